@@ -1,0 +1,148 @@
+#pragma once
+
+#include "common/WinTypes.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// The settings library that all five programs share. Settings are kept as
+// the registry keeps them: sections named like key paths ("Tray\3"), values
+// typed as strings, double words or bytes, names compared without regard to
+// case but written with the case first given. They live in one INI-style
+// text file: "vopa.ini" in the program folder when that file exists
+// (portable use), otherwise the user's own settings file.
+//
+// Several processes use one file at once. Every read sees the newest write of
+// any process (the file is read again when it changed on disk); every write
+// takes an exclusive lock, applies its change to the newest contents and
+// replaces the file atomically, so no process loses another's key.
+class VopaSet
+{
+public:
+    enum Type : DWORD { String = 1, Binary = 3, Dword = 4 };
+
+    struct Value
+    {
+        DWORD type = String;
+        QString text;       // String
+        QByteArray bytes;   // Binary and other raw types
+        DWORD dword = 0;    // Dword
+    };
+
+    explicit VopaSet(const QString &filePath, bool iniUse = false);
+    ~VopaSet();
+    VopaSet(const VopaSet &) = delete;
+    VopaSet &operator=(const VopaSet &) = delete;
+
+    // The store of this process, opened at the default place on first use.
+    static VopaSet &instance();
+    // Makes path the store of this process (tests, or a program that was
+    // told where its settings are).
+    static void useFile(const QString &path, bool iniUse = false);
+    // "vopa.ini" in the program folder when it exists, else the user's file.
+    static QString defaultPath(const QString &programFolder, bool *iniUse = nullptr);
+
+    QString filePath() const { return m_path; }
+    bool isIniUse() const { return m_iniUse; }
+
+    std::optional<Value> value(const QString &section, const QString &key);
+    int getInt(const QString &section, const QString &key, int defaultValue);
+    QString getString(const QString &section, const QString &key, const QString &defaultValue = {});
+    std::optional<QByteArray> getBinary(const QString &section, const QString &key);
+
+    bool setValue(const QString &section, const QString &key, const Value &value);
+    bool writeInt(const QString &section, const QString &key, int value);
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeBinary(const QString &section, const QString &key, const QByteArray &bytes);
+    bool removeValue(const QString &section, const QString &key);
+
+    bool hasSection(const QString &section);
+    // Creates an empty section (a registry key without values).
+    bool createSection(const QString &section);
+    // Removes a section and every section below it ("Tray" takes "Tray\3").
+    bool removeSection(const QString &section);
+    // The value names of a section, in the order they were first written.
+    QStringList keys(const QString &section);
+    // The names of the sections directly below path ("Tray" → "3", "4").
+    QStringList childSections(const QString &path);
+
+    // Groups many writes into one locked read-modify-write of the file.
+    class Batch
+    {
+    public:
+        explicit Batch(VopaSet &set = VopaSet::instance());
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        VopaSet &m_set;
+    };
+
+private:
+    struct Entry
+    {
+        QString key;
+        QString raw; // as written in the file
+    };
+    struct Section
+    {
+        QString name;
+        QList<Entry> entries;
+        QHash<QString, qsizetype> index; // folded key -> entries
+
+        const Entry *find(const QString &key) const;
+        // True when the section changed.
+        bool set(const QString &key, const QString &raw);
+        bool remove(const QString &key);
+    };
+    struct Stamp
+    {
+        qint64 inode = -1, size = -1, mtime = -1, ctime = -1;
+        friend bool operator==(const Stamp &, const Stamp &) = default;
+    };
+
+    void refresh();
+    void parse(const QString &content);
+    QString serialize() const;
+    Stamp stampOnDisk() const;
+
+    // Writes run between beginWrite() and endWrite(): the lock is taken and
+    // the newest contents are read before the change is applied.
+    bool beginWrite();
+    bool endWrite();
+
+    Section *findSection(const QString &name);
+    Section &sectionFor(const QString &name);
+    void reindex();
+    const Entry *findEntry(const QString &section, const QString &key);
+
+    const QString m_path;
+    const bool m_iniUse;
+    QRecursiveMutex m_mutex;
+    QList<Section> m_sections;
+    QHash<QString, qsizetype> m_index; // folded section name -> m_sections
+    Stamp m_stamp;
+    int m_lockFd = -1;
+    int m_writeDepth = 0;
+    bool m_dirty = false;
+    bool m_writeFailed = false;
+};
+
+// The library's own call names, as every program calls them. They act on
+// VopaSet::instance().
+BOOL IsINIUse();
+int __GetProfileInt(const QString &section, const QString &key, int defaultValue);
+// Puts the stored string, or the default, into out; returns its length.
+int __GetProfileString(const QString &section, const QString &key, QString &out,
+                       const QString &defaultValue = {});
+BOOL __WriteProfileInt(const QString &section, const QString &key, int value);
+BOOL __WriteProfileString(const QString &section, const QString &key, const QString &value);
+BOOL __WriteProfileBinary(const QString &section, const QString &key, const BYTE *bytes, UINT length);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringList>
+
+class QProcess;
+
+// Tests that need a second process run a registered function of their own
+// test program in a child process:
+//
+//   VOPA_TEST_CHILD(writer) { ... return 0; }
+//   ...
+//   const auto result = TestChild::run("writer", {"a", "b"});
+//
+// The child gets the same private home and a Q(Core)Application.
+namespace TestChild {
+
+using Function = int (*)(const QStringList &args);
+
+struct Registrar
+{
+    Registrar(const char *name, Function function);
+};
+
+struct Result
+{
+    int exitCode = -1;
+    bool finished = false;
+    QByteArray output;
+};
+
+Result run(const QString &name, const QStringList &args = {}, int timeoutMs = 30000);
+// Starts the child and returns at once; the caller owns the process.
+QProcess *start(const QString &name, const QStringList &args = {});
+
+// Runs the child named on the command line, if there is one. Returns true
+// and sets exitCode when this process is a child.
+bool dispatch(int argc, char **argv, int &exitCode);
+
+} // namespace TestChild
+
+#define VOPA_TEST_CHILD(name)                                                                                    \
+    static int name##_testChild(const QStringList &args);                                                      \
+    static const TestChild::Registrar name##_testChildRegistrar(#name, name##_testChild);                       \
+    static int name##_testChild([[maybe_unused]] const QStringList &args)

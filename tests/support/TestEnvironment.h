@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Every test program runs in a private home: HOME and the XDG folders point
+// into a fresh temporary folder, so no test reads or writes the user's own
+// settings, documents or runtime folder. Child processes started by a test
+// inherit the same private home.
+namespace TestEnvironment {
+
+// Call first thing in main(), before any Qt object exists.
+void isolate();
+// Removes the private home when this process made it.
+void cleanup();
+QString home();
+
+} // namespace TestEnvironment

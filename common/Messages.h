@@ -1,0 +1,59 @@
+#pragma once
+
+// The private window messages of the five programs. A number keeps its value
+// on both sides: inside one program it travels as a posted event, between
+// programs as a message to an endpoint (platform/ipc).
+
+#include "common/WinTypes.h"
+
+#include <cstdint>
+
+using WPARAM = std::uint64_t;
+using LPARAM = std::int64_t;
+using LRESULT = std::int64_t;
+
+// Window messages the programs use with their Windows numbers.
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_COPYDATA = 0x004A;
+inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_SYSCOMMAND = 0x0112;
+inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_USER = 0x0400;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
+
+// Main program <-> Dadided, the second start and outside tools.
+inline constexpr UINT WM_VOPA_SHOWMODE = 0x403;       // start mode / show command
+inline constexpr UINT WM_VOPA_DADIDEDEXIT = 0x404;    // to Dadided: end (wParam 1 also quits)
+inline constexpr UINT WM_VOPA_RELOADHOTKEYS = 0x405;  // to Dadided: read the hot-key table again
+inline constexpr UINT WM_VOPA_TAGSRELOAD = 0x406;     // from the tag program
+inline constexpr UINT WM_VOPA_RECENTCHANGED = 0x41A;  // from Dadided after a text capture
+inline constexpr UINT WM_VOPA_READPENDINGMHT = 0x41C; // in-process
+inline constexpr UINT WM_VOPA_OPENOPTIONS = 0x420;    // from Dadided: options on the capture page
+inline constexpr UINT WM_VOPA_RELOADCHARSET = 0x42B;  // to Dadided: read the default charset again
+inline constexpr UINT WM_VOPA_DOCKFRAME = 0x432;      // in-process
+inline constexpr UINT WM_VOPA_PLAYDROPSOUND = 0x43D;  // in-process
+inline constexpr UINT WM_VOPA_RELOADPAPER = 0x43E;    // in-process
+inline constexpr UINT WM_VOPA_SHELLOPEN = 0x448;      // in-process
+inline constexpr UINT WM_VOPA_DEFERREDACTION = 0x44A; // in-process (lParam is an address)
+inline constexpr UINT WM_VOPA_BLANKBROWSER = 0x44B;
+inline constexpr UINT WM_VOPA_ADDONRELOAD = 0x44C; // from the add-on manager
+inline constexpr UINT WM_VOPA_PRINTCOMMAND = 0x464; // to Qorbin: 0 set-up, 1 preview, 2 print, 10 presence
+inline constexpr UINT WM_VOPA_LABELDIALOG = 0x46C;
+inline constexpr UINT WM_VOPA_TAGSHOW = 0x46E;       // to the tag program
+inline constexpr UINT WM_VOPA_TAGCHANGED = 0x470;    // both ways with the tag program
+inline constexpr UINT WM_VOPA_TAGSRESET = 0x472;     // from the tag program
+inline constexpr UINT WM_VOPA_TAGACTIVATE = 0x474;   // to the tag program: 1 active, 0 inactive
+inline constexpr UINT WM_VOPA_UPDATEACTIVATE = 0x475; // to Rennow: 1 active, 0 inactive
+inline constexpr UINT WM_VOPA_CONVACTIVATE = 0x476;  // to Marlisk: 1 active, 0 inactive
+inline constexpr UINT WM_VOPA_FOLDERCHANGED = 0x500; // in-process
+inline constexpr UINT WM_VOPA_LOADER1DONE = 0x52D;   // in-process
+inline constexpr UINT WM_VOPA_LOADER2DONE = 0x52E;   // in-process
+inline constexpr UINT WM_VOPA_CLEARLINKS = 0x52F;    // in-process, to the editor
+inline constexpr UINT WM_VOPA_RESCANLINKS = 0x530;   // in-process, to the editor
+inline constexpr UINT WM_VOPA_EDITRESET = 0x531;     // in-process, to the editor
+inline constexpr UINT WM_VOPA_CONVMESSAGE = 0x5F5;
+
+// Commands Qorbin posts back to its caller as WM_COMMAND.
+inline constexpr WPARAM ID_PRINT_SETUPDONE = 20;
+inline constexpr WPARAM ID_PRINT_STARTED = 0x1000F;

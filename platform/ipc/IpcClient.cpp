@@ -1,0 +1,225 @@
+#include "platform/ipc/IpcClient.h"
+
+#include "platform/ipc/IpcEndpoint.h"
+#include "platform/ipc/RuntimeFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 1000;
+constexpr int kWriteTimeoutMs = 3000;
+constexpr int kDefaultSendTimeoutMs = 5000;
+constexpr qint64 kMaxRecordSize = 4096;
+
+struct Record
+{
+    WindowId id = 0;
+    QString windowClass;
+    QString title;
+    qint64 pid = 0;
+    bool visible = false;
+};
+
+std::optional<Record> readRecord(const QString &path)
+{
+    const std::optional<QByteArray> bytes = RuntimeFolder::readSmallFile(path, kMaxRecordSize);
+    if (!bytes)
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
+    bool ok = false;
+    Record record;
+    record.id = object.value(QStringLiteral("id")).toString().toULongLong(&ok, 16);
+    if (!ok || record.id == 0)
+        return std::nullopt;
+    record.windowClass = object.value(QStringLiteral("class")).toString();
+    record.title = object.value(QStringLiteral("title")).toString();
+    record.pid = object.value(QStringLiteral("pid")).toInteger();
+    record.visible = object.value(QStringLiteral("visible")).toBool();
+    return record;
+}
+
+std::optional<Record> recordOf(WindowId window)
+{
+    if (window == 0)
+        return std::nullopt;
+    return readRecord(IpcEndpoint::recordPath(window));
+}
+
+bool processGone(qint64 pid)
+{
+    return pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+}
+
+// A record left behind by a program that ended without removing it.
+void removeStale(const Record &record)
+{
+    if (!processGone(record.pid))
+        return;
+    QFile::remove(IpcEndpoint::recordPath(record.id));
+    QFile::remove(IpcEndpoint::socketPath(record.id));
+}
+
+bool connectTo(QLocalSocket &socket, WindowId window)
+{
+    const QString path = IpcEndpoint::socketPath(window);
+    if (path.isEmpty())
+        return false;
+    socket.connectToServer(path);
+    return socket.waitForConnected(kConnectTimeoutMs);
+}
+
+bool answers(const Record &record)
+{
+    if (IpcEndpoint::local(record.id))
+        return true;
+    QLocalSocket socket;
+    if (connectTo(socket, record.id)) {
+        socket.abort();
+        return true;
+    }
+    removeStale(record);
+    return false;
+}
+
+bool writeMessage(QLocalSocket &socket, const IpcMessage &message)
+{
+    socket.write(message.encode());
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(kWriteTimeoutMs))
+            return false;
+    }
+    return true;
+}
+
+std::optional<LRESULT> deliver(WindowId window, const IpcMessage &message, int timeoutMs)
+{
+    if (message.data.size() > IpcMessage::kMaxPayload)
+        return std::nullopt;
+    if (IpcEndpoint *local = IpcEndpoint::local(window))
+        return local->deliver(message);
+
+    QLocalSocket socket;
+    if (!connectTo(socket, window) || !writeMessage(socket, message))
+        return std::nullopt;
+    if (message.kind == IpcMessage::Post) {
+        socket.disconnectFromServer();
+        return 0;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray buffer;
+    for (;;) {
+        IpcMessage reply;
+        const IpcMessage::Parse parse = IpcMessage::take(buffer, reply);
+        if (parse == IpcMessage::Parse::Complete && reply.kind == IpcMessage::Reply)
+            return reply.lParam;
+        if (parse != IpcMessage::Parse::NeedMore)
+            return std::nullopt;
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !socket.waitForReadyRead(int(left)))
+            return std::nullopt;
+        buffer.append(socket.readAll());
+    }
+}
+
+IpcMessage makeMessage(IpcMessage::Kind kind, UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data)
+{
+    IpcMessage m;
+    m.kind = kind;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.data = data;
+    return m;
+}
+
+} // namespace
+
+QList<WindowId> FindWindows(const QString &windowClass, const QString &title)
+{
+    const QString folder = RuntimeFolder::path();
+    if (folder.isEmpty())
+        return {};
+    QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("wnd-*.rec")}, QDir::Files);
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() > b.lastModified();
+    });
+    QList<WindowId> found;
+    for (const QFileInfo &entry : entries) {
+        const std::optional<Record> record = readRecord(entry.filePath());
+        if (!record)
+            continue;
+        if (!windowClass.isNull() && record->windowClass != windowClass)
+            continue;
+        if (!title.isNull() && record->title != title)
+            continue;
+        if (answers(*record))
+            found.append(record->id);
+    }
+    return found;
+}
+
+WindowId FindWindow(const QString &windowClass, const QString &title)
+{
+    const QList<WindowId> windows = FindWindows(windowClass, title);
+    return windows.isEmpty() ? 0 : windows.first();
+}
+
+bool IsWindow(WindowId window)
+{
+    const std::optional<Record> record = recordOf(window);
+    return record && answers(*record);
+}
+
+bool IsWindowVisible(WindowId window)
+{
+    const std::optional<Record> record = recordOf(window);
+    return record && record->visible && answers(*record);
+}
+
+QString GetWindowTitle(WindowId window)
+{
+    const std::optional<Record> record = recordOf(window);
+    return record ? record->title : QString();
+}
+
+bool PostMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return window != 0
+        && deliver(window, makeMessage(IpcMessage::Post, message, wParam, lParam, {}), kWriteTimeoutMs).has_value();
+}
+
+std::optional<LRESULT> SendMessageTimeout(WindowId window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          int timeoutMs, const QByteArray &data)
+{
+    if (window == 0)
+        return std::nullopt;
+    return deliver(window, makeMessage(IpcMessage::Send, message, wParam, lParam, data), timeoutMs);
+}
+
+LRESULT SendMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessageTimeout(window, message, wParam, lParam, kDefaultSendTimeoutMs).value_or(0);
+}
+
+std::optional<LRESULT> SendCopyData(WindowId window, WindowId sender, quint64 dwData, const QByteArray &data,
+                                    int timeoutMs)
+{
+    IpcMessage m = makeMessage(IpcMessage::Send, WM_COPYDATA, sender, LPARAM(dwData), data);
+    m.sender = sender;
+    if (window == 0)
+        return std::nullopt;
+    return deliver(window, m, timeoutMs);
+}

@@ -1,0 +1,194 @@
+#include "platform/ipc/IpcEndpoint.h"
+
+#include "platform/ipc/RuntimeFolder.h"
+#include "platform/ipc/WindowMessageEvent.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QRandomGenerator>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+QHash<WindowId, IpcEndpoint *> &localEndpoints()
+{
+    static QHash<WindowId, IpcEndpoint *> endpoints;
+    return endpoints;
+}
+
+bool peerIsSameUser(QLocalSocket *socket)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    const int fd = int(socket->socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+QString hexId(WindowId id)
+{
+    return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+IpcEndpoint::IpcEndpoint(const QString &windowClass, const QString &title, QObject *receiver, QObject *parent)
+    : QObject(parent)
+    , m_class(windowClass)
+    , m_title(title)
+    , m_receiver(receiver)
+{
+    if (RuntimeFolder::path().isEmpty())
+        return;
+    do
+        m_id = QRandomGenerator::system()->generate64();
+    while (m_id == 0 || QFile::exists(socketPath(m_id)));
+
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(socketPath(m_id))) {
+        delete m_server;
+        m_server = nullptr;
+        return;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &IpcEndpoint::onNewConnection);
+    localEndpoints().insert(m_id, this);
+    writeRecord();
+}
+
+IpcEndpoint::~IpcEndpoint()
+{
+    if (!m_server)
+        return;
+    localEndpoints().remove(m_id);
+    QFile::remove(recordPath(m_id));
+    m_server->close(); // removes the socket file
+}
+
+bool IpcEndpoint::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void IpcEndpoint::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    writeRecord();
+}
+
+void IpcEndpoint::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    writeRecord();
+}
+
+IpcEndpoint *IpcEndpoint::local(WindowId id)
+{
+    return localEndpoints().value(id);
+}
+
+QString IpcEndpoint::socketPath(WindowId id)
+{
+    return RuntimeFolder::filePath(QStringLiteral("wnd-") + hexId(id));
+}
+
+QString IpcEndpoint::recordPath(WindowId id)
+{
+    return RuntimeFolder::filePath(QStringLiteral("wnd-") + hexId(id) + QStringLiteral(".rec"));
+}
+
+bool IpcEndpoint::writeRecord()
+{
+    if (!m_server)
+        return false;
+    const QJsonObject record{
+        {QStringLiteral("id"), hexId(m_id)},
+        {QStringLiteral("class"), m_class},
+        {QStringLiteral("title"), m_title},
+        {QStringLiteral("pid"), qint64(::getpid())},
+        {QStringLiteral("visible"), m_visible},
+    };
+    return RuntimeFolder::writePrivateFile(recordPath(m_id), QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+LRESULT IpcEndpoint::deliver(const IpcMessage &message)
+{
+    if (!m_receiver)
+        return 0;
+    if (message.kind == IpcMessage::Post) {
+        QCoreApplication::postEvent(m_receiver, new WindowMessageEvent(message.message, message.wParam,
+                                                                       message.lParam, message.data, true,
+                                                                       message.sender));
+        return 0;
+    }
+    WindowMessageEvent event(message.message, message.wParam, message.lParam, message.data, true, message.sender);
+    QCoreApplication::sendEvent(m_receiver, &event);
+    return event.result();
+}
+
+void IpcEndpoint::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsSameUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_connections.insert(socket, std::make_shared<Connection>());
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        readFrom(socket);
+    }
+}
+
+void IpcEndpoint::readFrom(QLocalSocket *socket)
+{
+    const std::shared_ptr<Connection> connection = m_connections.value(socket);
+    if (!connection)
+        return;
+    connection->buffer.append(socket->readAll());
+    if (connection->busy)
+        return; // the outer call goes on with what arrived meanwhile
+
+    QPointer<QLocalSocket> guard(socket);
+    connection->busy = true;
+    for (;;) {
+        IpcMessage message;
+        const IpcMessage::Parse parse = IpcMessage::take(connection->buffer, message);
+        if (parse == IpcMessage::Parse::NeedMore)
+            break;
+        if (parse == IpcMessage::Parse::Invalid || message.kind == IpcMessage::Reply) {
+            socket->abort();
+            break;
+        }
+        const bool accepted = m_accepted.isEmpty() || m_accepted.contains(message.message);
+        const LRESULT result = accepted ? deliver(message) : 0;
+        if (!guard)
+            return; // the handler tore the endpoint down
+        if (message.kind == IpcMessage::Send) {
+            IpcMessage reply;
+            reply.kind = IpcMessage::Reply;
+            reply.message = message.message;
+            reply.lParam = result;
+            reply.sender = m_id;
+            socket->write(reply.encode());
+            socket->flush();
+        }
+        connection->buffer.append(socket->readAll());
+    }
+    connection->busy = false;
+}

@@ -1,0 +1,114 @@
+#include "platform/ipc/RuntimeFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString baseFolder()
+{
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(xdg)))
+        return QString::fromLocal8Bit(xdg) + QStringLiteral("/vopa");
+    return QStringLiteral("/tmp/vopa-%1").arg(::getuid());
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Writes data to a new file made with O_EXCL, mode 0600.
+bool writeNewFile(const QByteArray &path, const QByteArray &data)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, data);
+    ::close(fd);
+    if (!ok)
+        ::unlink(path.constData());
+    return ok;
+}
+
+} // namespace
+
+bool RuntimeFolder::ensurePrivateDirectory(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+QString RuntimeFolder::path()
+{
+    // Checked once per process: the folder is ours for the process's life.
+    static const QString folder = [] {
+        const QString candidate = baseFolder();
+        return ensurePrivateDirectory(candidate) ? candidate : QString();
+    }();
+    return folder;
+}
+
+QString RuntimeFolder::filePath(const QString &name)
+{
+    const QString folder = path();
+    if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")
+        || name == QLatin1String("."))
+        return {};
+    return folder + QLatin1Char('/') + name;
+}
+
+bool RuntimeFolder::writePrivateFile(const QString &path, const QByteArray &data)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const int slash = target.lastIndexOf('/');
+    const QByteArray temp = target.left(slash + 1) + ".tmp-"
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    if (!writeNewFile(temp, data))
+        return false;
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+bool RuntimeFolder::createPrivateFile(const QString &path, const QByteArray &data)
+{
+    return writeNewFile(QFile::encodeName(path), data);
+}
+
+std::optional<QByteArray> RuntimeFolder::readSmallFile(const QString &path, qint64 maxSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxSize)
+        return std::nullopt;
+    QByteArray data = file.read(maxSize + 1);
+    if (data.size() > maxSize)
+        return std::nullopt;
+    return data;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The per-user folder where the programs meet: their endpoints, named blocks,
+// single-instance guards and hand-off files. It is $XDG_RUNTIME_DIR/vopa, or
+// /tmp/vopa-<uid> without that variable, and is made private (0700) and
+// checked to belong to this user before anything is put there.
+class RuntimeFolder
+{
+public:
+    // The folder, created when missing; empty when it is not safe to use
+    // (another owner, a link, or permissions that cannot be made private).
+    static QString path();
+    // A file name inside the folder; empty when the folder is unusable.
+    static QString filePath(const QString &name);
+
+    // Writes a private (0600) file in one step: readers see the old or the
+    // new content, never a part.
+    static bool writePrivateFile(const QString &path, const QByteArray &data);
+    // Creates a private file that must not exist yet (the hand-off files).
+    static bool createPrivateFile(const QString &path, const QByteArray &data);
+    // Reads a file of at most maxSize bytes; none when it is missing or larger.
+    static std::optional<QByteArray> readSmallFile(const QString &path, qint64 maxSize);
+
+    // Checks (and for a fresh folder makes) that path is a real directory of
+    // this user with no access for others. Exposed for the tests.
+    static bool ensurePrivateDirectory(const QString &path);
+};

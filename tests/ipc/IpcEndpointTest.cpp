@@ -1,0 +1,273 @@
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/IpcEndpoint.h"
+#include "platform/ipc/RuntimeFolder.h"
+#include "platform/ipc/WindowMessageEvent.h"
+
+#include "tests/support/TestChild.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr UINT kAdd = WM_USER + 1;   // answers wParam + lParam
+constexpr UINT kSleep = WM_USER + 2; // answers after wParam ms
+constexpr UINT kRefused = WM_USER + 3;
+
+const QString kClass = QStringLiteral("VOPA_TEST_WINDOW");
+
+// The receiver of the child's endpoint.
+class Receiver : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != WindowMessageEvent::eventType())
+            return QObject::event(e);
+        auto *m = static_cast<WindowMessageEvent *>(e);
+        switch (m->message()) {
+        case kAdd:
+            m->setResult(LRESULT(m->wParam()) + m->lParam());
+            break;
+        case kSleep:
+            QThread::msleep(m->wParam());
+            m->setResult(1);
+            break;
+        case kRefused:
+            m->setResult(99);
+            break;
+        case WM_COPYDATA:
+            m->setResult(m->data().size() * 1000 + m->lParam());
+            break;
+        case WM_CLOSE:
+            QCoreApplication::exit(int(m->wParam()));
+            break;
+        }
+        return true;
+    }
+};
+
+WindowId waitForWindow(const QString &title, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (const WindowId id = FindWindow(kClass, title))
+            return id;
+        QThread::msleep(20);
+    }
+    return 0;
+}
+
+struct ChildWindow
+{
+    explicit ChildWindow(const QString &title) : process(TestChild::start(QStringLiteral("window"), {title}))
+    {
+        id = waitForWindow(title);
+    }
+    ~ChildWindow()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    std::unique_ptr<QProcess> process;
+    WindowId id = 0;
+};
+
+} // namespace
+
+VOPA_TEST_CHILD(window)
+{
+    Receiver receiver;
+    IpcEndpoint endpoint(kClass, args.value(0), &receiver);
+    endpoint.setAcceptedMessages({kAdd, kSleep, WM_COPYDATA, WM_CLOSE});
+    if (!endpoint.isListening())
+        return 2;
+    endpoint.setVisible(true);
+    return QCoreApplication::exec();
+}
+
+TEST(RuntimeFolderTest, IsPrivateToTheUser)
+{
+    const QString folder = RuntimeFolder::path();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(folder, qEnvironmentVariable("XDG_RUNTIME_DIR") + "/vopa");
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_TRUE(RuntimeFolder::filePath("../escape").isEmpty());
+    EXPECT_TRUE(RuntimeFolder::filePath("..").isEmpty());
+}
+
+TEST(RuntimeFolderTest, OpenFoldersAreClosedAndLinksRefused)
+{
+    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString open = base + "/open";
+    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0777), 0);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    EXPECT_TRUE(RuntimeFolder::ensurePrivateDirectory(open));
+    struct stat st {};
+    ::lstat(QFile::encodeName(open).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const QString link = base + "/link";
+    ASSERT_TRUE(QFile::link(open, link));
+    EXPECT_FALSE(RuntimeFolder::ensurePrivateDirectory(link));
+
+    const QString file = base + "/plain";
+    ASSERT_TRUE(RuntimeFolder::writePrivateFile(file, "x"));
+    EXPECT_FALSE(RuntimeFolder::ensurePrivateDirectory(file));
+    ::lstat(QFile::encodeName(file).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(RuntimeFolder::createPrivateFile(file, "y")); // never replaces
+}
+
+TEST(IpcEndpointTest, MessagesTravelBetweenTwoProcesses)
+{
+    ChildWindow child(QStringLiteral("first"));
+    ASSERT_NE(child.id, 0u);
+    EXPECT_TRUE(IsWindow(child.id));
+    EXPECT_TRUE(IsWindowVisible(child.id));
+    EXPECT_EQ(GetWindowTitle(child.id), "first");
+    EXPECT_EQ(FindWindow(kClass, "other"), 0u);
+    EXPECT_EQ(FindWindow(QString(), "first"), child.id);
+
+    EXPECT_EQ(SendMessage(child.id, kAdd, 40, 2), 42);
+    EXPECT_EQ(SendMessageTimeout(child.id, kAdd, 1, -5, 2000), -4);
+    // Numbers outside the receiver's list are dropped and answer 0.
+    EXPECT_EQ(SendMessage(child.id, kRefused), 0);
+
+    const QByteArray payload(1500, 'p');
+    EXPECT_EQ(SendCopyData(child.id, 0, 7, payload), 1500 * 1000 + 7);
+    // A payload over the limit never leaves the sender.
+    EXPECT_FALSE(SendCopyData(child.id, 0, 7, QByteArray(IpcMessage::kMaxPayload + 1, 'x')).has_value());
+
+    // A sent message that is not answered in time fails instead of hanging.
+    EXPECT_FALSE(SendMessageTimeout(child.id, kSleep, 1500, 0, 200).has_value());
+
+    ASSERT_TRUE(PostMessage(child.id, WM_CLOSE, 5));
+    ASSERT_TRUE(child.process->waitForFinished(10000));
+    EXPECT_EQ(child.process->exitCode(), 5);
+    EXPECT_FALSE(IsWindow(child.id));
+    EXPECT_EQ(FindWindow(kClass, "first"), 0u);
+    EXPECT_FALSE(PostMessage(child.id, WM_CLOSE));
+}
+
+TEST(IpcEndpointTest, RecordsOfDeadProgramsAreIgnoredAndRemoved)
+{
+    ChildWindow child(QStringLiteral("crashing"));
+    ASSERT_NE(child.id, 0u);
+    child.process->kill(); // leaves its record and socket behind
+    child.process->waitForFinished(5000);
+    ASSERT_TRUE(QFile::exists(IpcEndpoint::recordPath(child.id)));
+    EXPECT_EQ(FindWindow(kClass, "crashing"), 0u);
+    EXPECT_FALSE(QFile::exists(IpcEndpoint::recordPath(child.id)));
+    EXPECT_FALSE(QFile::exists(IpcEndpoint::socketPath(child.id)));
+}
+
+TEST(IpcEndpointTest, WindowsOfThisProcessAreReachedDirectly)
+{
+    Receiver receiver;
+    IpcEndpoint endpoint(kClass, "local", &receiver);
+    ASSERT_TRUE(endpoint.isListening());
+    EXPECT_EQ(FindWindow(kClass, "local"), endpoint.id());
+    EXPECT_EQ(SendMessage(endpoint.id(), kAdd, 2, 3), 5);
+    endpoint.setTitle("renamed");
+    EXPECT_EQ(FindWindow(kClass, "local"), 0u);
+    EXPECT_EQ(FindWindow(kClass, "renamed"), endpoint.id());
+    EXPECT_FALSE(IsWindowVisible(endpoint.id()));
+}
+
+TEST(IpcEndpointTest, BrokenStreamsCloseTheConnection)
+{
+    QByteArray buffer("XXXX");
+    IpcMessage out;
+    EXPECT_EQ(IpcMessage::take(buffer, out), IpcMessage::Parse::Invalid);
+
+    IpcMessage big;
+    big.message = WM_COPYDATA;
+    QByteArray header = big.encode();
+    header[IpcMessage::kHeaderSize - 1] = char(0x7f); // announces almost 2 GiB
+    EXPECT_EQ(IpcMessage::take(header, out), IpcMessage::Parse::Invalid);
+
+    IpcMessage one;
+    one.kind = IpcMessage::Send;
+    one.message = kAdd;
+    one.wParam = 3;
+    one.lParam = -2;
+    one.data = "abc";
+    QByteArray stream = one.encode() + one.encode();
+    QByteArray part = stream.left(10);
+    EXPECT_EQ(IpcMessage::take(part, out), IpcMessage::Parse::NeedMore);
+    ASSERT_EQ(IpcMessage::take(stream, out), IpcMessage::Parse::Complete);
+    EXPECT_EQ(out.message, kAdd);
+    EXPECT_EQ(out.wParam, 3u);
+    EXPECT_EQ(out.lParam, -2);
+    EXPECT_EQ(out.data, "abc");
+    EXPECT_EQ(IpcMessage::take(stream, out), IpcMessage::Parse::Complete);
+    EXPECT_TRUE(stream.isEmpty());
+}
+
+// Another user who reaches the socket still gets nothing through.
+TEST(IpcEndpointTest, PeersOfAnotherUserAreRefused)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    Receiver receiver;
+    IpcEndpoint endpoint(kClass, "guarded", &receiver);
+    ASSERT_TRUE(endpoint.isListening());
+    const QByteArray socketPath = QFile::encodeName(IpcEndpoint::socketPath(endpoint.id()));
+    const QByteArray folder = QFile::encodeName(RuntimeFolder::path());
+    const QByteArray base = QFile::encodeName(qEnvironmentVariable("VOPA_TEST_HOME"));
+    // Open the way for the test only.
+    ::chmod(base.constData(), 0711);
+    ::chmod((base + "/runtime").constData(), 0711);
+    ::chmod(folder.constData(), 0711);
+    ::chmod(socketPath.constData(), 0777);
+
+    IpcMessage message;
+    message.kind = IpcMessage::Send;
+    message.message = kAdd;
+    message.wParam = 1;
+    const QByteArray bytes = message.encode();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            ::_exit(4);
+        if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            ::_exit(0); // closed on us already
+        char reply[64];
+        ::_exit(::read(fd, reply, sizeof reply) > 0 ? 1 : 0);
+    }
+    int status = 0;
+    QDeadlineTimer deadline(10000);
+    while (::waitpid(pid, &status, WNOHANG) == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::chmod(folder.constData(), 0700);
+    ::chmod((base + "/runtime").constData(), 0700);
+    ::chmod(base.constData(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 3: no setuid, 4: no connection";
+}

@@ -1,0 +1,297 @@
+#include "store/codec/CTextCodeConverter.h"
+
+#include "platform/VopaSet.h"
+#include "store/codec/Cp932.h"
+#include "store/codec/Iconv.h"
+#include "store/codec/Iso2022Jp.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+bool isShiftJisName(const QString &name)
+{
+    return name.compare(QLatin1String("shift-jis"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("shift_jis"), Qt::CaseInsensitive) == 0;
+}
+
+QByteArrayView upToFirstZero(const QByteArray &bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    return zero < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(zero);
+}
+
+// UTF-16 is read through its byte-order mark; without one in the byte order
+// the name gives. Every unit is kept, so the text writes back byte for byte.
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    qsizetype n = bytes.size();
+    if (n >= 2 && ((p[0] == 0xff && p[1] == 0xfe) || (p[0] == 0xfe && p[1] == 0xff))) {
+        bigEndian = p[0] == 0xfe;
+        p += 2;
+        n -= 2;
+    }
+    QString text(n / 2 + (n % 2), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i + 1 < n; i += 2)
+        *out++ = QChar(bigEndian ? qFromBigEndian<quint16>(p + i) : qFromLittleEndian<quint16>(p + i));
+    if (n % 2)
+        *out = QChar(0xfffd); // a lone last byte
+    return text;
+}
+
+QByteArray encodeUtf16(QStringView text, bool bigEndian)
+{
+    QByteArray bytes(2 + text.size() * 2, Qt::Uninitialized);
+    auto *p = reinterpret_cast<uchar *>(bytes.data());
+    p[0] = bigEndian ? 0xfe : 0xff;
+    p[1] = bigEndian ? 0xff : 0xfe;
+    p += 2;
+    for (QChar c : text) {
+        if (bigEndian)
+            qToBigEndian<quint16>(c.unicode(), p);
+        else
+            qToLittleEndian<quint16>(c.unicode(), p);
+        p += 2;
+    }
+    return bytes;
+}
+
+QByteArray withNoBreakSpaceEntities(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (uchar(bytes[i]) == 0xc2 && i + 1 < bytes.size() && uchar(bytes[i + 1]) == 0xa0) {
+            out += "&nbsp;";
+            ++i;
+            continue;
+        }
+        out += bytes[i];
+    }
+    return out;
+}
+
+// Shift_JIS pair to its JIS X 0208 code; 0 for a pair outside JIS X 0208.
+int sjisToJis(int lead, int trail)
+{
+    const bool trailOk = (trail >= 0x40 && trail <= 0x7e) || (trail >= 0x80 && trail <= 0xfc);
+    if (!trailOk || lead > 0xef)
+        return 0;
+    const int row = (lead >= 0xe0 ? lead - 0x40 : lead) - 0x81;
+    if (trail >= 0x9f)
+        return ((row * 2 + 0x22) << 8) | (trail - 0x7e);
+    return ((row * 2 + 0x21) << 8) | (trail - (trail >= 0x80 ? 0x20 : 0x1f));
+}
+
+const QByteArray kEucJp = QByteArrayLiteral("EUC-JP-MS");
+
+// EUC-JP with the Microsoft characters; where iconv lacks that code, through
+// Shift_JIS and the own transcoder, or plain EUC-JP for reading.
+QByteArray encodeEuc(QStringView text)
+{
+    if (auto bytes = Iconv::encode(kEucJp, text))
+        return *bytes;
+    return CTextCodeConverter::SjisToEuc(Cp932::encode(text));
+}
+
+QString decodeEuc(QByteArrayView bytes)
+{
+    if (auto text = Iconv::decode(kEucJp, bytes))
+        return *text;
+    return Iconv::decode(QByteArrayLiteral("EUC-JP"), bytes).value_or(QString());
+}
+
+} // namespace
+
+CodecOptions CodecOptions::captureStation()
+{
+    CodecOptions o;
+    o.declaration = Declaration::Capture;
+    o.readDebugKeys = false;
+    o.defaultTable = CodeNames::DefaultTable::Capture;
+    o.resolveAscii = false;
+    o.blankForNoBreakSpace = false;
+    o.noBreakSpaceEntity = true;
+    return o;
+}
+
+CodecOptions CodecOptions::printTool()
+{
+    CodecOptions o;
+    o.ownScan = false;
+    o.repeatShortText = 2048;
+    o.corrections = Corrections::PrintTool;
+    o.declaration = Declaration::Older;
+    o.readDebugKeys = false;
+    o.defaultTable = CodeNames::DefaultTable::Older;
+    o.defaultIndex = 0;
+    return o;
+}
+
+CodecOptions CodecOptions::linkConverter()
+{
+    CodecOptions o = printTool();
+    o.repeatShortText = 0;
+    o.corrections = Corrections::LinkConverter;
+    return o;
+}
+
+CTextCodeConverter::CTextCodeConverter(const CodecOptions &options) : m_options(options)
+{
+    if (m_options.readDebugKeys)
+        m_nDetailDisplay = __GetProfileInt(QStringLiteral("Debug"), QStringLiteral("ATLCharsetInfo"), 0);
+}
+
+CTextCodeConverter::~CTextCodeConverter() = default;
+
+void CTextCodeConverter::SetRandomSource(RandomSource source) { m_random = std::move(source); }
+void CTextCodeConverter::SetPlatformDetector(PlatformDetector detector) { m_detector = std::move(detector); }
+void CTextCodeConverter::SetNotifier(Notifier notifier) { m_notifier = std::move(notifier); }
+
+bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text, QByteArray &out)
+{
+    // The ANSI road: CP932, nothing else done to the text.
+    if (isShiftJisName(name)) {
+        out = Cp932::encode(text);
+        return true;
+    }
+    out.clear();
+    const CodeNames::Code code = CodeNames::code(name);
+    if (code.iconv.isEmpty())
+        return false;
+    QString prepared = text.toString();
+    if (m_options.blankForNoBreakSpace)
+        prepared.replace(QChar(0xa0), QLatin1Char(' '));
+    if (code.utf16) {
+        out = encodeUtf16(prepared, code.bigEndian);
+        return true;
+    }
+    if (code.iconv == "UTF-8") {
+        out = prepared.toUtf8();
+        return true;
+    }
+    if (code.eucJp || code.isoJis) {
+        out = encodeEuc(prepared);
+        if (code.isoJis)
+            out = Iso2022Jp::fromEuc(out);
+        return true;
+    }
+    auto bytes = Iconv::encode(code.iconv, prepared);
+    if (!bytes)
+        return false;
+    out = std::move(*bytes);
+    return true;
+}
+
+bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray &bytes, QString &out)
+{
+    const CodeNames::Code code = CodeNames::code(name);
+    if (code.iconv.isEmpty())
+        return false;
+    if (code.utf16) {
+        out = decodeUtf16(bytes, code.bigEndian);
+        return true;
+    }
+    QByteArrayView source = upToFirstZero(bytes);
+    QByteArray withEntities;
+    if (m_options.noBreakSpaceEntity) {
+        withEntities = withNoBreakSpaceEntities(source);
+        source = withEntities;
+    }
+    if (code.autodetect) {
+        QString detected;
+        DetectCharset(source.toByteArray(), detected);
+        ResolveAsciiCharset(detected);
+        if (detected.isEmpty() || CodeNames::code(detected).autodetect)
+            detected = QStringLiteral("utf-8");
+        return ConvertToUnicode(detected, source.toByteArray(), out);
+    }
+    if (code.iconv == "UTF-8") {
+        out = QString::fromUtf8(source);
+        return true;
+    }
+    if (code.eucJp || code.isoJis) {
+        out = decodeEuc(code.isoJis ? QByteArrayView(Iso2022Jp::toEuc(source)) : source);
+        return true;
+    }
+    auto text = Iconv::decode(code.iconv, source);
+    if (!text) {
+        out.clear();
+        return false;
+    }
+    out = std::move(*text);
+    return true;
+}
+
+void CTextCodeConverter::GetDefaultCharset(QString &name) const
+{
+    const int index = __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("DefaultCharset"),
+                                      m_options.defaultIndex);
+    name = CodeNames::defaultName(index, m_options.defaultTable);
+}
+
+BOOL CTextCodeConverter::ResolveAsciiCharset(QString &name) const
+{
+    const bool usAscii = name.compare(QLatin1String("us-ascii"), Qt::CaseInsensitive) == 0;
+    const bool ascii = m_options.resolveAscii && name.compare(QLatin1String("ascii"), Qt::CaseInsensitive) == 0;
+    if (!usAscii && !ascii)
+        return FALSE;
+    GetDefaultCharset(name);
+    return TRUE;
+}
+
+QByteArray CTextCodeConverter::SjisToEuc(const QByteArray &sjis)
+{
+    QByteArray euc;
+    euc.reserve(sjis.size() + sjis.size() / 8);
+    for (qsizetype i = 0; i < sjis.size(); ++i) {
+        const auto c = uchar(sjis[i]);
+        if (Cp932::isLeadByte(c) && i + 1 < sjis.size()) {
+            const int jis = sjisToJis(c, uchar(sjis[++i]));
+            euc += char((jis >> 8) | 0x80);
+            euc += char((jis & 0xff) | 0x80);
+        } else if (Cp932::isKanaByte(c)) {
+            euc += char(0x8e);
+            euc += char(c);
+        } else {
+            euc += char(c);
+        }
+    }
+    return euc;
+}
+
+int CTextCodeConverter::IsLeadByte(BYTE byte) { return Cp932::isLeadByte(byte) ? 1 : 0; }
+int CTextCodeConverter::IsKanaByte(BYTE byte) { return Cp932::isKanaByte(byte) ? 1 : 0; }
+
+int CTextCodeConverter::GetAnsiByteLength(QStringView text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return int(nul < 0 ? text.size() : nul) * 2;
+}
+
+int CTextCodeConverter::GetMbcsByteLength(const QByteArray &bytes)
+{
+    return int(upToFirstZero(bytes).size());
+}
+
+void CTextCodeConverter::GetFileCharset(const QString &path, QString &name, QByteArray bytes)
+{
+    name.clear();
+    if (bytes.isEmpty() && !path.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    bytes = upToFirstZero(bytes).toByteArray();
+    if (bytes.isEmpty())
+        return;
+    const bool mht = path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive);
+    // The declaration is plain ASCII; reading the bytes as Latin-1 finds it
+    // wherever the ANSI reading would.
+    name = ReadDeclaredCharset(QString::fromLatin1(bytes), mht);
+    if (name.isEmpty() && m_options.declaration == CodecOptions::Declaration::Older)
+        DetectCharset(bytes, name);
+}

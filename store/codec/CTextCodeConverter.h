@@ -1,0 +1,163 @@
+#pragma once
+
+#include "common/WinTypes.h"
+#include "store/codec/CodeNames.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+// How one program's converter behaves. The main program, the capture
+// station, the print tool and the link converter each grew their own build of
+// the converter; they are one converter here, told apart by these options.
+struct CodecOptions
+{
+    // Which corrections follow the platform detector's answer.
+    enum class Corrections {
+        Main,          // "ibm850"/"dos" to the vote, name fixes, lower case
+        PrintTool,     // Shift_JIS and DOS answers to the vote, checked again on the plain text
+        LinkConverter, // Shift_JIS and DOS answers to the vote of the first hundred offsets
+    };
+    // How a code name is read from a "CHARSET" declaration.
+    enum class Declaration {
+        Main,    // "CHARSET=" only, lower-cased
+        Older,   // "CHARSET:" before "CHARSET=", kept in upper case
+        Capture, // "CHARSET=" only, kept in upper case, never detected
+    };
+
+    bool ownScan = true;         // the byte scan runs before the platform detector
+    int repeatShortText = 0;     // shorter texts are repeated up to this length for the detector
+    Corrections corrections = Corrections::Main;
+    Declaration declaration = Declaration::Main;
+    bool readDebugKeys = true;   // Debug/ATLCharsetInfo shows the detection details
+    CodeNames::DefaultTable defaultTable = CodeNames::DefaultTable::Main;
+    int defaultIndex = 2;        // Setting/DefaultCharset when it is not set
+    bool resolveAscii = true;    // "ascii" as well as "us-ascii" becomes the default code
+    bool blankForNoBreakSpace = true; // U+00A0 is written as a blank (not on the Shift_JIS road)
+    bool noBreakSpaceEntity = false;  // reading first turns the bytes C2 A0 into "&nbsp;"
+
+    static CodecOptions mainProgram() { return {}; }
+    static CodecOptions captureStation();
+    static CodecOptions printTool();
+    static CodecOptions linkConverter();
+};
+
+// Detects the character code of bytes and converts between the bytes of a
+// named code and UTF-16. Detection first scans the bytes itself (byte-order
+// marks, ISO-2022-JP escapes, 7-bit text, scores for UTF-8, Shift_JIS and
+// EUC-JP) and asks the platform detector only when that decides nothing.
+class CTextCodeConverter
+{
+public:
+    // Code types of the byte scans.
+    enum CodeType : int {
+        CodeNone = 0,
+        CodeAscii = 1,
+        CodeJisNew = 2, // ESC $ B
+        CodeJisOld = 3, // ESC $ @
+        CodeJisNec = 4, // ESC K
+        CodeSjis = 5,
+        CodeEuc = 6,
+        CodeEucOrSjis = 7,
+        CodeUtf16LE = 8,
+        CodeUtf16BE = 9,
+        CodeUtf8 = 10,
+    };
+
+    // 0 to 32767, as rand() gives them.
+    using RandomSource = std::function<int()>;
+    // The platform detector's answer for bytes: its name of the code, empty
+    // for none, nullopt when it could not run.
+    using PlatformDetector = std::function<std::optional<QByteArray>(QByteArrayView)>;
+    // Shows a detection detail or error to the user (warning: the error icon).
+    using Notifier = std::function<void(const QString &text, bool warning)>;
+
+    explicit CTextCodeConverter(const CodecOptions &options = CodecOptions::mainProgram());
+    virtual ~CTextCodeConverter();
+
+    const CodecOptions &options() const { return m_options; }
+    void SetRandomSource(RandomSource source);
+    void SetPlatformDetector(PlatformDetector detector);
+    void SetNotifier(Notifier notifier);
+
+    // --- Detection ---------------------------------------------------------
+    int DetectCodeType(QByteArrayView bytes);
+    static void GetCodeTypeName(int type, QString &name);
+    // TRUE with a code name; FALSE for empty bytes (name untouched) or when
+    // the platform detector fails or proposes nothing (name empty).
+    BOOL DetectCharset(const QByteArray &bytes, QString &name);
+    BOOL DetectCharsetBySampling(const QByteArray &bytes, QString &name);
+    static int ClassifyBytes(QByteArrayView bytes);
+    // The code an HTML or MHT file declares ("charset="), else its detected
+    // code; FALSE for other extensions and for text without a declaration.
+    BOOL DetectHtmlFileCharset(const QString &path, const QByteArray &bytes, QString &name);
+    static bool IsCharsetSupported(const QString &name);
+
+    // Steps of the byte scan; each answers 1 or 0 and leaves its flags and
+    // score in the fields.
+    int CheckBom(QByteArrayView bytes);
+    static int HasJisEscape(QByteArrayView bytes);
+    static int IsAsciiText(QByteArrayView bytes);
+    int ScoreUtf8(QByteArrayView bytes);
+    int ScoreSjis(QByteArrayView bytes);
+    int ScoreEuc(QByteArrayView bytes);
+
+    // The code a "CHARSET" declaration in text names, read in this build's
+    // way (the value after the key, cleaned); empty when there is none.
+    QString ReadDeclaredCharset(QStringView text, bool mht) const;
+    // The file-code reader of the print tool, the link converter and the
+    // capture station: the declared code of the bytes (read from path when
+    // none are given), and for the print tool and link converter the
+    // detected code where nothing is declared.
+    void GetFileCharset(const QString &path, QString &name, QByteArray bytes = {});
+
+    // --- Conversion --------------------------------------------------------
+    // Characters the code lacks become "?". False (out empty) only when no
+    // code serves the name.
+    bool ConvertToCharset(const QString &name, QStringView text, QByteArray &out);
+    // Bytes up to the first zero byte (UTF-16: all of them, read through
+    // their byte-order mark). False when no code serves the name; out is then
+    // left as it was.
+    bool ConvertToUnicode(const QString &name, const QByteArray &bytes, QString &out);
+    void GetDefaultCharset(QString &name) const;
+    // "us-ascii" (and in most builds "ascii"), any case, becomes the default
+    // code; TRUE when it was replaced.
+    BOOL ResolveAsciiCharset(QString &name) const;
+    static QByteArray SjisToEuc(const QByteArray &sjis);
+    static int IsLeadByte(BYTE byte);
+    static int IsKanaByte(BYTE byte);
+    // Two per UTF-16 unit before the first NUL: the text's size as UTF-16.
+    static int GetAnsiByteLength(QStringView text);
+    static int GetMbcsByteLength(const QByteArray &bytes);
+
+    // The fields the last scan left.
+    bool utf8Signature() const { return m_bUtf8Signature; }
+    bool utf16LittleEndianMark() const { return m_bUtf16LE; }
+    bool utf16BigEndianMark() const { return m_bUtf16BE; }
+    int sjisScore() const { return m_nSjisScore; }
+    int eucScore() const { return m_nEucScore; }
+    int utf8Score() const { return m_nUtf8Score; }
+
+private:
+    QString detectByPlatform(const QByteArray &bytes, bool *ok);
+    QString correctPlatformAnswer(QString name, const QByteArray &original, const QByteArray &seen);
+    QString voteFirstHundred(QByteArrayView bytes) const;
+    void showDetails(const QString &webName);
+
+    int m_bUtf8Signature = 0;
+    int m_bUtf16LE = 0;
+    int m_bUtf16BE = 0;
+    int m_nSjisScore = 0;
+    int m_nEucScore = 0;
+    int m_nUtf8Score = 0;
+    int m_nDetailDisplay = 0;
+
+    CodecOptions m_options;
+    RandomSource m_random;
+    PlatformDetector m_detector;
+    Notifier m_notifier;
+};

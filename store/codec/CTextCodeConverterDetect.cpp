@@ -1,0 +1,528 @@
+// Detection half of CTextCodeConverter: the byte scan, the sampled vote,
+// the platform detector with its corrections, and the declared codes.
+
+#include "store/codec/CTextCodeConverter.h"
+
+#include "store/codec/CharsetDetector.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = QByteArrayView;
+
+inline int byteAt(Bytes b, qsizetype i) { return i < b.size() ? uchar(b[i]) : -1; }
+inline bool in(int c, int lo, int hi) { return c >= lo && c <= hi; }
+inline bool continuation(int c) { return in(c, 0x80, 0xbf); }
+
+bool startsAt(Bytes b, qsizetype i, const char *pattern)
+{
+    const qsizetype n = qsizetype(std::strlen(pattern));
+    return i + n <= b.size() && std::memcmp(b.data() + i, pattern, size_t(n)) == 0;
+}
+
+struct Tally
+{
+    struct Entry
+    {
+        int type;
+        int count;
+    };
+    std::vector<Entry> entries;
+
+    Entry &add(int type)
+    {
+        for (Entry &e : entries) {
+            if (e.type == type) {
+                ++e.count;
+                return e;
+            }
+        }
+        entries.push_back({type, 1});
+        return entries.back();
+    }
+};
+
+QString typeName(int type)
+{
+    QString name;
+    CTextCodeConverter::GetCodeTypeName(type, name);
+    return name;
+}
+
+// Removes every occurrence of each of the texts.
+void removeAll(QString &value, std::initializer_list<const char *> texts, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    for (const char *t : texts)
+        value.remove(QLatin1String(t), cs);
+}
+
+void cutAt(QString &value, QStringView at)
+{
+    const qsizetype i = value.indexOf(at);
+    if (i >= 0)
+        value.truncate(i);
+}
+
+} // namespace
+
+// --- Byte scan -------------------------------------------------------------
+
+int CTextCodeConverter::CheckBom(Bytes b)
+{
+    m_bUtf16LE = m_bUtf16BE = 0;
+    if (b.size() < 2)
+        return 0;
+    if (uchar(b[0]) == 0xff && uchar(b[1]) == 0xfe)
+        m_bUtf16LE = 1;
+    else if (uchar(b[0]) == 0xfe && uchar(b[1]) == 0xff)
+        m_bUtf16BE = 1;
+    return m_bUtf16LE || m_bUtf16BE;
+}
+
+int CTextCodeConverter::HasJisEscape(Bytes b)
+{
+    static const char *const escapes[] = {"\x1b(B", "\x1b(J", "\x1b(I", "\x1b$@", "\x1b$B", "\x1b$(D", "\x1b&@\x1b$B"};
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (uchar(b[i]) >= 0x80)
+            return 0;
+        if (b[i] != '\x1b')
+            continue;
+        for (const char *e : escapes) {
+            if (startsAt(b, i, e))
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int CTextCodeConverter::IsAsciiText(Bytes b)
+{
+    for (char c : b) {
+        if (uchar(c) >= 0x80)
+            return 0;
+    }
+    return 1;
+}
+
+int CTextCodeConverter::ScoreUtf8(Bytes b)
+{
+    m_bUtf8Signature = 0;
+    m_nUtf8Score = 0;
+    const qsizetype n = b.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const int c = uchar(b[i]);
+        if (c < 0x80 || i == n - 1)
+            continue;
+        const int c1 = uchar(b[i + 1]);
+        if (in(c, 0xc0, 0xdf) && continuation(c1)) {
+            m_nUtf8Score += 2;
+            i += 1;
+            continue;
+        }
+        if (i == n - 2)
+            continue;
+        const int c2 = uchar(b[i + 2]);
+        if (c == 0xef && c1 == 0xbb && c2 == 0xbf) {
+            m_bUtf8Signature = 1;
+            m_nUtf8Score += 3;
+            i += 2;
+            continue;
+        }
+        if (in(c, 0xe0, 0xef) && continuation(c1) && continuation(c2)) {
+            m_nUtf8Score += 4;
+            i += 2;
+            continue;
+        }
+        if (i == n - 3)
+            return 0;
+        const int c3 = uchar(b[i + 3]);
+        if (in(c, 0xf0, 0xf7) && continuation(c1) && continuation(c2) && continuation(c3)) {
+            m_nUtf8Score += 4;
+            i += 3;
+        }
+    }
+    return 1;
+}
+
+int CTextCodeConverter::ScoreSjis(Bytes b)
+{
+    m_nSjisScore = 0;
+    const qsizetype n = b.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const int c = uchar(b[i]);
+        if (c <= 0x7f || in(c, 0xa1, 0xdf) || i == n - 1)
+            continue;
+        const int c1 = uchar(b[i + 1]);
+        if ((in(c, 0x81, 0x9f) || in(c, 0xe0, 0xfc)) && (in(c1, 0x40, 0x7e) || in(c1, 0x80, 0xfc))) {
+            m_nSjisScore += 2;
+            i += 1;
+            continue;
+        }
+        return 0;
+    }
+    return 1;
+}
+
+int CTextCodeConverter::ScoreEuc(Bytes b)
+{
+    m_nEucScore = 0;
+    const qsizetype n = b.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const int c = uchar(b[i]);
+        if (c <= 0x7f || i == n - 1)
+            continue;
+        const int c1 = uchar(b[i + 1]);
+        if ((in(c, 0xa1, 0xfe) && in(c1, 0xa1, 0xfe)) || (c == 0x8e && in(c1, 0xa1, 0xdf))) {
+            m_nEucScore += 2;
+            i += 1;
+            continue;
+        }
+        if (i == n - 2)
+            return 0;
+        if (c == 0x8f && in(c1, 0xa1, 0xfe) && in(uchar(b[i + 2]), 0xa1, 0xfe)) {
+            m_nEucScore += 3;
+            i += 2;
+            continue;
+        }
+        return 0;
+    }
+    return 1;
+}
+
+int CTextCodeConverter::DetectCodeType(Bytes b)
+{
+    if (CheckBom(b))
+        return m_bUtf16LE ? CodeUtf16LE : CodeUtf16BE;
+    if (HasJisEscape(b))
+        return CodeJisNew;
+    if (IsAsciiText(b))
+        return CodeAscii;
+    const bool utf8 = ScoreUtf8(b);
+    const bool sjis = ScoreSjis(b);
+    const bool euc = ScoreEuc(b);
+    if (!utf8 && !sjis && !euc)
+        return CodeNone;
+    const int u = m_nUtf8Score, s = m_nSjisScore, e = m_nEucScore;
+    if (m_bUtf8Signature || (u >= e && u >= s))
+        return CodeUtf8;
+    if (e > s && e > u)
+        return CodeEuc;
+    if (s > e && s > u)
+        return CodeSjis;
+    return CodeNone;
+}
+
+void CTextCodeConverter::GetCodeTypeName(int type, QString &name)
+{
+    switch (type) {
+    case CodeNone: name.clear(); return;
+    case CodeAscii: name = QStringLiteral("ASCII"); return;
+    case CodeJisNew:
+    case CodeJisOld:
+    case CodeJisNec: name = QStringLiteral("JIS"); return;
+    case CodeSjis: name = QStringLiteral("shift-jis"); return;
+    case CodeEuc: name = QStringLiteral("euc-jp"); return;
+    case CodeEucOrSjis: name = QStringLiteral("EUCorSJIS"); return;
+    case CodeUtf16LE:
+    case CodeUtf16BE: name = QStringLiteral("UNICODE"); return;
+    default: name = QStringLiteral("utf-8"); return;
+    }
+}
+
+// --- The older classifier and the votes --------------------------------------
+
+int CTextCodeConverter::ClassifyBytes(Bytes b)
+{
+    int result = CodeAscii;
+    qsizetype i = 0;
+    // Every byte a test reads is consumed; beyond the end reads as -1.
+    const auto next = [&] { return byteAt(b, i++); };
+    while ((result == CodeAscii || result == CodeEucOrSjis) && i < b.size()) {
+        const int c = next();
+        int d = -1;
+        if (c == 0xff && (d = next()) == 0xfe) {
+            result = CodeUtf16LE;
+        } else if (c == 0xfe && (d = next()) == 0xff) {
+            result = CodeUtf16BE;
+        } else if (c == 0x1b) {
+            d = next();
+            if (d == '$') {
+                d = next();
+                if (d == 'B')
+                    result = CodeJisNew;
+                else if (d == '@')
+                    result = CodeJisOld;
+            } else if (d == 'K') {
+                result = CodeJisNec;
+            }
+        } else if (in(c, 0x81, 0x8d) || in(c, 0x8f, 0x9f)) {
+            result = CodeSjis;
+        } else if (c == 0x8e) {
+            d = next();
+            if (in(d, 0x40, 0x7e) || in(d, 0x80, 0xa0) || in(d, 0xe0, 0xfc))
+                result = CodeSjis;
+            else if (in(d, 0xa1, 0xdf))
+                result = CodeEucOrSjis;
+        } else if (in(c, 0xa1, 0xdf)) {
+            d = next();
+            if (in(d, 0xf0, 0xfe)) {
+                result = CodeEuc;
+            } else if (in(d, 0xa1, 0xdf)) {
+                result = CodeEucOrSjis;
+            } else if (in(d, 0xe0, 0xef)) {
+                result = CodeEucOrSjis;
+                while (d >= 0x40 && result == CodeEucOrSjis) {
+                    if (in(d, 0x81, 0x8d) || in(d, 0x8f, 0x9f))
+                        result = CodeSjis;
+                    else if (in(d, 0xfd, 0xfe))
+                        result = CodeEuc;
+                    d = next();
+                }
+            } else if (in(d, 0, 0x9f)) {
+                result = CodeSjis;
+            }
+        } else if (in(c, 0xf0, 0xfe)) {
+            result = CodeEuc;
+        } else if (in(c, 0xe0, 0xef)) {
+            d = next();
+            if (in(d, 0x40, 0x7e) || in(d, 0x80, 0xa0))
+                result = CodeSjis;
+            else if (in(d, 0xfd, 0xfe))
+                result = CodeEuc;
+            else if (in(d, 0xa1, 0xfc))
+                result = CodeEucOrSjis;
+        }
+    }
+    return result;
+}
+
+BOOL CTextCodeConverter::DetectCharsetBySampling(const QByteArray &bytes, QString &name)
+{
+    RandomSource random = m_random;
+    if (!random) {
+        // Reseeded from the clock at every vote, as rand() was.
+        auto engine = std::make_shared<std::minstd_rand>(std::uint32_t(QDateTime::currentMSecsSinceEpoch()));
+        random = [engine] { return int((*engine)()); };
+    }
+    const qsizetype length = bytes.size();
+    Tally tally;
+    const auto sample = [&](qsizetype offset) { tally.add(ClassifyBytes(Bytes(bytes).sliced(offset))); };
+    if (length <= 1024) {
+        for (qsizetype offset = 0; offset < length; ++offset)
+            sample(offset);
+    } else {
+        const qsizetype count = qMin<qsizetype>(100, 10 * (length / 1024));
+        for (qsizetype k = 0; k < count; ++k) {
+            // Short texts: a random offset modulo the length. Longer ones:
+            // spread over the whole text, so a long paper's later parts vote too.
+            const qsizetype r = random() & 0x7fff;
+            sample(length <= 32767 ? r % length : qsizetype((qint64(r) * length) / 32768));
+        }
+    }
+    int winner = CodeNone, best = 0;
+    for (const Tally::Entry &e : tally.entries) {
+        if (e.count > best) {
+            best = e.count;
+            winner = e.type;
+        }
+    }
+    GetCodeTypeName(winner, name);
+    return TRUE;
+}
+
+QString CTextCodeConverter::voteFirstHundred(Bytes bytes) const
+{
+    Tally tally;
+    int leader = -1, leaderCount = 0;
+    for (qsizetype offset = 0; offset < qMin<qsizetype>(bytes.size(), 100); ++offset) {
+        const Tally::Entry &e = tally.add(ClassifyBytes(bytes.sliced(offset)));
+        if (leader < 0)
+            leader = e.type;
+        if (e.type == leader)
+            leaderCount = e.count;
+        else if (e.type == CodeEuc && e.count > leaderCount && leader != CodeSjis) {
+            leader = e.type;
+            leaderCount = e.count;
+        }
+    }
+    return leader < 0 ? QString() : typeName(leader);
+}
+
+// --- Detection ---------------------------------------------------------------
+
+BOOL CTextCodeConverter::DetectCharset(const QByteArray &bytes, QString &name)
+{
+    if (bytes.isEmpty())
+        return FALSE;
+    if (m_options.ownScan) {
+        GetCodeTypeName(DetectCodeType(bytes), name);
+        if (!name.isEmpty()) {
+            name = name.toLower();
+            if (name == QLatin1String("jis"))
+                name = QStringLiteral("ISO-2022-JP");
+            return TRUE;
+        }
+    }
+    bool ok = false;
+    name = detectByPlatform(bytes, &ok);
+    return ok ? TRUE : FALSE;
+}
+
+QString CTextCodeConverter::detectByPlatform(const QByteArray &bytes, bool *ok)
+{
+    // The print tool lets the detector see at least a few kilobytes.
+    QByteArray seen = bytes;
+    if (m_options.repeatShortText > 0 && bytes.size() < m_options.repeatShortText)
+        seen = bytes.repeated(m_options.repeatShortText / bytes.size() + 1);
+    const std::optional<QByteArray> answer = m_detector ? m_detector(seen) : CharsetDetector::detect(seen);
+    if (!answer) {
+        if (m_nDetailDisplay && m_notifier)
+            m_notifier(QStringLiteral("ATL判定でエラーが検出されました。"), true);
+        *ok = false;
+        return {};
+    }
+    const QString web = CodeNames::fromDetector(answer->constData());
+    if (web.isEmpty()) {
+        *ok = false;
+        return {};
+    }
+    showDetails(web);
+    *ok = true;
+    return correctPlatformAnswer(web, bytes, seen);
+}
+
+void CTextCodeConverter::showDetails(const QString &webName)
+{
+    if (!m_nDetailDisplay || !m_notifier)
+        return;
+    QString text = QStringLiteral("＜文字コード判定　デバッグ情報＞\nANSICodePage = 932\n");
+    text += QStringLiteral("%1．%2 (%3) (%4％)(CodePage=%5)\n")
+                .arg(1)
+                .arg(webName, webName)
+                .arg(100)
+                .arg(CodeNames::codePage(webName));
+    m_notifier(text, false);
+}
+
+QString CTextCodeConverter::correctPlatformAnswer(QString name, const QByteArray &original, const QByteArray &seen)
+{
+    const auto euc = [](QString n) { return n == QLatin1String("EUCorSJIS") ? QStringLiteral("euc-jp") : n; };
+    switch (m_options.corrections) {
+    case CodecOptions::Corrections::Main:
+        if (name == QLatin1String("ibm850") || name == QLatin1String("dos")) {
+            DetectCharsetBySampling(original, name);
+            name = euc(name);
+        }
+        if (name == QLatin1String("shift_jis"))
+            name = QStringLiteral("shift-jis");
+        if (name == QLatin1String("Windows-1252"))
+            name = QStringLiteral("iso-8859-1");
+        name = name.toLower();
+        if (name == QLatin1String("jis"))
+            name = QStringLiteral("ISO-2022-JP");
+        return name;
+    case CodecOptions::Corrections::PrintTool:
+        if (name == QLatin1String("ibm850") || name == QLatin1String("shift_jis") || name == QLatin1String("shift-jis")
+            || name == QLatin1String("dos")) {
+            DetectCharsetBySampling(seen, name);
+            if (name == QLatin1String("shift-jis") && seen.size() != original.size())
+                DetectCharsetBySampling(original, name);
+            name = euc(name);
+        }
+        return name;
+    case CodecOptions::Corrections::LinkConverter:
+        name = name.toLower();
+        if (name == QLatin1String("shift_jis"))
+            name = QStringLiteral("shift-jis");
+        if (name == QLatin1String("shift-jis") || name == QLatin1String("dos"))
+            name = euc(voteFirstHundred(original));
+        return name;
+    }
+    return name;
+}
+
+// --- Declared codes ----------------------------------------------------------
+
+BOOL CTextCodeConverter::DetectHtmlFileCharset(const QString &path, const QByteArray &bytes, QString &name)
+{
+    name.clear();
+    const QString ext = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
+    if (ext != QLatin1String(".htm") && ext != QLatin1String(".html") && ext != QLatin1String(".mht"))
+        return FALSE;
+    // The declaration is ASCII: it is found in the bytes where it stands in
+    // their UTF-8 reading.
+    const qsizetype at = bytes.indexOf("charset=");
+    if (at < 0)
+        return FALSE;
+    const qsizetype close = bytes.indexOf('>', at);
+    QString declared = close < 0 ? QString() : QString::fromUtf8(bytes.mid(at, close - at));
+    removeAll(declared, {"charset=", "\"", "'", ">", "/"});
+    cutAt(declared, u" ");
+    cutAt(declared, u"\r\n");
+    if (!declared.isEmpty() && !IsCharsetSupported(declared))
+        declared.clear();
+    // Detection matters only where nothing usable is declared.
+    if (declared.isEmpty()) {
+        QString detected;
+        DetectCharset(bytes, detected);
+        if (!IsCharsetSupported(detected))
+            detected.clear();
+        if (detected != QLatin1String("ibm850"))
+            declared = detected;
+    }
+    name = declared == QLatin1String("shift_jis") ? QStringLiteral("shift-jis") : declared;
+    return TRUE;
+}
+
+bool CTextCodeConverter::IsCharsetSupported(const QString &name)
+{
+    if (name == QLatin1String("shift-jis") || name == QLatin1String("shift_jis"))
+        return true;
+    return CodeNames::isKnown(name);
+}
+
+QString CTextCodeConverter::ReadDeclaredCharset(QStringView text, bool mht) const
+{
+    using Declaration = CodecOptions::Declaration;
+    const Declaration style = m_options.declaration;
+    QString value;
+    const qsizetype colon = style == Declaration::Older ? text.indexOf(QLatin1String("CHARSET:"), 0, Qt::CaseInsensitive) : -1;
+    if (colon >= 0) {
+        // "CHARSET:" runs to the end of its line and may hold blanks.
+        const qsizetype start = colon + 8;
+        const qsizetype end = text.indexOf(QLatin1String("\r\n"), start);
+        value = text.mid(start, end < 0 ? -1 : end - start).toString().toUpper();
+        value.remove(QLatin1Char('"'));
+        const qsizetype blank = value.indexOf(QLatin1Char(' '));
+        if (blank > 0)
+            value.truncate(blank);
+        value.remove(QLatin1Char(' '));
+    } else {
+        const qsizetype key = text.indexOf(QLatin1String("CHARSET="), 0, Qt::CaseInsensitive);
+        if (key < 0)
+            return {};
+        const qsizetype start = key + 8;
+        const qsizetype end = mht ? text.indexOf(QLatin1String("\r\n"), start) : text.indexOf(QLatin1Char('>'), start);
+        if (end < 0)
+            return {};
+        value = text.mid(start, end - start).toString().toUpper();
+        // The value also ends at its first blank; the capture station's
+        // reader finds nothing where the blank comes first.
+        const qsizetype blank = value.indexOf(QLatin1Char(' '));
+        if (blank == 0 && style == Declaration::Capture)
+            return {};
+        if (blank >= 0)
+            value.truncate(blank);
+        value.remove(QLatin1Char('"'));
+    }
+    removeAll(value, {"\n", "/", "<BR>", "'"});
+    cutAt(value, u"<");
+    return style == Declaration::Main ? value.toLower() : value;
+}

@@ -1,0 +1,184 @@
+#include "store/codec/Iconv.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace {
+
+constexpr const char *kUtf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+constexpr char16_t kReplacement = 0xFFFD;
+
+// One conversion descriptor, closed when it goes out of scope.
+class Descriptor
+{
+public:
+    Descriptor(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Descriptor()
+    {
+        if (valid())
+            iconv_close(m_cd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    bool valid() const { return m_cd != iconv_t(-1); }
+    size_t operator()(char **in, size_t *inLeft, char **out, size_t *outLeft)
+    {
+        return iconv(m_cd, in, inLeft, out, outLeft);
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// Output that grows when iconv asks for more room.
+class Output
+{
+public:
+    explicit Output(qsizetype initial) : m_bytes(qMax<qsizetype>(initial, 16), Qt::Uninitialized) {}
+
+    char **cursor() { return &m_cursor; }
+    size_t *left() { return &m_left; }
+    void start() { place(0); }
+    void grow() { place(used(), m_bytes.size() * 2); }
+    qsizetype used() const { return m_cursor - m_bytes.constData(); }
+    QByteArray take()
+    {
+        m_bytes.truncate(used());
+        return std::move(m_bytes);
+    }
+
+private:
+    void place(qsizetype used, qsizetype size = -1)
+    {
+        if (size > m_bytes.size())
+            m_bytes.resize(size);
+        m_cursor = m_bytes.data() + used;
+        m_left = size_t(m_bytes.size() - used);
+    }
+
+    QByteArray m_bytes;
+    char *m_cursor = nullptr;
+    size_t m_left = 0;
+};
+
+// Writes "?" through the descriptor, so that a code with shift states first
+// returns to the state in which "?" can stand.
+bool writeQuestionMark(Descriptor &cd, Output &out)
+{
+    char16_t mark = u'?';
+    for (;;) {
+        char *in = reinterpret_cast<char *>(&mark);
+        size_t inLeft = sizeof mark;
+        if (cd(&in, &inLeft, out.cursor(), out.left()) != size_t(-1))
+            return true;
+        if (errno != E2BIG)
+            return false;
+        out.grow();
+    }
+}
+
+std::optional<QString> decodeWith(const QByteArray &code, QByteArrayView bytes, bool strict)
+{
+    Descriptor cd(kUtf16, code.constData());
+    if (!cd.valid())
+        return std::nullopt;
+    // Every byte gives at most one UTF-16 unit in the codes in use; more room
+    // is made when a code gives more.
+    Output out((bytes.size() + 8) * 2);
+    out.start();
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = size_t(bytes.size());
+    const auto putReplacement = [&] {
+        if (*out.left() < sizeof(char16_t))
+            out.grow();
+        const char16_t r = kReplacement;
+        std::memcpy(*out.cursor(), &r, sizeof r);
+        *out.cursor() += sizeof r;
+        *out.left() -= sizeof r;
+    };
+    while (inLeft > 0) {
+        if (cd(&in, &inLeft, out.cursor(), out.left()) != size_t(-1))
+            break;
+        if (errno == E2BIG) {
+            out.grow();
+            continue;
+        }
+        if (strict)
+            return std::nullopt;
+        putReplacement();
+        if (errno == EINVAL) // a sequence cut off by the end of the bytes
+            break;
+        ++in;
+        --inLeft;
+    }
+    const QByteArray units = out.take();
+    return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / 2);
+}
+
+} // namespace
+
+bool Iconv::knows(const QByteArray &code)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, bool> known;
+    const QMutexLocker lock(&mutex);
+    const auto it = known.constFind(code);
+    if (it != known.constEnd())
+        return *it;
+    const bool ok = Descriptor(kUtf16, code.constData()).valid() && Descriptor(code.constData(), kUtf16).valid();
+    known.insert(code, ok);
+    return ok;
+}
+
+std::optional<QByteArray> Iconv::encode(const QByteArray &code, QStringView text)
+{
+    Descriptor cd(code.constData(), kUtf16);
+    if (!cd.valid())
+        return std::nullopt;
+    Output out(text.size() * 2 + 16);
+    out.start();
+    char *in = reinterpret_cast<char *>(const_cast<char16_t *>(text.utf16()));
+    size_t inLeft = size_t(text.size()) * sizeof(char16_t);
+    while (inLeft > 0) {
+        if (cd(&in, &inLeft, out.cursor(), out.left()) != size_t(-1))
+            break;
+        if (errno == E2BIG) {
+            out.grow();
+            continue;
+        }
+        // EILSEQ: a character the code lacks; EINVAL: a lone high surrogate
+        // at the end. Either becomes one "?".
+        if (!writeQuestionMark(cd, out))
+            return std::nullopt;
+        const char16_t unit = *reinterpret_cast<const char16_t *>(in);
+        size_t skip = sizeof(char16_t);
+        if (QChar::isHighSurrogate(unit) && inLeft >= 2 * sizeof(char16_t)
+            && QChar::isLowSurrogate(*reinterpret_cast<const char16_t *>(in + 2)))
+            skip *= 2;
+        in += skip;
+        inLeft -= skip;
+    }
+    // Codes with shift states end in their initial state.
+    while (cd(nullptr, nullptr, out.cursor(), out.left()) == size_t(-1)) {
+        if (errno != E2BIG)
+            return std::nullopt;
+        out.grow();
+    }
+    return out.take();
+}
+
+std::optional<QString> Iconv::decode(const QByteArray &code, QByteArrayView bytes)
+{
+    return decodeWith(code, bytes, false);
+}
+
+std::optional<QString> Iconv::decodeStrict(const QByteArray &code, QByteArrayView bytes)
+{
+    return decodeWith(code, bytes, true);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// ISO-2022-JP as the Windows programs wrote and read it (with the NEC and
+// IBM characters and half-width kana), carried over EUC-JP: the escape
+// sequences choose the character set, the characters themselves are the EUC
+// bytes with their top bits cleared.
+class Iso2022Jp
+{
+public:
+    // Escaped text to EUC-JP bytes. Unknown escapes and stray bytes pass
+    // through, so the EUC reading turns them into replacement characters
+    // rather than losing the text around them.
+    static QByteArray toEuc(QByteArrayView jis);
+    // EUC-JP bytes to escaped text that ends in ASCII.
+    static QByteArray fromEuc(QByteArrayView euc);
+};

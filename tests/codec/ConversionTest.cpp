@@ -1,0 +1,255 @@
+#include "store/codec/CTextCodeConverter.h"
+#include "store/codec/Cp932.h"
+
+#include "platform/VopaSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+
+struct Pair
+{
+    const char *code;
+    const char16_t *text;
+    const char *bytes; // hex
+};
+
+// One character or two of each code, in both directions.
+const Pair kPairs[] = {
+    {"shift-jis", u"あ", "82a0"},
+    {"Shift_JIS", u"abc", "616263"},
+    {"shift-jis", u"①～", "87408160"},
+    {"euc-jp", u"あ", "a4a2"},
+    {"euc-jp", u"ｱ", "8eb1"},
+    {"euc-jp", u"～①", "a1c1ada1"},
+    {"iso-2022-jp", u"aあb", "611b244224221b284262"},
+    {"ISO-2022-JP", u"あ\r\nい", "1b244224221b28420d0a1b244224241b2842"},
+    {"iso-2022-jp", u"①ｱ", "1b24422d211b284931" "1b2842"},
+    {"utf-8", u"あé", "e38182c3a9"},
+    {"iso-8859-1", u"é€", "e980"},
+    {"gb2312", u"中文", "d6d0cec4"},
+    {"big5", u"中", "a4a4"},
+    {"big-5", u"中", "a4a4"},
+    {"euc-kr", u"한", "c7d1"},
+    {"euc_kr", u"한", "c7d1"},
+    {"johab", u"한", "d065"},
+    {"dos-874", u"ก", "a1"},
+    {"unicode", u"Aあ", "fffe41004230"},
+    {"unicodeFFFE", u"Aあ", "feff00413042"},
+};
+
+class Conversion : public ::testing::Test
+{
+protected:
+    void SetUp() override { __WriteProfileInt("Setting", "DefaultCharset", 2); }
+    CTextCodeConverter converter;
+};
+
+} // namespace
+
+TEST_F(Conversion, EveryCodeOfTheProgramsInBothDirections)
+{
+    for (const Pair &p : kPairs) {
+        const QString text = QString::fromUtf16(p.text);
+        QByteArray bytes;
+        EXPECT_TRUE(converter.ConvertToCharset(p.code, text, bytes)) << p.code;
+        EXPECT_EQ(bytes.toHex(), QByteArray(p.bytes)) << p.code << " " << text.toStdString();
+        QString back;
+        EXPECT_TRUE(converter.ConvertToUnicode(p.code, hex(p.bytes), back)) << p.code;
+        EXPECT_EQ(back, text) << p.code;
+    }
+}
+
+TEST_F(Conversion, CharactersACodeLacksBecomeQuestionMarksOneByOne)
+{
+    const struct {
+        const char *code;
+        const char16_t *text;
+        const char *bytes;
+    } cases[] = {
+        {"shift-jis", u"aéb", "613f62"},
+        {"iso-8859-1", u"aあい", "613f3f"},
+        {"euc-kr", u"x😀y", "783f79"},
+        {"iso-2022-jp", u"あ€", "1b244224221b28423f"},
+        {"gb2312", u"\xd55c", "3f"},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes;
+        EXPECT_TRUE(converter.ConvertToCharset(c.code, QString::fromUtf16(c.text), bytes));
+        EXPECT_EQ(bytes.toHex(), QByteArray(c.bytes)) << c.code;
+    }
+}
+
+TEST_F(Conversion, NoBreakSpacesAreBlanksExceptOnTheShiftJisRoad)
+{
+    QByteArray bytes;
+    converter.ConvertToCharset("utf-8", u"a\u00a0b", bytes);
+    EXPECT_EQ(bytes, "a b");
+    converter.ConvertToCharset("euc-jp", u"a\u00a0b", bytes);
+    EXPECT_EQ(bytes, "a b");
+    // CP932 has no such character.
+    converter.ConvertToCharset("shift-jis", u"a\u00a0b", bytes);
+    EXPECT_EQ(bytes, "a?b");
+}
+
+TEST_F(Conversion, ReadingStopsAtTheFirstZeroByteExceptForUtf16)
+{
+    QString text;
+    EXPECT_TRUE(converter.ConvertToUnicode("utf-8", QByteArray("ab\0cd", 5), text));
+    EXPECT_EQ(text, "ab");
+    EXPECT_TRUE(converter.ConvertToUnicode("unicode", hex("fffe410000004200"), text));
+    EXPECT_EQ(text.size(), 3);
+}
+
+TEST_F(Conversion, Utf16IsReadThroughItsByteOrderMarkAndWrittenWithOne)
+{
+    QString text;
+    // A big-endian file under the name "unicode" still reads right.
+    EXPECT_TRUE(converter.ConvertToUnicode("unicode", hex("feff00410042"), text));
+    EXPECT_EQ(text, "AB");
+    EXPECT_TRUE(converter.ConvertToUnicode("unicode", hex("41004200"), text));
+    EXPECT_EQ(text, "AB");
+    QByteArray bytes;
+    EXPECT_TRUE(converter.ConvertToCharset("unicode", QString(), bytes));
+    EXPECT_EQ(bytes.toHex(), "fffe");
+}
+
+TEST_F(Conversion, InvalidBytesAreReadAsReplacementCharacters)
+{
+    QString text;
+    EXPECT_TRUE(converter.ConvertToUnicode("shift-jis", hex("41a0ff42"), text));
+    EXPECT_EQ(text, QString::fromUtf16(u"A\xfffd\xfffd" u"B"));
+    EXPECT_TRUE(converter.ConvertToUnicode("utf-8", hex("41ff42"), text));
+    EXPECT_EQ(text, QString::fromUtf16(u"A\xfffd" u"B"));
+}
+
+TEST_F(Conversion, UnknownNamesFailAndLeaveTheOutput)
+{
+    QString text = "kept";
+    EXPECT_FALSE(converter.ConvertToUnicode("x-no-such-code", "abc", text));
+    EXPECT_EQ(text, "kept");
+    QByteArray bytes = "kept";
+    EXPECT_FALSE(converter.ConvertToCharset("x-no-such-code", u"abc", bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+    // The Shift_JIS road needs no lookup at all.
+    EXPECT_TRUE(converter.ConvertToCharset("SHIFT-JIS", u"abc", bytes));
+    EXPECT_EQ(bytes, "abc");
+}
+
+TEST_F(Conversion, WindowsIso2022JpWithNecCharactersAndKanaReads)
+{
+    QString text;
+    EXPECT_TRUE(converter.ConvertToUnicode("iso-2022-jp", hex("1b24422d211b2842" "0e31320f" "1b2428442230" "1b2842"), text));
+    EXPECT_EQ(text, QString::fromUtf16(u"①ｱｲˇ"));
+}
+
+TEST_F(Conversion, AutodetectReadsByDetectionAndWritesUtf8)
+{
+    QString text;
+    EXPECT_TRUE(converter.ConvertToUnicode("_autodetect_all", hex("93fa967b8cea82cc"), text));
+    EXPECT_EQ(text, QString::fromUtf16(u"日本語の"));
+    QByteArray bytes;
+    EXPECT_TRUE(converter.ConvertToCharset("_autodetect_all", u"あ", bytes));
+    EXPECT_EQ(bytes.toHex(), "e38182");
+}
+
+TEST_F(Conversion, CaptureStationReadsNoBreakSpacesAsEntitiesAndKeepsThemOnWriting)
+{
+    CTextCodeConverter capture(CodecOptions::captureStation());
+    QString text;
+    EXPECT_TRUE(capture.ConvertToUnicode("utf-8", hex("41c2a042"), text));
+    EXPECT_EQ(text, "A&nbsp;B");
+    QByteArray bytes;
+    EXPECT_TRUE(capture.ConvertToCharset("utf-8", u"A\u00a0B", bytes));
+    EXPECT_EQ(bytes.toHex(), "41c2a042");
+}
+
+TEST_F(Conversion, SjisToEucMapsPairsKanaAndPairsOutsideJis)
+{
+    EXPECT_EQ(CTextCodeConverter::SjisToEuc(hex("82a0")).toHex(), "a4a2");
+    EXPECT_EQ(CTextCodeConverter::SjisToEuc(hex("b1")).toHex(), "8eb1");
+    EXPECT_EQ(CTextCodeConverter::SjisToEuc(hex("41f04042")).toHex(), "41808042");
+    EXPECT_EQ(CTextCodeConverter::SjisToEuc(hex("8140817e8180889f")).toHex(), "a1a1a1dfa1e0b0a1");
+}
+
+TEST_F(Conversion, ByteLengths)
+{
+    EXPECT_EQ(CTextCodeConverter::GetAnsiByteLength(u"aあ"), 4);
+    EXPECT_EQ(CTextCodeConverter::GetAnsiByteLength(QStringView(u"ab\0cd", 5)), 4);
+    EXPECT_EQ(CTextCodeConverter::GetMbcsByteLength(QByteArray("ab\0cd", 5)), 2);
+    EXPECT_EQ(CTextCodeConverter::GetMbcsByteLength("abc"), 3);
+}
+
+TEST_F(Conversion, DefaultCodeFollowsTheSettingInEachProgramsTable)
+{
+    const CTextCodeConverter capture(CodecOptions::captureStation());
+    const CTextCodeConverter older(CodecOptions::printTool());
+    const struct {
+        int setting; // -1: not set
+        const char *main, *capture, *older;
+    } cases[] = {
+        {-1, "utf-8", "utf-8", "shift-jis"}, {0, "shift-jis", "shift-jis", "shift-jis"},
+        {1, "euc-jp", "euc-jp", "euc"},      {5, "big5", "big-5", "big-5"},
+        {9, "_autodetect_all", "_autodetect_all", "_autodetect_all"},
+        {12, "utf-8", "utf-8", "shift-jis"},
+    };
+    for (const auto &c : cases) {
+        if (c.setting < 0)
+            VopaSet::instance().removeValue("Setting", "DefaultCharset");
+        else
+            __WriteProfileInt("Setting", "DefaultCharset", c.setting);
+        QString name;
+        converter.GetDefaultCharset(name);
+        EXPECT_EQ(name, c.main) << c.setting;
+        capture.GetDefaultCharset(name);
+        EXPECT_EQ(name, c.capture) << c.setting;
+        older.GetDefaultCharset(name);
+        EXPECT_EQ(name, c.older) << c.setting;
+    }
+}
+
+TEST_F(Conversion, AsciiNamesResolveToTheDefaultCode)
+{
+    __WriteProfileInt("Setting", "DefaultCharset", 1);
+    const CTextCodeConverter capture(CodecOptions::captureStation());
+    const struct {
+        const char *name, *main, *capture;
+    } cases[] = {
+        {"US-ASCII", "euc-jp", "euc-jp"},
+        {"ascii", "euc-jp", "ascii"},
+        {"asciix", "asciix", "asciix"},
+        {"utf-8", "utf-8", "utf-8"},
+    };
+    for (const auto &c : cases) {
+        QString name = c.name;
+        converter.ResolveAsciiCharset(name);
+        EXPECT_EQ(name, c.main);
+        name = c.name;
+        capture.ResolveAsciiCharset(name);
+        EXPECT_EQ(name, c.capture);
+    }
+}
+
+TEST_F(Conversion, DisplayNames)
+{
+    EXPECT_EQ(CodeNames::displayName("shift-jis"), "Shift-JIS");
+    EXPECT_EQ(CodeNames::displayName("big5"), QString::fromUtf8("繁体中国語(big-5)"));
+    EXPECT_EQ(CodeNames::displayName("koi8-r"), "koi8-r");
+}
+
+TEST_F(Conversion, RoundTripsOfMixedJapaneseText)
+{
+    const QString text = QString::fromUtf16(u"見出し\r\n本文：①～ｶﾀｶﾅ「テスト」髙﨑\r\nabc ~\\");
+    for (const char *code : {"shift-jis", "euc-jp", "iso-2022-jp", "utf-8", "unicode"}) {
+        QByteArray bytes;
+        ASSERT_TRUE(converter.ConvertToCharset(code, text, bytes)) << code;
+        QString back;
+        ASSERT_TRUE(converter.ConvertToUnicode(code, bytes, back)) << code;
+        EXPECT_EQ(back, text) << code;
+        QByteArray again;
+        converter.ConvertToCharset(code, back, again);
+        EXPECT_EQ(again, bytes) << code;
+    }
+}

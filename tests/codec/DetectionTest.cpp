@@ -1,0 +1,323 @@
+#include "store/codec/CTextCodeConverter.h"
+
+#include "platform/VopaSet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray encoded(const char *code, const char16_t *text)
+{
+    CTextCodeConverter converter;
+    QByteArray bytes;
+    converter.ConvertToCharset(code, QString::fromUtf16(text), bytes);
+    return bytes;
+}
+
+// A platform detector that answers one name and remembers what it saw.
+struct FakeDetector
+{
+    std::optional<QByteArray> answer;
+    std::shared_ptr<QList<QByteArray>> seen = std::make_shared<QList<QByteArray>>();
+
+    CTextCodeConverter::PlatformDetector operator()() const
+    {
+        return [a = answer, s = seen](QByteArrayView bytes) {
+            s->append(bytes.toByteArray());
+            return a;
+        };
+    }
+};
+
+// Shift_JIS and EUC-JP score alike and above UTF-8: the byte scan decides
+// nothing and the platform detector is asked.
+const QByteArray kUndecided = hex("e0a1");
+
+class Detection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        __WriteProfileInt("Setting", "DefaultCharset", 2);
+        __WriteProfileInt("Debug", "ATLCharsetInfo", 0);
+    }
+    QString detect(CTextCodeConverter &converter, const QByteArray &bytes, BOOL expected = TRUE)
+    {
+        QString name = "untouched";
+        EXPECT_EQ(converter.DetectCharset(bytes, name), expected) << bytes.toHex().constData();
+        return name;
+    }
+};
+
+} // namespace
+
+TEST_F(Detection, TheByteScanDecidesTheCommonCodes)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *name;
+    } cases[] = {
+        {"little-endian mark alone", hex("fffe"), "unicode"},
+        {"big-endian mark", hex("feff0041"), "unicode"},
+        {"one FF byte is no mark", hex("ff"), "utf-8"},
+        {"ISO-2022-JP escape", QByteArray("ab\x1b$B$\"\x1b(B"), "ISO-2022-JP"},
+        {"escape after a high byte", QByteArray("\x80\x1b$B$\"\x1b(B"), "utf-8"},
+        {"plain 7-bit", QByteArray("hello, world\r\n"), "ascii"},
+        {"Latin-1 e-acute last", hex("636166e9"), "utf-8"},
+        {"Latin-1 e-acute inside", QByteArray("caf\xe9 au lait"), "utf-8"},
+        {"Shift_JIS Japanese", encoded("shift-jis", u"日本語のテキストです。"), "shift-jis"},
+        {"EUC-JP Japanese", encoded("euc-jp", u"日本語のテキストです。"), "euc-jp"},
+        {"UTF-8 Japanese", encoded("utf-8", u"日本語のテキストです。"), "utf-8"},
+        {"UTF-8 signature over Shift_JIS bytes", hex("efbbbf") + encoded("shift-jis", u"日本語"), "utf-8"},
+        // The scan knows only Japanese: Chinese and Korean double-byte text
+        // scores as EUC-JP unless a page declares its code.
+        {"Chinese GBK", encoded("gb2312", u"中文文本测试"), "euc-jp"},
+        {"Korean EUC-KR", encoded("euc-kr", u"한국어 문서"), "euc-jp"},
+    };
+    for (const auto &c : cases) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector(FakeDetector{QByteArray("KOI8-R")}());
+        EXPECT_EQ(detect(converter, c.bytes), c.name) << c.what;
+    }
+}
+
+TEST_F(Detection, EmptyBytesLeaveTheName)
+{
+    CTextCodeConverter converter;
+    EXPECT_EQ(detect(converter, QByteArray(), FALSE), "untouched");
+}
+
+TEST_F(Detection, ScoresAndMarksAreLeftInTheFields)
+{
+    CTextCodeConverter converter;
+    EXPECT_EQ(converter.DetectCodeType(hex("fffe")), CTextCodeConverter::CodeUtf16LE);
+    EXPECT_TRUE(converter.utf16LittleEndianMark());
+    EXPECT_EQ(converter.DetectCodeType(kUndecided), CTextCodeConverter::CodeNone);
+    EXPECT_EQ(converter.sjisScore(), 2);
+    EXPECT_EQ(converter.eucScore(), 2);
+    EXPECT_EQ(converter.utf8Score(), 0);
+    EXPECT_FALSE(converter.utf16LittleEndianMark());
+    EXPECT_EQ(converter.ScoreUtf8(hex("41efbbbf42")), 1);
+    EXPECT_TRUE(converter.utf8Signature());
+    // An unmatched high byte third from the end makes UTF-8 invalid.
+    EXPECT_EQ(converter.ScoreUtf8(hex("e94142")), 0);
+    EXPECT_EQ(converter.ScoreSjis(hex("e920")), 0);
+    EXPECT_EQ(converter.ScoreEuc(hex("8fa1a1")), 1);
+    EXPECT_EQ(converter.eucScore(), 3);
+}
+
+TEST_F(Detection, PlatformAnswersAreCorrected)
+{
+    const struct {
+        const char *detector;
+        const char *name;
+    } cases[] = {
+        {"WINDOWS-1252", "iso-8859-1"}, {"SHIFT_JIS", "shift-jis"}, {"ISO-2022-JP", "iso-2022-jp"},
+        {"EUC-KR", "euc-kr"},           {"UHC", "euc-kr"},          {"GB18030", "gb2312"},
+        {"BIG5", "big5"},               {"TIS-620", "dos-874"},     {"KOI8-R", "koi8-r"},
+        // DOS code pages go to the sampled vote: E0 A1 classifies as EUC-JP or
+        // Shift_JIS first and as ASCII from its second byte, and the first wins.
+        {"IBM850", "euc-jp"},
+    };
+    for (const auto &c : cases) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector(FakeDetector{QByteArray(c.detector)}());
+        EXPECT_EQ(detect(converter, kUndecided), c.name) << c.detector;
+    }
+}
+
+TEST_F(Detection, NoCandidateOrAFailingDetectorGivesFalseAndAnEmptyName)
+{
+    for (const std::optional<QByteArray> &answer : {std::optional<QByteArray>(""), std::optional<QByteArray>("HZ-GB-2312"),
+                                                    std::optional<QByteArray>()}) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector(FakeDetector{answer}());
+        EXPECT_EQ(detect(converter, kUndecided, FALSE), "");
+    }
+}
+
+TEST_F(Detection, DetailDisplayShowsTheCandidateAndErrors)
+{
+    __WriteProfileInt("Debug", "ATLCharsetInfo", 1);
+    CTextCodeConverter converter;
+    QStringList shown;
+    converter.SetNotifier([&](const QString &text, bool warning) { shown << (warning ? "!" : "") + text; });
+    converter.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+    detect(converter, kUndecided);
+    converter.SetPlatformDetector(FakeDetector{std::nullopt}());
+    detect(converter, kUndecided, FALSE);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QString::fromUtf8("＜文字コード判定　デバッグ情報＞\nANSICodePage = 932\n"
+                                          "1．shift_jis (shift_jis) (100％)(CodePage=932)\n"));
+    EXPECT_EQ(shown[1], QString::fromUtf8("!ATL判定でエラーが検出されました。"));
+}
+
+TEST_F(Detection, TheRealDetectorReadsLatin1WhereTheScanCannot)
+{
+    // High bytes before blanks rule out Shift_JIS and EUC-JP; the one
+    // third from the end rules out UTF-8.
+    const QByteArray latin1 = QByteArray("Voil\xe0, la cr\xe8me br\xfbl\xe9" "e est pr\xeate, tr\xe8s bien. D\xe9j\xe0 vu, "
+                                         "na\xefve caf\xe9 \xe0 la fran\xe7" "aise, d\xe9j\xe0!!");
+    CTextCodeConverter converter;
+    EXPECT_EQ(detect(converter, latin1), "iso-8859-1");
+}
+
+TEST_F(Detection, OlderClassifier)
+{
+    const struct {
+        const char *bytes;
+        int type;
+    } cases[] = {
+        {"616263", 1}, {"fffe", 8},     {"feff", 9},     {"fe41", 6},       {"1b2442", 2},   {"1b2440", 3},
+        {"1b4b", 4},   {"82a0", 5},     {"8e41", 5},     {"8eb1", 7},       {"b0f0", 6},     {"b0b1", 7},
+        {"b041", 5},   {"b0e082", 5},   {"b0e0fd", 6},   {"b0e03f", 7},     {"f0", 6},       {"e041", 5},
+        {"e0fd", 6},   {"e0a1", 7},     {"b0", 1},       {"41e0", 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CTextCodeConverter::ClassifyBytes(hex(c.bytes)), c.type) << c.bytes;
+}
+
+TEST_F(Detection, SampledVoteTakesTheMostFrequentTypeAndTheFirstOnTies)
+{
+    CTextCodeConverter converter;
+    QString name;
+    EXPECT_TRUE(converter.DetectCharsetBySampling(hex("41f082a0"), name));
+    // Offsets 0 and 1 classify as EUC-JP, 2 as Shift_JIS, 3 as ASCII.
+    EXPECT_EQ(name, "euc-jp");
+    converter.DetectCharsetBySampling(hex("f041"), name);
+    EXPECT_EQ(name, "euc-jp"); // EUC-JP and ASCII once each
+    converter.DetectCharsetBySampling("plain", name);
+    EXPECT_EQ(name, "ASCII");
+}
+
+TEST_F(Detection, LongTextsAreSampledAtRandomOffsetsInsideTheText)
+{
+    CTextCodeConverter converter;
+    for (const qsizetype length : {qsizetype(2048), qsizetype(20000), qsizetype(400000)}) {
+        QByteArray bytes(length, 'a');
+        bytes[length - 1] = char(0xf0); // every sample walks on to this EUC-JP byte
+        int calls = 0;
+        converter.SetRandomSource([&] { return calls++ % 2 ? 32767 : 0; });
+        QString name;
+        converter.DetectCharsetBySampling(bytes, name);
+        EXPECT_EQ(calls, std::min<qsizetype>(100, 10 * (length / 1024))) << length;
+        EXPECT_EQ(name, "euc-jp");
+    }
+}
+
+TEST_F(Detection, PrintToolAsksThePlatformFirstOnRepeatedText)
+{
+    CTextCodeConverter print(CodecOptions::printTool());
+    FakeDetector ascii{QByteArray("ASCII")};
+    print.SetPlatformDetector(ascii());
+    EXPECT_EQ(detect(print, "hello"), "us-ascii");
+    ASSERT_EQ(ascii.seen->size(), 1);
+    EXPECT_EQ(ascii.seen->at(0), QByteArray("hello").repeated(2048 / 5 + 1));
+
+    // A Shift_JIS answer is voted on, and checked again on the plain text.
+    print.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+    EXPECT_EQ(detect(print, hex("82a082a2")), "shift-jis");
+    EXPECT_EQ(detect(print, kUndecided), "euc-jp");
+    EXPECT_EQ(detect(print, "plain"), "ASCII");
+}
+
+TEST_F(Detection, LinkConverterVotesOnTheFirstHundredOffsets)
+{
+    CTextCodeConverter link(CodecOptions::linkConverter());
+    link.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+    // Shift_JIS leads from the first offset; EUC-JP, more frequent, wins
+    // the sampled vote but does not replace a Shift_JIS leader here.
+    const QByteArray bytes = hex("82a0f0f0f0");
+    QString name;
+    link.DetectCharsetBySampling(bytes, name);
+    EXPECT_EQ(name, "euc-jp");
+    EXPECT_EQ(detect(link, bytes), "shift-jis");
+    EXPECT_EQ(detect(link, kUndecided), "euc-jp");
+}
+
+TEST_F(Detection, DeclaredCodeOfHtmlFiles)
+{
+    CTextCodeConverter converter;
+    const QByteArray sjisBody = encoded("shift-jis", u"日本語のテキストです。");
+    const struct {
+        const char *path;
+        QByteArray bytes;
+        BOOL result;
+        const char *name;
+    } cases[] = {
+        {"a.txt", "<meta charset=utf-8>", FALSE, ""},
+        {"a.html", "no declaration", FALSE, ""},
+        {"a.html", "<meta Charset=utf-8>", FALSE, ""},
+        {"a.HTM", "<meta content=\"text/html; charset=Shift_JIS\">" + sjisBody, TRUE, "Shift_JIS"},
+        {"a.html", "<meta charset=shift_jis>", TRUE, "shift-jis"},
+        {"a.mht", "<meta charset='euc-jp'>" + encoded("utf-8", u"日本語"), TRUE, "euc-jp"},
+        {"a.html", "<meta charset=Shift_JIS and more words>", TRUE, "Shift_JIS"},
+        {"a.html", "<meta charset=x-unknown>" + sjisBody, TRUE, "shift-jis"},
+        {"a.html", "charset=utf-8 but never closed " + sjisBody, TRUE, "shift-jis"},
+    };
+    for (const auto &c : cases) {
+        QString name = "untouched";
+        EXPECT_EQ(converter.DetectHtmlFileCharset(c.path, c.bytes, name), c.result) << c.bytes.left(40).constData();
+        EXPECT_EQ(name, c.name) << c.bytes.left(40).constData();
+    }
+}
+
+TEST_F(Detection, DeclarationsReadInEachProgramsWay)
+{
+    const CTextCodeConverter main;
+    const CTextCodeConverter older(CodecOptions::printTool());
+    const CTextCodeConverter capture(CodecOptions::captureStation());
+    const struct {
+        const char *text;
+        bool mht;
+        const char *main, *older, *capture;
+    } cases[] = {
+        {"<meta content=\"text/html; charset=Shift_JIS\">", false, "shift_jis", "SHIFT_JIS", "SHIFT_JIS"},
+        {"<meta charset=\"utf-8\" />", false, "utf-8", "UTF-8", "UTF-8"},
+        {"<meta charset= utf-8>", false, "", "", ""},
+        {"charset=utf-8 but no end", false, "", "", ""},
+        {"Content-Type: text/html;\r\n\tcharset=\"iso-2022-jp\"\r\n", true, "iso-2022-jp", "ISO-2022-JP", "ISO-2022-JP"},
+        {"CHARSET:euc-jp more\r\n<meta charset=utf-8>", false, "utf-8", "EUC-JP", "UTF-8"},
+        {"CHARSET: big5", false, "", "BIG5", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(main.ReadDeclaredCharset(QString::fromLatin1(c.text), c.mht), c.main) << c.text;
+        EXPECT_EQ(older.ReadDeclaredCharset(QString::fromLatin1(c.text), c.mht), c.older) << c.text;
+        EXPECT_EQ(capture.ReadDeclaredCharset(QString::fromLatin1(c.text), c.mht), c.capture) << c.text;
+    }
+}
+
+TEST_F(Detection, OlderFileReadersFallBackToDetectionButTheCaptureStationDoesNot)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encoded("euc-jp", u"日本語のテキストです。"));
+    file.close();
+
+    CTextCodeConverter older(CodecOptions::linkConverter());
+    QString name;
+    older.GetFileCharset(QString(), name, "<meta charset=\"euc-jp\">");
+    EXPECT_EQ(name, "EUC-JP");
+    older.GetFileCharset(path, name);
+    EXPECT_EQ(name, "euc-jp");
+
+    CTextCodeConverter capture(CodecOptions::captureStation());
+    capture.GetFileCharset(path, name);
+    EXPECT_EQ(name, "");
+}
+
+TEST_F(Detection, SupportedNames)
+{
+    for (const char *name : {"shift-jis", "shift_jis", "Shift_JIS", "euc-jp", "ISO-2022-JP", "utf-8", "iso-8859-1",
+                             "gb2312", "big5", "euc-kr", "johab", "dos-874", "unicode", "_autodetect_all", "koi8-r"})
+        EXPECT_TRUE(CTextCodeConverter::IsCharsetSupported(name)) << name;
+    for (const char *name : {"", "x-unknown", "hz-gb-2312"})
+        EXPECT_FALSE(CTextCodeConverter::IsCharsetSupported(name)) << name;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the store asks of the main frame: messages to the user, the frame's
+// record of the store's own writes into the box folder, and the clipboard.
+// The store links Qt Core only, so these are answered by the frame (and by a
+// fake in the tests). Without a host the store shows nothing and tells no one.
+class StoreHost
+{
+public:
+    // The host of this process, or null.
+    static StoreHost *instance();
+    static void setInstance(StoreHost *host);
+
+    // A message box with one of the store's texts.
+    virtual void ShowStoreMessage(const QString &text) = 0;
+    // WATCHDATA::bSaving: set while the store writes into the box folder, so
+    // that the folder watch takes the change for the program's own.
+    virtual void SetSavingFlag(bool saving) = 0;
+    // Posts WM_VOPA_FOLDERCHANGED (0, 0) to the frame.
+    virtual void PostFolderChanged() = 0;
+    // A label was written: the frame redraws the date view when it shows it.
+    virtual void LabelWritten(const QString &path) = 0;
+    // A listed paper's label was set: the frame shows the paper in the
+    // browser again when the browser shows it as an Office document.
+    virtual void PaperLabelSet(const QString &path) = 0;
+    // True when the clipboard holds files cut for a move; paths gets them.
+    virtual bool GetCutFiles(QStringList &paths) = 0;
+
+protected:
+    ~StoreHost() = default;
+};

@@ -1,0 +1,69 @@
+#include "tests/store/StoreTestSupport.h"
+
+#include "common/FileTime.h"
+#include "platform/FileAttributes.h"
+#include "platform/VopaSet.h"
+#include "store/StoreRandom.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// Before main, so that no clock has read the zone yet.
+const bool g_tokyoTime = [] {
+    ::setenv("TZ", "Asia/Tokyo", 1);
+    ::tzset();
+    return true;
+}();
+
+} // namespace
+
+namespace StoreTest {
+
+FILETIME at(const char *localIso)
+{
+    const QDateTime dt = QDateTime::fromString(QString::fromLatin1(localIso), Qt::ISODate);
+    EXPECT_TRUE(dt.isValid()) << localIso;
+    return FileTime::fromDateTime(dt);
+}
+
+FILETIME localAt(const char *localIso)
+{
+    return FileTime::toLocal(at(localIso));
+}
+
+void makeFile(const QString &path, const char *createdLocal, const char *writtenLocal, const QByteArray &content)
+{
+    writeFile(path, content);
+    ASSERT_TRUE(FileAttributes::setCreationTime(path, at(createdLocal)));
+    ASSERT_TRUE(FileAttributes::setLastWriteTime(path, at(writtenLocal)));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+StoreFixture::StoreFixture()
+{
+    VopaSet::useFile(m_dir.filePath(QStringLiteral("registry.ini")));
+}
+
+StoreFixture::~StoreFixture()
+{
+    StoreRandom::setSource({});
+}
+
+} // namespace StoreTest

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/WinTypes.h"
+#include "store/StoreHost.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Shared by the store's tests. The test program runs in Tokyo time (set before
+// main), so local times are the same wherever the tests run.
+namespace StoreTest {
+
+// The UTC FILETIME of a local wall-clock time "yyyy-MM-ddTHH:mm:ss".
+FILETIME at(const char *localIso);
+// The same time as a local FILETIME, as paper records hold it.
+FILETIME localAt(const char *localIso);
+
+// A paper file with the given creation and last-write times.
+void makeFile(const QString &path, const char *createdLocal, const char *writtenLocal,
+              const QByteArray &content = "text");
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// A host that remembers what the store told the frame.
+class FakeHost : public StoreHost
+{
+public:
+    FakeHost() { StoreHost::setInstance(this); }
+    ~FakeHost() { StoreHost::setInstance(nullptr); }
+
+    void ShowStoreMessage(const QString &text) override { messages.append(text); }
+    void SetSavingFlag(bool on) override { saving = on; }
+    void PostFolderChanged() override { ++folderChanged; }
+    void LabelWritten(const QString &path) override { labelsWritten.append(path); }
+    void PaperLabelSet(const QString &path) override { papersLabelled.append(path); }
+    bool GetCutFiles(QStringList &paths) override
+    {
+        paths = cutFiles;
+        return !cutFiles.isEmpty();
+    }
+
+    QStringList messages;
+    bool saving = false;
+    int folderChanged = 0;
+    QStringList labelsWritten;
+    QStringList papersLabelled;
+    QStringList cutFiles;
+};
+
+// Each test gets a temporary folder and its own settings file in it.
+class StoreFixture : public ::testing::Test
+{
+protected:
+    StoreFixture();
+    ~StoreFixture() override;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace StoreTest
+
+// Readable QStrings in the failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

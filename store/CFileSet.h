@@ -1,0 +1,201 @@
+#pragma once
+
+#include "common/WinTypes.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class CFolderSet;
+
+// One entry of the paper list: a paper file or a sub-folder of the open box
+// as the folder scan saw it, or a day placeholder of a schedule box.
+struct FILEDATA
+{
+    QString path;          // box folder, "/", file name
+    QString title;         // file name without its extension; a folder's whole name
+    QString ext;           // extension with its dot, lower-cased; empty for a folder
+    FILETIME creation;     // LOCAL time
+    FILETIME lastWrite;    // LOCAL time
+    int saved = 0;         // written by this program since the scan
+    DWORD size = 0;        // low 32 bits of the size
+    int label = 0;         // cached importance label; -1 = not read yet
+    int orderIndex = 0;    // position in "Arrange.ini"; -1 = not in it
+    int isFolder = 0;
+    int cut = 0;           // 1 = on the clipboard as a cut file
+    int placeholder = 0;   // a schedule day without a file
+    int dated = 0;         // dated paper of a schedule box (today or later), or a placeholder
+    int hasFilesFolder = 0; // HTML page whose "<title>.files" folder was met
+    int attachment = 0;    // listed in "Attachment.ini"
+};
+
+// The view mode remembered for a file name while the program runs.
+struct HTMLVIEWDATA
+{
+    QString FileName;
+    int ViewMode = 0;
+};
+
+// One importance label definition.
+struct LABELDATA
+{
+    QString Name; // empty = not defined
+    COLORREF Color = 0;
+    int Bold = 0;
+    int flag = 0;
+    int mark = 0;
+    int Action = 0;
+};
+
+// The papers of the open box: the folder scan in its orders, the current
+// paper, the order and attachment files and the importance labels. Papers are
+// addressed by list index; -100 is the current paper and -1 the unsaved new
+// paper. A base of the main frame: no virtual functions.
+class CFileSet
+{
+public:
+    static constexpr int kCurrent = -100;
+    static constexpr int kNewPaper = -1;
+    static constexpr int kLabelDefs = 9;
+
+    CFileSet();
+    ~CFileSet();
+    CFileSet(const CFileSet &) = delete;
+    CFileSet &operator=(const CFileSet &) = delete;
+
+    // The box list whose current box decides schedule scans and where the
+    // attachment list is written (the main frame passes itself).
+    void SetFolderSet(const CFolderSet *boxes) { m_pFolderSet = boxes; }
+    // The clock that "today" and the schedule days are taken from.
+    void SetClock(std::function<QDateTime()> clock);
+    // Whether labels are kept in the file's attribute; without, only the
+    // fallback value in the settings carries them (as on file systems that
+    // refuse extended attributes).
+    void UseLabelStreams(bool on) { m_bLabelStreams = on; }
+
+    // --- Scan and list
+    int Reload(const QString &folder = QString(), int unused = 0);
+    int ScanFolder(QList<FILEDATA> &list, const QString &folder, int unused = 0);
+    void ClearPapers();
+    BOOL IsFolderMissing() const { return m_nScanResult == 0; }
+    BOOL SetSortMode(int mode);
+    int SetSortModeAndReload(int mode);
+    int GetSortMode() const { return m_nSortMode; }
+    void SetLabelFilter(int filter) { m_nLabelFilter = filter; }
+    int GetLabelFilter() const { return m_nLabelFilter; }
+    const QString &GetFolder() const { return m_strFolder; }
+
+    // --- Paper accessors
+    QString GetPaperPath(int index) const;
+    QString GetPaperFileName(int index) const;
+    QString GetPaperExt(int index) const;
+    QString GetPaperTitle(int index, BOOL withExt = FALSE) const;
+    const FILETIME *GetCreationTime(int index) const;
+    const FILETIME *GetLastWriteTime(int index) const;
+    int IsSavedThisSession(int index) const;
+    int IsFolderEntry(int index) const;
+    int IsDatedPaper(int index) const;
+    // The entry, with its label read now when it was not read yet.
+    FILEDATA *GetFileData(int index);
+    int GetCurSel() const { return m_nCurrent; }
+    void SetCurSel(int index);
+    BOOL IsNewPaper() const { return m_nCurrent == kNewPaper; }
+    int GetPaperCount(BOOL realOnly = FALSE) const;
+    // An exact match of the path or the file name first, then one that
+    // ignores case.
+    int FindPaper(const QString &name, BOOL withPlaceholders = FALSE) const;
+    int GetLatestPaperIndex() const;
+    BOOL IsUntitledTextPaper() const;
+
+    // The order key of a paper as "Arrange.ini" keeps it: its local creation
+    // time's high word and its low word shifted right by four.
+    static quint64 OrderKey(const FILETIME &local)
+    {
+        return (quint64(local.dwHighDateTime) << 32) | (local.dwLowDateTime >> 4);
+    }
+
+    // --- Path and name utilities
+    static BOOL IsNameLess(const QString &a, const QString &b);
+    // The text after the last "/"; a null string when there is none or the
+    // path ends in "/".
+    static QString GetFileNamePart(const QString &path);
+    static void StripTrailingBackslash(QString &path);
+    static void AddTrailingBackslash(QString &path);
+    static BOOL IsTopLevelPath(const QString &path);
+    static BOOL IsHtmlExt(const QString &ext, BOOL wide);
+    static BOOL IsBackupExt(const QString &ext);
+
+    // --- Dated titles and cut marks
+    static BOOL IsDateTitle(const QString &title, const QString &ext);
+    // parts: year, month, day, weekday (always -1). TRUE when year, month
+    // and day were all read.
+    static BOOL ParseDateTitle(const QString &title, int *parts = nullptr);
+    void UpdateCutMarks(const std::function<void(int)> &callback = {});
+
+    // --- Order and attachment files
+    BOOL SaveArrange();
+    BOOL SaveAttachmentList();
+    BOOL SetAttachmentFlag(int index, int flag);
+    int GetAttachmentFlag(int index) const;
+
+    // --- Importance labels
+    void LoadLabelDefs();
+    int GetLabelCount() const { return m_nLabelCount; }
+    QString GetLabelName(int label, BOOL raw = FALSE) const;
+    const LABELDATA &GetLabelData(int label) const;
+    int ReadLabel(const QString &path, const FILETIME *creationLocal) const;
+    BOOL WriteLabel(const QString &path, int label, int unused = 0);
+    int GetPaperLabel(int index);
+    BOOL SetPaperLabel(int index, int label);
+    BOOL SetLabelByPath(const QString &path, int label);
+    void ClearLabels(const QStringList &paths);
+    // A local FILETIME as the settings name it: the high word and the low
+    // word shifted right by four, each in base 32.
+    static QString FileTimeKey(const FILETIME &local);
+
+private:
+    // -100 becomes the current index; null for the new paper and for an
+    // index outside the list.
+    const FILEDATA *Entry(int index) const;
+    FILEDATA *Entry(int index);
+    int ResolveIndex(int index) const { return index == kCurrent ? m_nCurrent : index; }
+    // The current box when it is the box itself (not a sub-box) and its folder
+    // is folder and it is a schedule box.
+    bool IsScheduleFolder(const QString &folder) const;
+    void AddDayPlaceholders(QList<FILEDATA> &list, const QString &folder, int days) const;
+    // Writes "Arrange.ini" of folder from list and has the frame rescan.
+    static bool StoreArrange(const QString &folder, const QList<FILEDATA> &list);
+    // The order keys of folder's "Arrange.ini", as many as the file holds.
+    static QList<quint64> ReadArrangeKeys(const QString &folder);
+    static QString ReadAttachmentList(const QString &folder);
+    int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
+    // The form in which names are compared: case, width, kana type and
+    // diacritics folded away.
+    static QString FoldedName(const QString &name);
+    static int FindIn(const QList<FILEDATA> &list, const QString &name, BOOL withPlaceholders);
+    static void ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback);
+
+    int m_nLabelFilter = 0;
+    int m_nRealCount = 0;
+    int m_nSortMode = 0;
+    int m_nLabelCount = 6;
+    int m_nReadOnly = -1;
+    QString m_strFolder;
+    int m_nScanResult = 0;
+    int m_nCurrent = kNewPaper;
+    QStringList m_subDirHistory;
+    QList<FILEDATA> m_papers;
+    QList<HTMLVIEWDATA> m_viewList;
+    std::array<LABELDATA, kLabelDefs> m_labels;
+    QString m_strRememberedCharset;
+    QString m_strRememberedCharsetPath;
+    QString m_strDefaultCharset;
+
+    const CFolderSet *m_pFolderSet = nullptr;
+    std::function<QDateTime()> m_clock;
+    bool m_bLabelStreams = true;
+};

@@ -1,0 +1,146 @@
+// The two files the paper set keeps beside the papers of a box: the manual
+// order "Arrange.ini" and the attachment list "Attachment.ini".
+
+#include "store/CFileSet.h"
+
+#include "platform/AtomicFile.h"
+#include "store/CFolderSet.h"
+#include "store/StoreHost.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace {
+
+constexpr qint32 kArrangeMagic = 170;
+const QString kArrangeFile = QStringLiteral("/Arrange.ini");
+const QString kAttachmentFile = QStringLiteral("/Attachment.ini");
+
+// Attachment lists of older versions were written in CP932. A byte that does
+// not decode becomes U+FFFD.
+QString fromCp932(const QByteArray &bytes)
+{
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == iconv_t(-1))
+        return QString::fromLatin1(bytes);
+    QString out(bytes.size(), Qt::Uninitialized);
+    char *in = const_cast<char *>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char *to = reinterpret_cast<char *>(out.data());
+    size_t toLeft = size_t(out.size()) * 2;
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &to, &toLeft) == size_t(-1)) {
+        if (errno == E2BIG || toLeft < 2)
+            break;
+        // An invalid or cut-off sequence: mark it and go on after its first byte.
+        const char16_t replacement = 0xFFFD;
+        memcpy(to, &replacement, 2);
+        to += 2;
+        toLeft -= 2;
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    out.truncate((to - reinterpret_cast<char *>(out.data())) / 2);
+    return out;
+}
+
+} // namespace
+
+QList<quint64> CFileSet::ReadArrangeKeys(const QString &folder)
+{
+    QList<quint64> keys;
+    QFile file(folder + kArrangeFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    const QByteArray head = file.read(8);
+    if (head.size() < 4 || qFromLittleEndian<qint32>(head.constData()) != kArrangeMagic)
+        return keys;
+    const qint32 count = head.size() == 8 ? qFromLittleEndian<qint32>(head.constData() + 4) : 0;
+    // The count is believed only as far as the file holds keys.
+    const qint64 present = std::min<qint64>(std::max(count, 0), (file.size() - 8) / 8);
+    if (present <= 0)
+        return keys;
+    const QByteArray body = file.read(present * 8);
+    keys.reserve(body.size() / 8);
+    for (qsizetype at = 0; at + 8 <= body.size(); at += 8) {
+        const quint32 low = qFromLittleEndian<quint32>(body.constData() + at);
+        const quint32 high = qFromLittleEndian<quint32>(body.constData() + at + 4);
+        keys.append((quint64(high) << 32) | low);
+    }
+    return keys;
+}
+
+bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list)
+{
+    QByteArray bytes(8 + 8 * list.size(), Qt::Uninitialized);
+    char *p = bytes.data();
+    qToLittleEndian<qint32>(kArrangeMagic, p);
+    qToLittleEndian<qint32>(qint32(list.size()), p + 4);
+    p += 8;
+    for (const FILEDATA &e : list) {
+        const quint64 key = OrderKey(e.creation);
+        qToLittleEndian<quint32>(quint32(key), p);
+        qToLittleEndian<quint32>(quint32(key >> 32), p + 4);
+        p += 8;
+    }
+    if (!AtomicFile::write(folder + kArrangeFile, bytes))
+        return false;
+    if (StoreHost *host = StoreHost::instance()) {
+        host->SetSavingFlag(true);
+        host->PostFolderChanged();
+    }
+    return true;
+}
+
+BOOL CFileSet::SaveArrange()
+{
+    QString folder = m_strFolder;
+    StripTrailingBackslash(folder);
+    return StoreArrange(folder, m_papers) ? TRUE : FALSE;
+}
+
+QString CFileSet::ReadAttachmentList(const QString &folder)
+{
+    QFile file(folder + kAttachmentFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? fromCp932(bytes) : text;
+}
+
+BOOL CFileSet::SaveAttachmentList()
+{
+    if (m_papers.isEmpty())
+        return TRUE;
+    QString text;
+    for (const FILEDATA &e : m_papers) {
+        if (e.attachment)
+            text += GetFileNamePart(e.path) + QLatin1Char(',');
+    }
+    const CTopic *box = m_pFolderSet ? m_pFolderSet->GetTopic(kCurrent) : nullptr;
+    QString folder = box ? box->GetCurrentPath() : m_strFolder;
+    StripTrailingBackslash(folder);
+    return AtomicFile::write(folder + kAttachmentFile, text.toUtf8()) ? TRUE : FALSE;
+}
+
+BOOL CFileSet::SetAttachmentFlag(int index, int flag)
+{
+    FILEDATA *e = Entry(index < 0 ? kCurrent : index);
+    if (!e)
+        return FALSE;
+    e->attachment = flag;
+    return SaveAttachmentList();
+}
+
+int CFileSet::GetAttachmentFlag(int index) const
+{
+    const FILEDATA *e = Entry(index < 0 ? kCurrent : index);
+    return e ? e->attachment : 0;
+}

@@ -1,0 +1,517 @@
+// The folder scan of the paper set: the entries of one box folder, filtered
+// and put in the box's order, with the day placeholders of a schedule box.
+
+#include "store/CFileSet.h"
+
+#include "common/FileTime.h"
+#include "common/StringTable.h"
+#include "platform/FileAttributes.h"
+#include "platform/VopaSet.h"
+#include "store/CFolderSet.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kDateKeyId = 61599;     // "%y年%m月%d日"
+constexpr int kWeekdaysId = 61602;    // seven equal-length weekday names, Sunday first
+constexpr int kDayTitleId = 61604;    // "%Y年%m月%d日（week）"
+constexpr int kMonthNamesId = 61618;  // "JanFeb..."
+
+const QString kArrangeName = QStringLiteral("Arrange.ini");
+const QString kAttachmentName = QStringLiteral("Attachment.ini");
+const QString kCompanionSuffix = QStringLiteral(".files");
+
+// Local FILETIMEs for many files at once. The zone offset is looked up once
+// per quarter hour of UTC time and reused when it is the same at both ends of
+// that quarter, which it is everywhere but across a change of offset.
+class LocalTimes
+{
+public:
+    FILETIME toLocal(FILETIME utc)
+    {
+        const std::int64_t v = std::int64_t(utc.value());
+        const std::int64_t bucket = v / kBucket;
+        auto it = m_shifts.constFind(bucket);
+        if (it != m_shifts.constEnd())
+            return FILETIME::fromValue(std::uint64_t(v + *it));
+        const std::int64_t first = shiftAt(bucket * kBucket);
+        if (first != shiftAt(bucket * kBucket + kBucket - 1))
+            return FileTime::toLocal(utc);
+        m_shifts.insert(bucket, first);
+        return FILETIME::fromValue(std::uint64_t(v + first));
+    }
+
+private:
+    static constexpr std::int64_t kBucket = 15LL * 60 * FileTime::kTicksPerSecond;
+
+    static std::int64_t shiftAt(std::int64_t v)
+    {
+        return std::int64_t(FileTime::toLocal(FILETIME::fromValue(std::uint64_t(v))).value()) - v;
+    }
+
+    QHash<std::int64_t, std::int64_t> m_shifts;
+};
+
+FILETIME fromStatx(const struct statx_timestamp &t)
+{
+    return FileTime::fromUnixNanoseconds(std::int64_t(t.tv_sec) * 1000000000LL + t.tv_nsec);
+}
+
+// The creation time as FileAttributes keeps it: the attribute, else the
+// birth time, else the last write.
+FILETIME creationTimeOf(const QByteArray &path, const struct statx &sx)
+{
+    unsigned char bytes[8];
+    if (getxattr(path.constData(), FileAttributes::kCreationTime, bytes, sizeof bytes) == sizeof bytes) {
+        std::uint64_t v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = (v << 8) | bytes[i];
+        return FILETIME::fromValue(v);
+    }
+    return fromStatx((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+}
+
+// The names in a folder, in byte order: the file system's own order must not
+// decide the list.
+QList<QByteArray> folderNames(int dirFd)
+{
+    QList<QByteArray> names;
+    const int fd = ::dup(dirFd);
+    if (fd < 0)
+        return names;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const struct dirent *e = ::readdir(dir)) {
+        const char *n = e->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+            continue;
+        names.append(QByteArray(n));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A name that does not read as UTF-8 cannot be addressed by a paper path.
+bool decodeName(const QByteArray &bytes, QString &name)
+{
+    name = QString::fromUtf8(bytes);
+    for (const char c : bytes) {
+        if (c & 0x80)
+            return name.toUtf8() == bytes;
+    }
+    return true;
+}
+
+// "Attachment.ini": a paper is listed when its name followed by a comma
+// starts the text or stands between two commas.
+class AttachmentList
+{
+public:
+    explicit AttachmentList(const QString &text)
+        : m_text(text)
+    {
+        QStringList parts = text.split(QLatin1Char(','));
+        parts.removeLast(); // no comma follows the last part
+        m_names = QSet<QString>(parts.begin(), parts.end());
+    }
+
+    bool contains(const QString &fileName) const
+    {
+        if (!fileName.contains(QLatin1Char(',')))
+            return m_names.contains(fileName);
+        return m_text.startsWith(fileName + QLatin1Char(','))
+               || m_text.contains(QLatin1Char(',') + fileName + QLatin1Char(','));
+    }
+
+private:
+    QString m_text;
+    QSet<QString> m_names;
+};
+
+// A date written with one of the date layouts ("%Y", "%y", "%m", "%d" and
+// their unpadded "%!m", "%!d").
+QString formatDate(const QString &layout, const QDate &date)
+{
+    QString out;
+    for (qsizetype i = 0; i < layout.size(); ++i) {
+        const QChar c = layout[i];
+        if (c != QLatin1Char('%') || i + 1 >= layout.size()) {
+            out.append(c);
+            continue;
+        }
+        const bool unpadded = layout[i + 1] == QLatin1Char('!') && i + 2 < layout.size();
+        const QChar code = layout[i + (unpadded ? 2 : 1)];
+        auto number = [&](int value, int width) {
+            out.append(QString::number(value).rightJustified(unpadded ? 0 : width, QLatin1Char('0')));
+        };
+        switch (code.unicode()) {
+        case 'Y': number(date.year(), 4); break;
+        case 'y': number(date.year() % 100, 2); break;
+        case 'm': number(date.month(), 2); break;
+        case 'd': number(date.day(), 2); break;
+        case '%': out.append(QLatin1Char('%')); break;
+        default: out.append(layout.mid(i, unpadded ? 3 : 2)); break;
+        }
+        i += unpadded ? 2 : 1;
+    }
+    return out;
+}
+
+QString weekdayName(const QDate &date)
+{
+    const QString names = LoadString(kWeekdaysId);
+    const qsizetype n = names.size() / 7;
+    return names.mid((date.dayOfWeek() % 7) * n, n); // Sunday first
+}
+
+int leadingNumber(QStringView value)
+{
+    qint64 n = 0;
+    for (const QChar c : value) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        n = std::min<qint64>(n * 10 + (c.unicode() - '0'), 1000000);
+    }
+    return int(n);
+}
+
+// One entry of the scan with what the order needs beside the record.
+struct ScanItem
+{
+    FILEDATA data;
+    QString folded; // the title as names compare, where the order asks for it
+};
+
+// The order of the list as a strict weak order: an entry is inserted before
+// the first listed entry that it sorts before, so the list equals a stable
+// sort of the entries in enumeration order.
+class ListOrder
+{
+public:
+    explicit ListOrder(int mode)
+        : m_mode(mode)
+    {
+    }
+
+    bool needsFolded(const FILEDATA &d) const { return d.dated || m_mode == 2 || (m_mode == 0 && d.isFolder); }
+
+    bool less(const ScanItem &a, const ScanItem &b) const
+    {
+        const int ra = rank(a.data), rb = rank(b.data);
+        if (ra != rb)
+            return ra < rb;
+        if (ra == 0) // dated: latest date (greatest title) first
+            return b.folded < a.folded;
+        if (ra == 2) // in the order file: its order
+            return a.data.orderIndex < b.data.orderIndex;
+        if (a.data.isFolder != b.data.isFolder)
+            return a.data.isFolder;
+        switch (m_mode) {
+        case 0:
+            if (a.data.isFolder)
+                return a.folded < b.folded;
+            return a.data.creation.value() > b.data.creation.value();
+        case 1:
+            return a.data.lastWrite.value() > b.data.lastWrite.value();
+        default:
+            return a.folded < b.folded;
+        }
+    }
+
+private:
+    int rank(const FILEDATA &d) const
+    {
+        if (d.dated)
+            return 0;
+        return m_mode == 0 && d.orderIndex >= 0 ? 2 : 1;
+    }
+
+    int m_mode;
+};
+
+// Manual order: gives each entry, in enumeration order, a key that no entry
+// listed before it holds (raising the key's low word past every holder), and
+// its place in the order file.
+class ManualOrder
+{
+public:
+    explicit ManualOrder(const QList<quint64> &keys)
+    {
+        for (qsizetype i = keys.size() - 1; i >= 0; --i)
+            m_positions.insert(keys[i], i); // the first position wins
+    }
+
+    // Returns false when the entry is missing from a non-empty order file.
+    bool place(FILEDATA &d)
+    {
+        quint64 key = CFileSet::OrderKey(d.creation);
+        if (!d.dated) {
+            const quint64 original = key;
+            while (m_held.contains(key))
+                key = (key & 0xffffffff00000000ULL) | ((key + 1) & 0x0fffffffULL);
+            if (key != original)
+                d.creation.dwLowDateTime = DWORD(key & 0x0fffffffULL) << 4;
+            d.orderIndex = int(m_positions.value(key, -1));
+        }
+        m_held.insert(key);
+        return d.dated || d.orderIndex >= 0 || m_positions.isEmpty();
+    }
+
+private:
+    QHash<quint64, qsizetype> m_positions;
+    QSet<quint64> m_held;
+};
+
+} // namespace
+
+bool CFileSet::IsScheduleFolder(const QString &folder) const
+{
+    const CTopic *box = m_pFolderSet ? m_pFolderSet->GetTopic(kCurrent) : nullptr;
+    if (!box || !box->GetSchedule() || box->IsSubBoxOpen())
+        return false;
+    QString path = box->GetPath();
+    StripTrailingBackslash(path);
+    return path == folder;
+}
+
+int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
+{
+    list.clear();
+    QString folder = folderPath;
+    StripTrailingBackslash(folder);
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    const int dirFd = ::open(encodedFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+
+    const bool schedule = IsScheduleFolder(folder);
+    const int days = schedule ? __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("ScheduleTerm"), 61) : 0;
+    const int mode = m_nSortMode;
+    const QList<quint64> orderKeys = mode == 0 ? ReadArrangeKeys(folder) : QList<quint64>();
+    const AttachmentList attachments(ReadAttachmentList(folder));
+    const bool showBackups = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("ShowBakFile"), 0) != 0;
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    QString today = LoadString(kDateKeyId);
+    today = FoldedName(formatDate(today.replace(QLatin1String("%y"), QLatin1String("%Y")), now.date()));
+
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QByteArray encodedPrefix = QFile::encodeName(prefix);
+    const ListOrder order(mode);
+    LocalTimes localTimes;
+    QSet<QString> companions;
+    std::vector<ScanItem> items;
+
+    const QList<QByteArray> names = folderNames(dirFd);
+    items.reserve(size_t(names.size()));
+    for (const QByteArray &encodedName : names) {
+        QString name;
+        // Hidden entries (and our own temporary files) are never listed.
+        if (encodedName.startsWith('.') || !decodeName(encodedName, name))
+            continue;
+        struct statx sx;
+        if (::statx(dirFd, encodedName.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME, &sx) != 0)
+            continue;
+        const bool isFolder = S_ISDIR(sx.stx_mode);
+        if (!isFolder && !S_ISREG(sx.stx_mode))
+            continue;
+
+        FILEDATA d;
+        d.isFolder = isFolder ? 1 : 0;
+        if (isFolder) {
+            if (name.endsWith(kCompanionSuffix)) {
+                companions.insert(name);
+                continue;
+            }
+            d.title = name;
+        } else {
+            if (name == kArrangeName || name == kAttachmentName)
+                continue;
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            d.title = dot < 0 ? name : name.left(dot);
+            d.ext = dot < 0 ? QString() : name.mid(dot).toLower();
+        }
+        if ((!showBackups && IsBackupExt(d.ext)) || d.ext.contains(QLatin1String(".##")))
+            continue;
+        if (d.ext == QLatin1String(".ini") && d.title == QLatin1String("vopa-rss"))
+            continue;
+
+        d.path = prefix + name;
+        d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
+        if (m_nLabelFilter && ReadLabel(d.path, &d.creation) != m_nLabelFilter - 1)
+            continue;
+        d.lastWrite = localTimes.toLocal(fromStatx(sx.stx_mtime));
+        d.label = -1;
+        d.size = DWORD(sx.stx_size & 0xffffffffu);
+        d.attachment = attachments.contains(name) ? 1 : 0;
+        d.orderIndex = -1;
+        d.dated = schedule && IsDateTitle(d.title, d.ext) && !(FoldedName(d.title) < today) ? 1 : 0;
+        ScanItem item{std::move(d), QString()};
+        if (order.needsFolded(item.data))
+            item.folded = FoldedName(item.data.title);
+        items.push_back(std::move(item));
+    }
+    ::close(dirFd);
+
+    for (ScanItem &item : items) {
+        FILEDATA &d = item.data;
+        d.hasFilesFolder = IsHtmlExt(d.ext, FALSE) && companions.contains(d.title + kCompanionSuffix) ? 1 : 0;
+    }
+
+    bool rewriteOrder = false;
+    if (mode == 0) {
+        ManualOrder manual(orderKeys);
+        for (ScanItem &item : items)
+            rewriteOrder |= !manual.place(item.data);
+    }
+
+    std::vector<int> sorted(items.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](int a, int b) { return order.less(items[size_t(a)], items[size_t(b)]); });
+    list.reserve(qsizetype(items.size()) + days);
+    for (const int i : sorted)
+        list.append(std::move(items[size_t(i)].data));
+
+    if (rewriteOrder)
+        StoreArrange(folder, list);
+    if (&list == &m_papers)
+        m_nRealCount = int(list.size());
+    if (schedule)
+        AddDayPlaceholders(list, prefix, days);
+    ApplyCutMarks(list, {});
+    return 1;
+}
+
+void CFileSet::AddDayPlaceholders(QList<FILEDATA> &list, const QString &prefix, int days) const
+{
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QString dayKeyLayout = LoadString(kDateKeyId);
+    const QString titleLayout = LoadString(kDayTitleId);
+    for (int d = 0; d < days; ++d) {
+        const QDateTime day = now.addDays(d);
+        const QDate date = day.date();
+        const QString key = formatDate(dayKeyLayout, date);
+        qsizetype at = list.size();
+        bool hasPaper = false;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const FILEDATA &e = list[i];
+            if (e.dated && e.title.contains(key)) {
+                hasPaper = true;
+                break;
+            }
+            int parts[4];
+            if (!e.dated
+                || (ParseDateTitle(e.title, parts)
+                    && std::tie(parts[0], parts[1], parts[2]) < std::make_tuple(date.year(), date.month(), date.day()))) {
+                at = i;
+                break;
+            }
+        }
+        if (hasPaper)
+            continue;
+        FILEDATA p;
+        p.title = formatDate(QString(titleLayout).replace(QLatin1String("week"), weekdayName(date)), date);
+        p.ext = QStringLiteral(".txt");
+        p.path = prefix + p.title + p.ext;
+        p.creation = p.lastWrite = FileTime::localFromDateTime(day);
+        p.placeholder = 1;
+        p.dated = 1;
+        list.insert(at, p);
+    }
+}
+
+BOOL CFileSet::IsDateTitle(const QString &title, const QString &ext)
+{
+    const qsizetype year = title.indexOf(QStringLiteral("年"));
+    const qsizetype month = title.indexOf(QStringLiteral("月"));
+    const qsizetype day = title.indexOf(QStringLiteral("日"));
+    if (year < 0 || month < 0 || day < 0 || year >= 5 || year > month || month > day)
+        return FALSE;
+    return ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0 || IsHtmlExt(ext, TRUE);
+}
+
+BOOL CFileSet::ParseDateTitle(const QString &titleIn, int *parts)
+{
+    // Both the title and the layout become values between separators.
+    QString title = titleIn;
+    const qsizetype paren = title.indexOf(QStringLiteral("（"));
+    QString tail = paren < 0 ? QString() : title.mid(paren);
+    title.truncate(paren < 0 ? title.size() : paren);
+    for (const QString &mark : {QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")})
+        title.replace(mark, QLatin1String("."));
+    title += tail;
+    QString layout = LoadString(kDayTitleId);
+    for (const QString &mark : {QStringLiteral("（"), QStringLiteral("）")})
+        title.replace(mark, QLatin1String("."));
+    for (const QString &mark : {QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日"), QStringLiteral("（"),
+                                QStringLiteral("）")})
+        layout.replace(mark, QLatin1String("."));
+
+    const QString monthNames = LoadString(kMonthNamesId);
+    int year = 0, month = 0, day = 0;
+    auto take = [&](QStringView code, QStringView value) {
+        const int n = leadingNumber(value);
+        if (code == u"%Y" || code == u"%y") {
+            if (n > 0)
+                year = n;
+        } else if (code == u"%m" || code == u"%!m") {
+            if (n >= 1 && n <= 12)
+                month = n;
+        } else if (code == u"%B" || code == u"%b") {
+            for (int k = 0; k < 12; ++k) {
+                if (value.startsWith(QStringView(monthNames).mid(k * 3, 3))) {
+                    month = k + 1;
+                    break;
+                }
+            }
+        } else if (code == u"%d" || code == u"%!d") {
+            if (n >= 1 && n <= 31)
+                day = n;
+        }
+        // A weekday ("%w", "week") is read past and not kept.
+    };
+
+    QStringView rest(title), codes(layout);
+    while (true) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < rest.size() && at < 0; ++i) {
+            if (rest[i] == QLatin1Char('.') || rest[i] == QLatin1Char(',') || rest[i] == QLatin1Char(' '))
+                at = i;
+        }
+        if (at < 0) {
+            take(codes, rest);
+            break;
+        }
+        const qsizetype codeEnd = codes.indexOf(rest[at]);
+        take(codeEnd < 0 ? codes : codes.left(codeEnd), rest.left(at));
+        codes = codeEnd < 0 ? QStringView() : codes.mid(codeEnd + 1);
+        rest = rest.mid(at + 1);
+    }
+
+    if (year <= 0 || month <= 0 || day <= 0)
+        return FALSE;
+    if (parts) {
+        parts[0] = year;
+        parts[1] = month;
+        parts[2] = day;
+        parts[3] = -1;
+    }
+    return TRUE;
+}

@@ -1,12 +1,17 @@
+#include "app/CIVApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vopa"));
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Vopa"));
+    QApplication::setOrganizationName(QStringLiteral("Qel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    CIVApp vopa;
+    if (!vopa.InitInstance(QApplication::arguments().mid(1)))
+        return vopa.ExitInstance();
+    const int code = QApplication::exec();
+    vopa.ExitInstance();
+    return code;
 }

@@ -57,3 +57,13 @@ inline constexpr UINT WM_VOPA_CONVMESSAGE = 0x5F5;
 // Commands Qorbin posts back to its caller as WM_COMMAND.
 inline constexpr WPARAM ID_PRINT_SETUPDONE = 20;
 inline constexpr WPARAM ID_PRINT_STARTED = 0x1000F;
+
+// Show commands (the lParam of WM_VOPA_SHOWMODE and the start-up show state).
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;

@@ -1,0 +1,229 @@
+#include "app/CIVApp.h"
+
+#include "app/CMainFrame.h"
+#include "common/Messages.h"
+#include "common/Names.h"
+#include "common/StringTable.h"
+#include "common/Switches.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+#include "platform/ProgramFolder.h"
+#include "platform/VopaSet.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/NamedBlock.h"
+#include "platform/ipc/WindowMessageEvent.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+CIVApp *s_app = nullptr;
+
+const QString kOption = QStringLiteral("Option");
+const QString kSetting = QStringLiteral("Setting");
+
+} // namespace
+
+CIVApp::CIVApp()
+{
+    s_app = this;
+}
+
+CIVApp::~CIVApp()
+{
+    delete m_pMainWnd;
+    if (s_app == this)
+        s_app = nullptr;
+}
+
+CIVApp *CIVApp::instance()
+{
+    return s_app;
+}
+
+void CIVApp::RunHarnwick(int timeoutMs)
+{
+    if (FindWindow(QString(), VopaNames::kDadidedTitle))
+        return;
+    const QString program = ProgramPath(VopaNames::kHarnwickProgram);
+    if (!QFileInfo(program).isExecutable())
+        return;
+    QProcess harnwick;
+    harnwick.setProcessChannelMode(QProcess::ForwardedChannels);
+    harnwick.start(program, {});
+    if (harnwick.waitForStarted(timeoutMs) && !harnwick.waitForFinished(timeoutMs))
+        harnwick.kill(); // a hung converter must not hold the start up
+}
+
+void CIVApp::UpdateInstallPath()
+{
+    QString path;
+    __GetProfileString(QString(), QStringLiteral("InstallPath"), path);
+    if (!path.isEmpty())
+        return;
+    path = ProgramFolder();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (!path.isEmpty())
+        __WriteProfileString(QString(), QStringLiteral("InstallPath"), path);
+}
+
+QString CIVApp::ResolveShellPath(const QString &path)
+{
+    if (path.startsWith(QLatin1String("file:"))) {
+        const QUrl url(path);
+        return url.isLocalFile() ? url.toLocalFile() : QString();
+    }
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool CIVApp::StartProgram(const QString &program, const QStringList &arguments)
+{
+    const QString path = ProgramPath(program);
+    if (!QFileInfo(path).isExecutable())
+        return false;
+    return QProcess::startDetached(path, arguments);
+}
+
+BOOL CIVApp::PlaySoundEffect(const QString &name)
+{
+    if (__GetProfileInt(kSetting, QStringLiteral("Sound"), 1) == 0 || name.isEmpty())
+        return FALSE;
+    // The effect sounds come with the sound library; until then nothing plays.
+    return FALSE;
+}
+
+void CIVApp::StartDadided()
+{
+    StartProgram(VopaNames::kDadidedProgram);
+    m_bStartDadided = false;
+}
+
+BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
+{
+    RunHarnwick();
+    const StartupCommand command = StartupCommand::parse(arguments);
+    if (command.wait)
+        QThread::msleep(1000);
+    // A running options dialog blocks every start.
+    if (FindWindow(QString(), LoadString(61536)))
+        return FALSE;
+    if (command.harnwickOnly)
+        return FALSE;
+    if (command.initBoxes) {
+        CMainFrame boxes;
+        if (!boxes.LoadTopics())
+            boxes.CreateDefaultBoxes(FALSE);
+        return FALSE;
+    }
+
+    m_bStartDadided = __GetProfileInt(kOption, QStringLiteral("StayTask"), 1)
+        && !NamedBlock::readWindowId(VopaNames::kDadidedMap);
+    UpdateInstallPath();
+    if (!command.filePath.isEmpty()) {
+        const QString resolved = ResolveShellPath(command.filePath);
+        m_strOpenPath = resolved.isEmpty() ? command.filePath : resolved;
+    }
+
+    // Hand the request to the running main window.
+    if (!command.fixedPhrase && !__GetProfileInt(kOption, QStringLiteral("MultiWnd"), 0) && !command.otherWindow) {
+        if (const WindowId running = FindWindow(VopaNames::kFrameClass)) {
+            if (m_bStartDadided)
+                StartDadided();
+            if (command.startMode == StartupCommand::OpenFile)
+                __WriteProfileString(kSetting, QStringLiteral("TempOpenPath"), m_strOpenPath);
+            SendMessageTimeout(running, WM_VOPA_SHOWMODE, WPARAM(command.startMode), 0, 30000);
+            return FALSE;
+        }
+    }
+
+    // This system takes the newest system's road, on which the first run
+    // ends with a request to start again.
+    const bool newestSystem = command.firstRun;
+    if (newestSystem)
+        m_bStartDadided = false;
+
+    m_pMainWnd = new CMainFrame;
+    if (newestSystem)
+        m_pMainWnd->m_bNoLayoutSave = 1;
+    if (!m_pMainWnd->Create())
+        return FALSE;
+    m_pMainWnd->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
+    connect(m_pMainWnd, &CMainFrame::frameClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    if (command.history) {
+        m_pMainWnd->m_bNoLayoutSave = 1;
+        m_pMainWnd->AddRecentToDateIndex();
+        PostWindowMessage(m_pMainWnd, WM_CLOSE);
+        return TRUE;
+    }
+    if (command.tagOption)
+        return TRUE; // the label options come with the tag program; the hidden frame stays
+
+    m_pMainWnd->LoadLabelDefs();
+    if (command.firstRun)
+        FirstRun(newestSystem);
+    if (command.option) {
+        m_pMainWnd->m_bNoLayoutSave = 1;
+        m_pMainWnd->ShowOptionsDialog(3);
+        PostWindowMessage(m_pMainWnd, WM_CLOSE);
+        return TRUE;
+    }
+
+    if (!newestSystem)
+        m_pMainWnd->LoadWindow(command.startMode, showCommand);
+    if (m_bStartDadided)
+        StartDadided();
+    if (command.fixedPhrase) {
+        const int index = m_pMainWnd->FindPaper(LoadString(61600));
+        if (index >= 0 && index != m_pMainWnd->CFileSet::GetCurSel())
+            m_pMainWnd->OpenPaper(index, TRUE, FALSE);
+    }
+
+    // The daily update check; the date timer starts it again on a new day.
+    if (!FindWindow(VopaNames::kRennowClass) && __GetProfileInt(kOption, QStringLiteral("Rennowdate"), 1))
+        StartProgram(VopaNames::kRennowProgram, {VopaSwitches::kRennowVersion + VopaNames::kEdition});
+    return TRUE;
+}
+
+void CIVApp::FirstRun(bool newestSystem)
+{
+    QString firstBox;
+    __GetProfileString(QStringLiteral("Tray\\1"), QStringLiteral("Path"), firstBox);
+    const QString name = LoadString(61600);
+    const QString source = firstBox + QLatin1Char('/') + name;
+    if (!firstBox.isEmpty() && QFileInfo::exists(source)) {
+        const QString target = m_pMainWnd->GetDefaultDataFolder(FALSE) + QLatin1Char('/') + name;
+        QFile in(source);
+        if (in.open(QIODevice::ReadOnly) && AtomicFile::write(target, in.readAll())) {
+            __WriteProfileString(kOption, QStringLiteral("TeikeiFile"), firstBox);
+            FileAttributes::setCreationTime(target, FileAttributes::creationTime(source));
+        }
+    }
+    if (!newestSystem)
+        return;
+    QMessageBox::information(nullptr, CMainFrame::GetTitleBase(), LoadString(61305));
+    m_bStartDadided = false;
+    m_pMainWnd->m_bNoLayoutSave = 1;
+    PostWindowMessage(m_pMainWnd, WM_CLOSE);
+    if (const WindowId tag = FindWindow(VopaNames::kTagClass, VopaNames::kTagClass))
+        PostMessage(tag, WM_CLOSE);
+    if (const WindowId dadided = FindWindow(QString(), VopaNames::kDadidedTitle))
+        PostMessage(dadided, WM_CLOSE);
+    if (__GetProfileInt(kSetting, QStringLiteral("IEExtMenu"), 1))
+        StartProgram(VopaNames::kDadidedProgram, {VopaSwitches::kDadidedSetup, VopaSwitches::kFirstRun});
+}
+
+int CIVApp::ExitInstance()
+{
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    return 0;
+}

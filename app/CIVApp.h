@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/StartupCommand.h"
+#include "common/WinTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CMainFrame;
+
+// The application object of the main program: it decides from the command
+// line and from what already runs whether this process hands its request to
+// a running main window, does a one-shot job, or builds the main frame.
+class CIVApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    CIVApp();
+    ~CIVApp() override;
+
+    static CIVApp *instance();
+
+    // False: the process ends (one-shot jobs, hand-over, refusals). True:
+    // the event loop runs with the main frame.
+    BOOL InitInstance(const QStringList &arguments, int showCommand = 1);
+    int ExitInstance();
+
+    CMainFrame *MainFrame() const { return m_pMainWnd; }
+
+    // Runs the path-conversion program unless Dadided runs, and waits for it
+    // at most timeoutMs.
+    static void RunHarnwick(int timeoutMs = 10000);
+    static void UpdateInstallPath();
+    // The file argument as an absolute path; file: addresses become paths.
+    static QString ResolveShellPath(const QString &path);
+    // Starts another program of the program folder by absolute path; false,
+    // and nothing shown, when it is missing or does not start.
+    static bool StartProgram(const QString &program, const QStringList &arguments = {});
+    static BOOL PlaySoundEffect(const QString &name);
+
+    QString m_strOpenPath;
+
+private:
+    void StartDadided();
+    void FirstRun(bool newestSystem);
+
+    CMainFrame *m_pMainWnd = nullptr;
+    bool m_bStartDadided = false;
+};

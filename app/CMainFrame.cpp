@@ -1,0 +1,980 @@
+#include "app/CMainFrame.h"
+
+#include "app/CIVApp.h"
+#include "app/CMainChild.h"
+#include "common/FileTime.h"
+#include "common/Names.h"
+#include "common/StringTable.h"
+#include "common/Switches.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+#include "platform/VopaSet.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/IpcEndpoint.h"
+#include "platform/ipc/NamedBlock.h"
+#include "platform/ipc/WindowMessageEvent.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+#include <QTimerEvent>
+#include <QUrl>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+const QString kOption = QStringLiteral("Option");
+const QString kSetting = QStringLiteral("Setting");
+const QString kWindowMain = QStringLiteral("Window\\Main");
+const QString kBarState = QStringLiteral("Window\\Bar\\BarStateMN");
+
+// Messages that other programs may send to the main window. Everything else
+// (among them every message whose lParam is an address) is the program's own.
+const QSet<UINT> kForeignMessages{
+    WM_VOPA_SHOWMODE,    WM_VOPA_TAGSRELOAD,  WM_VOPA_RECENTCHANGED, WM_VOPA_OPENOPTIONS, WM_VOPA_BLANKBROWSER,
+    WM_VOPA_ADDONRELOAD, WM_VOPA_LABELDIALOG, WM_VOPA_TAGCHANGED,    WM_VOPA_TAGSRESET,   WM_VOPA_CONVMESSAGE,
+    WM_COPYDATA,         WM_CLOSE,            WM_SYSCOMMAND,
+};
+
+int profileInt(const QString &section, const QString &key, int defaultValue)
+{
+    return __GetProfileInt(section, key, defaultValue);
+}
+
+QString profileString(const QString &section, const QString &key)
+{
+    QString value;
+    __GetProfileString(section, key, value);
+    return value;
+}
+
+// Papers that the browser shows through an outside document viewer; they
+// are never read again on activation.
+bool IsOfficePaper(const QString &ext)
+{
+    static const QStringList kinds{
+        QStringLiteral(".doc"),  QStringLiteral(".xls"),  QStringLiteral(".ppt"),  QStringLiteral(".pdf"),
+        QStringLiteral(".rtf"),  QStringLiteral(".docx"), QStringLiteral(".docm"), QStringLiteral(".dotx"),
+        QStringLiteral(".dotm"), QStringLiteral(".xlsx"), QStringLiteral(".xlsm"), QStringLiteral(".xltx"),
+        QStringLiteral(".xltm"), QStringLiteral(".xlsb"), QStringLiteral(".xlam"), QStringLiteral(".pptx"),
+        QStringLiteral(".pptm"), QStringLiteral(".potx"), QStringLiteral(".potm"), QStringLiteral(".ppam"),
+        QStringLiteral(".ppsx"), QStringLiteral(".ppsm"), QStringLiteral(".sldx"), QStringLiteral(".sldm"),
+        QStringLiteral(".thmx")};
+    return kinds.contains(ext.toLower());
+}
+
+// The show commands a caller may ask for; anything else keeps the placement.
+int sanitizeShowCommand(LPARAM command)
+{
+    switch (command) {
+    case SW_SHOWNORMAL:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMAXIMIZED:
+    case SW_SHOW:
+    case SW_MINIMIZE:
+    case SW_SHOWNA:
+    case SW_RESTORE:
+        return int(command);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+CMainFrame::CMainFrame()
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_bF4Old = profileInt(kOption, QStringLiteral("F4OLD"), 1);
+    m_nAttachAline = profileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), 1);
+    if (m_nAttachAline != 1 && m_nAttachAline != 3)
+        m_nAttachAline = 1;
+    m_bAddCheck = profileInt(kOption, QStringLiteral("AddCheck"), 0);
+    m_bStatusBar = profileInt(kOption, QStringLiteral("StatusBar"), 0);
+    m_bEditLink = profileInt(kOption, QStringLiteral("EditLink"), 0);
+    m_strOpenCharset = QStringLiteral("utf-8");
+    m_bNoBaseCharsetQuestion = profileInt(kOption, QStringLiteral("BASECHARSET_NOTEQUAL_NOMESSAGE"), 0);
+    m_bNoReloadQuestion = profileInt(kOption, QStringLiteral("CHARSET_RELOAD_NOMESSAGE"), 0);
+    m_bNoHtmlMhtQuestion = profileInt(kOption, QStringLiteral("HTMLMHT_NOTEQUAL_NOMESSAGE"), 0);
+    m_bDisplayCharset = profileInt(kOption, QStringLiteral("DisplayCharsetToTitleBar"), 0);
+    m_nTextOpenCharset = profileInt(kOption, QStringLiteral("TEXT_OPEN_CHARSET"), 1);
+    m_strToday = DayStamp(QDateTime::currentDateTime());
+    m_watch.Clear();
+    SetFolderSet(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    StopWatchThread();
+    if (FindWindow(VopaNames::kQorbinClass))
+        PostMessage(FindWindow(VopaNames::kQorbinClass), WM_QUIT);
+}
+
+QString CMainFrame::DayStamp(const QDateTime &now)
+{
+    // Local calendar days: the check runs once per day as the user's clock
+    // counts it, not when the UTC date turns.
+    return now.toLocalTime().date().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString CMainFrame::GetTitleBase()
+{
+    return LoadString(128);
+}
+
+WindowId CMainFrame::windowId() const
+{
+    return m_endpoint ? m_endpoint->id() : 0;
+}
+
+bool CMainFrame::Create()
+{
+    setWindowTitle(GetTitleBase());
+    m_endpoint = new IpcEndpoint(VopaNames::kFrameClass, windowTitle(), this, this);
+    m_endpoint->setAcceptedMessages(kForeignMessages);
+    connect(this, &QWidget::windowTitleChanged, m_endpoint, &IpcEndpoint::setTitle);
+
+    m_wndDockBar = new QDockWidget(QStringLiteral("一覧"), this);
+    m_wndDockBar->setObjectName(QStringLiteral("CMyDockBar"));
+    m_wndDockBar->setWidget(new QWidget(m_wndDockBar));
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndDockBar);
+
+    m_wndMainChild = new CMainChild(this);
+    setCentralWidget(m_wndMainChild);
+
+    m_bIncTitle = profileInt(kOption, QStringLiteral("IncTitle"), 0);
+    m_bTopMost = profileInt(kSetting, QStringLiteral("TopMost"), 0);
+    m_wndMainChild->m_bShowMenu = profileInt(kSetting, QStringLiteral("ShowMenu"), 1);
+    m_wndMainChild->m_bShowSlider = profileInt(kOption, QStringLiteral("Tumami"), 0);
+    m_strPathBefore = profileString(kSetting, QStringLiteral("PathBefore"));
+
+    if (!LoadTopics())
+        CreateDefaultBoxes(FALSE);
+    if (FindTrashTopic() == -1
+        && QMessageBox::question(this, GetTitleBase(), LoadString(61250), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes)
+        CreateDefaultBoxes(TRUE);
+
+    if (profileInt(kOption, QStringLiteral("Rennowdate"), 1))
+        SetTimer(kDateTimer, 60000);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
+    return true;
+}
+
+// ---- showing ---------------------------------------------------------------
+
+void CMainFrame::LoadWindowState(QRect &rect, int &zoom) const
+{
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
+                                                            : QSize(1024, 768);
+    zoom = profileInt(kWindowMain, QStringLiteral("Zoom"), 0);
+    int left = profileInt(kWindowMain, QStringLiteral("X"), (screen.width() - 640) / 2);
+    int top = profileInt(kWindowMain, QStringLiteral("Y"), (screen.height() - 400) / 2);
+    int right = left + profileInt(kWindowMain, QStringLiteral("CX"), 640);
+    int bottom = top + profileInt(kWindowMain, QStringLiteral("CY"), 400);
+    left = qMax(left, 0);
+    top = qMax(top, 0);
+    if (right <= 0)
+        right = left + 640;
+    if (bottom <= 0)
+        bottom = top + 400;
+    rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void CMainFrame::SaveWindowState()
+{
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    VopaSet::Batch batch;
+    __WriteProfileInt(kWindowMain, QStringLiteral("Zoom"), isMaximized() ? 1 : 0);
+    __WriteProfileInt(kWindowMain, QStringLiteral("X"), r.left());
+    __WriteProfileInt(kWindowMain, QStringLiteral("Y"), r.top());
+    __WriteProfileInt(kWindowMain, QStringLiteral("CX"), r.width());
+    __WriteProfileInt(kWindowMain, QStringLiteral("CY"), r.height());
+    const QSize dock = m_wndDockBar ? m_wndDockBar->size() : QSize();
+    __WriteProfileInt(kWindowMain, QStringLiteral("ListCX"), dock.width());
+    __WriteProfileInt(kWindowMain, QStringLiteral("ListCY"), dock.height());
+    __WriteProfileInt(kWindowMain, QStringLiteral("ListDWidth"), dock.width());
+    __WriteProfileInt(kWindowMain, QStringLiteral("ListDHeight"), dock.height());
+}
+
+void CMainFrame::LoadWindow(int startMode, int showCommand)
+{
+    if (GetCount() == 0 && !LoadTopics())
+        CreateDefaultBoxes(FALSE);
+    QRect placement = normalGeometry().isValid() ? normalGeometry() : geometry();
+    int command = showCommand;
+    if (m_bFirstShow) {
+        if (profileInt(kSetting, QStringLiteral("LoadWindow"), 1) != 0) {
+            // Cleared while the stored layout is applied: a start that dies
+            // here makes the next one use the default layout.
+            __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 0);
+            if (const auto state = VopaSet::instance().getBinary(kBarState, QStringLiteral("State")))
+                restoreState(*state);
+            int zoom = 0;
+            LoadWindowState(placement, zoom);
+            if (zoom)
+                command = SW_SHOWMAXIMIZED;
+        } else {
+            CIVApp::PlaySoundEffect(LoadString(61397));
+            SaveWindowState();
+        }
+        __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 1);
+        m_bFirstShow = 0;
+    } else if (command == 0 && isMinimized()) {
+        command = SW_SHOWNORMAL;
+    }
+
+    switch (startMode) {
+    case 0:
+        SelectBox(0, 0, 1, 1, 1);
+        PostToHelpers(WM_VOPA_TAGSHOW, 0);
+        break;
+    case 10:
+        OpenPath(profileString(kSetting, QStringLiteral("LatestPath")), 0);
+        break;
+    case 11: {
+        CIVApp *app = CIVApp::instance();
+        QString path = app ? app->m_strOpenPath : QString();
+        if (path.isEmpty()) {
+            path = profileString(kSetting, QStringLiteral("TempOpenPath"));
+            __WriteProfileString(kSetting, QStringLiteral("TempOpenPath"), QString());
+        }
+        path.replace(QStringLiteral("//"), QStringLiteral("/"));
+        if (!path.isEmpty() && path != GetPaperPath(kCurrent)) {
+            OpenPath(path, 0);
+            BringToForeground();
+            FocusPaperView();
+        }
+        if (app)
+            app->m_strOpenPath.clear();
+        break;
+    }
+    case 12:
+        OpenPath(profileString(kOption, QStringLiteral("TeikeiFile")), 0);
+        break;
+    default:
+        if (!OpenRecent(33084 + startMode))
+            SelectBox(0, 0, 1, 1, 1);
+        break;
+    }
+
+    if (m_bTopMost)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!isVisible() || command != 0) {
+        setGeometry(placement);
+        switch (command) {
+        case SW_SHOWMAXIMIZED:
+            showMaximized();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            showMinimized();
+            break;
+        default:
+            showNormal();
+            break;
+        }
+    }
+    show();
+    m_endpoint->setVisible(true);
+    BringToForeground();
+    FocusPaperView();
+
+    if (m_bDockHiddenOnClose) {
+        m_wndDockBar->show();
+        m_bDockHiddenOnClose = 0;
+    }
+}
+
+bool CMainFrame::BringToForeground()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    return true;
+}
+
+void CMainFrame::FocusPaperView()
+{
+    if (QWidget *editor = m_wndMainChild ? m_wndMainChild->GetPane(CMainChild::Editor) : nullptr;
+        editor && editor->isVisible())
+        editor->setFocus();
+}
+
+void CMainFrame::UpdateTitleBar(BOOL)
+{
+    setWindowTitle(GetTitleBase());
+}
+
+int CMainFrame::DockBarWidth() const
+{
+    return m_wndDockBar ? m_wndDockBar->width() : 0;
+}
+
+bool CMainFrame::IsDockBarDocked() const
+{
+    return m_wndDockBar && m_wndDockBar->isVisible() && !m_wndDockBar->isFloating();
+}
+
+// ---- private messages --------------------------------------------------------
+
+bool CMainFrame::event(QEvent *event)
+{
+    if (event->type() != WindowMessageEvent::eventType())
+        return QMainWindow::event(event);
+    auto *message = static_cast<WindowMessageEvent *>(event);
+    message->setResult(DefWindowProc(message->message(), message->wParam(), message->lParam(), message->data(),
+                                     message->foreign()));
+    return true;
+}
+
+LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data, bool foreign)
+{
+    // Another program reaches only its own messages, and only with numbers.
+    if (foreign && !kForeignMessages.contains(message))
+        return 0;
+
+    switch (message) {
+    case WM_VOPA_LOADER1DONE:
+    case WM_VOPA_LOADER2DONE:
+        // The loader threads end by themselves; nothing of them is kept here.
+        return 0;
+    case WM_VOPA_RECENTCHANGED:
+        AddRecentToDateIndex();
+        return 0;
+    case WM_VOPA_LABELDIALOG:
+        ShowLabelDialog();
+        return 0;
+    case WM_VOPA_SHELLOPEN:
+        QThread::msleep(300);
+        if (!m_watch.szUnlockPath.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(m_watch.szUnlockPath));
+        return 0;
+    case WM_VOPA_BLANKBROWSER:
+        ShowFileInBrowser(QStringLiteral("about:blank"));
+        return 0;
+    case WM_COPYDATA:
+        // The feed fetcher's status: the low 16 bits of dwData as a signed code.
+        if (qint16(lParam & 0xFFFF) == -1)
+            BuildRssListPage(data);
+        return 1;
+    case WM_VOPA_DOCKFRAME:
+        if (m_bF4Old && wParam == 0)
+            return 0;
+        OnDockFrame(wParam, lParam);
+        return 0;
+    case WM_VOPA_RELOADPAPER:
+        ReloadCurrentPaper();
+        return 0;
+    case WM_VOPA_SHOWMODE:
+        LoadWindow(int(qMin<WPARAM>(wParam, 0x7fffffff)), sanitizeShowCommand(lParam));
+        return 0;
+    case WM_VOPA_TAGSRELOAD:
+        m_bKeepActive = 1;
+        PostToHelpers(WM_VOPA_TAGSHOW, 0);
+        FocusPaperView();
+        m_bKeepActive = 0;
+        return 0;
+    case WM_VOPA_PLAYDROPSOUND:
+        CIVApp::PlaySoundEffect(LoadString(61394));
+        return 0;
+    case WM_VOPA_FOLDERCHANGED:
+        OnFolderChanged();
+        return 0;
+    case WM_VOPA_DEFERREDACTION:
+        RunDeferredAction(lParam);
+        return 0;
+    case WM_VOPA_ADDONRELOAD:
+        return 0; // the add-on toolbar reads section ADDON when it is built
+    case WM_VOPA_OPENOPTIONS:
+        OnOpenOptions();
+        return 0;
+    case WM_VOPA_TAGSRESET:
+        return 0; // the tag records are read again when tags are built
+    case WM_VOPA_TAGCHANGED:
+        OnTagChanged(int(wParam));
+        return 0;
+    case WM_VOPA_READPENDINGMHT:
+    case WM_VOPA_CONVMESSAGE:
+        return 0;
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_SYSCOMMAND:
+        if (wParam == SC_CLOSE)
+            close();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CMainFrame::OnDockFrame(WPARAM wParam, LPARAM lParam)
+{
+    // Window geometries are in screen coordinates here, so no work-area
+    // offset is added; the window is only kept on the screen.
+    const QScreen *screen = this->screen();
+    QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const int step = DockBarWidth() - 4;
+    if (m_bF4Old) {
+        switch (wParam) {
+        case 1: r.setRight(r.right() - step); break;
+        case 2: r.setRight(r.right() + step); break;
+        case 3: r.setLeft(r.left() + step); break;
+        case 4: r.setLeft(r.left() - step); break;
+        default: break;
+        }
+    }
+    const int width = r.width();
+    const int height = r.height();
+    const int screenWidth = screen ? screen->geometry().width() : width;
+    if (r.right() > screenWidth)
+        r.moveLeft(screenWidth - width);
+    if (r.left() < 0)
+        r.moveLeft(0);
+    if (isMaximized()) {
+        // Kept for when the window is restored.
+        setGeometry(QRect(r.topLeft(), QSize(width, height)));
+        showMaximized();
+        return;
+    }
+    m_wndMainChild->m_bRelayout = int(lParam);
+    m_wndMainChild->m_bDockAdjust = 0;
+    setGeometry(QRect(r.topLeft(), QSize(width, height)));
+    m_wndMainChild->m_bDockAdjust = 1;
+    m_wndMainChild->m_bRelayout = 1;
+}
+
+void CMainFrame::OnOpenOptions()
+{
+    if (isMinimized())
+        showNormal();
+    BringToForeground();
+    ShowOptionsDialog(3);
+}
+
+// ---- timers ------------------------------------------------------------------
+
+void CMainFrame::SetTimer(int id, int ms)
+{
+    KillTimer(id);
+    m_timers[id] = startTimer(ms);
+}
+
+void CMainFrame::KillTimer(int id)
+{
+    const auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    killTimer(it->second);
+    m_timers.erase(it);
+}
+
+void CMainFrame::timerEvent(QTimerEvent *event)
+{
+    for (const auto &[id, qtId] : m_timers) {
+        if (qtId == event->timerId()) {
+            OnTimer(id);
+            return;
+        }
+    }
+    QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::OnTimer(int id)
+{
+    switch (id) {
+    case kAutoSaveTimer:
+        KillTimer(id);
+        SaveCurrentPaper();
+        break;
+    case kOwnChangeTimer:
+        KillTimer(id);
+        PostWindowMessage(this, WM_VOPA_FOLDERCHANGED);
+        break;
+    case kRenameTimer:
+        KillTimer(id);
+        m_watch.bRenaming = 0;
+        break;
+    case kFastStartTimer:
+        KillTimer(id);
+        if (!isVisible()) {
+            OnDestroy();
+            emit frameClosed();
+        }
+        break;
+    case kSavingTimer:
+        KillTimer(id);
+        m_watch.bSaving = 0;
+        break;
+    case kDateTimer: {
+        KillTimer(id);
+        const QString today = DayStamp(QDateTime::currentDateTime());
+        if (today != m_strToday && profileInt(kOption, QStringLiteral("Rennowdate"), 1)) {
+            if (!FindWindow(VopaNames::kRennowClass))
+                CIVApp::StartProgram(VopaNames::kRennowProgram,
+                                     {VopaSwitches::kRennowVersion + VopaNames::kEdition});
+            m_strToday = today;
+        }
+        SetTimer(kDateTimer, 60000);
+        break;
+    }
+    default:
+        KillTimer(id);
+        break;
+    }
+}
+
+// ---- activation ----------------------------------------------------------------
+
+void CMainFrame::PostToHelpers(UINT message, WPARAM wParam)
+{
+    if (const WindowId tag = FindWindow(VopaNames::kTagClass, VopaNames::kTagClass))
+        PostMessage(tag, message, wParam, 0);
+}
+
+void CMainFrame::OnActivateApp(bool active)
+{
+    const WPARAM flag = active ? 1 : 0;
+    PostToHelpers(WM_VOPA_TAGACTIVATE, flag);
+    if (const WindowId rennow = FindWindow(VopaNames::kRennowClass))
+        PostMessage(rennow, WM_VOPA_UPDATEACTIVATE, flag, 0);
+    if (const WindowId marlisk = FindWindow(VopaNames::kMarliskClass))
+        PostMessage(marlisk, WM_VOPA_CONVACTIVATE, flag, 0);
+
+    FILEDATA *paper = CFileSet::GetCurSel() >= 0 ? GetFileData(kCurrent) : nullptr;
+    if (!active) {
+        SaveCurrentPaper();
+        if (paper) {
+            m_strActivePath = paper->path;
+            m_ftActiveWrite = paper->lastWrite;
+        }
+        return;
+    }
+    if (!paper || m_ftActiveWrite.dwHighDateTime == 0 || IsOfficePaper(paper->ext))
+        return;
+    FILETIME now = FileTime::toLocal(FileAttributes::lastWriteTime(paper->path));
+    now.dwLowDateTime &= ~DWORD(0xF);
+    if (paper->path == m_strActivePath && now.value() > m_ftActiveWrite.value()) {
+        paper->lastWrite = now;
+        PostWindowMessage(this, WM_VOPA_RELOADPAPER);
+        m_ftActiveWrite = FILETIME();
+        m_strActivePath.clear();
+    }
+}
+
+// ---- closing -------------------------------------------------------------------
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (m_bClosed || !OnClose()) {
+        event->ignore();
+        return;
+    }
+    OnDestroy();
+    event->accept();
+    emit frameClosed();
+}
+
+void CMainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_endpoint)
+        m_endpoint->setVisible(isVisible() && !isMinimized());
+}
+
+bool CMainFrame::OnClose()
+{
+    if (LeaveBrowserView(2))
+        return false;
+    if (!IsNewPaper()) {
+        m_strPathBefore = GetPaperPath(kCurrent);
+        __WriteProfileString(kSetting, QStringLiteral("LatestPath"), m_strPathBefore);
+        __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), SelectionEnd());
+    }
+    __WriteProfileString(kSetting, QStringLiteral("PathBefore"), m_strPathBefore);
+    ClearPapers();
+    RemoveAllTopics();
+    StopWatchThread();
+    m_watch.Clear();
+
+    if (!m_bNoLayoutSave) {
+        VopaSet::Batch batch;
+        VopaSet::instance().writeBinary(kBarState, QStringLiteral("State"), saveState());
+        __WriteProfileInt(QStringLiteral("Window\\Binder"), QStringLiteral("Aline"), m_wndMainChild->m_nDockSide);
+        SaveWindowState();
+        if (m_wndDockBar->isVisible() && m_wndDockBar->isFloating()) {
+            m_wndDockBar->hide();
+            m_bDockHiddenOnClose = 1;
+        }
+        __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_nAttachAline);
+        __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_bEditLink);
+    }
+    PruneRememberedSelections();
+    if (const WindowId addOn = FindWindow(QString(), VopaNames::kAddOnSettingsTitle))
+        PostMessage(addOn, WM_CLOSE);
+
+    // The tag program goes with the last main window, unless it is to stay
+    // with Dadided.
+    const WindowId tag = FindWindow(VopaNames::kTagClass, VopaNames::kTagClass);
+    const bool keepTag = profileInt(kOption, QStringLiteral("KeepTag"), 0);
+    if (tag && (!keepTag || !FindWindow(QString(), VopaNames::kDadidedTitle))) {
+        const QList<WindowId> frames = FindWindows(VopaNames::kFrameClass);
+        const bool another = std::any_of(frames.begin(), frames.end(), [this](WindowId w) { return w != windowId(); });
+        if (!another)
+            PostMessage(tag, WM_CLOSE);
+    } else if (tag) {
+        PostMessage(tag, WM_VOPA_TAGACTIVATE, 0, 0);
+    }
+
+    // Fast start: stay hidden for a while so that the next start is instant.
+    if (profileInt(kOption, QStringLiteral("SyncTask"), 0) && NamedBlock::readWindowId(VopaNames::kDadidedMap)
+        && !FindWindow(QString(), VopaNames::kFastStartTitle)) {
+        SetTimer(kFastStartTimer, 300000);
+        hide();
+        m_endpoint->setVisible(false);
+        setWindowTitle(VopaNames::kFastStartTitle);
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    SyncFixedPhraseFile();
+    __WriteProfileInt(QStringLiteral("Version"), QStringLiteral("Number"), 2970);
+    __WriteProfileInt(kSetting, QStringLiteral("TopMost"), m_bTopMost);
+    PurgeOldBackups();
+    PruneAccessTimes();
+    for (const auto &[id, qtId] : m_timers)
+        killTimer(qtId);
+    m_timers.clear();
+    StopWatchThread();
+}
+
+namespace {
+
+// The settings "limit" of the pruning: now as a local FILETIME with its low
+// half cleared and about three days taken off its high half.
+DWORD pruneLimit()
+{
+    return FileTime::toLocal(FileTime::now()).dwHighDateTime - 600;
+}
+
+std::optional<DWORD> highTimeValue(const QString &section, const QString &key)
+{
+    const auto value = VopaSet::instance().value(section, key);
+    if (!value)
+        return std::nullopt;
+    if (value->type == VopaSet::Dword)
+        return value->dword;
+    if (value->bytes.size() >= 4)
+        return qFromLittleEndian<quint32>(value->bytes.constData());
+    return std::nullopt;
+}
+
+} // namespace
+
+void CMainFrame::PruneRememberedSelections()
+{
+    const QString section = QStringLiteral("RecentSel2");
+    const bool keep = profileInt(kOption, QStringLiteral("SaveSel"), 0) != 0;
+    const DWORD limit = pruneLimit();
+    VopaSet::Batch batch;
+    const QStringList keys = VopaSet::instance().keys(section);
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it) {
+        if (!it->startsWith(QLatin1String("00Time")))
+            continue;
+        const std::optional<DWORD> stored = highTimeValue(section, *it);
+        if (!keep || !stored || *stored <= limit) {
+            VopaSet::instance().removeValue(section, *it);
+            VopaSet::instance().removeValue(section, it->mid(6));
+        }
+    }
+}
+
+void CMainFrame::PruneAccessTimes()
+{
+    const DWORD limit = pruneLimit();
+    const QString access = QStringLiteral("Access");
+    VopaSet::Batch batch;
+    const QStringList keys = VopaSet::instance().keys(access);
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it) {
+        const std::optional<DWORD> stored = highTimeValue(access, *it);
+        if (stored && *stored <= limit)
+            VopaSet::instance().removeValue(access, *it);
+    }
+}
+
+void CMainFrame::PurgeOldBackups()
+{
+    const QString folder = GetBackupFolder();
+    if (folder.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList backups = QDir(folder).entryInfoList({QStringLiteral("*.bak")}, QDir::Files);
+    for (const QFileInfo &backup : backups) {
+        // More than 30 whole days old.
+        if (backup.lastModified().secsTo(now) / 86400 > 30)
+            QFile::remove(backup.filePath());
+    }
+}
+
+// ---- box switch and folder watch --------------------------------------------
+
+int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh)
+{
+    if (bSound)
+        CIVApp::PlaySoundEffect(LoadString(61392));
+    if (!IsNewPaper())
+        m_strPathBefore = GetPaperPath(kCurrent);
+
+    CFolderSet::SetCurSel(box);
+    CTopic *topic = GetTopic(box);
+    if (!topic)
+        return 1;
+    topic->SetSubBoxOpen(!bLeaveSubBox);
+    const QString boxFolder = topic->GetPath();
+    const QString folder = topic->GetCurrentPath();
+    SetSortMode(topic->GetSort());
+
+    if (bRefresh) {
+        Reload(folder, 0);
+        ++m_nRescans;
+    }
+    ApplyBoxFormat(box, bOpenPaper);
+    if (bRefresh && m_watch.szPrevBoxPath != folder)
+        m_watch.szPrevBoxPath = boxFolder;
+    emit paperListChanged(0);
+
+    if (QWidget *editor = m_wndMainChild->GetPane(CMainChild::Editor))
+        editor->setEnabled(!IsFolderMissing());
+    if (IsFolderMissing())
+        return 1; // the previous watch goes on
+    if (m_watch.szWatchPath == folder && m_pWatchThread && m_pWatchThread->isRunning())
+        return 1;
+    StartWatch(folder);
+    return 1;
+}
+
+void CMainFrame::ApplyBoxFormat(int box, BOOL)
+{
+    if (!GetTopic(box < 0 ? 0 : box))
+        return;
+    // The editor and the paper list take the box's format when they exist.
+}
+
+void CMainFrame::StopWatchThread()
+{
+    if (!m_pWatchThread)
+        return;
+    // The thread only posts to the frame and never waits for it, so the
+    // bounded wait ends at once in practice.
+    m_pWatchThread->stop();
+    m_pWatchThread.reset();
+}
+
+void CMainFrame::StartWatch(const QString &folder)
+{
+    m_watch.Clear();
+    StopWatchThread();
+    m_watch.szWatchPath = folder;
+    m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, this);
+    m_pWatchThread->start();
+}
+
+void CMainFrame::OnFolderChanged()
+{
+    if (m_watch.bSaving) {
+        SetTimer(kSavingTimer, 200);
+        return;
+    }
+    if (m_watch.bOwnListChange) {
+        if (m_watch.bRenaming) {
+            SetTimer(kRenameTimer, 200);
+            return;
+        }
+        // The program's own burst: read the list once, 300 ms after the last.
+        SetTimer(kOwnChangeTimer, 300);
+        m_watch.bOwnListChange = 0;
+        return;
+    }
+    if (m_watch.bRenaming)
+        SetTimer(kRenameTimer, 200);
+
+    const int current = CFileSet::GetCurSel();
+    const int count = GetPaperCount();
+    const QString path = GetPaperPath(kCurrent);
+    const QString title = GetPaperTitle(kCurrent);
+
+    ++m_nRescans;
+    const int scanned = Reload(QString(), 0);
+    if (QWidget *editor = m_wndMainChild->GetPane(CMainChild::Editor); editor && !scanned)
+        editor->setEnabled(false);
+
+    // Keep the open paper selected by its name (its new name after a rename).
+    QString name = path;
+    bool newlyNamed = false;
+    if (!m_strRenamedPath.isEmpty() && FindPaper(m_strRenamedPath) >= 0) {
+        name = m_strRenamedPath;
+        newlyNamed = true;
+        m_strRenamedPath.clear();
+    }
+    const int found = FindPaper(name);
+    const int newCount = GetPaperCount();
+    const FILEDATA *atOld = current >= 0 ? GetFileData(current) : nullptr;
+    const bool placeholderNow = atOld && atOld->placeholder;
+
+    CFileSet::SetCurSel(found);
+    UpdateTitleBar(0);
+    if (found != -1) {
+        if (newlyNamed && m_nNextViewMode == 1)
+            OpenPaper(found, TRUE, FALSE);
+        else if (!newlyNamed && isActiveWindow())
+            FocusPaperView();
+        emit paperListChanged(current == -1 || !newlyNamed ? 0 : 1);
+        return;
+    }
+    if (newCount == count && !placeholderNow) {
+        if (current != -1)
+            QMessageBox::information(this, GetTitleBase(), LoadString(61831).replace(QStringLiteral("%s"), title));
+        CFileSet::SetCurSel(-1);
+        NewPaper(1, 1);
+        emit paperListChanged(0);
+    } else if (newCount == 0 || current == -1) {
+        emit paperListChanged(0);
+        NewPaper(1, 1);
+    } else {
+        const int next = qMin(current, newCount - 1);
+        emit paperListChanged(0);
+        OpenPaper(next, TRUE, FALSE);
+    }
+}
+
+void CMainFrame::OnTagChanged(int tag)
+{
+    const QString dir = profileString(QStringLiteral("Tag\\%1").arg(tag), QStringLiteral("Dir"));
+    const CTopic *topic = GetTopic(kCurrent);
+    if (!topic || dir != topic->GetCurrentPath())
+        return;
+    const int current = CFileSet::GetCurSel();
+    Reload(QString(), 0);
+    ++m_nRescans;
+    CFileSet::SetCurSel(current);
+    FocusPaperView();
+    emit paperListChanged(3);
+}
+
+void CMainFrame::SyncFixedPhraseFile()
+{
+    const QString name = LoadString(61600);
+    const QString source = profileString(kOption, QStringLiteral("TeikeiFile")) + QLatin1Char('/') + name;
+    if (m_strPathBefore != source || !QFileInfo::exists(source))
+        return;
+    QString folder = profileString(kOption, QStringLiteral("Teikei"));
+    if (folder.isEmpty())
+        folder = GetDefaultDataFolder(FALSE);
+    const QString target = IsTopLevelPath(folder) ? folder + name : folder + QLatin1Char('/') + name;
+    if (target == source)
+        return;
+    QFile in(source);
+    if (in.open(QIODevice::ReadOnly) && AtomicFile::write(target, in.readAll()))
+        FileAttributes::setCreationTime(target, FileAttributes::creationTime(source));
+}
+
+// ---- roads that later commands fill in ---------------------------------------
+
+BOOL CMainFrame::OpenPath(const QString &path, BOOL)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return FALSE;
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    for (int box = 0; box < GetCount(); ++box) {
+        const CTopic *topic = GetTopic(box);
+        if (!topic || QDir(topic->GetPath()).absolutePath() != folder)
+            continue;
+        SelectBox(box, 0, 0, 1, 1);
+        if (!info.isDir())
+            OpenPaper(FindPaper(info.absoluteFilePath()), TRUE, FALSE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CMainFrame::OpenPaper(int index, BOOL, BOOL)
+{
+    if (index < 0 || index >= GetPaperCount())
+        return FALSE;
+    CFileSet::SetCurSel(index);
+    UpdateTitleBar(0);
+    emit paperListChanged(1);
+    return TRUE;
+}
+
+void CMainFrame::NewPaper(int, int)
+{
+    CFileSet::SetCurSel(kNewPaper);
+    UpdateTitleBar(0);
+}
+
+BOOL CMainFrame::OpenRecent(UINT)
+{
+    return FALSE; // the recent papers come with their own list
+}
+
+int CMainFrame::LeaveBrowserView(int)
+{
+    return 0; // nothing is shown in a browser that would have to be left first
+}
+
+void CMainFrame::SaveCurrentPaper() {}
+void CMainFrame::ReloadCurrentPaper() { OpenPaper(CFileSet::GetCurSel(), FALSE, TRUE); }
+void CMainFrame::ShowFileInBrowser(const QString &) {}
+void CMainFrame::BuildRssListPage(const QByteArray &) {}
+void CMainFrame::AddRecentToDateIndex() {}
+void CMainFrame::ShowLabelDialog() {}
+void CMainFrame::RunDeferredAction(LPARAM) {}
+void CMainFrame::ShowOptionsDialog(int) {}
+int CMainFrame::SelectionEnd() const { return 0; }
+
+void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
+{
+    const QString root = GetDataRoot(FALSE);
+    auto make = [&](int nameId, int color, COLORREF tray, int type, int edit, COLORREF keiko, int id) {
+        CTopic topic;
+        topic.SetName(LoadString(nameId));
+        topic.SetPath(root + QLatin1Char('/') + topic.GetName());
+        topic.SetColor(color);
+        topic.SetTrayColor(tray);
+        topic.SetType(type);
+        topic.SetEditColor(edit);
+        topic.SetKeikoColor(keiko);
+        topic.SetID(id);
+        if (type == 1) {
+            topic.SetFont(QStringLiteral("ＭＳ ゴシック"));
+            topic.SetFontSize(11);
+        }
+        if (!CreateFolderTree(topic.GetPath()))
+            QMessageBox::warning(this, GetTitleBase(), LoadString(61215));
+        AddTopic(topic);
+    };
+    if (!bTrashOnly)
+        make(61405, 0, 0x00FF00, 0, 0, 0xC080FF, 1000);
+    make(61406, 10, 0x808080, 1, 9, 0x00FFFF, 2000);
+    SaveTopics();
+}

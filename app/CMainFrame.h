@@ -1,0 +1,171 @@
+#pragma once
+
+#include "app/FolderWatchThread.h"
+#include "common/Messages.h"
+#include "common/WinTypes.h"
+#include "platform/ipc/IpcMessage.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class CMainChild;
+class IpcEndpoint;
+class QDockWidget;
+
+// The main window of the main program and the hub of the program: the store
+// is part of it, every pane lives as long as it, and the other programs
+// reach it as the window of class "VOPA_FRAME".
+class CMainFrame : public QMainWindow, public CFileSet, public CFolderSet
+{
+    Q_OBJECT
+
+public:
+    // Timer ids of the frame.
+    enum Timer { kAutoSaveTimer = 2, kOwnChangeTimer = 4, kRenameTimer = 5, kFastStartTimer = 6,
+                 kSavingTimer = 7, kDateTimer = 99 };
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds the window and its panes (hidden); false when a pane that the
+    // frame cannot do without could not be made.
+    bool Create();
+    // Shows the frame in a start mode (0 new paper, 1-9 recent paper,
+    // 10 continue, 11 the open path, 12 the fixed-phrase box).
+    void LoadWindow(int startMode, int showCommand);
+
+    // Private messages, from this program or (foreign) from another one.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data = {},
+                          bool foreign = false);
+    void OnTimer(int id);
+    void SetTimer(int id, int ms);
+    void KillTimer(int id);
+    bool IsTimerRunning(int id) const { return m_timers.count(id) != 0; }
+    void OnActivateApp(bool active);
+
+    // The box switch and the folder watch.
+    int SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh);
+    void ApplyBoxFormat(int box, BOOL bRedraw);
+    void OnFolderChanged();
+    const FolderWatchThread *WatchThread() const { return m_pWatchThread.get(); }
+    void StopWatchThread();
+    // Starts watching folder in place of any earlier watch.
+    void StartWatch(const QString &folder);
+
+    void SaveWindowState();
+    void LoadWindowState(QRect &rect, int &zoom) const;
+    void FocusPaperView();
+    void UpdateTitleBar(BOOL bDocTitle);
+    static QString GetTitleBase();
+    // The local calendar day as the daily update check counts it.
+    static QString DayStamp(const QDateTime &now);
+
+    // Roads that the paper commands build on; what they do beyond choosing
+    // the box and the paper comes with the paper commands.
+    BOOL OpenPath(const QString &path, BOOL bAsNewBox);
+    void CreateDefaultBoxes(BOOL bTrashOnly);
+    BOOL OpenPaper(int index, BOOL bSaveBefore, BOOL bReload);
+    void NewPaper(int a, int b);
+    BOOL OpenRecent(UINT id);
+    int LeaveBrowserView(int action);
+    void SaveCurrentPaper();
+    void ReloadCurrentPaper();
+    void ShowFileInBrowser(const QString &url);
+    void BuildRssListPage(const QByteArray &feed);
+    void AddRecentToDateIndex();
+    void ShowLabelDialog();
+    void RunDeferredAction(LPARAM block);
+    void ShowOptionsDialog(int page);
+    int SelectionEnd() const;
+
+    WindowId windowId() const;
+    CMainChild *MainChild() const { return m_wndMainChild; }
+    QDockWidget *DockBar() const { return m_wndDockBar; }
+    int DockBarWidth() const;
+    bool IsDockBarDocked() const;
+
+    // How many times the box folder was read again (for the tests of the
+    // folder watch).
+    int RescanCount() const { return m_nRescans; }
+
+    WATCHDATA m_watch;
+    int m_bF4Old = 1;
+    int m_nAttachAline = 1;
+    int m_bAddCheck = 0;
+    int m_bStatusBar = 0;
+    int m_bEditLink = 0;
+    QString m_strOpenCharset;
+    int m_bNoBaseCharsetQuestion = 0;
+    int m_bNoReloadQuestion = 0;
+    int m_bNoHtmlMhtQuestion = 0;
+    int m_bDisplayCharset = 0;
+    int m_nTextOpenCharset = 1;
+    int m_nNextViewMode = -1;
+    int m_bFirstShow = 1;
+    int m_bNoLayoutSave = 0;
+    int m_bIncTitle = 0;
+    int m_bTopMost = 0;
+    int m_bDockHiddenOnClose = 0;
+    int m_bBackupTaken = 0;
+    int m_bHtmlEdit = 0;
+    int m_bNotEditable = 0;
+    int m_bForcedReload = 0;
+    int m_bLinkBoxMode = 0;
+    int m_bDateView = 0;
+    int m_bKeepActive = 0;
+    int m_bAttachShown = 0;
+    QString m_strHtmlSource;
+    QString m_strForcedCharset;
+    QString m_strForcedPath;
+    QString m_strLineEnd;
+    QString m_strTitleOverride;
+    QString m_strPathBefore;
+    QString m_strPrintFile;
+    QString m_strRenamedPath;
+    QString m_strToday;
+
+signals:
+    // The frame has closed for good (not hidden for a fast start).
+    void frameClosed();
+    // The paper list is to be refreshed: 0 new count, 1 selection moved,
+    // 2 current row, 3 new count keeping the selection visible, 4 re-sort.
+    void paperListChanged(int kind);
+
+protected:
+    bool event(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Closing: false when the close was put off or turned into a fast-start
+    // hide.
+    bool OnClose();
+    void OnDestroy();
+    void OnDockFrame(WPARAM wParam, LPARAM lParam);
+    void OnTagChanged(int tag);
+    void OnOpenOptions();
+    bool BringToForeground();
+    void PostToHelpers(UINT message, WPARAM wParam);
+    void PruneRememberedSelections();
+    void PruneAccessTimes();
+    void PurgeOldBackups();
+    void SyncFixedPhraseFile();
+
+    CMainChild *m_wndMainChild = nullptr;
+    QDockWidget *m_wndDockBar = nullptr;
+    IpcEndpoint *m_endpoint = nullptr;
+    std::unique_ptr<FolderWatchThread> m_pWatchThread;
+    std::map<int, int> m_timers; // frame timer id -> Qt timer id
+    // The activation check: the open paper and its last-write time when the
+    // program lost the focus.
+    QString m_strActivePath;
+    FILETIME m_ftActiveWrite;
+    int m_nRescans = 0;
+    bool m_bClosed = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class QObject;
+
+// The folder-watch record of the main frame: the folders it tracks and the
+// flags by which the program marks changes of its own in the box folder.
+// Only bSaving is read by the watch thread, so only it is atomic; the watch
+// thread gets its own copy of the folder.
+struct WATCHDATA
+{
+    QString szPrevBoxPath; // folder of the box shown before
+    QString szUnlockPath;  // file to open with the desktop once it is unlocked
+    QString szWatchPath;   // folder the watch thread watches
+    int bOwnListChange = 0; // set before the program moves, drops, pastes or deletes files
+    int bRenaming = 0;      // set when the program names or renames a paper
+    std::atomic<int> bSaving = 0; // 1 while the store writes into the box folder
+
+    void Clear()
+    {
+        szPrevBoxPath.clear();
+        szUnlockPath.clear();
+        szWatchPath.clear();
+        bOwnListChange = 0;
+        bRenaming = 0;
+        bSaving = 0;
+    }
+};
+
+// Watches the names in one folder (files and folders created, deleted or
+// renamed; not contents or attributes) and posts WM_VOPA_FOLDERCHANGED to the
+// frame for each burst of notifications, unless the store is saving. It ends
+// by itself when the folder goes away, and on stop().
+class FolderWatchThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    FolderWatchThread(const QString &folder, const std::atomic<int> &saving, QObject *frame);
+    ~FolderWatchThread() override;
+
+    QString folder() const { return m_folder; }
+    // Asks the thread to end and waits at most timeoutMs; true when it ended.
+    bool stop(int timeoutMs = 2000);
+    // The notifications could not be set up (the folder is not watched).
+    bool failed() const { return m_fd < 0; }
+
+protected:
+    void run() override;
+
+private:
+    const QString m_folder;
+    const std::atomic<int> &m_saving;
+    QObject *const m_frame;
+    int m_fd = -1; // inotify descriptor, read only by the thread once it runs
+};

@@ -1,0 +1,269 @@
+#include "app/CMainFrame.h"
+
+#include "common/Names.h"
+#include "platform/VopaSet.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/WindowMessageEvent.h"
+#include "store/CTopic.h"
+
+#include "tests/support/TestChild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text");
+}
+
+// A frame over two boxes in a temporary data folder, the first one current.
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        VopaSet::instance().removeSection(QStringLiteral("Tray"));
+        __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+        box = m_data.filePath("Box");
+        other = m_data.filePath("Other");
+        QDir().mkpath(box);
+        QDir().mkpath(other);
+        touch(box + "/a.txt");
+        touch(box + "/b.txt");
+        m_frame = std::make_unique<CMainFrame>();
+        addBox("Box", box, 0);
+        addBox("Other", other, 0);
+        addBox("ゴミ箱", m_data.filePath("Trash"), 1);
+        m_frame->SaveTopics();
+        ASSERT_TRUE(m_frame->Create());
+        m_frame->SelectBox(0, 0, 1, 1, 1);
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        VopaSet::instance().removeSection(QStringLiteral("Tray"));
+    }
+
+    void addBox(const QString &name, const QString &path, int type)
+    {
+        CTopic topic;
+        topic.SetName(name);
+        topic.SetPath(path);
+        topic.SetType(type);
+        m_frame->AddTopic(topic);
+    }
+
+    // Waits until the frame has read the folder again, at most timeoutMs.
+    bool waitForRescans(int count, int timeoutMs = 3000)
+    {
+        return QTest::qWaitFor([&] { return m_frame->RescanCount() >= count; }, timeoutMs);
+    }
+
+    QTemporaryDir m_data;
+    QString box, other;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, AForeignChangeInTheBoxShowsInTheList)
+{
+    ASSERT_NE(m_frame->WatchThread(), nullptr);
+    EXPECT_EQ(m_frame->GetPaperCount(), 2);
+    m_frame->OpenPaper(m_frame->FindPaper("b.txt"), TRUE, FALSE);
+    const int before = m_frame->RescanCount();
+
+    touch(box + "/0.txt"); // written by another program; sorts first
+    ASSERT_TRUE(waitForRescans(before + 1));
+    EXPECT_EQ(m_frame->GetPaperCount(), 3);
+    EXPECT_NE(m_frame->FindPaper("0.txt"), -1);
+    // The open paper stays selected by its name.
+    EXPECT_EQ(m_frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+
+    ASSERT_TRUE(QFile::rename(box + "/0.txt", box + "/z.txt"));
+    ASSERT_TRUE(waitForRescans(m_frame->RescanCount() + 1));
+    EXPECT_NE(m_frame->FindPaper("z.txt"), -1);
+    EXPECT_EQ(m_frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+}
+
+TEST_F(MainFrameTest, OwnChangesAreReadOnceAfterTheBurst)
+{
+    QTest::qWait(100);
+    const int before = m_frame->RescanCount();
+    m_frame->m_watch.bOwnListChange = 1;
+    for (int i = 0; i < 5; ++i) {
+        touch(box + QStringLiteral("/own%1.txt").arg(i));
+        QTest::qWait(30);
+        m_frame->m_watch.bOwnListChange = 1; // each writer marks its own change
+    }
+    QTest::qWait(150);
+    EXPECT_EQ(m_frame->RescanCount(), before); // nothing read during the burst
+    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kOwnChangeTimer));
+    ASSERT_TRUE(waitForRescans(before + 1));
+    QTest::qWait(400);
+    EXPECT_EQ(m_frame->RescanCount(), before + 1);
+    EXPECT_EQ(m_frame->GetPaperCount(), 7);
+
+    // While the store saves, the watch does not report at all.
+    m_frame->m_watch.bSaving = 1;
+    touch(box + "/saved.txt");
+    QTest::qWait(300);
+    EXPECT_EQ(m_frame->RescanCount(), before + 1);
+    m_frame->m_watch.bSaving = 0;
+}
+
+TEST_F(MainFrameTest, TheOpenPaperDeletedElsewhere)
+{
+    m_frame->OpenPaper(m_frame->FindPaper("a.txt"), TRUE, FALSE);
+    const int before = m_frame->RescanCount();
+    ASSERT_TRUE(QFile::remove(box + "/a.txt"));
+    ASSERT_TRUE(waitForRescans(before + 1));
+    // The paper that took its place is opened.
+    EXPECT_EQ(m_frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+}
+
+TEST_F(MainFrameTest, TheWatchFollowsTheBoxAndStopsPromptly)
+{
+    const FolderWatchThread *first = m_frame->WatchThread();
+    ASSERT_NE(first, nullptr);
+    m_frame->SelectBox(0, 0, 1, 1, 1);
+    EXPECT_EQ(m_frame->WatchThread(), first); // same folder, same watch
+    m_frame->SelectBox(1, 0, 1, 1, 1);
+    ASSERT_NE(m_frame->WatchThread(), nullptr);
+    EXPECT_EQ(m_frame->WatchThread()->folder(), other);
+    EXPECT_EQ(m_frame->m_watch.szWatchPath, other);
+
+    // Removing the watched folder ends the thread by itself.
+    ASSERT_TRUE(QDir(other).removeRecursively());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->WatchThread()->isFinished(); }, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    m_frame->StopWatchThread();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(m_frame->WatchThread(), nullptr);
+}
+
+VOPA_TEST_CHILD(fakeSender)
+{
+    // Sends what the test asks for to the main window and prints the results.
+    const WindowId frame = FindWindow(VopaNames::kFrameClass);
+    if (!frame)
+        return 2;
+    QTextStream out(stdout);
+    for (int i = 0; i + 2 < args.size(); i += 3) {
+        const UINT message = args[i].toUInt(nullptr, 0);
+        const auto result = message == WM_COPYDATA
+            ? SendCopyData(frame, 0, args[i + 2].toULongLong(nullptr, 0), args[i + 1].toUtf8())
+            : SendMessageTimeout(frame, message, args[i + 1].toULongLong(nullptr, 0),
+                                 args[i + 2].toLongLong(nullptr, 0), 10000);
+        out << (result ? QString::number(*result) : QStringLiteral("none")) << ' ';
+    }
+    return 0;
+}
+
+namespace {
+
+QString runSender(const QStringList &args)
+{
+    std::unique_ptr<QProcess> child(TestChild::start(QStringLiteral("fakeSender"), args));
+    // The frame answers from this process's event loop.
+    if (!QTest::qWaitFor([&] { return child->state() == QProcess::NotRunning; }, 20000))
+        return QStringLiteral("timed out");
+    return QString::fromUtf8(child->readAll()).trimmed();
+}
+
+} // namespace
+
+TEST_F(MainFrameTest, MessagesFromAnotherProgram)
+{
+    const int before = m_frame->RescanCount();
+    const QString hex = [](UINT m) { return QStringLiteral("0x%1").arg(m, 0, 16); }(WM_VOPA_FOLDERCHANGED);
+    __WriteProfileString(QStringLiteral("Tag\\7"), QStringLiteral("Dir"), box);
+    __WriteProfileString(QStringLiteral("Tag\\8"), QStringLiteral("Dir"), other);
+    const QString results = runSender({
+        // The program's own messages are refused from outside.
+        hex, "0", "0",
+        QString::number(WM_VOPA_DEFERREDACTION), "0", "123456",
+        // The feed fetcher's "fetched" code reads as -1 in 16 bits.
+        QString::number(WM_COPYDATA), "<rss/>", "65535",
+        // A tag in the current box makes the list read again; another does not.
+        QString::number(WM_VOPA_TAGCHANGED), "7", "0",
+        QString::number(WM_VOPA_TAGCHANGED), "8", "0",
+    });
+    EXPECT_EQ(results, "0 0 1 0 0");
+    EXPECT_EQ(m_frame->RescanCount(), before + 1);
+
+    // A second start's hand-over: mode 11 takes the file from TempOpenPath.
+    __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("TempOpenPath"), box + "/b.txt");
+    EXPECT_EQ(runSender({QString::number(WM_VOPA_SHOWMODE), "11", "0"}), "0");
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+    QString left;
+    __GetProfileString(QStringLiteral("Setting"), QStringLiteral("TempOpenPath"), left);
+    EXPECT_TRUE(left.isEmpty());
+
+    QSignalSpy closed(m_frame.get(), &CMainFrame::frameClosed);
+    EXPECT_EQ(runSender({QString::number(WM_CLOSE), "0", "0"}), "0");
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(__GetProfileInt(QStringLiteral("Version"), QStringLiteral("Number"), 0), 2970);
+}
+
+TEST_F(MainFrameTest, PrivateMessagesAndTimersInsideTheProgram)
+{
+    const int before = m_frame->RescanCount();
+    PostWindowMessage(m_frame.get(), WM_VOPA_FOLDERCHANGED);
+    ASSERT_TRUE(waitForRescans(before + 1));
+
+    // Changes marked as the program's own go through the debounce timers.
+    m_frame->m_watch.bRenaming = 1;
+    m_frame->m_watch.bOwnListChange = 1;
+    SendWindowMessage(m_frame.get(), WM_VOPA_FOLDERCHANGED);
+    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kRenameTimer));
+    m_frame->OnTimer(CMainFrame::kRenameTimer);
+    EXPECT_EQ(m_frame->m_watch.bRenaming, 0);
+    EXPECT_FALSE(m_frame->IsTimerRunning(CMainFrame::kRenameTimer));
+
+    m_frame->m_watch.bSaving = 1;
+    SendWindowMessage(m_frame.get(), WM_VOPA_FOLDERCHANGED);
+    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kSavingTimer));
+    m_frame->OnTimer(CMainFrame::kSavingTimer);
+    EXPECT_EQ(m_frame->m_watch.bSaving.load(), 0);
+    EXPECT_EQ(m_frame->RescanCount(), before + 1);
+
+    // With F4OLD on, a dock-frame request with wParam 0 does nothing.
+    m_frame->m_bF4Old = 1;
+    const QRect geometry = m_frame->geometry();
+    EXPECT_EQ(SendWindowMessage(m_frame.get(), WM_VOPA_DOCKFRAME, 0, 1), 0);
+    EXPECT_EQ(m_frame->geometry(), geometry);
+}
+
+TEST(MainFrameDayTest, TheDailyCheckCountsLocalCalendarDays)
+{
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    ::tzset();
+    // 20:00 UTC on New Year's Eve is already New Year's Day in Tokyo.
+    const QDateTime instant(QDate(2023, 12, 31), QTime(20, 0), Qt::UTC);
+    EXPECT_EQ(CMainFrame::DayStamp(instant), "2024/01/01");
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    ::tzset();
+}

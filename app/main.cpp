@@ -1,6 +1,25 @@
 #include "app/CIVApp.h"
+#include "app/CMainFrame.h"
 
 #include <QApplication>
+#include <QEvent>
+
+namespace {
+
+// For the start-up benchmark: ends the program at the main window's first
+// paint (VOPA_FIRST_PAINT_EXIT set).
+class FirstPaintExit : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QCoreApplication::exit(0);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -9,8 +28,11 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Qel"));
     QApplication::setQuitOnLastWindowClosed(false);
     CIVApp vopa;
+    FirstPaintExit firstPaint;
     if (!vopa.InitInstance(QApplication::arguments().mid(1)))
         return vopa.ExitInstance();
+    if (qEnvironmentVariableIsSet("VOPA_FIRST_PAINT_EXIT") && vopa.MainFrame())
+        vopa.MainFrame()->installEventFilter(&firstPaint);
     const int code = QApplication::exec();
     vopa.ExitInstance();
     return code;

@@ -286,6 +286,8 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         }
     }
     show();
+    if (windowTitle() == VopaNames::kFastStartTitle)
+        UpdateTitleBar(0);
     m_endpoint->setVisible(true);
     BringToForeground();
     FocusPaperView();

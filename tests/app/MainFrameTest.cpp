@@ -3,6 +3,8 @@
 #include "common/Names.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
+#include "platform/ipc/IpcEndpoint.h"
+#include "platform/ipc/NamedBlock.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/CTopic.h"
 
@@ -266,4 +268,55 @@ TEST(MainFrameDayTest, TheDailyCheckCountsLocalCalendarDays)
     else
         qputenv("TZ", saved);
     ::tzset();
+}
+
+TEST_F(MainFrameTest, FastStartHidesTheFrameWhileDadidedRuns)
+{
+    QObject dadided;
+    IpcEndpoint station(QString(), VopaNames::kDadidedTitle, &dadided);
+    ASSERT_TRUE(NamedBlock::writeWindowId(VopaNames::kDadidedMap, station.id()));
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("SyncTask"), 1);
+    m_frame->LoadWindow(0, SW_SHOWNORMAL);
+    QSignalSpy closed(m_frame.get(), &CMainFrame::frameClosed);
+
+    EXPECT_FALSE(m_frame->close());
+    EXPECT_FALSE(m_frame->isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(m_frame->windowTitle(), VopaNames::kFastStartTitle);
+    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kFastStartTimer));
+    EXPECT_EQ(FindWindow(VopaNames::kFrameClass, VopaNames::kFastStartTitle), m_frame->windowId());
+
+    // A new start shows it again at once.
+    SendWindowMessage(m_frame.get(), WM_VOPA_SHOWMODE, 0, 0);
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->windowTitle(), CMainFrame::GetTitleBase());
+    EXPECT_GE(m_frame->GetCount(), 2); // the box list was read again
+
+    // Left hidden, the frame ends when its timer fires.
+    m_frame->close();
+    m_frame->OnTimer(CMainFrame::kFastStartTimer);
+    EXPECT_EQ(closed.count(), 1);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("SyncTask"), 0);
+    NamedBlock::remove(VopaNames::kDadidedMap);
+}
+
+TEST_F(MainFrameTest, WindowStateRoundTripsThroughTheSettings)
+{
+    VopaSet::instance().removeSection(QStringLiteral("Window\\Main"));
+    QRect rect;
+    int zoom = -1;
+    m_frame->LoadWindowState(rect, zoom);
+    EXPECT_EQ(zoom, 0);
+    EXPECT_EQ(rect.size(), QSize(640, 400));
+
+    m_frame->setGeometry(QRect(30, 40, 700, 500));
+    m_frame->SaveWindowState();
+    m_frame->LoadWindowState(rect, zoom);
+    EXPECT_EQ(rect, QRect(30, 40, 700, 500));
+
+    // Off-screen origins are pulled back to 0.
+    __WriteProfileInt(QStringLiteral("Window\\Main"), QStringLiteral("X"), -50);
+    __WriteProfileInt(QStringLiteral("Window\\Main"), QStringLiteral("Y"), -10);
+    m_frame->LoadWindowState(rect, zoom);
+    EXPECT_EQ(rect.topLeft(), QPoint(0, 0));
 }

@@ -15,7 +15,9 @@
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
@@ -100,7 +102,7 @@ CMainFrame::CMainFrame()
     m_bAddCheck = profileInt(kOption, QStringLiteral("AddCheck"), 0);
     m_bStatusBar = profileInt(kOption, QStringLiteral("StatusBar"), 0);
     m_bEditLink = profileInt(kOption, QStringLiteral("EditLink"), 0);
-    m_strOpenCharset = QStringLiteral("utf-8");
+    CTextCodeConverter::GetDefaultCharset(m_strOpenCharset);
     m_bNoBaseCharsetQuestion = profileInt(kOption, QStringLiteral("BASECHARSET_NOTEQUAL_NOMESSAGE"), 0);
     m_bNoReloadQuestion = profileInt(kOption, QStringLiteral("CHARSET_RELOAD_NOMESSAGE"), 0);
     m_bNoHtmlMhtQuestion = profileInt(kOption, QStringLiteral("HTMLMHT_NOTEQUAL_NOMESSAGE"), 0);
@@ -113,6 +115,8 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    if (StoreHost::instance() == this)
+        StoreHost::setInstance(nullptr);
     StopWatchThread();
     if (FindWindow(VopaNames::kQorbinClass))
         PostMessage(FindWindow(VopaNames::kQorbinClass), WM_QUIT);
@@ -137,6 +141,7 @@ WindowId CMainFrame::windowId() const
 
 bool CMainFrame::Create()
 {
+    StoreHost::setInstance(this);
     setWindowTitle(GetTitleBase());
     m_endpoint = new IpcEndpoint(VopaNames::kFrameClass, windowTitle(), this, this);
     m_endpoint->setAcceptedMessages(kForeignMessages);
@@ -169,6 +174,44 @@ bool CMainFrame::Create()
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
     return true;
+}
+
+// ---- what the store asks of the frame ---------------------------------------
+
+void CMainFrame::ShowStoreMessage(const QString &text)
+{
+    QMessageBox::information(isVisible() ? this : nullptr, GetTitleBase(), text);
+}
+
+void CMainFrame::SetSavingFlag(bool saving)
+{
+    m_watch.bSaving = saving ? 1 : 0;
+}
+
+void CMainFrame::PostFolderChanged()
+{
+    PostWindowMessage(this, WM_VOPA_FOLDERCHANGED);
+}
+
+void CMainFrame::LabelWritten(const QString &) {}
+
+void CMainFrame::PaperLabelSet(const QString &) {}
+
+bool CMainFrame::GetCutFiles(QStringList &paths)
+{
+    // Files cut in a file manager: "cut" and then their addresses.
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QByteArray marks = data ? data->data(QStringLiteral("x-special/gnome-copied-files")) : QByteArray();
+    const QList<QByteArray> lines = marks.split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != "cut")
+        return false;
+    paths.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QUrl url(QString::fromUtf8(lines[i].trimmed()));
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return !paths.isEmpty();
 }
 
 // ---- showing ---------------------------------------------------------------
@@ -785,9 +828,14 @@ void CMainFrame::StopWatchThread()
     if (!m_pWatchThread)
         return;
     // The thread only posts to the frame and never waits for it, so the
-    // bounded wait ends at once in practice.
-    m_pWatchThread->stop();
-    m_pWatchThread.reset();
+    // bounded wait ends at once in practice; a thread that still runs after
+    // it is left to delete itself when it ends.
+    if (m_pWatchThread->stop()) {
+        m_pWatchThread.reset();
+        return;
+    }
+    FolderWatchThread *late = m_pWatchThread.release();
+    connect(late, &QThread::finished, late, &QObject::deleteLater);
 }
 
 void CMainFrame::StartWatch(const QString &folder)

@@ -6,6 +6,8 @@
 #include "platform/ipc/IpcMessage.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
+#include "store/StoreHost.h"
+#include "store/codec/CTextCodeConverter.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -20,7 +22,11 @@ class QDockWidget;
 // The main window of the main program and the hub of the program: the store
 // is part of it, every pane lives as long as it, and the other programs
 // reach it as the window of class "VOPA_FRAME".
-class CMainFrame : public QMainWindow, public CFileSet, public CFolderSet
+class CMainFrame : public QMainWindow,
+                   public CFileSet,
+                   public CFolderSet,
+                   public CTextCodeConverter,
+                   public StoreHost
 {
     Q_OBJECT
 
@@ -82,6 +88,14 @@ public:
     void RunDeferredAction(LPARAM block);
     void ShowOptionsDialog(int page);
     int SelectionEnd() const;
+
+    // What the store asks of the frame.
+    void ShowStoreMessage(const QString &text) override;
+    void SetSavingFlag(bool saving) override;
+    void PostFolderChanged() override;
+    void LabelWritten(const QString &path) override;
+    void PaperLabelSet(const QString &path) override;
+    bool GetCutFiles(QStringList &paths) override;
 
     WindowId windowId() const;
     CMainChild *MainChild() const { return m_wndMainChild; }

@@ -320,3 +320,53 @@ TEST_F(MainFrameTest, WindowStateRoundTripsThroughTheSettings)
     m_frame->LoadWindowState(rect, zoom);
     EXPECT_EQ(rect.topLeft(), QPoint(0, 0));
 }
+
+TEST_F(MainFrameTest, StartModesShowTheirPaperOrBox)
+{
+    __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("LatestPath"), box + "/b.txt");
+    __WriteProfileString(QStringLiteral("Option"), QStringLiteral("TeikeiFile"), other);
+    struct Case
+    {
+        int mode;
+        int box;
+        QString paper; // empty: the new-paper state
+    };
+    const Case cases[] = {
+        {10, 0, box + "/b.txt"}, // the paper open at the last exit
+        {12, 1, {}},             // the box of the fixed-phrase file
+        {0, 0, {}},              // the first box, new paper
+        {5, 0, {}},              // a recent paper that cannot be opened: the first box
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        m_frame->NewPaper(1, 1);
+        m_frame->LoadWindow(c.mode, 0);
+        EXPECT_TRUE(m_frame->isVisible());
+        EXPECT_EQ(m_frame->CFolderSet::GetCurSel(), c.box);
+        EXPECT_EQ(m_frame->IsNewPaper() ? QString() : m_frame->GetPaperPath(CFileSet::kCurrent), c.paper);
+    }
+    EXPECT_EQ(m_frame->m_bFirstShow, 0);
+    EXPECT_EQ(__GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 0), 1);
+}
+
+TEST_F(MainFrameTest, APaperChangedElsewhereIsReadAgainOnActivation)
+{
+    m_frame->OpenPaper(m_frame->FindPaper("a.txt"), TRUE, FALSE);
+    const FILETIME before = *m_frame->GetLastWriteTime(CFileSet::kCurrent);
+    m_frame->OnActivateApp(false);
+    // Another program writes the paper while the main program is inactive.
+    QFile file(box + "/a.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    m_frame->OnActivateApp(true);
+    EXPECT_GT(m_frame->GetLastWriteTime(CFileSet::kCurrent)->value(), before.value());
+
+    // Nothing remembered: a second activation changes nothing.
+    const FILETIME after = *m_frame->GetLastWriteTime(CFileSet::kCurrent);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+    file.close();
+    m_frame->OnActivateApp(true);
+    EXPECT_EQ(m_frame->GetLastWriteTime(CFileSet::kCurrent)->value(), after.value());
+}

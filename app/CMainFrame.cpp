@@ -331,7 +331,8 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     show();
     if (windowTitle() == VopaNames::kFastStartTitle)
         UpdateTitleBar(0);
-    m_endpoint->setVisible(true);
+    if (m_endpoint)
+        m_endpoint->setVisible(true);
     BringToForeground();
     FocusPaperView();
 
@@ -688,7 +689,8 @@ bool CMainFrame::OnClose()
         && !FindWindow(QString(), VopaNames::kFastStartTitle)) {
         SetTimer(kFastStartTimer, 300000);
         hide();
-        m_endpoint->setVisible(false);
+        if (m_endpoint)
+            m_endpoint->setVisible(false);
         setWindowTitle(VopaNames::kFastStartTitle);
         return false;
     }
@@ -709,6 +711,9 @@ void CMainFrame::OnDestroy()
         killTimer(qtId);
     m_timers.clear();
     StopWatchThread();
+    // A closed frame is no longer there for a new start to hand over to.
+    if (m_endpoint)
+        m_endpoint->unregister();
 }
 
 namespace {

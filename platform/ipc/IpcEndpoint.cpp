@@ -67,7 +67,12 @@ IpcEndpoint::IpcEndpoint(const QString &windowClass, const QString &title, QObje
 
 IpcEndpoint::~IpcEndpoint()
 {
-    if (!m_server)
+    unregister();
+}
+
+void IpcEndpoint::unregister()
+{
+    if (!m_server || !m_server->isListening())
         return;
     localEndpoints().remove(m_id);
     QFile::remove(recordPath(m_id));
@@ -112,7 +117,7 @@ QString IpcEndpoint::recordPath(WindowId id)
 
 bool IpcEndpoint::writeRecord()
 {
-    if (!m_server)
+    if (!isListening())
         return false;
     const QJsonObject record{
         {QStringLiteral("id"), hexId(m_id)},

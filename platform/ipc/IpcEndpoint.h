@@ -33,6 +33,9 @@ public:
     QString windowClass() const { return m_class; }
     QString title() const { return m_title; }
 
+    // Stops being found and reached, at once; the object may go later.
+    void unregister();
+
     void setTitle(const QString &title);
     void setVisible(bool visible);
 

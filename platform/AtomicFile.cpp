@@ -18,12 +18,11 @@ void setError(QString *error, const QString &path, int err)
 {
     if (error)
         *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+    errno = err;
 }
 
-bool writeAll(int fd, const QByteArray &data)
+bool writeAll(int fd, const char *p, qsizetype left)
 {
-    const char *p = data.constData();
-    qsizetype left = data.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
         if (n < 0) {
@@ -46,6 +45,63 @@ void syncFolder(const QByteArray &folder)
     ::close(fd);
 }
 
+// A hidden temporary file beside its target. It takes the target's name in
+// one rename when it is committed, and is removed when it is not.
+class TempFile
+{
+public:
+    explicit TempFile(const QString &path)
+    {
+        const QFileInfo info(path);
+        m_target = QFile::encodeName(info.absoluteFilePath());
+        m_folder = QFile::encodeName(info.absolutePath());
+        m_temp = m_folder + "/." + QFile::encodeName(info.fileName()).left(200) + ".XXXXXX";
+        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    }
+    ~TempFile()
+    {
+        if (m_fd < 0)
+            return;
+        const int err = errno;
+        ::close(m_fd);
+        ::unlink(m_temp.constData());
+        errno = err;
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    const QByteArray &target() const { return m_target; }
+
+    // Flushes the file and gives it the target's name; without replace an
+    // existing target stays and errno says EEXIST.
+    bool commit(bool replace)
+    {
+        if (::fsync(m_fd) != 0)
+            return false;
+        if (replace) {
+            if (::rename(m_temp.constData(), m_target.constData()) != 0)
+                return false;
+        } else if (::renameat2(AT_FDCWD, m_temp.constData(), AT_FDCWD, m_target.constData(), RENAME_NOREPLACE) != 0) {
+            // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
+            if (errno != EINVAL || ::link(m_temp.constData(), m_target.constData()) != 0)
+                return false;
+            ::unlink(m_temp.constData());
+        }
+        ::close(m_fd);
+        m_fd = -1;
+        syncFolder(m_folder);
+        return true;
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_folder;
+    QByteArray m_temp;
+    int m_fd = -1;
+};
+
 } // namespace
 
 bool AtomicFile::write(const QString &path, const QByteArray &data, QString *error)
@@ -60,54 +116,67 @@ bool AtomicFile::create(const QString &path, const QByteArray &data, QString *er
 
 bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, QString *error)
 {
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray temp = folder + "/." + QFile::encodeName(info.fileName()).left(200) + ".XXXXXX";
-
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
+    TempFile temp(path);
+    if (!temp.isOpen() || !writeAll(temp.fd(), data.constData(), data.size())) {
         setError(error, path, errno);
         return false;
     }
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        setError(error, path, err);
-        return false;
-    };
-
-    if (!writeAll(fd, data) || ::fsync(fd) != 0)
-        return fail(errno);
-
     // Keep what the old file had: its permissions, its label, its creation time.
     struct stat old;
-    const bool existed = ::stat(target.constData(), &old) == 0;
+    const bool existed = ::stat(temp.target().constData(), &old) == 0;
     if (existed && replace) {
-        ::fchmod(fd, old.st_mode & 07777);
-        const int oldFd = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        ::fchmod(temp.fd(), old.st_mode & 07777);
+        const int oldFd = ::open(temp.target().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (oldFd >= 0) {
-            FileAttributes::carry(oldFd, fd);
+            FileAttributes::carry(oldFd, temp.fd());
             ::close(oldFd);
         }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(temp.fd(), 0666 & ~mask);
     }
-
-    if (replace) {
-        if (::rename(temp.constData(), target.constData()) != 0)
-            return fail(errno);
-    } else if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
-        // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
-        if (errno != EINVAL || ::link(temp.constData(), target.constData()) != 0)
-            return fail(errno);
-        ::unlink(temp.constData());
+    if (!temp.commit(replace)) {
+        setError(error, path, errno);
+        return false;
     }
-    ::close(fd);
-    syncFolder(folder);
     return true;
+}
+
+bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QString *error)
+{
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        setError(error, from, errno);
+        return false;
+    }
+    struct stat st;
+    TempFile temp(to);
+    bool ok = ::fstat(source, &st) == 0 && temp.isOpen();
+    static constexpr qsizetype kChunk = 1 << 20;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    while (ok) {
+        const ssize_t n = ::read(source, buffer.data(), size_t(kChunk));
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0 && writeAll(temp.fd(), buffer.constData(), n);
+    }
+    if (ok) {
+        // A copy is the same paper: same permissions, last-write time, label
+        // and creation time.
+        ::fchmod(temp.fd(), st.st_mode & 07777);
+        FileAttributes::carry(source, temp.fd());
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(temp.fd(), times);
+        ok = temp.commit(replace);
+    }
+    const int err = errno;
+    ::close(source);
+    if (!ok)
+        setError(error, to, err);
+    return ok;
 }
 
 bool AtomicFile::renameNoReplace(const QString &from, const QString &to, QString *error)

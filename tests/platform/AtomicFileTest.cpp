@@ -113,3 +113,34 @@ TEST(FileAttributes, LastWriteTimeCanBeSetAndRead)
     ASSERT_TRUE(FileAttributes::setLastWriteTime(path, t));
     EXPECT_EQ(FileAttributes::lastWriteTime(path), t);
 }
+
+TEST(AtomicFile, CopyKeepsModeTimesLabelAndCreationTimeAndNeverReplacesUnasked)
+{
+    QTemporaryDir dir;
+    const QString from = dir.filePath("from.txt");
+    const QString to = dir.filePath("to.txt");
+    ASSERT_TRUE(AtomicFile::create(from, "paper"));
+    ASSERT_EQ(::chmod(QFile::encodeName(from).constData(), 0640), 0);
+    ASSERT_TRUE(FileAttributes::write(from, FileAttributes::kLabel, "4"));
+    const FILETIME written = FILETIME::fromValue(133000000000000000ULL);
+    ASSERT_TRUE(FileAttributes::setLastWriteTime(from, written));
+    const FILETIME created = FileAttributes::creationTime(from);
+
+    ASSERT_TRUE(AtomicFile::copy(from, to, false));
+    EXPECT_EQ(readAll(to), "paper");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(to).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FileAttributes::lastWriteTime(to), written);
+    EXPECT_EQ(FileAttributes::read(to, FileAttributes::kLabel).value(), "4");
+    EXPECT_EQ(FileAttributes::creationTime(to), created);
+
+    ASSERT_TRUE(AtomicFile::create(from, "x") == false);
+    ASSERT_TRUE(AtomicFile::write(from, "changed"));
+    EXPECT_FALSE(AtomicFile::copy(from, to, false));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(readAll(to), "paper");
+    EXPECT_TRUE(AtomicFile::copy(from, to, true));
+    EXPECT_EQ(readAll(to), "changed");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}

@@ -1,0 +1,427 @@
+#include "platform/FileOps.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Status = FileOps::Status;
+using Question = FileOps::Question;
+using Answer = FileOps::Answer;
+
+QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
+
+enum class Kind { Missing, File, Folder, Link, Other };
+
+Kind kindOf(const QString &path, struct stat *out = nullptr)
+{
+    struct stat st;
+    if (::lstat(encoded(path).constData(), &st) != 0)
+        return Kind::Missing;
+    if (out)
+        *out = st;
+    if (S_ISREG(st.st_mode))
+        return Kind::File;
+    if (S_ISDIR(st.st_mode))
+        return Kind::Folder;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
+    return Kind::Other;
+}
+
+QString systemError(const QString &path, int err)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QStringList children(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What a link holds, as written (a relative link stays relative).
+QByteArray linkText(const QString &path)
+{
+    QByteArray text(4096, '\0');
+    const ssize_t n = ::readlink(encoded(path).constData(), text.data(), size_t(text.size()));
+    text.truncate(n < 0 ? 0 : n);
+    return text;
+}
+
+// The folder an entry lies in, with links resolved; the entry itself is
+// left as it is, so a link is judged by where it stands.
+QString canonicalParent(const QString &path)
+{
+    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+}
+
+int removeEntry(const char *path, const struct stat *, int type, struct FTW *)
+{
+    return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+
+// Removes a file, a link (not what it points to) or a whole folder.
+bool removeTree(const QString &path, QString *error)
+{
+    if (::nftw(encoded(path).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0)
+        return true;
+    if (error)
+        *error = systemError(path, errno);
+    return false;
+}
+
+bool sameFileContents(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    static constexpr qint64 kChunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        if (x.isEmpty() || x != fb.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
+// Whether dst holds everything src holds, byte for byte.
+bool sameTree(const QString &src, const QString &dst)
+{
+    const Kind kind = kindOf(src);
+    if (kind != kindOf(dst))
+        return false;
+    switch (kind) {
+    case Kind::File: return sameFileContents(src, dst);
+    case Kind::Link: return linkText(src) == linkText(dst);
+    case Kind::Folder: {
+        const QStringList names = children(src);
+        if (names != children(dst))
+            return false;
+        for (const QString &name : names) {
+            if (!sameTree(childPath(src, name), childPath(dst, name)))
+                return false;
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The outcome of one step: Taken when the target name was claimed in the
+// meantime (the caller picks the next free name).
+enum class Step { Done, Taken, Failed };
+
+Step stepFrom(bool ok) { return ok ? Step::Done : errno == EEXIST ? Step::Taken : Step::Failed; }
+
+// A failed step, with its reason in words; errno is kept for the caller.
+Step failure(const QString &path, QString *error)
+{
+    const int err = errno;
+    if (error)
+        *error = systemError(path, err);
+    errno = err;
+    return stepFrom(false);
+}
+
+Step copyLink(const QString &src, const QString &dst, QString *error)
+{
+    if (::symlink(linkText(src).constData(), encoded(dst).constData()) != 0)
+        return failure(dst, error);
+    return Step::Done;
+}
+
+// Copies src to dst, which must not exist yet. A folder that cannot be
+// copied whole is removed again.
+Step copyTree(const QString &src, const QString &dst, QString *error)
+{
+    struct stat st;
+    switch (kindOf(src, &st)) {
+    case Kind::File: return stepFrom(AtomicFile::copy(src, dst, false, error));
+    case Kind::Link: return copyLink(src, dst, error);
+    case Kind::Folder: break;
+    case Kind::Missing:
+        errno = ENOENT;
+        return failure(src, error);
+    case Kind::Other:
+        errno = ENOTSUP;
+        return failure(src, error);
+    }
+    if (::mkdir(encoded(dst).constData(), (st.st_mode & 07777) | S_IRWXU) != 0)
+        return failure(dst, error);
+    for (const QString &name : children(src)) {
+        if (copyTree(childPath(src, name), childPath(dst, name), error) != Step::Done) {
+            removeTree(dst, nullptr);
+            return Step::Failed;
+        }
+    }
+    FileAttributes::carry(src, dst);
+    ::chmod(encoded(dst).constData(), st.st_mode & 07777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, encoded(dst).constData(), times, 0);
+    return Step::Done;
+}
+
+// One move or copy of a list, with the answers given so far.
+class Transfer
+{
+public:
+    Transfer(const FileOps::Options &options, bool move) : m_options(options), m_move(move) {}
+
+    FileOps::Result run(const QString &source, const QString &folder)
+    {
+        FileOps::Result result{source, {}, Status::Failed, {}};
+        if (m_cancelled) {
+            result.status = Status::Cancelled;
+            return result;
+        }
+        const Kind kind = kindOf(source);
+        if (kind == Kind::Missing) {
+            result.status = Status::Refused;
+            result.error = systemError(source, ENOENT);
+            return result;
+        }
+        const QString name = QFileInfo(source).fileName();
+        const QString into = QFileInfo(folder).canonicalFilePath();
+        const QString self = childPath(canonicalParent(source), name);
+        if (kind == Kind::Folder && (into == self || into.startsWith(self + QLatin1Char('/')))) {
+            result.status = Status::Refused;
+            result.error = QStringLiteral("%1: 送り先のフォルダが送り元のフォルダの中にあります。").arg(source);
+            return result;
+        }
+        const bool ownFolder = canonicalParent(source) == into;
+        if (m_move && ownFolder) {
+            result.status = Status::Skipped;
+            return result;
+        }
+        QString target = childPath(folder, name);
+        result.status = place(source, target, ownFolder, &result.error);
+        if (result.status == Status::Done)
+            result.target = target;
+        return result;
+    }
+
+private:
+    Answer ask(const FileOps::Confirmation &question)
+    {
+        if (m_cancelled)
+            return Answer::Cancel;
+        if (m_replaceAll)
+            return Answer::Yes;
+        const Answer answer = m_options.confirm ? m_options.confirm(question) : Answer::No;
+        m_replaceAll = answer == Answer::YesToAll;
+        m_cancelled = answer == Answer::Cancel;
+        return answer;
+    }
+
+    // Puts src at target: a taken name is numbered or, with the user's yes,
+    // replaced (files) or merged (folders).
+    Status place(const QString &src, QString &target, bool numbered, QString *error)
+    {
+        const Kind kind = kindOf(src);
+        const QString folder = QFileInfo(target).path();
+        const QString name = QFileInfo(target).fileName();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            bool replace = false;
+            const Kind existing = kindOf(target);
+            if (existing != Kind::Missing) {
+                if (numbered || m_options.renameOnCollision) {
+                    target = FileOps::freePath(folder, name, kind == Kind::Folder);
+                } else {
+                    const Answer answer = ask({Question::Replace, src, target, 1});
+                    if (answer == Answer::Cancel)
+                        return Status::Cancelled;
+                    if (answer == Answer::No)
+                        return Status::Skipped;
+                    if (kind == Kind::Folder && existing == Kind::Folder)
+                        return merge(src, target, error);
+                    if (kind == Kind::Folder || existing == Kind::Folder) {
+                        *error = systemError(target, EEXIST);
+                        return Status::Failed;
+                    }
+                    replace = true;
+                }
+            }
+            const Step step = m_move ? moveOne(src, target, kind, replace, error) : copyOne(src, target, kind, replace, error);
+            if (step != Step::Taken)
+                return step == Step::Done ? Status::Done : Status::Failed;
+        }
+        *error = systemError(target, EEXIST);
+        return Status::Failed;
+    }
+
+    Status merge(const QString &src, const QString &target, QString *error)
+    {
+        bool failed = false, skipped = false;
+        for (const QString &name : children(src)) {
+            QString childTarget = childPath(target, name);
+            const Status s = place(childPath(src, name), childTarget, false, error);
+            failed |= s == Status::Failed;
+            skipped |= s == Status::Skipped || s == Status::Cancelled;
+        }
+        if (failed)
+            return Status::Failed;
+        if (skipped)
+            return m_cancelled ? Status::Cancelled : Status::Skipped;
+        if (m_move && ::rmdir(encoded(src).constData()) != 0) {
+            *error = systemError(src, errno);
+            return Status::Failed;
+        }
+        return Status::Done;
+    }
+
+    Step copyOne(const QString &src, const QString &target, Kind kind, bool replace, QString *error)
+    {
+        if (kind == Kind::File)
+            return stepFrom(AtomicFile::copy(src, target, replace, error));
+        if (replace && ::unlink(encoded(target).constData()) != 0)
+            return failure(target, error);
+        return copyTree(src, target, error);
+    }
+
+    Step moveOne(const QString &src, const QString &target, Kind kind, bool replace, QString *error)
+    {
+        const QByteArray from = encoded(src), to = encoded(target);
+        bool ok;
+        if (replace) {
+            ok = ::rename(from.constData(), to.constData()) == 0;
+        } else {
+            ok = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+            if (!ok && errno == EINVAL)
+                ok = AtomicFile::renameNoReplace(src, target);
+        }
+        if (ok)
+            return Step::Done;
+        if (errno != EXDEV)
+            return failure(src, error);
+        // Another file system: copy, check the copy, and only then let the
+        // source go.
+        const Step copied = copyOne(src, target, kind, replace, error);
+        if (copied != Step::Done)
+            return copied;
+        if (!sameTree(src, target)) {
+            if (!replace)
+                removeTree(target, nullptr);
+            *error = QStringLiteral("%1: 写しが元と一致しません。").arg(target);
+            return Step::Failed;
+        }
+        return removeTree(src, error) ? Step::Done : Step::Failed;
+    }
+
+    const FileOps::Options &m_options;
+    const bool m_move;
+    bool m_replaceAll = false;
+    bool m_cancelled = false;
+};
+
+QList<FileOps::Result> transferAll(const QStringList &sources, const QString &folder, const FileOps::Options &options,
+                                   bool move)
+{
+    QList<FileOps::Result> results;
+    if (!QFileInfo(folder).isDir()) {
+        for (const QString &source : sources)
+            results.append({source, {}, Status::Refused, QStringLiteral("%1: 送り先のフォルダが存在しません。").arg(folder)});
+        return results;
+    }
+    Transfer transfer(options, move);
+    for (const QString &source : sources)
+        results.append(transfer.run(QDir::cleanPath(source), QDir::cleanPath(folder)));
+    return results;
+}
+
+} // namespace
+
+QList<FileOps::Result> FileOps::move(const QStringList &sources, const QString &folder, const Options &options)
+{
+    return transferAll(sources, folder, options, true);
+}
+
+QList<FileOps::Result> FileOps::copy(const QStringList &sources, const QString &folder, const Options &options)
+{
+    return transferAll(sources, folder, options, false);
+}
+
+QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, const Options &options)
+{
+    QList<Result> results;
+    const auto ask = [&](const Confirmation &c) { return options.confirm ? options.confirm(c) : Answer::No; };
+    Answer forGood = Answer::No;
+    if (!toTrash && !paths.isEmpty())
+        forGood = ask({Question::DeletePermanently, paths.first(), {}, int(paths.size())});
+    bool cancelled = forGood == Answer::Cancel;
+    for (const QString &path : paths) {
+        Result result{path, {}, Status::Skipped, {}};
+        if (cancelled) {
+            result.status = Status::Cancelled;
+        } else if (kindOf(path) == Kind::Missing) {
+            result.status = Status::Refused;
+            result.error = systemError(path, ENOENT);
+        } else if (toTrash && QFile::moveToTrash(path)) {
+            result.status = Status::Done;
+        } else {
+            Answer answer = forGood;
+            if (toTrash) {
+                answer = ask({Question::NoTrash, path, {}, 1});
+                cancelled = answer == Answer::Cancel;
+            }
+            if (cancelled)
+                result.status = Status::Cancelled;
+            else if (answer == Answer::Yes || answer == Answer::YesToAll)
+                result.status = removeTree(path, &result.error) ? Status::Done : Status::Failed;
+        }
+        results.append(result);
+    }
+    return results;
+}
+
+FileOps::Result FileOps::rename(const QString &path, const QString &newPath)
+{
+    Result result{path, {}, Status::Done, {}};
+    if (kindOf(path) == Kind::Missing) {
+        result.status = Status::Refused;
+        result.error = systemError(path, ENOENT);
+    } else if (AtomicFile::renameNoReplace(path, newPath, &result.error)) {
+        result.target = newPath;
+    } else {
+        result.status = Status::Failed;
+    }
+    return result;
+}
+
+QString FileOps::numberedName(const QString &fileName, int n, bool isFolder)
+{
+    const qsizetype dot = isFolder ? -1 : fileName.lastIndexOf(QLatin1Char('.'));
+    const QString number = QStringLiteral(" (%1)").arg(n);
+    if (dot <= 0)
+        return fileName + number;
+    return fileName.left(dot) + number + fileName.mid(dot);
+}
+
+QString FileOps::freePath(const QString &folder, const QString &fileName, bool isFolder)
+{
+    QString path = childPath(folder, fileName);
+    for (int n = 2; kindOf(path) != Kind::Missing; ++n)
+        path = childPath(folder, numberedName(fileName, n, isFolder));
+    return path;
+}
+
+bool FileOps::allDone(const QList<Result> &results)
+{
+    return std::all_of(results.begin(), results.end(), [](const Result &r) { return r.done(); });
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The shell's file operations: move, copy, delete, trash and rename. Lists of
+// paths go in and one result per path comes out, so that the callers'
+// bookkeeping (labels, recent papers, tags) follows only what really moved.
+//
+// Nothing is replaced or deleted for good without a yes from the confirmation
+// callback, asked where the Windows shell asked its user; without a callback
+// every question is answered no. Renames never replace an existing file.
+// Moves within one file system are renames; across file systems the entries
+// are copied, verified and only then removed. A copy keeps permissions,
+// last-write time, label and creation time.
+class FileOps
+{
+public:
+    enum class Status {
+        Done,      // moved, copied, deleted or renamed
+        Skipped,   // left as it was: declined by the user, or already there
+        Refused,   // not possible: missing, a folder into itself, no such target folder
+        Failed,    // the file system refused; error says why
+        Cancelled, // the user cancelled the operation before this path
+    };
+    struct Result
+    {
+        QString source;
+        QString target; // where the entry is now; empty when it was deleted or not done
+        Status status = Status::Failed;
+        QString error;
+        bool done() const { return status == Status::Done; }
+    };
+
+    enum class Question {
+        Replace,           // target exists: replace the file, or merge the folders?
+        DeletePermanently, // delete these entries for good? (count of them)
+        NoTrash,           // the entry cannot go to the trash: delete it for good?
+    };
+    enum class Answer { Yes, YesToAll, No, Cancel };
+    struct Confirmation
+    {
+        Question question;
+        QString path;   // the entry asked about (the first one for a whole list)
+        QString target; // with Replace: what would be replaced
+        int count = 1;
+    };
+    using Confirm = std::function<Answer(const Confirmation &)>;
+
+    struct Options
+    {
+        // A target name that is taken becomes "name (2).ext", "name (3).ext", ...
+        // instead of asking to replace it.
+        bool renameOnCollision = false;
+        Confirm confirm;
+    };
+
+    static QList<Result> move(const QStringList &sources, const QString &folder, const Options &options);
+    // Copying an entry into its own folder always makes a numbered copy.
+    static QList<Result> copy(const QStringList &sources, const QString &folder, const Options &options);
+    // To the desktop trash, or for good (asked once for the whole list).
+    static QList<Result> remove(const QStringList &paths, bool toTrash, const Options &options);
+    static Result rename(const QString &path, const QString &newPath);
+
+    // "name (n).ext"; a folder name or a name without extension gets " (n)"
+    // at its end.
+    static QString numberedName(const QString &fileName, int n, bool isFolder = false);
+    // The first of name, name (2), name (3), ... that is free in folder.
+    static QString freePath(const QString &folder, const QString &fileName, bool isFolder = false);
+    static bool allDone(const QList<Result> &results);
+};

@@ -1,0 +1,257 @@
+#include "platform/FileOps.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Status = FileOps::Status;
+using Answer = FileOps::Answer;
+
+const QByteArray kLabel("\x02", 1);
+const FILETIME kCreated = FILETIME::fromValue(132000000000000000ULL);
+const FILETIME kWritten = FILETIME::fromValue(133000000000000000ULL);
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A paper with a label, a creation time and an old last-write time.
+QString paper(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    EXPECT_TRUE(AtomicFile::create(path, content));
+    EXPECT_TRUE(FileAttributes::write(path, FileAttributes::kLabel, kLabel));
+    EXPECT_TRUE(FileAttributes::setCreationTime(path, kCreated));
+    EXPECT_TRUE(FileAttributes::setLastWriteTime(path, kWritten));
+    return path;
+}
+
+void expectSamePaper(const QString &path, const QByteArray &content)
+{
+    EXPECT_EQ(readAll(path), content) << path.toStdString();
+    EXPECT_EQ(FileAttributes::read(path, FileAttributes::kLabel).value_or("<none>"), kLabel) << path.toStdString();
+    EXPECT_EQ(FileAttributes::creationTime(path), kCreated) << path.toStdString();
+    EXPECT_EQ(FileAttributes::lastWriteTime(path), kWritten) << path.toStdString();
+}
+
+FileOps::Options answering(QList<Answer> answers, QList<FileOps::Confirmation> *asked = nullptr)
+{
+    FileOps::Options options;
+    options.confirm = [answers, asked](const FileOps::Confirmation &c) mutable {
+        if (asked)
+            asked->append(c);
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    };
+    return options;
+}
+
+class FileOpsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &relative) const { return dir.filePath(relative); }
+};
+
+} // namespace
+
+TEST(FileOpsNames, NumberedNames)
+{
+    EXPECT_EQ(FileOps::numberedName("Notes.txt", 2), "Notes (2).txt");
+    EXPECT_EQ(FileOps::numberedName("Notes", 3), "Notes (3)");
+    EXPECT_EQ(FileOps::numberedName(".profile", 2), ".profile (2)");
+    EXPECT_EQ(FileOps::numberedName("a.tar.gz", 2), "a.tar (2).gz");
+    EXPECT_EQ(FileOps::numberedName("box.v2", 2, true), "box.v2 (2)");
+}
+
+TEST_F(FileOpsTest, MovesCarryContentLabelAndTimesAndReportEachPath)
+{
+    paper(path("a/one.txt"), "one");
+    paper(path("a/two.txt"), "two");
+    QDir().mkpath(path("b"));
+    const auto results = FileOps::move({path("a/one.txt"), path("a/missing.txt"), path("a/two.txt")}, path("b"), {});
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].status, Status::Done);
+    EXPECT_EQ(results[0].target, path("b/one.txt"));
+    EXPECT_EQ(results[1].status, Status::Refused);
+    EXPECT_EQ(results[2].status, Status::Done);
+    expectSamePaper(path("b/one.txt"), "one");
+    expectSamePaper(path("b/two.txt"), "two");
+    EXPECT_FALSE(QFile::exists(path("a/one.txt")));
+    EXPECT_FALSE(FileOps::allDone(results));
+}
+
+TEST_F(FileOpsTest, CollisionsAreNumberedWhenAskedAndNeverReplacedUnasked)
+{
+    paper(path("a/note.txt"), "new");
+    paper(path("b/note.txt"), "old");
+    paper(path("b/note (2).txt"), "older");
+
+    // No rename and no one to ask: nothing moves, nothing is replaced.
+    auto results = FileOps::move({path("a/note.txt")}, path("b"), {});
+    EXPECT_EQ(results[0].status, Status::Skipped);
+    EXPECT_EQ(readAll(path("b/note.txt")), "old");
+    EXPECT_EQ(readAll(path("a/note.txt")), "new");
+
+    FileOps::Options rename;
+    rename.renameOnCollision = true;
+    results = FileOps::move({path("a/note.txt")}, path("b"), rename);
+    EXPECT_EQ(results[0].status, Status::Done);
+    EXPECT_EQ(results[0].target, path("b/note (3).txt"));
+    expectSamePaper(path("b/note (3).txt"), "new");
+    EXPECT_EQ(readAll(path("b/note.txt")), "old");
+}
+
+TEST_F(FileOpsTest, ReplacingAsksAndHonoursYesToAllAndCancel)
+{
+    for (const char *name : {"1.txt", "2.txt", "3.txt"}) {
+        paper(path(QStringLiteral("src/%1").arg(name)), "new");
+        paper(path(QStringLiteral("dst/%1").arg(name)), "old");
+    }
+    const QStringList sources = {path("src/1.txt"), path("src/2.txt"), path("src/3.txt")};
+    QList<FileOps::Confirmation> asked;
+    auto results = FileOps::copy(sources, path("dst"), answering({Answer::No, Answer::Cancel}, &asked));
+    EXPECT_EQ(results[0].status, Status::Skipped);
+    EXPECT_EQ(results[1].status, Status::Cancelled);
+    EXPECT_EQ(results[2].status, Status::Cancelled);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].question, FileOps::Question::Replace);
+    EXPECT_EQ(asked[0].target, path("dst/1.txt"));
+    EXPECT_EQ(readAll(path("dst/1.txt")), "old");
+
+    asked.clear();
+    results = FileOps::move(sources, path("dst"), answering({Answer::YesToAll}, &asked));
+    EXPECT_TRUE(FileOps::allDone(results));
+    EXPECT_EQ(asked.size(), 1);
+    for (const char *name : {"1.txt", "2.txt", "3.txt"})
+        expectSamePaper(path(QStringLiteral("dst/%1").arg(name)), "new");
+}
+
+TEST_F(FileOpsTest, CopyingIntoItsOwnFolderMakesANumberedCopyWithTheLabel)
+{
+    paper(path("box/memo.txt"), "memo");
+    const auto results = FileOps::copy({path("box/memo.txt")}, path("box"), {});
+    EXPECT_EQ(results[0].status, Status::Done);
+    EXPECT_EQ(results[0].target, path("box/memo (2).txt"));
+    expectSamePaper(path("box/memo (2).txt"), "memo");
+    expectSamePaper(path("box/memo.txt"), "memo");
+    // A move into its own folder has nothing to do.
+    EXPECT_EQ(FileOps::move({path("box/memo.txt")}, path("box"), {})[0].status, Status::Skipped);
+}
+
+TEST_F(FileOpsTest, NoFolderGoesIntoItselfAndMissingTargetsTouchNothing)
+{
+    paper(path("a/inner/deep/x.txt"), "x");
+    EXPECT_EQ(FileOps::move({path("a")}, path("a/inner/deep"), {})[0].status, Status::Refused);
+    EXPECT_EQ(FileOps::copy({path("a")}, path("a"), {})[0].status, Status::Refused);
+    EXPECT_EQ(FileOps::move({path("a/inner")}, path("nowhere"), {})[0].status, Status::Refused);
+    EXPECT_EQ(readAll(path("a/inner/deep/x.txt")), "x");
+    // A sibling whose name merely starts alike is no descendant.
+    QDir().mkpath(path("ab"));
+    EXPECT_EQ(FileOps::move({path("a")}, path("ab"), {})[0].status, Status::Done);
+    EXPECT_EQ(readAll(path("ab/a/inner/deep/x.txt")), "x");
+}
+
+TEST_F(FileOpsTest, FoldersMergeWhenTheUserSaysSo)
+{
+    paper(path("src/box/a.txt"), "a");
+    paper(path("src/box/b.txt"), "new b");
+    paper(path("dst/box/b.txt"), "old b");
+    paper(path("dst/box/c.txt"), "c");
+    const auto results = FileOps::move({path("src/box")}, path("dst"), answering({Answer::Yes, Answer::Yes}));
+    EXPECT_EQ(results[0].status, Status::Done);
+    EXPECT_EQ(readAll(path("dst/box/a.txt")), "a");
+    EXPECT_EQ(readAll(path("dst/box/b.txt")), "new b");
+    EXPECT_EQ(readAll(path("dst/box/c.txt")), "c");
+    EXPECT_FALSE(QFile::exists(path("src/box")));
+}
+
+TEST_F(FileOpsTest, MovesAcrossFileSystemsCopyVerifyAndRemove)
+{
+    struct stat here, shm;
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(dir.path()).constData(), &here) != 0
+        || here.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    QTemporaryDir other(QStringLiteral("/dev/shm/vopa-test-XXXXXX"));
+    ASSERT_TRUE(other.isValid());
+    if (!FileAttributes::supported(other.path()))
+        GTEST_SKIP() << "/dev/shm keeps no user attributes";
+
+    paper(path("box/one.txt"), "one");
+    paper(path("box/sub/two.txt"), QByteArray(3 << 20, 'x'));
+    ASSERT_TRUE(QFile::link("one.txt", path("box/link")));
+    const auto results = FileOps::move({path("box")}, other.path(), {});
+    ASSERT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
+    EXPECT_FALSE(QFile::exists(path("box")));
+    expectSamePaper(other.filePath("box/one.txt"), "one");
+    expectSamePaper(other.filePath("box/sub/two.txt"), QByteArray(3 << 20, 'x'));
+    EXPECT_EQ(QFile::symLinkTarget(other.filePath("box/link")), other.filePath("box/one.txt"));
+
+    // A single file back, onto a name that is taken.
+    paper(path("one.txt"), "here");
+    FileOps::Options rename;
+    rename.renameOnCollision = true;
+    const auto back = FileOps::move({other.filePath("box/one.txt")}, dir.path(), rename);
+    EXPECT_EQ(back[0].target, path("one (2).txt"));
+    expectSamePaper(path("one (2).txt"), "one");
+    EXPECT_FALSE(QFile::exists(other.filePath("box/one.txt")));
+}
+
+TEST_F(FileOpsTest, PermanentDeletionAsksOnceAndTakesFoldersButNotLinkTargets)
+{
+    paper(path("keep/target.txt"), "kept");
+    paper(path("gone/a.txt"), "a");
+    ASSERT_TRUE(QFile::link(path("keep"), path("gone/link")));
+    paper(path("b.txt"), "b");
+    const QStringList paths = {path("gone"), path("b.txt")};
+
+    QList<FileOps::Confirmation> asked;
+    auto results = FileOps::remove(paths, false, answering({Answer::No}, &asked));
+    EXPECT_EQ(results[0].status, Status::Skipped);
+    EXPECT_TRUE(QFile::exists(path("b.txt")));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].question, FileOps::Question::DeletePermanently);
+    EXPECT_EQ(asked[0].count, 2);
+
+    EXPECT_EQ(FileOps::remove(paths, false, {})[1].status, Status::Skipped); // no one to ask: no
+    results = FileOps::remove(paths, false, answering({Answer::Yes}));
+    EXPECT_TRUE(FileOps::allDone(results));
+    EXPECT_FALSE(QFile::exists(path("gone")));
+    EXPECT_FALSE(QFile::exists(path("b.txt")));
+    EXPECT_EQ(readAll(path("keep/target.txt")), "kept");
+}
+
+TEST_F(FileOpsTest, TrashGoesToTheDesktopTrashWithoutAsking)
+{
+    paper(path("trash me.txt"), "bye");
+    QList<FileOps::Confirmation> asked;
+    const auto results = FileOps::remove({path("trash me.txt")}, true, answering({}, &asked));
+    ASSERT_EQ(results[0].status, Status::Done);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(path("trash me.txt")));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+    EXPECT_EQ(readAll(trash + "/trash me.txt"), "bye");
+}
+
+TEST_F(FileOpsTest, RenameNeverReplaces)
+{
+    paper(path("a.txt"), "a");
+    paper(path("b.txt"), "b");
+    EXPECT_EQ(FileOps::rename(path("a.txt"), path("b.txt")).status, Status::Failed);
+    EXPECT_EQ(readAll(path("b.txt")), "b");
+    const auto result = FileOps::rename(path("a.txt"), path("c.txt"));
+    EXPECT_EQ(result.status, Status::Done);
+    expectSamePaper(path("c.txt"), "a");
+    EXPECT_EQ(FileOps::rename(path("a.txt"), path("d.txt")).status, Status::Refused);
+}

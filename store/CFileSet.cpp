@@ -3,15 +3,9 @@
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
 #include "store/StoreHost.h"
-
-#include <array>
+#include "store/codec/CodeNames.h"
 
 namespace {
-
-// Setting/DefaultCharset: index into the code names; any other value is UTF-8.
-const std::array<const char *, 10> kDefaultCharsets = {
-    "shift-jis", "euc-jp", "utf-8", "iso-8859-1", "gb2312", "big5", "euc-kr", "johab", "dos-874", "_autodetect_all",
-};
 
 const QString kNewPaperPath = QStringLiteral("New_File.txt");
 const QString kTextExt = QStringLiteral(".txt");
@@ -41,8 +35,7 @@ CFileSet::CFileSet()
 {
     LoadLabelDefs();
     const int charset = __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("DefaultCharset"), 2);
-    m_strDefaultCharset = QString::fromLatin1(
-        charset >= 0 && charset < int(kDefaultCharsets.size()) ? kDefaultCharsets[size_t(charset)] : "utf-8");
+    m_strDefaultCharset = CodeNames::defaultName(charset, CodeNames::DefaultTable::Main);
 }
 
 CFileSet::~CFileSet() = default;

@@ -6,48 +6,19 @@
 #include "platform/AtomicFile.h"
 #include "store/CFolderSet.h"
 #include "store/StoreHost.h"
+#include "store/codec/Cp932.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
-#include <cerrno>
-#include <cstring>
-#include <iconv.h>
+#include <algorithm>
 
 namespace {
 
 constexpr qint32 kArrangeMagic = 170;
 const QString kArrangeFile = QStringLiteral("/Arrange.ini");
 const QString kAttachmentFile = QStringLiteral("/Attachment.ini");
-
-// Attachment lists of older versions were written in CP932. A byte that does
-// not decode becomes U+FFFD.
-QString fromCp932(const QByteArray &bytes)
-{
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == iconv_t(-1))
-        return QString::fromLatin1(bytes);
-    QString out(bytes.size(), Qt::Uninitialized);
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char *to = reinterpret_cast<char *>(out.data());
-    size_t toLeft = size_t(out.size()) * 2;
-    while (inLeft > 0 && iconv(cd, &in, &inLeft, &to, &toLeft) == size_t(-1)) {
-        if (errno == E2BIG || toLeft < 2)
-            break;
-        // An invalid or cut-off sequence: mark it and go on after its first byte.
-        const char16_t replacement = 0xFFFD;
-        memcpy(to, &replacement, 2);
-        to += 2;
-        toLeft -= 2;
-        ++in;
-        --inLeft;
-    }
-    iconv_close(cd);
-    out.truncate((to - reinterpret_cast<char *>(out.data())) / 2);
-    return out;
-}
 
 } // namespace
 
@@ -112,7 +83,8 @@ QString CFileSet::ReadAttachmentList(const QString &folder)
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
-    return utf8.hasError() ? fromCp932(bytes) : text;
+    // Lists of older versions were written in CP932.
+    return utf8.hasError() ? Cp932::decode(bytes) : text;
 }
 
 BOOL CFileSet::SaveAttachmentList()

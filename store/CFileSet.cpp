@@ -5,6 +5,8 @@
 #include "store/StoreHost.h"
 #include "store/codec/CodeNames.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kNewPaperPath = QStringLiteral("New_File.txt");
@@ -224,6 +226,17 @@ BOOL CFileSet::IsUntitledTextPaper() const
     if (!e)
         return FALSE;
     return e->title.contains(LoadString(kUntitledId)) && e->ext == kTextExt;
+}
+
+int CFileSet::LeadingNumber(QStringView text)
+{
+    qint64 n = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        n = std::min<qint64>(n * 10 + (c.unicode() - '0'), 1000000);
+    }
+    return int(n);
 }
 
 QString CFileSet::FoldedName(const QString &name)

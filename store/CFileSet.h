@@ -177,6 +177,8 @@ private:
     // diacritics folded away.
     static QString FoldedName(const QString &name);
     static int FindIn(const QList<FILEDATA> &list, const QString &name, BOOL withPlaceholders);
+    // The decimal number that text starts with; 0 without digits.
+    static int LeadingNumber(QStringView text);
     static void ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback);
 
     int m_nLabelFilter = 0;

@@ -45,18 +45,6 @@ QString base32(quint32 value)
     return QString::number(value, 32);
 }
 
-// The decimal number the attribute starts with; no digits read as 0.
-int leadingLabel(const QByteArray &bytes)
-{
-    qint64 n = 0;
-    for (const char c : bytes.left(10)) {
-        if (c < '0' || c > '9')
-            break;
-        n = std::min<qint64>(n * 10 + (c - '0'), 1000000);
-    }
-    return int(n);
-}
-
 } // namespace
 
 QString CFileSet::FileTimeKey(const FILETIME &local)
@@ -110,7 +98,7 @@ int CFileSet::ReadLabel(const QString &path, const FILETIME *creationLocal) cons
 {
     if (m_bLabelStreams) {
         if (const auto stream = FileAttributes::read(path, FileAttributes::kLabel))
-            return leadingLabel(*stream);
+            return LeadingNumber(QString::fromLatin1(stream->left(10)));
     }
     if (!creationLocal || creationLocal->dwHighDateTime == 0)
         return 0;

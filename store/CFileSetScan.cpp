@@ -181,17 +181,6 @@ QString weekdayName(const QDate &date)
     return names.mid((date.dayOfWeek() % 7) * n, n); // Sunday first
 }
 
-int leadingNumber(QStringView value)
-{
-    qint64 n = 0;
-    for (const QChar c : value) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        n = std::min<qint64>(n * 10 + (c.unicode() - '0'), 1000000);
-    }
-    return int(n);
-}
-
 // One entry of the scan with what the order needs beside the record.
 struct ScanItem
 {
@@ -467,7 +456,7 @@ BOOL CFileSet::ParseDateTitle(const QString &titleIn, int *parts)
     const QString monthNames = LoadString(kMonthNamesId);
     int year = 0, month = 0, day = 0;
     auto take = [&](QStringView code, QStringView value) {
-        const int n = leadingNumber(value);
+        const int n = LeadingNumber(value);
         if (code == u"%Y" || code == u"%y") {
             if (n > 0)
                 year = n;

@@ -9,6 +9,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/SoundLibrary.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedBlock.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -94,9 +95,12 @@ bool CIVApp::StartProgram(const QString &program, const QStringList &arguments)
 
 BOOL CIVApp::PlaySoundEffect(const QString &name)
 {
-    if (__GetProfileInt(kSetting, QStringLiteral("Sound"), 1) == 0 || name.isEmpty())
+    if (__GetProfileInt(kSetting, QStringLiteral("Sound"), 1) == 0)
         return FALSE;
-    // The effect sounds come with the sound library; until then nothing plays.
+    if (SoundLibrary::instance().PlayResource(name))
+        return TRUE;
+    QMessageBox::warning(nullptr, CMainFrame::GetTitleBase(), LoadString(61312));
+    QMessageBox::warning(nullptr, CMainFrame::GetTitleBase(), name);
     return FALSE;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class IBrowserFrame;
+class QToolBar;
+
+// The strip of HTML-editing tools above the browser while a paper is edited
+// in it. Its buttons raise the frame's and the browser's editing commands
+// through the frame's command routing, with the keyboard focus handed to the
+// frame first.
+class CBrowserToolBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CBrowserToolBox(IBrowserFrame *frame, QWidget *parent);
+
+    // The buttons' command ids in order; 0 is a separator.
+    static const QList<unsigned> &commands();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void updateButtons();
+
+    IBrowserFrame *m_frame;
+    QToolBar *m_toolBar;
+};

@@ -1,0 +1,46 @@
+#include "editors/CJsViewx.h"
+
+#include "common/StringTable.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCannotShow = 62102;
+constexpr int kOpenWithDefault = 62103;
+
+} // namespace
+
+CJsViewx::CJsViewx(QWidget *parent)
+    : QWidget(parent)
+    , m_name(new QLabel(this))
+{
+    setObjectName(QStringLiteral("8035"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *notice = new QLabel(LoadString(kCannotShow), this);
+    notice->setAlignment(Qt::AlignCenter);
+    layout->addWidget(notice);
+    m_name->setAlignment(Qt::AlignCenter);
+    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_name);
+    auto *open = new QPushButton(LoadString(kOpenWithDefault), this);
+    layout->addWidget(open, 0, Qt::AlignCenter);
+    layout->addStretch();
+    connect(open, &QPushButton::clicked, this, [this] {
+        if (!m_path.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(m_path));
+    });
+}
+
+void CJsViewx::SetFileName(const QString &path)
+{
+    m_path = path;
+    m_name->setText(QFileInfo(path).fileName());
+}

@@ -3,10 +3,10 @@
 #include "editors/CWBParent.h"
 #include "editors/IBrowserFrame.h"
 #include "platform/AtomicFile.h"
+#include "store/codec/CTextCodeConverter.h"
 
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 // A main frame for the browser tests: it records what the host and the
@@ -27,9 +27,8 @@ public:
         LPARAM lParam;
     };
 
+    CTextCodeConverter converter;
     std::unique_ptr<CWBParent> host;
-    std::function<bool(const QString &, QStringView, QByteArray &)> encode;
-    std::function<bool(const QString &, const QByteArray &, QString &)> decode;
 
     QList<Posted> posted;
     QStringList messages;
@@ -109,11 +108,11 @@ public:
 
     bool EncodeText(const QString &charset, QStringView text, QByteArray &out) override
     {
-        return encode(charset, text, out);
+        return converter.ConvertToCharset(charset, text, out);
     }
     bool DecodeText(const QString &charset, const QByteArray &bytes, QString &out) override
     {
-        return decode(charset, bytes, out);
+        return converter.ConvertToUnicode(charset, bytes, out);
     }
     QString OpenCharset() override { return openCharset; }
     QString CurrentCharset() override { return currentCharset; }

@@ -42,8 +42,9 @@ TEST(NavigationPolicy, DecidesWhatAPageMayDoOnItsOwn)
         request.userAction = c.userAction;
         const Decision decision = forPageNavigation(request, exists);
         EXPECT_EQ(decision.action, c.action) << c.name;
-        if (decision.action != Action::Allow && decision.action != Action::Refuse)
+        if (decision.action != Action::Allow && decision.action != Action::Refuse) {
             EXPECT_EQ(decision.target, c.target) << c.name;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
 int main(int argc, char **argv)
@@ -10,6 +12,12 @@ int main(int argc, char **argv)
     TestEnvironment::isolate();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web engine's sandbox refuses to start as root (CI runs as root),
+    // also when a test program is started by hand.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web engine shares its GL context with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     int exitCode = 0;
     if (TestChild::dispatch(argc, argv, exitCode))

@@ -1,0 +1,275 @@
+// Tests with the real web engine. They are few: each starts the engine.
+
+#include "editors/CWBParent.h"
+#include "editors/CWebBrowser.h"
+#include "editors/HtmlPapers.h"
+#include "editors/WebBridge.h"
+#include "tests/editors/FakeBrowserFrame.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWait = 10000;
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writePicture(const QString &path)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path, "PNG"));
+}
+
+QVariant evaluate(CWebBrowser *browser, const QString &script)
+{
+    return WebBridge::evaluate(browser->page(), script).value_or(QVariant(QStringLiteral("<no answer>")));
+}
+
+// Shows path in the frame's main host the way the frame does and waits until
+// the page is complete.
+CWebBrowser *showPaper(FakeBrowserFrame &frame, HtmlPapers &papers, const QString &path)
+{
+    frame.host->show();
+    papers.ShowFileInBrowser(path);
+    CWebBrowser *browser = frame.host->GetBrowser();
+    if (!browser)
+        return nullptr;
+    QSignalSpy complete(browser, &CWebBrowser::DocumentComplete);
+    if (!complete.wait(kWait))
+        return nullptr;
+    return browser;
+}
+
+// Puts text at the end of the element with the id, as typing in design mode would.
+QString typeInto(CWebBrowser *browser, const QString &id, const QString &text)
+{
+    return evaluate(browser, QStringLiteral("(function () {"
+                                            "  var e = document.getElementById('%1');"
+                                            "  var r = document.createRange(); r.selectNodeContents(e); r.collapse(false);"
+                                            "  var s = window.getSelection(); s.removeAllRanges(); s.addRange(r);"
+                                            "  document.execCommand('insertText', false, '%2');"
+                                            "  return e.textContent; })()")
+                                 .arg(id, text))
+        .toString();
+}
+
+// Receives what would go to the desktop's browser or mail program.
+class DesktopCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopCatcher()
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopCatcher() override
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+} // namespace
+
+TEST(WebView, ShowsAPaperWithItsOwnPictureButNeverRunsItsScript)
+{
+    QTemporaryDir dir;
+    QTcpServer network;
+    ASSERT_TRUE(network.listen(QHostAddress::LocalHost));
+    writePicture(dir.filePath("pic.png"));
+    const QString path = dir.filePath("page.html");
+    ASSERT_TRUE(AtomicFile::write(
+        path, QStringLiteral("<html><head><title>P</title></head><body><img id=pic src=pic.png>"
+                             "<img id=far src=http://127.0.0.1:%1/far.png>"
+                             "<script>document.body.setAttribute('data-ran', 'yes');</script></body></html>")
+                  .arg(network.serverPort())
+                  .toUtf8()));
+
+    FakeBrowserFrame frame;
+    HtmlPapers papers(&frame);
+    CWebBrowser *browser = showPaper(frame, papers, path);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->GetLocationURL(), path);
+    EXPECT_EQ(evaluate(browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
+    EXPECT_TRUE(evaluate(browser, "document.body.getAttribute('data-ran')").isNull());
+    QString title;
+    EXPECT_TRUE(browser->GetDocumentTitle(title));
+    EXPECT_EQ(title, "P");
+    // The program's own navigation never reached the network, and the
+    // connection is back once the page is complete.
+    QTest::qWait(100);
+    EXPECT_FALSE(network.hasPendingConnections());
+    EXPECT_FALSE(CWebBrowser::IsOffline());
+}
+
+TEST(WebView, AnEditedPageIsSavedInItsOwnCodeWithItsDeclaration)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    const QString source = QStringLiteral(
+        "<!DOCTYPE html>\r\n<html><head><title>見出し</title>"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\"></head>"
+        "<body><p id=\"p\">日本語</p></body></html>\r\n");
+    FakeBrowserFrame frame;
+    QByteArray bytes;
+    ASSERT_TRUE(frame.converter.ConvertToCharset("shift-jis", source, bytes));
+    ASSERT_TRUE(AtomicFile::write(path, bytes));
+
+    HtmlPapers papers(&frame);
+    frame.openPath = path;
+    frame.openCharset = frame.currentCharset = "shift-jis";
+    frame.viewMode = 1;
+    frame.htmlEdit = true;
+    frame.editorText = "page.html\r\n" + source;
+    CWebBrowser *browser = showPaper(frame, papers, path);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->IsDesignMode(); }, kWait));
+    EXPECT_FALSE(browser->IsModified());
+
+    EXPECT_EQ(typeInto(browser, "p", u"追記é\U0001F600"_qs), u"日本語追記é\U0001F600"_qs);
+    EXPECT_TRUE(browser->IsModified());
+    EXPECT_EQ(papers.SaveCurrentPaper(), 1);
+
+    QString saved;
+    ASSERT_TRUE(frame.converter.ConvertToUnicode("shift-jis", readAll(path), saved));
+    EXPECT_TRUE(saved.startsWith("<!DOCTYPE html>\r\n<html><head>")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<p id=\"p\">日本語追記&#233;&#128512;</p>")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("charset=shift_jis\">\r\n<title>見出し</title></head>")) << saved.toStdString();
+    EXPECT_EQ(saved.count("charset=", Qt::CaseInsensitive), 1);
+    EXPECT_EQ(frame.backups, 1);
+
+    // Saved: the next save has nothing to write.
+    EXPECT_FALSE(browser->IsModified());
+    EXPECT_EQ(papers.SaveCurrentPaper(), 1);
+    EXPECT_EQ(frame.writes, 1);
+}
+
+TEST(WebView, AnMhtPaperIsEditedInsideItsArchive)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.mht");
+    writePicture(dir.filePath("pic.png"));
+    QByteArray picture = readAll(dir.filePath("pic.png")).toBase64();
+    const QByteArray head = "From: <Saved by a browser>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
+                            "\ttype=\"text/html\";\r\n\tboundary=\"----=_NextPart_01\"\r\n\r\n"
+                            "This is a multi-part message in MIME format.\r\n\r\n------=_NextPart_01";
+    const QByteArray html = "\r\nContent-Type: text/html;\r\n\tcharset=\"utf-8\"\r\n"
+                            "Content-Transfer-Encoding: quoted-printable\r\n"
+                            "Content-Location: http://example.com/page.html\r\n\r\n"
+                            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n"
+                            "<HTML><HEAD><TITLE>MHT</TITLE></HEAD>\r\n"
+                            "<BODY><P id=3Dp>=E6=97=A5=E6=9C=AC</P><IMG id=3Dpic src=3D\"http://example.com/pic.png\">"
+                            "</BODY></HTML>\r\n\r\n";
+    const QByteArray tail = "------=_NextPart_01\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+                            "Content-Location: http://example.com/pic.png\r\n\r\n" + picture
+                            + "\r\n\r\n------=_NextPart_01--\r\n";
+    ASSERT_TRUE(AtomicFile::write(path, head + html + tail));
+
+    FakeBrowserFrame frame;
+    HtmlPapers papers(&frame);
+    frame.openPath = path;
+    frame.viewMode = 1;
+    frame.htmlEdit = true;
+    QString text;
+    ASSERT_TRUE(frame.converter.ConvertToUnicode("utf-8", readAll(path), text));
+    frame.editorText = "page.mht\r\n" + text;
+    ASSERT_TRUE(papers.SplitMhtHtmlPart(readAll(path)));
+    CWebBrowser *browser = showPaper(frame, papers, path);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(evaluate(browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->IsDesignMode(); }, kWait));
+
+    EXPECT_EQ(typeInto(browser, "p", u"追記"_qs), u"日本追記"_qs);
+    EXPECT_EQ(papers.SaveCurrentPaper(), 1);
+    const QByteArray file = readAll(path);
+    EXPECT_TRUE(file.startsWith(head + "\r\nContent-Type: text/html;")) << file.constData();
+    EXPECT_TRUE(file.endsWith("\r\n\r\n" + tail)) << file.constData();
+    EXPECT_TRUE(file.contains("\r\n\r\n<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n<html>"));
+    EXPECT_TRUE(file.contains("=E6=97=A5=E6=9C=AC=E8=BF=BD=E8=A8=98")) << file.constData();
+    EXPECT_EQ(papers.SavedMhtPapers(), QStringList{path});
+
+    // Shown again, the archive holds the edit and still its picture.
+    frame.htmlEdit = false;
+    browser = showPaper(frame, papers, path);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(evaluate(browser, "document.getElementById('p').textContent").toString(), u"日本追記"_qs);
+    EXPECT_EQ(evaluate(browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
+    EXPECT_TRUE(frame.tracked.contains("-" + path));
+}
+
+TEST(WebView, LinksOfAPageFollowTheHostsRules)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("target.txt");
+    ASSERT_TRUE(AtomicFile::write(target, "x"));
+    const QString path = dir.filePath("links.html");
+    ASSERT_TRUE(AtomicFile::write(path, QStringLiteral("<html><body>"
+                                                       "<a id=local href='file://%1'>l</a>"
+                                                       "<a id=web href='https://example.com/a'>w</a>"
+                                                       "<a id=window target=_blank href='https://example.org/n'>n</a>"
+                                                       "<a id=file target=_blank href='file://%1'>f</a>"
+                                                       "</body></html>")
+                                            .arg(target)
+                                            .toUtf8()));
+    DesktopCatcher desktop;
+    FakeBrowserFrame frame;
+    HtmlPapers papers(&frame);
+    CWebBrowser *browser = showPaper(frame, papers, path);
+    ASSERT_NE(browser, nullptr);
+    // A real click: a page that opens a window without one is refused.
+    const auto click = [&](const char *id) {
+        const QVariantList box = evaluate(browser, QStringLiteral("(function () {"
+                                                                  "  var r = document.getElementById('%1').getBoundingClientRect();"
+                                                                  "  return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                                       .arg(id))
+                                     .toList();
+        ASSERT_EQ(box.size(), 2);
+        QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+        QTest::qWait(300);
+    };
+
+    // A local file outside every box: only after the user agreed.
+    click("local");
+    EXPECT_EQ(frame.questions.size(), 1);
+    EXPECT_TRUE(frame.questions.value(0).contains(elsewhere.path()));
+    EXPECT_TRUE(frame.openedPaths.isEmpty());
+    frame.boxFolders = {elsewhere.path()};
+    click("local");
+    EXPECT_EQ(frame.questions.size(), 1);
+    EXPECT_EQ(frame.openedPaths, QStringList{target});
+
+    click("web");
+    click("window");
+    click("file");
+    EXPECT_EQ(desktop.urls, (QList<QUrl>{QUrl("https://example.com/a"), QUrl("https://example.org/n")}));
+    EXPECT_EQ(browser->GetLocationURL(), path);
+
+    // A completed blank page hands the frame its pending action.
+    frame.host->m_pendingAction.nAction = 4;
+    browser->Navigate("about:blank");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.posted.isEmpty(); }, kWait));
+    EXPECT_EQ(frame.posted.first().message, WM_VOPA_DEFERREDACTION);
+    EXPECT_EQ(reinterpret_cast<DEFERREDACTION *>(frame.posted.first().lParam), &frame.host->m_pendingAction);
+}
+
+#include "WebViewTest.moc"

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -119,6 +120,13 @@ TEST(WebView, ShowsAPaperWithItsOwnPictureButNeverRunsItsScript)
     QTest::qWait(100);
     EXPECT_FALSE(network.hasPendingConnections());
     EXPECT_FALSE(CWebBrowser::IsOffline());
+
+    // What the print preview draws: the page printed through the engine.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    EXPECT_TRUE(browser->PrintAndWait(&printer));
+    EXPECT_TRUE(readAll(dir.filePath("page.pdf")).startsWith("%PDF"));
 }
 
 TEST(WebView, AnEditedPageIsSavedInItsOwnCodeWithItsDeclaration)

@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/KeyboardState.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
@@ -257,7 +258,9 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     QRect placement = normalGeometry().isValid() ? normalGeometry() : geometry();
     int command = showCommand;
     if (m_bFirstShow) {
-        if (profileInt(kSetting, QStringLiteral("LoadWindow"), 1) != 0) {
+        // Space held at start, or a start that died while restoring the
+        // layout, falls back to the default layout.
+        if (profileInt(kSetting, QStringLiteral("LoadWindow"), 1) != 0 && !KeyboardState::IsSpaceKeyDown()) {
             // Cleared while the stored layout is applied: a start that dies
             // here makes the next one use the default layout.
             __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 0);

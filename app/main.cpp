@@ -23,6 +23,9 @@ protected:
 
 int main(int argc, char *argv[])
 {
+    // On a desktop the program runs on X11 (XWayland included).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vopa"));
     QApplication::setOrganizationName(QStringLiteral("Qel"));

@@ -1,0 +1,36 @@
+#include "platform/gui/KeyboardState.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace {
+
+constexpr xcb_keysym_t kSpace = 0x0020; // XK_space
+
+} // namespace
+
+bool KeyboardState::IsSpaceKeyDown()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
+    if (!symbols)
+        return false;
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, kSpace);
+    xcb_key_symbols_free(symbols);
+    if (!codes)
+        return false;
+    bool down = false;
+    if (xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr)) {
+        for (const xcb_keycode_t *code = codes; *code != XCB_NO_SYMBOL; ++code)
+            down = down || (keymap->keys[*code / 8] & (1 << (*code % 8)));
+        std::free(keymap);
+    }
+    std::free(codes);
+    return down;
+}

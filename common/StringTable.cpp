@@ -1,5 +1,7 @@
 #include "common/StringTable.h"
 
+#include "common/Escapes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -60,30 +62,8 @@ void StringTable::addFile(const QString &path)
             continue;
         if (m_texts.contains(id))
             m_duplicates.append(id);
-        m_texts.insert(id, unescape(line.sliced(tab + 1)));
+        m_texts.insert(id, Escapes::decode(line.sliced(tab + 1)));
     }
-}
-
-QString StringTable::unescape(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\\' || i + 1 == text.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = text[++i];
-        switch (next.unicode()) {
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
-        case '\\': out += u'\\'; break;
-        default: out += c; out += next; break;
-        }
-    }
-    return out;
 }
 
 QString LoadString(int id)

@@ -22,8 +22,6 @@ public:
     // Numbers that were given more than one text; empty for a sound table.
     const QList<int> &duplicates() const { return m_duplicates; }
 
-    static QString unescape(QStringView text);
-
 private:
     void addFile(const QString &path);
 

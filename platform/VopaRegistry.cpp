@@ -73,6 +73,18 @@ QByteArray valueBytes(const VopaSet::Value &v)
     }
 }
 
+LONG queryValue(const VOPAREGKEY *key, const QString &name, VopaSet::Value &out)
+{
+    const auto section = sectionOfKey(key);
+    if (!section)
+        return ERROR_INVALID_PARAMETER;
+    const auto value = VopaSet::instance().value(*section, name);
+    if (!value)
+        return ERROR_FILE_NOT_FOUND;
+    out = *value;
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 QString RegKeyFullName(HKEY root, const QString &subKey)
@@ -117,15 +129,13 @@ LONG __RegCreateKeyEx(HKEY root, const QString &subKey, DWORD, const QString &, 
 
 LONG __RegQueryValueEx(const VOPAREGKEY *key, const QString &name, DWORD *, DWORD *type, BYTE *data, DWORD *size)
 {
-    const auto section = sectionOfKey(key);
-    if (!section)
-        return ERROR_INVALID_PARAMETER;
-    const auto value = VopaSet::instance().value(*section, name);
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
+    VopaSet::Value value;
+    const LONG status = queryValue(key, name, value);
+    if (status != ERROR_SUCCESS)
+        return status;
     if (type)
-        *type = value->type;
-    const QByteArray bytes = valueBytes(*value);
+        *type = value.type;
+    const QByteArray bytes = valueBytes(value);
     if (!size)
         return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
     const DWORD room = *size;
@@ -199,26 +209,20 @@ LONG __RegEnumKeyEx(const VOPAREGKEY *key, DWORD index, QString &name)
 
 LONG __RegQueryString(const VOPAREGKEY *key, const QString &name, QString &out)
 {
-    const auto section = sectionOfKey(key);
-    if (!section)
-        return ERROR_INVALID_PARAMETER;
-    const auto value = VopaSet::instance().value(*section, name);
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
-    out = VopaSet::instance().getString(*section, name);
-    return ERROR_SUCCESS;
+    VopaSet::Value value;
+    const LONG status = queryValue(key, name, value);
+    if (status == ERROR_SUCCESS)
+        out = VopaSet::toString(value);
+    return status;
 }
 
 LONG __RegQueryDWord(const VOPAREGKEY *key, const QString &name, DWORD &out)
 {
-    const auto section = sectionOfKey(key);
-    if (!section)
-        return ERROR_INVALID_PARAMETER;
-    const auto value = VopaSet::instance().value(*section, name);
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
-    out = DWORD(VopaSet::instance().getInt(*section, name, 0));
-    return ERROR_SUCCESS;
+    VopaSet::Value value;
+    const LONG status = queryValue(key, name, value);
+    if (status == ERROR_SUCCESS)
+        out = DWORD(VopaSet::toInt(value, 0));
+    return status;
 }
 
 LONG __RegQueryInfoKey(const VOPAREGKEY *key, DWORD *subKeys, DWORD *values)

@@ -1,5 +1,6 @@
 #include "platform/VopaSet.h"
 
+#include "common/Escapes.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -44,59 +45,14 @@ bool needsQuotes(const QString &text, bool isKey)
 
 QString quote(const QString &text)
 {
-    QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default:
-            if (isControl(c))
-                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += u'"';
-    return out;
+    return u'"' + Escapes::encode(text) + u'"';
 }
 
 QString unquote(QStringView text)
 {
     if (text.size() < 2 || text.front() != u'"' || text.back() != u'"')
         return text.toString();
-    text = text.sliced(1, text.size() - 2);
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\\' || i + 1 == text.size()) {
-            out += c;
-            continue;
-        }
-        const QChar e = text[++i];
-        switch (e.unicode()) {
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
-        case 'x':
-            if (i + 2 < text.size()) {
-                bool ok = false;
-                const ushort code = text.sliced(i + 1, 2).toUShort(&ok, 16);
-                if (ok) {
-                    out += QChar(code);
-                    i += 2;
-                    break;
-                }
-            }
-            out += e;
-            break;
-        default: out += e; break;
-        }
-    }
-    return out;
+    return Escapes::decode(text.sliced(1, text.size() - 2));
 }
 
 QString encodeText(const QString &text, bool isKey)
@@ -409,38 +365,44 @@ std::optional<VopaSet::Value> VopaSet::value(const QString &section, const QStri
     return decodeValue(e->raw);
 }
 
-int VopaSet::getInt(const QString &section, const QString &key, int defaultValue)
+int VopaSet::toInt(const Value &value, int defaultValue)
 {
-    const auto v = value(section, key);
-    if (!v)
-        return defaultValue;
-    switch (v->type) {
+    switch (value.type) {
     case Dword:
-        return int(v->dword);
+        return int(value.dword);
     case String:
-        return leadingInt(v->text).value_or(defaultValue);
+        return leadingInt(value.text).value_or(defaultValue);
     default:
-        if (v->bytes.size() == 4) {
-            const auto *b = reinterpret_cast<const uchar *>(v->bytes.constData());
+        if (value.bytes.size() == 4) {
+            const auto *b = reinterpret_cast<const uchar *>(value.bytes.constData());
             return int(b[0] | (b[1] << 8) | (b[2] << 16) | (uint(b[3]) << 24));
         }
         return defaultValue;
     }
 }
 
+QString VopaSet::toString(const Value &value)
+{
+    switch (value.type) {
+    case String:
+        return value.text;
+    case Dword:
+        return QString::number(int(value.dword));
+    default:
+        return QString::fromLatin1(value.bytes.toHex());
+    }
+}
+
+int VopaSet::getInt(const QString &section, const QString &key, int defaultValue)
+{
+    const auto v = value(section, key);
+    return v ? toInt(*v, defaultValue) : defaultValue;
+}
+
 QString VopaSet::getString(const QString &section, const QString &key, const QString &defaultValue)
 {
     const auto v = value(section, key);
-    if (!v)
-        return defaultValue;
-    switch (v->type) {
-    case String:
-        return v->text;
-    case Dword:
-        return QString::number(int(v->dword));
-    default:
-        return QString::fromLatin1(v->bytes.toHex());
-    }
+    return v ? toString(*v) : defaultValue;
 }
 
 std::optional<QByteArray> VopaSet::getBinary(const QString &section, const QString &key)

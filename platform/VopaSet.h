@@ -53,6 +53,10 @@ public:
     bool isIniUse() const { return m_iniUse; }
 
     std::optional<Value> value(const QString &section, const QString &key);
+    // A value read as the profile calls read it: text gives its leading
+    // number, a double word its decimal text.
+    static int toInt(const Value &value, int defaultValue);
+    static QString toString(const Value &value);
     int getInt(const QString &section, const QString &key, int defaultValue);
     QString getString(const QString &section, const QString &key, const QString &defaultValue = {});
     std::optional<QByteArray> getBinary(const QString &section, const QString &key);

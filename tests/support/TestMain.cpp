@@ -1,7 +1,13 @@
 #include "tests/support/TestChild.h"
 #include "tests/support/TestEnvironment.h"
 
+#ifdef VOPA_TEST_GUI
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 #include <unistd.h>
 
@@ -10,6 +16,7 @@
 int main(int argc, char **argv)
 {
     TestEnvironment::isolate();
+#ifdef VOPA_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The web engine's sandbox refuses to start as root (CI runs as root),
@@ -18,7 +25,8 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The web engine shares its GL context with the application's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+#endif
+    TestApplication app(argc, argv);
     int exitCode = 0;
     if (TestChild::dispatch(argc, argv, exitCode))
         return exitCode;

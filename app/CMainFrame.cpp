@@ -2,6 +2,7 @@
 
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
+#include "editors/CWBParent.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
 #include "common/StringTable.h"
@@ -155,6 +156,15 @@ bool CMainFrame::Create()
 
     m_wndMainChild = new CMainChild(this);
     setCentralWidget(m_wndMainChild);
+    // The browser hosts make their web views only when a page is shown, so
+    // the web engine stays off the way to the first paint.
+    m_wndBrowserHost = new CWBParent(this, m_wndMainChild);
+    m_wndBrowserHost->hide();
+    m_wndMainChild->SetPane(CMainChild::MainBrowserHost, m_wndBrowserHost);
+    m_wndSecondHost = new CWBParent(this, m_wndMainChild);
+    m_wndSecondHost->m_bSecondHost = 1;
+    m_wndSecondHost->hide();
+    m_wndMainChild->SetPane(CMainChild::SecondBrowserHost, m_wndSecondHost);
 
     m_bIncTitle = profileInt(kOption, QStringLiteral("IncTitle"), 0);
     m_bTopMost = profileInt(kSetting, QStringLiteral("TopMost"), 0);
@@ -406,6 +416,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         ShowLabelDialog();
         return 0;
     case WM_VOPA_SHELLOPEN:
+        if (m_wndBrowserHost)
+            m_wndBrowserHost->DestroyControls();
         QThread::msleep(300);
         if (!m_watch.szUnlockPath.isEmpty())
             QDesktopServices::openUrl(QUrl::fromLocalFile(m_watch.szUnlockPath));
@@ -455,6 +467,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         OnTagChanged(int(wParam));
         return 0;
     case WM_VOPA_READPENDINGMHT:
+        m_htmlPapers.OnReadPendingMht();
+        return 0;
     case WM_VOPA_CONVMESSAGE:
         return 0;
     case WM_CLOSE:
@@ -984,7 +998,7 @@ BOOL CMainFrame::OpenPaper(int index, BOOL, BOOL)
     return TRUE;
 }
 
-void CMainFrame::NewPaper(int, int)
+void CMainFrame::NewPaper(bool, bool)
 {
     CFileSet::SetCurSel(kNewPaper);
     UpdateTitleBar(0);
@@ -1000,13 +1014,27 @@ int CMainFrame::LeaveBrowserView(int)
     return 0; // nothing is shown in a browser that would have to be left first
 }
 
-void CMainFrame::SaveCurrentPaper() {}
-void CMainFrame::ReloadCurrentPaper() { OpenPaper(CFileSet::GetCurSel(), FALSE, TRUE); }
-void CMainFrame::ShowFileInBrowser(const QString &) {}
+void CMainFrame::SaveCurrentPaper()
+{
+    m_htmlPapers.SaveCurrentPaper();
+}
+
+void CMainFrame::ReloadCurrentPaper()
+{
+    OpenPaper(CFileSet::GetCurSel(), FALSE, TRUE);
+}
 void CMainFrame::BuildRssListPage(const QByteArray &) {}
 void CMainFrame::AddRecentToDateIndex() {}
 void CMainFrame::ShowLabelDialog() {}
-void CMainFrame::RunDeferredAction(LPARAM) {}
+void CMainFrame::RunDeferredAction(LPARAM block)
+{
+    // Only the two hosts' own blocks are taken; the action itself comes with
+    // the commands that defer themselves.
+    for (CWBParent *host : {m_wndBrowserHost, m_wndSecondHost}) {
+        if (host && block == LPARAM(reinterpret_cast<quintptr>(&host->m_pendingAction)))
+            host->m_pendingAction.clear();
+    }
+}
 void CMainFrame::ShowOptionsDialog(int) {}
 int CMainFrame::SelectionEnd() const { return 0; }
 
@@ -1035,4 +1063,126 @@ void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
         make(61405, 0, 0x00FF00, 0, 0, 0xC080FF, 1000);
     make(61406, 10, 0x808080, 1, 9, 0x00FFFF, 2000);
     SaveTopics();
+}
+
+// ---- what the browser hosts ask of the frame ----------------------------------
+
+void CMainFrame::PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    PostWindowMessage(this, message, wParam, lParam);
+}
+
+bool CMainFrame::IsForeground()
+{
+    return isActiveWindow();
+}
+
+void CMainFrame::ShowMessage(const QString &text)
+{
+    QMessageBox::information(this, GetTitleBase(), text);
+}
+
+bool CMainFrame::AskYesNo(const QString &text)
+{
+    return QMessageBox::question(this, GetTitleBase(), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void CMainFrame::ShowFileInBrowser(const QString &pathOrUrl)
+{
+    if (!m_wndBrowserHost)
+        return;
+    m_wndBrowserHost->ShowHost(true);
+    m_htmlPapers.ShowFileInBrowser(pathOrUrl);
+}
+
+QString CMainFrame::CurrentBoxName()
+{
+    const CTopic *topic = GetTopic(kCurrent);
+    return topic ? topic->GetCurrentName() : QString();
+}
+
+QString CMainFrame::OpenPaperPath()
+{
+    return IsNewPaper() ? QString() : GetPaperPath(kCurrent);
+}
+
+bool CMainFrame::HasBoxFor(const QString &path)
+{
+    const QString target = QDir::cleanPath(path);
+    for (int box = 0; box < GetCount(); ++box) {
+        const CTopic *topic = GetTopic(box);
+        if (!topic)
+            continue;
+        const QString folder = QDir::cleanPath(topic->GetPath());
+        // Whole components: "/a/Box" does not hold "/a/Boxes".
+        if (target == folder || target.startsWith(folder + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool CMainFrame::IsOfficeExt(const QString &ext)
+{
+    return IsOfficePaper(ext);
+}
+
+bool CMainFrame::EncodeText(const QString &charset, QStringView text, QByteArray &out)
+{
+    return ConvertToCharset(charset, text, out);
+}
+
+bool CMainFrame::DecodeText(const QString &charset, const QByteArray &bytes, QString &out)
+{
+    return ConvertToUnicode(charset, bytes, out);
+}
+
+QString CMainFrame::CurrentCharset()
+{
+    return m_strOpenCharset.isEmpty() ? DefaultCharset() : m_strOpenCharset;
+}
+
+QString CMainFrame::DefaultCharset()
+{
+    QString name;
+    CTextCodeConverter::GetDefaultCharset(name);
+    return name;
+}
+
+bool CMainFrame::SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset)
+{
+    QByteArray bytes;
+    const QString code = charset.isEmpty() ? CurrentCharset() : charset;
+    return EncodeText(code, text, bytes) && WritePaperBytes(path, bytes, code, updateTime);
+}
+
+bool CMainFrame::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
+                                 bool updateTime)
+{
+    // The frame's own write: the folder watch does not take it for another
+    // program's.
+    SetSavingFlag(true);
+    const bool written = AtomicFile::write(path, bytes);
+    SetSavingFlag(false);
+    if (!written)
+        return false;
+    if (!charset.isEmpty() && path == OpenPaperPath())
+        m_strOpenCharset = charset;
+    if (updateTime) {
+        const int index = FindPaper(path);
+        if (FILEDATA *paper = index >= 0 ? GetFileData(index) : nullptr) {
+            paper->lastWrite = FileTime::toLocal(FileAttributes::lastWriteTime(path));
+            paper->size = DWORD(bytes.size());
+            paper->saved = 1;
+        }
+    }
+    return true;
+}
+
+void CMainFrame::ClearAndHideEditor()
+{
+    if (QWidget *editor = m_wndMainChild ? m_wndMainChild->GetPane(CMainChild::Editor) : nullptr) {
+        editor->setEnabled(false);
+        editor->hide();
+    }
 }

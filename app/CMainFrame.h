@@ -3,6 +3,8 @@
 #include "app/FolderWatchThread.h"
 #include "common/Messages.h"
 #include "common/WinTypes.h"
+#include "editors/HtmlPapers.h"
+#include "editors/IBrowserFrame.h"
 #include "platform/ipc/IpcMessage.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -26,7 +28,8 @@ class CMainFrame : public QMainWindow,
                    public CFileSet,
                    public CFolderSet,
                    public CTextCodeConverter,
-                   public StoreHost
+                   public StoreHost,
+                   public IBrowserFrame
 {
     Q_OBJECT
 
@@ -76,12 +79,10 @@ public:
     BOOL OpenPath(const QString &path, BOOL bAsNewBox);
     void CreateDefaultBoxes(BOOL bTrashOnly);
     BOOL OpenPaper(int index, BOOL bSaveBefore, BOOL bReload);
-    void NewPaper(int a, int b);
     BOOL OpenRecent(UINT id);
     int LeaveBrowserView(int action);
     void SaveCurrentPaper();
     void ReloadCurrentPaper();
-    void ShowFileInBrowser(const QString &url);
     void BuildRssListPage(const QByteArray &feed);
     void AddRecentToDateIndex();
     void ShowLabelDialog();
@@ -96,6 +97,49 @@ public:
     void LabelWritten(const QString &path) override;
     void PaperLabelSet(const QString &path) override;
     bool GetCutFiles(QStringList &paths) override;
+
+    // What the browser hosts ask of the frame.
+    void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool IsForeground() override;
+    void ShowMessage(const QString &text) override;
+    bool AskYesNo(const QString &text) override;
+    int GetViewMode() override { return m_nViewMode; }
+    bool IsHtmlEdit() override { return m_bHtmlEdit; }
+    void SetHtmlEdit(bool on) override { m_bHtmlEdit = on; }
+    CWBParent *MainHost() override { return m_wndBrowserHost; }
+    void ShowFileInBrowser(const QString &pathOrUrl) override;
+    void UpdateButtons() override {}
+    void UpdateStatusInfo() override {}
+    void UpdateTitleBar() override { UpdateTitleBar(0); }
+    bool HasStatusBar() override { return m_bStatusBar; }
+    void ShowStatusParts(bool) override {}
+    void SetStatusText(const QString &) override {}
+    QString CurrentBoxName() override;
+    void RouteCommand(UINT) override {}
+    bool IsCommandEnabled(UINT) override { return false; }
+    QString OpenPaperPath() override;
+    bool OpenPath(const QString &path, bool asNewBox) override { return OpenPath(path, BOOL(asNewBox)); }
+    bool HasBoxFor(const QString &path) override;
+    void NewPaper(bool updateList, bool focus) override;
+    void ReopenPaper() override { ReloadCurrentPaper(); }
+    void TrackMhtEdit(bool add, const QString &path) override { m_htmlPapers.TrackMhtEdit(add, path); }
+    bool IsOfficeExt(const QString &ext) override;
+    using CFileSet::IsHtmlExt;
+    bool IsHtmlExt(const QString &ext) override { return CFileSet::IsHtmlExt(ext, TRUE); }
+    bool EncodeText(const QString &charset, QStringView text, QByteArray &out) override;
+    bool DecodeText(const QString &charset, const QByteArray &bytes, QString &out) override;
+    QString OpenCharset() override { return m_strOpenCharset; }
+    QString CurrentCharset() override;
+    QString DefaultCharset() override;
+    void MakeBackupCopy() override {}
+    bool SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset) override;
+    bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
+                         bool updateTime) override;
+    void KeepDateEntry(const QString &) override {}
+    QString EditorText() override { return {}; }
+    void InsertIntoEditor(int, const QString &) override {}
+    void ClearAndHideEditor() override;
+    bool IsAttached(const QString &) override { return false; }
 
     WindowId windowId() const;
     CMainChild *MainChild() const { return m_wndMainChild; }
@@ -133,6 +177,7 @@ public:
     int m_bDateView = 0;
     int m_bKeepActive = 0;
     int m_bAttachShown = 0;
+    int m_nViewMode = 0; // 0 view, 1 process (editing in the browser), 2 source
     QString m_strHtmlSource;
     QString m_strForcedCharset;
     QString m_strForcedPath;
@@ -172,6 +217,9 @@ private:
     void SyncFixedPhraseFile();
 
     CMainChild *m_wndMainChild = nullptr;
+    CWBParent *m_wndBrowserHost = nullptr;
+    CWBParent *m_wndSecondHost = nullptr;
+    HtmlPapers m_htmlPapers{this};
     QDockWidget *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;
     std::unique_ptr<FolderWatchThread> m_pWatchThread;

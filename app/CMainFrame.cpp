@@ -818,12 +818,20 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
     const QString boxFolder = topic->GetPath();
     const QString folder = topic->GetCurrentPath();
     SetSortMode(topic->GetSort());
+    if (m_wndSecondHost)
+        m_wndSecondHost->ShowHost(false);
 
     if (bRefresh) {
         Reload(folder, 0);
         ++m_nRescans;
     }
+    // A schedule box opens on its newest paper.
+    const bool openNewest = bOpenPaper && topic->GetSchedule() && !topic->IsSubBoxOpen();
+    if (bOpenPaper && IsNewPaper())
+        NewPaper(false, true);
     ApplyBoxFormat(box, bOpenPaper);
+    if (openNewest)
+        OpenPaper(GetLatestPaperIndex(), TRUE, FALSE);
     if (bRefresh && m_watch.szPrevBoxPath != folder)
         m_watch.szPrevBoxPath = boxFolder;
     emit paperListChanged(0);

@@ -2,11 +2,11 @@
 
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
-#include "editors/CWBParent.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
+#include "editors/CWBParent.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
@@ -19,12 +19,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QMimeData>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QThread>
 #include <QTimerEvent>
@@ -120,8 +120,16 @@ CMainFrame::~CMainFrame()
     if (StoreHost::instance() == this)
         StoreHost::setInstance(nullptr);
     StopWatchThread();
-    if (FindWindow(VopaNames::kQorbinClass))
-        PostMessage(FindWindow(VopaNames::kQorbinClass), WM_QUIT);
+    if (const WindowId qorbin = FindWindow(VopaNames::kQorbinClass))
+        ClosePrintTool(qorbin);
+}
+
+BOOL CMainFrame::ClosePrintTool(WindowId qorbin)
+{
+    PostMessage(qorbin, WM_QUIT);
+    if (!m_strPrintFile.isEmpty())
+        QFile::remove(m_strPrintFile);
+    return TRUE;
 }
 
 QString CMainFrame::DayStamp(const QDateTime &now)
@@ -293,7 +301,9 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     switch (startMode) {
     case 0:
         SelectBox(0, 0, 1, 1, 1);
-        PostToHelpers(WM_VOPA_TAGSHOW, 0);
+        // The tag program shows its tags when it starts.
+        if (!FindWindow(VopaNames::kTagClass, VopaNames::kTagClass))
+            CIVApp::StartProgram(VopaNames::kTagProgram);
         break;
     case 10:
         OpenPath(profileString(kSetting, QStringLiteral("LatestPath")), 0);
@@ -443,7 +453,7 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         return 0;
     case WM_VOPA_TAGSRELOAD:
         m_bKeepActive = 1;
-        PostToHelpers(WM_VOPA_TAGSHOW, 0);
+        PostToTagProgram(WM_VOPA_TAGSHOW, 0);
         FocusPaperView();
         m_bKeepActive = 0;
         return 0;
@@ -601,7 +611,7 @@ void CMainFrame::OnTimer(int id)
 
 // ---- activation ----------------------------------------------------------------
 
-void CMainFrame::PostToHelpers(UINT message, WPARAM wParam)
+void CMainFrame::PostToTagProgram(UINT message, WPARAM wParam)
 {
     if (const WindowId tag = FindWindow(VopaNames::kTagClass, VopaNames::kTagClass))
         PostMessage(tag, message, wParam, 0);
@@ -610,7 +620,7 @@ void CMainFrame::PostToHelpers(UINT message, WPARAM wParam)
 void CMainFrame::OnActivateApp(bool active)
 {
     const WPARAM flag = active ? 1 : 0;
-    PostToHelpers(WM_VOPA_TAGACTIVATE, flag);
+    PostToTagProgram(WM_VOPA_TAGACTIVATE, flag);
     if (const WindowId rennow = FindWindow(VopaNames::kRennowClass))
         PostMessage(rennow, WM_VOPA_UPDATEACTIVATE, flag, 0);
     if (const WindowId marlisk = FindWindow(VopaNames::kMarliskClass))

@@ -77,6 +77,8 @@ public:
     // Roads that the paper commands build on; what they do beyond choosing
     // the box and the paper comes with the paper commands.
     BOOL OpenPath(const QString &path, BOOL bAsNewBox);
+    // Ends the print tool and removes the last print file.
+    BOOL ClosePrintTool(WindowId qorbin);
     void CreateDefaultBoxes(BOOL bTrashOnly);
     BOOL OpenPaper(int index, BOOL bSaveBefore, BOOL bReload);
     BOOL OpenRecent(UINT id);
@@ -210,7 +212,7 @@ private:
     void OnTagChanged(int tag);
     void OnOpenOptions();
     bool BringToForeground();
-    void PostToHelpers(UINT message, WPARAM wParam);
+    void PostToTagProgram(UINT message, WPARAM wParam);
     void PruneRememberedSelections();
     void PruneAccessTimes();
     void PurgeOldBackups();

@@ -59,6 +59,7 @@ FolderWatchThread::~FolderWatchThread()
 
 bool FolderWatchThread::stop(int timeoutMs)
 {
+    requestInterruption(); // no more messages from here on
     quit();
     return wait(QDeadlineTimer(timeoutMs));
 }
@@ -77,7 +78,7 @@ void FolderWatchThread::run()
                 exit(0); // the folder itself is gone
                 return;
             }
-            if (m_saving.load() != 1)
+            if (m_saving.load() != 1 && !isInterruptionRequested())
                 PostWindowMessage(m_frame, WM_VOPA_FOLDERCHANGED);
         });
         exec();

@@ -1,3 +1,4 @@
+#include "app/CMainChild.h"
 #include "app/CMainFrame.h"
 
 #include "common/Names.h"
@@ -369,4 +370,26 @@ TEST_F(MainFrameTest, APaperChangedElsewhereIsReadAgainOnActivation)
     file.close();
     m_frame->OnActivateApp(true);
     EXPECT_EQ(m_frame->GetLastWriteTime(CFileSet::kCurrent)->value(), after.value());
+}
+
+TEST_F(MainFrameTest, TheMainChildPlacesItsPanesByTheLayout)
+{
+    CMainChild *child = m_frame->MainChild();
+    auto *editor = new QWidget;
+    auto *tabs = new QWidget;
+    child->SetPane(CMainChild::Editor, editor);
+    child->SetPane(CMainChild::TabStrip, tabs);
+    m_frame->m_bStatusBar = 1;
+    child->resize(800, 600);
+    child->RecalcLayout();
+
+    PaneLayoutInput in = child->LayoutInput();
+    EXPECT_EQ(in.width, 800);
+    EXPECT_TRUE(in.statusBar);
+    const PaneLayout layout = PaneLayout::compute(in);
+    EXPECT_EQ(editor->geometry(), layout.paper);
+    EXPECT_EQ(tabs->geometry(), layout.tabStrip);
+    EXPECT_EQ(editor->geometry(), QRect(51, 37, 747, 542));
+    // The main browser host shares the paper area.
+    EXPECT_EQ(child->GetPane(CMainChild::MainBrowserHost)->geometry(), layout.paper);
 }

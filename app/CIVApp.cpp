@@ -79,8 +79,10 @@ void CIVApp::UpdateInstallPath()
 QString CIVApp::ResolveShellPath(const QString &path)
 {
     if (path.startsWith(QLatin1String("file:"))) {
+        // Only this machine's files: an address naming another host is none.
         const QUrl url(path);
-        return url.isLocalFile() ? url.toLocalFile() : QString();
+        const bool local = url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
+        return local ? url.toLocalFile() : QString();
     }
     return QFileInfo(path).absoluteFilePath();
 }

@@ -1,6 +1,9 @@
+#include "app/CIVApp.h"
 #include "app/StartupCommand.h"
 
 #include "common/Switches.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +57,12 @@ TEST(StartupCommandTest, OneShotSwitchesAndTheirChain)
     EXPECT_TRUE(StartupCommand::parse({"/w"}).wait);
     EXPECT_TRUE(StartupCommand::parse({"/o_teikei"}).fixedPhrase);
     EXPECT_FALSE(StartupCommand::parse({"/tagoption"}).option);
+}
+
+TEST(StartupCommandTest, TheFileArgumentBecomesAnAbsolutePath)
+{
+    EXPECT_EQ(CIVApp::ResolveShellPath("file:///home/u/%E7%AE%B1/a.txt"), QString::fromUtf8("/home/u/箱/a.txt"));
+    EXPECT_EQ(CIVApp::ResolveShellPath("notes.txt"), QDir::current().absoluteFilePath("notes.txt"));
+    EXPECT_EQ(CIVApp::ResolveShellPath("/a/b/../c.txt"), "/a/c.txt");
+    EXPECT_TRUE(CIVApp::ResolveShellPath("file://host/share/x.txt").isEmpty());
 }

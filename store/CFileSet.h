@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "store/PaperText.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class CFolderSet;
+class CTextCodeConverter;
 
 // One entry of the paper list: a paper file or a sub-folder of the open box
 // as the folder scan saw it, or a day placeholder of a schedule box.
@@ -157,6 +159,52 @@ public:
     // word shifted right by four, each in base 32.
     static QString FileTimeKey(const FILETIME &local);
 
+    // --- Saving and file operations (CFileSetFiles.cpp)
+    // The converter saving writes with (the main frame passes itself); a
+    // converter of the main program's kind when none is set.
+    void SetCodeConverter(CTextCodeConverter *converter) { m_pConverter = converter; }
+    // Writes text to path (the current paper's file when path is empty) in
+    // charset (the current charset when empty), with the line ends and
+    // signature of format. The file is replaced in one step: a failure
+    // leaves it as it was.
+    BOOL SavePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
+                       const PaperFormat &format);
+    // Moves or copies the files and folders into the one folder that
+    // destination holds; labels follow the files that really moved.
+    BOOL MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename);
+    // To the trash with recycle set, else for good (the user is asked).
+    BOOL DeletePapers(const QStringList &paths, BOOL recycle);
+    BOOL SetReadOnly(BOOL readOnly);
+    BOOL IsReadOnly();
+
+    // --- Extension classes (the extension with its dot, any case)
+    // A null extension asks about the current paper; the new paper is text.
+    BOOL IsTextExt(const QString &ext = QString()) const;
+    static BOOL IsOfficeExt(const QString &ext);
+    static BOOL IsIchitaroExt(const QString &ext);
+    static BOOL IsViewerExt(const QString &ext);
+    // Letters, digits or "$" after the dot, and the current paper's
+    // extension or one the desktop or the program knows.
+    BOOL IsKnownExtension(const QString &ext) const;
+    static BOOL IsReservedDeviceName(const QString &name);
+
+    // --- Sub-folder history: per folder the sub-folder last opened in it
+    // "Reg" loads the history from the settings (and answers null);
+    // otherwise the entry that is path or lies under it, or null.
+    QString FindSubDirHistory(const QString &path);
+    // "Reg" writes the history to the settings and empties it.
+    void AddSubDirHistory(const QString &path);
+    // "RecentSel2": the editor's selection end in the current paper.
+    void RememberSelection(int selectionEnd);
+
+    // --- The code last used to read or write one path
+    void RememberCharset(const QString &path, const QString &charset);
+    BOOL GetRememberedCharset(const QString &path, QString &charset) const;
+    // The remembered code whatever its path, else the default code.
+    void GetCurrentCharset(QString &charset) const;
+    void SetDefaultCharset(const QString &charset) { m_strDefaultCharset = charset; }
+    void GetDefaultCharset(QString &charset) const { charset = m_strDefaultCharset; }
+
 private:
     // -100 becomes the current index; null for the new paper and for an
     // index outside the list.
@@ -198,6 +246,7 @@ private:
     QString m_strDefaultCharset;
 
     const CFolderSet *m_pFolderSet = nullptr;
+    CTextCodeConverter *m_pConverter = nullptr;
     std::function<QDateTime()> m_clock;
     bool m_bLabelStreams = true;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileOps.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,12 @@ public:
     virtual void PaperLabelSet(const QString &path) = 0;
     // True when the clipboard holds files cut for a move; paths gets them.
     virtual bool GetCutFiles(QStringList &paths) = 0;
+    // A question of the file operations (replace, delete for good), asked
+    // where the Windows shell asked; without a dialog the answer is no.
+    virtual FileOps::Answer ConfirmFileOperation(const FileOps::Confirmation &) { return FileOps::Answer::No; }
+    // Before papers move: the browser lets go of any file it shows
+    // ("about:blank").
+    virtual void ReleaseBrowser() {}
 
 protected:
     ~StoreHost() = default;

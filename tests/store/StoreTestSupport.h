@@ -44,6 +44,12 @@ public:
         paths = cutFiles;
         return !cutFiles.isEmpty();
     }
+    FileOps::Answer ConfirmFileOperation(const FileOps::Confirmation &question) override
+    {
+        questions.append(question.question);
+        return answer;
+    }
+    void ReleaseBrowser() override { ++browserReleased; }
 
     QStringList messages;
     bool saving = false;
@@ -51,6 +57,9 @@ public:
     QStringList labelsWritten;
     QStringList papersLabelled;
     QStringList cutFiles;
+    FileOps::Answer answer = FileOps::Answer::No;
+    QList<FileOps::Question> questions;
+    int browserReleased = 0;
 };
 
 // Each test gets a temporary folder and its own settings file in it.

@@ -1,0 +1,343 @@
+// The paper set's work on paper files: saving text in its code, moving,
+// copying and deleting, the read-only switch, the extension classes, the
+// sub-folder history, the editor position and the code memory.
+
+#include "store/CFileSet.h"
+
+#include "common/FileTime.h"
+#include "common/StringTable.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileOps.h"
+#include "platform/VopaSet.h"
+#include "store/StoreHost.h"
+#include "store/codec/CTextCodeConverter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kCreateFailedId = 61266;
+constexpr int kWriteFailedId = 61205;
+constexpr int kNoTargetFolderId = 61327;
+const QString kSubDirSection = QStringLiteral("History\\SubDir");
+const QString kSelectionSection = QStringLiteral("RecentSel2");
+constexpr int kSubDirHistorySize = 10;
+const QString kRegister = QStringLiteral("Reg");
+
+void showMessage(const QString &text)
+{
+    if (StoreHost *host = StoreHost::instance())
+        host->ShowStoreMessage(text);
+}
+
+// The box folder is the store's own while it writes there.
+class SavingFlag
+{
+public:
+    SavingFlag() { set(true); }
+    ~SavingFlag()
+    {
+        set(false);
+        if (StoreHost *host = StoreHost::instance())
+            host->PostFolderChanged();
+    }
+    SavingFlag(const SavingFlag &) = delete;
+    SavingFlag &operator=(const SavingFlag &) = delete;
+
+private:
+    static void set(bool on)
+    {
+        if (StoreHost *host = StoreHost::instance())
+            host->SetSavingFlag(on);
+    }
+};
+
+FileOps::Options shellOptions(bool renameOnCollision)
+{
+    FileOps::Options options;
+    options.renameOnCollision = renameOnCollision;
+    options.confirm = [](const FileOps::Confirmation &question) {
+        StoreHost *host = StoreHost::instance();
+        return host ? host->ConfirmFileOperation(question) : FileOps::Answer::No;
+    };
+    return options;
+}
+
+bool inClass(const QString &ext, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        if (ext.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether path is entry or lies under it.
+bool isUnder(const QString &path, const QString &entry)
+{
+    return path == entry || path.startsWith(entry + QLatin1Char('/'));
+}
+
+} // namespace
+
+BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL updateTime, const QString &charsetIn,
+                             const PaperFormat &format)
+{
+    if (IsFolderMissing())
+        return FALSE;
+    const FILEDATA *current = Entry(kCurrent);
+    const QString path = pathIn.isEmpty() ? (current ? current->path : QString()) : pathIn;
+    if (path.isEmpty() || (pathIn.isEmpty() && !QFileInfo::exists(path))) {
+        showMessage(LoadString(kCreateFailedId));
+        return FALSE;
+    }
+    QString charset = charsetIn;
+    if (charset.isEmpty())
+        GetCurrentCharset(charset);
+
+    std::unique_ptr<CTextCodeConverter> own;
+    if (!m_pConverter)
+        own = std::make_unique<CTextCodeConverter>();
+    CTextCodeConverter &converter = m_pConverter ? *m_pConverter : *own;
+    const std::optional<QByteArray> bytes = PaperText::Encode(converter, text, charset, format);
+    if (!bytes) {
+        showMessage(QStringLiteral("文字変換に失敗したため、保存出来ませんでした。"));
+        return FALSE;
+    }
+    RememberCharset(path, charset);
+    // Written beside the paper and put in its place in one step: a failed
+    // write leaves the paper as it was, with its label and creation time.
+    if (!AtomicFile::write(path, *bytes)) {
+        showMessage(LoadString(errno == ENOENT || errno == EACCES || errno == EROFS ? kCreateFailedId : kWriteFailedId));
+        return FALSE;
+    }
+
+    FILEDATA *entry = Entry(kCurrent);
+    if (entry && entry->placeholder) {
+        FileAttributes::setCreationTime(path, FileTime::toUtc(entry->creation));
+    } else if (updateTime && entry) {
+        const FILETIME now = FileTime::now();
+        FileAttributes::setLastWriteTime(path, now);
+        entry->lastWrite = FileTime::toLocal(now);
+        entry->saved = 1;
+        entry->size = DWORD(bytes->size());
+    }
+    return TRUE;
+}
+
+BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename)
+{
+    if (IsFolderMissing() || sources.isEmpty())
+        return FALSE;
+    StoreHost *host = StoreHost::instance();
+    if (!copy && host)
+        host->ReleaseBrowser();
+    const QString folder = destination.value(0);
+    // A file copied or moved within its own folder, or with rename asked
+    // for, gets a numbered name instead of a question.
+    const QFileInfo first(sources.first());
+    const bool renameOnCollision =
+        first.exists() && !first.isDir() && (isUnder(first.absoluteFilePath(), QDir::cleanPath(folder)) || rename);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        showMessage(LoadString(kNoTargetFolderId));
+        return FALSE;
+    }
+
+    QList<int> labels;
+    for (const QString &source : sources)
+        labels.append(std::max(0, ReadLabel(source, nullptr)));
+    QList<FileOps::Result> results;
+    {
+        const SavingFlag saving;
+        results = copy ? FileOps::copy(sources, folder, shellOptions(renameOnCollision))
+                       : FileOps::move(sources, folder, shellOptions(renameOnCollision));
+        // Labels follow the files that really went; the others keep theirs.
+        VopaSet::Batch batch;
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            if (labels[i] > 0 && results[i].done() && QFileInfo::exists(results[i].target))
+                WriteLabel(results[i].target, labels[i]);
+        }
+    }
+    return FileOps::allDone(results) ? TRUE : FALSE;
+}
+
+BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle)
+{
+    const SavingFlag saving;
+    return FileOps::allDone(FileOps::remove(paths, recycle, shellOptions(false))) ? TRUE : FALSE;
+}
+
+BOOL CFileSet::SetReadOnly(BOOL readOnly)
+{
+    m_nReadOnly = -1;
+    const FILEDATA *current = Entry(kCurrent);
+    if (!current || IsFolderMissing())
+        return FALSE;
+    struct stat st;
+    const QByteArray path = QFile::encodeName(current->path);
+    if (::stat(path.constData(), &st) != 0)
+        return FALSE;
+    const mode_t mode = readOnly ? (st.st_mode & ~mode_t(0222)) : (st.st_mode | S_IWUSR);
+    return ::chmod(path.constData(), mode & 07777) == 0 ? TRUE : FALSE;
+}
+
+BOOL CFileSet::IsReadOnly()
+{
+    if (IsFolderMissing())
+        return TRUE;
+    const FILEDATA *current = Entry(kCurrent);
+    if (!current || current->placeholder)
+        return FALSE;
+    if (m_nReadOnly < 0) {
+        // Read-only: no one may write (root's rights do not count); a file
+        // whose mode cannot be read counts as read-only too.
+        struct stat st;
+        m_nReadOnly = ::stat(QFile::encodeName(current->path).constData(), &st) != 0 || !(st.st_mode & 0222);
+    }
+    return m_nReadOnly;
+}
+
+BOOL CFileSet::IsTextExt(const QString &ext) const
+{
+    if (ext.isNull())
+        return IsNewPaper() || GetPaperExt(kCurrent).compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
+    return ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0 ? TRUE : FALSE;
+}
+
+BOOL CFileSet::IsOfficeExt(const QString &ext)
+{
+    return inClass(ext, {".doc",  ".xls",  ".ppt",  ".pdf",  ".rtf",  ".docx", ".docm", ".dotx", ".dotm",
+                         ".xlsx", ".xlsm", ".xltx", ".xltm", ".xlsb", ".xlam", ".pptx", ".pptm", ".potx",
+                         ".potm", ".ppam", ".ppsx", ".ppsm", ".sldx", ".sldm", ".thmx"});
+}
+
+BOOL CFileSet::IsIchitaroExt(const QString &ext)
+{
+    return inClass(ext, {".jtd", ".jtt", ".jfw",  ".jxw",  ".jsw",  ".jaw",  ".jtw", ".jbw", ".juw", ".jvw",
+                         ".jtdc", ".jttc", ".jtdx", ".jtsd", ".jhd", ".jht", ".jbh", ".juh", ".jah", ".jth",
+                         ".jsh", ".jhdc", ".jhtc", ".jsd", ".jst", ".jac", ".jtc", ".jsr"});
+}
+
+BOOL CFileSet::IsViewerExt(const QString &ext)
+{
+    return IsOfficeExt(ext) || IsIchitaroExt(ext)
+        || inClass(ext, {".jpg", ".jpeg", ".gif", ".png", ".pdf", ".xdw", ".swf", ".xbd"});
+}
+
+BOOL CFileSet::IsKnownExtension(const QString &ext) const
+{
+    if (ext.size() <= 1)
+        return FALSE;
+    bool letter = false;
+    for (const QChar c : QStringView(ext).sliced(1)) {
+        const bool alpha = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (!alpha && !(c >= u'0' && c <= u'9') && c != u'$')
+            return FALSE;
+        letter |= alpha;
+    }
+    if (ext == GetPaperExt(kCurrent))
+        return TRUE;
+    // The registry's file classes: the program's own classes and what the
+    // desktop's type database knows. Numbers alone (".5") are no extension,
+    // though the database files manual pages under them.
+    if (!letter)
+        return FALSE;
+    if (IsTextExt(ext) || IsHtmlExt(ext, TRUE) || IsViewerExt(ext) || IsBackupExt(ext) || inClass(ext, {".ini", ".lnk"}))
+        return TRUE;
+    static const QMimeDatabase types;
+    return types.mimeTypesForFileName(QLatin1Char('x') + ext).isEmpty() ? FALSE : TRUE;
+}
+
+BOOL CFileSet::IsReservedDeviceName(const QString &name)
+{
+    const QString n = name.trimmed().toUpper();
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("AUX"), QStringLiteral("PRN"), QStringLiteral("NUL")};
+    if (fixed.contains(n))
+        return TRUE;
+    return n.size() == 4 && (n.startsWith(QLatin1String("COM")) || n.startsWith(QLatin1String("LPT"))) && n[3] >= u'1'
+               && n[3] <= u'9'
+               ? TRUE
+               : FALSE;
+}
+
+QString CFileSet::FindSubDirHistory(const QString &path)
+{
+    if (path == kRegister) {
+        m_subDirHistory.clear();
+        for (int i = 0; i < kSubDirHistorySize; ++i) {
+            const QString entry = VopaSet::instance().getString(kSubDirSection, QString::number(i));
+            if (!entry.isEmpty())
+                m_subDirHistory.append(entry);
+        }
+        return {};
+    }
+    for (const QString &entry : std::as_const(m_subDirHistory)) {
+        if (isUnder(entry, path))
+            return entry;
+    }
+    return {};
+}
+
+void CFileSet::AddSubDirHistory(const QString &path)
+{
+    if (path == kRegister) {
+        VopaSet::Batch batch;
+        for (int i = 0; i < kSubDirHistorySize; ++i) {
+            if (i < m_subDirHistory.size())
+                __WriteProfileString(kSubDirSection, QString::number(i), m_subDirHistory[i]);
+            else
+                VopaSet::instance().removeValue(kSubDirSection, QString::number(i));
+        }
+        m_subDirHistory.clear();
+        return;
+    }
+    for (const QString &entry : std::as_const(m_subDirHistory)) {
+        if (isUnder(entry, path))
+            return;
+    }
+    // One sub-folder per folder: the entries of the folder that holds path go.
+    const QString parent = path.left(std::max<qsizetype>(0, path.lastIndexOf(QLatin1Char('/'))));
+    m_subDirHistory.removeIf([&](const QString &entry) { return isUnder(entry, parent); });
+    m_subDirHistory.append(path);
+    while (m_subDirHistory.size() > kSubDirHistorySize)
+        m_subDirHistory.removeFirst();
+}
+
+void CFileSet::RememberSelection(int selectionEnd)
+{
+    const FILEDATA *current = Entry(kCurrent);
+    if (!current)
+        return;
+    const QString key = FileTimeKey(current->lastWrite);
+    VopaSet::Batch batch;
+    __WriteProfileInt(kSelectionSection, key, selectionEnd);
+    __WriteProfileInt(kSelectionSection, QStringLiteral("00Time") + key,
+                      int(FileTime::toLocal(FileTime::now()).dwHighDateTime));
+}
+
+void CFileSet::RememberCharset(const QString &path, const QString &charset)
+{
+    m_strRememberedCharsetPath = path;
+    m_strRememberedCharset = charset;
+}
+
+BOOL CFileSet::GetRememberedCharset(const QString &path, QString &charset) const
+{
+    if (path.compare(m_strRememberedCharsetPath, Qt::CaseInsensitive) == 0 && !m_strRememberedCharset.isEmpty()) {
+        charset = m_strRememberedCharset;
+        return TRUE;
+    }
+    charset.clear();
+    return FALSE;
+}
+
+void CFileSet::GetCurrentCharset(QString &charset) const
+{
+    charset = m_strRememberedCharset.isEmpty() ? m_strDefaultCharset : m_strRememberedCharset;
+}

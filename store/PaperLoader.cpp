@@ -1,0 +1,213 @@
+#include "store/PaperLoader.h"
+
+#include "common/StringTable.h"
+#include "store/CFileSet.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeNames.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr int kUntitledId = 61597; // "無題"
+constexpr qsizetype kLongTitle = 45;
+const QByteArray kUtf8Signature = QByteArrayLiteral("\xef\xbb\xbf");
+
+bool isUtf8(const QString &code)
+{
+    const CodeNames::Code c = CodeNames::code(code);
+    return c.iconv == "UTF-8" && !c.autodetect;
+}
+
+// "unicode" or "unicodefffe" for bytes that begin with a UTF-16 byte-order
+// mark; empty for others.
+QString utf16Code(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xff\xfe"))
+        return QStringLiteral("unicode");
+    if (bytes.startsWith("\xfe\xff"))
+        return QStringLiteral("unicodefffe");
+    return {};
+}
+
+QByteArray upToFirstZero(const QByteArray &bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    return zero < 0 ? bytes : bytes.left(zero);
+}
+
+} // namespace
+
+PaperLoader::PaperLoader(CFileSet &files, CTextCodeConverter &converter) : m_files(files), m_converter(converter) {}
+
+QString PaperLoader::TitleLine(const QString &path, const QString &title, bool isTxt) const
+{
+    return PaperText::TitleFromFileName(isTxt ? title : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title, const QString &ext)
+{
+    LoadedPaper paper;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return paper;
+    QByteArray bytes = file.readAll();
+    paper.opened = true;
+    paper.isTxt = ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
+    const QString titleLine = TitleLine(path, title, paper.isTxt);
+    const bool makeTitle = !(paper.isTxt && title.contains(LoadString(kUntitledId)));
+
+    QString body;
+    const QString utf16 = utf16Code(bytes);
+    if (!utf16.isEmpty()) {
+        // UTF-16 is read through its byte-order mark; its zero bytes are no
+        // sign of data here.
+        const QString code = ChooseCharset(path, ext, bytes, utf16);
+        m_converter.ConvertToUnicode(code, bytes, body);
+        m_strLineEnd = PaperText::LineEndStyle(body);
+        body = PaperText::WithCrLf(body);
+        m_bOpenBom = false;
+    } else {
+        if (!PaperText::IsTextContent(bytes))
+            return paper;
+        m_strLineEnd = PaperText::LineEndStyle(bytes);
+        bytes = PaperText::WithCrLf(std::move(bytes));
+        const QString code = ChooseCharset(path, ext, bytes, QString());
+        m_bOpenBom = isUtf8(code) && bytes.startsWith(kUtf8Signature);
+        if (m_bOpenBom)
+            bytes.remove(0, kUtf8Signature.size());
+        if (!m_converter.ConvertToUnicode(code, bytes, body)) {
+            // A code no converter serves would show an empty paper that the
+            // next save writes over: read it in the default code instead.
+            m_files.GetDefaultCharset(m_strOpenCharset);
+            if (!m_converter.ConvertToUnicode(m_strOpenCharset, bytes, body)) {
+                m_strOpenCharset = QStringLiteral("utf-8");
+                m_converter.ConvertToUnicode(m_strOpenCharset, bytes, body);
+            }
+            if (m_strForcedCharset.isEmpty())
+                m_files.RememberCharset(path, m_strOpenCharset);
+        }
+    }
+    paper.isText = true;
+
+    QString text = (makeTitle ? titleLine : QString()) + QLatin1String("\r\n") + body;
+    if (paper.isTxt) {
+        // A paper whose first line is its own name shows that line once.
+        if (makeTitle && body.startsWith(titleLine)
+            && (titleLine.size() > kLongTitle || body.size() == titleLine.size() || body[titleLine.size()] == u'\r'))
+            text = body;
+        text = PaperText::BracketsToMarkers(text);
+        paper.charCount = int(text.size());
+    }
+    paper.text = std::move(text);
+    return paper;
+}
+
+QString PaperLoader::ChooseCharset(const QString &path, const QString &ext, const QByteArray &bytes, const QString &fixed)
+{
+    if (m_files.IsTextExt(ext)) {
+        QString textCode;
+        GetTextOpenCharset(textCode);
+        if (!textCode.isEmpty() && !(m_strForcedPath == path && !m_strForcedCharset.isEmpty())) {
+            m_strForcedCharset = textCode;
+            m_strForcedPath = path;
+        }
+    }
+    QString code;
+    if (!fixed.isEmpty()) {
+        code = fixed;
+    } else if (!m_strForcedCharset.isEmpty() && m_strForcedPath == path) {
+        code = m_strForcedCharset;
+    } else {
+        m_strForcedCharset.clear();
+        m_strForcedPath.clear();
+        if (CFileSet::IsHtmlExt(ext, FALSE) || ext.compare(QLatin1String(".mht"), Qt::CaseInsensitive) == 0)
+            m_converter.DetectHtmlFileCharset(path, upToFirstZero(bytes), code);
+        if (code.isEmpty())
+            m_converter.DetectCharset(bytes, code);
+        if (!code.isEmpty()) {
+            code = code.toLower();
+            m_converter.ResolveAsciiCharset(code);
+        }
+    }
+    if (code.isEmpty())
+        m_files.GetDefaultCharset(code);
+    if (code == QLatin1String("shift_jis"))
+        code = QStringLiteral("shift-jis");
+    m_strOpenCharset = code;
+    if (!m_bForcedReload) {
+        m_strForcedCharset.clear();
+        m_strForcedPath.clear();
+    }
+    m_bForcedReload = 0;
+    if (m_strForcedCharset.isEmpty())
+        m_files.RememberCharset(path, code);
+    return code;
+}
+
+void PaperLoader::GetFileCharset(const QString &path, QString &name, const QString &textIn)
+{
+    name.clear();
+    if (textIn.isEmpty() && !QFile::exists(path))
+        return;
+    const QString ext = path.mid(path.lastIndexOf(QLatin1Char('.'))).toLower();
+    QByteArray bytes;
+    QString text = textIn;
+    const bool readHere = text.isEmpty();
+    if (readHere) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        bytes = file.readAll();
+        // The declaration is ASCII: the bytes read as Latin-1 hold it where
+        // their ANSI reading would.
+        text = QString::fromLatin1(bytes);
+    }
+    name = m_converter.ReadDeclaredCharset(text, ext == QLatin1String(".mht"));
+    if (name.isEmpty() && !m_files.IsNewPaper())
+        m_files.GetRememberedCharset(path, name);
+    if (readHere && (name.isEmpty() || !IsSupportedCharset(name)))
+        DetectCharset(bytes, name);
+    if (name == QLatin1String("us-ascii"))
+        m_converter.GetDefaultCharset(name);
+    if (!name.isEmpty())
+        m_files.RememberCharset(path, name);
+}
+
+BOOL PaperLoader::DetectCharset(const QByteArray &bytes, QString &name)
+{
+    m_converter.DetectCharset(bytes, name);
+    name = name.toLower();
+    m_converter.ResolveAsciiCharset(name);
+    return TRUE;
+}
+
+void PaperLoader::GetTextOpenCharset(QString &name) const
+{
+    name.clear();
+    if (m_nTextOpenCharset == 0)
+        m_files.GetDefaultCharset(name);
+}
+
+BOOL PaperLoader::IsSameCharsetFamily(const QString &a, const QString &b)
+{
+    const QString x = a.toLower(), y = b.toLower();
+    if (x.contains(QLatin1String("shift")))
+        return y.contains(QLatin1String("shift"));
+    if (x.contains(QLatin1String("euc")))
+        return y.contains(QLatin1String("euc"));
+    return x == y;
+}
+
+BOOL PaperLoader::IsSupportedCharset(const QString &name)
+{
+    if (name.isEmpty())
+        return FALSE;
+    // ISO-2022-JP holds none of the family words but is a paper's code all
+    // the same.
+    static const QStringList names = {"shift-jis", "euc-jp", "utf-8", "iso-8859-1", "gb2312", "big-5",
+                                      "euc-kr", "johab", "dos-874", "_autodetect_all", "iso-2022-jp"};
+    const QString lower = name.toLower();
+    return names.contains(lower) || lower.contains(QLatin1String("jis")) || lower.contains(QLatin1String("euc"))
+        || lower.contains(QLatin1String("big"));
+}

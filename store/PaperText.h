@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <utility>
+
+class CTextCodeConverter;
+
+// How a paper's text was laid out on disk, so that saving writes it back the
+// same way: its line-end string and whether it began with a UTF-8 signature.
+struct PaperFormat
+{
+    QString lineEnd = QStringLiteral("\r\n");
+    bool bom = false;
+};
+
+// The pure text work of reading and writing papers: the text test, line
+// ends, the "[[" "]]" markers, safe file names and the bytes a save writes.
+// Everything works on copies, so the loader threads may use it too.
+class PaperText
+{
+public:
+    // Highlight marks as the editor shows them.
+    static constexpr char16_t kOpenMarker = 0xff62;  // ｢
+    static constexpr char16_t kCloseMarker = 0xff63; // ｣
+
+    // False when a zero byte is followed by a non-zero one (data, or UTF-16
+    // without a byte-order mark); CP932 lead bytes take their next byte with
+    // them, and the last two bytes are not looked at.
+    static bool IsTextContent(QByteArrayView bytes);
+
+    // "\r\n", "\n" or "\r", by the first ten line ends.
+    static QString LineEndStyle(QByteArrayView bytes);
+    static QString LineEndStyle(QStringView text);
+    // Text without any CR LF gets CR LF for every lone LF (except one in the
+    // very first place) and every lone CR; text with one is left alone.
+    static QByteArray WithCrLf(QByteArray bytes);
+    static QString WithCrLf(QString text);
+
+    // "[[" ... "]]" spans of a ".txt" paper as ｢ ... ｣, walked once with at
+    // most one open span.
+    static QString BracketsToMarkers(QStringView text);
+    // The marks as a paper of ext keeps them on disk: "[[" "]]" in ".txt"
+    // papers; every other paper keeps them as they are.
+    static QString MarkersForSave(QStringView text, const QString &ext);
+    // The ｢ ... ｣ pairs of the editor text: each ｢ with the next ｣ after it.
+    static QList<std::pair<int, int>> FindMarkerPairs(QStringView text);
+
+    // A heading made a file name: the characters a file name cannot hold
+    // become their full-width forms, tabs four blanks, line breaks nothing.
+    static void MakeSafeFileName(QString &text);
+    // The title line shown for a file name: the full-width forms back.
+    static QString TitleFromFileName(QString name);
+
+    // The bytes a save writes: the text in charset with the paper's line
+    // ends and signature; nullopt when non-empty text converts to nothing.
+    static std::optional<QByteArray> Encode(CTextCodeConverter &converter, const QString &text, const QString &charset,
+                                            const PaperFormat &format);
+};

@@ -1,0 +1,272 @@
+#include "store/CFileSet.h"
+
+#include "common/FileTime.h"
+#include "common/StringTable.h"
+#include "platform/FileAttributes.h"
+#include "platform/VopaSet.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/TestChild.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace StoreTest;
+
+namespace {
+
+QString u(const char16_t *text) { return QString::fromUtf16(text); }
+
+} // namespace
+
+class CFileSetFilesTest : public StoreFixture
+{
+protected:
+    CFileSetFilesTest() { QDir().mkpath(box()); }
+
+    QString box() const { return path("box"); }
+    QString paper(const QString &name, const QByteArray &bytes = "text")
+    {
+        const QString file = box() + "/" + name;
+        makeFile(file, "2024-04-01T09:00:00", "2024-04-02T09:00:00", bytes);
+        return file;
+    }
+    void open(const QString &name)
+    {
+        files.Reload(box());
+        files.SetCurSel(files.FindPaper(name));
+    }
+
+    FakeHost host;
+    CFileSet files;
+};
+
+TEST_F(CFileSetFilesTest, SavingWritesTheCodeAndLineEndsAndKeepsLabelAndCreationTime)
+{
+    const QString file = paper("memo.txt");
+    files.WriteLabel(file, 2);
+    const FILETIME created = FileAttributes::creationTime(file);
+    open("memo.txt");
+    ASSERT_TRUE(files.SavePaperText(u(u"あ\r\nい"), QString(), TRUE, "euc-jp", {"\n", false}));
+    EXPECT_EQ(readFile(file).toHex(), "a4a20aa4a4");
+    EXPECT_EQ(files.ReadLabel(file, nullptr), 2);
+    EXPECT_EQ(FileAttributes::creationTime(file), created);
+    // The record knows it was saved.
+    const FILEDATA *entry = files.GetFileData(CFileSet::kCurrent);
+    EXPECT_EQ(entry->saved, 1);
+    EXPECT_EQ(entry->size, 5u);
+    EXPECT_EQ(entry->lastWrite, FileTime::toLocal(FileAttributes::lastWriteTime(file)));
+    // The code is remembered for the path, and a save without one uses it.
+    ASSERT_TRUE(files.SavePaperText("x\r\ny", QString(), FALSE, QString(), {"\r", false}));
+    EXPECT_EQ(readFile(file), "x\ry");
+    QString code;
+    files.GetCurrentCharset(code);
+    EXPECT_EQ(code, "euc-jp");
+}
+
+TEST_F(CFileSetFilesTest, AConversionThatGivesNothingLeavesTheFileAndSaysSo)
+{
+    const QString file = paper("keep.txt", "precious");
+    open("keep.txt");
+    EXPECT_FALSE(files.SavePaperText("new text", QString(), TRUE, "x-no-such-code", {}));
+    EXPECT_EQ(readFile(file), "precious");
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_EQ(host.messages[0], QString::fromUtf8("文字変換に失敗したため、保存出来ませんでした。"));
+}
+
+// A child whose files may hold only a few bytes: the save's write fails.
+VOPA_TEST_CHILD(limitedSave)
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+    VopaSet::useFile(args.at(1));
+    FakeHost host;
+    CFileSet files;
+    files.Reload(args.at(0));
+    files.SetCurSel(files.FindPaper("paper.txt"));
+    struct rlimit limit = {4, 4};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const BOOL saved = files.SavePaperText("a much longer text than four bytes", QString(), TRUE, "utf-8", {});
+    return !saved && host.messages.value(0) == LoadString(61205) ? 0 : 1;
+}
+
+TEST_F(CFileSetFilesTest, AFailedWriteLeavesThePaperAsItWas)
+{
+    const QString file = paper("paper.txt", "precious");
+    files.WriteLabel(file, 3);
+    EXPECT_EQ(TestChild::run("limitedSave", {box(), path("registry.ini")}).exitCode, 0);
+    EXPECT_EQ(readFile(file), "precious");
+    EXPECT_EQ(files.ReadLabel(file, nullptr), 3);
+    EXPECT_EQ(QDir(box()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(CFileSetFilesTest, SavingWithoutAPaperOrIntoAVanishedFileFails)
+{
+    files.Reload(box());
+    EXPECT_FALSE(files.SavePaperText("x", QString(), TRUE, "utf-8", {}));
+    const QString file = paper("gone.txt");
+    open("gone.txt");
+    QFile::remove(file);
+    EXPECT_FALSE(files.SavePaperText("x", QString(), TRUE, "utf-8", {}));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(host.messages.value(1), LoadString(61266));
+    // A new file is written where a path is given.
+    EXPECT_TRUE(files.SavePaperText("x", box() + "/new.txt", FALSE, "utf-8", {}));
+    EXPECT_EQ(readFile(box() + "/new.txt"), "x");
+}
+
+TEST_F(CFileSetFilesTest, CopyIntoItsOwnBoxIsRenamedAndKeepsTheLabel)
+{
+    const QString file = paper("memo.txt");
+    files.WriteLabel(file, 2);
+    files.Reload(box());
+    ASSERT_TRUE(files.MoveOrCopyPapers({file}, {box()}, TRUE, FALSE));
+    EXPECT_EQ(files.ReadLabel(box() + "/memo (2).txt", nullptr), 2);
+    EXPECT_EQ(files.ReadLabel(file, nullptr), 2);
+    EXPECT_EQ(host.folderChanged, 1);
+    EXPECT_FALSE(host.saving);
+    EXPECT_EQ(host.browserReleased, 0);
+}
+
+TEST_F(CFileSetFilesTest, MovesCarryLabelsAndReleaseTheBrowser)
+{
+    const QString a = paper("a.txt"), b = paper("b.txt");
+    files.WriteLabel(a, 1);
+    QDir().mkpath(path("other"));
+    writeFile(path("other/b.txt"), "taken");
+    files.Reload(box());
+    // b's name is taken and no one says yes to replacing it: a moves, b stays.
+    EXPECT_FALSE(files.MoveOrCopyPapers({a, b}, {path("other")}, FALSE, FALSE));
+    EXPECT_EQ(files.ReadLabel(path("other/a.txt"), nullptr), 1);
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(readFile(path("other/b.txt")), "taken");
+    EXPECT_EQ(host.questions, QList<FileOps::Question>{FileOps::Question::Replace});
+    EXPECT_EQ(host.browserReleased, 1);
+    // With rename the taken name is numbered.
+    EXPECT_TRUE(files.MoveOrCopyPapers({b}, {path("other")}, FALSE, TRUE));
+    EXPECT_TRUE(QFile::exists(path("other/b (2).txt")));
+}
+
+TEST_F(CFileSetFilesTest, MovingIntoAMissingFolderMovesNothing)
+{
+    const QString a = paper("a.txt");
+    files.Reload(box());
+    EXPECT_FALSE(files.MoveOrCopyPapers({a}, {path("nowhere")}, FALSE, FALSE));
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(host.messages, QStringList{QString::fromUtf8("送り先のフォルダが存在しません。")});
+}
+
+TEST_F(CFileSetFilesTest, DeletingGoesToTheTrashOrAsksBeforeDeletingForGood)
+{
+    const QString a = paper("a.txt"), b = paper("b.txt");
+    files.Reload(box());
+    EXPECT_TRUE(files.DeletePapers({a}, TRUE));
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/a.txt"));
+    EXPECT_FALSE(files.DeletePapers({b}, FALSE));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_EQ(host.questions, QList<FileOps::Question>{FileOps::Question::DeletePermanently});
+    host.answer = FileOps::Answer::Yes;
+    EXPECT_TRUE(files.DeletePapers({b}, FALSE));
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_EQ(host.folderChanged, 3);
+}
+
+TEST_F(CFileSetFilesTest, ReadOnlySwitch)
+{
+    const QString file = paper("r.txt");
+    files.Reload(box());
+    EXPECT_FALSE(files.SetReadOnly(TRUE)); // the new paper
+    EXPECT_FALSE(files.IsReadOnly());
+    open("r.txt");
+    EXPECT_FALSE(files.IsReadOnly());
+    EXPECT_TRUE(files.SetReadOnly(TRUE));
+    EXPECT_TRUE(files.IsReadOnly());
+    EXPECT_FALSE(QFileInfo(file).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    EXPECT_TRUE(files.SetReadOnly(FALSE));
+    EXPECT_FALSE(files.IsReadOnly());
+    files.Reload(path("missing"));
+    EXPECT_TRUE(files.IsReadOnly());
+}
+
+TEST_F(CFileSetFilesTest, ExtensionClasses)
+{
+    open("none");
+    EXPECT_TRUE(files.IsTextExt()); // the new paper
+    EXPECT_TRUE(files.IsTextExt(".TXT"));
+    EXPECT_FALSE(files.IsTextExt(".html"));
+    EXPECT_TRUE(CFileSet::IsOfficeExt(".Docx"));
+    EXPECT_TRUE(CFileSet::IsIchitaroExt(".jtd"));
+    EXPECT_TRUE(CFileSet::IsViewerExt(".png"));
+    EXPECT_TRUE(CFileSet::IsViewerExt(".xls"));
+    EXPECT_FALSE(CFileSet::IsViewerExt(".txt"));
+    const struct {
+        const char *ext;
+        BOOL known;
+    } cases[] = {{".html", TRUE}, {".txt", TRUE}, {".pdf", TRUE}, {".ini", TRUE}, {".c", TRUE},
+                 {".5", FALSE},   {".a-b", FALSE}, {".", FALSE},  {"", FALSE},    {".zzqq", FALSE}};
+    for (const auto &c : cases)
+        EXPECT_EQ(files.IsKnownExtension(c.ext), c.known) << c.ext;
+    paper("odd.zzqq");
+    open("odd.zzqq");
+    EXPECT_TRUE(files.IsKnownExtension(".zzqq")); // the current paper's own
+    EXPECT_TRUE(CFileSet::IsReservedDeviceName(" com3 "));
+    EXPECT_TRUE(CFileSet::IsReservedDeviceName("nul"));
+    EXPECT_FALSE(CFileSet::IsReservedDeviceName("COM10"));
+    EXPECT_FALSE(CFileSet::IsReservedDeviceName("CON.txt"));
+}
+
+TEST_F(CFileSetFilesTest, SubFolderHistoryKeepsOneSubFolderPerFolder)
+{
+    files.AddSubDirHistory("/d/a/b");
+    files.AddSubDirHistory("/d/a/c");
+    EXPECT_EQ(files.FindSubDirHistory("/d/a/b"), QString());
+    EXPECT_EQ(files.FindSubDirHistory("/d/a/c"), "/d/a/c");
+    EXPECT_EQ(files.FindSubDirHistory("/d/a"), "/d/a/c");
+    EXPECT_EQ(files.FindSubDirHistory("/d/ab"), QString());
+    files.AddSubDirHistory("/d/a");
+    EXPECT_EQ(files.FindSubDirHistory("/d/a"), "/d/a/c");
+
+    for (int i = 0; i < 12; ++i)
+        files.AddSubDirHistory(QStringLiteral("/e%1/x").arg(i));
+    files.AddSubDirHistory("Reg");
+    EXPECT_EQ(__GetProfileInt("History\\SubDir", "0", -1), -1); // strings, not numbers
+    QString first;
+    __GetProfileString("History\\SubDir", "0", first);
+    EXPECT_EQ(first, "/e2/x");
+    EXPECT_EQ(files.FindSubDirHistory("/e11"), QString());
+    EXPECT_EQ(files.FindSubDirHistory("Reg"), QString());
+    EXPECT_EQ(files.FindSubDirHistory("/e11"), "/e11/x");
+    EXPECT_EQ(files.FindSubDirHistory("/d/a"), QString());
+}
+
+TEST_F(CFileSetFilesTest, SelectionIsRememberedUnderThePapersLastWriteTime)
+{
+    paper("s.txt");
+    files.Reload(box());
+    files.RememberSelection(5);
+    EXPECT_TRUE(VopaSet::instance().keys("RecentSel2").isEmpty());
+    open("s.txt");
+    files.RememberSelection(42);
+    const QString key = CFileSet::FileTimeKey(localAt("2024-04-02T09:00:00"));
+    EXPECT_EQ(__GetProfileInt("RecentSel2", key, 0), 42);
+    EXPECT_EQ(__GetProfileInt("RecentSel2", "00Time" + key, 0), int(FileTime::toLocal(FileTime::now()).dwHighDateTime));
+}
+
+TEST_F(CFileSetFilesTest, CharsetMemory)
+{
+    QString code;
+    files.GetCurrentCharset(code);
+    EXPECT_EQ(code, "shift-jis");
+    EXPECT_FALSE(files.GetRememberedCharset("/a/b.txt", code));
+    EXPECT_EQ(code, "");
+    files.RememberCharset("/a/B.txt", "euc-jp");
+    EXPECT_TRUE(files.GetRememberedCharset("/a/b.txt", code));
+    EXPECT_EQ(code, "euc-jp");
+    files.RememberCharset("/a/c.txt", "");
+    files.GetCurrentCharset(code);
+    files.GetDefaultCharset(code);
+    EXPECT_EQ(code, "utf-8");
+}

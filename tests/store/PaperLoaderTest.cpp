@@ -1,0 +1,246 @@
+#include "store/PaperLoader.h"
+
+#include "store/CFileSet.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "platform/VopaSet.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace StoreTest;
+
+namespace {
+
+QString u(const char16_t *text) { return QString::fromUtf16(text); }
+
+QByteArray encoded(const char *code, const QString &text)
+{
+    CTextCodeConverter converter;
+    QByteArray bytes;
+    converter.ConvertToCharset(code, text, bytes);
+    return bytes;
+}
+
+} // namespace
+
+class PaperLoaderTest : public StoreFixture
+{
+protected:
+    PaperLoaderTest()
+    {
+        __WriteProfileInt("Setting", "DefaultCharset", 2);
+        QDir().mkpath(path("box"));
+    }
+
+    // Writes a paper into the box and makes it the current paper.
+    QString put(const QString &name, const QByteArray &bytes)
+    {
+        const QString file = path("box/" + name);
+        writeFile(file, bytes);
+        files.Reload(path("box"));
+        files.SetCurSel(files.FindPaper(name));
+        return file;
+    }
+
+    LoadedPaper load(const QString &file)
+    {
+        const QFileInfo info(file);
+        return loader.LoadPaperText(file, info.completeBaseName(), "." + info.suffix().toLower());
+    }
+
+    // What the editor's text is saved as: without the title line, with the
+    // marks as the paper's kind keeps them.
+    BOOL saveBack(const LoadedPaper &paper, const QString &ext)
+    {
+        const QString text = paper.text.mid(paper.text.indexOf("\r\n") + 2);
+        return files.SavePaperText(PaperText::MarkersForSave(text, ext), QString(), TRUE, QString(), loader.OpenFormat());
+    }
+
+    FakeHost host;
+    CFileSet files;
+    CTextCodeConverter converter;
+    PaperLoader loader{files, converter};
+};
+
+TEST_F(PaperLoaderTest, TitleLineAboveTheText)
+{
+    // The first line repeats the title: shown once.
+    LoadedPaper paper = load(put("memo.txt", "memo\r\nbody"));
+    EXPECT_EQ(paper.text, "memo\r\nbody");
+    EXPECT_TRUE(paper.isTxt);
+    EXPECT_EQ(paper.charCount, 10);
+    paper = load(put("memo.txt", "memo2\r\nbody"));
+    EXPECT_EQ(paper.text, "memo\r\nmemo2\r\nbody");
+    // An untitled paper has no title line, only its line end.
+    paper = load(put(u(u"(無題_24年05月01日_153012).txt"), "text"));
+    EXPECT_EQ(paper.text, "\r\ntext");
+    // Other papers show their file name, with the full-width forms turned back.
+    paper = load(put(u(u"a／b.html"), "<p>x</p>"));
+    EXPECT_EQ(paper.text, "a/b.html\r\n<p>x</p>");
+    EXPECT_FALSE(paper.isTxt);
+}
+
+TEST_F(PaperLoaderTest, DataIsRefusedAndMissingFilesAreNotOpened)
+{
+    LoadedPaper paper = load(put("data.txt", QByteArray("\x41\x00\x42\x43\x44", 5)));
+    EXPECT_TRUE(paper.opened);
+    EXPECT_FALSE(paper.isText);
+    EXPECT_TRUE(paper.text.isEmpty());
+    EXPECT_FALSE(load(path("box/missing.txt")).opened);
+}
+
+TEST_F(PaperLoaderTest, LineEndsAreRecordedAndShownAsCrLf)
+{
+    LoadedPaper paper = load(put("lines.txt", "a\nb\nc"));
+    EXPECT_EQ(loader.m_strLineEnd, "\n");
+    EXPECT_EQ(paper.text, "lines\r\na\r\nb\r\nc");
+    paper = load(put("mixed.txt", "a\r\nb\r\nc\r\nd\re\rf\rg\rh"));
+    EXPECT_EQ(loader.m_strLineEnd, "\r\n");
+    EXPECT_EQ(paper.text, "mixed\r\na\r\nb\r\nc\r\nd\re\rf\rg\rh");
+}
+
+TEST_F(PaperLoaderTest, MarkersInTextPapersOnly)
+{
+    EXPECT_EQ(load(put("m.txt", "x[[a]]y")).text, u(u"m\r\nx｢a｣y"));
+    EXPECT_EQ(load(put("m.html", "x[[a]]y")).text, "m.html\r\nx[[a]]y");
+}
+
+TEST_F(PaperLoaderTest, CodeChoice)
+{
+    const QString japanese = u(u"日本語のテキストです。");
+    load(put("sjis.txt", encoded("shift-jis", japanese)));
+    EXPECT_EQ(loader.m_strOpenCharset, "shift-jis");
+    QString remembered;
+    EXPECT_TRUE(files.GetRememberedCharset(path("box/sjis.txt"), remembered));
+    EXPECT_EQ(remembered, "shift-jis");
+
+    // A declared code wins over detection.
+    LoadedPaper paper = load(put("page.html", "<meta charset=euc-jp>" + encoded("euc-jp", japanese)));
+    EXPECT_EQ(loader.m_strOpenCharset, "euc-jp");
+    EXPECT_TRUE(paper.text.endsWith(japanese));
+
+    // 7-bit text is read in the setting's code.
+    __WriteProfileInt("Setting", "DefaultCharset", 1);
+    load(put("plain.txt", "plain"));
+    EXPECT_EQ(loader.m_strOpenCharset, "euc-jp");
+
+    // TEXT_OPEN_CHARSET 0 reads text papers in the default code, signature or not.
+    files.SetDefaultCharset("shift-jis");
+    loader.m_nTextOpenCharset = 0;
+    load(put("signed.txt", "\xef\xbb\xbf" + encoded("utf-8", japanese)));
+    EXPECT_EQ(loader.m_strOpenCharset, "shift-jis");
+    EXPECT_TRUE(loader.m_strForcedCharset.isEmpty());
+}
+
+TEST_F(PaperLoaderTest, ForcedCodeServesItsPathAndSurvivesOneLoadOnReload)
+{
+    const QString file = put("f.txt", encoded("utf-8", u(u"日本語のテキスト")));
+    loader.m_strForcedCharset = "euc-jp";
+    loader.m_strForcedPath = file;
+    loader.m_bForcedReload = 1;
+    load(file);
+    EXPECT_EQ(loader.m_strOpenCharset, "euc-jp");
+    EXPECT_EQ(loader.m_strForcedCharset, "euc-jp");
+    EXPECT_EQ(loader.m_bForcedReload, 0);
+    load(file);
+    EXPECT_EQ(loader.m_strOpenCharset, "euc-jp");
+    EXPECT_TRUE(loader.m_strForcedCharset.isEmpty());
+    load(file);
+    EXPECT_EQ(loader.m_strOpenCharset, "utf-8");
+
+    // A load of another path clears the pair.
+    loader.m_strForcedCharset = "euc-jp";
+    loader.m_strForcedPath = file;
+    load(put("other.txt", "x"));
+    EXPECT_TRUE(loader.m_strForcedPath.isEmpty());
+}
+
+TEST_F(PaperLoaderTest, Utf16PapersAreReadThroughTheirByteOrderMark)
+{
+    LoadedPaper paper = load(put("le.txt", QByteArray::fromHex("fffe4100420043000a004400")));
+    EXPECT_TRUE(paper.isText);
+    EXPECT_EQ(loader.m_strOpenCharset, "unicode");
+    EXPECT_EQ(loader.m_strLineEnd, "\n");
+    EXPECT_EQ(paper.text, "le\r\nABC\r\nD");
+    paper = load(put("be.html", QByteArray::fromHex("feff00410042")));
+    EXPECT_EQ(loader.m_strOpenCharset, "unicodefffe");
+    EXPECT_EQ(paper.text, "be.html\r\nAB");
+}
+
+TEST_F(PaperLoaderTest, Utf8SignatureIsKeptAsPartOfTheFormat)
+{
+    LoadedPaper paper = load(put("s.txt", "\xef\xbb\xbfhead\r\nbody"));
+    EXPECT_TRUE(loader.m_bOpenBom);
+    EXPECT_EQ(paper.text, "s\r\nhead\r\nbody");
+    load(put("n.txt", "head"));
+    EXPECT_FALSE(loader.m_bOpenBom);
+}
+
+// A paper loaded and saved unchanged is the same on disk, byte for byte.
+TEST_F(PaperLoaderTest, RoundTripsForEveryCodeAndLineEnd)
+{
+    const QString text = u(u"第一行 ①～ｶﾀｶﾅ\r\n［重要］ [[印]] の文\r\n\r\nlast 行");
+    const QString html = u(u"<p>第一行 ①～｢印｣</p>\r\n<p>二行目</p>\r\n");
+    for (const char *lineEnd : {"\r\n", "\n", "\r"}) {
+        for (const char *code : {"shift-jis", "euc-jp", "iso-2022-jp", "utf-8", "utf-8 bom", "unicode"}) {
+            const bool bom = QByteArray(code).endsWith(" bom");
+            const char *name = bom ? "utf-8" : code;
+            for (const auto &[file, content] : {std::pair{QStringLiteral("rt.txt"), text}, std::pair{QStringLiteral("rt.html"), html}}) {
+                QString laidOut = content;
+                laidOut.replace("\r\n", QString::fromLatin1(lineEnd));
+                const QByteArray original = (bom ? QByteArray("\xef\xbb\xbf") : QByteArray()) + encoded(name, laidOut);
+                const QString paperPath = put(file, original);
+                const LoadedPaper paper = load(paperPath);
+                ASSERT_TRUE(paper.isText) << code;
+                EXPECT_EQ(loader.m_strOpenCharset, name) << code << " " << file.toStdString();
+                ASSERT_TRUE(saveBack(paper, "." + QFileInfo(file).suffix())) << code;
+                EXPECT_EQ(readFile(paperPath).toHex(), original.toHex())
+                    << code << " " << file.toStdString() << " " << QByteArray(lineEnd).toHex().constData();
+            }
+        }
+    }
+}
+
+TEST_F(PaperLoaderTest, FileCharsetFromDeclarationMemoryOrDetection)
+{
+    const QString page = put("p.html", "<meta content=\"text/html; charset=Shift_JIS\">");
+    QString name;
+    loader.GetFileCharset(page, name);
+    EXPECT_EQ(name, "shift_jis");
+    QString remembered;
+    files.GetRememberedCharset(page, remembered);
+    EXPECT_EQ(remembered, "shift_jis");
+
+    // No declaration: the remembered code of the path.
+    const QString text = put("t.txt", "plain");
+    files.RememberCharset(text, "euc-jp");
+    loader.GetFileCharset(text, name);
+    EXPECT_EQ(name, "euc-jp");
+    // A remembered code the paper cannot have is detected again.
+    files.RememberCharset(text, "utf-16");
+    __WriteProfileInt("Setting", "DefaultCharset", 0);
+    loader.GetFileCharset(text, name);
+    EXPECT_EQ(name, "shift-jis");
+    // A given text is read, never the file.
+    loader.GetFileCharset(path("box/none.mht"), name, "Content-Type: text/html; charset=\"utf-8\"\r\n");
+    EXPECT_EQ(name, "utf-8");
+    loader.GetFileCharset(path("box/none.txt"), name);
+    EXPECT_EQ(name, "");
+}
+
+TEST(PaperLoaderNames, CharsetFamiliesAndSupportedNames)
+{
+    EXPECT_TRUE(PaperLoader::IsSameCharsetFamily("Shift_JIS", "shift-jis"));
+    EXPECT_TRUE(PaperLoader::IsSameCharsetFamily("euc-jp", "EUC-KR"));
+    EXPECT_TRUE(PaperLoader::IsSameCharsetFamily("utf-8", "UTF-8"));
+    EXPECT_FALSE(PaperLoader::IsSameCharsetFamily("shift_jis", "euc-jp"));
+    EXPECT_FALSE(PaperLoader::IsSameCharsetFamily("utf-8", "shift-jis"));
+    for (const char *name : {"ISO-2022-JP", "x-euc-tw", "big5-hkscs", "iso-8859-1", "_autodetect_all"})
+        EXPECT_TRUE(PaperLoader::IsSupportedCharset(name)) << name;
+    for (const char *name : {"", "us-ascii", "utf-16", "windows-1252", "unicode"})
+        EXPECT_FALSE(PaperLoader::IsSupportedCharset(name)) << name;
+    QString heading = "a/b:c\td";
+    PaperLoader::MakeSafeFileName(heading);
+    EXPECT_EQ(heading, u(u"a／b：c    d"));
+}

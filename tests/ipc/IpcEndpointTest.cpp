@@ -256,8 +256,9 @@ TEST(IpcEndpointTest, PeersOfAnotherUserAreRefused)
         std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
         if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
             ::_exit(4);
-        if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
-            ::_exit(0); // closed on us already
+        // The endpoint may have closed the connection already: no SIGPIPE.
+        if (::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) != bytes.size())
+            ::_exit(0);
         char reply[64];
         ::_exit(::read(fd, reply, sizeof reply) > 0 ? 1 : 0);
     }
@@ -268,6 +269,6 @@ TEST(IpcEndpointTest, PeersOfAnotherUserAreRefused)
     ::chmod(folder.constData(), 0700);
     ::chmod((base + "/runtime").constData(), 0700);
     ::chmod(base.constData(), 0700);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 3: no setuid, 4: no connection";
 }

@@ -24,11 +24,12 @@ void applySettings(QWebEngineSettings *settings)
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     // A paper's pictures and style sheets lie in its own folder.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    // PDF papers show in the engine's own viewer, which is a plugin.
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     // Drops are papers' business, not navigations.
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);

@@ -127,6 +127,17 @@ TEST(WebView, ShowsAPaperWithItsOwnPictureButNeverRunsItsScript)
     printer.setOutputFileName(dir.filePath("page.pdf"));
     EXPECT_TRUE(browser->PrintAndWait(&printer));
     EXPECT_TRUE(readAll(dir.filePath("page.pdf")).startsWith("%PDF"));
+
+    // A document of the office kinds is left for the blank page before the
+    // browser is handed out again; the blank page hands over the pending action.
+    CWebBrowser *viewer = showPaper(frame, papers, dir.filePath("page.pdf"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetLocationURL(), dir.filePath("page.pdf"));
+    EXPECT_TRUE(frame.posted.isEmpty());
+    CWebBrowser *fresh = frame.host->NavigateBlankAndWait();
+    EXPECT_NE(fresh, nullptr);
+    ASSERT_EQ(frame.posted.size(), 1);
+    EXPECT_EQ(frame.posted.first().message, WM_VOPA_DEFERREDACTION);
 }
 
 TEST(WebView, AnEditedPageIsSavedInItsOwnCodeWithItsDeclaration)

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -1203,4 +1204,41 @@ void CMainFrame::ClearAndHideEditor()
         editor->setEnabled(false);
         editor->hide();
     }
+}
+
+// ---- the schedule term ----------------------------------------------------------
+
+void CMainFrame::RefreshPaperList()
+{
+    const bool newPaper = IsNewPaper();
+    const QString path = newPaper ? QString() : GetPaperPath(kCurrent);
+    CIVApp::PlaySoundEffect(LoadString(61396));
+    if (!Reload()) {
+        ShowMessage(LoadString(61352));
+        return;
+    }
+    if (newPaper) {
+        emit paperListChanged(3);
+    } else if (const int found = FindPaper(path, TRUE); found >= 0) {
+        CFileSet::SetCurSel(found);
+        emit paperListChanged(3);
+        UpdateTitleBar(0);
+    } else {
+        // The paper (or its day) fell out of the term.
+        emit paperListChanged(3);
+        NewPaper(true, true);
+    }
+    FocusPaperView();
+}
+
+void CMainFrame::OnScheduleTermFocus()
+{
+    const CTopic *topic = GetTopic(kCurrent);
+    auto *term = findChild<QComboBox *>(QStringLiteral("8027"));
+    if (!topic || !topic->GetSchedule() || !term) {
+        QApplication::beep();
+        return;
+    }
+    term->setFocus();
+    term->showPopup();
 }

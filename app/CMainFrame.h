@@ -84,6 +84,11 @@ public:
     BOOL OpenRecent(UINT id);
     int LeaveBrowserView(int action);
     void SaveCurrentPaper();
+    // Reads the box again after the schedule term changed, keeping the open
+    // paper selected while it is still listed.
+    void RefreshPaperList();
+    // Command 33403: the schedule-term choice of a schedule box.
+    void OnScheduleTermFocus();
     void ReloadCurrentPaper();
     void BuildRssListPage(const QByteArray &feed);
     void AddRecentToDateIndex();

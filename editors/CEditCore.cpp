@@ -1,0 +1,956 @@
+#include "editors/CEditCore.h"
+
+#include "common/StringTable.h"
+#include "editors/CEditFrame.h"
+#include "platform/VopaSet.h"
+#include "platform/gui/MessageBeep.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kHeadingLimit = 500;
+constexpr int kSignatureFallback = 61617; // "\r\n\r\n作成日: %s"
+
+bool isIndentChar(QChar c)
+{
+    return c == u'\u3000' || c == u' ' || c == u'\t';
+}
+
+bool isMarker(QChar c)
+{
+    return c == kMarkerOpen || c == kMarkerClose;
+}
+
+// Clipboard text of other programs ends its lines in LF (or CR); the
+// editor's lines end in CR LF.
+QString toCrLf(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            out += kCrLf;
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += kCrLf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString toLf(QString text)
+{
+    return text.replace(kCrLf, QStringLiteral("\n"));
+}
+
+} // namespace
+
+int GetMarkerStrings(const QString &extension, QByteArray &open, QByteArray &close)
+{
+    if (extension.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0) {
+        open = "[[";
+        close = "]]";
+        return 2;
+    }
+    if (extension.compare(QLatin1String(".html"), Qt::CaseInsensitive) == 0) {
+        open = QByteArray(1, char(0xA2));
+        close = QByteArray(1, char(0xA3));
+        return 1;
+    }
+    open.clear();
+    close.clear();
+    return 0;
+}
+
+CEditCore::CEditCore(CEditFrame *frame)
+    : m_pFrame(frame)
+{
+    SetOwner(this);
+}
+
+CEditCore::~CEditCore() = default;
+
+void CEditCore::Beep()
+{
+    MessageBeep(0xFFFFFFFF);
+}
+
+// ---------------------------------------------------------------- text
+
+void CEditCore::SetText(const QString &text)
+{
+    m_linkRanges.clear();
+    if (m_pFrame)
+        m_pFrame->StopLoaderThreads();
+    m_markerPairs = BuildMarkerPairs(text);
+    SetWindowText(text);
+    ClearUndo();
+    UpdateMargins(TRUE);
+}
+
+void CEditCore::SetTextDirect(const QString &text, const QList<MARKERPAIR> &pairs)
+{
+    SetWindowText(text);
+    m_markerPairs = pairs;
+}
+
+BOOL CEditCore::GetSelText(QString &out) const
+{
+    out = GetSelectedText();
+    return !out.isEmpty();
+}
+
+void CEditCore::GetHeadingTitle(QString &out) const
+{
+    out = GetWindowText().left(std::min(HardLineEnd(0), kHeadingLimit));
+}
+
+void CEditCore::SelectHeadingLine(BOOL scroll)
+{
+    // The whole first line, also when it wraps: the frame replaces it by a
+    // heading made from all of it.
+    const int end = HardLineEnd(0);
+    const QStringView line = QStringView(GetWindowText()).first(end);
+    int selEnd = end;
+    const int dot = int(line.lastIndexOf(u'.'));
+    if (dot >= 0 && m_pFrame
+        && line.sliced(dot).compare(m_pFrame->GetOpenPaperExt(), Qt::CaseInsensitive) == 0)
+        selEnd = dot;
+    SetSel(0, selEnd, scroll);
+    Redraw();
+}
+
+void CEditCore::SelectHeading()
+{
+    SelectHeadingLine(TRUE);
+}
+
+void CEditCore::SelectHeading(const QString &newHeading)
+{
+    SelectHeadingLine(FALSE);
+    BeginUndo();
+    ReplaceSel(newHeading);
+    Redraw();
+    SetInsertedText(newHeading);
+    AddUndo(KindPlain);
+}
+
+BOOL CEditCore::SetReadOnlyFlag(BOOL readOnly)
+{
+    m_bReadOnly = readOnly;
+    return TRUE;
+}
+
+void CEditCore::LoadEditOptions()
+{
+    m_bAutoIndent = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("AutoIndent"), 0);
+    m_bSelAll = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("SelAll"), 0);
+}
+
+BOOL CEditCore::IsTextPaper() const
+{
+    const QString ext = m_pFrame ? m_pFrame->GetOpenPaperExt() : QStringLiteral(".txt");
+    return ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
+}
+
+// ---------------------------------------------------------------- marker pairs
+
+QList<MARKERPAIR> CEditCore::BuildMarkerPairs(QStringView text)
+{
+    // A ｢ pairs with the first ｣ after it; markers inside a pair, a ｣
+    // before any ｢ and a ｢ without a later ｣ belong to no pair.
+    QList<MARKERPAIR> pairs;
+    qsizetype open = text.indexOf(QChar(kMarkerOpen));
+    while (open >= 0) {
+        const qsizetype close = text.indexOf(QChar(kMarkerClose), open + 1);
+        if (close < 0)
+            break;
+        pairs.append({int(open), int(close)});
+        open = text.indexOf(QChar(kMarkerOpen), close + 1);
+    }
+    return pairs;
+}
+
+void CEditCore::RebuildMarkerPairs()
+{
+    m_markerPairs = BuildMarkerPairs(GetWindowText());
+}
+
+int CEditCore::ClassifyMarkers(QStringView text, int *count)
+{
+    const QChar open(kMarkerOpen), close(kMarkerClose);
+    if (count)
+        *count = int(text.count(open) + text.count(close));
+    const qsizetype firstOpen = text.indexOf(open), firstClose = text.indexOf(close);
+    const qsizetype lastOpen = text.lastIndexOf(open), lastClose = text.lastIndexOf(close);
+    int kind = 0;
+    if (firstClose >= 0 && (firstOpen < 0 || firstClose < firstOpen))
+        kind |= 1;
+    if (lastOpen >= 0 && (lastClose < 0 || lastOpen > lastClose))
+        kind |= 2;
+    return kind;
+}
+
+int CEditCore::FindPairClosingFrom(int pos) const
+{
+    const auto it = std::lower_bound(m_markerPairs.begin(), m_markerPairs.end(), pos,
+                                     [](const MARKERPAIR &p, int v) { return p.nClose < v; });
+    return it == m_markerPairs.end() ? -1 : int(it - m_markerPairs.begin());
+}
+
+int CEditCore::FindPairOfMarker(int pos) const
+{
+    const int i = FindPairClosingFrom(pos);
+    if (i < 0)
+        return -1;
+    const MARKERPAIR &p = m_markerPairs[i];
+    return p.nOpen == pos || p.nClose == pos ? i : -1;
+}
+
+QString CEditCore::StripMarkers(QString text)
+{
+    text.remove(QChar(kMarkerOpen));
+    text.remove(QChar(kMarkerClose));
+    return text;
+}
+
+// ---------------------------------------------------------------- changes
+
+void CEditCore::UpdateMarkerPairs(int start, int oldEnd, int newEnd)
+{
+    // The same table as a full rebuild, found by scanning only from the
+    // last pair that closed before the edit until the scan runs into a pair
+    // that the old table had too: from there on the text and the scan are
+    // the old ones, shifted.
+    const int delta = newEnd - oldEnd;
+    const QList<MARKERPAIR> &old = m_markerPairs;
+    const int closing = FindPairClosingFrom(start);
+    const int keep = closing < 0 ? int(old.size()) : closing;
+    // An old position in the new text; -1 for one the edit removed.
+    const auto moved = [&](int p) { return p < start ? p : (p < oldEnd ? -1 : p + delta); };
+    const auto shifted = [&](const MARKERPAIR &p) { return MARKERPAIR{moved(p.nOpen), moved(p.nClose)}; };
+    const QStringView text(GetWindowText());
+    QList<MARKERPAIR> fresh;
+    qsizetype pos = keep > 0 ? old[keep - 1].nClose + 1 : 0;
+    int resume = int(old.size()); // old pairs from here on stay, shifted
+    int j = keep;
+    while (true) {
+        const qsizetype open = text.indexOf(QChar(kMarkerOpen), pos);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QChar(kMarkerClose), open + 1);
+        if (close < 0)
+            break;
+        const MARKERPAIR pair{int(open), int(close)};
+        if (open >= newEnd) {
+            while (j < old.size() && shifted(old[j]).nOpen < open)
+                ++j;
+            if (j < old.size() && shifted(old[j]) == pair) {
+                resume = j;
+                break;
+            }
+        }
+        fresh.append(pair);
+        pos = close + 1;
+    }
+
+    // What looks different: the pairs that went and the ones that came,
+    // unless they are the same pairs moved along with the text.
+    bool same = resume - keep == fresh.size();
+    for (int i = 0; same && i < fresh.size(); ++i)
+        same = shifted(old[keep + i]) == fresh[i];
+    if (!same) {
+        int from = INT_MAX, to = -1;
+        // A removed marker's place is the edit's start.
+        const auto place = [&](int p) { return moved(p) < 0 ? start : moved(p); };
+        for (int i = keep; i < resume; ++i) {
+            from = std::min(from, place(old[i].nOpen));
+            to = std::max(to, place(old[i].nClose));
+        }
+        for (const MARKERPAIR &p : fresh) {
+            from = std::min(from, p.nOpen);
+            to = std::max(to, p.nClose);
+        }
+        MarkerPairsChanged(from, to);
+    }
+
+    QList<MARKERPAIR> table;
+    table.reserve(keep + fresh.size() + old.size() - resume);
+    table.append(old.first(keep));
+    table.append(fresh);
+    for (int i = resume; i < old.size(); ++i)
+        table.append(shifted(old[i]));
+    m_markerPairs = std::move(table);
+}
+
+void CEditCore::OnTextChanged(int start, int oldEnd, int newEnd)
+{
+    // The table follows every edit, whatever made it.
+    UpdateMarkerPairs(start, oldEnd, newEnd);
+    if (m_bIgnoreChange) {
+        m_bIgnoreChange = 0;
+        return;
+    }
+    if (m_pFrame && m_pFrame->IsEditLink()) {
+        // Links belong to the text they were found in.
+        StopLinkScan();
+        m_linkRanges.clear();
+    }
+    if (m_bBackupPending) {
+        m_bBackupPending = 0;
+        if (m_pFrame)
+            m_pFrame->MakeBackupCopy();
+    }
+    if (!m_bReadOnly && m_pFrame)
+        m_pFrame->ArmSaveTimer(300);
+    UpdateMargins(FALSE);
+}
+
+void CEditCore::ReplaceRecorded(int start, int end, const QString &text, int kind)
+{
+    SetSel(start, end, FALSE);
+    BeginUndo();
+    ReplaceSel(text);
+    SetInsertedText(text);
+    AddUndo(kind);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+QByteArray CEditCore::EncodePrivateText(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    bytes.append(2, '\0');
+    return bytes;
+}
+
+QString CEditCore::DecodePrivateText(const QByteArray &bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8));
+        if (unit == 0)
+            break;
+        text += QChar(unit);
+    }
+    return text;
+}
+
+BOOL CEditCore::CopyToClipboard(QString &text, BOOL withPrivate)
+{
+    auto *data = new QMimeData;
+    if (withPrivate) {
+        data->setData(QString::fromLatin1(kVopaTextMime), EncodePrivateText(text));
+        if (IsTextPaper())
+            text = StripMarkers(text);
+    }
+    data->setText(toLf(text));
+    QGuiApplication::clipboard()->setMimeData(data);
+    return TRUE;
+}
+
+BOOL CEditCore::PasteFromClipboard(QString &out, BOOL allowPrivate)
+{
+    // Nothing usable on the clipboard is a failure: the caller must not go
+    // on to replace the selection by nothing.
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return FALSE;
+    const QString mime = QString::fromLatin1(kVopaTextMime);
+    if (allowPrivate && data->hasFormat(mime)) {
+        const QString text = DecodePrivateText(data->data(mime));
+        if (!text.isEmpty()) {
+            out = text;
+            return TRUE;
+        }
+    }
+    if (!data->hasText())
+        return FALSE;
+    const QString text = toCrLf(data->text());
+    if (text.isEmpty())
+        return FALSE;
+    out = text;
+    return TRUE;
+}
+
+QString CEditCore::SplitOffOpenMarkers(QString &text, int *count)
+{
+    int markers = 0;
+    const int kind = ClassifyMarkers(text, &markers);
+    QString rest;
+    if (kind & 1) {
+        text.remove(FindFirstChar(text, QChar(kMarkerClose)), 1);
+        --markers;
+        rest = QChar(kMarkerClose);
+    }
+    if (kind & 2) {
+        text.remove(FindLastChar(text, QChar(kMarkerOpen)), 1);
+        --markers;
+        rest = kind == 3 ? QString() : QString(QChar(kMarkerOpen));
+    }
+    if (count)
+        *count = markers;
+    return rest;
+}
+
+void CEditCore::RemovePair(int pairIndex, int caretAfter)
+{
+    const MARKERPAIR pair = m_markerPairs[pairIndex];
+    ReplaceRecorded(pair.nClose, pair.nClose + 1, QString(), KindPair);
+    ReplaceRecorded(pair.nOpen, pair.nOpen + 1, QString(), KindPair);
+    SetSel(caretAfter, caretAfter, FALSE);
+    Redraw();
+}
+
+void CEditCore::DeleteSelection(BOOL toClipboard)
+{
+    int s, e;
+    GetSel(s, e);
+    QString text = GetSelectedText();
+    QString rest;
+    int count = 0;
+    if (IsTextPaper()) {
+        if (e - s == 1 && isMarker(text[0])) {
+            const int pair = FindPairOfMarker(s);
+            if (pair >= 0) {
+                const MARKERPAIR p = m_markerPairs[pair];
+                RemovePair(pair, s == p.nOpen ? p.nOpen : p.nClose - 1);
+                return;
+            }
+        }
+        if (text == QStringView(u"\uFF63\uFF62")) {
+            // The border of two adjacent spans: they become one.
+            ReplaceRecorded(s, e, QString(), KindPlain);
+            Redraw();
+            return;
+        }
+        rest = SplitOffOpenMarkers(text, &count);
+    }
+    if (toClipboard && !CopyToClipboard(text, count >= 1))
+        return;
+    ReplaceRecorded(s, e, rest, KindPlain);
+    Redraw();
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CEditCore::IsLinkBoxMode() const
+{
+    return m_pFrame && m_pFrame->IsLinkBoxMode();
+}
+
+BOOL CEditCore::OnCommand(unsigned id)
+{
+    switch (id) {
+    case ID_EDIT_CLEAR: OnEditClear(); return TRUE;
+    case ID_EDIT_COPY: OnEditCopy(); return TRUE;
+    case ID_EDIT_CUT: OnEditCut(); return TRUE;
+    case ID_EDIT_PASTE: OnEditPaste(); return TRUE;
+    case ID_EDIT_SELECT_ALL: OnEditSelectAll(); return TRUE;
+    case ID_EDIT_UNDO: OnEditUndo(); return TRUE;
+    case ID_EDIT_REDO: OnEditRedo(); return TRUE;
+    case ID_SELECT_HEADING: OnSelectHeading(); return TRUE;
+    case ID_MARKER: OnMarker(); return TRUE;
+    case ID_INSERT_DATE: OnInsertDate(); return TRUE;
+    default: return FALSE;
+    }
+}
+
+BOOL CEditCore::IsCommandEnabled(unsigned id) const
+{
+    const bool linkBox = IsLinkBoxMode();
+    switch (id) {
+    case ID_EDIT_UNDO:
+        return CanUndo() && CanEdit() && !linkBox;
+    case ID_EDIT_REDO:
+        return CanRedo() && CanEdit() && !linkBox;
+    case ID_EDIT_CUT:
+        return HasSelection() && CanEdit() && !linkBox;
+    case ID_EDIT_COPY:
+        return HasSelection();
+    case ID_EDIT_PASTE: {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasText() && CanEdit() && !linkBox;
+    }
+    case ID_EDIT_CLEAR:
+        return HasSelection() && CanEdit();
+    case ID_MARKER:
+        return IsTextPaper() && CanEdit();
+    case ID_INSERT_DATE:
+        return CanEdit();
+    case ID_EDIT_SELECT_ALL:
+    case ID_SELECT_HEADING:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+QString CEditCore::GetMarkerCommandText() const
+{
+    if (!IsCommandEnabled(ID_MARKER))
+        return QStringLiteral("マーカ\tCtrl+B");
+    int s, e;
+    GetSel(s, e);
+    const int pair = s == e ? FindPairClosingFrom(s - 1) : -1;
+    if (pair >= 0 && m_markerPairs[pair].nOpen <= s)
+        return QStringLiteral("マーカを消す\tCtrl+B");
+    return QStringLiteral("マーカで塗る\tCtrl+B");
+}
+
+void CEditCore::OnEditCopy()
+{
+    QString text;
+    if (!GetSelText(text)) {
+        Beep();
+        return;
+    }
+    // Never a marker whose partner stays behind.
+    int count = 0;
+    if (IsTextPaper())
+        SplitOffOpenMarkers(text, &count);
+    CopyToClipboard(text, count >= 1);
+}
+
+void CEditCore::OnEditCut()
+{
+    if (!HasSelection() || !CanEdit() || IsLinkBoxMode()) {
+        Beep();
+        return;
+    }
+    DeleteSelection(TRUE);
+}
+
+void CEditCore::OnEditPaste()
+{
+    if (!CanEdit() || IsLinkBoxMode()) {
+        Beep();
+        return;
+    }
+    FocusEditor();
+    int s, e;
+    GetSel(s, e);
+    // No markers into a span: spans never nest.
+    const int pair = FindPairClosingFrom(e);
+    const BOOL allowPrivate = !(pair >= 0 && m_markerPairs[pair].nOpen < s);
+    QString text;
+    if (!PasteFromClipboard(text, allowPrivate)) {
+        Beep();
+        return;
+    }
+    if (s != e) {
+        const int kind = ClassifyMarkers(GetSelectedText(), nullptr);
+        if (kind & 1)
+            text.prepend(QChar(kMarkerClose));
+        if (kind & 2)
+            text.append(QChar(kMarkerOpen));
+    }
+    ReplaceRecorded(s, e, text, KindPlain);
+    Redraw();
+}
+
+void CEditCore::OnEditClear()
+{
+    DeleteSelection(FALSE);
+}
+
+void CEditCore::OnEditUndo()
+{
+    if (!CanUndo() || !CanEdit() || IsLinkBoxMode()) {
+        Beep();
+        return;
+    }
+    Undo();
+    Redraw();
+}
+
+void CEditCore::OnEditRedo()
+{
+    if (!CanRedo() || !CanEdit() || IsLinkBoxMode()) {
+        Beep();
+        return;
+    }
+    Redo();
+    Redraw();
+}
+
+void CEditCore::OnEditSelectAll()
+{
+    if (!IsEditorEnabled()) {
+        Beep();
+        return;
+    }
+    if (!m_bSelAll)
+        SetSel(0, -1, FALSE);
+    else if (GetLineCount() > 1)
+        SetSel(LineIndex(1), -1, FALSE);
+    Redraw();
+    FocusEditor();
+}
+
+void CEditCore::OnSelectHeading()
+{
+    if (!IsEditorEnabled()) {
+        Beep();
+        return;
+    }
+    SelectHeading();
+    FocusEditor();
+}
+
+void CEditCore::OnInsertDate()
+{
+    if (!CanEdit()) {
+        Beep();
+        return;
+    }
+    QString text = m_pFrame ? m_pFrame->FormatDateString() : QString();
+    int s, e;
+    GetSel(s, e);
+    if (e >= GetWindowTextLength())
+        text += kCrLf;
+    ReplaceRecorded(s, e, text, KindPlain);
+    Redraw();
+}
+
+void CEditCore::InsertSignature()
+{
+    const QString date = m_pFrame ? m_pFrame->FormatDateString() : QString();
+    QString text;
+    QFile file(m_pFrame ? m_pFrame->GetDataRoot() + QStringLiteral("/署名.txt") : QString());
+    if (m_pFrame && file.open(QIODevice::ReadOnly))
+        text = kCrLf + m_pFrame->DecodeText(file.readAll()).replace(QLatin1String("%date%"), date);
+    else
+        text = LoadString(kSignatureFallback).replace(QLatin1String("%s"), date);
+    const int anchor = GetAnchor(), caret = GetCaret();
+    const int end = GetWindowTextLength();
+    ReplaceRecorded(end, end, text, KindPlain);
+    Redraw();
+    SetSel(anchor, caret, TRUE);
+}
+
+// ---------------------------------------------------------------- marking
+
+void CEditCore::OnMarker()
+{
+    if (!IsTextPaper() || !CanEdit()) {
+        Beep();
+        return;
+    }
+    int s, e;
+    GetSel(s, e);
+    if (s == e) {
+        // Inside or touching a span: unmark it.
+        const int pair = FindPairClosingFrom(s - 1);
+        if (pair >= 0 && m_markerPairs[pair].nOpen <= s) {
+            const MARKERPAIR p = m_markerPairs[pair];
+            const int caret = s == p.nClose + 1 ? s - 2 : (s > p.nOpen ? s - 1 : s);
+            RemovePair(pair, caret);
+            return;
+        }
+        const int line = LineFromChar(s);
+        if (LineLength(line) == 0) {
+            Beep();
+            return;
+        }
+        s = LineIndex(line);
+        e = s + LineLength(line);
+    }
+    const int pair = FindPairClosingFrom(e);
+    if (pair >= 0 && m_markerPairs[pair].nOpen <= s) {
+        Beep();
+        return;
+    }
+    // A selection that runs onto the next line leaves the line break out;
+    // a soft-wrapped line has none to leave out.
+    if (e - s >= 2 && QStringView(GetWindowText()).sliced(e - 2, 2) == kCrLf)
+        e -= 2;
+    if (e <= s) {
+        Beep();
+        return;
+    }
+    MarkRange(s, e);
+}
+
+void CEditCore::MarkRange(int s, int e)
+{
+    QString text = GetWindowText().mid(s, e - s);
+    int count = 0;
+    const int kind = ClassifyMarkers(text, &count);
+    const QString plain = StripMarkers(text);
+    const QString open{QChar(kMarkerOpen)}, close{QChar(kMarkerClose)};
+    int caret = e;
+    switch (kind) {
+    case 0:
+        if (count == 0) {
+            ReplaceRecorded(e, e, close, KindPair);
+            ReplaceRecorded(s, s, open, KindPair);
+            caret = e + 2;
+        } else {
+            ReplaceRecorded(s, e, open + plain + close, KindPlain);
+            caret = e + 2 - count;
+        }
+        break;
+    case 1:
+        if (count == 1) {
+            // The span grows to the selection's end: its ｣ moves.
+            const int inner = s + FindFirstChar(text, QChar(kMarkerClose));
+            ReplaceRecorded(e, e, close, KindPair);
+            ReplaceRecorded(inner, inner + 1, QString(), KindPair);
+            caret = e;
+        } else {
+            ReplaceRecorded(s, e, plain + close, KindPlain);
+            caret = e - (count - 1);
+        }
+        break;
+    case 2:
+        if (count == 1) {
+            // The span starts at the selection's start: its ｢ moves.
+            const int inner = s + FindLastChar(text, QChar(kMarkerOpen));
+            ReplaceRecorded(inner, inner + 1, QString(), KindPair);
+            ReplaceRecorded(s, s, open, KindPair);
+            caret = e;
+        } else {
+            ReplaceRecorded(s, e, open + plain, KindPlain);
+            caret = e - (count - 1);
+        }
+        break;
+    default:
+        if (count <= 2) {
+            // The two spans join.
+            const int lastOpen = s + FindLastChar(text, QChar(kMarkerOpen));
+            const int firstClose = s + FindFirstChar(text, QChar(kMarkerClose));
+            ReplaceRecorded(lastOpen, lastOpen + 1, QString(), KindPair);
+            ReplaceRecorded(firstClose, firstClose + 1, QString(), KindPair);
+            caret = e;
+        } else {
+            ReplaceRecorded(s, e, plain, KindPlain);
+            caret = e - count;
+        }
+        break;
+    }
+    SetSel(caret, caret, FALSE);
+    Redraw();
+}
+
+// ---------------------------------------------------------------- keys
+
+QPair<int, int> CEditCore::CharRangeBefore(int pos) const
+{
+    const QString &text = GetWindowText();
+    if (pos >= 2 && text[pos - 2] == u'\r' && text[pos - 1] == u'\n')
+        return {pos - 2, pos};
+    if (pos >= 2 && text[pos - 1].isLowSurrogate() && text[pos - 2].isHighSurrogate())
+        return {pos - 2, pos};
+    return {pos - 1, pos};
+}
+
+QPair<int, int> CEditCore::CharRangeAt(int pos) const
+{
+    const QString &text = GetWindowText();
+    if (pos + 1 < text.size()
+        && ((text[pos] == u'\r' && text[pos + 1] == u'\n')
+            || (text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate())))
+        return {pos, pos + 2};
+    return {pos, pos + 1};
+}
+
+void CEditCore::OnChar(char32_t ch, BOOL shift)
+{
+    if (m_bReadOnly) {
+        Beep();
+        return;
+    }
+    switch (ch) {
+    case 27:   // Esc
+    case 0x7F: // Ctrl+Backspace
+        return;
+    case 8:
+        Backspace();
+        return;
+    case 9:
+        if (HasSelection())
+            BlockIndent(shift);
+        else
+            TypeText(QStringLiteral("\t"));
+        return;
+    case 10:
+        TypeText(kCrLf);
+        return;
+    case 13:
+        Enter(shift);
+        return;
+    default:
+        TypeText(QString::fromUcs4(&ch, 1));
+        return;
+    }
+}
+
+void CEditCore::TypeText(const QString &text)
+{
+    if (m_bReadOnly) {
+        Beep();
+        return;
+    }
+    // The window repaints what the change touched.
+    BeginUndo();
+    ReplaceSel(text);
+    SetInsertedText(text);
+    AddUndo(KindPlain);
+}
+
+void CEditCore::CommitImeResult(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    TypeText(text);
+}
+
+void CEditCore::Backspace()
+{
+    if (HasSelection()) {
+        DeleteSelection(FALSE);
+        return;
+    }
+    const int caret = GetCaret();
+    if (caret == 0)
+        return;
+    if (FindPairOfMarker(caret - 1) >= 0) {
+        // A marker of a pair takes its partner with it.
+        SetSel(caret - 1, caret, FALSE);
+        DeleteSelection(FALSE);
+        return;
+    }
+    const auto [start, end] = CharRangeBefore(caret);
+    DeleteChars(start, end, KindPlain);
+}
+
+void CEditCore::DeleteChars(int start, int end, int kind)
+{
+    // The step remembers the caret's first visible line, and the removed
+    // characters as the range.
+    BeginUndo();
+    SetRemovedRange(start, end, GetWindowText().mid(start, end - start));
+    SetSel(start, end, FALSE);
+    ReplaceSel(QString());
+    SetInsertedText(QString());
+    AddUndo(kind);
+}
+
+void CEditCore::OnKeyDelete()
+{
+    if (m_bReadOnly) {
+        Beep();
+        return;
+    }
+    if (HasSelection()) {
+        DeleteSelection(FALSE);
+        return;
+    }
+    const int caret = GetCaret();
+    if (caret >= GetWindowTextLength())
+        return;
+    if (FindPairOfMarker(caret) >= 0) {
+        SetSel(caret, caret + 1, FALSE);
+        DeleteSelection(FALSE);
+        return;
+    }
+    const auto [start, end] = CharRangeAt(caret);
+    DeleteChars(start, end, KindCaretToStart);
+}
+
+void CEditCore::BlockIndent(BOOL outdent)
+{
+    int s, e;
+    GetSel(s, e);
+    QString text = GetSelectedText();
+    const qsizetype before = text.size();
+    // Every line start of the selected text: its start and after each CR LF.
+    for (qsizetype lineStart = 0; lineStart >= 0;) {
+        if (!outdent) {
+            if (lineStart < text.size())
+                text.insert(lineStart, u'\t');
+        } else if (lineStart < text.size() && text[lineStart] == u'\t') {
+            text.remove(lineStart, 1);
+        } else {
+            for (int n = 0; n < 4 && lineStart < text.size() && text[lineStart] == u' '; ++n)
+                text.remove(lineStart, 1);
+        }
+        const qsizetype crlf = text.indexOf(kCrLf, lineStart);
+        lineStart = crlf < 0 ? -1 : crlf + 2;
+    }
+    if (text.size() == before)
+        return;
+    ReplaceRecorded(s, e, text, KindPlain);
+    Redraw();
+    SetSel(s, s + int(text.size()), FALSE);
+}
+
+void CEditCore::Enter(BOOL shift)
+{
+    int s, e;
+    GetSel(s, e);
+    QString text = kCrLf;
+    if (m_bAutoIndent && !shift) {
+        // The indent of the paragraph the caret is in, up to the caret.
+        const QString &all = GetWindowText();
+        int i = HardLineStart(HardLineFromChar(s));
+        const int from = i;
+        while (i < s && isIndentChar(all[i]))
+            ++i;
+        text += all.mid(from, i - from);
+    }
+    TypeText(text);
+}
+
+// ---------------------------------------------------------------- dragging
+
+void CEditCore::MoveSelectionTo(int pos)
+{
+    int s, e;
+    GetSel(s, e);
+    if (pos >= s && pos <= e)
+        return;
+    QString moved = GetSelectedText();
+    QString plain = moved;
+    QString rest;
+    if (IsTextPaper()) {
+        rest = SplitOffOpenMarkers(moved);
+        plain = StripMarkers(plain);
+    }
+    // Into a span only the plain text goes: spans never nest.
+    const int pair = FindPairClosingFrom(pos);
+    const QString &insert = pair >= 0 && m_markerPairs[pair].nOpen < pos ? plain : moved;
+
+    ReplaceRecorded(s, e, rest, KindPair);
+    // What stood after the selection moved back by what left it.
+    if (pos > e)
+        pos -= (e - s) - int(rest.size());
+    ReplaceRecorded(pos, pos, insert, KindPair);
+    SetSel(pos, pos + int(insert.size()), TRUE);
+    Redraw();
+}
+
+void CEditCore::RemoveMovedSelection()
+{
+    int s, e;
+    GetSel(s, e);
+    QString text = GetSelectedText();
+    const QString rest = IsTextPaper() ? SplitOffOpenMarkers(text) : QString();
+    ReplaceRecorded(s, e, rest, KindPlain);
+    Redraw();
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "editors/CEditModel.h"
+#include "editors/CUndo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class CEditFrame;
+
+// Highlighted spans are the text between these two characters.
+inline constexpr char16_t kMarkerOpen = u'\uFF62';  // ｢
+inline constexpr char16_t kMarkerClose = u'\uFF63'; // ｣
+
+// The editor's private clipboard format: the text with its markers as
+// UTF-16LE code units and one NUL unit.
+inline constexpr char kVopaTextMime[] = "application/x-vopa-text";
+
+// One highlighted span: the indexes of its ｢ and of the ｣ that closes it.
+struct MARKERPAIR
+{
+    int nOpen = 0;
+    int nClose = 0;
+    friend bool operator==(const MARKERPAIR &, const MARKERPAIR &) = default;
+};
+
+// A stretch of text [nStart, nEnd) that names another paper of the box.
+struct LINKRANGE
+{
+    int nStart = 0;
+    int nEnd = 0;
+};
+
+// The byte strings that stand for ｢ and ｣ in a saved paper of that
+// extension: "[[" and "]]" in .txt (result 2), the Shift-JIS bytes 0xA2 and
+// 0xA3 in .html (1), nothing elsewhere (0).
+int GetMarkerStrings(const QString &extension, QByteArray &open, QByteArray &close);
+
+// The text editor without its window: the text and selection (CEditModel),
+// the undo list (CUndo), the marker-pair table, and what typing, deleting,
+// the clipboard and the editing commands do to them. The window (CEditEx)
+// adds painting, keys, the mouse and the input method on top.
+class CEditCore : public CEditModel, public CUndo
+{
+public:
+    enum Command : unsigned {
+        ID_EDIT_CLEAR = 57632,
+        ID_EDIT_COPY = 57634,
+        ID_EDIT_CUT = 57635,
+        ID_EDIT_PASTE = 57637,
+        ID_EDIT_SELECT_ALL = 57642,
+        ID_EDIT_UNDO = 57643,
+        ID_EDIT_REDO = 57644,
+        ID_SELECT_HEADING = 33177,
+        ID_MARKER = 33263,
+        ID_INSERT_DATE = 33384,
+    };
+
+    explicit CEditCore(CEditFrame *frame = nullptr);
+    ~CEditCore() override;
+
+    void SetFrame(CEditFrame *frame) { m_pFrame = frame; }
+    CEditFrame *GetFrame() const { return m_pFrame; }
+
+    // Text
+    void SetText(const QString &text);
+    // For the paper loader, which builds the pair table itself and clears
+    // the undo list afterwards.
+    void SetTextDirect(const QString &text, const QList<MARKERPAIR> &pairs);
+    void GetText(QString &out) const { out = GetWindowText(); }
+    BOOL GetSelText(QString &out) const;
+    // The first line, at most 500 characters.
+    void GetHeadingTitle(QString &out) const;
+    // Selects the first line (without an extension equal to the open
+    // paper's), scrolled into view.
+    void SelectHeading();
+    // Selects it the same way and replaces it, as one undo step.
+    void SelectHeading(const QString &newHeading);
+    void ResetTextLimit() {}
+    BOOL SetReadOnlyFlag(BOOL readOnly);
+    BOOL IsReadOnly() const { return m_bReadOnly; }
+    void LoadEditOptions();
+    BOOL IsTextPaper() const;
+
+    // Marker pairs
+    void RebuildMarkerPairs();
+    static QList<MARKERPAIR> BuildMarkerPairs(QStringView text);
+    const QList<MARKERPAIR> &GetMarkerPairs() const { return m_markerPairs; }
+    int GetMarkerPairCount() const { return int(m_markerPairs.size()); }
+    // 1: the text begins inside a span (its first marker is ｣); 2: it ends
+    // inside one (its last marker is ｢); 3 both; 0 neither.
+    static int ClassifyMarkers(QStringView text, int *count);
+    static int FindFirstChar(QStringView text, QChar ch) { return int(text.indexOf(ch)); }
+    static int FindLastChar(QStringView text, QChar ch) { return int(text.lastIndexOf(ch)); }
+    // The pair whose ｢ or ｣ stands at pos; -1 when none.
+    int FindPairOfMarker(int pos) const;
+    // The first pair that closes at or after pos; -1 when none. Pairs are
+    // in text order and never overlap, so only it can hold pos.
+    int FindPairClosingFrom(int pos) const;
+    static QString StripMarkers(QString text);
+    // Removes the markers whose partners lie outside text: the first ｣
+    // when it begins inside a span, the last ｢ when it ends inside one.
+    // Returns what keeps the surrounding spans whole where the text is
+    // taken away (｣, ｢, or nothing when two spans join); count, when given,
+    // is the number of markers left.
+    static QString SplitOffOpenMarkers(QString &text, int *count = nullptr);
+
+    // Links to other papers, found by the link scan.
+    const QList<LINKRANGE> &GetLinkRanges() const { return m_linkRanges; }
+    void SetLinkRanges(const QList<LINKRANGE> &ranges) { m_linkRanges = ranges; }
+
+    // Clipboard
+    static QByteArray EncodePrivateText(QStringView text);
+    static QString DecodePrivateText(const QByteArray &bytes);
+    BOOL CopyToClipboard(QString &text, BOOL withPrivate);
+    BOOL PasteFromClipboard(QString &out, BOOL allowPrivate);
+    void DeleteSelection(BOOL toClipboard);
+
+    // Commands
+    BOOL IsCommandEnabled(unsigned id) const;
+    // Runs a command of the editor; FALSE for an id it does not handle.
+    BOOL OnCommand(unsigned id);
+    QString GetMarkerCommandText() const;
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnEditClear();
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditSelectAll();
+    void OnSelectHeading();
+    void OnMarker();
+    void OnInsertDate();
+    void InsertSignature();
+
+    // Keys: Backspace (8), Tab (9), line feed (10), Enter (13), Esc (27),
+    // Ctrl+Backspace (0x7F), or a typed character.
+    void OnChar(char32_t ch, BOOL shift);
+    void OnKeyDelete();
+    void TypeText(const QString &text);
+    // An input method's result string, as one undo step.
+    void CommitImeResult(const QString &text);
+
+    // A drag of the selection dropped as a move at pos of this editor's
+    // text (outside the selection).
+    void MoveSelectionTo(int pos);
+    // The selection was dragged away as a move to another program.
+    void RemoveMovedSelection();
+
+    // Set by the frame: the next change notice only clears it.
+    int m_bIgnoreChange = 0;
+    // Set by the frame when it opens a paper: the first change makes the
+    // paper's backup copy.
+    int m_bBackupPending = 0;
+
+protected:
+    void OnTextChanged(int start, int oldEnd, int newEnd) override;
+    // Spans between these positions may look different after an edit.
+    virtual void MarkerPairsChanged(int from, int to) {}
+
+    virtual void Beep();
+    virtual BOOL IsEditorEnabled() const { return TRUE; }
+    BOOL CanEdit() const { return !m_bReadOnly && IsEditorEnabled(); }
+    virtual void Redraw() {}
+    virtual void UpdateMargins(BOOL force) {}
+    virtual void FocusEditor() {}
+    virtual void StopLinkScan() {}
+
+    // One recorded replacement of [start, end) by text.
+    void ReplaceRecorded(int start, int end, const QString &text, int kind);
+
+    int m_bAutoIndent = 0;
+    int m_bSelAll = 0;
+
+private:
+    bool IsLinkBoxMode() const;
+    void SelectHeadingLine(BOOL scroll);
+    void UpdateMarkerPairs(int start, int oldEnd, int newEnd);
+    void RemovePair(int pairIndex, int caretAfter);
+    void BlockIndent(BOOL outdent);
+    void Backspace();
+    void DeleteChars(int start, int end, int kind);
+    void Enter(BOOL shift);
+    // The range a Backspace before pos or a Delete at pos removes.
+    QPair<int, int> CharRangeBefore(int pos) const;
+    QPair<int, int> CharRangeAt(int pos) const;
+    void MarkRange(int s, int e);
+
+    CEditFrame *m_pFrame = nullptr;
+    QList<MARKERPAIR> m_markerPairs;
+    QList<LINKRANGE> m_linkRanges;
+    int m_bReadOnly = 0;
+};

@@ -1,0 +1,1320 @@
+#include "editors/CEditEx.h"
+
+#include "editors/CEditFrame.h"
+#include "platform/VopaSet.h"
+#include "platform/gui/ColorRef.h"
+#include "platform/gui/FontSubstitution.h"
+#include "platform/gui/TextMarks.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDrag>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kLayoutSliceMs = 12;
+
+// The document shows a CR LF as a block separator. Lone CR and LF and the
+// separators Qt would take as line breaks show as symbols, one for one, so
+// positions inside a line stay those of the text.
+QString toDocText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            out += QChar::ParagraphSeparator;
+            ++i;
+        } else if (c == u'\r') {
+            out += QChar(u'\u240D');
+        } else if (c == u'\n') {
+            out += QChar(u'\u240A');
+        } else if (c == QChar::ParagraphSeparator) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Width-insensitive form: full-width ASCII and the ideographic space become
+// half-width, half-width katakana becomes full-width, one for one.
+QString foldWidth(QString text)
+{
+    for (QChar &c : text) {
+        const auto tag = QChar::decompositionTag(c.unicode());
+        if (tag == QChar::Wide || tag == QChar::Narrow) {
+            const QString d = QChar::decomposition(c.unicode());
+            if (d.size() == 1)
+                c = d[0];
+        }
+    }
+    return text;
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    return c.unicode() < 0x80 && (c.isLetterOrNumber());
+}
+
+} // namespace
+
+CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
+    : QPlainTextEdit(parent)
+    , CEditCore(frame)
+{
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setCursorWidth(2);
+    document()->setUndoRedoEnabled(false);
+    document()->setDocumentMargin(0);
+    setAcceptDrops(true);
+    SetView(this);
+
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CEditEx::SyncSelectionFromCursor);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &CEditEx::SyncSelectionFromCursor);
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!m_applying)
+            QMetaObject::invokeMethod(this, &CEditEx::OnDocumentChanged, Qt::QueuedConnection);
+    });
+    // The margin lies outside the scrolled viewport and follows it.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            UpdateMargin();
+    });
+
+    LoadEditOptions();
+    COLORREF back = m_crBack;
+    SetColors(&m_crText, &back, &m_crMark);
+    SetEditFont(14, QStringLiteral("ＭＳ ゴシック"));
+}
+
+CEditEx::~CEditEx()
+{
+    SetView(nullptr);
+}
+
+// ---------------------------------------------------------------- positions
+
+int CEditEx::ToDocPos(int pos) const
+{
+    pos = NormalizePos(pos);
+    const int line = HardLineFromChar(pos);
+    const QTextBlock block = document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return std::max(0, document()->characterCount() - 1);
+    return block.position() + std::min(pos - HardLineStart(line), block.length() - 1);
+}
+
+int CEditEx::FromDocPos(int docPos) const
+{
+    const QTextBlock block = document()->findBlock(docPos);
+    if (!block.isValid() || block.blockNumber() >= HardLineCount())
+        return GetWindowTextLength();
+    const int line = block.blockNumber();
+    return std::min(HardLineStart(line) + (docPos - block.position()), HardLineEnd(line));
+}
+
+void CEditEx::LineColFromChar(int pos, int *line, int *col) const
+{
+    pos = std::max(0, pos);
+    *line = LineFromChar(pos);
+    *col = pos - LineIndex(*line);
+}
+
+int CEditEx::CharFromLineCol(int line, int col) const
+{
+    return LineIndex(line) + col;
+}
+
+BOOL CEditEx::GetSelLineCols(int *line1, int *col1, int *line2, int *col2) const
+{
+    int s, e;
+    GetSel(s, e);
+    LineColFromChar(s, line1, col1);
+    LineColFromChar(e, line2, col2);
+    return TRUE;
+}
+
+int CEditEx::DocPosAt(const QPoint &viewportPoint) const
+{
+    return cursorForPosition(viewportPoint).position();
+}
+
+int CEditEx::LineFromPoint(int x, int y) const
+{
+    const QPoint origin = viewport()->geometry().topLeft();
+    const int vy = std::min(y, height()) - origin.y();
+    return LineFromChar(FromDocPos(DocPosAt(QPoint(std::max(0, x - origin.x()), vy))));
+}
+
+int CEditEx::CharFromPoint(int x, int y, BOOL) const
+{
+    const QPoint origin = viewport()->geometry().topLeft();
+    if (x <= m_nLeftMargin)
+        return LineIndex(LineFromPoint(x, y));
+    return FromDocPos(DocPosAt(QPoint(x, y) - origin));
+}
+
+void CEditEx::LineColFromPoint(QPoint point, int *line, int *col) const
+{
+    LineColFromChar(std::max(0, CharFromPoint(point.x(), point.y())), line, col);
+}
+
+QPoint CEditEx::PosFromChar(int pos) const
+{
+    QTextCursor c(document());
+    c.setPosition(ToDocPos(pos));
+    return cursorRect(c).topLeft() + viewport()->geometry().topLeft();
+}
+
+QPoint CEditEx::LineEndPoint(int line, BOOL afterMark) const
+{
+    QPoint pt = PosFromChar(LineIndex(line) + LineLength(line));
+    if (afterMark && LineHasBreak(line))
+        pt.rx() += m_nReturnMarkWidth;
+    return pt;
+}
+
+QPoint CEditEx::CharRightPoint(int pos) const
+{
+    const int line = LineFromChar(pos);
+    if (pos + 1 >= LineIndex(line) + LineLength(line))
+        return LineEndPoint(line, FALSE);
+    return PosFromChar(pos + 1);
+}
+
+void CEditEx::GetMargins(int *left, int *top) const
+{
+    *left = m_nLeftMargin;
+    *top = m_nTopMargin;
+}
+
+int CEditEx::GetCharClass(QStringView text, int at)
+{
+    const QChar c = text[at];
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        if (c.isLetterOrNumber() || u == u'_')
+            return 1006;
+        if (u == u' ')
+            return 1007;
+        if (u == u'\t')
+            return 1009;
+        return u;
+    }
+    if (u >= 0xFF61 && u <= 0xFF9F) // half-width katakana: single bytes 0xA1..0xDF
+        return u - 0xFF61 + 0xA1;
+    if (u >= 0x3041 && u <= 0x3093)
+        return 1001;
+    if (u >= 0xFF10 && u <= 0xFF19)
+        return 1004;
+    if ((u >= 0x30A1 && u <= 0x30F6) || u == 0x30FC)
+        return 1002;
+    if (QChar::script(u) == QChar::Script_Han)
+        return 1003;
+    return 0x10000 + u;
+}
+
+BOOL CEditEx::IsRegexPattern(const QString &text)
+{
+    static const QString special = QStringLiteral(".[]^-?+*(){}\\$|!");
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); });
+}
+
+BOOL CEditEx::IsUrlChar(QChar c)
+{
+    static const QString extra = QStringLiteral("@.,|:;/^~*+-=&%$#?!_\uFF62\uFF63");
+    return c != u'\0' && c != u' ' && (isAsciiAlnum(c) || extra.contains(c));
+}
+
+BOOL CEditEx::IsMailChar(QChar c)
+{
+    static const QString extra = QStringLiteral("@.;/^~*-&%$?!_\uFF62\uFF63");
+    return c != u'\0' && c != u' ' && (isAsciiAlnum(c) || extra.contains(c));
+}
+
+// ---------------------------------------------------------------- the view of the model
+
+void CEditEx::LayoutBlocks(QTextBlock block, int count) const
+{
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
+    // One size notice for the whole run, not one per block.
+    const bool blocked = layout->blockSignals(true);
+    for (int i = 0; block.isValid() && i < count; block = block.next(), ++i) {
+        if (block.layout()->lineCount() == 0)
+            layout->ensureBlockLayout(block);
+    }
+    layout->blockSignals(blocked);
+    if (!blocked)
+        emit layout->documentSizeChanged(layout->documentSize());
+}
+
+void CEditEx::EnsureLayout() const
+{
+    // Visual line numbers count every line of every block, so every block
+    // must be laid out for the current width.
+    if (!m_layoutPending)
+        return;
+    LayoutBlocks(document()->firstBlock(), INT_MAX);
+    m_layoutPending = false;
+}
+
+void CEditEx::ScheduleLayout()
+{
+    m_layoutPending = true;
+    m_layoutResumeBlock = 0;
+    if (m_layoutScheduled)
+        return;
+    m_layoutScheduled = true;
+    QTimer::singleShot(0, this, &CEditEx::LayoutSlice);
+}
+
+void CEditEx::LayoutSlice()
+{
+    // A long paper is laid out in slices between events, so that resizing
+    // stays smooth; a query that needs exact line numbers finishes it.
+    m_layoutScheduled = false;
+    if (!m_layoutPending)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    QTextBlock block = document()->findBlockByNumber(m_layoutResumeBlock);
+    while (block.isValid() && timer.elapsed() < kLayoutSliceMs) {
+        LayoutBlocks(block, 200);
+        for (int i = 0; i < 200 && block.isValid(); ++i)
+            block = block.next();
+    }
+    if (block.isValid()) {
+        m_layoutResumeBlock = block.blockNumber();
+        m_layoutScheduled = true;
+        QTimer::singleShot(0, this, &CEditEx::LayoutSlice);
+        return;
+    }
+    m_layoutPending = false;
+    UpdateMargins(FALSE);
+    Redraw();
+}
+
+int CEditEx::VisualLineCount() const
+{
+    EnsureLayout();
+    return document()->lineCount();
+}
+
+int CEditEx::VisualLineStart(int line) const
+{
+    EnsureLayout();
+    const QTextBlock block = document()->findBlockByLineNumber(line);
+    const int inBlock = line - block.firstLineNumber();
+    const QTextLine textLine = block.layout()->lineAt(inBlock);
+    return HardLineStart(block.blockNumber()) + (textLine.isValid() ? textLine.textStart() : 0);
+}
+
+int CEditEx::VisualLineFromChar(int pos) const
+{
+    EnsureLayout();
+    const int hardLine = HardLineFromChar(pos);
+    const QTextBlock block = document()->findBlockByNumber(hardLine);
+    const QTextLayout *layout = block.layout();
+    const QTextLine textLine = layout->lineForTextPosition(pos - HardLineStart(hardLine));
+    const int inBlock = textLine.isValid() ? textLine.lineNumber() : std::max(0, layout->lineCount() - 1);
+    return block.firstLineNumber() + inBlock;
+}
+
+int CEditEx::FirstVisibleLine() const
+{
+    EnsureLayout();
+    const QTextBlock block = firstVisibleBlock();
+    const qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const QTextLayout *layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (top + line.y() + line.height() > 0.5)
+            return block.firstLineNumber() + i;
+    }
+    return block.firstLineNumber();
+}
+
+void CEditEx::ScrollLines(int lines)
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + lines);
+}
+
+void CEditEx::ScrollCaretIntoView()
+{
+    ensureCursorVisible();
+}
+
+void CEditEx::TextReplaced(int start, int end, const QString &text)
+{
+    // Called before the model changes, while start and end still describe
+    // the text the document shows.
+    const int docStart = ToDocPos(start);
+    const QString docText = toDocText(text);
+    const int linesBefore = document()->lineCount();
+    m_applying = true;
+    QTextCursor c(document());
+    c.setPosition(docStart);
+    c.setPosition(ToDocPos(end), QTextCursor::KeepAnchor);
+    c.insertText(docText);
+    m_applying = false;
+    const QTextBlock first = document()->findBlock(docStart);
+    const QTextBlock last = document()->findBlock(docStart + int(docText.size()));
+    LayoutBlocks(first, last.blockNumber() - first.blockNumber() + 1);
+    // The document repaints the lines it changed; the margin's numbers and
+    // search marks move when lines come or go or the text changes.
+    if (document()->lineCount() != linesBefore || !m_strFindText.isEmpty())
+        UpdateMargin();
+}
+
+void CEditEx::MarkerPairsChanged(int from, int to)
+{
+    // Only the lines between from and to look different, and of those
+    // only the visible ones are painted again.
+    const QTextBlock first = document()->findBlockByNumber(HardLineFromChar(from));
+    const QTextBlock last = document()->findBlockByNumber(HardLineFromChar(to));
+    const QTextBlock top = firstVisibleBlock();
+    const QTextBlock from_ = first.blockNumber() < top.blockNumber() ? top : first;
+    if (!from_.isValid() || !last.isValid() || last.blockNumber() < from_.blockNumber())
+        return;
+    const QRectF a = blockBoundingGeometry(from_).translated(contentOffset());
+    if (a.top() > viewport()->height())
+        return;
+    const QRectF b = blockBoundingGeometry(last).translated(contentOffset());
+    const qreal bottom = last.blockNumber() - from_.blockNumber() > 200 ? viewport()->height() : b.bottom();
+    viewport()->update(QRect(0, int(a.top()), viewport()->width(), int(std::ceil(bottom - a.top())) + 1));
+}
+
+void CEditEx::TextReset()
+{
+    m_applying = true;
+    setPlainText(toDocText(GetWindowText()));
+    m_applying = false;
+    m_urlRanges.clear();
+    ScheduleLayout();
+    Redraw();
+}
+
+void CEditEx::SelectionChanged(bool scroll)
+{
+    QTextCursor c(document());
+    c.setPosition(ToDocPos(GetAnchor()));
+    c.setPosition(ToDocPos(GetCaret()), QTextCursor::KeepAnchor);
+    const int value = verticalScrollBar()->value();
+    m_syncingCursor = true;
+    setTextCursor(c);
+    m_syncingCursor = false;
+    if (!scroll)
+        verticalScrollBar()->setValue(value);
+}
+
+void CEditEx::SyncSelectionFromCursor()
+{
+    if (m_applying || m_syncingCursor)
+        return;
+    const QTextCursor c = textCursor();
+    TakeSelection(FromDocPos(c.anchor()), FromDocPos(c.position()));
+}
+
+void CEditEx::OnDocumentChanged()
+{
+    // Something changed the document behind the model's back: show the
+    // model's text again. Changes that keep the length (layout notices,
+    // input-method previews) are no such change.
+    const int expected = GetWindowTextLength() - (HardLineCount() - 1);
+    if (document()->characterCount() - 1 != expected)
+        TextReset();
+}
+
+// ---------------------------------------------------------------- display settings
+
+void CEditEx::ApplyTextOption()
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(m_nTabWidth);
+    // Room at the right for the line-break mark after a full line.
+    option.setFlags(option.flags() | QTextOption::AddSpaceForLineAndParagraphSeparators);
+    document()->setDefaultTextOption(option);
+    ScheduleLayout();
+}
+
+void CEditEx::SetEditFont(int size, const QString &face)
+{
+    m_font = MakeFont(face, size);
+    setFont(m_font);
+    const QFontMetrics fm(m_font);
+    const int width1234 = fm.horizontalAdvance(QStringLiteral("1234"));
+    m_nTabWidth = width1234;
+    if (__GetProfileInt(QStringLiteral("Option"), QStringLiteral("WideTab"), 0))
+        m_nTabWidth *= 2;
+    // The height of a laid-out line, so that marks fit the lines exactly.
+    QTextLayout probe(QStringLiteral("1234"), m_font);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLeadingIncluded(true);
+    probe.endLayout();
+    m_nLineHeight = std::max(1, int(std::lround(line.height())));
+    m_nHalfSpaceWidth = fm.horizontalAdvance(QChar(u' '));
+    m_nFullSpaceWidth = fm.horizontalAdvance(QChar(u'\u3000'));
+    m_nMarkerWidth = fm.horizontalAdvance(QChar(kMarkerOpen));
+    ApplyTextOption();
+    UpdateMargins(TRUE);
+}
+
+void CEditEx::SetColors(const COLORREF *text, COLORREF *back, const COLORREF *mark)
+{
+    // Every colour is shown as it is; the caller's background stays valid.
+    m_crText = *text;
+    m_crBack = *back;
+    m_crMark = *mark;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, ColorRefToQColor(m_crBack));
+    pal.setColor(QPalette::Window, ColorRefToQColor(m_crBack));
+    pal.setColor(QPalette::Text, ColorRefToQColor(m_crText));
+    setPalette(pal);
+    Redraw();
+}
+
+void CEditEx::GetColors(COLORREF *text, COLORREF *back, COLORREF *mark) const
+{
+    *text = m_crText;
+    *back = m_crBack;
+    *mark = m_crMark;
+}
+
+void CEditEx::ShowHeader(BOOL show)
+{
+    m_nTopMargin = show ? 10 : 0;
+}
+
+void CEditEx::SetShowLineNumbers(BOOL show)
+{
+    m_bShowLineNumbers = show;
+    ComputeLeftMargin();
+}
+
+void CEditEx::SetSlimMargin(BOOL slim)
+{
+    m_bSlimMargin = slim;
+    ComputeLeftMargin();
+}
+
+void CEditEx::SetReturnMark(int style)
+{
+    m_nReturnMarkStyle = std::max(0, style);
+    m_nReturnMarkWidth = m_nReturnMarkStyle == 3 ? 12 : 9;
+}
+
+void CEditEx::ComputeLeftMargin()
+{
+    m_nLeftMargin = m_bSlimMargin ? 6 : 14;
+    if (!m_bShowLineNumbers)
+        return;
+    const int n = GetLineCount() - 1;
+    if (n >= 10000)
+        m_nLeftMargin += (m_nTabWidth / 4) * int(QString::number(n).size());
+    else
+        m_nLeftMargin += m_nTabWidth;
+}
+
+void CEditEx::UpdateMargins(BOOL force)
+{
+    const int before = m_nLeftMargin;
+    ComputeLeftMargin();
+    if (!force && before == m_nLeftMargin)
+        return;
+    ApplyViewportMargins();
+}
+
+void CEditEx::ApplyViewportMargins()
+{
+    // The text starts one pixel right of the left margin and below the
+    // ruler; 5 pixels stay free at the right.
+    setViewportMargins(m_nLeftMargin + 1, m_nTopMargin, 5, 0);
+    update();
+}
+
+void CEditEx::Redraw()
+{
+    viewport()->update();
+    UpdateMargin();
+}
+
+void CEditEx::UpdateMargin()
+{
+    update(0, 0, m_nLeftMargin + 1, height());
+}
+
+void CEditEx::ShowCoverWindow(BOOL show)
+{
+    if (!m_coverWnd) {
+        m_coverWnd = new QWidget(this);
+        m_coverWnd->setAutoFillBackground(true);
+    }
+    if (!show) {
+        m_coverWnd->hide();
+        return;
+    }
+    QPalette pal = m_coverWnd->palette();
+    pal.setColor(QPalette::Window, ColorRefToQColor(m_crBack));
+    m_coverWnd->setPalette(pal);
+    m_coverWnd->setGeometry(rect());
+    m_coverWnd->raise();
+    m_coverWnd->show();
+}
+
+// ---------------------------------------------------------------- events
+
+void CEditEx::resizeEvent(QResizeEvent *e)
+{
+    QPlainTextEdit::resizeEvent(e);
+    ScheduleLayout();
+    if (CEditFrame *frame = GetFrame())
+        frame->ShowStatusParts();
+}
+
+void CEditEx::changeEvent(QEvent *e)
+{
+    QPlainTextEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        ScheduleLayout();
+}
+
+void CEditEx::focusInEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusInEvent(e);
+    if (CEditFrame *frame = GetFrame()) {
+        frame->UpdateStatusInfo(1);
+        frame->ShowStatusParts();
+    }
+}
+
+static unsigned commandForKey(const QKeyEvent *e)
+{
+    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = e->key();
+    if (mods == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_Z: return CEditCore::ID_EDIT_UNDO;
+        case Qt::Key_Y: return CEditCore::ID_EDIT_REDO;
+        case Qt::Key_X: return CEditCore::ID_EDIT_CUT;
+        case Qt::Key_C:
+        case Qt::Key_Insert: return CEditCore::ID_EDIT_COPY;
+        case Qt::Key_V: return CEditCore::ID_EDIT_PASTE;
+        case Qt::Key_A: return CEditCore::ID_EDIT_SELECT_ALL;
+        case Qt::Key_B: return CEditCore::ID_MARKER;
+        default: return 0;
+        }
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z)
+        return CEditCore::ID_EDIT_REDO;
+    if (mods == Qt::ShiftModifier && key == Qt::Key_Delete)
+        return CEditCore::ID_EDIT_CUT;
+    if (mods == Qt::ShiftModifier && key == Qt::Key_Insert)
+        return CEditCore::ID_EDIT_PASTE;
+    if (mods == Qt::NoModifier && key == Qt::Key_F8)
+        return CEditCore::ID_INSERT_DATE;
+    return 0;
+}
+
+bool CEditEx::IsCommandKey(const QKeyEvent *e) const
+{
+    return commandForKey(e) != 0;
+}
+
+bool CEditEx::HandleCommandKey(QKeyEvent *e)
+{
+    const unsigned id = commandForKey(e);
+    if (id == 0)
+        return false;
+    OnCommand(id);
+    return true;
+}
+
+bool CEditEx::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // The editor's own keys win over the frame's shortcuts while it
+        // has the focus.
+        if (IsCommandKey(static_cast<QKeyEvent *>(e))) {
+            e->accept();
+            return true;
+        }
+        break;
+    case QEvent::Paint: {
+        QPainter p(this);
+        PaintMargin(p, static_cast<QPaintEvent *>(e)->rect());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QPlainTextEdit::event(e);
+}
+
+void CEditEx::NavigationKey(QKeyEvent *e)
+{
+    int s, end;
+    GetSel(s, end);
+    const int length = GetWindowTextLength();
+    const bool extendToEnd = e->key() == Qt::Key_Down && (e->modifiers() & Qt::ShiftModifier)
+                             && end != length && LineFromChar(end) == GetLineCount() - 1;
+    QPlainTextEdit::keyPressEvent(e);
+    if (extendToEnd)
+        SetSel(s, length, TRUE);
+    Redraw();
+    if (CEditFrame *frame = GetFrame()) {
+        frame->UpdateStatusInfo(1);
+        frame->ShowStatusParts();
+    }
+}
+
+void CEditEx::keyPressEvent(QKeyEvent *e)
+{
+    if (HandleCommandKey(e))
+        return;
+    const auto mods = e->modifiers();
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        NavigationKey(e);
+        return;
+    case Qt::Key_Delete:
+        OnKeyDelete();
+        return;
+    case Qt::Key_Backspace:
+        OnChar((mods & Qt::ControlModifier) ? 0x7F : 8, FALSE);
+        return;
+    case Qt::Key_Tab:
+        OnChar(9, FALSE);
+        return;
+    case Qt::Key_Backtab:
+        OnChar(9, TRUE);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OnChar((mods & Qt::ControlModifier) ? 10 : 13, (mods & Qt::ShiftModifier) != 0);
+        return;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() != 0x7F;
+    });
+    if (printable && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        TypeText(text);
+        return;
+    }
+    e->ignore();
+}
+
+void CEditEx::inputMethodEvent(QInputMethodEvent *e)
+{
+    const QString commit = e->commitString();
+    if (!commit.isEmpty()) {
+        CommitImeResult(commit);
+    } else if (!e->preeditString().isEmpty() && HasSelection() && !IsReadOnly()) {
+        // A composition replaces the selection, as typing does.
+        DeleteSelection(FALSE);
+    }
+    // The composition is only shown; the text changes when it is committed.
+    QInputMethodEvent shown(e->preeditString(), e->attributes());
+    QPlainTextEdit::inputMethodEvent(&shown);
+    e->accept();
+}
+
+// ---------------------------------------------------------------- mouse and drops
+
+void CEditEx::mousePressEvent(QMouseEvent *e)
+{
+    const QPoint point = e->position().toPoint();
+    const int pos = FromDocPos(DocPosAt(point));
+    int s, end;
+    GetSel(s, end);
+    const bool onSelection = s != end && pos >= s && pos < end;
+    if (e->button() == Qt::LeftButton) {
+        // A click on a link selects the whole link.
+        for (const URLRANGE &r : std::as_const(m_urlRanges)) {
+            if (r.nStart <= pos && pos < r.nEnd && !onSelection) {
+                setFocus();
+                SetSel(r.nStart, r.nEnd, FALSE);
+                return;
+            }
+        }
+        if (onSelection && CanEdit()) {
+            m_pendingDrag = true;
+            m_dragStart = point;
+            setFocus();
+            return;
+        }
+    } else if (e->button() == Qt::RightButton) {
+        if (!onSelection)
+            SetSel(pos, pos, FALSE);
+        setFocus();
+        return;
+    } else if (e->button() == Qt::MiddleButton) {
+        // No paste of the primary selection behind the undo list's back.
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(e);
+}
+
+void CEditEx::mouseMoveEvent(QMouseEvent *e)
+{
+    if (m_pendingDrag) {
+        if ((e->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pendingDrag = false;
+            StartSelectionDrag();
+        }
+        return;
+    }
+    QPlainTextEdit::mouseMoveEvent(e);
+}
+
+void CEditEx::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (m_pendingDrag) {
+        // A plain click on the selection puts the caret there.
+        m_pendingDrag = false;
+        const int pos = FromDocPos(DocPosAt(e->position().toPoint()));
+        SetSel(pos, pos, FALSE);
+        return;
+    }
+    if (e->button() == Qt::MiddleButton) {
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(e);
+}
+
+void CEditEx::StartSelectionDrag()
+{
+    QString text = GetSelectedText();
+    if (IsTextPaper())
+        text = StripMarkers(text);
+    auto *data = new QMimeData;
+    data->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    m_dropOnSelfPos = -1;
+    m_bDragSource = true;
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    m_bDragSource = false;
+    if (m_dropOnSelfPos >= 0) {
+        const int pos = m_dropOnSelfPos;
+        m_dropOnSelfPos = -1;
+        MoveSelectionTo(pos);
+        return;
+    }
+    if (action == Qt::MoveAction) {
+        RemoveMovedSelection();
+        return;
+    }
+    if (action == Qt::IgnoreAction) {
+        const int pos = FromDocPos(DocPosAt(m_dragStart));
+        SetSel(pos, pos, FALSE);
+    }
+}
+
+bool CEditEx::AcceptsDrop(const QDropEvent *e) const
+{
+    return e->mimeData()->hasText() && (!IsReadOnly() || e->source() == this);
+}
+
+void CEditEx::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (AcceptsDrop(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CEditEx::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (AcceptsDrop(e))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CEditEx::dropEvent(QDropEvent *e)
+{
+    if (!e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    const int pos = FromDocPos(DocPosAt(e->position().toPoint()));
+    int s, end;
+    GetSel(s, end);
+    if (m_bDragSource && e->source() == this) {
+        // Never onto the dragged selection itself.
+        if (pos >= s && pos <= end) {
+            e->ignore();
+            return;
+        }
+        if (e->dropAction() == Qt::MoveAction) {
+            m_dropOnSelfPos = pos;
+            e->acceptProposedAction();
+            return;
+        }
+    }
+    if (IsReadOnly()) {
+        e->ignore();
+        return;
+    }
+    QString text = e->mimeData()->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    ReplaceRecorded(pos, pos, text, KindPlain);
+    SetSel(pos, pos + int(text.size()), TRUE);
+    e->acceptProposedAction();
+}
+
+QMimeData *CEditEx::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    QString text = GetSelectedText();
+    if (IsTextPaper())
+        text = StripMarkers(text);
+    data->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return data;
+}
+
+bool CEditEx::canInsertFromMimeData(const QMimeData *) const
+{
+    return false;
+}
+
+void CEditEx::insertFromMimeData(const QMimeData *)
+{
+    // Every insertion goes through the editor's own paste and drop.
+}
+
+void CEditEx::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu menu(this);
+    const auto add = [&](const QString &text, unsigned id) {
+        QAction *action = menu.addAction(text);
+        action->setEnabled(IsCommandEnabled(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    };
+    if (IsTextPaper()) {
+        add(GetMarkerCommandText(), ID_MARKER);
+        menu.addSeparator();
+    }
+    if (HasSelection()) {
+        add(QStringLiteral("切り取り"), ID_EDIT_CUT);
+        add(QStringLiteral("コピー"), ID_EDIT_COPY);
+        add(QStringLiteral("貼り付け"), ID_EDIT_PASTE);
+        add(QStringLiteral("日付を入れる\tF8"), ID_INSERT_DATE);
+        menu.addSeparator();
+        add(QStringLiteral("削除"), ID_EDIT_CLEAR);
+    } else {
+        add(QStringLiteral("貼り付け"), ID_EDIT_PASTE);
+        add(QStringLiteral("すべてを選択"), ID_EDIT_SELECT_ALL);
+        add(QStringLiteral("日付を入れる\tF8"), ID_INSERT_DATE);
+        menu.addSeparator();
+        add(QStringLiteral("元に戻す"), ID_EDIT_UNDO);
+        add(QStringLiteral("やり直す"), ID_EDIT_REDO);
+    }
+    menu.exec(e->globalPos());
+}
+
+// ---------------------------------------------------------------- painting
+
+void CEditEx::ForEachVisibleLine(const std::function<void(const LineInfo &)> &visit) const
+{
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid())
+        return;
+    const int viewHeight = viewport()->height();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    // The block above the view too: links and spans that run into the
+    // first visible line are known from it.
+    if (QTextBlock above = block.previous(); above.isValid()) {
+        top -= blockBoundingRect(above).height();
+        block = above;
+    }
+    const int blockCount = HardLineCount();
+    for (; block.isValid() && top < viewHeight; block = block.next()) {
+        const qreal blockHeight = blockBoundingRect(block).height(); // lays the block out
+        const int hardLine = block.blockNumber();
+        if (hardLine >= blockCount)
+            break;
+        const int hardStart = HardLineStart(hardLine);
+        const int hardEnd = HardLineEnd(hardLine);
+        const QTextLayout *layout = block.layout();
+        const int firstLine = block.firstLineNumber();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            LineInfo info;
+            info.block = block;
+            info.lineInBlock = i;
+            info.line = firstLine + i;
+            info.start = std::min(hardStart + line.textStart(), hardEnd);
+            info.length = std::clamp(line.textLength(), 0, hardEnd - info.start);
+            info.hasBreak = i == layout->lineCount() - 1 && hardLine + 1 < blockCount;
+            info.top = int(std::lround(top + line.y()));
+            info.height = int(std::lround(line.height()));
+            visit(info);
+        }
+        top += blockHeight;
+    }
+}
+
+QTextLine CEditEx::TextLineOf(const LineInfo &info) const
+{
+    return info.block.layout()->lineAt(info.lineInBlock);
+}
+
+int CEditEx::XOfChar(const LineInfo &info, int pos) const
+{
+    const int inBlock = pos - HardLineStart(info.block.blockNumber());
+    return int(std::lround(TextLineOf(info).cursorToX(inBlock) + contentOffset().x()));
+}
+
+bool CEditEx::SearchDateOk() const
+{
+    if (m_strFindText.isEmpty() || !m_bFindTime)
+        return true;
+    QDate date;
+    if (!GetFrame() || !GetFrame()->GetOpenPaperWriteDate(date))
+        return false;
+    const auto bound = [](const QString &key) {
+        QString text;
+        __GetProfileString(QStringLiteral("Setting"), key, text);
+        return QDate::fromString(text.trimmed(), QStringLiteral("yyyy/MM/dd"));
+    };
+    const QDate from = bound(QStringLiteral("FindTimeStart"));
+    const QDate to = bound(QStringLiteral("FindTimeEnd"));
+    return (!from.isValid() || from <= date) && (!to.isValid() || date <= to);
+}
+
+bool CEditEx::LineHasSearchHit(const LineInfo &info, bool searchDateOk) const
+{
+    if (m_strFindText.isEmpty() || !searchDateOk)
+        return false;
+    const QString &all = GetWindowText();
+    const int hardLine = info.block.blockNumber();
+    // The line's own text with its break, then the rest of its paragraph,
+    // so that a hit running over a soft wrap is found on the line it starts.
+    const int own = info.length + (info.hasBreak ? 2 : 0);
+    const int end = info.hasBreak ? info.start + own : HardLineEnd(hardLine);
+    QString buffer = all.mid(info.start, std::min(end - info.start, 499));
+    if (!m_bFindMatchCase)
+        buffer = buffer.toLower();
+    qsizetype hit = -1;
+    if (m_bFindRegex && IsRegexPattern(m_strFindText)) {
+        if (buffer.endsWith(QLatin1String("\r\n")))
+            buffer.chop(2);
+        const QRegularExpression re(m_strFindText);
+        const QRegularExpressionMatch match = re.isValid() ? re.match(buffer) : QRegularExpressionMatch();
+        if (match.hasMatch())
+            hit = match.capturedStart();
+        if (m_strFindText == u"^" || m_strFindText == u"$") {
+            const bool lastEmpty = info.length == 0 && hardLine + 1 == HardLineCount();
+            return !lastEmpty;
+        }
+    } else if (m_bFindMatchWidth) {
+        hit = buffer.indexOf(m_strFindText);
+    } else {
+        hit = foldWidth(buffer).indexOf(foldWidth(m_strFindText));
+    }
+    return hit >= 0 && hit < own;
+}
+
+void CEditEx::PaintMargin(QPainter &p, const QRect &clip)
+{
+    const QColor back = ColorRefToQColor(m_crBack);
+    const QColor mark = ColorRefToQColor(m_crMark);
+    p.fillRect(clip, back);
+    const int top = viewport()->geometry().top();
+    p.setClipRect(QRect(0, top, m_nLeftMargin + 1, viewport()->height()).intersected(clip));
+    p.setFont(m_font);
+    const bool dateOk = SearchDateOk();
+    int firstTop = -1, lastBottom = 0;
+    ForEachVisibleLine([&](const LineInfo &info) {
+        const int y = info.top + top;
+        if (info.top + info.height <= 0)
+            return;
+        if (LineHasSearchHit(info, dateOk)) {
+            QPainterPath triangle;
+            triangle.moveTo(m_nLeftMargin - 6, y + m_nLineHeight);
+            triangle.lineTo(m_nLeftMargin, y + m_nLineHeight);
+            triangle.lineTo(m_nLeftMargin - 3, y);
+            triangle.closeSubpath();
+            p.fillPath(triangle, palette().color(QPalette::Highlight));
+        }
+        if (m_bShowLineNumbers) {
+            p.setPen(mark);
+            p.drawText(QRect(0, y, m_nLeftMargin - 6, info.height), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::number(info.line));
+        }
+        if (firstTop < 0)
+            firstTop = y;
+        lastBottom = y + info.height;
+    });
+    if (m_bShowLineNumbers && firstTop >= 0) {
+        p.setPen(mark);
+        p.drawLine(m_nLeftMargin - 3, firstTop, m_nLeftMargin - 3, lastBottom - 1);
+    }
+}
+
+void CEditEx::paintEvent(QPaintEvent *e)
+{
+    QPlainTextEdit::paintEvent(e);
+    QPainter p(viewport());
+    p.setClipRegion(e->region());
+    PaintOverlays(p, e->region());
+}
+
+void CEditEx::PaintOverlays(QPainter &p, const QRegion &region)
+{
+    const QColor mark = ColorRefToQColor(m_crMark);
+    const QColor back = ColorRefToQColor(m_crBack);
+    const int width = viewport()->width();
+    const bool textPaper = IsTextPaper();
+    const bool showLinks = GetFrame() && GetFrame()->IsEditLink() && !GetLinkRanges().isEmpty();
+    int selStart, selEnd;
+    GetSel(selStart, selEnd);
+    const QString &all = GetWindowText();
+    p.setFont(m_font);
+    m_urlRanges.clear();
+    bool urlCont = false;
+    const int lastBlock = HardLineCount() - 1;
+
+    ForEachVisibleLine([&](const LineInfo &info) {
+        const QString text = all.mid(info.start, info.length);
+        // The links of every visible line are known after each paint; the
+        // rest is drawn only where the paint reaches.
+        const QList<URLRANGE> urls = FindUrls(info, text, urlCont);
+        if (!region.intersects(QRect(0, info.top, width, info.height)))
+            return;
+        const bool headingLine = info.block.blockNumber() == 0 && info.lineInBlock == 0;
+        const bool lastLine = info.block.blockNumber() == lastBlock
+                              && info.lineInBlock == info.block.layout()->lineCount() - 1;
+        if (headingLine) {
+            p.setPen(mark);
+            p.drawLine(0, info.top + m_nLineHeight - 1, width, info.top + m_nLineHeight - 1);
+        }
+        if (m_bShowEof && lastLine) {
+            const bool oneLine = document()->lineCount() == 1;
+            const QRect r = oneLine ? QRect(0, m_nLineHeight + 10 - m_nTopMargin, width, m_nLineHeight)
+                                    : QRect(XOfChar(info, info.start + info.length), info.top, width, m_nLineHeight);
+            const QString eof = QStringLiteral("[EOF]");
+            p.fillRect(QRect(r.topLeft(), QSize(QFontMetrics(m_font).horizontalAdvance(eof), m_nLineHeight)), back);
+            p.setPen(mark);
+            p.drawText(r, Qt::AlignLeft | Qt::AlignTop, eof);
+        }
+        if (showLinks) {
+            p.setPen(mark);
+            const int lineEnd = info.start + info.length + (info.hasBreak ? 2 : 0);
+            for (const LINKRANGE &r : GetLinkRanges()) {
+                if (r.nEnd <= info.start || r.nStart >= lineEnd)
+                    continue;
+                const int x1 = XOfChar(info, std::max(r.nStart, info.start)) + 1;
+                const int x2 = XOfChar(info, std::min(r.nEnd, info.start + info.length)) - 1;
+                p.drawLine(x1, info.top + m_nLineHeight - 1, x2, info.top + m_nLineHeight - 1);
+            }
+        }
+        if (m_bShowSpaces || m_bShowHalfSpaces || m_bShowTabs)
+            PaintSpaceMarks(p, info, text);
+        if (textPaper)
+            PaintMarkers(p, info, text);
+        PaintUrls(p, info, urls);
+        if (info.hasBreak) {
+            const int x = XOfChar(info, info.start + info.length);
+            const int breakPos = info.start + info.length;
+            const bool selected = selStart <= breakPos && breakPos < selEnd;
+            if (selected)
+                p.fillRect(QRect(x, info.top, m_nReturnMarkWidth, m_nLineHeight), mark);
+            p.setPen(selected ? QColor(Qt::white) : mark);
+            DrawReturnMark(p, x, info.top, m_nReturnMarkStyle, m_nLineHeight);
+        }
+    });
+}
+
+void CEditEx::PaintSpaceMarks(QPainter &p, const LineInfo &info, const QString &text)
+{
+    const QColor mark = ColorRefToQColor(m_crMark);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const int x = XOfChar(info, info.start + i);
+        const int next = XOfChar(info, info.start + i + 1);
+        if (c == u' ' && m_bShowHalfSpaces) {
+            DrawSpaceMarks(p, x, info.top, next - x, m_nLineHeight, TRUE, m_crMark, 1);
+        } else if (c == u'\u3000' && m_bShowSpaces) {
+            DrawSpaceMarks(p, x, info.top, next - x, m_nLineHeight, FALSE, m_crMark, 1);
+        } else if (c == u'\t' && m_bShowTabs) {
+            const int m = info.top + (m_nLineHeight - 3) / 2;
+            p.setPen(mark);
+            p.drawLine(x + 1, m, x + 3, m + 1);
+            p.drawLine(x + 3, m + 1, x + 1, m + 2);
+        }
+    }
+}
+
+void CEditEx::PaintMarkers(QPainter &p, const LineInfo &info, const QString &text)
+{
+    const int r = GetRValue(m_crMarker), g = GetGValue(m_crMarker), b = GetBValue(m_crMarker);
+    const QColor dark(r * 4 / 7, g * 4 / 7, b * 4 / 7);
+    const QColor bracket = ColorRefToQColor(m_crMarker & m_crBack);
+    const QColor selectedBracket = ColorRefToQColor(
+        QColorToColorRef(palette().color(QPalette::Highlight)) & m_crMarker);
+    const bool headingLine = info.block.blockNumber() == 0 && info.lineInBlock == 0;
+    const int h = m_nLineHeight - 2 + (headingLine ? 0 : 1);
+    int selStart, selEnd;
+    GetSel(selStart, selEnd);
+
+    // Spans: destination AND the marker colour, so white turns to the
+    // marker colour and dark text stays dark.
+    const int lineEnd = info.start + info.length;
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    for (int i = FindPairClosingFrom(info.start); i >= 0 && i < GetMarkerPairCount(); ++i) {
+        const MARKERPAIR &pair = GetMarkerPairs()[i];
+        if (pair.nOpen >= lineEnd)
+            break;
+        const int from = std::max(pair.nOpen + 1, info.start);
+        const int to = std::min(pair.nClose, lineEnd);
+        const int x1 = XOfChar(info, from), x2 = XOfChar(info, to);
+        if (x2 > x1)
+            p.fillRect(QRect(x1, info.top, x2 - x1, h), ColorRefToQColor(m_crMarker));
+    }
+    p.restore();
+
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != kMarkerOpen && c != kMarkerClose)
+            continue;
+        const int pos = info.start + i;
+        const int x = XOfChar(info, pos);
+        const bool selected = selStart <= pos && pos < selEnd;
+        p.fillRect(QRect(x, info.top, m_nMarkerWidth, h), selected ? selectedBracket : bracket);
+        p.setPen(dark);
+        p.drawText(QRect(x, info.top, m_nMarkerWidth * 2, m_nLineHeight), Qt::AlignLeft | Qt::AlignTop,
+                   c == kMarkerOpen ? QStringLiteral("[") : QStringLiteral("]"));
+    }
+}
+
+QList<CEditEx::URLRANGE> CEditEx::FindUrls(const LineInfo &info, const QString &text, bool &urlCont)
+{
+    // Address and mail links of one line, recorded in m_urlRanges. A link
+    // that runs to the end of a soft-wrapped line goes on in the next one
+    // (urlCont) and stays one entry. Returned line-relative, with nEnd
+    // negative for a link that goes on.
+    QList<URLRANGE> found;
+    const int len = int(text.size());
+    const auto runEnd = [&](int from, BOOL (*accept)(QChar)) {
+        int k = from;
+        while (k < len && accept(text[k]))
+            ++k;
+        return k;
+    };
+    const auto add = [&](int start, int end, int mail) {
+        const bool goesOn = end == len && !info.hasBreak;
+        found.append({start, goesOn ? -end : end, mail});
+        if (m_urlRanges.size() < kMaxUrlRanges)
+            m_urlRanges.append({info.start + start, info.start + end, mail});
+        urlCont = goesOn;
+    };
+    int s = 0;
+    if (urlCont) {
+        urlCont = false;
+        if (len > 0 && IsUrlChar(text[0]) && !m_urlRanges.isEmpty()) {
+            const int k = runEnd(0, &CEditEx::IsUrlChar);
+            const int mail = m_urlRanges.last().bMail;
+            m_urlRanges.last().nEnd = info.start + k;
+            urlCont = k == len && !info.hasBreak;
+            found.append({0, urlCont ? -k : k, mail});
+            s = k;
+        }
+    }
+    if (len == 0 || urlCont)
+        return found;
+    // Addresses: the earliest scheme not glued to a word or an "@".
+    static const QString schemes[] = {QStringLiteral("http:"), QStringLiteral("https:"), QStringLiteral("ftp:")};
+    for (int from = s; from < len;) {
+        int at = -1;
+        for (const QString &scheme : schemes) {
+            const int i = int(text.indexOf(scheme, from));
+            if (i >= 0 && (at < 0 || i < at))
+                at = i;
+        }
+        if (at < 0)
+            break;
+        if (at > 0 && (isAsciiAlnum(text[at - 1]) || text[at - 1] == u'@')) {
+            from = at + 1;
+            continue;
+        }
+        const int k = runEnd(at, &CEditEx::IsUrlChar);
+        add(at, k, 0);
+        if (urlCont)
+            return found;
+        from = k;
+    }
+    // Mail addresses: an "@" with mail characters on both sides, outside
+    // the addresses found above.
+    const qsizetype addresses = found.size();
+    for (int at = int(text.indexOf(u'@', s)); at >= 0; at = int(text.indexOf(u'@', at + 1))) {
+        const bool inAddress = std::any_of(found.begin(), found.begin() + addresses, [at](const URLRANGE &r) {
+            return r.nStart <= at && at < std::abs(r.nEnd);
+        });
+        if (inAddress || at == 0 || at + 1 >= len || !IsMailChar(text[at - 1]) || !IsMailChar(text[at + 1]))
+            continue;
+        int j = at;
+        while (j > s && IsMailChar(text[j - 1]))
+            --j;
+        const int k = runEnd(at, &CEditEx::IsMailChar);
+        add(j, k, 1);
+        if (urlCont)
+            return found;
+        at = k - 1;
+    }
+    return found;
+}
+
+void CEditEx::PaintUrls(QPainter &p, const LineInfo &info, const QList<URLRANGE> &urls)
+{
+    if (urls.isEmpty())
+        return;
+    QPen pen(QColor(0, 0, 255));
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    const int y = info.top + m_nLineHeight - 1;
+    for (const URLRANGE &r : urls) {
+        const int x1 = XOfChar(info, info.start + r.nStart);
+        // A link that goes on ends one character past its last one.
+        const int x2 = r.nEnd < 0 ? XOfChar(info, info.start - r.nEnd - 1) + m_nTabWidth / 4
+                                  : XOfChar(info, info.start + r.nEnd);
+        p.drawLine(x1, y, x2, y);
+    }
+}

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "editors/CEditCore.h"
+
+#include <QFont>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBlock>
+
+#include <functional>
+
+class QPainter;
+class QTextLine;
+
+// The text editor of text papers. Qt's text edit keeps the laid-out lines,
+// the caret and the scrolling; the text itself, the selection, every edit
+// and the undo list belong to CEditCore, and every change reaches the
+// document from there. Positions are those of CEditCore (CR LF counts two);
+// ToDocPos and FromDocPos are the only translation to the document's.
+//
+// The editor paints its marks over the text: the heading underline, line
+// numbers, search-hit marks, [EOF], marker boxes and spans, space, tab and
+// line-break marks, address and mail underlines and links to other papers.
+class CEditEx : public QPlainTextEdit, public CEditCore, private CEditModel::View
+{
+    Q_OBJECT
+
+public:
+    // An address (bMail 0) or mail (1) link found by the last paint.
+    struct URLRANGE
+    {
+        int nStart = 0;
+        int nEnd = 0;
+        int bMail = 0;
+    };
+    static constexpr int kMaxUrlRanges = 500;
+
+    explicit CEditEx(CEditFrame *frame = nullptr, QWidget *parent = nullptr);
+    ~CEditEx() override;
+
+    // Display settings, applied by the frame from the box format.
+    void SetEditFont(int size, const QString &face);
+    // back receives the colour actually used.
+    void SetColors(const COLORREF *text, COLORREF *back, const COLORREF *mark);
+    void GetColors(COLORREF *text, COLORREF *back, COLORREF *mark) const;
+    void ShowHeader(BOOL show);
+    void SetShowLineNumbers(BOOL show);
+    void SetSlimMargin(BOOL slim);
+    void SetReturnMark(int style);
+    void SetHighlightColor(COLORREF color) { m_crMarker = color; }
+    void SetShowEof(BOOL show) { m_bShowEof = show; }
+    void SetShowSpaces(BOOL show) { m_bShowSpaces = show; }
+    void SetShowHalfSpaces(BOOL show) { m_bShowHalfSpaces = show; }
+    void SetShowTabs(BOOL show) { m_bShowTabs = show; }
+    void ComputeLeftMargin();
+    void UpdateMargins(BOOL force) override;
+    void GetMargins(int *left, int *top) const;
+    int GetLineHeight() const { return m_nLineHeight; }
+    int GetTabWidth() const { return m_nTabWidth; }
+    int GetReturnMarkWidth() const { return m_nReturnMarkWidth; }
+
+    // Positions. Points are in the editor's own coordinates, margins
+    // included; lines are visual lines.
+    void LineColFromChar(int pos, int *line, int *col) const;
+    int CharFromLineCol(int line, int col) const;
+    BOOL GetSelLineCols(int *line1, int *col1, int *line2, int *col2) const;
+    int LineFromPoint(int x, int y) const;
+    int CharFromPoint(int x, int y, BOOL byHalfWidth = FALSE) const;
+    void LineColFromPoint(QPoint point, int *line, int *col) const;
+    QPoint PosFromChar(int pos) const;
+    QPoint LineEndPoint(int line, BOOL afterMark) const;
+    QPoint CharRightPoint(int pos) const;
+
+    static int GetCharClass(QStringView text, int at);
+    static BOOL IsRegexPattern(const QString &text);
+    static BOOL IsUrlChar(QChar c);
+    static BOOL IsMailChar(QChar c);
+
+    // The one translation between this editor's positions and the
+    // document's (where a CR LF is one block separator).
+    int ToDocPos(int pos) const;
+    int FromDocPos(int docPos) const;
+
+    // The running search, drawn as marks beside the lines it hits.
+    QString m_strFindText;
+    int m_bFindMatchCase = 0;
+    int m_bFindMatchWidth = 0;
+    int m_bFindTime = 0;
+    int m_bFindRegex = 0;
+
+    const QList<URLRANGE> &GetUrlRanges() const { return m_urlRanges; }
+
+    void Redraw() override;
+    // A plain cover over the text while the frame restores a selection.
+    void ShowCoverWindow(BOOL show);
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+    BOOL IsEditorEnabled() const override { return isEnabled(); }
+    void MarkerPairsChanged(int from, int to) override;
+    void FocusEditor() override { setFocus(); }
+
+private:
+    // CEditModel::View
+    int VisualLineCount() const override;
+    int VisualLineStart(int line) const override;
+    int VisualLineFromChar(int pos) const override;
+    int FirstVisibleLine() const override;
+    void ScrollLines(int lines) override;
+    void ScrollCaretIntoView() override;
+    void TextReplaced(int start, int end, const QString &text) override;
+    void TextReset() override;
+    void SelectionChanged(bool scroll) override;
+
+    // One visual line as painted: where it is and what it holds.
+    struct LineInfo
+    {
+        QTextBlock block;
+        int lineInBlock = 0;
+        int line = 0;      // visual line number
+        int start = 0;     // first character
+        int length = 0;    // characters without the line break
+        bool hasBreak = false;
+        int top = 0;       // in viewport coordinates
+        int height = 0;
+    };
+    void ForEachVisibleLine(const std::function<void(const LineInfo &)> &visit) const;
+    int XOfChar(const LineInfo &info, int pos) const;
+    QTextLine TextLineOf(const LineInfo &info) const;
+
+    void EnsureLayout() const;
+    void ScheduleLayout();
+    void LayoutSlice();
+    void LayoutBlocks(QTextBlock from, int count) const;
+    void ApplyTextOption();
+    void ApplyViewportMargins();
+    void UpdateMargin();
+    void SyncSelectionFromCursor();
+    void OnDocumentChanged();
+
+    void PaintMargin(QPainter &p, const QRect &clip);
+    void PaintOverlays(QPainter &p, const QRegion &region);
+    void PaintSpaceMarks(QPainter &p, const LineInfo &info, const QString &text);
+    void PaintMarkers(QPainter &p, const LineInfo &info, const QString &text);
+    QList<URLRANGE> FindUrls(const LineInfo &info, const QString &text, bool &urlCont);
+    void PaintUrls(QPainter &p, const LineInfo &info, const QList<URLRANGE> &urls);
+    bool LineHasSearchHit(const LineInfo &info, bool searchDateOk) const;
+    bool SearchDateOk() const;
+    void NavigationKey(QKeyEvent *e);
+    bool HandleCommandKey(QKeyEvent *e);
+    bool IsCommandKey(const QKeyEvent *e) const;
+    void StartSelectionDrag();
+    bool AcceptsDrop(const QDropEvent *e) const;
+    int DocPosAt(const QPoint &viewportPoint) const;
+
+    // Metrics and settings
+    QFont m_font;
+    int m_nLineHeight = 0;
+    int m_nTabWidth = 1;
+    int m_nHalfSpaceWidth = 1;
+    int m_nFullSpaceWidth = 2;
+    int m_nMarkerWidth = 1;
+    int m_nReturnMarkStyle = 0;
+    int m_nReturnMarkWidth = 9;
+    int m_nMinLeftMargin = 6;
+    int m_nLeftMargin = 6;
+    int m_nTopMargin = 10;
+    BOOL m_bShowEof = 0;
+    BOOL m_bShowLineNumbers = 0;
+    BOOL m_bSlimMargin = 1;
+    BOOL m_bShowSpaces = 0;
+    BOOL m_bShowHalfSpaces = 0;
+    BOOL m_bShowTabs = 0;
+    COLORREF m_crText = 0x00FF00;
+    COLORREF m_crBack = 0xFFFFFF;
+    COLORREF m_crMark = 0x0000FF;
+    COLORREF m_crMarker = 0xC080FF;
+
+    QList<URLRANGE> m_urlRanges;
+
+    // Document bookkeeping
+    bool m_applying = false;      // our own change of the document runs
+    bool m_syncingCursor = false; // our own change of the cursor runs
+    mutable bool m_layoutPending = false;
+    int m_layoutResumeBlock = 0;
+    bool m_layoutScheduled = false;
+
+    // A drag of the selection
+    bool m_pendingDrag = false;
+    QPoint m_dragStart;
+    bool m_bDragSource = false;
+    int m_dropOnSelfPos = -1;
+
+    QPointer<QWidget> m_coverWnd;
+};

@@ -1,0 +1,8 @@
+#include "platform/gui/MessageBeep.h"
+
+#include <QApplication>
+
+void MessageBeep(UINT)
+{
+    QApplication::beep();
+}

@@ -1,0 +1,360 @@
+#include "editors/CEditEx.h"
+
+#include "tests/editors/EditTestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CEditExTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        editor.resize(420, 300);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        COLORREF back = 0xFFFFFF;
+        const COLORREF text = 0x000000, mark = 0x0000FF;
+        editor.SetColors(&text, &back, &mark);
+        editor.SetHighlightColor(0xC080FF);
+        editor.setFocus();
+    }
+
+    QImage Grab()
+    {
+        QApplication::processEvents();
+        return editor.grab().toImage();
+    }
+
+    // Pixels of exactly that colour inside r.
+    static int CountColour(const QImage &image, const QRect &r, QColor colour)
+    {
+        int n = 0;
+        for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+                n += image.pixelColor(x, y).rgb() == colour.rgb();
+        return n;
+    }
+
+    FakeEditFrame frame;
+    CEditEx editor{&frame};
+};
+
+} // namespace
+
+TEST_F(CEditExTest, PositionsMapOntoTheDocumentBothWays)
+{
+    // Long lines wrap; lone CR and LF are characters of their line.
+    const QString line = QStringLiteral("word ").repeated(40);
+    editor.SetText(line + QStringLiteral("\r\n\r\nab\rc\nd\r\n") + line);
+    QApplication::processEvents();
+    const int length = editor.GetWindowTextLength();
+    for (int pos = 0; pos <= length; ++pos) {
+        const int normal = editor.NormalizePos(pos);
+        ASSERT_EQ(editor.FromDocPos(editor.ToDocPos(pos)), normal) << pos;
+    }
+    EXPECT_EQ(editor.document()->blockCount(), editor.HardLineCount());
+    EXPECT_GT(editor.GetLineCount(), editor.HardLineCount()); // soft wraps are lines
+    for (int line = 0; line < editor.GetLineCount(); ++line) {
+        ASSERT_EQ(editor.LineFromChar(editor.LineIndex(line)), line) << line;
+        const int next = editor.LineIndex(line + 1);
+        const int end = editor.LineIndex(line) + editor.LineLength(line);
+        ASSERT_EQ(next < 0 ? length : next, end + (editor.LineHasBreak(line) ? 2 : 0)) << line;
+    }
+}
+
+TEST_F(CEditExTest, TheDocumentShowsTheTextAfterEveryEdit)
+{
+    // Replacements that make and break CR LF pairs at their edges, undone
+    // and redone: the document must show the text one for one.
+    const QStringList pieces{QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+                             QStringLiteral("word "), QString()};
+    editor.SetText(QStringLiteral("ab\r\ncd\ref\ngh\r\n\r\nij"));
+    QRandomGenerator rng(7);
+    for (int step = 0; step < 500; ++step) {
+        const int len = editor.GetWindowTextLength();
+        const int a = int(rng.bounded(len + 1)), b = int(rng.bounded(len + 1));
+        const int choice = int(rng.bounded(7));
+        if (choice == 5 && editor.CanUndo()) {
+            editor.Undo();
+        } else if (choice == 6 && editor.CanRedo()) {
+            editor.Redo();
+        } else {
+            editor.SetSel(a, b);
+            editor.TypeText(pieces[int(rng.bounded(int(pieces.size())))]);
+        }
+        QString shown = editor.GetWindowText();
+        shown.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator))
+            .replace(u'\r', u'\u240D')
+            .replace(u'\n', u'\u240A')
+            .replace(QChar::ParagraphSeparator, u'\n');
+        ASSERT_EQ(editor.toPlainText(), shown) << "step " << step;
+        int s, e;
+        editor.GetSel(s, e);
+        const QTextCursor c = editor.textCursor();
+        ASSERT_EQ(editor.ToDocPos(s), c.selectionStart()) << "step " << step;
+        ASSERT_EQ(editor.ToDocPos(e), c.selectionEnd()) << "step " << step;
+    }
+}
+
+TEST_F(CEditExTest, TypingGoesThroughTheEditor)
+{
+    editor.SetText(QString());
+    QTest::keyClicks(&editor, QStringLiteral("ab"));
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClicks(&editor, QStringLiteral("c"));
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("ab\r\nc"));
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("ab\nc"));
+    EXPECT_EQ(editor.GetUndoCount(), 4);
+    QTest::keyClick(&editor, Qt::Key_Left);
+    QTest::keyClick(&editor, Qt::Key_Left);
+    EXPECT_EQ(editor.GetCaret(), 2); // the caret steps over the CR LF at once
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("a\r\nc"));
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("a\r\nc"));
+}
+
+TEST_F(CEditExTest, TabIndentsTheSelectedLines)
+{
+    editor.SetText(QStringLiteral("one\r\ntwo\r\nthree"));
+    editor.SetSel(0, -1);
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("\tone\r\n\ttwo\r\n\tthree"));
+    QTest::keyClick(&editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("one\r\ntwo\r\nthree"));
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("one\ntwo\nthree"));
+}
+
+TEST_F(CEditExTest, CopyAndPasteByKeys)
+{
+    editor.SetText(u8("x｢ab｣y"));
+    editor.SetSel(0, -1);
+    QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("xaby"));
+    editor.SetSel(-1, -1);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.GetWindowText(), u8("x｢ab｣yx｢ab｣y"));
+    EXPECT_EQ(editor.GetMarkerPairCount(), 2);
+}
+
+TEST_F(CEditExTest, UndoAndRedoByKeys)
+{
+    editor.SetText(QStringLiteral("ab"));
+    editor.SetSel(-1, -1);
+    QTest::keyClicks(&editor, QStringLiteral("cd"));
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abc"));
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("abc"));
+    QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcd"));
+}
+
+TEST_F(CEditExTest, AnInputMethodResultIsOneUndoStep)
+{
+    editor.SetText(QString());
+    QInputMethodEvent preedit(u8("にほん"), {});
+    QApplication::sendEvent(&editor, &preedit);
+    EXPECT_TRUE(editor.GetWindowText().isEmpty()); // a composition is only shown
+    QInputMethodEvent commit;
+    commit.setCommitString(u8("日本"));
+    QApplication::sendEvent(&editor, &commit);
+    EXPECT_EQ(editor.GetWindowText(), u8("日本"));
+    EXPECT_EQ(editor.GetUndoCount(), 1);
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(editor.GetWindowText().isEmpty());
+}
+
+TEST_F(CEditExTest, MarginsFollowTheSettings)
+{
+    editor.SetSlimMargin(TRUE);
+    editor.SetShowLineNumbers(FALSE);
+    editor.UpdateMargins(TRUE);
+    int left, top;
+    editor.GetMargins(&left, &top);
+    EXPECT_EQ(left, 6);
+    EXPECT_EQ(editor.viewport()->geometry().left(), 7);
+    editor.SetSlimMargin(FALSE);
+    editor.UpdateMargins(TRUE);
+    EXPECT_EQ(editor.viewport()->geometry().left(), 15);
+    editor.SetShowLineNumbers(TRUE);
+    editor.UpdateMargins(TRUE);
+    editor.GetMargins(&left, &top);
+    EXPECT_EQ(left, 14 + editor.GetTabWidth());
+    editor.ShowHeader(FALSE);
+    editor.UpdateMargins(TRUE);
+    EXPECT_EQ(editor.viewport()->geometry().top(), 0);
+
+    editor.SetReturnMark(-3);
+    EXPECT_EQ(editor.GetReturnMarkWidth(), 9);
+    editor.SetReturnMark(3);
+    EXPECT_EQ(editor.GetReturnMarkWidth(), 12);
+}
+
+TEST_F(CEditExTest, ManyLinesWidenTheLineNumberMargin)
+{
+    editor.SetShowLineNumbers(TRUE);
+    editor.SetText(QStringLiteral("\r\n").repeated(9998));
+    int left, top;
+    editor.GetMargins(&left, &top);
+    EXPECT_EQ(left, 6 + editor.GetTabWidth());
+    editor.SetText(QStringLiteral("\r\n").repeated(10000));
+    editor.GetMargins(&left, &top);
+    EXPECT_EQ(left, 6 + (editor.GetTabWidth() / 4) * 5);
+}
+
+TEST_F(CEditExTest, MarkerSpansAreTintedAndMarkersBoxed)
+{
+    editor.SetText(u8("head\r\n  ｢    ｣  "));
+    const QImage image = Grab();
+    const QPoint origin = editor.viewport()->geometry().topLeft();
+    const int lineTop = origin.y() + editor.GetLineHeight();
+    // Between the markers the white background shows the marker colour.
+    const int open = editor.PosFromChar(8).x();
+    const int close = editor.PosFromChar(13).x();
+    const int inside = editor.PosFromChar(9).x();
+    const QRect span(inside + 1, lineTop + 2, close - inside - 2, editor.GetLineHeight() - 4);
+    EXPECT_EQ(CountColour(image, span, QColor(0xFF, 0x80, 0xC0)), span.width() * span.height());
+    // Outside the span it stays white.
+    const QRect before(origin.x() + 1, lineTop + 2, open - origin.x() - 2, editor.GetLineHeight() - 4);
+    EXPECT_EQ(CountColour(image, before, Qt::white), before.width() * before.height());
+    // The ｢ is drawn as a box of marker AND background (the marker colour on white).
+    const QRect box(open, lineTop + 2, 2, 2);
+    EXPECT_EQ(CountColour(image, box, QColor(0xFF, 0x80, 0xC0)), 4);
+}
+
+TEST_F(CEditExTest, MarksOfBreaksLineNumbersAndEnd)
+{
+    const QColor red(0xFF, 0, 0);
+    editor.SetText(QStringLiteral("ab\r\ncd"));
+    QImage image = Grab();
+    const QPoint end0 = editor.PosFromChar(2);
+    const QRect breakCell(end0.x(), end0.y(), editor.GetReturnMarkWidth(), editor.GetLineHeight());
+    EXPECT_GT(CountColour(image, breakCell, red), 3);
+    int left, top;
+    editor.GetMargins(&left, &top);
+    const QRect margin(0, top, left - 4, 3 * editor.GetLineHeight());
+    EXPECT_EQ(CountColour(image, margin, red), 0);
+
+    editor.SetShowLineNumbers(TRUE);
+    editor.UpdateMargins(TRUE);
+    editor.SetShowEof(TRUE);
+    image = Grab();
+    editor.GetMargins(&left, &top);
+    EXPECT_GT(CountColour(image, QRect(0, top, left - 6, 2 * editor.GetLineHeight()), red), 10);
+    const QPoint end1 = editor.PosFromChar(6);
+    EXPECT_GT(CountColour(image, QRect(end1.x(), end1.y(), 60, editor.GetLineHeight()), red), 10);
+}
+
+TEST_F(CEditExTest, SearchHitsAreMarkedBesideTheirLines)
+{
+    editor.SetText(u8("one\r\nｔｗｏ\r\nthree"));
+    editor.m_strFindText = QStringLiteral("two");
+    const QColor highlight = editor.palette().color(QPalette::Highlight);
+    const QImage image = Grab();
+    int left, top;
+    editor.GetMargins(&left, &top);
+    const int h = editor.GetLineHeight();
+    const auto marked = [&](int line) {
+        return CountColour(image, QRect(left - 6, top + line * h, 6, h), highlight) > 0;
+    };
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1)); // width ignored: full-width letters match
+    EXPECT_FALSE(marked(2));
+    editor.m_bFindMatchWidth = 1;
+    editor.Redraw();
+    const QImage exact = Grab();
+    EXPECT_EQ(CountColour(exact, QRect(left - 6, top + h, 6, h), highlight), 0);
+}
+
+TEST_F(CEditExTest, PaintingTouchesOnlyTheVisibleLines)
+{
+    // A long paper paints as fast as a short one: the links of the painted
+    // lines are all the paint records.
+    QString text;
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("http://example.com/%1\r\n").arg(i);
+    editor.SetText(text);
+    Grab();
+    const int visible = editor.viewport()->height() / editor.GetLineHeight() + 2;
+    EXPECT_LE(editor.GetUrlRanges().size(), visible);
+    EXPECT_GE(editor.GetUrlRanges().size(), visible - 4);
+}
+
+TEST_F(CEditExTest, AddressAndMailLinksOfTheVisibleLines)
+{
+    struct Case
+    {
+        const char *line;
+        QList<std::pair<int, int>> links; // start, mail
+        QList<int> ends;
+    };
+    const Case cases[] = {
+        {"see (http://a.b/c) now", {{5, 0}}, {17}},
+        {"xhttp://a.b", {}, {}},               // glued to a word: no link
+        {"ftp://u@h.jp", {{0, 0}}, {12}},      // its "@" starts no mail link
+        {"@first", {}, {}},
+        {"mail me: me@example.com.", {{9, 1}}, {24}},
+        {"https://x.jp and a@b", {{0, 0}, {17, 1}}, {12, 20}},
+    };
+    for (const Case &c : cases) {
+        editor.SetText(u8(c.line));
+        Grab();
+        const auto &ranges = editor.GetUrlRanges();
+        ASSERT_EQ(ranges.size(), c.links.size()) << c.line;
+        for (int i = 0; i < ranges.size(); ++i) {
+            EXPECT_EQ(ranges[i].nStart, c.links[i].first) << c.line;
+            EXPECT_EQ(ranges[i].bMail, c.links[i].second) << c.line;
+            EXPECT_EQ(ranges[i].nEnd, c.ends[i]) << c.line;
+        }
+    }
+}
+
+TEST_F(CEditExTest, AnAddressRunningOverASoftWrapIsOneLink)
+{
+    const QString address = QStringLiteral("http://example.com/") + QString(120, u'a');
+    editor.SetText(address + QStringLiteral(" end"));
+    Grab();
+    ASSERT_GT(editor.LineFromChar(address.size()), 0); // it wraps
+    ASSERT_EQ(editor.GetUrlRanges().size(), 1);
+    EXPECT_EQ(editor.GetUrlRanges()[0].nStart, 0);
+    EXPECT_EQ(editor.GetUrlRanges()[0].nEnd, address.size());
+}
+
+TEST_F(CEditExTest, PointsAndCharacters)
+{
+    editor.SetText(QStringLiteral("abc\r\ndefgh"));
+    QApplication::processEvents();
+    int line = -1, col = -1;
+    editor.LineColFromChar(-5, &line, &col);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(col, 0);
+    int left, top;
+    editor.GetMargins(&left, &top);
+    const int y1 = top + editor.GetLineHeight() + 2;
+    EXPECT_EQ(editor.CharFromPoint(left - 2, y1), 5);   // the margin: the line's start
+    EXPECT_EQ(editor.CharFromPoint(380, y1), 10);      // right of the last line: the end
+    const QPoint d = editor.PosFromChar(6);
+    EXPECT_EQ(editor.CharFromPoint(d.x() + 1, d.y() + 2), 6);
+    EXPECT_EQ(editor.CharFromLineCol(1, 2), 7);
+}
+
+TEST(CharClassTest, WordClasses)
+{
+    const QString text = QString::fromUtf8("aZ9_ \t.あんアー亜０ｱ");
+    const int expected[] = {1006, 1006, 1006, 1006, 1007, 1009, '.', 1001, 1001, 1002, 1002, 1003, 1004, 0xB1};
+    for (int i = 0; i < int(std::size(expected)); ++i)
+        EXPECT_EQ(CEditEx::GetCharClass(text, i), expected[i]) << i;
+    EXPECT_TRUE(CEditEx::IsRegexPattern(QStringLiteral("a.b")));
+    EXPECT_TRUE(CEditEx::IsRegexPattern(QStringLiteral("!x")));
+    EXPECT_FALSE(CEditEx::IsRegexPattern(QString::fromUtf8("日本 abc")));
+}

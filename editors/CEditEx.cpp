@@ -5,6 +5,7 @@
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
 #include "platform/gui/TextMarks.h"
+#include "store/codec/Cp932.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -209,28 +210,7 @@ void CEditEx::GetMargins(int *left, int *top) const
 
 int CEditEx::GetCharClass(QStringView text, int at)
 {
-    const QChar c = text[at];
-    const char16_t u = c.unicode();
-    if (u < 0x80) {
-        if (c.isLetterOrNumber() || u == u'_')
-            return 1006;
-        if (u == u' ')
-            return 1007;
-        if (u == u'\t')
-            return 1009;
-        return u;
-    }
-    if (u >= 0xFF61 && u <= 0xFF9F) // half-width katakana: single bytes 0xA1..0xDF
-        return u - 0xFF61 + 0xA1;
-    if (u >= 0x3041 && u <= 0x3093)
-        return 1001;
-    if (u >= 0xFF10 && u <= 0xFF19)
-        return 1004;
-    if ((u >= 0x30A1 && u <= 0x30F6) || u == 0x30FC)
-        return 1002;
-    if (QChar::script(u) == QChar::Script_Han)
-        return 1003;
-    return 0x10000 + u;
+    return Cp932::charClass(text.sliced(at));
 }
 
 BOOL CEditEx::IsRegexPattern(const QString &text)

@@ -26,6 +26,9 @@ int main(int argc, char *argv[])
     // On a desktop the program runs on X11 (XWayland included).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // The web view shares the application's GL context; this must be said
+    // before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vopa"));
     QApplication::setOrganizationName(QStringLiteral("Qel"));

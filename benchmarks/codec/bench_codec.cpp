@@ -1,0 +1,147 @@
+// Detect-and-decode of 1 MB of Japanese text in Shift_JIS, EUC-JP and UTF-8,
+// beside uchardet and iconv alone on the same bytes, and the load and save
+// of a 1 MB paper.
+
+#include "platform/VopaSet.h"
+#include "store/CFileSet.h"
+#include "store/PaperLoader.h"
+#include "store/codec/CTextCodeConverter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+#include <uchardet/uchardet.h>
+
+#include <map>
+#include <random>
+
+namespace {
+
+constexpr qsizetype kBytes = 1 << 20;
+
+// A megabyte of paper-like Japanese: kanji, kana, punctuation, Latin words
+// and line breaks, built from a fixed seed.
+QString japaneseText()
+{
+    static const QString text = [] {
+        const QString pieces[] = {
+            QStringLiteral("日本語の文章"), QStringLiteral("ひらがなとカタカナ"), QStringLiteral("、"),
+            QStringLiteral("。"), QStringLiteral("漢字"), QStringLiteral(" Vopa 2.9 "), QStringLiteral("「引用」"),
+            QStringLiteral("①～③"), QStringLiteral("ﾊﾝｶｸ"), QStringLiteral("\r\n"), QStringLiteral("見出しと本文"),
+        };
+        std::mt19937 random(1234);
+        QString t;
+        while (t.size() < kBytes / 2)
+            t += pieces[random() % std::size(pieces)];
+        return t;
+    }();
+    return text;
+}
+
+const QByteArray &bytesIn(const char *code)
+{
+    static std::map<std::string, QByteArray> cache;
+    QByteArray &bytes = cache[code];
+    if (bytes.isEmpty()) {
+        CTextCodeConverter converter;
+        converter.ConvertToCharset(code, japaneseText(), bytes);
+        bytes.truncate(kBytes);
+        // Whole characters only: cut back to the last line end.
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    }
+    return bytes;
+}
+
+// Settings of the benchmark's own, never the user's.
+QTemporaryDir &settingsFolder()
+{
+    static QTemporaryDir dir;
+    static const bool once = [] {
+        VopaSet::useFile(dir.filePath(QStringLiteral("registry.ini")));
+        return true;
+    }();
+    (void)once;
+    return dir;
+}
+
+void detectAndDecode(benchmark::State &state, const char *code)
+{
+    settingsFolder();
+    const QByteArray &bytes = bytesIn(code);
+    CTextCodeConverter converter;
+    for (auto _ : state) {
+        QString name, text;
+        converter.DetectCharset(bytes, name);
+        converter.ConvertToUnicode(name, bytes, text);
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void bareLibraries(benchmark::State &state, const char *code)
+{
+    const QByteArray &bytes = bytesIn(code);
+    std::vector<char> out(size_t(bytes.size()) * 2 + 16);
+    for (auto _ : state) {
+        uchardet_t detector = uchardet_new();
+        uchardet_handle_data(detector, bytes.constData(), size_t(bytes.size()));
+        uchardet_data_end(detector);
+        const std::string name = uchardet_get_charset(detector);
+        uchardet_delete(detector);
+        // The iconv codes that hold the Microsoft characters, as the
+        // converter uses them.
+        const char *iconvName = name == "SHIFT_JIS" ? "CP932" : name == "EUC-JP" ? "EUC-JP-MS" : name.c_str();
+        iconv_t cd = iconv_open("UTF-16LE", iconvName);
+        char *in = const_cast<char *>(bytes.constData());
+        size_t inLeft = size_t(bytes.size());
+        char *o = out.data();
+        size_t outLeft = out.size();
+        iconv(cd, &in, &inLeft, &o, &outLeft);
+        iconv_close(cd);
+        if (inLeft != 0)
+            state.SkipWithError("iconv stopped early");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void loadThenSave(benchmark::State &state, const char *code)
+{
+    QTemporaryDir &dir = settingsFolder();
+    const QString box = dir.filePath(QStringLiteral("box"));
+    QDir().mkpath(box);
+    const QString path = box + QStringLiteral("/paper.txt");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytesIn(code));
+    file.close();
+
+    CFileSet files;
+    CTextCodeConverter converter;
+    files.SetCodeConverter(&converter);
+    PaperLoader loader(files, converter);
+    files.Reload(box);
+    files.SetCurSel(files.FindPaper(QStringLiteral("paper.txt")));
+    for (auto _ : state) {
+        const LoadedPaper paper = loader.LoadPaperText(path, QStringLiteral("paper"), QStringLiteral(".txt"));
+        const QString text = PaperText::MarkersForSave(paper.text.mid(paper.text.indexOf(u'\n') + 1), ".txt");
+        if (!files.SavePaperText(text, QString(), TRUE, QString(), loader.OpenFormat()))
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(state.iterations() * bytesIn(code).size());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(detectAndDecode, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bareLibraries, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(detectAndDecode, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bareLibraries, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(detectAndDecode, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bareLibraries, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadThenSave, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadThenSave, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

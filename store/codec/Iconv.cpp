@@ -83,6 +83,29 @@ bool writeQuestionMark(Descriptor &cd, Output &out)
     }
 }
 
+enum class Next { Go, Stop, Fail };
+
+// Converts all the input, making room whenever iconv asks for it; onBad
+// decides what becomes of an invalid or cut-off sequence (errno says which).
+template <typename OnBad>
+bool convertAll(Descriptor &cd, char *&in, size_t &inLeft, Output &out, OnBad onBad)
+{
+    while (inLeft > 0) {
+        if (cd(&in, &inLeft, out.cursor(), out.left()) != size_t(-1))
+            break;
+        if (errno == E2BIG) {
+            out.grow();
+            continue;
+        }
+        const Next next = onBad(errno);
+        if (next == Next::Fail)
+            return false;
+        if (next == Next::Stop)
+            break;
+    }
+    return true;
+}
+
 std::optional<QString> decodeWith(const QByteArray &code, QByteArrayView bytes, bool strict)
 {
     Descriptor cd(kUtf16, code.constData());
@@ -94,29 +117,23 @@ std::optional<QString> decodeWith(const QByteArray &code, QByteArrayView bytes, 
     out.start();
     char *in = const_cast<char *>(bytes.data());
     size_t inLeft = size_t(bytes.size());
-    const auto putReplacement = [&] {
+    const bool ok = convertAll(cd, in, inLeft, out, [&](int err) {
+        if (strict)
+            return Next::Fail;
         if (*out.left() < sizeof(char16_t))
             out.grow();
         const char16_t r = kReplacement;
         std::memcpy(*out.cursor(), &r, sizeof r);
         *out.cursor() += sizeof r;
         *out.left() -= sizeof r;
-    };
-    while (inLeft > 0) {
-        if (cd(&in, &inLeft, out.cursor(), out.left()) != size_t(-1))
-            break;
-        if (errno == E2BIG) {
-            out.grow();
-            continue;
-        }
-        if (strict)
-            return std::nullopt;
-        putReplacement();
-        if (errno == EINVAL) // a sequence cut off by the end of the bytes
-            break;
+        if (err == EINVAL) // a sequence cut off by the end of the bytes
+            return Next::Stop;
         ++in;
         --inLeft;
-    }
+        return Next::Go;
+    });
+    if (!ok)
+        return std::nullopt;
     const QByteArray units = out.take();
     return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / 2);
 }
@@ -145,17 +162,11 @@ std::optional<QByteArray> Iconv::encode(const QByteArray &code, QStringView text
     out.start();
     char *in = reinterpret_cast<char *>(const_cast<char16_t *>(text.utf16()));
     size_t inLeft = size_t(text.size()) * sizeof(char16_t);
-    while (inLeft > 0) {
-        if (cd(&in, &inLeft, out.cursor(), out.left()) != size_t(-1))
-            break;
-        if (errno == E2BIG) {
-            out.grow();
-            continue;
-        }
+    const bool ok = convertAll(cd, in, inLeft, out, [&](int) {
         // EILSEQ: a character the code lacks; EINVAL: a lone high surrogate
         // at the end. Either becomes one "?".
         if (!writeQuestionMark(cd, out))
-            return std::nullopt;
+            return Next::Fail;
         const char16_t unit = *reinterpret_cast<const char16_t *>(in);
         size_t skip = sizeof(char16_t);
         if (QChar::isHighSurrogate(unit) && inLeft >= 2 * sizeof(char16_t)
@@ -163,7 +174,10 @@ std::optional<QByteArray> Iconv::encode(const QByteArray &code, QStringView text
             skip *= 2;
         in += skip;
         inLeft -= skip;
-    }
+        return Next::Go;
+    });
+    if (!ok)
+        return std::nullopt;
     // Codes with shift states end in their initial state.
     while (cd(nullptr, nullptr, out.cursor(), out.left()) == size_t(-1)) {
         if (errno != E2BIG)

@@ -71,17 +71,6 @@ CBrowserToolBox::CBrowserToolBox(IBrowserFrame *frame, QWidget *parent)
     }
 }
 
-const QList<unsigned> &CBrowserToolBox::commands()
-{
-    static const QList<unsigned> list = [] {
-        QList<unsigned> ids;
-        for (const Tool &tool : kTools)
-            ids += tool.command;
-        return ids;
-    }();
-    return list;
-}
-
 void CBrowserToolBox::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -16,9 +16,6 @@ class CBrowserToolBox : public QWidget
 public:
     CBrowserToolBox(IBrowserFrame *frame, QWidget *parent);
 
-    // The buttons' command ids in order; 0 is a separator.
-    static const QList<unsigned> &commands();
-
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -16,7 +16,6 @@ public:
     explicit CJsViewx(QWidget *parent);
 
     void SetFileName(const QString &path);
-    QString fileName() const { return m_path; }
 
 private:
     QString m_path;

@@ -86,7 +86,6 @@ private:
 CWebBrowser::CWebBrowser(IBrowserFrame *frame, int id, QWidget *parent)
     : QWebEngineView(parent)
     , m_frame(frame)
-    , m_id(id)
 {
     setObjectName(QString::number(id));
     setAcceptDrops(true);

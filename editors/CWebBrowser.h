@@ -27,8 +27,6 @@ public:
     CWebBrowser(IBrowserFrame *frame, int id, QWidget *parent);
     ~CWebBrowser() override;
 
-    int GetId() const { return m_id; }
-
     // The program's navigation to a path or an address. It marks itself, so
     // that the host takes the next navigation as the program's own; going to
     // "about:blank" while it is shown does nothing more.
@@ -101,7 +99,6 @@ private:
     QStringList droppedFiles(const class QMimeData *mime) const;
 
     IBrowserFrame *m_frame;
-    int m_id;
     int m_readyState = READYSTATE_UNINITIALIZED;
     int m_stateBeforeLoad = READYSTATE_UNINITIALIZED;
     QTimer m_restoreOnline;

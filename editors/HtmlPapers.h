@@ -23,7 +23,6 @@ public:
     // Cuts the open MHT paper's bytes; FALSE leaves the parts as they were.
     BOOL SplitMhtHtmlPart(const QByteArray &file);
     void ClearMhtParts() { m_mht.clear(); }
-    const MhtParts &GetMhtParts() const { return m_mht; }
     // Rebuilds the open MHT paper around html and writes it. html receives
     // the whole new text of the file.
     BOOL SaveMhtHtmlPart(QString &html);

@@ -119,8 +119,3 @@ bool WebBridge::wait(const std::function<void(const std::function<void()> &done)
     g_waiting = false;
     return state->finished;
 }
-
-bool WebBridge::isWaiting()
-{
-    return g_waiting;
-}

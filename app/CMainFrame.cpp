@@ -61,21 +61,6 @@ QString profileString(const QString &section, const QString &key)
     return value;
 }
 
-// Papers that the browser shows through an outside document viewer; they
-// are never read again on activation.
-bool IsOfficePaper(const QString &ext)
-{
-    static const QStringList kinds{
-        QStringLiteral(".doc"),  QStringLiteral(".xls"),  QStringLiteral(".ppt"),  QStringLiteral(".pdf"),
-        QStringLiteral(".rtf"),  QStringLiteral(".docx"), QStringLiteral(".docm"), QStringLiteral(".dotx"),
-        QStringLiteral(".dotm"), QStringLiteral(".xlsx"), QStringLiteral(".xlsm"), QStringLiteral(".xltx"),
-        QStringLiteral(".xltm"), QStringLiteral(".xlsb"), QStringLiteral(".xlam"), QStringLiteral(".pptx"),
-        QStringLiteral(".pptm"), QStringLiteral(".potx"), QStringLiteral(".potm"), QStringLiteral(".ppam"),
-        QStringLiteral(".ppsx"), QStringLiteral(".ppsm"), QStringLiteral(".sldx"), QStringLiteral(".sldm"),
-        QStringLiteral(".thmx")};
-    return kinds.contains(ext.toLower());
-}
-
 // The show commands a caller may ask for; anything else keeps the placement.
 int sanitizeShowCommand(LPARAM command)
 {
@@ -105,7 +90,7 @@ CMainFrame::CMainFrame()
     m_bAddCheck = profileInt(kOption, QStringLiteral("AddCheck"), 0);
     m_bStatusBar = profileInt(kOption, QStringLiteral("StatusBar"), 0);
     m_bEditLink = profileInt(kOption, QStringLiteral("EditLink"), 0);
-    CTextCodeConverter::GetDefaultCharset(m_strOpenCharset);
+    CFileSet::GetDefaultCharset(m_strOpenCharset);
     m_bNoBaseCharsetQuestion = profileInt(kOption, QStringLiteral("BASECHARSET_NOTEQUAL_NOMESSAGE"), 0);
     m_bNoReloadQuestion = profileInt(kOption, QStringLiteral("CHARSET_RELOAD_NOMESSAGE"), 0);
     m_bNoHtmlMhtQuestion = profileInt(kOption, QStringLiteral("HTMLMHT_NOTEQUAL_NOMESSAGE"), 0);
@@ -114,6 +99,7 @@ CMainFrame::CMainFrame()
     m_strToday = DayStamp(QDateTime::currentDateTime());
     m_watch.Clear();
     SetFolderSet(this);
+    SetCodeConverter(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -183,6 +169,7 @@ bool CMainFrame::Create()
 
     if (!LoadTopics())
         CreateDefaultBoxes(FALSE);
+    FindSubDirHistory(QStringLiteral("Reg"));
     if (FindTrashTopic() == -1
         && QMessageBox::question(this, GetTitleBase(), LoadString(61250), QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes)
@@ -211,6 +198,12 @@ void CMainFrame::SetSavingFlag(bool saving)
 void CMainFrame::PostFolderChanged()
 {
     PostWindowMessage(this, WM_VOPA_FOLDERCHANGED);
+}
+
+void CMainFrame::ReleaseBrowser()
+{
+    if (m_wndBrowserHost && m_wndBrowserHost->GetBrowser())
+        m_wndBrowserHost->NavigateBlankAndWait();
 }
 
 void CMainFrame::LabelWritten(const QString &) {}
@@ -364,6 +357,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         m_wndDockBar->show();
         m_bDockHiddenOnClose = 0;
     }
+    FindSubDirHistory(QStringLiteral("Reg"));
 }
 
 bool CMainFrame::BringToForeground()
@@ -636,7 +630,7 @@ void CMainFrame::OnActivateApp(bool active)
         }
         return;
     }
-    if (!paper || m_ftActiveWrite.dwHighDateTime == 0 || IsOfficePaper(paper->ext))
+    if (!paper || m_ftActiveWrite.dwHighDateTime == 0 || IsOfficeExt(paper->ext))
         return;
     FILETIME now = FileTime::toLocal(FileAttributes::lastWriteTime(paper->path));
     now.dwLowDateTime &= ~DWORD(0xF);
@@ -673,6 +667,7 @@ bool CMainFrame::OnClose()
     if (LeaveBrowserView(2))
         return false;
     if (!IsNewPaper()) {
+        RememberSelection(SelectionEnd());
         m_strPathBefore = GetPaperPath(kCurrent);
         __WriteProfileString(kSetting, QStringLiteral("LatestPath"), m_strPathBefore);
         __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), SelectionEnd());
@@ -692,6 +687,7 @@ bool CMainFrame::OnClose()
             m_wndDockBar->hide();
             m_bDockHiddenOnClose = 1;
         }
+        AddSubDirHistory(QStringLiteral("Reg"));
         __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_nAttachAline);
         __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_bEditLink);
     }
@@ -820,6 +816,8 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
         CIVApp::PlaySoundEffect(LoadString(61392));
     if (!IsNewPaper())
         m_strPathBefore = GetPaperPath(kCurrent);
+    if (m_bBackupTaken || IsSavedThisSession(kCurrent))
+        RememberSelection(SelectionEnd());
 
     CFolderSet::SetCurSel(box);
     CTopic *topic = GetTopic(box);
@@ -836,6 +834,8 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
         Reload(folder, 0);
         ++m_nRescans;
     }
+    if (topic->IsSubBoxOpen())
+        AddSubDirHistory(folder);
     // A schedule box opens on its newest paper.
     const bool openNewest = bOpenPaper && topic->GetSchedule() && !topic->IsSubBoxOpen();
     if (bOpenPaper && IsNewPaper())
@@ -1143,7 +1143,7 @@ bool CMainFrame::HasBoxFor(const QString &path)
 
 bool CMainFrame::IsOfficeExt(const QString &ext)
 {
-    return IsOfficePaper(ext);
+    return CFileSet::IsOfficeExt(ext);
 }
 
 bool CMainFrame::EncodeText(const QString &charset, QStringView text, QByteArray &out)
@@ -1158,21 +1158,24 @@ bool CMainFrame::DecodeText(const QString &charset, const QByteArray &bytes, QSt
 
 QString CMainFrame::CurrentCharset()
 {
-    return m_strOpenCharset.isEmpty() ? DefaultCharset() : m_strOpenCharset;
+    QString name;
+    GetCurrentCharset(name);
+    return name;
 }
 
 QString CMainFrame::DefaultCharset()
 {
     QString name;
-    CTextCodeConverter::GetDefaultCharset(name);
+    CFileSet::GetDefaultCharset(name);
     return name;
 }
 
 bool CMainFrame::SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset)
 {
-    QByteArray bytes;
-    const QString code = charset.isEmpty() ? CurrentCharset() : charset;
-    return EncodeText(code, text, bytes) && WritePaperBytes(path, bytes, code, updateTime);
+    PaperFormat format;
+    if (!m_strLineEnd.isEmpty())
+        format.lineEnd = m_strLineEnd;
+    return CFileSet::SavePaperText(text, path, updateTime, charset, format);
 }
 
 bool CMainFrame::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
@@ -1185,8 +1188,8 @@ bool CMainFrame::WritePaperBytes(const QString &path, const QByteArray &bytes, c
     SetSavingFlag(false);
     if (!written)
         return false;
-    if (!charset.isEmpty() && path == OpenPaperPath())
-        m_strOpenCharset = charset;
+    if (!charset.isEmpty())
+        RememberCharset(path, charset);
     if (updateTime) {
         const int index = FindPaper(path);
         if (FILEDATA *paper = index >= 0 ? GetFileData(index) : nullptr) {

@@ -104,6 +104,7 @@ public:
     void LabelWritten(const QString &path) override;
     void PaperLabelSet(const QString &path) override;
     bool GetCutFiles(QStringList &paths) override;
+    void ReleaseBrowser() override;
 
     // What the browser hosts ask of the frame.
     void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -894,12 +894,14 @@ void CMainFrame::OnFolderChanged()
         SetTimer(kSavingTimer, 200);
         return;
     }
-    if (m_watch.bOwnListChange) {
+    // The program's own burst: read the list once, 300 ms after the last
+    // change. A writer marks its operation once, so the later changes of
+    // the same burst arrive while the timer runs and join it.
+    if (m_watch.bOwnListChange || IsTimerRunning(kOwnChangeTimer)) {
         if (m_watch.bRenaming) {
             SetTimer(kRenameTimer, 200);
             return;
         }
-        // The program's own burst: read the list once, 300 ms after the last.
         SetTimer(kOwnChangeTimer, 300);
         m_watch.bOwnListChange = 0;
         return;

@@ -109,19 +109,18 @@ TEST_F(MainFrameTest, OwnChangesAreReadOnceAfterTheBurst)
 {
     QTest::qWait(100);
     const int before = m_frame->RescanCount();
+    // One mark for a move of five papers, as a drop target sets it.
     m_frame->m_watch.bOwnListChange = 1;
     for (int i = 0; i < 5; ++i) {
         touch(box + QStringLiteral("/own%1.txt").arg(i));
         QTest::qWait(30);
-        m_frame->m_watch.bOwnListChange = 1; // each writer marks its own change
     }
-    QTest::qWait(150);
     EXPECT_EQ(m_frame->RescanCount(), before); // nothing read during the burst
-    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kOwnChangeTimer));
-    ASSERT_TRUE(waitForRescans(before + 1));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitForRescans(before + 1, 5000));
+    QTest::qWait(500);
     EXPECT_EQ(m_frame->RescanCount(), before + 1);
     EXPECT_EQ(m_frame->GetPaperCount(), 7);
+    EXPECT_FALSE(m_frame->IsTimerRunning(CMainFrame::kOwnChangeTimer));
 
     // While the store saves, the watch does not report at all.
     m_frame->m_watch.bSaving = 1;

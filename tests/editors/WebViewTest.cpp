@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -289,6 +290,43 @@ TEST(WebView, LinksOfAPageFollowTheHostsRules)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.posted.isEmpty(); }, kWait));
     EXPECT_EQ(frame.posted.first().message, WM_VOPA_DEFERREDACTION);
     EXPECT_EQ(reinterpret_cast<DEFERREDACTION *>(frame.posted.first().lParam), &frame.host->m_pendingAction);
+}
+
+TEST(WebView, TheProgramsOwnNavigationReachesNoNetwork)
+{
+    // A small web server that counts the requests for its page.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+            if (socket->readAll().startsWith("GET /page.html "))
+                ++requests;
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>net</title>");
+            socket->disconnectFromHost();
+        });
+    });
+    const QString address = QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort());
+
+    FakeBrowserFrame frame;
+    frame.host->show();
+    frame.host->CreateControls(FALSE);
+    CWebBrowser *browser = frame.host->GetBrowser();
+    QSignalSpy complete(browser, &CWebBrowser::DocumentComplete);
+    browser->Navigate(address);
+    ASSERT_TRUE(complete.wait(kWait));
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(CWebBrowser::IsOffline()); // back online once the page is done
+
+    // The feed list hands its links over to be shown as they are.
+    frame.host->m_bPassNextNavigation = 1;
+    browser->Navigate(address);
+    ASSERT_TRUE(complete.wait(kWait));
+    EXPECT_EQ(requests, 1);
+    QString title;
+    EXPECT_TRUE(browser->GetDocumentTitle(title));
+    EXPECT_EQ(title, "net");
 }
 
 #include "WebViewTest.moc"

@@ -90,13 +90,21 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     }
     paper.isText = true;
 
-    QString text = (makeTitle ? titleLine : QString()) + QLatin1String("\r\n") + body;
+    // A text paper whose first line is its own name shows that line once.
+    const bool repeated = paper.isTxt && makeTitle && body.startsWith(titleLine)
+        && (titleLine.size() > kLongTitle || body.size() == titleLine.size() || body[titleLine.size()] == u'\r');
+    QString text;
+    if (repeated) {
+        text = std::move(body);
+    } else {
+        text.reserve((makeTitle ? titleLine.size() : 0) + 2 + body.size());
+        if (makeTitle)
+            text += titleLine;
+        text += QLatin1String("\r\n");
+        text += body;
+    }
     if (paper.isTxt) {
-        // A paper whose first line is its own name shows that line once.
-        if (makeTitle && body.startsWith(titleLine)
-            && (titleLine.size() > kLongTitle || body.size() == titleLine.size() || body[titleLine.size()] == u'\r'))
-            text = body;
-        text = PaperText::BracketsToMarkers(text);
+        text = PaperText::BracketsToMarkers(std::move(text));
         paper.charCount = int(text.size());
     }
     paper.text = std::move(text);

@@ -4,6 +4,8 @@
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
 
+#include <cstring>
+
 namespace {
 
 // Line-end work shared by byte text and UTF-16 text: both hold CR and LF as
@@ -59,6 +61,9 @@ Text withCrLfOf(Text text)
 bool PaperText::IsTextContent(QByteArrayView bytes)
 {
     const qsizetype n = bytes.size();
+    // Most papers hold no zero byte at all.
+    if (n < 3 || !std::memchr(bytes.data(), 0, size_t(n - 2)))
+        return true;
     for (qsizetype i = 0; i < n - 2; ++i) {
         const auto c = uchar(bytes[i]);
         if (Cp932::isLeadByte(c)) {
@@ -76,8 +81,10 @@ QString PaperText::LineEndStyle(QStringView text) { return lineEndStyleOf(text);
 QByteArray PaperText::WithCrLf(QByteArray bytes) { return withCrLfOf(std::move(bytes)); }
 QString PaperText::WithCrLf(QString text) { return withCrLfOf(std::move(text)); }
 
-QString PaperText::BracketsToMarkers(QStringView text)
+QString PaperText::BracketsToMarkers(QString text)
 {
+    if (!text.contains(QLatin1String("[[")))
+        return text;
     const auto at = [&](qsizetype i, char16_t c) { return i < text.size() && text[i] == c; };
     // Find the spans: (position of "[[", position of "]]").
     QList<std::pair<qsizetype, qsizetype>> spans;
@@ -94,7 +101,7 @@ QString PaperText::BracketsToMarkers(QStringView text)
         }
     }
     if (spans.isEmpty())
-        return text.toString();
+        return text;
     QString out;
     out.reserve(text.size());
     qsizetype from = 0;
@@ -109,14 +116,15 @@ QString PaperText::BracketsToMarkers(QStringView text)
     return out;
 }
 
-QString PaperText::MarkersForSave(QStringView text, const QString &ext)
+QString PaperText::MarkersForSave(QString text, const QString &ext)
 {
-    QString out = text.toString();
     if (ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
-        return out;
-    out.replace(QChar(kOpenMarker), QLatin1String("[["));
-    out.replace(QChar(kCloseMarker), QLatin1String("]]"));
-    return out;
+        return text;
+    if (text.contains(QChar(kOpenMarker)))
+        text.replace(QChar(kOpenMarker), QLatin1String("[["));
+    if (text.contains(QChar(kCloseMarker)))
+        text.replace(QChar(kCloseMarker), QLatin1String("]]"));
+    return text;
 }
 
 QList<std::pair<int, int>> PaperText::FindMarkerPairs(QStringView text)

@@ -44,10 +44,10 @@ public:
 
     // "[[" ... "]]" spans of a ".txt" paper as ｢ ... ｣, walked once with at
     // most one open span.
-    static QString BracketsToMarkers(QStringView text);
+    static QString BracketsToMarkers(QString text);
     // The marks as a paper of ext keeps them on disk: "[[" "]]" in ".txt"
     // papers; every other paper keeps them as they are.
-    static QString MarkersForSave(QStringView text, const QString &ext);
+    static QString MarkersForSave(QString text, const QString &ext);
     // The ｢ ... ｣ pairs of the editor text: each ｢ with the next ｣ after it.
     static QList<std::pair<int, int>> FindMarkerPairs(QStringView text);
 

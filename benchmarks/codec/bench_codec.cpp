@@ -80,6 +80,33 @@ void detectAndDecode(benchmark::State &state, const char *code)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// The two halves apart, to see where the time goes.
+void detectOnly(benchmark::State &state, const char *code)
+{
+    settingsFolder();
+    const QByteArray &bytes = bytesIn(code);
+    CTextCodeConverter converter;
+    for (auto _ : state) {
+        QString name;
+        converter.DetectCharset(bytes, name);
+        benchmark::DoNotOptimize(name.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void decodeOnly(benchmark::State &state, const char *code)
+{
+    settingsFolder();
+    const QByteArray &bytes = bytesIn(code);
+    CTextCodeConverter converter;
+    for (auto _ : state) {
+        QString text;
+        converter.ConvertToUnicode(code, bytes, text);
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 void bareLibraries(benchmark::State &state, const char *code)
 {
     const QByteArray &bytes = bytesIn(code);
@@ -141,6 +168,10 @@ BENCHMARK_CAPTURE(detectAndDecode, euc_jp, "euc-jp")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(bareLibraries, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(detectAndDecode, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(bareLibraries, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(detectOnly, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeOnly, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(detectOnly, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeOnly, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadThenSave, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadThenSave, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
 

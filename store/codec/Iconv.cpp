@@ -36,40 +36,50 @@ private:
     iconv_t m_cd;
 };
 
-// Output that grows when iconv asks for more room.
+// Output that grows when iconv asks for more room: bytes, or UTF-16 text
+// written straight into the string that is handed out.
+template <typename Buffer>
 class Output
 {
 public:
-    explicit Output(qsizetype initial) : m_bytes(qMax<qsizetype>(initial, 16), Qt::Uninitialized) {}
+    static constexpr qsizetype kUnit = qsizetype(sizeof(typename Buffer::value_type));
+
+    explicit Output(qsizetype initialBytes) : m_buffer(qMax<qsizetype>(initialBytes, 16) / kUnit, Qt::Uninitialized)
+    {
+        place(0);
+    }
 
     char **cursor() { return &m_cursor; }
     size_t *left() { return &m_left; }
-    void start() { place(0); }
-    void grow() { place(used(), m_bytes.size() * 2); }
-    qsizetype used() const { return m_cursor - m_bytes.constData(); }
-    QByteArray take()
+    void grow() { place(used(), m_buffer.size() * 2); }
+    qsizetype used() const { return m_cursor - base(); }
+    Buffer take()
     {
-        m_bytes.truncate(used());
-        return std::move(m_bytes);
+        m_buffer.truncate(used() / kUnit);
+        return std::move(m_buffer);
     }
 
 private:
+    char *base() const { return reinterpret_cast<char *>(const_cast<typename Buffer::value_type *>(m_buffer.constData())); }
     void place(qsizetype used, qsizetype size = -1)
     {
-        if (size > m_bytes.size())
-            m_bytes.resize(size);
-        m_cursor = m_bytes.data() + used;
-        m_left = size_t(m_bytes.size() - used);
+        if (size > m_buffer.size())
+            m_buffer.resize(size);
+        m_cursor = reinterpret_cast<char *>(m_buffer.data()) + used;
+        m_left = size_t(m_buffer.size() * kUnit - used);
     }
 
-    QByteArray m_bytes;
+    Buffer m_buffer;
     char *m_cursor = nullptr;
     size_t m_left = 0;
 };
 
+using ByteOutput = Output<QByteArray>;
+using TextOutput = Output<QString>;
+
 // Writes "?" through the descriptor, so that a code with shift states first
 // returns to the state in which "?" can stand.
-bool writeQuestionMark(Descriptor &cd, Output &out)
+bool writeQuestionMark(Descriptor &cd, ByteOutput &out)
 {
     char16_t mark = u'?';
     for (;;) {
@@ -87,8 +97,8 @@ enum class Next { Go, Stop, Fail };
 
 // Converts all the input, making room whenever iconv asks for it; onBad
 // decides what becomes of an invalid or cut-off sequence (errno says which).
-template <typename OnBad>
-bool convertAll(Descriptor &cd, char *&in, size_t &inLeft, Output &out, OnBad onBad)
+template <typename Out, typename OnBad>
+bool convertAll(Descriptor &cd, char *&in, size_t &inLeft, Out &out, OnBad onBad)
 {
     while (inLeft > 0) {
         if (cd(&in, &inLeft, out.cursor(), out.left()) != size_t(-1))
@@ -113,8 +123,7 @@ std::optional<QString> decodeWith(const QByteArray &code, QByteArrayView bytes, 
         return std::nullopt;
     // Every byte gives at most one UTF-16 unit in the codes in use; more room
     // is made when a code gives more.
-    Output out((bytes.size() + 8) * 2);
-    out.start();
+    TextOutput out((bytes.size() + 8) * 2);
     char *in = const_cast<char *>(bytes.data());
     size_t inLeft = size_t(bytes.size());
     const bool ok = convertAll(cd, in, inLeft, out, [&](int err) {
@@ -134,8 +143,7 @@ std::optional<QString> decodeWith(const QByteArray &code, QByteArrayView bytes, 
     });
     if (!ok)
         return std::nullopt;
-    const QByteArray units = out.take();
-    return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / 2);
+    return out.take();
 }
 
 } // namespace
@@ -158,8 +166,7 @@ std::optional<QByteArray> Iconv::encode(const QByteArray &code, QStringView text
     Descriptor cd(code.constData(), kUtf16);
     if (!cd.valid())
         return std::nullopt;
-    Output out(text.size() * 2 + 16);
-    out.start();
+    ByteOutput out(text.size() * 2 + 16);
     char *in = reinterpret_cast<char *>(const_cast<char16_t *>(text.utf16()));
     size_t inLeft = size_t(text.size()) * sizeof(char16_t);
     const bool ok = convertAll(cd, in, inLeft, out, [&](int) {

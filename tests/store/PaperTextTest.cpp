@@ -68,11 +68,11 @@ TEST(PaperText, BracketsBecomeMarkersOnceWithOneOpenSpan)
 
 TEST(PaperText, MarkersAreBracketsOnlyInTextPapers)
 {
-    EXPECT_EQ(PaperText::MarkersForSave(u"x｢a｣y", ".txt"), "x[[a]]y");
-    EXPECT_EQ(PaperText::MarkersForSave(u"x｢a｣y", ".TXT"), "x[[a]]y");
+    EXPECT_EQ(PaperText::MarkersForSave(u(u"x｢a｣y"), ".txt"), "x[[a]]y");
+    EXPECT_EQ(PaperText::MarkersForSave(u(u"x｢a｣y"), ".TXT"), "x[[a]]y");
     // Other papers keep them: nothing of the text is lost on saving.
-    EXPECT_EQ(PaperText::MarkersForSave(u"x｢a｣y", ".html"), u(u"x｢a｣y"));
-    EXPECT_EQ(PaperText::MarkersForSave(u"x｢a｣y", ".md"), u(u"x｢a｣y"));
+    EXPECT_EQ(PaperText::MarkersForSave(u(u"x｢a｣y"), ".html"), u(u"x｢a｣y"));
+    EXPECT_EQ(PaperText::MarkersForSave(u(u"x｢a｣y"), ".md"), u(u"x｢a｣y"));
 }
 
 TEST(PaperText, MarkerPairsOfTheEditorText)

@@ -1,0 +1,550 @@
+#include "panes/CBinderCtrl.h"
+
+#include "common/StringTable.h"
+#include "panes/CBinderDelegate.h"
+#include "panes/CBinderFrame.h"
+#include "panes/CBinderModel.h"
+#include "platform/VopaSet.h"
+#include "platform/gui/ColorRef.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+#include "store/CTopic.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kKeyTimerMs = 1000;
+constexpr int kFocusTimerMs = 300;
+constexpr int kPathLimit = 241;
+constexpr int kTooLongPath = 61314;
+constexpr int kSaturday = 61605;
+constexpr int kSunday = 61606;
+constexpr UINT kUpOneLevel = 33378;
+constexpr UINT kRepairBox = 33405;
+constexpr COLORREF kCurrentBackground = 0xC8BE96;
+constexpr int kUndefinedLabel = 8;
+const int kDefaultWidths[CBinderModel::ColumnCount] = {230, 120, 50, 45, 60};
+const QString kLayoutSection = QStringLiteral("Window\\Binder");
+
+} // namespace
+
+CBinderCtrl::CBinderCtrl(CBinderFrame *frame, QWidget *parent)
+    : QTreeView(parent)
+    , m_frame(frame)
+    , m_model(new CBinderModel(&frame->BinderFileSet(), &frame->BinderFolderSet(), this))
+{
+    setModel(m_model);
+    setItemDelegate(new CBinderDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setIconSize(QSize(16, 16));
+    header()->setSectionsMovable(true);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(false);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &CBinderCtrl::OnHeaderClicked);
+    connect(this, &QAbstractItemView::clicked, this, [this] {
+        OpenSelected(FALSE, FALSE);
+        UpdateSelectionOrder();
+    });
+    LoadColumnLayout();
+}
+
+CBinderCtrl::~CBinderCtrl() = default;
+
+// ---------------------------------------------------------------- columns
+
+void CBinderCtrl::LoadColumnLayout()
+{
+    for (int column = 0; column < CBinderModel::ColumnCount; ++column)
+        header()->resizeSection(column, __GetProfileInt(kLayoutSection, QStringLiteral("w%1").arg(column),
+                                                        kDefaultWidths[column]));
+    // p0..p4: the column shown at each place.
+    for (int place = 0; place < CBinderModel::ColumnCount; ++place) {
+        const int column = __GetProfileInt(kLayoutSection, QStringLiteral("p%1").arg(place), place);
+        if (column >= 0 && column < CBinderModel::ColumnCount)
+            header()->moveSection(header()->visualIndex(column), place);
+    }
+}
+
+void CBinderCtrl::SaveColumnLayout() const
+{
+    VopaSet::Batch batch;
+    for (int column = 0; column < CBinderModel::ColumnCount; ++column)
+        __WriteProfileInt(kLayoutSection, QStringLiteral("w%1").arg(column), header()->sectionSize(column));
+    for (int place = 0; place < CBinderModel::ColumnCount; ++place)
+        __WriteProfileInt(kLayoutSection, QStringLiteral("p%1").arg(place), header()->logicalIndex(place));
+}
+
+void CBinderCtrl::RelabelHeadings()
+{
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, CBinderModel::ColumnCount - 1);
+}
+
+void CBinderCtrl::OnHeaderClicked(int column)
+{
+    // Heading: title order; dates: last-write order; again: manual order.
+    int mode = -1;
+    if (column == CBinderModel::Heading)
+        mode = 2;
+    else if (column == CBinderModel::Date)
+        mode = 1;
+    if (mode < 0)
+        return;
+    if (mode == m_frame->BinderFileSet().GetSortMode())
+        mode = 0;
+    m_frame->SetSortMode(mode);
+}
+
+// ---------------------------------------------------------------- rows
+
+int CBinderCtrl::CurrentRow() const
+{
+    return m_model->RowOfPaper(m_frame->BinderFileSet().GetCurSel());
+}
+
+QList<int> CBinderCtrl::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<int> CBinderCtrl::SelectedPapers() const
+{
+    QList<int> papers;
+    for (int row : SelectedRows()) {
+        const int paper = m_model->PaperIndexOfRow(row);
+        if (paper >= 0)
+            papers.append(paper);
+    }
+    return papers;
+}
+
+void CBinderCtrl::SelectOnly(int row)
+{
+    if (row >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CBinderCtrl::RepaintRow(int row)
+{
+    if (row < 0)
+        return;
+    viewport()->update(QRect(0, visualRect(m_model->index(row, 0)).top(), viewport()->width(),
+                             visualRect(m_model->index(row, 0)).height()));
+}
+
+void CBinderCtrl::ScrollToRow(int row)
+{
+    if (m_keepScroll || row < 0)
+        return;
+    scrollTo(m_model->index(row, 0));
+}
+
+QIcon CBinderCtrl::GetItemIcon(int row, const FILEDATA *record)
+{
+    if (!record) {
+        if (row == -1)
+            return m_frame->SmallImage(13);
+        const int paper = m_model->PaperIndexOfRow(row);
+        if (paper == CBinderModel::kGroupRow)
+            return m_frame->SmallImage(m_model->IsGroupOpen() ? 15 : 14);
+        record = m_frame->BinderFileSet().GetFileData(paper);
+        if (!record)
+            return {};
+    }
+    if (record->placeholder)
+        return m_frame->SmallImage(18);
+    // One icon per extension; folders and files that carry their own icon
+    // are looked up by path.
+    static const QStringList ownIcons{QStringLiteral(".lnk"), QStringLiteral(".exe"), QStringLiteral(".ico"),
+                                      QStringLiteral(".cur")};
+    const QString key = record->isFolder || ownIcons.contains(record->ext) ? record->path : record->ext;
+    auto it = m_iconCache.find(key);
+    if (it == m_iconCache.end())
+        it = m_iconCache.insert(key, m_iconProvider.icon(QFileInfo(record->path)));
+    return *it;
+}
+
+CBinderCtrl::ROWLOOK CBinderCtrl::RowLook(int row, bool hot) const
+{
+    ROWLOOK look;
+    if (row < 0 || row >= m_model->RowCount())
+        return look;
+    CFileSet &files = m_frame->BinderFileSet();
+    look.valid = true;
+    const int paper = m_model->PaperIndexOfRow(row);
+    look.groupRow = paper == CBinderModel::kGroupRow;
+    look.indent = m_model->Indent(row);
+    const QColor listText = palette().color(QPalette::Text);
+    const QColor highlight = palette().color(QPalette::Highlight);
+    // With the focus the selection shows; without it the open paper does.
+    if (m_draggingOut || hasFocus())
+        look.selected = selectionModel()->isRowSelected(row, QModelIndex());
+    else
+        look.current = paper >= 0 && paper == files.GetCurSel();
+    look.icon = const_cast<CBinderCtrl *>(this)->GetItemIcon(row);
+    look.text = listText;
+    FILEDATA *record = paper >= 0 ? files.GetFileData(paper) : nullptr;
+    if (!record) {
+        if (look.selected) {
+            look.background = highlight;
+            look.text = Qt::white;
+        }
+        return look;
+    }
+    look.cut = record->cut;
+
+    const int label = files.GetPaperLabel(paper);
+    const LABELDATA &definition =
+        files.GetLabelData(files.GetLabelName(label, TRUE).isEmpty() ? kUndefinedLabel : label);
+    COLORREF colour = definition.Color;
+    const CTopic *box = m_frame->BinderFolderSet().GetTopic(-100);
+    const bool schedule = box && box->GetSchedule();
+    bool weekend = false;
+    if (schedule && label == 0 && CFileSet::IsDateTitle(record->title, record->ext)) {
+        if (record->title.contains(LoadString(kSaturday))) {
+            colour = 0xC80000;
+            weekend = true;
+        } else if (record->title.contains(LoadString(kSunday))) {
+            colour = 0x0000C8;
+            weekend = true;
+        }
+    }
+    const int latest = schedule ? files.GetLatestPaperIndex() : -1;
+    look.bold = definition.Bold || (latest >= 0 && paper == latest) || !files.FindSubDirHistory(record->path).isNull();
+    look.italic = definition.flag;
+    look.hot = hot && QWidget::mouseGrabber() != viewport();
+
+    const QColor labelColour = ColorRefToQColor(colour);
+    if (look.selected) {
+        look.background = colour ? labelColour : highlight;
+        look.text = Qt::white;
+    } else {
+        look.text = colour ? labelColour : listText;
+    }
+    if (row == m_dropRow) {
+        look.dropTarget = true;
+        look.text = colour ? labelColour : highlight;
+    }
+    if (look.current) {
+        look.background = ColorRefToQColor(kCurrentBackground);
+        if (QColorToColorRef(look.text) == 0 || (label == 0 && !weekend))
+            look.text = Qt::white;
+    }
+    look.companionDot = record->hasFilesFolder;
+    look.attachmentDot = (files.IsTextExt(record->ext) || CFileSet::IsHtmlExt(record->ext, TRUE))
+                         && files.GetAttachmentFlag(paper);
+    return look;
+}
+
+QRect CBinderCtrl::LabelRect(int row) const
+{
+    const QRect cell = visualRect(m_model->index(row, CBinderModel::Heading));
+    const QRect icon = CBinderDelegate::IconRect(cell, m_model->Indent(row));
+    const int right = header()->length() - header()->offset();
+    return QRect(QPoint(icon.right() + 1, cell.top()), QPoint(right - 1, cell.bottom()));
+}
+
+void CBinderCtrl::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    const int row = index.row();
+    const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
+    const bool hot = viewport()->rect().contains(mouse) && indexAt(mouse).row() == row;
+    const ROWLOOK look = RowLook(row, hot);
+    if (!look.valid)
+        return;
+    const QRect label = LabelRect(row);
+    painter->save();
+    if (look.current) {
+        painter->setPen(palette().color(QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(label.adjusted(0, 0, -1, -1));
+    }
+    if (look.dropTarget) {
+        const QString name = m_model->DisplayText(row, CBinderModel::Heading);
+        const QFontMetrics fm(font());
+        const QRect block(label.left(), label.top(), fm.horizontalAdvance(name) + 3, label.height());
+        painter->fillRect(block, look.text);
+        painter->setPen(Qt::white);
+        painter->drawText(block.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::TextSingleLine, name);
+    }
+    if (look.hot && !look.selected && !look.current) {
+        painter->setPen(palette().color(QPalette::Text));
+        painter->drawLine(label.left() + 2, label.bottom(), label.right(), label.bottom());
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- operations
+
+void CBinderCtrl::SetListColors(COLORREF &text, COLORREF &background)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, ColorRefToQColor(background));
+    pal.setColor(QPalette::Text, ColorRefToQColor(text));
+    setPalette(pal);
+}
+
+BOOL CBinderCtrl::SelectItem(int index)
+{
+    const int row = m_model->RowOfPaper(index);
+    if (row < 0)
+        return TRUE;
+    const QModelIndex item = m_model->index(row, 0);
+    selectionModel()->select(item, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
+    return TRUE;
+}
+
+void CBinderCtrl::DeleteSelected()
+{
+    m_frame->DeleteSelectedPapers();
+}
+
+BOOL CBinderCtrl::GetSelectedTextPapers(QStringList &names)
+{
+    CFileSet &files = m_frame->BinderFileSet();
+    if (m_selectionOrder.isEmpty() || !selectionModel()->hasSelection()) {
+        if (!files.IsNewPaper() && files.IsTextExt())
+            names.append(files.GetPaperFileName(CFileSet::kCurrent));
+        return TRUE;
+    }
+    for (int paper : std::as_const(m_selectionOrder)) {
+        if (files.GetPaperExt(paper) != QLatin1String(".txt"))
+            return FALSE;
+        names.append(files.GetPaperFileName(paper));
+    }
+    return TRUE;
+}
+
+void CBinderCtrl::SetGroupOpen(BOOL open)
+{
+    if (bool(open) == m_model->IsGroupOpen())
+        return;
+    m_model->SetGroupOpen(open);
+    if (!open)
+        return;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + verticalScrollBar()->pageStep());
+    ScrollToRow(CBinderModel::kGroupRowsBefore);
+}
+
+void CBinderCtrl::UpdateSelectionOrder()
+{
+    const QList<int> selected = SelectedPapers();
+    m_selectionOrder.removeIf([&](int paper) { return !selected.contains(paper); });
+    for (int paper : selected) {
+        if (!m_selectionOrder.contains(paper))
+            m_selectionOrder.append(paper);
+    }
+}
+
+void CBinderCtrl::OpenSelected(BOOL asBox, BOOL withShell)
+{
+    const QList<int> rows = SelectedRows();
+    if (rows.size() >= 2 && !withShell)
+        return;
+    CFileSet &files = m_frame->BinderFileSet();
+    if (withShell) {
+        for (int paper : SelectedPapers())
+            m_frame->OpenWithShell(files.GetPaperPath(paper), files.GetPaperExt(paper));
+        return;
+    }
+    if (rows.isEmpty())
+        return;
+    const int paper = m_model->PaperIndexOfRow(rows.first());
+    if (paper == CBinderModel::kGroupRow) {
+        SetGroupOpen(!m_model->IsGroupOpen());
+        return;
+    }
+    if (paper < 0)
+        return;
+    if (files.IsFolderEntry(paper)) {
+        const QString path = files.GetPaperPath(paper);
+        if (path.size() >= kPathLimit) {
+            m_frame->ShowMessage(LoadString(kTooLongPath));
+            return;
+        }
+        m_frame->OpenPath(path, asBox);
+        setFocus();
+        return;
+    }
+    if (paper != files.GetCurSel())
+        m_frame->OpenPaper(paper, 1);
+}
+
+void CBinderCtrl::UpdateList(int kind)
+{
+    if ((kind == 1 || kind == 2 || kind == 4) && m_boxSwitching)
+        return;
+    CFileSet &files = m_frame->BinderFileSet();
+    const int current = files.GetCurSel();
+    const bool pastGroup = current >= CBinderModel::kGroupRowsBefore && files.GetSortMode() != 2;
+    switch (kind) {
+    case 0:
+    case 3: {
+        const int scroll = verticalScrollBar()->value();
+        m_model->Reload();
+        const int row = CurrentRow();
+        if (kind == 0) {
+            // The new count, without scrolling and with no row selected.
+            verticalScrollBar()->setValue(scroll);
+            if (!m_boxSwitching)
+                viewport()->update();
+            m_lastRow = row;
+            break;
+        }
+        if (pastGroup) {
+            SetGroupOpen(TRUE);
+            ScrollToRow(CurrentRow());
+        }
+        ScrollToRow(CurrentRow());
+        if (hasFocus())
+            SelectOnly(CurrentRow());
+        viewport()->update();
+        m_lastRow = CurrentRow();
+        break;
+    }
+    case 1: {
+        if (current < 0) {
+            ScrollToRow(0);
+        } else {
+            if (pastGroup)
+                SetGroupOpen(TRUE);
+            ScrollToRow(CurrentRow());
+        }
+        const int row = CurrentRow();
+        RepaintRow(m_lastRow);
+        RepaintRow(row);
+        selectionModel()->clearSelection();
+        SelectOnly(row);
+        m_lastRow = row;
+        break;
+    }
+    case 2:
+        RepaintRow(CurrentRow());
+        break;
+    case 4:
+        files.UpdateCutMarks([this](int paper) { RepaintRow(m_model->RowOfPaper(paper)); });
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void CBinderCtrl::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OpenSelected(FALSE, FALSE);
+        return;
+    case Qt::Key_Delete:
+        if (selectionModel()->hasSelection())
+            DeleteSelected();
+        break;
+    case Qt::Key_Backspace:
+        m_frame->SendCommand(kUpOneLevel);
+        setFocus();
+        break;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(e);
+    UpdateSelectionOrder();
+    m_keyTimer.start(kKeyTimerMs, this);
+}
+
+void CBinderCtrl::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == m_focusTimer.timerId()) {
+        m_focusTimer.stop();
+        setFocus();
+        return;
+    }
+    if (e->timerId() == m_keyTimer.timerId()) {
+        OnKeyTimer();
+        return;
+    }
+    QTreeView::timerEvent(e);
+}
+
+void CBinderCtrl::OnKeyTimer()
+{
+    // A pause on one paper opens it; the list keeps the focus for the next
+    // key.
+    m_focusTimer.stop();
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.size() != 1)
+        return;
+    CFileSet &files = m_frame->BinderFileSet();
+    const int paper = m_model->PaperIndexOfRow(rows.first().row());
+    if (paper < 0 || files.IsFolderEntry(paper) || paper == files.GetCurSel())
+        return;
+    if (hasFocus())
+        m_focusTimer.start(kFocusTimerMs, this);
+    m_frame->OpenPaper(paper, 0);
+}
+
+void CBinderCtrl::ShowRepairMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    QAction *repair = menu.addAction(QStringLiteral("箱の修復を行う（推奨）..."));
+    menu.addAction(QStringLiteral("キャンセル"));
+    if (menu.exec(viewport()->mapToGlobal(pos)) == repair)
+        m_frame->SendCommand(kRepairBox);
+}
+
+void CBinderCtrl::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && m_frame->BinderFileSet().IsFolderMissing()) {
+        ShowRepairMenu(e->position().toPoint());
+        return;
+    }
+    if (!hasFocus()) {
+        setFocus();
+        RepaintRow(CurrentRow());
+    }
+    QTreeView::mousePressEvent(e);
+}
+
+void CBinderCtrl::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_frame->FocusPaperView();
+    QTreeView::mouseDoubleClickEvent(e);
+}
+
+void CBinderCtrl::focusInEvent(QFocusEvent *e)
+{
+    QTreeView::focusInEvent(e);
+    // The look of the selection and of the open paper's row depends on it.
+    viewport()->update();
+}
+
+void CBinderCtrl::focusOutEvent(QFocusEvent *e)
+{
+    QTreeView::focusOutEvent(e);
+    viewport()->update();
+}

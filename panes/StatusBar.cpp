@@ -1,0 +1,120 @@
+#include "panes/StatusBar.h"
+
+#include "store/CFileSet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QStyle>
+
+StatusBar::StatusBar(CFileSet *fileSet, QWidget *parent)
+    : QWidget(parent)
+    , m_fileSet(fileSet)
+{
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(this);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        m_parts.append(label);
+    }
+    m_icon = new QLabel(m_parts[0]);
+    m_icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
+    m_icon->hide();
+    setMinimumHeight(20);
+}
+
+QList<int> StatusBar::ComputeEdges(int width, bool fourParts)
+{
+    const int half = width / 2, eighth = width / 8;
+    if (fourParts)
+        return {half + eighth, half + 2 * eighth, half + 3 * eighth, width};
+    return {half + 2 * eighth, half + 3 * eighth, width};
+}
+
+QList<int> StatusBar::PartEdges() const
+{
+    return ComputeEdges(width(), m_nParts == 4);
+}
+
+void StatusBar::LayoutParts()
+{
+    const QList<int> edges = PartEdges();
+    int left = 0;
+    for (int i = 0; i < m_parts.size(); ++i) {
+        QLabel *part = m_parts[i];
+        if (i >= edges.size()) {
+            part->hide();
+            continue;
+        }
+        part->setGeometry(left, 0, edges[i] - left, height());
+        part->show();
+        left = edges[i];
+    }
+    // The icon stands at the left of part 0, the text after it.
+    m_icon->setGeometry(2, (height() - 16) / 2, 16, 16);
+    m_parts[0]->setIndent(m_icon->isHidden() ? 2 : 20);
+}
+
+void StatusBar::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    LayoutParts();
+}
+
+void StatusBar::ShowParts(int show, int editorFlag, int viewMode)
+{
+    setVisible(show != SW_HIDE);
+    if (show != SW_SHOW)
+        return;
+    const bool four = editorFlag != 0 && !(editorFlag == 1 && (viewMode == 0 || viewMode == 1));
+    m_nParts = four ? 4 : 3;
+    LayoutParts();
+}
+
+void StatusBar::SetPhysical(int part, const QString &text, const QString &tip)
+{
+    m_parts[part]->setText(text);
+    m_parts[part]->setToolTip(tip);
+}
+
+void StatusBar::SetPartText(int part, const QString &text, BOOL fourParts)
+{
+    // Papers that are not text carry a mark in the message part.
+    const bool textPaper = !m_fileSet || m_fileSet->IsNewPaper() || m_fileSet->IsTextExt();
+    m_icon->setVisible(!textPaper);
+    m_parts[0]->setIndent(textPaper ? 2 : 20);
+    const QString firstWord = text.section(u' ', 0, 0);
+    switch (part) {
+    case 0:
+        SetPhysical(0, text, text);
+        break;
+    case 1:
+        if (fourParts)
+            SetPhysical(1, text, text);
+        break;
+    case 2:
+        SetPhysical(fourParts ? 2 : 1, firstWord, text);
+        break;
+    case 3:
+        SetPhysical(fourParts ? 3 : 2, text, text);
+        break;
+    default:
+        break;
+    }
+}
+
+QString StatusBar::PartText(int physicalPart) const
+{
+    return m_parts[physicalPart]->text();
+}
+
+QString StatusBar::PartTip(int physicalPart) const
+{
+    return m_parts[physicalPart]->toolTip();
+}
+
+bool StatusBar::PartHasIcon(int physicalPart) const
+{
+    return physicalPart == 0 && !m_icon->isHidden();
+}

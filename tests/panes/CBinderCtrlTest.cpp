@@ -1,0 +1,265 @@
+#include "panes/CBinderCtrl.h"
+#include "panes/CBinderModel.h"
+
+#include "platform/VopaSet.h"
+#include "platform/gui/ColorRef.h"
+#include "tests/panes/PaneTestSupport.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+namespace {
+
+class CBinderCtrlTest : public ::testing::Test
+{
+protected:
+    void AddPapers(int count)
+    {
+        const QDateTime start(QDate(2020, 1, 1), QTime(12, 0));
+        for (int i = 0; i < count; ++i)
+            frame.AddPaper(QStringLiteral("p%1.txt").arg(i, 3, 10, QLatin1Char('0')), start.addSecs(i * 60),
+                           start.addSecs(i * 60));
+    }
+    void Show()
+    {
+        frame.Scan();
+        list = std::make_unique<CBinderCtrl>(&frame);
+        list->resize(500, 400);
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+        list->UpdateList(0);
+    }
+    QPoint RowCenter(int row) const { return list->visualRect(list->Model()->index(row, 0)).center(); }
+    int Row(const QString &fileName) const
+    {
+        return list->Model()->RowOfPaper(frame.files.FindPaper(frame.PathOf(fileName)));
+    }
+
+    FakeBinderFrame frame;
+    std::unique_ptr<CBinderCtrl> list;
+};
+
+} // namespace
+
+TEST_F(CBinderCtrlTest, ClickingAColumnHeadingChangesTheOrder)
+{
+    AddPapers(3);
+    Show();
+    QHeaderView *header = list->header();
+    const auto click = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    click(CBinderModel::Date);
+    click(CBinderModel::Date);
+    click(CBinderModel::Size);
+    click(CBinderModel::Kind);
+    click(CBinderModel::Importance);
+    click(CBinderModel::Heading);
+    EXPECT_EQ(frame.sortModes, (QList<int>{1, 0, 2}));
+}
+
+TEST_F(CBinderCtrlTest, ColumnOrderAndWidthsSurviveARestart)
+{
+    Show();
+    list->header()->moveSection(list->header()->visualIndex(CBinderModel::Kind), 0);
+    list->header()->resizeSection(CBinderModel::Heading, 300);
+    list->SaveColumnLayout();
+    EXPECT_EQ(__GetProfileInt("Window\\Binder", "p0", -1), CBinderModel::Kind);
+    CBinderCtrl again(&frame);
+    EXPECT_EQ(again.header()->logicalIndex(0), int(CBinderModel::Kind));
+    EXPECT_EQ(again.header()->sectionSize(CBinderModel::Heading), 300);
+    EXPECT_EQ(again.header()->sectionSize(CBinderModel::Date), 120);
+}
+
+TEST_F(CBinderCtrlTest, AClickOpensThePaperAndTheGroupRowOnlyToggles)
+{
+    AddPapers(367);
+    Show();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCenter(2));
+    ASSERT_EQ(frame.opened.size(), 1);
+    EXPECT_EQ(frame.opened[0], std::make_pair(2, 1));
+
+    list->scrollTo(list->Model()->index(365, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCenter(365));
+    EXPECT_EQ(frame.opened.size(), 1);
+    EXPECT_TRUE(list->Model()->IsGroupOpen());
+    EXPECT_EQ(list->Model()->rowCount(), 368);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCenter(365));
+    EXPECT_FALSE(list->Model()->IsGroupOpen());
+
+    // Enter opens the selected paper; the open paper again opens nothing.
+    frame.files.SetCurSel(2);
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(list->Model()->index(4, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(list.get(), Qt::Key_Return);
+    EXPECT_EQ(frame.opened.last(), std::make_pair(4, 1));
+}
+
+TEST_F(CBinderCtrlTest, APauseAfterTheKeysOpensThePaper)
+{
+    AddPapers(5);
+    Show();
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(list->Model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    EXPECT_TRUE(frame.opened.isEmpty());
+    QTest::qWait(1200);
+    ASSERT_EQ(frame.opened.size(), 1);
+    EXPECT_EQ(frame.opened[0], std::make_pair(2, 0));
+}
+
+TEST_F(CBinderCtrlTest, KeysForDeleteAndUpOneLevel)
+{
+    AddPapers(3);
+    Show();
+    list->setFocus();
+    QTest::keyClick(list.get(), Qt::Key_Delete); // nothing selected
+    list->SelectItem(1);
+    QTest::keyClick(list.get(), Qt::Key_Delete);
+    QTest::keyClick(list.get(), Qt::Key_Backspace);
+    EXPECT_EQ(frame.deletes, 1);
+    EXPECT_EQ(frame.commands, (QList<UINT>{33378}));
+}
+
+TEST_F(CBinderCtrlTest, SubFoldersOpenAsTheCurrentFolder)
+{
+    frame.AddFolder(QStringLiteral("sub"));
+    Show();
+    list->SelectItem(0);
+    list->OpenSelected(FALSE, FALSE);
+    ASSERT_EQ(frame.openedPaths.size(), 1);
+    EXPECT_EQ(frame.openedPaths[0].first, frame.PathOf("sub"));
+    list->OpenSelected(TRUE, FALSE);
+    EXPECT_EQ(frame.openedPaths[1].second, 1);
+}
+
+TEST_F(CBinderCtrlTest, OpeningAPaperPastTheGroupOpensTheGroup)
+{
+    AddPapers(400);
+    Show();
+    frame.files.SetCurSel(399);
+    list->UpdateList(1);
+    EXPECT_TRUE(list->Model()->IsGroupOpen());
+    const QModelIndex row = list->Model()->index(400, 0);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(400, QModelIndex()));
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(row)));
+}
+
+TEST_F(CBinderCtrlTest, IconsComeFromTheFrameAndOnePerExtension)
+{
+    AddPapers(2);
+    frame.AddPaper(QStringLiteral("x.html"), QDateTime::currentDateTime(), QDateTime::currentDateTime());
+    AddPapers(0);
+    Show();
+    const QColor image13 = frame.SmallImage(13).pixmap(16, 16).toImage().pixelColor(0, 0);
+    EXPECT_EQ(list->GetItemIcon(-1).pixmap(16, 16).toImage().pixelColor(0, 0), image13);
+    EXPECT_EQ(list->GetItemIcon(Row("p000.txt")).cacheKey(), list->GetItemIcon(Row("p001.txt")).cacheKey());
+    FILEDATA placeholder;
+    placeholder.placeholder = 1;
+    EXPECT_EQ(list->GetItemIcon(-1, &placeholder).pixmap(16, 16).toImage().pixelColor(0, 0), QColor(18, 0, 0));
+}
+
+TEST_F(CBinderCtrlTest, LabelsGiveColourAndWeight)
+{
+    AddPapers(3);
+    VopaSet::instance().writeString("Label\\3", "Name", QString::fromUtf8("大事"));
+    VopaSet::instance().writeInt("Label\\3", "Color", 0x0000FF);
+    VopaSet::instance().writeInt("Label\\3", "Bold", 1);
+    frame.files.LoadLabelDefs();
+    Show();
+    frame.files.SetPaperLabel(1, 3);
+    const CBinderCtrl::ROWLOOK plain = list->RowLook(0, false);
+    const CBinderCtrl::ROWLOOK labelled = list->RowLook(1, false);
+    EXPECT_FALSE(plain.bold);
+    EXPECT_EQ(QColorToColorRef(plain.text), QColorToColorRef(list->palette().color(QPalette::Text)));
+    EXPECT_TRUE(labelled.bold);
+    EXPECT_EQ(QColorToColorRef(labelled.text), 0x0000FFu);
+    EXPECT_EQ(list->Model()->DisplayText(1, CBinderModel::Importance), QString::fromUtf8("大事"));
+}
+
+TEST_F(CBinderCtrlTest, TheOpenPaperShowsWhileTheListHasNoFocus)
+{
+    AddPapers(3);
+    VopaSet::instance().writeString("Label\\2", "Name", QStringLiteral("red"));
+    VopaSet::instance().writeInt("Label\\2", "Color", 0x0000FF);
+    frame.files.LoadLabelDefs();
+    Show();
+    frame.files.SetPaperLabel(2, 2);
+    list->clearFocus();
+    list->SelectItem(0);
+    frame.files.SetCurSel(1);
+    CBinderCtrl::ROWLOOK look = list->RowLook(1, false);
+    EXPECT_TRUE(look.current);
+    EXPECT_EQ(QColorToColorRef(look.background), 0xC8BE96u);
+    EXPECT_EQ(look.text, QColor(Qt::white));
+    EXPECT_FALSE(list->RowLook(0, false).selected); // no selection colour without the focus
+    frame.files.SetCurSel(2);
+    look = list->RowLook(2, false);
+    EXPECT_EQ(QColorToColorRef(look.text), 0x0000FFu); // a label colour stays
+
+    // Painted: the open paper's row has the blue-grey background.
+    list->viewport()->update();
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect row = list->visualRect(list->Model()->index(2, CBinderModel::Size));
+    EXPECT_EQ(QColorToColorRef(image.pixelColor(row.left() + 3, row.top() + 2)), 0xC8BE96u);
+
+    list->setFocus();
+    EXPECT_FALSE(list->RowLook(2, false).current);
+    EXPECT_TRUE(list->RowLook(0, false).selected);
+}
+
+TEST_F(CBinderCtrlTest, MarksForCutPapersCompanionsAndAttachments)
+{
+    AddPapers(3);
+    Show();
+    frame.files.GetFileData(0)->cut = 1;
+    frame.files.GetFileData(1)->hasFilesFolder = 1;
+    frame.files.SetCurSel(2);
+    frame.files.SetAttachmentFlag(2, 1);
+    EXPECT_TRUE(list->RowLook(0, false).cut);
+    EXPECT_TRUE(list->RowLook(1, false).companionDot);
+    EXPECT_TRUE(list->RowLook(2, false).attachmentDot);
+    EXPECT_FALSE(list->RowLook(0, false).attachmentDot);
+}
+
+TEST_F(CBinderCtrlTest, WeekendsOfAScheduleBox)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    frame.AddPaper(QString::fromUtf8("2024年5月4日（土）.txt"), now, now);
+    frame.AddPaper(QString::fromUtf8("2024年5月5日（日）.txt"), now.addSecs(1), now.addSecs(1));
+    frame.AddPaper(QString::fromUtf8("2024年5月6日（月）.txt"), now.addSecs(2), now.addSecs(2));
+    Show();
+    frame.boxes.GetTopic(-100)->SetSchedule(1);
+    EXPECT_EQ(QColorToColorRef(list->RowLook(Row(QString::fromUtf8("2024年5月4日（土）.txt")), false).text),
+              0xC80000u);
+    EXPECT_EQ(QColorToColorRef(list->RowLook(Row(QString::fromUtf8("2024年5月5日（日）.txt")), false).text),
+              0x0000C8u);
+    frame.boxes.GetTopic(-100)->SetSchedule(0);
+    EXPECT_NE(QColorToColorRef(list->RowLook(Row(QString::fromUtf8("2024年5月4日（土）.txt")), false).text),
+              0xC80000u);
+}
+
+TEST_F(CBinderCtrlTest, SelectedTextPapersInSelectionOrder)
+{
+    AddPapers(3);
+    frame.AddPaper(QStringLiteral("x.html"), QDateTime::currentDateTime().addDays(1),
+                   QDateTime::currentDateTime().addDays(1));
+    Show();
+    const auto index = [&](const char *name) { return frame.files.FindPaper(frame.PathOf(name)); };
+    list->SelectItem(index("p002.txt"));
+    list->UpdateSelectionOrder();
+    list->SelectItem(index("p000.txt"));
+    list->UpdateSelectionOrder();
+    QStringList names;
+    EXPECT_TRUE(list->GetSelectedTextPapers(names));
+    EXPECT_EQ(names, (QStringList{"p002.txt", "p000.txt"}));
+    list->SelectItem(index("x.html"));
+    list->UpdateSelectionOrder();
+    names.clear();
+    EXPECT_FALSE(list->GetSelectedTextPapers(names));
+}

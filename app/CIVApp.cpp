@@ -5,6 +5,7 @@
 #include "common/Names.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
+#include "editors/CEditEx.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/ProgramFolder.h"
@@ -189,8 +190,13 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
         StartDadided();
     if (command.fixedPhrase) {
         const int index = m_pMainWnd->FindPaper(LoadString(61600));
-        if (index >= 0 && index != m_pMainWnd->CFileSet::GetCurSel())
+        if (index >= 0 && index != m_pMainWnd->CFileSet::GetCurSel()) {
             m_pMainWnd->OpenPaper(index, TRUE, FALSE);
+        } else if (index < 0 && m_pMainWnd->Editor()) {
+            // The template becomes the unsaved new paper of that box.
+            m_pMainWnd->Editor()->ReplaceSel(LoadString(61601));
+            m_pMainWnd->Editor()->Redraw();
+        }
     }
 
     // The daily update check; the date timer starts it again on a new day.

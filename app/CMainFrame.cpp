@@ -6,6 +6,7 @@
 #include "common/Names.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
+#include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -151,6 +153,8 @@ bool CMainFrame::Create()
 
     m_wndMainChild = new CMainChild(this);
     setCentralWidget(m_wndMainChild);
+    m_wndEdit = new CEditEx(this, m_wndMainChild);
+    m_wndMainChild->SetPane(CMainChild::Editor, m_wndEdit);
     // The browser hosts make their web views only when a page is shown, so
     // the web engine stays off the way to the first paint.
     m_wndBrowserHost = new CWBParent(this, m_wndMainChild);
@@ -165,6 +169,7 @@ bool CMainFrame::Create()
     m_bTopMost = profileInt(kSetting, QStringLiteral("TopMost"), 0);
     m_wndMainChild->m_bShowMenu = profileInt(kSetting, QStringLiteral("ShowMenu"), 1);
     m_wndMainChild->m_bShowSlider = profileInt(kOption, QStringLiteral("Tumami"), 0);
+    m_wndEdit->SetSlimMargin(m_wndMainChild->m_bShowSlider);
     m_strPathBefore = profileString(kSetting, QStringLiteral("PathBefore"));
 
     if (!LoadTopics())
@@ -352,6 +357,11 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         m_endpoint->setVisible(true);
     BringToForeground();
     FocusPaperView();
+    if (startMode == 10 && m_wndEdit) {
+        const int caret = profileInt(kSetting, QStringLiteral("LatestPathSel"), 0);
+        if (caret > 0)
+            m_wndEdit->SetSel(caret, caret, TRUE);
+    }
 
     if (m_bDockHiddenOnClose) {
         m_wndDockBar->show();
@@ -371,9 +381,10 @@ bool CMainFrame::BringToForeground()
 
 void CMainFrame::FocusPaperView()
 {
-    if (QWidget *editor = m_wndMainChild ? m_wndMainChild->GetPane(CMainChild::Editor) : nullptr;
-        editor && editor->isVisible())
-        editor->setFocus();
+    if (m_wndEdit && m_wndEdit->isVisible())
+        m_wndEdit->setFocus();
+    else if (m_wndBrowserHost && m_wndBrowserHost->isVisible())
+        m_wndBrowserHost->FocusBrowser();
 }
 
 void CMainFrame::UpdateTitleBar(BOOL)
@@ -673,6 +684,8 @@ bool CMainFrame::OnClose()
         __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), SelectionEnd());
     }
     __WriteProfileString(kSetting, QStringLiteral("PathBefore"), m_strPathBefore);
+    if (m_wndEdit)
+        m_wndEdit->SetText(QString());
     ClearPapers();
     RemoveAllTopics();
     StopWatchThread();
@@ -857,11 +870,29 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
     return 1;
 }
 
-void CMainFrame::ApplyBoxFormat(int box, BOOL)
+void CMainFrame::ApplyBoxFormat(int box, BOOL bRedraw)
 {
-    if (!GetTopic(box < 0 ? 0 : box))
+    const CTopic *topic = GetTopic(box < 0 ? 0 : box);
+    if (!topic || !m_wndEdit)
         return;
-    // The editor and the paper list take the box's format when they exist.
+    QString scheme;
+    COLORREF text = 0, back = 0, mark = 0;
+    GetColorScheme(scheme, topic->GetEditColor(), text, back, mark);
+    m_wndEdit->SetShowLineNumbers(topic->GetLineNum());
+    m_wndEdit->ShowHeader(topic->GetHeader());
+    m_wndEdit->SetShowEof(topic->GetEof());
+    m_wndEdit->SetEditFont(topic->GetFontSize(), topic->GetFont());
+    m_wndEdit->SetColors(&text, &back, &mark);
+    m_wndEdit->SetHighlightColor(topic->GetKeikoColor());
+    m_wndEdit->SetReturnMark(topic->GetReturn());
+    m_wndEdit->SetShowSpaces(topic->GetSpace());
+    m_wndEdit->SetShowHalfSpaces(topic->GetSpaceHalf());
+    m_wndEdit->SetShowTabs(topic->GetTab());
+    if (bRedraw) {
+        m_wndEdit->UpdateMargins(1);
+        m_wndEdit->Redraw();
+    }
+    emit paperListColorsChanged(text, back);
 }
 
 void CMainFrame::StopWatchThread()
@@ -1057,7 +1088,13 @@ void CMainFrame::RunDeferredAction(LPARAM block)
     }
 }
 void CMainFrame::ShowOptionsDialog(int) {}
-int CMainFrame::SelectionEnd() const { return 0; }
+int CMainFrame::SelectionEnd() const
+{
+    int start = 0, end = 0;
+    if (m_wndEdit)
+        m_wndEdit->GetSel(start, end);
+    return end;
+}
 
 void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
 {
@@ -1205,10 +1242,60 @@ bool CMainFrame::WritePaperBytes(const QString &path, const QByteArray &bytes, c
 
 void CMainFrame::ClearAndHideEditor()
 {
-    if (QWidget *editor = m_wndMainChild ? m_wndMainChild->GetPane(CMainChild::Editor) : nullptr) {
-        editor->setEnabled(false);
-        editor->hide();
-    }
+    if (!m_wndEdit)
+        return;
+    m_wndEdit->SetText(QString());
+    m_wndEdit->setEnabled(false);
+    m_wndEdit->hide();
+}
+
+QString CMainFrame::EditorText()
+{
+    return m_wndEdit ? m_wndEdit->GetWindowText() : QString();
+}
+
+void CMainFrame::InsertIntoEditor(int position, const QString &text)
+{
+    if (!m_wndEdit)
+        return;
+    m_wndEdit->SetSel(position, position, FALSE);
+    m_wndEdit->ReplaceSel(text);
+    m_wndEdit->Redraw();
+}
+
+// ---- what the text editor asks of the frame -----------------------------------
+
+QString CMainFrame::GetOpenPaperExt() const
+{
+    return IsNewPaper() ? QStringLiteral(".txt") : GetPaperExt(kCurrent).toLower();
+}
+
+bool CMainFrame::GetOpenPaperWriteDate(QDate &date) const
+{
+    // The paper set hands its records out for writing only; this reads.
+    const FILEDATA *paper = IsNewPaper() ? nullptr : const_cast<CMainFrame *>(this)->GetFileData(kCurrent);
+    if (!paper || paper->placeholder)
+        return false;
+    date = FileTime::localToDateTime(paper->lastWrite).date();
+    return true;
+}
+
+QString CMainFrame::FormatDateString() const
+{
+    // The date formats of the options come with them; until then the
+    // Japanese long form.
+    return QLocale(QLocale::Japanese).toString(QDate::currentDate(), QStringLiteral("yyyy年M月d日（ddd）"));
+}
+
+QString CMainFrame::DecodeText(const QByteArray &bytes) const
+{
+    auto *self = const_cast<CMainFrame *>(this);
+    QString charset;
+    if (!self->DetectCharset(bytes, charset))
+        CFileSet::GetDefaultCharset(charset);
+    QString text;
+    self->ConvertToUnicode(charset, bytes, text);
+    return text;
 }
 
 // ---- the schedule term ----------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/FolderWatchThread.h"
 #include "common/Messages.h"
 #include "common/WinTypes.h"
+#include "editors/CEditFrame.h"
 #include "editors/HtmlPapers.h"
 #include "editors/IBrowserFrame.h"
 #include "platform/ipc/IpcMessage.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 
+class CEditEx;
 class CMainChild;
 class IpcEndpoint;
 class QDockWidget;
@@ -29,7 +31,8 @@ class CMainFrame : public QMainWindow,
                    public CFolderSet,
                    public CTextCodeConverter,
                    public StoreHost,
-                   public IBrowserFrame
+                   public IBrowserFrame,
+                   public CEditFrame
 {
     Q_OBJECT
 
@@ -112,6 +115,7 @@ public:
     void ShowMessage(const QString &text) override;
     bool AskYesNo(const QString &text) override;
     int GetViewMode() override { return m_nViewMode; }
+    int GetViewMode() const override { return m_nViewMode; }
     bool IsHtmlEdit() override { return m_bHtmlEdit; }
     void SetHtmlEdit(bool on) override { m_bHtmlEdit = on; }
     CWBParent *MainHost() override { return m_wndBrowserHost; }
@@ -140,15 +144,31 @@ public:
     QString CurrentCharset() override;
     QString DefaultCharset() override;
     void MakeBackupCopy() override {}
+    using IBrowserFrame::DecodeText;
     bool SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset) override;
     bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
                          bool updateTime) override;
     void KeepDateEntry(const QString &) override {}
-    QString EditorText() override { return {}; }
-    void InsertIntoEditor(int, const QString &) override {}
+    QString EditorText() override;
+    void InsertIntoEditor(int position, const QString &text) override;
     void ClearAndHideEditor() override;
     bool IsAttached(const QString &) override { return false; }
 
+    // What the text editor asks of the frame.
+    QString GetOpenPaperExt() const override;
+    bool GetOpenPaperWriteDate(QDate &date) const override;
+    bool IsEditLink() const override { return m_bEditLink; }
+    bool IsLinkBoxMode() const override { return m_bLinkBoxMode; }
+    void ArmSaveTimer(int milliseconds) override { SetTimer(kAutoSaveTimer, milliseconds); }
+    void StopLoaderThreads() override {}
+    void UpdateStatusInfo(int) override {}
+    void ShowStatusParts() override {}
+    QString FormatDateString() const override;
+    using CFolderSet::GetDataRoot;
+    QString GetDataRoot() const override { return CFolderSet::GetDataRoot(FALSE); }
+    QString DecodeText(const QByteArray &bytes) const override;
+
+    CEditEx *Editor() const { return m_wndEdit; }
     WindowId windowId() const;
     CMainChild *MainChild() const { return m_wndMainChild; }
     QDockWidget *DockBar() const { return m_wndDockBar; }
@@ -202,6 +222,8 @@ signals:
     // The paper list is to be refreshed: 0 new count, 1 selection moved,
     // 2 current row, 3 new count keeping the selection visible, 4 re-sort.
     void paperListChanged(int kind);
+    // The box's list colours, for the paper list.
+    void paperListColorsChanged(COLORREF text, COLORREF back);
 
 protected:
     bool event(QEvent *event) override;
@@ -225,6 +247,7 @@ private:
     void SyncFixedPhraseFile();
 
     CMainChild *m_wndMainChild = nullptr;
+    CEditEx *m_wndEdit = nullptr;
     CWBParent *m_wndBrowserHost = nullptr;
     CWBParent *m_wndSecondHost = nullptr;
     HtmlPapers m_htmlPapers{this};

@@ -1,7 +1,10 @@
+#include "app/CIVApp.h"
 #include "app/CMainChild.h"
 #include "app/CMainFrame.h"
 
 #include "common/Names.h"
+#include "common/StringTable.h"
+#include "editors/CEditEx.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
@@ -391,4 +394,45 @@ TEST_F(MainFrameTest, TheMainChildPlacesItsPanesByTheLayout)
     EXPECT_EQ(editor->geometry(), QRect(51, 37, 747, 542));
     // The main browser host shares the paper area.
     EXPECT_EQ(child->GetPane(CMainChild::MainBrowserHost)->geometry(), layout.paper);
+}
+
+TEST_F(MainFrameTest, TheEditorTakesTheBoxFormatAndArmsTheSaveTimer)
+{
+    CEditEx *editor = m_frame->Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(m_frame->MainChild()->GetPane(CMainChild::Editor), editor);
+    m_frame->SelectBox(2, 0, 1, 1, 1); // the trash box: scheme 9
+    QString scheme;
+    COLORREF text = 0, back = 0, mark = 0;
+    m_frame->GetColorScheme(scheme, m_frame->GetTopic(2)->GetEditColor(), text, back, mark);
+    COLORREF shownText = 1, shownBack = 1, shownMark = 1;
+    editor->GetColors(&shownText, &shownBack, &shownMark);
+    EXPECT_EQ(shownText, text);
+    EXPECT_EQ(shownMark, mark);
+
+    EXPECT_FALSE(m_frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
+    editor->TypeText("x");
+    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
+}
+
+TEST(CIVAppTest, TheFixedPhraseStartOffersTheTemplate)
+{
+    QTemporaryDir data;
+    VopaSet::instance().removeSection(QStringLiteral("Tray"));
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    __WriteProfileString(QStringLiteral("Option"), QStringLiteral("NewTray"), data.path());
+    {
+        CIVApp app;
+        ASSERT_TRUE(app.InitInstance({"/o_teikei"}));
+        CMainFrame *frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        // The first-run boxes were made; no box holds the fixed-phrase file.
+        EXPECT_EQ(frame->GetCount(), 2);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(frame->IsNewPaper());
+        EXPECT_EQ(frame->Editor()->GetWindowText(), LoadString(61601));
+        app.ExitInstance();
+    }
+    VopaSet::instance().removeSection(QStringLiteral("Tray"));
 }

@@ -443,6 +443,7 @@ void CEditEx::SetEditFont(int size, const QString &face)
     setFont(m_font);
     const QFontMetrics fm(m_font);
     const int width1234 = fm.horizontalAdvance(QStringLiteral("1234"));
+    m_nColumnWidth = width1234 / 4;
     m_nTabWidth = width1234;
     if (__GetProfileInt(QStringLiteral("Option"), QStringLiteral("WideTab"), 0))
         m_nTabWidth *= 2;
@@ -826,7 +827,9 @@ void CEditEx::StartSelectionDrag()
 
 bool CEditEx::AcceptsDrop(const QDropEvent *e) const
 {
-    return e->mimeData()->hasText() && (!IsReadOnly() || e->source() == this);
+    // Dropped files are the drop menus' business, not text.
+    const QMimeData *data = e->mimeData();
+    return data->hasText() && !data->hasUrls() && (!IsReadOnly() || e->source() == this);
 }
 
 void CEditEx::dragEnterEvent(QDragEnterEvent *e)
@@ -847,7 +850,7 @@ void CEditEx::dragMoveEvent(QDragMoveEvent *e)
 
 void CEditEx::dropEvent(QDropEvent *e)
 {
-    if (!e->mimeData()->hasText()) {
+    if (!AcceptsDrop(e)) {
         e->ignore();
         return;
     }

@@ -58,6 +58,8 @@ public:
     void GetMargins(int *left, int *top) const;
     int GetLineHeight() const { return m_nLineHeight; }
     int GetTabWidth() const { return m_nTabWidth; }
+    // One column of the ruler: a quarter of "1234", whatever WideTab says.
+    int GetColumnWidth() const { return m_nColumnWidth; }
     int GetReturnMarkWidth() const { return m_nReturnMarkWidth; }
 
     // Positions. Points are in the editor's own coordinates, margins
@@ -175,6 +177,7 @@ private:
     QFont m_font;
     int m_nLineHeight = 0;
     int m_nTabWidth = 1;
+    int m_nColumnWidth = 1;
     int m_nHalfSpaceWidth = 1;
     int m_nFullSpaceWidth = 2;
     int m_nMarkerWidth = 1;

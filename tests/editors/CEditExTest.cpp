@@ -1,5 +1,7 @@
 #include "editors/CEditEx.h"
 
+#include "platform/VopaSet.h"
+
 #include "tests/editors/EditTestSupport.h"
 
 #include <QApplication>
@@ -357,4 +359,21 @@ TEST(CharClassTest, WordClasses)
     EXPECT_TRUE(CEditEx::IsRegexPattern(QStringLiteral("a.b")));
     EXPECT_TRUE(CEditEx::IsRegexPattern(QStringLiteral("!x")));
     EXPECT_FALSE(CEditEx::IsRegexPattern(QString::fromUtf8("日本 abc")));
+}
+
+TEST_F(CEditExTest, WideTabsDoubleTheTabButNotTheColumn)
+{
+    editor.SetEditFont(14, QString::fromUtf8("ＭＳ ゴシック"));
+    const int tab = editor.GetTabWidth();
+    const int column = editor.GetColumnWidth();
+    __WriteProfileInt("Option", "WideTab", 1);
+    editor.SetEditFont(14, QString::fromUtf8("ＭＳ ゴシック"));
+    __WriteProfileInt("Option", "WideTab", 0);
+    EXPECT_EQ(editor.GetTabWidth(), 2 * tab);
+    EXPECT_EQ(editor.GetColumnWidth(), column);
+    EXPECT_EQ(int(editor.document()->defaultTextOption().tabStopDistance()), 2 * tab);
+    editor.SetShowLineNumbers(TRUE);
+    int left, top;
+    editor.GetMargins(&left, &top);
+    EXPECT_EQ(left, 6 + 2 * tab); // room for eight digits
 }

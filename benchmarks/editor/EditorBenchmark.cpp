@@ -95,8 +95,8 @@ void BM_TypeInPlainTextEdit(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TypeInEditor)->Unit(benchmark::kMicrosecond)->Iterations(8000);
-BENCHMARK(BM_TypeInPlainTextEdit)->Unit(benchmark::kMicrosecond)->Iterations(8000);
+BENCHMARK(BM_TypeInEditor)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_TypeInPlainTextEdit)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 int main(int argc, char **argv)
 {

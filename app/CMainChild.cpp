@@ -125,10 +125,10 @@ void CMainChild::Place(const PaneLayout &layout, bool all)
         if (layout.statusParent) {
             parent->setGeometry(*layout.statusParent);
             if (QWidget *bar = m_panes[StatusBar]) {
-                bar->setParent(parent);
                 bar->setGeometry(layout.statusBar);
                 bar->show();
             }
+            m_frame->ShowStatusParts();
         }
     }
 }

@@ -8,6 +8,10 @@
 #include "common/Switches.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
+#include "panes/CBinderCtrl.h"
+#include "panes/CBinderFrame.h"
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
@@ -82,6 +86,38 @@ int sanitizeShowCommand(LPARAM command)
 
 } // namespace
 
+class CMainFrame::ListHost : public CBinderFrame
+{
+public:
+    explicit ListHost(CMainFrame *frame) : m_frame(frame) {}
+
+    CFileSet &BinderFileSet() override { return *m_frame; }
+    CFolderSet &BinderFolderSet() override { return *m_frame; }
+    QIcon SmallImage(int) override { return {}; }
+    void OpenPaper(int index, BOOL) override { m_frame->OpenPaper(index, TRUE, FALSE); }
+    void OpenPath(const QString &path, BOOL asNewBox) override { m_frame->OpenPath(path, asNewBox); }
+    void OpenWithShell(const QString &path, const QString &) override
+    {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+    void FocusPaperView() override { m_frame->FocusPaperView(); }
+    void SetSortMode(int mode) override
+    {
+        if (CTopic *topic = m_frame->GetTopic(kCurrent)) {
+            topic->SetSort(mode);
+            m_frame->SaveTopics();
+        }
+        m_frame->SetSortModeAndReload(mode);
+        emit m_frame->paperListChanged(0);
+    }
+    void SendCommand(UINT) override {}
+    void DeleteSelectedPapers() override {}
+    void ShowMessage(const QString &text) override { m_frame->ShowMessage(text); }
+
+private:
+    CMainFrame *const m_frame;
+};
+
 CMainFrame::CMainFrame()
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -106,6 +142,10 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // The panes read the store parts of this object, which go before the
+    // window base would delete its children: the panes go first.
+    delete m_wndDockBar;
+    delete m_wndMainChild;
     if (StoreHost::instance() == this)
         StoreHost::setInstance(nullptr);
     StopWatchThread();
@@ -148,11 +188,13 @@ bool CMainFrame::Create()
 
     m_wndDockBar = new QDockWidget(QStringLiteral("一覧"), this);
     m_wndDockBar->setObjectName(QStringLiteral("CMyDockBar"));
-    m_wndDockBar->setWidget(new QWidget(m_wndDockBar));
     addDockWidget(Qt::LeftDockWidgetArea, m_wndDockBar);
 
     m_wndMainChild = new CMainChild(this);
     setCentralWidget(m_wndMainChild);
+    m_wndStatusParent = new StatusBarDummyParent(this, m_wndMainChild);
+    m_wndMainChild->SetPane(CMainChild::StatusParent, m_wndStatusParent);
+    m_wndMainChild->SetPane(CMainChild::StatusBar, m_wndStatusParent->Bar());
     m_wndEdit = new CEditEx(this, m_wndMainChild);
     m_wndMainChild->SetPane(CMainChild::Editor, m_wndEdit);
     // The browser hosts make their web views only when a page is shown, so
@@ -164,6 +206,15 @@ bool CMainFrame::Create()
     m_wndSecondHost->m_bSecondHost = 1;
     m_wndSecondHost->hide();
     m_wndMainChild->SetPane(CMainChild::SecondBrowserHost, m_wndSecondHost);
+
+    // The paper list lives in the docking pane.
+    m_listHost = std::make_unique<ListHost>(this);
+    m_wndList = new CBinderCtrl(m_listHost.get(), m_wndDockBar);
+    m_wndDockBar->setWidget(m_wndList);
+    connect(this, &CMainFrame::paperListChanged, m_wndList, &CBinderCtrl::UpdateList);
+    connect(this, &CMainFrame::paperListColorsChanged, m_wndList, [this](COLORREF text, COLORREF back) {
+        m_wndList->SetListColors(text, back);
+    });
 
     m_bIncTitle = profileInt(kOption, QStringLiteral("IncTitle"), 0);
     m_bTopMost = profileInt(kSetting, QStringLiteral("TopMost"), 0);
@@ -687,6 +738,7 @@ bool CMainFrame::OnClose()
     if (m_wndEdit)
         m_wndEdit->SetText(QString());
     ClearPapers();
+    emit paperListChanged(0);
     RemoveAllTopics();
     StopWatchThread();
     m_watch.Clear();
@@ -700,6 +752,8 @@ bool CMainFrame::OnClose()
             m_wndDockBar->hide();
             m_bDockHiddenOnClose = 1;
         }
+        if (m_wndList)
+            m_wndList->SaveColumnLayout();
         AddSubDirHistory(QStringLiteral("Reg"));
         __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_nAttachAline);
         __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_bEditLink);
@@ -843,10 +897,10 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
     if (m_wndSecondHost)
         m_wndSecondHost->ShowHost(false);
 
-    if (bRefresh) {
-        Reload(folder, 0);
-        ++m_nRescans;
-    }
+    if (bRefresh)
+        ReloadPapers(folder);
+    if (m_wndList)
+        m_wndList->m_boxSwitching = 1;
     if (topic->IsSubBoxOpen())
         AddSubDirHistory(folder);
     // A schedule box opens on its newest paper.
@@ -858,6 +912,8 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
         OpenPaper(GetLatestPaperIndex(), TRUE, FALSE);
     if (bRefresh && m_watch.szPrevBoxPath != folder)
         m_watch.szPrevBoxPath = boxFolder;
+    if (m_wndList)
+        m_wndList->m_boxSwitching = 0;
     emit paperListChanged(0);
 
     if (QWidget *editor = m_wndMainChild->GetPane(CMainChild::Editor))
@@ -868,6 +924,15 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
         return 1;
     StartWatch(folder);
     return 1;
+}
+
+int CMainFrame::ReloadPapers(const QString &folder)
+{
+    const int scanned = Reload(folder, 0);
+    ++m_nRescans;
+    // The list learns the new count before anything can repaint it.
+    emit paperListChanged(0);
+    return scanned;
 }
 
 void CMainFrame::ApplyBoxFormat(int box, BOOL bRedraw)
@@ -945,8 +1010,7 @@ void CMainFrame::OnFolderChanged()
     const QString path = GetPaperPath(kCurrent);
     const QString title = GetPaperTitle(kCurrent);
 
-    ++m_nRescans;
-    const int scanned = Reload(QString(), 0);
+    const int scanned = ReloadPapers(QString());
     if (QWidget *editor = m_wndMainChild->GetPane(CMainChild::Editor); editor && !scanned)
         editor->setEnabled(false);
 
@@ -996,8 +1060,7 @@ void CMainFrame::OnTagChanged(int tag)
     if (!topic || dir != topic->GetCurrentPath())
         return;
     const int current = CFileSet::GetCurSel();
-    Reload(QString(), 0);
-    ++m_nRescans;
+    ReloadPapers(QString());
     CFileSet::SetCurSel(current);
     FocusPaperView();
     emit paperListChanged(3);
@@ -1305,7 +1368,7 @@ void CMainFrame::RefreshPaperList()
     const bool newPaper = IsNewPaper();
     const QString path = newPaper ? QString() : GetPaperPath(kCurrent);
     CIVApp::PlaySoundEffect(LoadString(61396));
-    if (!Reload()) {
+    if (!ReloadPapers(QString())) {
         ShowMessage(LoadString(61352));
         return;
     }
@@ -1333,4 +1396,25 @@ void CMainFrame::OnScheduleTermFocus()
     }
     term->setFocus();
     term->showPopup();
+}
+
+// ---- the status bar --------------------------------------------------------------
+
+void CMainFrame::ShowStatusParts()
+{
+    ShowStatusParts(true);
+}
+
+void CMainFrame::ShowStatusParts(bool show)
+{
+    if (!m_wndStatusParent || !m_bStatusBar)
+        return;
+    const int editorFlag = m_wndEdit && m_wndEdit->isVisible() ? 1 : 0;
+    m_wndStatusParent->Bar()->ShowParts(show ? StatusBar::SW_SHOW : StatusBar::SW_HIDE, editorFlag, m_nViewMode);
+}
+
+void CMainFrame::SetStatusText(const QString &text)
+{
+    if (m_wndStatusParent && m_bStatusBar)
+        m_wndStatusParent->Bar()->SetPartText(0, text, m_wndEdit && m_wndEdit->isVisible());
 }

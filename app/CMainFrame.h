@@ -18,8 +18,10 @@
 #include <map>
 #include <memory>
 
+class CBinderCtrl;
 class CEditEx;
 class CMainChild;
+class StatusBarDummyParent;
 class IpcEndpoint;
 class QDockWidget;
 
@@ -66,6 +68,9 @@ public:
     void OnFolderChanged();
     const FolderWatchThread *WatchThread() const { return m_pWatchThread.get(); }
     void StopWatchThread();
+    // Reads the box folder again (folder, or the current one when empty)
+    // and tells the paper list at once.
+    int ReloadPapers(const QString &folder);
     // Starts watching folder in place of any earlier watch.
     void StartWatch(const QString &folder);
 
@@ -124,8 +129,8 @@ public:
     void UpdateStatusInfo() override {}
     void UpdateTitleBar() override { UpdateTitleBar(0); }
     bool HasStatusBar() override { return m_bStatusBar; }
-    void ShowStatusParts(bool) override {}
-    void SetStatusText(const QString &) override {}
+    void ShowStatusParts(bool show) override;
+    void SetStatusText(const QString &text) override;
     QString CurrentBoxName() override;
     void RouteCommand(UINT) override {}
     bool IsCommandEnabled(UINT) override { return false; }
@@ -162,13 +167,15 @@ public:
     void ArmSaveTimer(int milliseconds) override { SetTimer(kAutoSaveTimer, milliseconds); }
     void StopLoaderThreads() override {}
     void UpdateStatusInfo(int) override {}
-    void ShowStatusParts() override {}
+    void ShowStatusParts() override;
     QString FormatDateString() const override;
     using CFolderSet::GetDataRoot;
     QString GetDataRoot() const override { return CFolderSet::GetDataRoot(FALSE); }
     QString DecodeText(const QByteArray &bytes) const override;
 
     CEditEx *Editor() const { return m_wndEdit; }
+    CBinderCtrl *PaperList() const { return m_wndList; }
+    StatusBarDummyParent *StatusParent() const { return m_wndStatusParent; }
     WindowId windowId() const;
     CMainChild *MainChild() const { return m_wndMainChild; }
     QDockWidget *DockBar() const { return m_wndDockBar; }
@@ -247,7 +254,12 @@ private:
     void SyncFixedPhraseFile();
 
     CMainChild *m_wndMainChild = nullptr;
+    // What the paper list asks of the frame, answered by the frame.
+    class ListHost;
+    std::unique_ptr<ListHost> m_listHost;
     CEditEx *m_wndEdit = nullptr;
+    CBinderCtrl *m_wndList = nullptr;
+    StatusBarDummyParent *m_wndStatusParent = nullptr;
     CWBParent *m_wndBrowserHost = nullptr;
     CWBParent *m_wndSecondHost = nullptr;
     HtmlPapers m_htmlPapers{this};

@@ -404,8 +404,6 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     show();
     if (windowTitle() == VopaNames::kFastStartTitle)
         UpdateTitleBar(0);
-    if (m_endpoint)
-        m_endpoint->setVisible(true);
     BringToForeground();
     FocusPaperView();
     if (startMode == 10 && m_wndEdit) {
@@ -717,11 +715,19 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     emit frameClosed();
 }
 
-void CMainFrame::changeEvent(QEvent *event)
+void CMainFrame::showEvent(QShowEvent *event)
 {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && m_endpoint)
-        m_endpoint->setVisible(isVisible() && !isMinimized());
+    QMainWindow::showEvent(event);
+    if (m_endpoint)
+        m_endpoint->setVisible(true);
+}
+
+void CMainFrame::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // A minimised window still counts as visible, as other programs ask it.
+    if (m_endpoint)
+        m_endpoint->setVisible(isVisible());
 }
 
 bool CMainFrame::OnClose()
@@ -780,8 +786,6 @@ bool CMainFrame::OnClose()
         && !FindWindow(QString(), VopaNames::kFastStartTitle)) {
         SetTimer(kFastStartTimer, 300000);
         hide();
-        if (m_endpoint)
-            m_endpoint->setVisible(false);
         setWindowTitle(VopaNames::kFastStartTitle);
         return false;
     }

@@ -288,10 +288,12 @@ TEST_F(MainFrameTest, FastStartHidesTheFrameWhileDadidedRuns)
     EXPECT_EQ(m_frame->windowTitle(), VopaNames::kFastStartTitle);
     EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kFastStartTimer));
     EXPECT_EQ(FindWindow(VopaNames::kFrameClass, VopaNames::kFastStartTitle), m_frame->windowId());
+    EXPECT_FALSE(IsWindowVisible(m_frame->windowId()));
 
     // A new start shows it again at once.
     SendWindowMessage(m_frame.get(), WM_VOPA_SHOWMODE, 0, 0);
     EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_TRUE(IsWindowVisible(m_frame->windowId()));
     EXPECT_EQ(m_frame->windowTitle(), CMainFrame::GetTitleBase());
     EXPECT_GE(m_frame->GetCount(), 2); // the box list was read again
 

@@ -1,5 +1,6 @@
 #include "store/CFolderSet.h"
 
+#include "common/ColorConversion.h"
 #include "common/StringTable.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
@@ -64,45 +65,12 @@ constexpr int kRandomScheme = 24;
 
 constexpr std::array<int, 5> kReturnMarkNames = {158, 159, 188, 189, 190};
 
-// Hue, luminance and saturation on a 0..240 scale to a colour. The hue is
-// unsigned, so "hue - 80" below zero is not wrapped and gives the lower
-// magic value.
-int hueToRgb(int n1, int n2, int hue)
-{
-    constexpr int kMax = 240;
-    if (hue < 0)
-        return n1;
-    if (hue > kMax)
-        hue -= kMax;
-    if (hue < kMax / 6)
-        return n1 + ((n2 - n1) * hue + kMax / 12) / (kMax / 6);
-    if (hue < kMax / 2)
-        return n2;
-    if (hue < kMax * 2 / 3)
-        return n1 + ((n2 - n1) * (kMax * 2 / 3 - hue) + kMax / 12) / (kMax / 6);
-    return n1;
-}
-
-COLORREF hlsToRgb(int hue, int lum, int sat)
-{
-    constexpr int kMax = 240, kRgbMax = 255;
-    if (sat == 0) {
-        const int grey = lum * kRgbMax / kMax;
-        return RGB(grey, grey, grey);
-    }
-    const int magic2 = lum <= kMax / 2 ? (lum * (kMax + sat) + kMax / 2) / kMax
-                                       : lum + sat - (lum * sat + kMax / 2) / kMax;
-    const int magic1 = 2 * lum - magic2;
-    auto channel = [&](int h) { return (hueToRgb(magic1, magic2, h) * kRgbMax + kMax / 2) / kMax; };
-    return RGB(channel(hue + kMax / 3), channel(hue), channel(hue - kMax / 3));
-}
-
 COLORREF randomSchemeColor(bool dark)
 {
     const int hue = StoreRandom::next() % 240;
     const int sat = StoreRandom::next() % 200 + 40;
     const int lum = dark ? StoreRandom::next() % 50 + 50 : StoreRandom::next() % 100 + 140;
-    return hlsToRgb(hue, lum, sat);
+    return HLStoRGB(WORD(hue), WORD(lum), WORD(sat));
 }
 
 QString withoutOneTrailingSeparator(QString path)

@@ -137,6 +137,8 @@ CMainFrame::CMainFrame()
     m_strToday = DayStamp(QDateTime::currentDateTime());
     m_watch.Clear();
     SetFolderSet(this);
+    SetRecentBoxes(this);
+    SetTagBoxes(this);
     SetCodeConverter(this);
 }
 

@@ -9,6 +9,8 @@
 #include "platform/ipc/IpcMessage.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
+#include "store/CRecentSet.h"
+#include "store/CTagSet.h"
 #include "store/StoreHost.h"
 #include "store/codec/CTextCodeConverter.h"
 
@@ -31,6 +33,8 @@ class QDockWidget;
 class CMainFrame : public QMainWindow,
                    public CFileSet,
                    public CFolderSet,
+                   public CRecentSet,
+                   public CTagSet,
                    public CTextCodeConverter,
                    public StoreHost,
                    public IBrowserFrame,

@@ -1,0 +1,149 @@
+#include "store/PaperBackups.h"
+
+#include "common/FileTime.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+#include "store/CFileSet.h"
+#include "store/PathParts.h"
+#include "store/codec/CTextCodeConverter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace {
+
+constexpr qint64 kSecondsPerDay = 86400;
+
+// The codes of the browser's choice, by index.
+const std::array<QString, 9> kCharsets = {
+    QStringLiteral("utf-8"),  QStringLiteral("shift-jis"), QStringLiteral("euc-jp"),
+    QStringLiteral("iso-8859-1"), QStringLiteral("gb2312"), QStringLiteral("big5"),
+    QStringLiteral("euc-kr"), QStringLiteral("johab"),     QStringLiteral("_autodetect_all")};
+
+bool isShiftJis(const QString &name)
+{
+    return name.compare(QLatin1String("shift-jis"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("shift_jis"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+PaperBackups::PaperBackups(const QString &folder, std::function<QDateTime()> clock)
+    : m_strFolder(folder)
+    , m_clock(std::move(clock))
+{
+}
+
+QDateTime PaperBackups::Now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+QString PaperBackups::BackupName(const QDateTime &local, const QString &title)
+{
+    const QString prefix = local.toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss")) + QStringLiteral(" - ");
+    const QString ext = QStringLiteral(".bak");
+    QString kept = title;
+    while (!kept.isEmpty() && QFile::encodeName(prefix + kept + ext).size() > NAME_MAX) {
+        kept.chop(1);
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+    }
+    return prefix + kept + ext;
+}
+
+bool PaperBackups::CopyPaper(const QString &path, const QString &title)
+{
+    const QDateTime now = Now();
+    const QString target = PathParts::Join(m_strFolder, BackupName(now, title));
+    if (!AtomicFile::copy(path, target, true)) {
+        QDir().mkdir(m_strFolder);
+        if (!AtomicFile::copy(path, target, true))
+            return false;
+    }
+    // The copy took the paper's times; a backup's age counts from its making.
+    const FILETIME made = FileTime::fromDateTime(now);
+    FileAttributes::setLastWriteTime(target, made);
+    FileAttributes::setCreationTime(target, made);
+    return true;
+}
+
+BOOL PaperBackups::MakeBackupCopy(const CFileSet &files, int &backupTaken)
+{
+    if (backupTaken || files.IsNewPaper())
+        return FALSE;
+    // One attempt per opening: a failed copy is not tried again.
+    CopyPaper(files.GetPaperPath(CFileSet::kCurrent), files.GetPaperTitle(CFileSet::kCurrent));
+    backupTaken = 1;
+    return TRUE;
+}
+
+QStringList PaperBackups::Names() const
+{
+    QStringList names = QDir(m_strFolder).entryList({QStringLiteral("*.bak")}, QDir::Files, QDir::NoSort);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int PaperBackups::Purge()
+{
+    const QDateTime now = Now();
+    int removed = 0;
+    for (const QString &name : Names()) {
+        const QString path = PathParts::Join(m_strFolder, name);
+        const QDateTime written = FileTime::toDateTimeUtc(FileAttributes::lastWriteTime(path));
+        if (written.secsTo(now) / kSecondsPerDay > kKeepDays && QFile::remove(path))
+            ++removed;
+    }
+    return removed;
+}
+
+QStringList PaperBackups::List() const
+{
+    return Names();
+}
+
+bool PaperBackups::ReadBackup(const QString &name, CTextCodeConverter &converter, const QString &defaultCharset,
+                              QString &charset, QString &text) const
+{
+    QFile file(PathParts::Join(m_strFolder, name));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (charset.isEmpty()) {
+        const QByteArray sample = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
+        converter.DetectCharset(sample, charset);
+        if (isShiftJis(charset))
+            converter.DetectCharsetBySampling(sample, charset);
+        charset = charset.toLower();
+        converter.ResolveAsciiCharset(charset);
+        if (charset.isEmpty())
+            charset = defaultCharset;
+    }
+    text.clear();
+    converter.ConvertToUnicode(charset, bytes, text);
+    return true;
+}
+
+void PaperBackups::DeleteAll()
+{
+    for (const QString &name : Names())
+        QFile::remove(PathParts::Join(m_strFolder, name));
+}
+
+QString PaperBackups::CharsetOfIndex(int index)
+{
+    return index >= 0 && index < int(kCharsets.size()) ? kCharsets[size_t(index)] : kCharsets[0];
+}
+
+int PaperBackups::IndexOfCharset(const QString &charset)
+{
+    const QString name = charset.toLower() == QLatin1String("shift_jis") ? kCharsets[1] : charset.toLower();
+    const auto found = std::find(kCharsets.begin(), kCharsets.end(), name);
+    return found == kCharsets.end() ? 0 : int(found - kCharsets.begin());
+}

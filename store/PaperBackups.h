@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/WinTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CFileSet;
+class CTextCodeConverter;
+
+// The backups of papers: the first time a paper that was just opened is
+// changed, its file as it was on disk is copied into the backup folder
+// under "<copy time> - <title>.bak". A backup keeps the time it was made,
+// and backups more than 30 whole days old go when the main window closes.
+// What the backup browser lists, shows and deletes is here as well.
+class PaperBackups
+{
+public:
+    static constexpr int kKeepDays = 30;
+
+    // folder: the backup folder (CFolderSet::GetBackupFolder); clock: the
+    // local time now (the system's when empty).
+    explicit PaperBackups(const QString &folder, std::function<QDateTime()> clock = {});
+
+    const QString &Folder() const { return m_strFolder; }
+
+    // The backup of the current paper for this opening: nothing when
+    // backupTaken is set or no paper is current; otherwise the copy is
+    // attempted once and backupTaken set, whatever its outcome.
+    BOOL MakeBackupCopy(const CFileSet &files, int &backupTaken);
+    // Copies path into the folder as a backup named after title; false
+    // when the copy failed.
+    bool CopyPaper(const QString &path, const QString &title);
+    // "yyyy-MM-dd-hh-mm-ss - title.bak", the title shortened when the name
+    // would be longer than a file name may be.
+    static QString BackupName(const QDateTime &local, const QString &title);
+
+    // Deletes the backups whose time lies more than kKeepDays whole days
+    // back; answers how many went.
+    int Purge();
+
+    // --- The backup browser
+    // The backup files' names, oldest first (the names begin with the time).
+    QStringList List() const;
+    // Reads a backup and decodes it: in charset when one is given, else in
+    // the code detected (defaultCharset when nothing can be told). charset
+    // gets the code used. False when the file cannot be read.
+    bool ReadBackup(const QString &name, CTextCodeConverter &converter, const QString &defaultCharset,
+                    QString &charset, QString &text) const;
+    // Deletes every backup.
+    void DeleteAll();
+    // The browser's code choice: index <-> code name.
+    static QString CharsetOfIndex(int index);
+    static int IndexOfCharset(const QString &charset);
+
+private:
+    QDateTime Now() const;
+    QStringList Names() const;
+
+    QString m_strFolder;
+    std::function<QDateTime()> m_clock;
+};

@@ -197,6 +197,15 @@ public:
     // "RecentSel2": the editor's selection end in the current paper.
     void RememberSelection(int selectionEnd);
 
+    // --- View modes and paper times (CFileSetViews.cpp)
+    // Remembers mode for the paper's file name for the rest of the run.
+    void SetHtmlView(int mode, int index = kCurrent);
+    // The mode remembered for the paper's file name; 0 when none.
+    int GetHtmlView(int index = kCurrent) const;
+    // The current paper's local creation and last-write times as the
+    // status bar shows them. A paper must be current.
+    void FormatPaperTimes(QString &created, QString &written) const;
+
     // --- The code last used to read or write one path
     void RememberCharset(const QString &path, const QString &charset);
     BOOL GetRememberedCharset(const QString &path, QString &charset) const;

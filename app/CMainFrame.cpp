@@ -2,12 +2,15 @@
 
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
+#include "app/FileLinkScanThread.h"
+#include "app/TextLoadThread.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
+#include "editors/CWebBrowser.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderFrame.h"
 #include "panes/StatusBar.h"
@@ -20,6 +23,7 @@
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "store/PaperBackups.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -119,6 +123,7 @@ private:
 };
 
 CMainFrame::CMainFrame()
+    : PaperLoader(*this, *this)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_bF4Old = profileInt(kOption, QStringLiteral("F4OLD"), 1);
@@ -260,8 +265,39 @@ void CMainFrame::PostFolderChanged()
 
 void CMainFrame::ReleaseBrowser()
 {
+    // Papers are about to move: the browser shows the blank page first.
     if (m_wndBrowserHost && m_wndBrowserHost->GetBrowser())
-        m_wndBrowserHost->NavigateBlankAndWait();
+        m_htmlPapers.ShowFileInBrowser(QStringLiteral("about:blank"));
+}
+
+FileOps::Answer CMainFrame::ConfirmFileOperation(const FileOps::Confirmation &question)
+{
+    using Answer = FileOps::Answer;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No
+        | QMessageBox::Cancel;
+    switch (question.question) {
+    case FileOps::Question::Replace:
+        text = LoadString(62230).replace(QLatin1String("%s"), QFileInfo(question.target).fileName());
+        break;
+    case FileOps::Question::DeletePermanently:
+        text = LoadString(62231).replace(QLatin1String("%d"), QString::number(question.count));
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case FileOps::Question::NoTrash:
+        text = LoadString(62232).replace(QLatin1String("%s"), QFileInfo(question.path).fileName());
+        break;
+    }
+    switch (QMessageBox::question(isVisible() ? this : nullptr, LoadString(62233), text, buttons, QMessageBox::No)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::YesToAll:
+        return Answer::YesToAll;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::No;
+    }
 }
 
 void CMainFrame::LabelWritten(const QString &) {}
@@ -438,9 +474,65 @@ void CMainFrame::FocusPaperView()
         m_wndBrowserHost->FocusBrowser();
 }
 
-void CMainFrame::UpdateTitleBar(BOOL)
+QString CMainFrame::CharsetDisplayName(const QString &charset)
 {
-    setWindowTitle(GetTitleBase());
+    static const std::pair<const char *, const char *> kNames[] = {
+        {"shift-jis", "Shift-JIS"},
+        {"euc-jp", "EUC-JP"},
+        {"utf-8", "UTF-8"},
+        {"iso-8859-1", "欧文(iso-8859-1)"},
+        {"gb2312", "簡体中国語(GB2312)"},
+        {"big5", "繁体中国語(big-5)"},
+        {"euc-kr", "韓国語(euc-kr)"},
+        {"johab", "韓国語(johab)"},
+        {"dos-874", "OEM/DOS(dos-874)"},
+        {"_autodetect_all", "その他(_autodetect_all)"},
+    };
+    for (const auto &[name, shown] : kNames) {
+        if (charset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(shown);
+    }
+    return charset;
+}
+
+void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
+{
+    const CTopic *topic = GetTopic(kCurrent);
+    if (!topic)
+        return;
+    const QString product = GetTitleBase();
+    QString caption;
+    if (profileInt(kOption, QStringLiteral("TitleBar"), 0) == 0) {
+        QString place = topic->GetName();
+        if (topic->IsSubBoxOpen())
+            place += QLatin1Char('>')
+                + topic->GetCurrentPath().mid(topic->GetPath().size() + 1).replace(QLatin1Char('/'), QLatin1Char('>'));
+        caption = place + QStringLiteral(" - ") + product;
+    } else {
+        QString first;
+        if (IsNewPaper()) {
+            first = LoadString(61545);
+        } else {
+            first = profileInt(kOption, QStringLiteral("FullPath"), 0) == 1 ? GetPaperPath(kCurrent)
+                                                                           : GetPaperFileName(kCurrent);
+            CWebBrowser *browser = m_wndBrowserHost ? m_wndBrowserHost->GetBrowser() : nullptr;
+            QString documentTitle;
+            if (bDocTitle && browser && CFileSet::IsHtmlExt(GetPaperExt(kCurrent), TRUE) && GetViewMode() != 2
+                && browser->GetDocumentTitle(documentTitle))
+                first = documentTitle;
+        }
+        caption = first + QStringLiteral(" - ") + product + QStringLiteral(" [") + topic->GetCurrentName()
+            + QLatin1Char(']');
+    }
+    if (m_bDisplayCharset)
+        caption += QStringLiteral(" [") + CharsetDisplayName(m_strOpenCharset) + QLatin1Char(']');
+    if (m_bTopMost)
+        caption += LoadString(61546);
+    if (!IsNewPaper() && IsReadOnly())
+        caption += LoadString(61547);
+    if (const int label = IsNewPaper() ? 0 : GetPaperLabel(kCurrent); label > 0)
+        caption += QStringLiteral(" <<") + GetLabelName(label) + QStringLiteral(">>");
+    setWindowTitle(caption);
 }
 
 int CMainFrame::DockBarWidth() const
@@ -474,7 +566,7 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
     switch (message) {
     case WM_VOPA_LOADER1DONE:
     case WM_VOPA_LOADER2DONE:
-        // The loader threads end by themselves; nothing of them is kept here.
+        OnLoaderDone(message, wParam);
         return 0;
     case WM_VOPA_RECENTCHANGED:
         AddRecentToDateIndex();
@@ -626,8 +718,7 @@ void CMainFrame::OnTimer(int id)
 {
     switch (id) {
     case kAutoSaveTimer:
-        KillTimer(id);
-        SaveCurrentPaper();
+        OnAutoSave();
         break;
     case kOwnChangeTimer:
         KillTimer(id);
@@ -647,6 +738,11 @@ void CMainFrame::OnTimer(int id)
     case kSavingTimer:
         KillTimer(id);
         m_watch.bSaving = 0;
+        // A change that arrived while the program saved is read now.
+        if (m_bFolderChangePending) {
+            m_bFolderChangePending = 0;
+            PostFolderChanged();
+        }
         break;
     case kDateTimer: {
         KillTimer(id);
@@ -734,6 +830,7 @@ void CMainFrame::hideEvent(QHideEvent *event)
 
 bool CMainFrame::OnClose()
 {
+    FlushPendingSave();
     if (LeaveBrowserView(2))
         return false;
     if (!IsNewPaper()) {
@@ -802,7 +899,7 @@ void CMainFrame::OnDestroy()
     SyncFixedPhraseFile();
     __WriteProfileInt(QStringLiteral("Version"), QStringLiteral("Number"), 2970);
     __WriteProfileInt(kSetting, QStringLiteral("TopMost"), m_bTopMost);
-    PurgeOldBackups();
+    Backups().Purge();
     PruneAccessTimes();
     for (const auto &[id, qtId] : m_timers)
         killTimer(qtId);
@@ -867,24 +964,30 @@ void CMainFrame::PruneAccessTimes()
     }
 }
 
-void CMainFrame::PurgeOldBackups()
+PaperBackups CMainFrame::Backups() const
 {
-    const QString folder = GetBackupFolder();
-    if (folder.isEmpty())
-        return;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QFileInfoList backups = QDir(folder).entryInfoList({QStringLiteral("*.bak")}, QDir::Files);
-    for (const QFileInfo &backup : backups) {
-        // More than 30 whole days old.
-        if (backup.lastModified().secsTo(now) / 86400 > 30)
-            QFile::remove(backup.filePath());
-    }
+    return PaperBackups(GetBackupFolder(), [this] { return Now(); });
+}
+
+void CMainFrame::MakeBackupCopy()
+{
+    Backups().MakeBackupCopy(*this, m_bBackupTaken);
 }
 
 // ---- box switch and folder watch --------------------------------------------
 
 int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh)
 {
+    FlushPendingSave();
+    if (LeaveBrowserView(3)) {
+        DEFERREDACTION &pending = m_wndBrowserHost->m_pendingAction;
+        pending.nArg1 = box;
+        pending.nArg2 = bSound;
+        pending.nArg3 = bOpenPaper;
+        pending.nArg4 = bLeaveSubBox;
+        return 1;
+    }
+    m_strRenamedPath.clear();
     if (bSound)
         CIVApp::PlaySoundEffect(LoadString(61392));
     if (!IsNewPaper())
@@ -993,9 +1096,12 @@ void CMainFrame::StartWatch(const QString &folder)
 void CMainFrame::OnFolderChanged()
 {
     if (m_watch.bSaving) {
+        m_bFolderChangePending = 1;
         SetTimer(kSavingTimer, 200);
         return;
     }
+    // What was typed lands in its paper before the list changes under it.
+    FlushPendingSave();
     // The program's own burst: read the list once, 300 ms after the last
     // change. A writer marks its operation once, so the later changes of
     // the same burst arrive while the timer runs and join it.
@@ -1013,7 +1119,8 @@ void CMainFrame::OnFolderChanged()
 
     const int current = CFileSet::GetCurSel();
     const int count = GetPaperCount();
-    const QString path = GetPaperPath(kCurrent);
+    // The new paper's stand-in path names no file of the box.
+    const QString path = current == -1 ? QString() : GetPaperPath(kCurrent);
     const QString title = GetPaperTitle(kCurrent);
 
     const int scanned = ReloadPapers(QString());
@@ -1043,13 +1150,18 @@ void CMainFrame::OnFolderChanged()
         emit paperListChanged(current == -1 || !newlyNamed ? 0 : 1);
         return;
     }
-    if (newCount == count && !placeholderNow) {
-        if (current != -1)
-            QMessageBox::information(this, GetTitleBase(), LoadString(61831).replace(QStringLiteral("%s"), title));
+    if (current == -1) {
+        // The new paper has no file yet: it stays as it is, with whatever
+        // was typed into it.
+        CFileSet::SetCurSel(-1);
+        m_wndEdit->setEnabled(!IsFolderMissing());
+        emit paperListChanged(0);
+    } else if (newCount == count && !placeholderNow) {
+        QMessageBox::information(this, GetTitleBase(), LoadString(61831).replace(QStringLiteral("%s"), title));
         CFileSet::SetCurSel(-1);
         NewPaper(1, 1);
         emit paperListChanged(0);
-    } else if (newCount == 0 || current == -1) {
+    } else if (newCount == 0) {
         emit paperListChanged(0);
         NewPaper(1, 1);
     } else {
@@ -1109,53 +1221,14 @@ BOOL CMainFrame::OpenPath(const QString &path, BOOL)
     return FALSE;
 }
 
-BOOL CMainFrame::OpenPaper(int index, BOOL, BOOL)
-{
-    if (index < 0 || index >= GetPaperCount())
-        return FALSE;
-    CFileSet::SetCurSel(index);
-    UpdateTitleBar(0);
-    emit paperListChanged(1);
-    return TRUE;
-}
-
-void CMainFrame::NewPaper(bool, bool)
-{
-    CFileSet::SetCurSel(kNewPaper);
-    UpdateTitleBar(0);
-}
-
 BOOL CMainFrame::OpenRecent(UINT)
 {
     return FALSE; // the recent papers come with their own list
 }
 
-int CMainFrame::LeaveBrowserView(int)
-{
-    return 0; // nothing is shown in a browser that would have to be left first
-}
-
-void CMainFrame::SaveCurrentPaper()
-{
-    m_htmlPapers.SaveCurrentPaper();
-}
-
-void CMainFrame::ReloadCurrentPaper()
-{
-    OpenPaper(CFileSet::GetCurSel(), FALSE, TRUE);
-}
 void CMainFrame::BuildRssListPage(const QByteArray &) {}
 void CMainFrame::AddRecentToDateIndex() {}
 void CMainFrame::ShowLabelDialog() {}
-void CMainFrame::RunDeferredAction(LPARAM block)
-{
-    // Only the two hosts' own blocks are taken; the action itself comes with
-    // the commands that defer themselves.
-    for (CWBParent *host : {m_wndBrowserHost, m_wndSecondHost}) {
-        if (host && block == LPARAM(reinterpret_cast<quintptr>(&host->m_pendingAction)))
-            host->m_pendingAction.clear();
-    }
-}
 void CMainFrame::ShowOptionsDialog(int) {}
 int CMainFrame::SelectionEnd() const
 {
@@ -1280,10 +1353,7 @@ QString CMainFrame::DefaultCharset()
 
 bool CMainFrame::SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset)
 {
-    PaperFormat format;
-    if (!m_strLineEnd.isEmpty())
-        format.lineEnd = m_strLineEnd;
-    return CFileSet::SavePaperText(text, path, updateTime, charset, format);
+    return CFileSet::SavePaperText(text, path, updateTime, charset, OpenFormat());
 }
 
 bool CMainFrame::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
@@ -1352,8 +1422,8 @@ bool CMainFrame::GetOpenPaperWriteDate(QDate &date) const
 QString CMainFrame::FormatDateString() const
 {
     // The date formats of the options come with them; until then the
-    // Japanese long form.
-    return QLocale(QLocale::Japanese).toString(QDate::currentDate(), QStringLiteral("yyyy年M月d日（ddd）"));
+    // default format, "%Y年%!m月%!d日（%w）".
+    return QLocale(QLocale::Japanese).toString(Now().date(), QStringLiteral("yyyy年M月d日（ddd）"));
 }
 
 QString CMainFrame::DecodeText(const QByteArray &bytes) const
@@ -1416,7 +1486,7 @@ void CMainFrame::ShowStatusParts(bool show)
     if (!m_wndStatusParent || !m_bStatusBar)
         return;
     const int editorFlag = m_wndEdit && m_wndEdit->isVisible() ? 1 : 0;
-    m_wndStatusParent->Bar()->ShowParts(show ? StatusBar::SW_SHOW : StatusBar::SW_HIDE, editorFlag, m_nViewMode);
+    m_wndStatusParent->Bar()->ShowParts(show ? StatusBar::SW_SHOW : StatusBar::SW_HIDE, editorFlag, GetViewMode());
 }
 
 void CMainFrame::SetStatusText(const QString &text)

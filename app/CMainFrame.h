@@ -11,21 +11,36 @@
 #include "store/CFolderSet.h"
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
+#include "store/DateIndex.h"
+#include "store/PaperLoader.h"
+#include "store/ViewModes.h"
 #include "store/StoreHost.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 class CBinderCtrl;
+class PaperBackups;
 class CEditEx;
+class FileLinkScanThread;
+class TextLoadThread;
 class CMainChild;
 class StatusBarDummyParent;
 class IpcEndpoint;
 class QDockWidget;
+
+// How a text paper becomes an HTML page (the view-mode switch's choices).
+struct HTMLCONVERTOPTIONS
+{
+    int bPlain = 0;      // no line-height style
+    int bAsNewPaper = 0; // the text paper stays; the page is a new paper
+    int bLinks = 0;      // the body also gets links to the other papers
+};
 
 // The main window of the main program and the hub of the program: the store
 // is part of it, every pane lives as long as it, and the other programs
@@ -36,6 +51,7 @@ class CMainFrame : public QMainWindow,
                    public CRecentSet,
                    public CTagSet,
                    public CTextCodeConverter,
+                   public PaperLoader,
                    public StoreHost,
                    public IBrowserFrame,
                    public CEditFrame
@@ -83,6 +99,8 @@ public:
     void FocusPaperView();
     void UpdateTitleBar(BOOL bDocTitle);
     static QString GetTitleBase();
+    // A code name as the title bar shows it.
+    static QString CharsetDisplayName(const QString &charset);
     // The local calendar day as the daily update check counts it.
     static QString DayStamp(const QDateTime &now);
 
@@ -92,20 +110,62 @@ public:
     // Ends the print tool and removes the last print file.
     BOOL ClosePrintTool(WindowId qorbin);
     void CreateDefaultBoxes(BOOL bTrashOnly);
-    BOOL OpenPaper(int index, BOOL bSaveBefore, BOOL bReload);
     BOOL OpenRecent(UINT id);
-    int LeaveBrowserView(int action);
-    void SaveCurrentPaper();
+
+    // ---- The paper road (CMainFramePapers.cpp) ----
+    // Shows paper index of the box (bSelect: it becomes the current paper;
+    // bReopen: the current paper is read again after a change outside).
+    // 0 when it was not shown (a new paper may stand in its place).
+    BOOL OpenPaper(int index, BOOL bSelect, BOOL bReopen);
+    // The unsaved new paper in the editor. Always 1.
+    int NewPaper(BOOL bUpdateList, BOOL bFocus);
+    // Before an operation leaves the open paper or touches its file: 1 when
+    // the browser must let go of a document first; the caller then stores
+    // its arguments in the main host's pending action and returns at once.
+    // *pbBlank: the browser is shown but blank.
+    int LeaveBrowserView(int nAction, int *pbBlank = nullptr);
+    // Writes the open HTML paper back when it is edited in the browser; 1
+    // when it is edited there.
+    int SaveCurrentPaper();
+    void ReloadCurrentPaper();
+    void RunDeferredAction(LPARAM block);
+    // The keystroke timer's save runs now when it is pending, before the
+    // open paper is left.
+    void FlushPendingSave();
+
+    // ---- Naming and saving from the heading (CMainFrameSave.cpp) ----
+    // The keystroke timer expired: backup, then name, rename or save.
+    void OnAutoSave();
+    // Gives the open paper the name of heading (in: the new heading; out:
+    // the final name without extension) and writes it. 1 named or saved.
+    int RenameFromHeading(QString &heading, BOOL bRenameCommand, const HTMLCONVERTOPTIONS *options);
+    // Writes the open paper in place. 1 saved.
+    int SaveInPlace();
+    // The editor text as the file of a paper of ext keeps it (ext empty: the
+    // open paper's): without the title line, and with bMarkers the marks
+    // as that kind of paper writes them.
+    void GetTextForSave(QString &out, const QString &ext, BOOL bMarkers) const;
+    static void EscapeTextToHtml(QString &text);
+    // The page at path with its companion-folder links moved from oldTitle to
+    // newTitle ("<title>.files/"); written back with bWrite.
+    BOOL RewriteFilesFolderLinks(const QString &path, const QString &oldTitle, const QString &newTitle,
+                                 QString &out, BOOL bWrite);
+
+    // ---- Moving the open paper (CMainFrameMove.cpp) ----
+    // Moves (or copies) the open paper into the folder of box. 1 when the
+    // file operation succeeded.
+    int MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision);
+
+    DateIndex &GetDateIndex() { return m_dateIndex; }
+
     // Reads the box again after the schedule term changed, keeping the open
     // paper selected while it is still listed.
     void RefreshPaperList();
     // Command 33403: the schedule-term choice of a schedule box.
     void OnScheduleTermFocus();
-    void ReloadCurrentPaper();
     void BuildRssListPage(const QByteArray &feed);
     void AddRecentToDateIndex();
     void ShowLabelDialog();
-    void RunDeferredAction(LPARAM block);
     void ShowOptionsDialog(int page);
     int SelectionEnd() const;
 
@@ -117,14 +177,18 @@ public:
     void PaperLabelSet(const QString &path) override;
     bool GetCutFiles(QStringList &paths) override;
     void ReleaseBrowser() override;
+    FileOps::Answer ConfirmFileOperation(const FileOps::Confirmation &question) override;
 
     // What the browser hosts ask of the frame.
     void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool IsForeground() override;
     void ShowMessage(const QString &text) override;
     bool AskYesNo(const QString &text) override;
-    int GetViewMode() override { return m_nViewMode; }
-    int GetViewMode() const override { return m_nViewMode; }
+    int GetViewMode() override { return GetViewMode(FALSE); }
+    int GetViewMode() const override { return GetViewMode(FALSE); }
+    // The mode the open paper is shown in; bFlag counts an Office document
+    // as edited in place.
+    int GetViewMode(BOOL bFlag) const;
     bool IsHtmlEdit() override { return m_bHtmlEdit; }
     void SetHtmlEdit(bool on) override { m_bHtmlEdit = on; }
     CWBParent *MainHost() override { return m_wndBrowserHost; }
@@ -141,7 +205,7 @@ public:
     QString OpenPaperPath() override;
     bool OpenPath(const QString &path, bool asNewBox) override { return OpenPath(path, BOOL(asNewBox)); }
     bool HasBoxFor(const QString &path) override;
-    void NewPaper(bool updateList, bool focus) override;
+    void NewPaper(bool updateList, bool focus) override { NewPaper(BOOL(updateList), BOOL(focus)); }
     void ReopenPaper() override { ReloadCurrentPaper(); }
     void TrackMhtEdit(bool add, const QString &path) override { m_htmlPapers.TrackMhtEdit(add, path); }
     bool IsOfficeExt(const QString &ext) override;
@@ -152,7 +216,7 @@ public:
     QString OpenCharset() override { return m_strOpenCharset; }
     QString CurrentCharset() override;
     QString DefaultCharset() override;
-    void MakeBackupCopy() override {}
+    void MakeBackupCopy() override;
     using IBrowserFrame::DecodeText;
     bool SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset) override;
     bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
@@ -169,11 +233,13 @@ public:
     bool IsEditLink() const override { return m_bEditLink; }
     bool IsLinkBoxMode() const override { return m_bLinkBoxMode; }
     void ArmSaveTimer(int milliseconds) override { SetTimer(kAutoSaveTimer, milliseconds); }
-    void StopLoaderThreads() override {}
+    void StopLoaderThreads() override;
     void UpdateStatusInfo(int) override {}
     void ShowStatusParts() override;
     QString FormatDateString() const override;
     using CFolderSet::GetDataRoot;
+    using PaperLoader::DetectCharset;
+    using PaperLoader::GetFileCharset;
     QString GetDataRoot() const override { return CFolderSet::GetDataRoot(FALSE); }
     QString DecodeText(const QByteArray &bytes) const override;
 
@@ -196,12 +262,10 @@ public:
     int m_bAddCheck = 0;
     int m_bStatusBar = 0;
     int m_bEditLink = 0;
-    QString m_strOpenCharset;
     int m_bNoBaseCharsetQuestion = 0;
     int m_bNoReloadQuestion = 0;
     int m_bNoHtmlMhtQuestion = 0;
     int m_bDisplayCharset = 0;
-    int m_nTextOpenCharset = 1;
     int m_nNextViewMode = -1;
     int m_bFirstShow = 1;
     int m_bNoLayoutSave = 0;
@@ -211,16 +275,11 @@ public:
     int m_bBackupTaken = 0;
     int m_bHtmlEdit = 0;
     int m_bNotEditable = 0;
-    int m_bForcedReload = 0;
     int m_bLinkBoxMode = 0;
     int m_bDateView = 0;
     int m_bKeepActive = 0;
     int m_bAttachShown = 0;
-    int m_nViewMode = 0; // 0 view, 1 process (editing in the browser), 2 source
     QString m_strHtmlSource;
-    QString m_strForcedCharset;
-    QString m_strForcedPath;
-    QString m_strLineEnd;
     QString m_strTitleOverride;
     QString m_strPathBefore;
     QString m_strPrintFile;
@@ -255,8 +314,54 @@ private:
     void PostToTagProgram(UINT message, WPARAM wParam);
     void PruneRememberedSelections();
     void PruneAccessTimes();
-    void PurgeOldBackups();
+    // The backups of papers, in the backup folder, by the frame's clock.
+    PaperBackups Backups() const;
     void SyncFixedPhraseFile();
+
+    // The steps of opening a paper.
+    BOOL OpenDayPlaceholder(int index, BOOL bSelect);
+    BOOL OpenViewerDocument(int index, BOOL bSelect, int previousMode);
+    BOOL OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode);
+    // Asks for the code of a paper read in a code of another family than
+    // the default code; false when the reading was cancelled. text takes the
+    // paper as read again in the chosen code.
+    bool ConfirmPaperCharset(const QString &path, const QString &title, const QString &ext, QString &text,
+                             bool forcedPending);
+    void PutTextIntoEditor(const QString &text, int caret, bool inBrowser);
+    // Shows a warning in place of a paper the editor cannot take.
+    void RefuseInEditor(int stringId, const QString &fileName, bool inBrowser);
+    void PlayLabelSound(int index);
+    // An MHT paper written as UTF-16 is rewritten as the byte text an MHT
+    // file is, when that loses nothing.
+    void RepairUtf16Mht(const QString &path);
+    // The browser goes to the blank page without waiting for it.
+    void BlankBrowser();
+    void StartLoaderThreads(const QString &source, const QString &ext);
+    void OnLoaderDone(UINT message, WPARAM serial);
+    // The open paper's attachment mark follows its number of file links.
+    void RefreshAttachmentFlag(int linkCount);
+
+    // The steps of naming and saving: where a naming takes the paper's file
+    // and its companion folder.
+    struct PaperNaming
+    {
+        QString oldPath, oldTitle, newPath, newExt;
+        bool hasFiles = false;
+        QString oldFiles, newFiles;
+    };
+    int AutomaticNaming(QString &heading, const PaperNaming &naming, const HTMLCONVERTOPTIONS *options);
+    int RenameCommand(QString &heading, const PaperNaming &naming);
+    // The heading made a file name of the box folder (reserved names, the
+    // extension); false with the message shown when it is too long.
+    bool ChooseNewPath(QString &heading, PaperNaming &naming);
+    // Whether newPath is taken by a file other than the open paper's.
+    bool IsNameTaken(const QString &newPath, const QString &oldPath) const;
+    // The record of the open paper follows its file to newPath until the
+    // folder is read again.
+    void FollowRenamedPaper(const QString &newPath);
+    // The recent list and the tags follow a paper named newPath (from oldPath).
+    void RecordNamedPaper(const QString &newPath, const QString &oldPath);
+    void DeferredRename(const QString &oldPath, const QString &newPath);
 
     CMainChild *m_wndMainChild = nullptr;
     // What the paper list asks of the frame, answered by the frame.
@@ -271,11 +376,20 @@ private:
     QDockWidget *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;
     std::unique_ptr<FolderWatchThread> m_pWatchThread;
+    std::unique_ptr<TextLoadThread> m_pTextLoadThread;
+    std::unique_ptr<FileLinkScanThread> m_pFileLinkThread;
+    // Tells the loader threads' reports apart from those of threads stopped
+    // before they reported.
+    WPARAM m_nLoaderSerial = 0;
+    DateIndex m_dateIndex{*this};
     std::map<int, int> m_timers; // frame timer id -> Qt timer id
     // The activation check: the open paper and its last-write time when the
     // program lost the focus.
     QString m_strActivePath;
     FILETIME m_ftActiveWrite;
     int m_nRescans = 0;
+    // A folder change arrived while the program saved: it is read when the
+    // saving is over.
+    int m_bFolderChangePending = 0;
     bool m_bClosed = false;
 };

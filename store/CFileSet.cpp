@@ -47,6 +47,11 @@ void CFileSet::SetClock(std::function<QDateTime()> clock)
     m_clock = std::move(clock);
 }
 
+QDateTime CFileSet::Now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
 const FILEDATA *CFileSet::Entry(int index) const
 {
     index = ResolveIndex(index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/FileOps.h"
 #include "store/PaperText.h"
 
 #include <QDateTime>
@@ -74,6 +75,8 @@ public:
     void SetFolderSet(const CFolderSet *boxes) { m_pFolderSet = boxes; }
     // The clock that "today" and the schedule days are taken from.
     void SetClock(std::function<QDateTime()> clock);
+    // The present local time by that clock.
+    QDateTime Now() const;
     // Whether labels are kept in the file's attribute; without, only the
     // fallback value in the settings carries them (as on file systems that
     // refuse extended attributes).
@@ -132,6 +135,9 @@ public:
     static BOOL IsBackupExt(const QString &ext);
 
     // --- Dated titles and cut marks
+    // A date layout ("%Y %y %m %d %H %M %S", "%!m" and "%!d" without a
+    // leading zero) filled for when.
+    static QString FormatDateLayout(const QString &layout, const QDateTime &when);
     static BOOL IsDateTitle(const QString &title, const QString &ext);
     // parts: year, month, day, weekday (always -1). TRUE when year, month
     // and day were all read.
@@ -169,9 +175,14 @@ public:
     // leaves it as it was.
     BOOL SavePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
                        const PaperFormat &format);
+    // Writes a new paper file the same way, but only when no file of that
+    // name exists yet: FALSE with errno EEXIST, and no message, when one does.
+    BOOL CreatePaperText(const QString &text, const QString &path, const QString &charset, const PaperFormat &format);
     // Moves or copies the files and folders into the one folder that
-    // destination holds; labels follow the files that really moved.
-    BOOL MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename);
+    // destination holds; labels follow the files that really moved. results,
+    // when given, tells where each source went.
+    BOOL MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
+                          QList<FileOps::Result> *results = nullptr);
     // To the trash with recycle set, else for good (the user is asked).
     BOOL DeletePapers(const QStringList &paths, BOOL recycle);
     BOOL SetReadOnly(BOOL readOnly);
@@ -215,6 +226,8 @@ public:
     void GetDefaultCharset(QString &charset) const { charset = m_strDefaultCharset; }
 
 private:
+    BOOL WritePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
+                        const PaperFormat &format, bool create);
     // -100 becomes the current index; null for the new paper and for an
     // index outside the list.
     const FILEDATA *Entry(int index) const;

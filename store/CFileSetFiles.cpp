@@ -89,14 +89,26 @@ bool isUnder(const QString &path, const QString &entry)
 BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL updateTime, const QString &charsetIn,
                              const PaperFormat &format)
 {
-    if (IsFolderMissing())
-        return FALSE;
     const FILEDATA *current = Entry(kCurrent);
     const QString path = pathIn.isEmpty() ? (current ? current->path : QString()) : pathIn;
-    if (path.isEmpty() || (pathIn.isEmpty() && !QFileInfo::exists(path))) {
+    if (!IsFolderMissing() && (path.isEmpty() || (pathIn.isEmpty() && !QFileInfo::exists(path)))) {
         showMessage(LoadString(kCreateFailedId));
         return FALSE;
     }
+    return WritePaperText(text, path, updateTime, charsetIn, format, false);
+}
+
+BOOL CFileSet::CreatePaperText(const QString &text, const QString &path, const QString &charset,
+                               const PaperFormat &format)
+{
+    return WritePaperText(text, path, FALSE, charset, format, true);
+}
+
+BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charsetIn,
+                              const PaperFormat &format, bool create)
+{
+    if (IsFolderMissing())
+        return FALSE;
     QString charset = charsetIn;
     if (charset.isEmpty())
         GetCurrentCharset(charset);
@@ -110,13 +122,16 @@ BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL up
         showMessage(QStringLiteral("文字変換に失敗したため、保存出来ませんでした。"));
         return FALSE;
     }
-    RememberCharset(path, charset);
     // Written beside the paper and put in its place in one step: a failed
-    // write leaves the paper as it was, with its label and creation time.
-    if (!AtomicFile::write(path, *bytes)) {
+    // write leaves the paper as it was, with its label and creation time. A
+    // new paper never takes the place of a file that is already there.
+    if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
+        if (create && errno == EEXIST)
+            return FALSE;
         showMessage(LoadString(errno == ENOENT || errno == EACCES || errno == EROFS ? kCreateFailedId : kWriteFailedId));
         return FALSE;
     }
+    RememberCharset(path, charset);
 
     FILEDATA *entry = Entry(kCurrent);
     if (entry && entry->placeholder) {
@@ -131,7 +146,8 @@ BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL up
     return TRUE;
 }
 
-BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename)
+BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
+                                QList<FileOps::Result> *resultsOut)
 {
     if (IsFolderMissing() || sources.isEmpty())
         return FALSE;
@@ -164,6 +180,8 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
                 WriteLabel(results[i].target, labels[i]);
         }
     }
+    if (resultsOut)
+        *resultsOut = results;
     return FileOps::allDone(results) ? TRUE : FALSE;
 }
 

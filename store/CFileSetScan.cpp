@@ -145,33 +145,9 @@ private:
     QSet<QString> m_names;
 };
 
-// A date written with one of the date layouts ("%Y", "%y", "%m", "%d" and
-// their unpadded "%!m", "%!d").
 QString formatDate(const QString &layout, const QDate &date)
 {
-    QString out;
-    for (qsizetype i = 0; i < layout.size(); ++i) {
-        const QChar c = layout[i];
-        if (c != QLatin1Char('%') || i + 1 >= layout.size()) {
-            out.append(c);
-            continue;
-        }
-        const bool unpadded = layout[i + 1] == QLatin1Char('!') && i + 2 < layout.size();
-        const QChar code = layout[i + (unpadded ? 2 : 1)];
-        auto number = [&](int value, int width) {
-            out.append(QString::number(value).rightJustified(unpadded ? 0 : width, QLatin1Char('0')));
-        };
-        switch (code.unicode()) {
-        case 'Y': number(date.year(), 4); break;
-        case 'y': number(date.year() % 100, 2); break;
-        case 'm': number(date.month(), 2); break;
-        case 'd': number(date.day(), 2); break;
-        case '%': out.append(QLatin1Char('%')); break;
-        default: out.append(layout.mid(i, unpadded ? 3 : 2)); break;
-        }
-        i += unpadded ? 2 : 1;
-    }
-    return out;
+    return CFileSet::FormatDateLayout(layout, QDateTime(date, QTime(0, 0)));
 }
 
 QString weekdayName(const QDate &date)
@@ -270,6 +246,38 @@ private:
 
 } // namespace
 
+QString CFileSet::FormatDateLayout(const QString &layout, const QDateTime &when)
+{
+    const QDate date = when.date();
+    const QTime time = when.time();
+    QString out;
+    for (qsizetype i = 0; i < layout.size(); ++i) {
+        const QChar c = layout[i];
+        if (c != QLatin1Char('%') || i + 1 >= layout.size()) {
+            out.append(c);
+            continue;
+        }
+        const bool unpadded = layout[i + 1] == QLatin1Char('!') && i + 2 < layout.size();
+        const QChar code = layout[i + (unpadded ? 2 : 1)];
+        auto number = [&](int value, int width) {
+            out.append(QString::number(value).rightJustified(unpadded ? 0 : width, QLatin1Char('0')));
+        };
+        switch (code.unicode()) {
+        case 'Y': number(date.year(), 4); break;
+        case 'y': number(date.year() % 100, 2); break;
+        case 'm': number(date.month(), 2); break;
+        case 'd': number(date.day(), 2); break;
+        case 'H': number(time.hour(), 2); break;
+        case 'M': number(time.minute(), 2); break;
+        case 'S': number(time.second(), 2); break;
+        case '%': out.append(QLatin1Char('%')); break;
+        default: out.append(layout.mid(i, unpadded ? 3 : 2)); break;
+        }
+        i += unpadded ? 2 : 1;
+    }
+    return out;
+}
+
 bool CFileSet::IsScheduleFolder(const QString &folder) const
 {
     const CTopic *box = m_pFolderSet ? m_pFolderSet->GetTopic(kCurrent) : nullptr;
@@ -296,7 +304,7 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
     const QList<quint64> orderKeys = mode == 0 ? ReadArrangeKeys(folder) : QList<quint64>();
     const AttachmentList attachments(ReadAttachmentList(folder));
     const bool showBackups = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("ShowBakFile"), 0) != 0;
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QDateTime now = Now();
     QString today = LoadString(kDateKeyId);
     today = FoldedName(formatDate(today.replace(QLatin1String("%y"), QLatin1String("%Y")), now.date()));
 
@@ -390,7 +398,7 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
 
 void CFileSet::AddDayPlaceholders(QList<FILEDATA> &list, const QString &prefix, int days) const
 {
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QDateTime now = Now();
     const QString dayKeyLayout = LoadString(kDateKeyId);
     const QString titleLayout = LoadString(kDayTitleId);
     for (int d = 0; d < days; ++d) {

@@ -144,6 +144,11 @@ QList<std::pair<int, int>> PaperText::FindMarkerPairs(QStringView text)
     return pairs;
 }
 
+int PaperText::CountFileLinks(QStringView text)
+{
+    return int(text.count(u"file://", Qt::CaseInsensitive));
+}
+
 void PaperText::MakeSafeFileName(QString &text)
 {
     text.replace(QLatin1Char('\\'), QChar(0xffe5)); // ￥

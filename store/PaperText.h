@@ -50,6 +50,8 @@ public:
     static QString MarkersForSave(QString text, const QString &ext);
     // The ｢ ... ｣ pairs of the editor text: each ｢ with the next ｣ after it.
     static QList<std::pair<int, int>> FindMarkerPairs(QStringView text);
+    // The file links ("file://", any case) of a paper's text.
+    static int CountFileLinks(QStringView text);
 
     // A heading made a file name: the characters a file name cannot hold
     // become their full-width forms, tabs four blanks, line breaks nothing.

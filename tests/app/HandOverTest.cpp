@@ -57,7 +57,8 @@ TEST(HandOverTest, ASecondStartHandsOverToTheRunningWindow)
     const QList<WindowId> frames = waitForFrames(1);
     ASSERT_EQ(frames.size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return IsWindowVisible(frames.first()); }, 20000));
-    EXPECT_EQ(GetWindowTitle(frames.first()), "Vopadesk");
+    // The caption names the first box, "標準".
+    EXPECT_EQ(GetWindowTitle(frames.first()), QStringLiteral("標準 - Vopadesk"));
 
     QTemporaryDir files;
     const QString paper = files.filePath("paper.txt");

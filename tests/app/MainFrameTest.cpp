@@ -294,7 +294,7 @@ TEST_F(MainFrameTest, FastStartHidesTheFrameWhileDadidedRuns)
     SendWindowMessage(m_frame.get(), WM_VOPA_SHOWMODE, 0, 0);
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_TRUE(IsWindowVisible(m_frame->windowId()));
-    EXPECT_EQ(m_frame->windowTitle(), CMainFrame::GetTitleBase());
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Box - ") + CMainFrame::GetTitleBase());
     EXPECT_GE(m_frame->GetCount(), 2); // the box list was read again
 
     // Left hidden, the frame ends when its timer fires.

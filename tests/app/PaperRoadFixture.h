@@ -1,0 +1,161 @@
+#pragma once
+
+#include "app/CMainFrame.h"
+
+#include "editors/CEditEx.h"
+#include "platform/AtomicFile.h"
+#include "platform/VopaSet.h"
+#include "store/CTopic.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Answers the message boxes and dialogs the frame shows, so that a test
+// never waits on a modal window: every message box text is kept, and
+// answer decides the button (the default one when it gives none).
+class ModalAnswerer
+{
+public:
+    ModalAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answerOpen(); });
+        m_timer.start(10);
+    }
+
+    QStringList texts;
+    std::function<QMessageBox::StandardButton(const QString &text)> answer;
+    // Dialogs that are no message box (the code question) are handed here;
+    // without it they are rejected.
+    std::function<void(QDialog *)> dialog;
+
+private:
+    void answerOpen()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            texts.append(box->text());
+            const QMessageBox::StandardButton button = answer ? answer(box->text()) : QMessageBox::NoButton;
+            if (button != QMessageBox::NoButton && box->button(button))
+                box->button(button)->click();
+            else if (box->defaultButton())
+                box->defaultButton()->click();
+            else
+                box->done(QMessageBox::Ok);
+        } else if (auto *other = qobject_cast<QDialog *>(modal)) {
+            if (dialog)
+                dialog(other);
+            else
+                other->reject();
+        }
+    }
+
+    QTimer m_timer;
+};
+
+// A main frame over three boxes in a temporary data folder ("Box" current,
+// "Other", and the trash box), with the paper set's clock fixed, and the
+// helpers a test of the paper road types and waits with.
+class PaperRoadFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data.isValid());
+        VopaSet::instance().removeSection(QStringLiteral("Tray"));
+        VopaSet::instance().removeSection(QStringLiteral("Recent"));
+        __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+        box = data.filePath(QStringLiteral("Box"));
+        other = data.filePath(QStringLiteral("Other"));
+        trash = data.filePath(QStringLiteral("Trash"));
+        for (const QString &folder : {box, other, trash})
+            QDir().mkpath(folder);
+        prepare();
+        frame = std::make_unique<CMainFrame>();
+        frame->SetClock([this] { return now; });
+        addBox(QStringLiteral("Box"), box, 0, 1000);
+        addBox(QStringLiteral("Other"), other, 0, 1001);
+        addBox(QStringLiteral("ゴミ箱"), trash, 1, 2000);
+        frame->SaveTopics();
+        ASSERT_TRUE(frame->Create());
+        frame->SelectBox(0, 0, 1, 1, 1);
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        for (const char *section : {"Tray", "Recent", "Option", "RecentSel2"})
+            VopaSet::instance().removeSection(QString::fromLatin1(section));
+    }
+
+    // Files a test wants before the frame reads the box.
+    virtual void prepare() {}
+
+    void addBox(const QString &name, const QString &path, int type, int id)
+    {
+        CTopic topic;
+        topic.SetName(name);
+        topic.SetPath(path);
+        topic.SetType(type);
+        topic.SetID(id);
+        frame->AddTopic(topic);
+    }
+
+    static void write(const QString &path, const QByteArray &bytes) { ASSERT_TRUE(AtomicFile::write(path, bytes)); }
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    CEditEx *editor() const { return frame->Editor(); }
+
+    // Opens a paper of the current box by its file name.
+    bool open(const QString &name)
+    {
+        const int index = frame->FindPaper(name);
+        return index >= 0 && frame->OpenPaper(index, TRUE, FALSE);
+    }
+
+    // Types at the end of the editor text, as the keyboard would: the
+    // keystroke timer is armed.
+    void typeAtEnd(const QString &text)
+    {
+        editor()->SetSel(-1, -1, FALSE);
+        editor()->TypeText(text);
+    }
+
+    // Replaces the first line (the heading) by typing.
+    void retypeHeading(const QString &heading)
+    {
+        editor()->SetSel(0, editor()->HardLineEnd(0), FALSE);
+        editor()->TypeText(heading);
+    }
+
+    // The keystroke timer runs out now.
+    void expireSaveTimer()
+    {
+        ASSERT_TRUE(frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
+        frame->OnTimer(CMainFrame::kAutoSaveTimer);
+    }
+
+    // Lets the posted folder changes be read.
+    void settle(int ms = 50) { QTest::qWait(ms); }
+
+    QTemporaryDir data;
+    QString box, other, trash;
+    QDateTime now{QDate(2024, 5, 1), QTime(15, 30, 12)};
+    std::unique_ptr<CMainFrame> frame;
+    ModalAnswerer modal;
+};

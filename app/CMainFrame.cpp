@@ -149,6 +149,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    StopLoaderThreads();
     // The panes read the store parts of this object, which go before the
     // window base would delete its children: the panes go first.
     delete m_wndDockBar;
@@ -905,6 +906,7 @@ void CMainFrame::OnDestroy()
         killTimer(qtId);
     m_timers.clear();
     StopWatchThread();
+    StopLoaderThreads();
     // A closed frame is no longer there for a new start to hand over to.
     if (m_endpoint)
         m_endpoint->unregister();

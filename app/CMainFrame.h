@@ -221,7 +221,7 @@ public:
     bool SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset) override;
     bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
                          bool updateTime) override;
-    void KeepDateEntry(const QString &) override {}
+    void KeepDateEntry(const QString &path) override;
     QString EditorText() override;
     void InsertIntoEditor(int position, const QString &text) override;
     void ClearAndHideEditor() override;

@@ -191,6 +191,13 @@ int CMainFrame::SaveCurrentPaper()
     return m_htmlPapers.SaveCurrentPaper();
 }
 
+void CMainFrame::KeepDateEntry(const QString &path)
+{
+    QString day;
+    if (m_dateIndex.FindDateKey(path, day) && day != DateIndex::DayKeyOfFile(path))
+        m_dateIndex.FileUnderWriteDay(path, QString(), true);
+}
+
 void CMainFrame::BlankBrowser()
 {
     if (CWebBrowser *browser = m_wndBrowserHost ? m_wndBrowserHost->GetBrowser() : nullptr)
@@ -402,7 +409,9 @@ bool CMainFrame::ConfirmPaperCharset(const QString &path, const QString &title, 
     QString defaultCharset;
     CFileSet::GetDefaultCharset(defaultCharset);
     const QString charset = m_strOpenCharset.isEmpty() ? defaultCharset : m_strOpenCharset;
-    if (m_bNoBaseCharsetQuestion || forcedPending || IsSameCharsetFamily(charset, defaultCharset)
+    // A byte-order mark leaves no doubt about UTF-16.
+    const bool certain = charset == QLatin1String("unicode") || charset == QLatin1String("unicodefffe");
+    if (m_bNoBaseCharsetQuestion || forcedPending || certain || IsSameCharsetFamily(charset, defaultCharset)
         || charset == QLatin1String("shift-jis") || charset == QLatin1String("shift_jis")
         || charset == QLatin1String("utf-8")) {
         RememberCharset(path, charset);
@@ -460,7 +469,7 @@ void CMainFrame::RepairUtf16Mht(const QString &path)
     const std::optional<QStringConverter::Encoding> encoding = utf16Encoding(bytes);
     if (!encoding)
         return;
-    QStringDecoder decode(*encoding, QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decode(*encoding);
     const QString text = decode(bytes);
     QByteArray ansi;
     QString back;

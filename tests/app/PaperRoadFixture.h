@@ -95,7 +95,7 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        for (const char *section : {"Tray", "Recent", "Option", "RecentSel2"})
+        for (const char *section : {"Tray", "Recent", "Option", "Setting", "RecentSel2"})
             VopaSet::instance().removeSection(QString::fromLatin1(section));
     }
 

@@ -1,0 +1,82 @@
+// The paper road through the browser view, with the real web engine: the
+// source of a page shown in the browser reaches the hidden editor through the
+// loader threads, and operations wait for the browser to let go of a
+// document before they touch it. They are few: each starts the engine.
+
+#include "tests/app/PaperRoadFixture.h"
+
+#include "editors/CWBParent.h"
+#include "editors/CWebBrowser.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+constexpr int kWait = 10000;
+
+class PaperBrowserTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        write(box + "/page.html",
+              "<html><head><title>t</title></head><body>｢pair｣ <a href=\"file:///tmp/x\">x</a></body></html>");
+        write(box + "/memo.txt", "hello");
+        QPdfWriter pdf(box + "/doc.pdf");
+        QPainter painter(&pdf);
+        painter.drawText(100, 100, "doc");
+    }
+
+    // Opens the PDF paper and waits until the browser shows it.
+    CWebBrowser *openPdf(const QString &folder)
+    {
+        if (!open("doc.pdf") || !host()->GetBrowser())
+            return nullptr;
+        CWebBrowser *browser = host()->GetBrowser();
+        if (!QTest::qWaitFor([&] { return browser->GetLocationURL() == folder + "/doc.pdf"
+                                          && browser->GetReadyState() == CWebBrowser::READYSTATE_COMPLETE; },
+                             kWait))
+            return nullptr;
+        return browser;
+    }
+
+    CWBParent *host() const { return frame->MainHost(); }
+};
+
+} // namespace
+
+TEST_F(PaperBrowserTest, APageShownInTheBrowserFillsTheHiddenEditorInTheBackground)
+{
+    ASSERT_TRUE(open("page.html"));
+    EXPECT_TRUE(host()->isVisibleTo(frame.get()));
+    EXPECT_FALSE(editor()->isVisibleTo(frame.get()));
+    EXPECT_EQ(frame->GetViewMode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor()->GetWindowText().isEmpty(); }, kWait));
+    EXPECT_TRUE(editor()->GetWindowText().startsWith("page.html\r\n<html>"));
+    EXPECT_EQ(editor()->GetMarkerPairCount(), 1);
+    // The file link counted by the link scan marks the paper.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetAttachmentFlag(CFileSet::kCurrent) == 1; }, kWait));
+
+    // A loader that was overtaken never writes into the paper opened next.
+    ASSERT_TRUE(open("page.html"));
+    ASSERT_TRUE(open("memo.txt"));
+    settle(300);
+    EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhello");
+    EXPECT_TRUE(editor()->isVisibleTo(frame.get()));
+    EXPECT_EQ(frame->GetViewMode(), 2);
+}
+
+TEST_F(PaperBrowserTest, OperationsWaitUntilTheBrowserHasLetGoOfTheDocument)
+{
+    ASSERT_NE(openPdf(box), nullptr);
+
+    // Moving it waits for the blank page, then moves the file.
+    EXPECT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 0);
+    EXPECT_EQ(host()->m_pendingAction.nAction, 7);
+    EXPECT_TRUE(QFileInfo::exists(box + "/doc.pdf"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(other + "/doc.pdf"); }, kWait));
+    EXPECT_FALSE(QFileInfo::exists(box + "/doc.pdf"));
+    EXPECT_EQ(host()->m_pendingAction.nAction, 0);
+}

@@ -319,6 +319,7 @@ private:
     void SyncFixedPhraseFile();
 
     // The steps of opening a paper.
+    void MakePaperCurrent(int index, BOOL bSelect);
     BOOL OpenDayPlaceholder(int index, BOOL bSelect);
     BOOL OpenViewerDocument(int index, BOOL bSelect, int previousMode);
     BOOL OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode);

@@ -279,6 +279,16 @@ BOOL CMainFrame::OpenDayPlaceholder(int index, BOOL bSelect)
     return TRUE;
 }
 
+void CMainFrame::MakePaperCurrent(int index, BOOL bSelect)
+{
+    if (bSelect)
+        CFileSet::SetCurSel(index);
+    emit paperListChanged(1);
+    UpdateTitleBar(0);
+    // A backup is made once per opening.
+    m_bBackupTaken = 0;
+}
+
 BOOL CMainFrame::OpenViewerDocument(int index, BOOL bSelect, int previousMode)
 {
     const QString path = GetPaperPath(index);
@@ -289,15 +299,8 @@ BOOL CMainFrame::OpenViewerDocument(int index, BOOL bSelect, int previousMode)
                                      .arg(GetPaperFileName(index)));
         return FALSE;
     }
-    if (bSelect)
-        CFileSet::SetCurSel(index);
-    emit paperListChanged(1);
-    UpdateTitleBar(0);
-
-    m_bBackupTaken = 0;
-    m_wndEdit->SetText(QString());
-    m_wndEdit->setEnabled(false);
-    m_wndEdit->hide();
+    MakePaperCurrent(index, bSelect);
+    ClearAndHideEditor();
     m_wndBrowserHost->ShowHost(true);
     // Pictures and PDF show in the web view, the other documents in the
     // pane that offers the desktop's application.
@@ -326,11 +329,7 @@ BOOL CMainFrame::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         ShowMessage(LoadString(kOpenFailedId).replace(QLatin1String("%s"), GetPaperFileName(index)));
         return FALSE;
     }
-    if (bSelect)
-        CFileSet::SetCurSel(index);
-    emit paperListChanged(1);
-    UpdateTitleBar(0);
-    m_bBackupTaken = 0;
+    MakePaperCurrent(index, bSelect);
     m_bNotEditable = 0;
 
     // Where it is shown.
@@ -577,7 +576,7 @@ void CMainFrame::OnLoaderDone(UINT message, WPARAM serial)
         return;
     m_pFileLinkThread->wait(QDeadlineTimer(kWorkerStopMs));
     const std::unique_ptr<FileLinkScanThread> thread = std::move(m_pFileLinkThread);
-    if (thread->LinkCount() >= 0)
+    if (thread->Completed())
         RefreshAttachmentFlag(thread->LinkCount());
 }
 

@@ -1,32 +1,25 @@
 #pragma once
 
-#include "common/Messages.h"
-
-#include <QObject>
-#include <QString>
-#include <QThread>
+#include "app/PaperWorkerThread.h"
+#include "store/PaperText.h"
 
 // Counts the file links ("file://") of a paper's text for its attachment
-// mark, on a copy of the text. It ends by posting WM_VOPA_LOADER2DONE with its
-// serial; the frame then reads the count. It stops at requestInterruption()
-// (and reports all the same).
-class FileLinkScanThread : public QThread
+// mark; the frame reads the count when WM_VOPA_LOADER2DONE arrives.
+class FileLinkScanThread : public PaperWorkerThread
 {
     Q_OBJECT
 
 public:
-    FileLinkScanThread(QString text, WPARAM serial, QObject *frame);
+    FileLinkScanThread(const QString &text, WPARAM serial, QObject *frame)
+        : PaperWorkerThread(text, serial, frame, WM_VOPA_LOADER2DONE)
+    {
+    }
 
-    WPARAM Serial() const { return m_serial; }
-    // Read by the frame once the thread has ended; -1 when it was stopped.
     int LinkCount() const { return m_count; }
 
 protected:
-    void run() override;
+    void Work(const QString &text) override { m_count = PaperText::CountFileLinks(text); }
 
 private:
-    const QString m_text;
-    const WPARAM m_serial;
-    QObject *const m_frame;
-    int m_count = -1;
+    int m_count = 0;
 };

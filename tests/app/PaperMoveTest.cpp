@@ -138,3 +138,20 @@ TEST_F(PaperMoveTest, APaperNotYetInTheDateIndexIsFiledForTheTargetBox)
     ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
     EXPECT_EQ(dateEntries(), QStringList{"Other/memo.txt"});
 }
+
+TEST_F(PaperMoveTest, ATakenNameInTheTargetBoxIsAskedAboutAndKept)
+{
+    write(other + "/memo.txt", "already there");
+    openMemoWithRecords();
+    QString asked;
+    modal.answer = [&](const QString &text) {
+        asked = text;
+        return QMessageBox::No;
+    };
+    EXPECT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 0);
+    EXPECT_EQ(asked, QStringLiteral("「memo.txt」は既にあります。\n置き換えますか？"));
+    EXPECT_EQ(read(other + "/memo.txt"), "already there");
+    EXPECT_EQ(read(box + "/memo.txt"), "hello!");
+    EXPECT_EQ(dateEntries(), QStringList{"Box/memo.txt"});
+    EXPECT_EQ(frame->GetTags().first().Dir, box);
+}

@@ -264,3 +264,46 @@ TEST_F(PaperNamingTest, AForeignChangeWhileANewPaperIsTypedKeepsItsText)
     EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/Idea.txt");
     EXPECT_EQ(editor()->GetWindowText(), "Idea\r\ntext");
 }
+
+TEST_F(PaperNamingTest, OneBackupPerOpeningOfThePaperAsItWasOnDisk)
+{
+    const QDir backups(frame->GetBackupFolder());
+    const auto backupNames = [&] { return backups.entryList({"*.bak"}, QDir::Files, QDir::Name); };
+    for (const QString &old : backupNames())
+        QFile::remove(backups.filePath(old));
+
+    ASSERT_TRUE(open("memo.txt"));
+    typeAtEnd("1");
+    expireSaveTimer();
+    typeAtEnd("2");
+    expireSaveTimer();
+    ASSERT_EQ(backupNames(), QStringList{"2024-05-01-15-30-12 - memo.bak"});
+    EXPECT_EQ(read(backups.filePath(backupNames().first())), "hello\r\nworld");
+
+    // Opened again, the paper gets a backup of what it is now.
+    now = now.addSecs(60);
+    ASSERT_TRUE(open("other.txt"));
+    ASSERT_TRUE(open("memo.txt"));
+    typeAtEnd("3");
+    expireSaveTimer();
+    ASSERT_EQ(backupNames().size(), 2);
+    EXPECT_EQ(read(backups.filePath("2024-05-01-15-31-12 - memo.bak")), "hello\r\nworld12");
+}
+
+TEST_F(PaperNamingTest, TheCaptionNamesTheBoxOrThePaper)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    EXPECT_EQ(frame->windowTitle(), "Box - Vopadesk");
+
+    __WriteProfileInt("Option", "TitleBar", 1);
+    frame->m_bDisplayCharset = 1;
+    frame->UpdateTitleBar(0);
+    EXPECT_EQ(frame->windowTitle(), "memo.txt - Vopadesk [Box] [UTF-8]");
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 2));
+    ASSERT_TRUE(frame->SetReadOnly(TRUE));
+    frame->UpdateTitleBar(0);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "memo.txt - Vopadesk [Box] [UTF-8] （書き込み禁止） <<最重要>>");
+    frame->SetReadOnly(FALSE);
+    frame->NewPaper(TRUE, TRUE);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("(新しい紙) - Vopadesk [Box] [UTF-8]"));
+}

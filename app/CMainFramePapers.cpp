@@ -355,10 +355,9 @@ BOOL CMainFrame::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         m_wndBrowserHost->ShowHost(true);
         m_htmlPapers.ShowFileInBrowser(path);
     } else {
-        if (m_wndBrowserHost->GetBrowser()) {
-            m_wndBrowserHost->ShowHost(false);
-            BlankBrowser();
-        }
+        // The document pane goes too: it holds no browser to blank.
+        m_wndBrowserHost->ShowHost(false);
+        BlankBrowser();
         m_wndEdit->setEnabled(true);
     }
     if (GetViewMode() != previousMode)
@@ -510,8 +509,7 @@ int CMainFrame::NewPaper(BOOL bUpdateList, BOOL bFocus)
     m_bBackupTaken = 0;
     m_wndEdit->SetText(QString());
     m_bHtmlEdit = 0;
-    if (m_wndBrowserHost->GetBrowser())
-        m_wndBrowserHost->ShowHost(false);
+    m_wndBrowserHost->ShowHost(false);
     m_wndEdit->SetReadOnlyFlag(FALSE);
     m_bNotEditable = 0;
     // Nothing can be typed into a box that has no folder.

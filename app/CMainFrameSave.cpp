@@ -333,6 +333,7 @@ int CMainFrame::RenameCommand(QString &heading, const PaperNaming &naming)
     if (!deferred) {
         FollowRenamedPaper(naming.newPath);
         m_dateIndex.FileUnderWriteDay(naming.newPath, naming.oldPath, false);
+        emit paperListChanged(2);
     }
     if (!m_bNotEditable) {
         if (!page.isEmpty())

@@ -13,23 +13,21 @@
 #include "store/CTagSet.h"
 #include "store/DateIndex.h"
 #include "store/PaperLoader.h"
-#include "store/ViewModes.h"
 #include "store/StoreHost.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QMainWindow>
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <memory>
 
 class CBinderCtrl;
-class PaperBackups;
 class CEditEx;
-class FileLinkScanThread;
-class TextLoadThread;
 class CMainChild;
+class FileLinkScanThread;
+class PaperBackups;
+class TextLoadThread;
 class StatusBarDummyParent;
 class IpcEndpoint;
 class QDockWidget;

@@ -18,6 +18,7 @@
 #include "platform/gui/MessageBeep.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/MhtParts.h"
+#include "store/ViewModes.h"
 
 #include <QDesktopServices>
 #include <QDir>

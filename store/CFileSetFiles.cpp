@@ -149,6 +149,8 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
 BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
                                 QList<FileOps::Result> *resultsOut)
 {
+    if (resultsOut)
+        resultsOut->clear();
     if (IsFolderMissing() || sources.isEmpty())
         return FALSE;
     StoreHost *host = StoreHost::instance();

@@ -3,6 +3,7 @@
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
 #include "app/FileLinkScanThread.h"
+#include "app/TagProgramLink.h"
 #include "app/TextLoadThread.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
@@ -145,6 +146,8 @@ CMainFrame::CMainFrame()
     SetRecentBoxes(this);
     SetTagBoxes(this);
     SetCodeConverter(this);
+    m_tagLink = std::make_unique<TagProgramLink>(*this);
+    AttachTagHost(m_tagLink.get());
 }
 
 CMainFrame::~CMainFrame()
@@ -603,7 +606,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         return 0;
     case WM_VOPA_TAGSRELOAD:
         m_bKeepActive = 1;
-        PostToTagProgram(WM_VOPA_TAGSHOW, 0);
+        LoadTags();
+        ShowTags();
         FocusPaperView();
         m_bKeepActive = 0;
         return 0;
@@ -622,7 +626,9 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         OnOpenOptions();
         return 0;
     case WM_VOPA_TAGSRESET:
-        return 0; // the tag records are read again when tags are built
+        RemoveAllTags();
+        LoadTags();
+        return 0;
     case WM_VOPA_TAGCHANGED:
         OnTagChanged(int(wParam));
         return 0;
@@ -1221,11 +1227,6 @@ BOOL CMainFrame::OpenPath(const QString &path, BOOL)
         return TRUE;
     }
     return FALSE;
-}
-
-BOOL CMainFrame::OpenRecent(UINT)
-{
-    return FALSE; // the recent papers come with their own list
 }
 
 void CMainFrame::BuildRssListPage(const QByteArray &) {}

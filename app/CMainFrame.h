@@ -29,6 +29,7 @@ class FileLinkScanThread;
 class PaperBackups;
 class TextLoadThread;
 class StatusBarDummyParent;
+class TagProgramLink;
 class IpcEndpoint;
 class QDockWidget;
 
@@ -108,6 +109,7 @@ public:
     // Ends the print tool and removes the last print file.
     BOOL ClosePrintTool(WindowId qorbin);
     void CreateDefaultBoxes(BOOL bTrashOnly);
+    // Recent entry id - 33085 through OpenPath, with the sound.
     BOOL OpenRecent(UINT id);
 
     // ---- The paper road (CMainFramePapers.cpp) ----
@@ -192,7 +194,7 @@ public:
     CWBParent *MainHost() override { return m_wndBrowserHost; }
     void ShowFileInBrowser(const QString &pathOrUrl) override;
     void UpdateButtons() override {}
-    void UpdateStatusInfo() override {}
+    void UpdateStatusInfo() override { UpdateStatusInfo(0); }
     void UpdateTitleBar() override { UpdateTitleBar(0); }
     bool HasStatusBar() override { return m_bStatusBar; }
     void ShowStatusParts(bool show) override;
@@ -232,7 +234,9 @@ public:
     bool IsLinkBoxMode() const override { return m_bLinkBoxMode; }
     void ArmSaveTimer(int milliseconds) override { SetTimer(kAutoSaveTimer, milliseconds); }
     void StopLoaderThreads() override;
-    void UpdateStatusInfo(int) override {}
+    // The status bar's paper parts: with editorFlag the caret's line and
+    // column, the last-write time and the code; else time and code.
+    void UpdateStatusInfo(int editorFlag) override;
     void ShowStatusParts() override;
     QString FormatDateString() const override;
     using CFolderSet::GetDataRoot;
@@ -240,6 +244,19 @@ public:
     using PaperLoader::GetFileCharset;
     QString GetDataRoot() const override { return CFolderSet::GetDataRoot(FALSE); }
     QString DecodeText(const QByteArray &bytes) const override;
+
+    // What the view-mode rules look at in the open paper.
+    ViewModes::State ViewState() const;
+    BOOL IsViewModeAvailable(int mode, BOOL flag) const { return ViewModes::IsAvailable(ViewState(), mode, flag); }
+    // F5 (forward) and Shift+F5: the mode to switch to, -1 to beep.
+    int NextViewMode(BOOL forward) const { return ViewModes::Step(ViewState(), forward); }
+
+    // Moves or copies papers into folder (box boxId, or -1 for a plain
+    // folder); after a move the recent entries and tags follow the papers
+    // that really moved, and a copy leaves them alone.
+    BOOL MovePapers(const QStringList &sources, const QString &folder, int boxId, BOOL copy, BOOL rename);
+    // The recent entries and tags of the papers a file operation moved.
+    void FollowMovedPapers(const QList<FileOps::Result> &results, int boxId);
 
     CEditEx *Editor() const { return m_wndEdit; }
     CBinderCtrl *PaperList() const { return m_wndList; }
@@ -374,6 +391,7 @@ private:
     HtmlPapers m_htmlPapers{this};
     QDockWidget *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;
+    std::unique_ptr<TagProgramLink> m_tagLink;
     std::unique_ptr<FolderWatchThread> m_pWatchThread;
     std::unique_ptr<TextLoadThread> m_pTextLoadThread;
     std::unique_ptr<FileLinkScanThread> m_pFileLinkThread;

@@ -68,8 +68,7 @@ int CMainFrame::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
     if (filed && !bCopy)
         m_dateIndex.RemoveDateEntry(key, source);
     if (!bCopy) {
-        CRecentSet::FollowMovedPapers(results, target->GetID());
-        CTagSet::FollowMovedPapers(results, target->GetID());
+        FollowMovedPapers(results, target->GetID());
         m_watch.bOwnListChange = 1;
         PostFolderChanged();
     }

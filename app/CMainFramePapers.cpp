@@ -178,13 +178,18 @@ void CMainFrame::RunDeferredAction(LPARAM block)
 
 int CMainFrame::GetViewMode(BOOL bFlag) const
 {
+    return ViewModes::Current(ViewState(), bFlag);
+}
+
+ViewModes::State CMainFrame::ViewState() const
+{
     ViewModes::State state;
     state.ext = GetPaperExt(kCurrent);
     state.newPaper = IsNewPaper();
     state.editorVisible = m_wndEdit && m_wndEdit->isVisibleTo(this);
     state.browserShown = m_wndBrowserHost && m_wndBrowserHost->GetBrowser() && m_wndBrowserHost->isVisibleTo(this);
     state.htmlEdit = m_bHtmlEdit;
-    return ViewModes::Current(state, bFlag);
+    return state;
 }
 
 int CMainFrame::SaveCurrentPaper()

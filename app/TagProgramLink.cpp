@@ -1,0 +1,38 @@
+#include "app/TagProgramLink.h"
+
+#include "app/CIVApp.h"
+#include "app/CMainFrame.h"
+#include "common/Names.h"
+#include "platform/ipc/IpcClient.h"
+
+#include <QCursor>
+
+quint64 TagProgramLink::FindTagWindow()
+{
+    return FindWindow(VopaNames::kTagClass, VopaNames::kTagClass);
+}
+
+bool TagProgramLink::StartTagProgram()
+{
+    return CIVApp::StartProgram(VopaNames::kTagProgram);
+}
+
+bool TagProgramLink::PostToTagWindow(quint64 window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostMessage(window, message, wParam, lParam);
+}
+
+QPoint TagProgramLink::CursorPos()
+{
+    return QCursor::pos();
+}
+
+void TagProgramLink::FocusPaperView()
+{
+    m_frame.FocusPaperView();
+}
+
+void TagProgramLink::FocusMainWindow()
+{
+    m_frame.setFocus();
+}

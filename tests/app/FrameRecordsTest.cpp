@@ -1,0 +1,125 @@
+#include "app/CMainFrame.h"
+
+#include "platform/VopaSet.h"
+#include "store/CTopic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A frame over two boxes (IDs 5 and 7) and a trash box in a temporary data
+// folder.
+class FrameRecordsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        VopaSet::instance().removeSection("Tray");
+        VopaSet::instance().removeSection("Recent");
+        VopaSet::instance().removeSection("Tag");
+        __WriteProfileInt("Option", "Rennowdate", 0);
+        __WriteProfileInt("Setting", "Sound", 0);
+        box = m_data.filePath("Box");
+        other = m_data.filePath("Other");
+        QDir().mkpath(box);
+        QDir().mkpath(other);
+        write(box + "/a.txt", "a");
+        write(box + "/b.txt", "b");
+        frame = std::make_unique<CMainFrame>();
+        addBox("Box", box, 5);
+        addBox("Other", other, 7);
+        addBox(QString::fromUtf8("ゴミ箱"), m_data.filePath("Trash"), 9, CTopic::Trash);
+        frame->SaveTopics();
+        ASSERT_TRUE(frame->Create());
+        frame->SelectBox(0, 0, 1, 1, 1);
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        VopaSet::instance().removeSection("Tray");
+    }
+
+    void addBox(const QString &name, const QString &path, int id, int type = CTopic::Ordinary)
+    {
+        CTopic topic;
+        topic.SetType(type);
+        topic.SetName(name);
+        topic.SetPath(path);
+        topic.SetID(id);
+        frame->AddTopic(topic);
+    }
+
+    QTemporaryDir m_data;
+    QString box, other;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+} // namespace
+
+TEST_F(FrameRecordsTest, ACopyLeavesTheRecordsAndAMoveTakesThemAlong)
+{
+    frame->AddRecent(box + "/a.txt", 5);
+    frame->MovePapers({box + "/a.txt"}, other, 7, TRUE, FALSE);
+    EXPECT_TRUE(QFile::exists(other + "/a.txt"));
+    EXPECT_EQ(VopaSet::instance().getString("Recent", "0P"), box);
+    EXPECT_EQ(VopaSet::instance().getInt("Recent", "0D", -99), 5);
+
+    frame->MovePapers({box + "/a.txt"}, other, 7, FALSE, TRUE);
+    EXPECT_FALSE(QFile::exists(box + "/a.txt"));
+    EXPECT_TRUE(QFile::exists(other + "/a (2).txt"));
+    EXPECT_EQ(VopaSet::instance().getString("Recent", "0"), "a (2).txt");
+    EXPECT_EQ(VopaSet::instance().getString("Recent", "0P"), other);
+    EXPECT_EQ(VopaSet::instance().getInt("Recent", "0D", -99), 7);
+}
+
+TEST_F(FrameRecordsTest, RecentPapersOpenThroughThePathRoad)
+{
+    __WriteProfileString("Recent", "0", "b.txt");
+    __WriteProfileInt("Recent", "0D", 5);
+    __WriteProfileString("Recent", "1", "gone.txt");
+    __WriteProfileInt("Recent", "1D", 5);
+    EXPECT_TRUE(frame->OpenRecent(33085));
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+    // A paper that is no longer there loses its entry.
+    EXPECT_FALSE(frame->OpenRecent(33086));
+    EXPECT_EQ(VopaSet::instance().getString("Recent", "1"), "");
+}
+
+TEST_F(FrameRecordsTest, TheTagProgramsReloadMessagesReadTheRecordsAgain)
+{
+    __WriteProfileInt("Tag\\100", "Date", 100);
+    __WriteProfileString("Tag\\100", "Name", "a.txt");
+    frame->DefWindowProc(WM_VOPA_TAGSRESET, 0, 0);
+    ASSERT_EQ(frame->GetTags().size(), 1);
+    __WriteProfileInt("Tag\\200", "Date", 200);
+    frame->DefWindowProc(WM_VOPA_TAGSRELOAD, 0, 0);
+    EXPECT_EQ(frame->GetTags().size(), 1); // a loaded list stays
+    frame->DefWindowProc(WM_VOPA_TAGSRESET, 0, 0);
+    EXPECT_EQ(frame->GetTags().size(), 2);
+}
+
+TEST_F(FrameRecordsTest, ViewModesOfTheOpenPaper)
+{
+    frame->NewPaper(false, false);
+    EXPECT_FALSE(frame->IsViewModeAvailable(0, FALSE));
+    EXPECT_TRUE(frame->IsViewModeAvailable(2, FALSE));
+    frame->OpenPaper(frame->FindPaper("a.txt"), TRUE, FALSE);
+    EXPECT_FALSE(frame->IsViewModeAvailable(0, FALSE));
+    EXPECT_TRUE(frame->IsViewModeAvailable(1, FALSE));
+    EXPECT_TRUE(frame->IsViewModeAvailable(2, FALSE));
+}

@@ -20,10 +20,6 @@ public:
     // Appends entry under key; a new key starts its own list.
     void Add(const QString &key, const QString &entry) { m_map[key].push_back(entry); }
 
-    // The entries of the paper whose path from its box on is oldPath now
-    // name newPath (after the paper really moved); answers how many.
-    int MovePaper(const QString &oldPath, const QString &newPath);
-
     Map &map() { return m_map; }
     const Map &map() const { return m_map; }
 

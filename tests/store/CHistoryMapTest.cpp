@@ -25,15 +25,3 @@ TEST(CHistoryMapTest, DaysSortInCalendarOrder)
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<QString>{"20071201", "20071231", "20080101"}));
 }
-
-TEST(CHistoryMapTest, EntriesOfTheMovedPaperAloneArePointedAtItsNewPlace)
-{
-    CHistoryMap dates;
-    dates.Add("20240101", "080000,1,1,Box/a,b.txt");
-    dates.Add("20240101", "080000,1,1,Box/a.txt");
-    dates.Add("20240102", "080000,1,1,Box/a,b.txt");
-    dates.Add("20240102", "bad entry");
-    EXPECT_EQ(dates.MovePaper("Box/a,b.txt", "Other/a,b.txt"), 2);
-    EXPECT_EQ(dates.map().at("20240101"), (std::vector<QString>{"080000,1,1,Other/a,b.txt", "080000,1,1,Box/a.txt"}));
-    EXPECT_EQ(dates.map().at("20240102"), (std::vector<QString>{"080000,1,1,Other/a,b.txt", "bad entry"}));
-}

@@ -1,7 +1,6 @@
 #include "platform/VopaSet.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
-#include "store/CHistoryMap.h"
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
 #include "tests/store/StoreTestSupport.h"
@@ -10,7 +9,7 @@
 
 using namespace StoreTest;
 
-// The records of papers (recent entries, tags, labels, the date index) after
+// The records of papers (recent entries, tags, labels) after
 // a real file operation in which one paper moved and one could not.
 class MovedRecordsTest : public StoreFixture
 {
@@ -39,8 +38,6 @@ protected:
             __WriteProfileString(CTagSet::TagSection(date), "Name", name);
             __WriteProfileString(CTagSet::TagSection(date), "Dir", from());
         }
-        dates.Add("20240102", "090000,1704153600,1,From/a.txt");
-        dates.Add("20240102", "090000,1704153600,1,From/b.txt");
     }
 
     QString from() const { return path("From"); }
@@ -59,7 +56,6 @@ protected:
     CFileSet files;
     CRecentSet recent;
     CTagSet tags;
-    CHistoryMap dates;
 };
 
 TEST_F(MovedRecordsTest, OnlyThePaperThatMovedTakesItsRecordsAlong)
@@ -70,10 +66,6 @@ TEST_F(MovedRecordsTest, OnlyThePaperThatMovedTakesItsRecordsAlong)
     ASSERT_EQ(results.size(), 2);
     recent.FollowMovedPapers(results, 7);
     tags.FollowMovedPapers(results, 7);
-    for (const FileOps::Result &result : results) {
-        if (result.done())
-            dates.MovePaper("From/" + QFileInfo(result.source).fileName(), "To/" + QFileInfo(result.target).fileName());
-    }
 
     EXPECT_EQ(recent.RecentName(0), "a.txt");
     EXPECT_EQ(recent.RecentFolder(0), to());
@@ -88,9 +80,6 @@ TEST_F(MovedRecordsTest, OnlyThePaperThatMovedTakesItsRecordsAlong)
     EXPECT_EQ(files.ReadLabel(to() + "/a.txt", nullptr), 2);
     EXPECT_EQ(files.ReadLabel(from() + "/b.txt", nullptr), 3);
     EXPECT_EQ(files.ReadLabel(to() + "/b.txt", nullptr), 0);
-
-    const std::vector<QString> expected{"090000,1704153600,1,To/a.txt", "090000,1704153600,1,From/b.txt"};
-    EXPECT_EQ(dates.map().at("20240102"), expected);
 }
 
 TEST_F(MovedRecordsTest, AMoveThatFailsMovesNoRecord)

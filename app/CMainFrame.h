@@ -14,6 +14,7 @@
 #include "store/DateIndex.h"
 #include "store/PaperLoader.h"
 #include "store/StoreHost.h"
+#include "store/ViewModes.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QMainWindow>

@@ -3,9 +3,15 @@
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr int kModes = 3;
+// The command of each mode, by mode.
+constexpr std::array<UINT, kModes> kModeCommands = {ViewModes::kViewCommand, ViewModes::kProcessCommand,
+                                                    ViewModes::kSourceCommand};
 constexpr int kTextInputId = 61409;
 constexpr int kSourceId = 61410;
 
@@ -52,28 +58,13 @@ int ViewModes::Step(const State &state, bool forward)
 
 UINT ViewModes::CommandOf(int mode)
 {
-    switch (mode) {
-    case View:
-        return kViewCommand;
-    case Process:
-        return kProcessCommand;
-    default:
-        return kSourceCommand;
-    }
+    return kModeCommands[size_t(std::clamp(mode, int(View), int(Source)))];
 }
 
 int ViewModes::ModeOfCommand(UINT command)
 {
-    switch (command) {
-    case kViewCommand:
-        return View;
-    case kProcessCommand:
-        return Process;
-    case kSourceCommand:
-        return Source;
-    default:
-        return -1;
-    }
+    const auto found = std::find(kModeCommands.begin(), kModeCommands.end(), command);
+    return found == kModeCommands.end() ? -1 : int(found - kModeCommands.begin());
 }
 
 QString ViewModes::SourceCommandText(const State &state)

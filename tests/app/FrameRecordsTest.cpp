@@ -1,5 +1,9 @@
 #include "app/CMainFrame.h"
 
+#include "editors/CEditEx.h"
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
+
 #include "platform/VopaSet.h"
 #include "store/CTopic.h"
 
@@ -122,4 +126,22 @@ TEST_F(FrameRecordsTest, ViewModesOfTheOpenPaper)
     EXPECT_FALSE(frame->IsViewModeAvailable(0, FALSE));
     EXPECT_TRUE(frame->IsViewModeAvailable(1, FALSE));
     EXPECT_TRUE(frame->IsViewModeAvailable(2, FALSE));
+}
+
+TEST_F(FrameRecordsTest, TheStatusBarShowsTheCaretTheTimeAndTheCode)
+{
+    frame->OpenPaper(frame->FindPaper("a.txt"), TRUE, FALSE);
+    CEditEx *editor = frame->Editor();
+    editor->SetText(QString::fromUtf16(u"first\r\n日\tx"));
+    const int end = editor->GetWindowTextLength();
+    editor->SetSel(end, end);
+    frame->m_strOpenCharset = "euc-jp";
+    frame->UpdateStatusInfo(1);
+    const StatusBar *bar = frame->StatusParent()->Bar();
+    QString created, written;
+    frame->FormatPaperTimes(created, written);
+    // Two bytes, one tab to the next stop of four, one more byte.
+    EXPECT_EQ(bar->PartText(1), QString::fromUtf16(u"1行  6桁"));
+    EXPECT_EQ(bar->PartTip(2), written);
+    EXPECT_EQ(bar->PartText(3), "EUC-JP");
 }

@@ -27,21 +27,12 @@ class CRecentSetTest : public StoreFixture
 protected:
     CRecentSetTest()
     {
-        addBox("Work", "/data/Work", 11);
-        addBox("Home", "/data/Home", 22);
+        addBox(boxes, "Work", "/data/Work", 11);
+        addBox(boxes, "Home", "/data/Home", 22);
         boxes.SetCurSel(0);
         recent.SetRecentBoxes(&boxes);
     }
 
-    void addBox(const char *name, const QString &folder, int id, int type = CTopic::Ordinary)
-    {
-        CTopic topic;
-        topic.SetName(QString::fromUtf8(name));
-        topic.SetPath(folder);
-        topic.SetID(id);
-        topic.SetType(type);
-        boxes.AddTopic(topic);
-    }
     // Writes the section as another program would.
     static void seed(std::initializer_list<Seed> entries)
     {
@@ -213,7 +204,7 @@ TEST_F(CRecentSetTest, InsideASubBoxTheTopEntryGetsBoxIDZero)
 
 TEST_F(CRecentSetTest, MenuTexts)
 {
-    addBox("Tmp", "/data/Scratch", 33, CTopic::Temporary);
+    addBox(boxes, "Tmp", "/data/Scratch", 33, CTopic::Temporary);
     seed({{"memo.txt", "/data/Work", 11},
           {"page.html", "/a/b", 77},
           {"short.TXT", "/a", -1},

@@ -54,21 +54,13 @@ class CTagSetTest : public StoreFixture
 protected:
     CTagSetTest()
     {
-        addBox("Five", "/data/Five", 5);
-        addBox("Seven", "/data/Seven", 7);
+        addBox(boxes, "Five", "/data/Five", 5);
+        addBox(boxes, "Seven", "/data/Seven", 7);
         boxes.SetCurSel(0);
         tags.SetTagBoxes(&boxes);
         tags.SetTagClock([this] { return now; });
     }
 
-    void addBox(const char *name, const QString &folder, int id)
-    {
-        CTopic topic;
-        topic.SetName(QString::fromUtf8(name));
-        topic.SetPath(folder);
-        topic.SetID(id);
-        boxes.AddTopic(topic);
-    }
     // A tag written by an earlier run (or by the tag program).
     static void storeTag(int date, const char *name, const char *dir, int folderId)
     {

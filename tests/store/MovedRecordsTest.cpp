@@ -18,8 +18,8 @@ protected:
     {
         QDir().mkpath(from());
         QDir().mkpath(to());
-        addBox("From", from(), 5);
-        addBox("To", to(), 7);
+        addBox(boxes, "From", from(), 5);
+        addBox(boxes, "To", to(), 7);
         boxes.SetCurSel(0);
         recent.SetRecentBoxes(&boxes);
         tags.SetTagBoxes(&boxes);
@@ -42,14 +42,6 @@ protected:
 
     QString from() const { return path("From"); }
     QString to() const { return path("To"); }
-    void addBox(const char *name, const QString &folder, int id)
-    {
-        CTopic topic;
-        topic.SetName(name);
-        topic.SetPath(folder);
-        topic.SetID(id);
-        boxes.AddTopic(topic);
-    }
 
     FakeHost host;
     CFolderSet boxes;

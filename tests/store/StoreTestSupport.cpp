@@ -3,6 +3,7 @@
 #include "common/FileTime.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
+#include "store/CFolderSet.h"
 #include "store/StoreRandom.h"
 
 #include <QDateTime>
@@ -47,6 +48,16 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void addBox(CFolderSet &boxes, const QString &name, const QString &folder, int id, int type)
+{
+    CTopic topic;
+    topic.SetName(name);
+    topic.SetPath(folder);
+    topic.SetID(id);
+    topic.SetType(type);
+    boxes.AddTopic(topic);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "store/CTopic.h"
 #include "store/StoreHost.h"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@ FILETIME localAt(const char *localIso);
 void makeFile(const QString &path, const char *createdLocal, const char *writtenLocal,
               const QByteArray &content = "text");
 QByteArray readFile(const QString &path);
+// Adds a box of that name, folder, ID and type to boxes.
+void addBox(CFolderSet &boxes, const QString &name, const QString &folder, int id, int type = CTopic::Ordinary);
 void writeFile(const QString &path, const QByteArray &bytes);
 
 // A host that remembers what the store told the frame.

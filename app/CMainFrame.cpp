@@ -393,9 +393,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     switch (startMode) {
     case 0:
         SelectBox(0, 0, 1, 1, 1);
-        // The tag program shows its tags when it starts.
-        if (!FindWindow(VopaNames::kTagClass, VopaNames::kTagClass))
-            CIVApp::StartProgram(VopaNames::kTagProgram);
+        RefindTagProgram();
         break;
     case 10:
         OpenPath(profileString(kSetting, QStringLiteral("LatestPath")), 0);

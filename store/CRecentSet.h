@@ -91,7 +91,6 @@ private:
     // The ID an entry put on top gets: 0 while a sub-box is open.
     int TopID(int boxId) const;
 
-    int m_nCount = kEntries;
     std::array<QString, kEntries> m_names;
     std::array<QString, kEntries> m_folders;
     std::array<int, kEntries> m_ids;

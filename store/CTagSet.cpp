@@ -38,6 +38,12 @@ QString CTagSet::TagSection(int date)
 void CTagSet::AttachTagHost(TagHost *host)
 {
     m_pHost = host;
+    RefindTagProgram();
+}
+
+void CTagSet::RefindTagProgram()
+{
+    m_hTagWnd = 0;
     if (FindTagProgram() && m_hTagWnd)
         m_pHost->PostToTagWindow(m_hTagWnd, WM_VOPA_TAGSHOW, 0, 0);
 }

@@ -70,6 +70,9 @@ public:
     // Finds the tag program's window, starting the program when none is
     // found; TRUE when it had to be started.
     BOOL FindTagProgram();
+    // Forgets the window and finds the program again; one that had to be
+    // started is asked to show its tags.
+    void RefindTagProgram();
 
     const QList<TAGDATA> &GetTags() const { return m_tags; }
     quint64 TagWindow() const { return m_hTagWnd; }

@@ -368,6 +368,7 @@ BOOL CMainFrame::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     }
     if (GetViewMode() != previousMode)
         m_wndBrowserHost->RecalcLayout();
+    UpdateStatusInfo(inBrowser ? 0 : 1);
     ShowStatusParts(true);
 
     if (!loaded.isText) {
@@ -524,6 +525,7 @@ int CMainFrame::NewPaper(BOOL bUpdateList, BOOL bFocus)
     m_wndBrowserHost->RecalcLayout();
     if (bFocus && isActiveWindow())
         FocusPaperView();
+    UpdateStatusInfo(1);
     ShowStatusParts(true);
 
     QString charset;

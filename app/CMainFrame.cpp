@@ -4,6 +4,7 @@
 #include "app/CMainChild.h"
 #include "app/FileLinkScanThread.h"
 #include "app/TagProgramLink.h"
+#include "panes/CTopicReformDlg.h"
 #include "app/TextLoadThread.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
@@ -1473,6 +1474,30 @@ void CMainFrame::OnScheduleTermFocus()
     }
     term->setFocus();
     term->showPopup();
+}
+
+void CMainFrame::OnRepairBox()
+{
+    CTopicReformDlg dialog(*this, [this] { SelectBox(CFolderSet::GetCurSel(), TRUE, TRUE, TRUE, TRUE); }, this);
+    if (const CTopic *topic = GetTopic(kCurrent))
+        dialog.m_strPath = topic->GetPath();
+    dialog.exec();
+}
+
+// The commands that reach the frame without a menu (the browser's tool box,
+// the tabs' context menu).
+void CMainFrame::RouteCommand(UINT id)
+{
+    switch (id) {
+    case ID_SCHEDULE_TERM:
+        OnScheduleTermFocus();
+        break;
+    case ID_REPAIR_BOX:
+        OnRepairBox();
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- the status bar --------------------------------------------------------------

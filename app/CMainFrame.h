@@ -62,6 +62,8 @@ public:
     // Timer ids of the frame.
     enum Timer { kAutoSaveTimer = 2, kOwnChangeTimer = 4, kRenameTimer = 5, kFastStartTimer = 6,
                  kSavingTimer = 7, kDateTimer = 99 };
+    // Commands of the frame that are built so far.
+    enum Command : UINT { ID_SCHEDULE_TERM = 33403, ID_REPAIR_BOX = 33405 };
 
     CMainFrame();
     ~CMainFrame() override;
@@ -164,6 +166,8 @@ public:
     void RefreshPaperList();
     // Command 33403: the schedule-term choice of a schedule box.
     void OnScheduleTermFocus();
+    // Command 33405: the box repair dialog for a box whose folder has gone.
+    void OnRepairBox();
     void BuildRssListPage(const QByteArray &feed);
     void AddRecentToDateIndex();
     void ShowLabelDialog();
@@ -201,7 +205,7 @@ public:
     void ShowStatusParts(bool show) override;
     void SetStatusText(const QString &text) override;
     QString CurrentBoxName() override;
-    void RouteCommand(UINT) override {}
+    void RouteCommand(UINT id) override;
     bool IsCommandEnabled(UINT) override { return false; }
     QString OpenPaperPath() override;
     bool OpenPath(const QString &path, bool asNewBox) override { return OpenPath(path, BOOL(asNewBox)); }

@@ -1,3 +1,19 @@
+# CMake 3.25 re-globs a folder when a file is added, but its moc step only
+# waits on the headers it saw last time, so a new Q_OBJECT header would go
+# without its moc code. When the folder's header list changes, drop the moc
+# step's stamp so that it runs again.
+function(vopa_refresh_moc target files)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc_inputs.txt)
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL "${files}")
+    file(WRITE ${list_file} "${files}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # One static library per source folder. Sources are picked up from the folder
 # itself, so adding a class means adding its file pair, nothing else.
 function(vopa_add_library name)
@@ -14,6 +30,7 @@ function(vopa_add_library name)
   endif()
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
+  vopa_refresh_moc(${name} "${headers}")
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
@@ -35,6 +52,7 @@ function(vopa_add_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
+  vopa_refresh_moc(${name} "${sources}")
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_GUI)

@@ -1,0 +1,105 @@
+#include "panes/CTopicReformDlg.h"
+
+#include "platform/VopaSet.h"
+#include "store/CFolderSet.h"
+#include "store/CTopic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A box list whose current box points at a folder that has gone.
+class CTopicReformDlgTest : public ::testing::Test
+{
+protected:
+    CTopicReformDlgTest()
+    {
+        VopaSet::useFile(dir.filePath(QStringLiteral("registry.ini")));
+        CTopic box;
+        box.SetName(QStringLiteral("旅行"));
+        box.SetPath(lostFolder());
+        boxes.SetCurSel(boxes.AddTopic(box));
+    }
+
+    QString lostFolder() const { return dir.filePath(QStringLiteral("data/旅行")); }
+
+    // Message boxes of the dialog are answered as soon as they show.
+    static void answerMessageBoxes()
+    {
+        QTimer::singleShot(0, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+    }
+
+    QTemporaryDir dir;
+    CFolderSet boxes;
+    int reselected = 0;
+};
+
+} // namespace
+
+TEST_F(CTopicReformDlgTest, AChosenFolderBecomesTheBoxAndItsName)
+{
+    CTopicReformDlg dialog(boxes, [this] { ++reselected; });
+    dialog.m_strPath = lostFolder();
+    const QString moved = dir.filePath(QStringLiteral("elsewhere/Trips"));
+    ASSERT_TRUE(QDir().mkpath(moved));
+    QString askedTitle;
+    dialog.chooseFolder = [&](QWidget *, const QString &title, const QString &) {
+        askedTitle = title;
+        return moved;
+    };
+
+    dialog.OnChooseFolder();
+
+    EXPECT_EQ(askedTitle, QStringLiteral("箱の保存先フォルダを選択して下さい。"));
+    const CTopic *box = boxes.GetTopic(boxes.GetCurSel());
+    EXPECT_EQ(box->GetPath(), moved);
+    EXPECT_EQ(box->GetName(), QStringLiteral("Trips"));
+    EXPECT_EQ(box->GetCurrentName(), QStringLiteral("Trips"));
+    EXPECT_EQ(reselected, 1);
+    // The box list was saved with the new folder.
+    CFolderSet reread;
+    reread.LoadTopics();
+    EXPECT_EQ(reread.GetTopic(0)->GetPath(), moved);
+}
+
+TEST_F(CTopicReformDlgTest, CancellingTheChooserChangesNothing)
+{
+    CTopicReformDlg dialog(boxes, [this] { ++reselected; });
+    dialog.chooseFolder = [](QWidget *, const QString &, const QString &) { return QString(); };
+    dialog.OnChooseFolder();
+    EXPECT_EQ(boxes.GetTopic(boxes.GetCurSel())->GetPath(), lostFolder());
+    EXPECT_EQ(reselected, 0);
+}
+
+TEST_F(CTopicReformDlgTest, TheLostFolderIsMadeAgain)
+{
+    CTopicReformDlg dialog(boxes, [this] { ++reselected; });
+    dialog.m_strPath = lostFolder();
+    answerMessageBoxes();
+    dialog.OnRecreateFolder();
+    EXPECT_TRUE(QDir(lostFolder()).exists());
+    EXPECT_EQ(reselected, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(CTopicReformDlgTest, AFolderThatCannotBeMadeLeavesTheDialogOpen)
+{
+    CTopicReformDlg dialog(boxes, [this] { ++reselected; });
+    // A file stands where a parent folder would have to be.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    dialog.m_strPath = dir.filePath(QStringLiteral("file/box"));
+    answerMessageBoxes();
+    dialog.OnRecreateFolder();
+    EXPECT_EQ(reselected, 0);
+    EXPECT_EQ(dialog.result(), 0);
+}

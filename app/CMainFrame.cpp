@@ -228,6 +228,8 @@ bool CMainFrame::Create()
         m_wndList->SetListColors(text, back);
     });
 
+    CreateMenus();
+
     m_bIncTitle = profileInt(kOption, QStringLiteral("IncTitle"), 0);
     m_bTopMost = profileInt(kSetting, QStringLiteral("TopMost"), 0);
     m_wndMainChild->m_bShowMenu = profileInt(kSetting, QStringLiteral("ShowMenu"), 1);
@@ -1482,22 +1484,6 @@ void CMainFrame::OnRepairBox()
     if (const CTopic *topic = GetTopic(kCurrent))
         dialog.m_strPath = topic->GetPath();
     dialog.exec();
-}
-
-// The commands that reach the frame without a menu (the browser's tool box,
-// the tabs' context menu).
-void CMainFrame::RouteCommand(UINT id)
-{
-    switch (id) {
-    case ID_SCHEDULE_TERM:
-        OnScheduleTermFocus();
-        break;
-    case ID_REPAIR_BOX:
-        OnRepairBox();
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- the status bar --------------------------------------------------------------

@@ -33,6 +33,7 @@ class StatusBarDummyParent;
 class TagProgramLink;
 class IpcEndpoint;
 class QDockWidget;
+class QMenu;
 
 // How a text paper becomes an HTML page (the view-mode switch's choices).
 struct HTMLCONVERTOPTIONS
@@ -63,7 +64,8 @@ public:
     enum Timer { kAutoSaveTimer = 2, kOwnChangeTimer = 4, kRenameTimer = 5, kFastStartTimer = 6,
                  kSavingTimer = 7, kDateTimer = 99 };
     // Commands of the frame that are built so far.
-    enum Command : UINT { ID_SCHEDULE_TERM = 33403, ID_REPAIR_BOX = 33405 };
+    enum Command : UINT { ID_RECENT_FIRST = 33085, ID_RECENT_LAST = 33093, ID_BACKUP_BROWSER = 33097,
+                          ID_SCHEDULE_TERM = 33403, ID_REPAIR_BOX = 33405 };
 
     CMainFrame();
     ~CMainFrame() override;
@@ -168,6 +170,8 @@ public:
     void OnScheduleTermFocus();
     // Command 33405: the box repair dialog for a box whose folder has gone.
     void OnRepairBox();
+    // Command 33097: the backup browser.
+    void OnBackupBrowser();
     void BuildRssListPage(const QByteArray &feed);
     void AddRecentToDateIndex();
     void ShowLabelDialog();
@@ -206,7 +210,7 @@ public:
     void SetStatusText(const QString &text) override;
     QString CurrentBoxName() override;
     void RouteCommand(UINT id) override;
-    bool IsCommandEnabled(UINT) override { return false; }
+    bool IsCommandEnabled(UINT id) override;
     QString OpenPaperPath() override;
     bool OpenPath(const QString &path, bool asNewBox) override { return OpenPath(path, BOOL(asNewBox)); }
     bool HasBoxFor(const QString &path) override;
@@ -323,6 +327,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void CreateMenus();
+    void AddCommand(QMenu *menu, UINT id, const QString &text);
+    // The update rules of the commands in menu: texts and enabled states.
+    void UpdateCommands(QMenu *menu);
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -144,4 +146,31 @@ TEST_F(FrameRecordsTest, TheStatusBarShowsTheCaretTheTimeAndTheCode)
     EXPECT_EQ(bar->PartText(1), QString::fromUtf16(u"1行  6桁"));
     EXPECT_EQ(bar->PartTip(2), written);
     EXPECT_EQ(bar->PartText(3), "EUC-JP");
+}
+
+TEST_F(FrameRecordsTest, TheRecentMenuShowsItsEntriesAndOpensThem)
+{
+    __WriteProfileString("Recent", "0", "b.txt");
+    __WriteProfileInt("Recent", "0D", 5);
+    QMenu *recent = nullptr;
+    for (QAction *top : frame->menuBar()->actions()) {
+        for (QAction *item : top->menu()->actions()) {
+            if (item->menu() && item->text() == QString::fromUtf8("最近使った紙"))
+                recent = item->menu();
+        }
+    }
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    const QList<QAction *> items = recent->actions();
+    ASSERT_EQ(items.size(), 9);
+    EXPECT_EQ(items[0]->text(), QString::fromUtf8("&1 b\t[Box]"));
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_EQ(items[1]->text(), "&2 ");
+    EXPECT_FALSE(items[1]->isEnabled());
+
+    items[0]->trigger();
+    EXPECT_EQ(frame->GetPaperPath(-100), box + "/b.txt");
+    // A command its update rule disables does nothing, however it arrives.
+    frame->RouteCommand(CMainFrame::ID_RECENT_FIRST + 1);
+    EXPECT_EQ(frame->GetPaperPath(-100), box + "/b.txt");
 }

@@ -520,7 +520,7 @@ void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
         } else {
             first = profileInt(kOption, QStringLiteral("FullPath"), 0) == 1 ? GetPaperPath(kCurrent)
                                                                            : GetPaperFileName(kCurrent);
-            CWebBrowser *browser = m_wndBrowserHost ? m_wndBrowserHost->GetBrowser() : nullptr;
+            CWebBrowser *browser = MainBrowser();
             QString documentTitle;
             if (bDocTitle && browser && CFileSet::IsHtmlExt(GetPaperExt(kCurrent), TRUE) && GetViewMode() != 2
                 && browser->GetDocumentTitle(documentTitle))
@@ -637,6 +637,9 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         m_htmlPapers.OnReadPendingMht();
         return 0;
     case WM_VOPA_CONVMESSAGE:
+        return 0;
+    case WM_SETFOCUS:
+        FocusPaperView();
         return 0;
     case WM_CLOSE:
         close();
@@ -1395,6 +1398,12 @@ void CMainFrame::ClearAndHideEditor()
 QString CMainFrame::EditorText()
 {
     return m_wndEdit ? m_wndEdit->GetWindowText() : QString();
+}
+
+void CMainFrame::SetEditorText(const QString &text)
+{
+    if (m_wndEdit)
+        m_wndEdit->SetText(text);
 }
 
 void CMainFrame::InsertIntoEditor(int position, const QString &text)

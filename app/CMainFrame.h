@@ -6,6 +6,7 @@
 #include "editors/CEditFrame.h"
 #include "editors/HtmlPapers.h"
 #include "editors/IBrowserFrame.h"
+#include "panes/CHtmlChangeDlg.h"
 #include "platform/ipc/IpcMessage.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -18,13 +19,16 @@
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 class CBinderCtrl;
 class CEditEx;
+class CWebBrowser;
 class CMainChild;
 class FileLinkScanThread;
 class PaperBackups;
@@ -32,16 +36,10 @@ class TextLoadThread;
 class StatusBarDummyParent;
 class TagProgramLink;
 class IpcEndpoint;
+class QAction;
+class QDialog;
 class QDockWidget;
 class QMenu;
-
-// How a text paper becomes an HTML page (the view-mode switch's choices).
-struct HTMLCONVERTOPTIONS
-{
-    int bPlain = 0;      // no line-height style
-    int bAsNewPaper = 0; // the text paper stays; the page is a new paper
-    int bLinks = 0;      // the body also gets links to the other papers
-};
 
 // The main window of the main program and the hub of the program: the store
 // is part of it, every pane lives as long as it, and the other programs
@@ -232,6 +230,7 @@ public:
                          bool updateTime) override;
     void KeepDateEntry(const QString &path) override;
     QString EditorText() override;
+    void SetEditorText(const QString &text) override;
     void InsertIntoEditor(int position, const QString &text) override;
     void ClearAndHideEditor() override;
     bool IsAttached(const QString &) override { return false; }
@@ -259,6 +258,25 @@ public:
     BOOL IsViewModeAvailable(int mode, BOOL flag) const { return ViewModes::IsAvailable(ViewState(), mode, flag); }
     // F5 (forward) and Shift+F5: the mode to switch to, -1 to beep.
     int NextViewMode(BOOL forward) const { return ViewModes::Step(ViewState(), forward); }
+
+    // ---- Switching the open paper's view (CMainFrameViews.cpp) ----
+    // Shows the open paper in mode 0 (view), 1 (process: HTML editing in the
+    // browser) or 2 (source: the editor); -1 only notes the time of a
+    // switch. FALSE when the paper stays as it was shown.
+    BOOL SetViewMode(int mode);
+    // The mode the next opening of a paper uses (-1: the remembered one).
+    void SetNextViewMode(int mode) { m_nNextViewMode = mode; }
+    // Commands 33259 and 33349: the paper in mode 0 or 1.
+    void OnBrowserViewMode(int mode);
+    // Command 33347: the paper as source in the editor.
+    void OnSourceViewMode();
+    // F5 (forward) and Shift+F5: the next mode the paper offers, or a beep.
+    void OnStepViewMode(BOOL forward);
+
+    // Runs a modal dialog or message box of the frame; a test sets the hook
+    // to answer it in place of the user (the result is what exec() gives).
+    int ExecDialog(QDialog &dialog);
+    std::function<int(QDialog &dialog)> m_execDialog;
 
     // Moves or copies papers into folder (box boxId, or -1 for a plain
     // folder); after a move the recent entries and tags follow the papers
@@ -328,9 +346,13 @@ protected:
 
 private:
     void CreateMenus();
-    void AddCommand(QMenu *menu, UINT id, const QString &text);
-    // The update rules of the commands in menu: texts and enabled states.
+    // The view-mode submenu and its keys.
+    void CreateViewModeMenu(QMenu *edit);
+    QAction *AddCommand(QMenu *menu, UINT id, const QString &text);
+    // The update rules of the commands in menu: texts, enabled states and
+    // marks.
     void UpdateCommands(QMenu *menu);
+    void UpdateCommand(QAction *action);
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();
@@ -367,6 +389,15 @@ private:
     void BlankBrowser();
     void StartLoaderThreads(const QString &source, const QString &ext);
     void OnLoaderDone(UINT message, WPARAM serial);
+    // The loader threads' results go into the editor now, once they have
+    // ended (they work on a copy and end by themselves).
+    void FinishLoaderThreads();
+    void TakeTextLoadResult();
+    void TakeFileLinkResult();
+    // Reads path again in charset, which becomes the open paper's code and
+    // is remembered for it; the text as the editor shows it. charset is a
+    // copy: callers pass the forced code, which the reading clears.
+    QString ReadPaperInCharset(const QString &path, const QString &title, const QString &ext, QString charset);
     // The open paper's attachment mark follows its number of file links.
     void RefreshAttachmentFlag(int linkCount);
 
@@ -391,6 +422,24 @@ private:
     // The recent list and the tags follow a paper named newPath (from oldPath).
     void RecordNamedPaper(const QString &newPath, const QString &oldPath);
     void DeferredRename(const QString &oldPath, const QString &newPath);
+
+    // The steps of a view switch.
+    BOOL ShowEditorPaperInBrowser(int mode);
+    BOOL SwitchBrowserPaper(int mode);
+    void ShowPaperSource();
+    // A text paper becomes an HTML page opened for editing; FALSE when the
+    // user declined or the page could not be made.
+    BOOL ConvertTextPaperToHtml();
+    // The refusals a paper the browser cannot edit meets; TRUE when refused.
+    BOOL RefuseBrowserEditing(int mode);
+    // After a switch: the remembered mode, the layout, the focus and the
+    // status bar's parts.
+    void FinishViewSwitch(int mode);
+    // A message box of the frame's title through ExecDialog: the button
+    // chosen.
+    QMessageBox::StandardButton ShowMessageBox(const QString &text, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons);
+    CWebBrowser *MainBrowser() const;
 
     CMainChild *m_wndMainChild = nullptr;
     // What the paper list asks of the frame, answered by the frame.

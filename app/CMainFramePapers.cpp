@@ -103,7 +103,7 @@ int CMainFrame::LeaveBrowserView(int nAction, int *pbBlank)
 {
     if (pbBlank)
         *pbBlank = 0;
-    CWebBrowser *browser = m_wndBrowserHost ? m_wndBrowserHost->GetBrowser() : nullptr;
+    CWebBrowser *browser = MainBrowser();
     if (!browser || !m_wndBrowserHost->isVisibleTo(this))
         return 0;
     const QString location = browser->GetLocationURL();
@@ -206,7 +206,7 @@ void CMainFrame::KeepDateEntry(const QString &path)
 
 void CMainFrame::BlankBrowser()
 {
-    if (CWebBrowser *browser = m_wndBrowserHost ? m_wndBrowserHost->GetBrowser() : nullptr)
+    if (CWebBrowser *browser = MainBrowser())
         browser->Navigate(kBlank);
 }
 
@@ -431,15 +431,22 @@ bool CMainFrame::ConfirmPaperCharset(const QString &path, const QString &title, 
         text.clear();
         return false;
     }
-    m_strForcedCharset = chosen;
-    m_strForcedPath = path;
-    text = LoadPaperText(path, title, ext).text;
-    m_strForcedCharset.clear();
-    m_strForcedPath.clear();
-    RememberCharset(path, chosen);
-    m_strOpenCharset = chosen;
+    text = ReadPaperInCharset(path, title, ext, chosen);
     UpdateTitleBar(0);
     return true;
+}
+
+QString CMainFrame::ReadPaperInCharset(const QString &path, const QString &title, const QString &ext,
+                                       QString charset)
+{
+    m_strForcedCharset = charset;
+    m_strForcedPath = path;
+    QString text = LoadPaperText(path, title, ext).text;
+    m_strForcedCharset.clear();
+    m_strForcedPath.clear();
+    RememberCharset(path, charset);
+    m_strOpenCharset = charset;
+    return text;
 }
 
 void CMainFrame::PutTextIntoEditor(const QString &text, int caret, bool inBrowser)
@@ -566,21 +573,38 @@ void CMainFrame::StopLoaderThreads()
 void CMainFrame::OnLoaderDone(UINT message, WPARAM serial)
 {
     if (message == WM_VOPA_LOADER1DONE) {
-        if (!m_pTextLoadThread || m_pTextLoadThread->Serial() != serial)
-            return;
-        m_pTextLoadThread->wait(QDeadlineTimer(kWorkerStopMs));
-        const std::unique_ptr<TextLoadThread> thread = std::move(m_pTextLoadThread);
-        if (!thread->Completed())
-            return;
-        m_wndEdit->SetTextDirect(thread->Text(), thread->MarkerPairs());
-        m_wndEdit->ClearUndo();
-        if (isMht(GetPaperExt(kCurrent)))
-            PostWindowMessage(this, WM_VOPA_READPENDINGMHT);
-        return;
+        if (m_pTextLoadThread && m_pTextLoadThread->Serial() == serial)
+            TakeTextLoadResult();
+    } else if (m_pFileLinkThread && m_pFileLinkThread->Serial() == serial) {
+        TakeFileLinkResult();
     }
-    if (!m_pFileLinkThread || m_pFileLinkThread->Serial() != serial)
+}
+
+void CMainFrame::FinishLoaderThreads()
+{
+    // Their reports, posted or still to come, find them gone and are dropped.
+    if (m_pTextLoadThread)
+        TakeTextLoadResult();
+    if (m_pFileLinkThread)
+        TakeFileLinkResult();
+}
+
+void CMainFrame::TakeTextLoadResult()
+{
+    // A pass over a copy of the text: it ends by itself.
+    m_pTextLoadThread->wait();
+    const std::unique_ptr<TextLoadThread> thread = std::move(m_pTextLoadThread);
+    if (!thread->Completed())
         return;
-    m_pFileLinkThread->wait(QDeadlineTimer(kWorkerStopMs));
+    m_wndEdit->SetTextDirect(thread->Text(), thread->MarkerPairs());
+    m_wndEdit->ClearUndo();
+    if (isMht(GetPaperExt(kCurrent)))
+        PostWindowMessage(this, WM_VOPA_READPENDINGMHT);
+}
+
+void CMainFrame::TakeFileLinkResult()
+{
+    m_pFileLinkThread->wait();
     const std::unique_ptr<FileLinkScanThread> thread = std::move(m_pFileLinkThread);
     if (thread->Completed())
         RefreshAttachmentFlag(thread->LinkCount());

@@ -235,7 +235,6 @@ int CMainFrame::AutomaticNaming(QString &heading, const PaperNaming &naming, con
 {
     QString text;
     GetTextForSave(text, naming.newExt, TRUE);
-    m_strRenamedPath = naming.newPath;
     // The open paper's own code; empty leaves it to the one remembered.
     QString charset = m_strOpenCharset;
     if (options) {
@@ -255,6 +254,9 @@ int CMainFrame::AutomaticNaming(QString &heading, const PaperNaming &naming, con
         if (options->bAsNewPaper)
             NewPaper(TRUE, TRUE);
     }
+    // Set after the new paper, which forgets the name to select: the page
+    // is selected when the folder is read again.
+    m_strRenamedPath = naming.newPath;
 
     const auto create = [&](const QString &path) {
         if (CreatePaperText(text, path, charset, OpenFormat()))
@@ -390,7 +392,7 @@ void CMainFrame::RecordNamedPaper(const QString &newPath, const QString &oldPath
 int CMainFrame::SaveInPlace()
 {
     if (GetViewMode() == 1) {
-        CWebBrowser *browser = m_wndBrowserHost ? m_wndBrowserHost->GetBrowser() : nullptr;
+        CWebBrowser *browser = MainBrowser();
         QString page;
         if (browser && browser->GetHtmlForSave(page))
             return 1;

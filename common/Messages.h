@@ -13,6 +13,7 @@ using LPARAM = std::int64_t;
 using LRESULT = std::int64_t;
 
 // Window messages the programs use with their Windows numbers.
+inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_COPYDATA = 0x004A;

@@ -7,6 +7,7 @@
 #include "editors/IBrowserFrame.h"
 #include "platform/FileAttributes.h"
 #include "store/HtmlSaveText.h"
+#include "store/PaperText.h"
 
 #include <QFile>
 
@@ -141,18 +142,20 @@ int HtmlPapers::SaveCurrentPaper()
     const QString ext = CWBParent::ExtensionOf(path);
     const bool edited = !path.isEmpty() && m_frame->IsHtmlExt(ext) && m_frame->GetViewMode() == 1;
     if (edited)
-        saveEditedPage(path, ext);
+        SaveEditedPage();
     if (!path.isEmpty())
         m_frame->KeepDateEntry(path);
     return edited ? 1 : 0;
 }
 
-bool HtmlPapers::saveEditedPage(const QString &path, const QString &ext)
+bool HtmlPapers::SaveEditedPage()
 {
+    const QString path = m_frame->OpenPaperPath();
+    const QString ext = CWBParent::ExtensionOf(path);
     CWBParent *host = m_frame->MainHost();
     CWebBrowser *browser = host ? host->GetBrowser() : nullptr;
     QString page;
-    if (!browser || !browser->GetHtmlForSave(page) || !browser->IsModified())
+    if (path.isEmpty() || !browser || !browser->GetHtmlForSave(page) || !browser->IsModified())
         return false;
     m_frame->MakeBackupCopy();
     // The editor holds the file's text below its title line.
@@ -168,7 +171,11 @@ bool HtmlPapers::saveEditedPage(const QString &path, const QString &ext)
         HtmlSaveText::RestoreHtmlPrologue(page, source, false);
         saved = m_frame->SavePaperText(page, path, true, QString());
     }
-    if (saved)
-        browser->ClearModified();
-    return saved;
+    if (!saved)
+        return false;
+    browser->ClearModified();
+    // The source view shows the file as it is now, under its title line.
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+    m_frame->SetEditorText(PaperText::TitleFromFileName(fileName) + QStringLiteral("\r\n") + PaperText::WithCrLf(page));
+    return true;
 }

@@ -45,10 +45,12 @@ public:
     // the browser and changed; 1 when it is edited in the browser (saved or
     // not), else 0. Either way the paper's date entry is kept right.
     int SaveCurrentPaper();
+    // Writes the page the browser shows back into the open paper when it
+    // changed since it was loaded or last saved; the hidden editor then holds
+    // the paper's new source. True when written.
+    bool SaveEditedPage();
 
 private:
-    bool saveEditedPage(const QString &path, const QString &ext);
-
     IBrowserFrame *m_frame;
     MhtParts m_mht;
     QStringList m_savedMht;

@@ -90,6 +90,9 @@ public:
 
     // --- The text editor and the attachment strip ----------------------------
     virtual QString EditorText() = 0;
+    // Replaces the editor's text (the open paper's source) as reading the
+    // paper would; the keystroke timer is not armed.
+    virtual void SetEditorText(const QString &text) = 0;
     // Puts text at position as one undo step and repaints the editor.
     virtual void InsertIntoEditor(int position, const QString &text) = 0;
     // Empties the editor, disables and hides it.

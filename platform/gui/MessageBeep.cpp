@@ -2,7 +2,25 @@
 
 #include <QApplication>
 
-void MessageBeep(UINT)
+namespace {
+
+std::function<void(UINT)> &beepHook()
 {
-    QApplication::beep();
+    static std::function<void(UINT)> hook;
+    return hook;
+}
+
+} // namespace
+
+void MessageBeep(UINT type)
+{
+    if (beepHook())
+        beepHook()(type);
+    else
+        QApplication::beep();
+}
+
+void SetMessageBeepHook(std::function<void(UINT type)> hook)
+{
+    beepHook() = std::move(hook);
 }

@@ -133,6 +133,7 @@ public:
     void KeepDateEntry(const QString &path) override { dateEntries.append(path); }
 
     QString EditorText() override { return editorText; }
+    void SetEditorText(const QString &text) override { editorText = text; }
     void InsertIntoEditor(int position, const QString &text) override { editorText.insert(position, text); }
     void ClearAndHideEditor() override { editorText.clear(); }
     bool IsAttached(const QString &path) override { return attached.contains(path); }

@@ -254,6 +254,12 @@ TEST_F(ViewModeTest, TheSourceIsReadAgainInACodeChosenForIt)
     QString remembered;
     EXPECT_TRUE(frame->GetRememberedCharset(path("old.htm"), remembered));
     EXPECT_EQ(remembered, "euc-jp");
+
+    // Already the source: no code is asked for, as it would only change how
+    // the text read in one code is written back.
+    frame->RouteCommand(ViewModes::kSourceCommand);
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(frame->m_strOpenCharset, "euc-jp");
 }
 
 TEST_F(ViewModeTest, F5TurnsATextPaperIntoAPageEditedInTheBrowserAndBack)

@@ -1,5 +1,6 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
+#include "platform/gui/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,9 +27,7 @@ int main(int argc, char *argv[])
     // On a desktop the program runs on X11 (XWayland included).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    // The web view shares the application's GL context; this must be said
-    // before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vopa"));
     QApplication::setOrganizationName(QStringLiteral("Qel"));

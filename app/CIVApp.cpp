@@ -7,7 +7,6 @@
 #include "common/Switches.h"
 #include "editors/CEditEx.h"
 #include "platform/AtomicFile.h"
-#include "platform/FileAttributes.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/SoundLibrary.h"
@@ -16,7 +15,6 @@
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
@@ -213,11 +211,8 @@ void CIVApp::FirstRun(bool newestSystem)
     const QString source = firstBox + QLatin1Char('/') + name;
     if (!firstBox.isEmpty() && QFileInfo::exists(source)) {
         const QString target = m_pMainWnd->GetDefaultDataFolder(FALSE) + QLatin1Char('/') + name;
-        QFile in(source);
-        if (in.open(QIODevice::ReadOnly) && AtomicFile::write(target, in.readAll())) {
+        if (AtomicFile::copy(source, target, true))
             __WriteProfileString(kOption, QStringLiteral("TeikeiFile"), firstBox);
-            FileAttributes::setCreationTime(target, FileAttributes::creationTime(source));
-        }
     }
     if (!newestSystem)
         return;

@@ -1208,9 +1208,7 @@ void CMainFrame::SyncFixedPhraseFile()
     const QString target = IsTopLevelPath(folder) ? folder + name : folder + QLatin1Char('/') + name;
     if (target == source)
         return;
-    QFile in(source);
-    if (in.open(QIODevice::ReadOnly) && AtomicFile::write(target, in.readAll()))
-        FileAttributes::setCreationTime(target, FileAttributes::creationTime(source));
+    AtomicFile::copy(source, target, true);
 }
 
 // ---- roads that later commands fill in ---------------------------------------

@@ -15,6 +15,7 @@
 #include "panes/CBinderCtrl.h"
 #include "platform/AtomicFile.h"
 #include "platform/VopaSet.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/MhtParts.h"
@@ -43,12 +44,6 @@ constexpr int kWorkerStopMs = 2000;
 bool isMht(const QString &ext)
 {
     return ext.compare(QLatin1String(".mht"), Qt::CaseInsensitive) == 0;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A document that LibreOffice (or another program keeping its lock files)
@@ -397,7 +392,7 @@ BOOL CMainFrame::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         m_wndEdit->Redraw();
         RefreshAttachmentFlag(PaperText::CountFileLinks(m_wndEdit->GetWindowText()));
     }
-    if (isMht(ext) && loaded.isText && m_htmlPapers.SplitMhtHtmlPart(readFile(path))) {
+    if (isMht(ext) && loaded.isText && m_htmlPapers.SplitMhtHtmlPart(ReadWholeFile(path))) {
         PostWindowMessage(this, WM_VOPA_READPENDINGMHT);
     } else {
         m_htmlPapers.ClearMhtParts();
@@ -477,7 +472,7 @@ void CMainFrame::PlayLabelSound(int index)
 
 void CMainFrame::RepairUtf16Mht(const QString &path)
 {
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = ReadWholeFile(path);
     const std::optional<QStringConverter::Encoding> encoding = utf16Encoding(bytes);
     if (!encoding)
         return;

@@ -6,6 +6,7 @@
 #include "editors/CWebBrowser.h"
 #include "editors/IBrowserFrame.h"
 #include "platform/FileAttributes.h"
+#include "platform/WholeFile.h"
 #include "store/HtmlSaveText.h"
 #include "store/PaperText.h"
 
@@ -29,12 +30,6 @@ bool shownByWebView(const QString &ext)
             return true;
     }
     return false;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -97,7 +92,7 @@ void HtmlPapers::FixMhtClosingBoundary(const QString &path, const QByteArray &bo
 {
     if (path.isEmpty() || boundary.isEmpty())
         return;
-    const auto fixed = MhtParts::closeLastDelimiter(readFile(path), boundary);
+    const auto fixed = MhtParts::closeLastDelimiter(ReadWholeFile(path), boundary);
     if (!fixed)
         return;
     const FILETIME written = FileAttributes::lastWriteTime(path);
@@ -113,7 +108,7 @@ void HtmlPapers::OnReadPendingMht()
     const QString path = m_frame->OpenPaperPath();
     if (path.isEmpty() || !isMht(CWBParent::ExtensionOf(path)))
         return;
-    const QByteArray file = readFile(path);
+    const QByteArray file = ReadWholeFile(path);
     const QByteArray boundary = MhtParts::declaredBoundary(file);
     if (MhtParts::lacksClosingDelimiter(file, boundary))
         FixMhtClosingBoundary(path, boundary, TRUE);

@@ -6,6 +6,7 @@
 
 #include "platform/VopaSet.h"
 #include "store/CTopic.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,6 @@
 #include <memory>
 
 namespace {
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A frame over two boxes (IDs 5 and 7) and a trash box in a temporary data
 // folder.
@@ -43,8 +37,8 @@ protected:
         other = m_data.filePath("Other");
         QDir().mkpath(box);
         QDir().mkpath(other);
-        write(box + "/a.txt", "a");
-        write(box + "/b.txt", "b");
+        TestFiles::writeFile(box + "/a.txt", "a");
+        TestFiles::writeFile(box + "/b.txt", "b");
         frame = std::make_unique<CMainFrame>();
         addBox("Box", box, 5);
         addBox("Other", other, 7);

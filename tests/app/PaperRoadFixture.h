@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/VopaSet.h"
 #include "store/CTopic.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -113,11 +114,7 @@ protected:
     }
 
     static void write(const QString &path, const QByteArray &bytes) { ASSERT_TRUE(AtomicFile::write(path, bytes)); }
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray read(const QString &path) { return TestFiles::readFile(path); }
 
     CEditEx *editor() const { return frame->Editor(); }
 

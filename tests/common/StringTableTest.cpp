@@ -1,4 +1,5 @@
 #include "common/StringTable.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,14 +9,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using TestFiles::writeFile;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+namespace {
 
 } // namespace
 

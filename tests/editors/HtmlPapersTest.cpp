@@ -3,19 +3,16 @@
 #include "common/StringTable.h"
 #include "platform/FileAttributes.h"
 #include "tests/editors/FakeBrowserFrame.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-namespace {
+using TestFiles::readFile;
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+namespace {
 
 const QByteArray kHeader = "MIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n"
                            "\tboundary=\"----=_Part\"\r\n\r\n";
@@ -57,7 +54,7 @@ TEST(HtmlPapers, ClosesAnArchiveInPlaceAndKeepsItsTime)
     ASSERT_TRUE(FileAttributes::setLastWriteTime(frame.openPath, old));
 
     papers.OnReadPendingMht();
-    EXPECT_EQ(readAll(frame.openPath), body + "------=_Part--\r\n");
+    EXPECT_EQ(readFile(frame.openPath), body + "------=_Part--\r\n");
     EXPECT_EQ(FileAttributes::lastWriteTime(frame.openPath), old);
     EXPECT_EQ(frame.reopened, 1);
 
@@ -75,7 +72,7 @@ TEST(HtmlPapers, NeverBreaksTheHeaderOfAnArchiveWithoutParts)
     frame.openPath = dir.filePath("cut.mht");
     ASSERT_TRUE(AtomicFile::write(frame.openPath, kHeader));
     papers.OnReadPendingMht();
-    EXPECT_EQ(readAll(frame.openPath), kHeader);
+    EXPECT_EQ(readFile(frame.openPath), kHeader);
     EXPECT_EQ(frame.writes, 0);
     EXPECT_EQ(frame.reopened, 0);
 }
@@ -91,14 +88,14 @@ TEST(HtmlPapers, WritesNoArchiveItCouldNotCut)
     QString html = "<html></html>";
     EXPECT_FALSE(papers.SaveMhtHtmlPart(html));
     EXPECT_EQ(frame.messages, QStringList{LoadString(62104)});
-    EXPECT_EQ(readAll(frame.openPath), "not an archive");
+    EXPECT_EQ(readFile(frame.openPath), "not an archive");
 
     // A code no converter serves writes nothing either.
     ASSERT_TRUE(papers.SplitMhtHtmlPart(kHeader + kHtmlPart + "------=_Part--\r\n"));
     frame.currentCharset = "x-no-such-code";
     EXPECT_FALSE(papers.SaveMhtHtmlPart(html));
     EXPECT_EQ(frame.messages.last(), LoadString(62105));
-    EXPECT_EQ(readAll(frame.openPath), "not an archive");
+    EXPECT_EQ(readFile(frame.openPath), "not an archive");
     EXPECT_TRUE(papers.SavedMhtPapers().isEmpty());
 }
 

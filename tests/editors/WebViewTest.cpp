@@ -5,6 +5,7 @@
 #include "editors/HtmlPapers.h"
 #include "editors/WebBridge.h"
 #include "tests/editors/FakeBrowserFrame.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -18,15 +19,11 @@
 
 #include <gtest/gtest.h>
 
+using TestFiles::readFile;
+
 namespace {
 
 constexpr int kWait = 10000;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void writePicture(const QString &path)
 {
@@ -127,7 +124,7 @@ TEST(WebView, ShowsAPaperWithItsOwnPictureButNeverRunsItsScript)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("page.pdf"));
     EXPECT_TRUE(browser->PrintAndWait(&printer));
-    EXPECT_TRUE(readAll(dir.filePath("page.pdf")).startsWith("%PDF"));
+    EXPECT_TRUE(readFile(dir.filePath("page.pdf")).startsWith("%PDF"));
 
     // A document of the office kinds is left for the blank page before the
     // browser is handed out again; the blank page hands over the pending action.
@@ -170,7 +167,7 @@ TEST(WebView, AnEditedPageIsSavedInItsOwnCodeWithItsDeclaration)
     EXPECT_EQ(papers.SaveCurrentPaper(), 1);
 
     QString saved;
-    ASSERT_TRUE(frame.converter.ConvertToUnicode("shift-jis", readAll(path), saved));
+    ASSERT_TRUE(frame.converter.ConvertToUnicode("shift-jis", readFile(path), saved));
     EXPECT_TRUE(saved.startsWith("<!DOCTYPE html>\r\n<html><head>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<p id=\"p\">日本語追記&#233;&#128512;</p>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("charset=shift_jis\">\r\n<title>見出し</title></head>")) << saved.toStdString();
@@ -188,7 +185,7 @@ TEST(WebView, AnMhtPaperIsEditedInsideItsArchive)
     QTemporaryDir dir;
     const QString path = dir.filePath("page.mht");
     writePicture(dir.filePath("pic.png"));
-    QByteArray picture = readAll(dir.filePath("pic.png")).toBase64();
+    QByteArray picture = readFile(dir.filePath("pic.png")).toBase64();
     const QByteArray head = "From: <Saved by a browser>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
                             "\ttype=\"text/html\";\r\n\tboundary=\"----=_NextPart_01\"\r\n\r\n"
                             "This is a multi-part message in MIME format.\r\n\r\n------=_NextPart_01";
@@ -210,9 +207,9 @@ TEST(WebView, AnMhtPaperIsEditedInsideItsArchive)
     frame.viewMode = 1;
     frame.htmlEdit = true;
     QString text;
-    ASSERT_TRUE(frame.converter.ConvertToUnicode("utf-8", readAll(path), text));
+    ASSERT_TRUE(frame.converter.ConvertToUnicode("utf-8", readFile(path), text));
     frame.editorText = "page.mht\r\n" + text;
-    ASSERT_TRUE(papers.SplitMhtHtmlPart(readAll(path)));
+    ASSERT_TRUE(papers.SplitMhtHtmlPart(readFile(path)));
     CWebBrowser *browser = showPaper(frame, papers, path);
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(evaluate(browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
@@ -220,7 +217,7 @@ TEST(WebView, AnMhtPaperIsEditedInsideItsArchive)
 
     EXPECT_EQ(typeInto(browser, "p", u"追記"_qs), u"日本追記"_qs);
     EXPECT_EQ(papers.SaveCurrentPaper(), 1);
-    const QByteArray file = readAll(path);
+    const QByteArray file = readFile(path);
     EXPECT_TRUE(file.startsWith(head + "\r\nContent-Type: text/html;")) << file.constData();
     EXPECT_TRUE(file.endsWith("\r\n\r\n" + tail)) << file.constData();
     EXPECT_TRUE(file.contains("\r\n\r\n<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n<html>"));

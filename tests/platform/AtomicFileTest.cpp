@@ -3,6 +3,7 @@
 
 #include "common/FileTime.h"
 #include "tests/support/TestChild.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-namespace {
+using TestFiles::readFile;
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+namespace {
 
 } // namespace
 
@@ -34,7 +31,7 @@ TEST(AtomicFile, ReplacesContentAndKeepsModeLabelAndCreationTime)
     const FILETIME created = FileAttributes::creationTime(path);
 
     ASSERT_TRUE(AtomicFile::write(path, "new content"));
-    EXPECT_EQ(readAll(path), "new content");
+    EXPECT_EQ(readFile(path), "new content");
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -62,7 +59,7 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndSaysSo)
     const QString path = dir.filePath("paper.txt");
     ASSERT_TRUE(AtomicFile::write(path, "precious"));
     EXPECT_EQ(TestChild::run("limitedWriter", {path}).exitCode, 0);
-    EXPECT_EQ(readAll(path), "precious");
+    EXPECT_EQ(readFile(path), "precious");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -74,11 +71,11 @@ TEST(AtomicFile, CreateAndRenameNeverReplaceAnExistingFile)
     ASSERT_TRUE(AtomicFile::create(a, "a"));
     ASSERT_TRUE(AtomicFile::create(b, "b"));
     EXPECT_FALSE(AtomicFile::create(a, "again"));
-    EXPECT_EQ(readAll(a), "a");
+    EXPECT_EQ(readFile(a), "a");
     EXPECT_FALSE(AtomicFile::renameNoReplace(a, b));
-    EXPECT_EQ(readAll(b), "b");
+    EXPECT_EQ(readFile(b), "b");
     EXPECT_TRUE(AtomicFile::renameNoReplace(a, dir.filePath("c.txt")));
-    EXPECT_EQ(readAll(dir.filePath("c.txt")), "a");
+    EXPECT_EQ(readFile(dir.filePath("c.txt")), "a");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
@@ -127,7 +124,7 @@ TEST(AtomicFile, CopyKeepsModeTimesLabelAndCreationTimeAndNeverReplacesUnasked)
     const FILETIME created = FileAttributes::creationTime(from);
 
     ASSERT_TRUE(AtomicFile::copy(from, to, false));
-    EXPECT_EQ(readAll(to), "paper");
+    EXPECT_EQ(readFile(to), "paper");
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(to).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -139,8 +136,8 @@ TEST(AtomicFile, CopyKeepsModeTimesLabelAndCreationTimeAndNeverReplacesUnasked)
     ASSERT_TRUE(AtomicFile::write(from, "changed"));
     EXPECT_FALSE(AtomicFile::copy(from, to, false));
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(readAll(to), "paper");
+    EXPECT_EQ(readFile(to), "paper");
     EXPECT_TRUE(AtomicFile::copy(from, to, true));
-    EXPECT_EQ(readAll(to), "changed");
+    EXPECT_EQ(readFile(to), "changed");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }

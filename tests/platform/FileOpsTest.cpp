@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 
 #include <sys/stat.h>
 
+using TestFiles::readFile;
+
 namespace {
 
 using Status = FileOps::Status;
@@ -20,12 +23,6 @@ using Answer = FileOps::Answer;
 const QByteArray kLabel("\x02", 1);
 const FILETIME kCreated = FILETIME::fromValue(132000000000000000ULL);
 const FILETIME kWritten = FILETIME::fromValue(133000000000000000ULL);
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // A paper with a label, a creation time and an old last-write time.
 QString paper(const QString &path, const QByteArray &content)
@@ -40,7 +37,7 @@ QString paper(const QString &path, const QByteArray &content)
 
 void expectSamePaper(const QString &path, const QByteArray &content)
 {
-    EXPECT_EQ(readAll(path), content) << path.toStdString();
+    EXPECT_EQ(readFile(path), content) << path.toStdString();
     EXPECT_EQ(FileAttributes::read(path, FileAttributes::kLabel).value_or("<none>"), kLabel) << path.toStdString();
     EXPECT_EQ(FileAttributes::creationTime(path), kCreated) << path.toStdString();
     EXPECT_EQ(FileAttributes::lastWriteTime(path), kWritten) << path.toStdString();
@@ -101,8 +98,8 @@ TEST_F(FileOpsTest, CollisionsAreNumberedWhenAskedAndNeverReplacedUnasked)
     // No rename and no one to ask: nothing moves, nothing is replaced.
     auto results = FileOps::move({path("a/note.txt")}, path("b"), {});
     EXPECT_EQ(results[0].status, Status::Skipped);
-    EXPECT_EQ(readAll(path("b/note.txt")), "old");
-    EXPECT_EQ(readAll(path("a/note.txt")), "new");
+    EXPECT_EQ(readFile(path("b/note.txt")), "old");
+    EXPECT_EQ(readFile(path("a/note.txt")), "new");
 
     FileOps::Options rename;
     rename.renameOnCollision = true;
@@ -110,7 +107,7 @@ TEST_F(FileOpsTest, CollisionsAreNumberedWhenAskedAndNeverReplacedUnasked)
     EXPECT_EQ(results[0].status, Status::Done);
     EXPECT_EQ(results[0].target, path("b/note (3).txt"));
     expectSamePaper(path("b/note (3).txt"), "new");
-    EXPECT_EQ(readAll(path("b/note.txt")), "old");
+    EXPECT_EQ(readFile(path("b/note.txt")), "old");
 }
 
 TEST_F(FileOpsTest, ReplacingAsksAndHonoursYesToAllAndCancel)
@@ -128,7 +125,7 @@ TEST_F(FileOpsTest, ReplacingAsksAndHonoursYesToAllAndCancel)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0].question, FileOps::Question::Replace);
     EXPECT_EQ(asked[0].target, path("dst/1.txt"));
-    EXPECT_EQ(readAll(path("dst/1.txt")), "old");
+    EXPECT_EQ(readFile(path("dst/1.txt")), "old");
 
     asked.clear();
     results = FileOps::move(sources, path("dst"), answering({Answer::YesToAll}, &asked));
@@ -156,11 +153,11 @@ TEST_F(FileOpsTest, NoFolderGoesIntoItselfAndMissingTargetsTouchNothing)
     EXPECT_EQ(FileOps::move({path("a")}, path("a/inner/deep"), {})[0].status, Status::Refused);
     EXPECT_EQ(FileOps::copy({path("a")}, path("a"), {})[0].status, Status::Refused);
     EXPECT_EQ(FileOps::move({path("a/inner")}, path("nowhere"), {})[0].status, Status::Refused);
-    EXPECT_EQ(readAll(path("a/inner/deep/x.txt")), "x");
+    EXPECT_EQ(readFile(path("a/inner/deep/x.txt")), "x");
     // A sibling whose name merely starts alike is no descendant.
     QDir().mkpath(path("ab"));
     EXPECT_EQ(FileOps::move({path("a")}, path("ab"), {})[0].status, Status::Done);
-    EXPECT_EQ(readAll(path("ab/a/inner/deep/x.txt")), "x");
+    EXPECT_EQ(readFile(path("ab/a/inner/deep/x.txt")), "x");
 }
 
 TEST_F(FileOpsTest, FoldersMergeWhenTheUserSaysSo)
@@ -171,9 +168,9 @@ TEST_F(FileOpsTest, FoldersMergeWhenTheUserSaysSo)
     paper(path("dst/box/c.txt"), "c");
     const auto results = FileOps::move({path("src/box")}, path("dst"), answering({Answer::Yes, Answer::Yes}));
     EXPECT_EQ(results[0].status, Status::Done);
-    EXPECT_EQ(readAll(path("dst/box/a.txt")), "a");
-    EXPECT_EQ(readAll(path("dst/box/b.txt")), "new b");
-    EXPECT_EQ(readAll(path("dst/box/c.txt")), "c");
+    EXPECT_EQ(readFile(path("dst/box/a.txt")), "a");
+    EXPECT_EQ(readFile(path("dst/box/b.txt")), "new b");
+    EXPECT_EQ(readFile(path("dst/box/c.txt")), "c");
     EXPECT_FALSE(QFile::exists(path("src/box")));
 }
 
@@ -229,7 +226,7 @@ TEST_F(FileOpsTest, PermanentDeletionAsksOnceAndTakesFoldersButNotLinkTargets)
     EXPECT_TRUE(FileOps::allDone(results));
     EXPECT_FALSE(QFile::exists(path("gone")));
     EXPECT_FALSE(QFile::exists(path("b.txt")));
-    EXPECT_EQ(readAll(path("keep/target.txt")), "kept");
+    EXPECT_EQ(readFile(path("keep/target.txt")), "kept");
 }
 
 TEST_F(FileOpsTest, TrashGoesToTheDesktopTrashWithoutAsking)
@@ -241,7 +238,7 @@ TEST_F(FileOpsTest, TrashGoesToTheDesktopTrashWithoutAsking)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(QFile::exists(path("trash me.txt")));
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
-    EXPECT_EQ(readAll(trash + "/trash me.txt"), "bye");
+    EXPECT_EQ(readFile(trash + "/trash me.txt"), "bye");
 }
 
 TEST_F(FileOpsTest, RenameNeverReplaces)
@@ -249,7 +246,7 @@ TEST_F(FileOpsTest, RenameNeverReplaces)
     paper(path("a.txt"), "a");
     paper(path("b.txt"), "b");
     EXPECT_EQ(FileOps::rename(path("a.txt"), path("b.txt")).status, Status::Failed);
-    EXPECT_EQ(readAll(path("b.txt")), "b");
+    EXPECT_EQ(readFile(path("b.txt")), "b");
     const auto result = FileOps::rename(path("a.txt"), path("c.txt"));
     EXPECT_EQ(result.status, Status::Done);
     expectSamePaper(path("c.txt"), "a");

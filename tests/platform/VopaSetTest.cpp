@@ -2,6 +2,7 @@
 #include "platform/VopaSet.h"
 
 #include "tests/support/TestChild.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,11 +18,7 @@ class VopaSetTest : public ::testing::Test
 {
 protected:
     QString path() const { return m_dir.filePath(QStringLiteral("registry.ini")); }
-    QByteArray fileBytes() const
-    {
-        QFile f(path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray fileBytes() const { return TestFiles::readFile(path()); }
 
     QTemporaryDir m_dir;
 };

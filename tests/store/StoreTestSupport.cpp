@@ -44,12 +44,6 @@ void makeFile(const QString &path, const char *createdLocal, const char *written
     ASSERT_TRUE(FileAttributes::setLastWriteTime(path, at(writtenLocal)));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 void addBox(CFolderSet &boxes, const QString &name, const QString &folder, int id, int type)
 {
     CTopic topic;
@@ -58,13 +52,6 @@ void addBox(CFolderSet &boxes, const QString &name, const QString &folder, int i
     topic.SetID(id);
     topic.SetType(type);
     boxes.AddTopic(topic);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 StoreFixture::StoreFixture()

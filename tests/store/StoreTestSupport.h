@@ -3,6 +3,7 @@
 #include "common/WinTypes.h"
 #include "store/CTopic.h"
 #include "store/StoreHost.h"
+#include "tests/support/TestFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,10 +26,10 @@ FILETIME localAt(const char *localIso);
 // A paper file with the given creation and last-write times.
 void makeFile(const QString &path, const char *createdLocal, const char *writtenLocal,
               const QByteArray &content = "text");
-QByteArray readFile(const QString &path);
 // Adds a box of that name, folder, ID and type to boxes.
 void addBox(CFolderSet &boxes, const QString &name, const QString &folder, int id, int type = CTopic::Ordinary);
-void writeFile(const QString &path, const QByteArray &bytes);
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 // A host that remembers what the store told the frame.
 class FakeHost : public StoreHost

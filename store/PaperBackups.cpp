@@ -5,6 +5,7 @@
 #include "platform/FileAttributes.h"
 #include "store/CFileSet.h"
 #include "store/PathParts.h"
+#include "store/codec/CodeNames.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QDir>
@@ -24,12 +25,6 @@ const std::array<QString, 9> kCharsets = {
     QStringLiteral("utf-8"),  QStringLiteral("shift-jis"), QStringLiteral("euc-jp"),
     QStringLiteral("iso-8859-1"), QStringLiteral("gb2312"), QStringLiteral("big5"),
     QStringLiteral("euc-kr"), QStringLiteral("johab"),     QStringLiteral("_autodetect_all")};
-
-bool isShiftJis(const QString &name)
-{
-    return name.compare(QLatin1String("shift-jis"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("shift_jis"), Qt::CaseInsensitive) == 0;
-}
 
 } // namespace
 
@@ -118,7 +113,7 @@ bool PaperBackups::ReadBackup(const QString &name, CTextCodeConverter &converter
     if (charset.isEmpty()) {
         const QByteArray sample = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
         converter.DetectCharset(sample, charset);
-        if (isShiftJis(charset))
+        if (CodeNames::isShiftJis(charset))
             converter.DetectCharsetBySampling(sample, charset);
         charset = charset.toLower();
         converter.ResolveAsciiCharset(charset);

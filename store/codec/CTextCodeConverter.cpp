@@ -1,6 +1,7 @@
 #include "store/codec/CTextCodeConverter.h"
 
 #include "platform/VopaSet.h"
+#include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
 #include "store/codec/Iconv.h"
 #include "store/codec/Iso2022Jp.h"
@@ -9,12 +10,6 @@
 #include <QtEndian>
 
 namespace {
-
-bool isShiftJisName(const QString &name)
-{
-    return name.compare(QLatin1String("shift-jis"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("shift_jis"), Qt::CaseInsensitive) == 0;
-}
 
 QByteArrayView upToFirstZero(const QByteArray &bytes)
 {
@@ -154,7 +149,7 @@ void CTextCodeConverter::SetNotifier(Notifier notifier) { m_notifier = std::move
 bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text, QByteArray &out)
 {
     // The ANSI road: CP932, nothing else done to the text.
-    if (isShiftJisName(name)) {
+    if (CodeNames::isShiftJis(name)) {
         out = Cp932::encode(text);
         return true;
     }

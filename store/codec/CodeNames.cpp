@@ -170,3 +170,9 @@ int CodeNames::codePage(QStringView webName)
         return 28590 + lower.mid(9).toInt();
     return pages.value(lower, 0);
 }
+
+bool CodeNames::isShiftJis(QStringView name)
+{
+    return name.compare(QLatin1String("shift-jis"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("shift_jis"), Qt::CaseInsensitive) == 0;
+}

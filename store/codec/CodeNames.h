@@ -32,6 +32,8 @@ public:
     // iconv as they are, when iconv knows them.
     static Code code(QStringView name);
     static bool isKnown(QStringView name) { return !code(name).iconv.isEmpty(); }
+    // "shift-jis" or "shift_jis", in any case.
+    static bool isShiftJis(QStringView name);
 
     static QString defaultName(int index, DefaultTable table);
     // The window title's name for a code; other names are shown unchanged.

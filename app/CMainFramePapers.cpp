@@ -29,6 +29,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -488,6 +489,8 @@ void CMainFrame::RepairUtf16Mht(const QString &path)
     SetSavingFlag(true);
     const bool written = AtomicFile::write(path, ansi);
     SetSavingFlag(false);
+    if (!written)
+        ShowMessage(LoadString(PaperText::WriteFailedMessageId(errno)));
     const QByteArray boundary = MhtParts::declaredBoundary(ansi);
     if (written && MhtParts::lacksClosingDelimiter(ansi, boundary))
         m_htmlPapers.FixMhtClosingBoundary(path, boundary, FALSE);

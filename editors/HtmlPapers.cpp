@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 namespace {
 
 constexpr int kMhtSaveFailed = 62104;
@@ -62,8 +64,10 @@ BOOL HtmlPapers::SaveMhtHtmlPart(QString &html)
         return FALSE;
     }
     const QByteArray file = m_mht.rebuild(page);
-    if (!m_frame->WritePaperBytes(path, file, charset, true))
+    if (!m_frame->WritePaperBytes(path, file, charset, true)) {
+        m_frame->ShowMessage(LoadString(PaperText::WriteFailedMessageId(errno)));
         return FALSE;
+    }
     QString text;
     if (m_frame->DecodeText(charset, file, text))
         html = text;

@@ -1,18 +1,30 @@
 #include "platform/AtomicFile.h"
 
+#include "common/FileTime.h"
 #include "platform/FileAttributes.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Our temporary files are named ".<target name>.vopatmp-XXXXXX", so that a
+// sweep can tell them from anything else in a folder.
+constexpr char kTempMark[] = ".vopatmp-";
+constexpr qsizetype kTempMarkSize = sizeof kTempMark - 1;
+constexpr qsizetype kTempRandom = 6;
+constexpr qsizetype kTempNameBytes = 200;
 
 void setError(QString *error, const QString &path, int err)
 {
@@ -45,8 +57,44 @@ void syncFolder(const QByteArray &folder)
     ::close(fd);
 }
 
+// The first bytes of a UTF-8 name, never cutting a character in two.
+QByteArray nameStart(const QByteArray &name, qsizetype maxBytes)
+{
+    if (name.size() <= maxBytes)
+        return name;
+    qsizetype end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(name.at(end)) & 0xC0) == 0x80)
+        --end;
+    return name.left(end);
+}
+
+// A file without write permission is never replaced (Windows refused to
+// open it for writing; a rename here would not ask), not even by root.
+bool refusedReplacing(const QString &path, QString *error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(target.constData(), &st) != 0)
+        return false;
+    int why = (st.st_mode & 0222) == 0 ? EACCES : 0;
+    if (why == 0 && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        why = errno;
+    if (why == 0)
+        return false;
+    setError(error, path, why);
+    return true;
+}
+
+qint64 secondsSince(const struct timespec &t)
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) - qint64(t.tv_sec);
+}
+
 // A hidden temporary file beside its target. It takes the target's name in
-// one rename when it is committed, and is removed when it is not.
+// one rename when it is committed, and is removed when it is not. While it
+// lives its writer holds it locked, which tells a sweep it is not stale.
 class TempFile
 {
 public:
@@ -55,8 +103,11 @@ public:
         const QFileInfo info(path);
         m_target = QFile::encodeName(info.absoluteFilePath());
         m_folder = QFile::encodeName(info.absolutePath());
-        m_temp = m_folder + "/." + QFile::encodeName(info.fileName()).left(200) + ".XXXXXX";
+        m_temp = m_folder + "/." + nameStart(QFile::encodeName(info.fileName()), kTempNameBytes) + kTempMark
+            + QByteArray(kTempRandom, 'X');
         m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
     }
     ~TempFile()
     {
@@ -116,6 +167,8 @@ bool AtomicFile::create(const QString &path, const QByteArray &data, QString *er
 
 bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, QString *error)
 {
+    if (replace && refusedReplacing(path, error))
+        return false;
     TempFile temp(path);
     if (!temp.isOpen() || !writeAll(temp.fd(), data.constData(), data.size())) {
         setError(error, path, errno);
@@ -145,6 +198,18 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
 
 bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QString *error)
 {
+    return copyFile(from, to, replace, false, error);
+}
+
+bool AtomicFile::copyAsNew(const QString &from, const QString &to, bool replace, QString *error)
+{
+    return copyFile(from, to, replace, true, error);
+}
+
+bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, bool asNew, QString *error)
+{
+    if (replace && refusedReplacing(to, error))
+        return false;
     const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (source < 0) {
         setError(error, from, errno);
@@ -164,10 +229,12 @@ bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QStr
         ok = n > 0 && writeAll(temp.fd(), buffer.constData(), n);
     }
     if (ok) {
-        // A copy is the same paper: same permissions, last-write time, label
-        // and creation time.
+        // Same permissions, last-write time and label; the creation time is
+        // the source's, or now for a new file.
         ::fchmod(temp.fd(), st.st_mode & 07777);
         FileAttributes::carry(source, temp.fd());
+        if (asNew)
+            FileAttributes::setCreationTime(temp.fd(), FileTime::now());
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(temp.fd(), times);
         ok = temp.commit(replace);
@@ -196,4 +263,53 @@ bool AtomicFile::renameNoReplace(const QString &from, const QString &to, QString
     }
     setError(error, from, errno);
     return false;
+}
+
+bool AtomicFile::isTemporaryName(const QByteArray &name)
+{
+    const qsizetype mark = name.size() - kTempRandom - kTempMarkSize;
+    if (!name.startsWith('.') || mark < 1 || !QByteArrayView(name).sliced(mark).startsWith(kTempMark))
+        return false;
+    for (const char c : QByteArrayView(name).last(kTempRandom)) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit)
+            return false;
+    }
+    return true;
+}
+
+bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds)
+{
+    if (!isTemporaryName(name))
+        return false;
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Only a plain file of ours that no writer holds, and still under that name.
+    struct stat st, now;
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && secondsSince(st.st_mtim) >= minAgeSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev
+        && now.st_ino == st.st_ino;
+    const bool removed = stale && ::unlinkat(folderFd, name.constData(), 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+int AtomicFile::removeStaleTemporaries(const QString &folder, qint64 minAgeSeconds)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    // The names first: the folder is not changed while it is read.
+    QList<QByteArray> names;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (isTemporaryName(entry->d_name))
+            names.append(entry->d_name);
+    }
+    int removed = 0;
+    for (const QByteArray &name : std::as_const(names))
+        removed += removeStaleTemporary(::dirfd(dir), name, minAgeSeconds) ? 1 : 0;
+    ::closedir(dir);
+    return removed;
 }

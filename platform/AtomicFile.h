@@ -2,11 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 // The one road by which papers and data files reach the disk. The bytes go to
 // a hidden temporary file beside the target, are flushed, take over the
 // target's permissions and our extended attributes, and then replace the
 // target in one rename. A failed write leaves the old file as it was.
+//
+// A file without write permission is never replaced, whoever runs the
+// program (the rename would ignore the mode): the writer refuses with EACCES.
 class AtomicFile
 {
 public:
@@ -18,7 +22,13 @@ public:
     // Copies a file the same way: through a hidden temporary file beside
     // the target, with the source's permissions, last-write time, label and
     // creation time. Without replace an existing target stays (EEXIST).
+    // This is the same file in another place: a move's copy, a mirror.
     static bool copy(const QString &from, const QString &to, bool replace, QString *error = nullptr);
+    // A copy the user makes: a new file, as copies are on Windows. It keeps
+    // the source's permissions, last-write time and label, and is created
+    // now, so it never takes the source's place in records keyed by the
+    // creation time.
+    static bool copyAsNew(const QString &from, const QString &to, bool replace, QString *error = nullptr);
 
     // On failure errno tells why, and error (when given) says so in words.
 
@@ -26,6 +36,19 @@ public:
     // there). Works across directories of one file system only.
     static bool renameNoReplace(const QString &from, const QString &to, QString *error = nullptr);
 
+    // Temporary files of writers that were killed stay behind. A
+    // temporary of ours is removed when no writer holds it any more and
+    // it was last written at least minAgeSeconds ago; nothing else in
+    // the folder is touched. Answers how many went.
+    static constexpr qint64 kStaleSeconds = 300;
+    static int removeStaleTemporaries(const QString &folder, qint64 minAgeSeconds = kStaleSeconds);
+    // The same for one name in an open folder (for a scan that reads the
+    // names anyway); false when it is not a stale temporary of ours.
+    static bool removeStaleTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds = kStaleSeconds);
+    // Whether a file name has the form of our temporary files.
+    static bool isTemporaryName(const QByteArray &name);
+
 private:
     static bool put(const QString &path, const QByteArray &data, bool replace, QString *error);
+    static bool copyFile(const QString &from, const QString &to, bool replace, bool asNew, QString *error);
 };

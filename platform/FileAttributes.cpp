@@ -106,6 +106,12 @@ bool FileAttributes::setCreationTime(const QString &path, FILETIME utc)
     return write(path, kCreationTime, fileTimeBytes(utc));
 }
 
+bool FileAttributes::setCreationTime(int fd, FILETIME utc)
+{
+    const QByteArray bytes = fileTimeBytes(utc);
+    return fsetxattr(fd, kCreationTime, bytes.constData(), bytes.size(), 0) == 0;
+}
+
 FILETIME FileAttributes::lastWriteTime(const QString &path)
 {
     struct stat st;

@@ -28,6 +28,7 @@ public:
     // last-write time. Zero when the file does not exist.
     static FILETIME creationTime(const QString &path);
     static bool setCreationTime(const QString &path, FILETIME utc);
+    static bool setCreationTime(int fd, FILETIME utc);
     static FILETIME lastWriteTime(const QString &path);
     static bool setLastWriteTime(const QString &path, FILETIME utc);
 

@@ -1,5 +1,6 @@
 #include "platform/FileOps.h"
 
+#include "common/FileTime.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 
@@ -147,13 +148,20 @@ Step copyLink(const QString &src, const QString &dst, QString *error)
     return Step::Done;
 }
 
+// Copies a file; asNew makes it a new file (created now) rather than the
+// same file in another place.
+bool copyFile(const QString &src, const QString &dst, bool replace, bool asNew, QString *error)
+{
+    return asNew ? AtomicFile::copyAsNew(src, dst, replace, error) : AtomicFile::copy(src, dst, replace, error);
+}
+
 // Copies src to dst, which must not exist yet. A folder that cannot be
 // copied whole is removed again.
-Step copyTree(const QString &src, const QString &dst, QString *error)
+Step copyTree(const QString &src, const QString &dst, bool asNew, QString *error)
 {
     struct stat st;
     switch (kindOf(src, &st)) {
-    case Kind::File: return stepFrom(AtomicFile::copy(src, dst, false, error));
+    case Kind::File: return stepFrom(copyFile(src, dst, false, asNew, error));
     case Kind::Link: return copyLink(src, dst, error);
     case Kind::Folder: break;
     case Kind::Missing:
@@ -166,12 +174,14 @@ Step copyTree(const QString &src, const QString &dst, QString *error)
     if (::mkdir(encoded(dst).constData(), (st.st_mode & 07777) | S_IRWXU) != 0)
         return failure(dst, error);
     for (const QString &name : children(src)) {
-        if (copyTree(childPath(src, name), childPath(dst, name), error) != Step::Done) {
+        if (copyTree(childPath(src, name), childPath(dst, name), asNew, error) != Step::Done) {
             removeTree(dst, nullptr);
             return Step::Failed;
         }
     }
     FileAttributes::carry(src, dst);
+    if (asNew)
+        FileAttributes::setCreationTime(dst, FileTime::now());
     ::chmod(encoded(dst).constData(), st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(AT_FDCWD, encoded(dst).constData(), times, 0);
@@ -286,13 +296,15 @@ private:
         return Status::Done;
     }
 
+    // A copy the user asked for is a new paper; a move's copy to another
+    // file system is the same paper in its new place.
     Step copyOne(const QString &src, const QString &target, Kind kind, bool replace, QString *error)
     {
         if (kind == Kind::File)
-            return stepFrom(AtomicFile::copy(src, target, replace, error));
+            return stepFrom(copyFile(src, target, replace, !m_move, error));
         if (replace && ::unlink(encoded(target).constData()) != 0)
             return failure(target, error);
-        return copyTree(src, target, error);
+        return copyTree(src, target, !m_move, error);
     }
 
     Step moveOne(const QString &src, const QString &target, Kind kind, bool replace, QString *error)

@@ -14,8 +14,9 @@
 // callback, asked where the Windows shell asked its user; without a callback
 // every question is answered no. Renames never replace an existing file.
 // Moves within one file system are renames; across file systems the entries
-// are copied, verified and only then removed. A copy keeps permissions,
-// last-write time, label and creation time.
+// are copied, verified and only then removed, keeping permissions,
+// last-write time, label and creation time. A copy is a new paper: it keeps
+// permissions, last-write time and label, and is created when it is made.
 class FileOps
 {
 public:

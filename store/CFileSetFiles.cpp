@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kCreateFailedId = 61266;
-constexpr int kWriteFailedId = 61205;
 constexpr int kNoTargetFolderId = 61327;
 const QString kSubDirSection = QStringLiteral("History\\SubDir");
 const QString kSelectionSection = QStringLiteral("RecentSel2");
@@ -128,7 +127,7 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
         if (create && errno == EEXIST)
             return FALSE;
-        showMessage(LoadString(errno == ENOENT || errno == EACCES || errno == EROFS ? kCreateFailedId : kWriteFailedId));
+        showMessage(LoadString(PaperText::WriteFailedMessageId(errno)));
         return FALSE;
     }
     RememberCharset(path, charset);

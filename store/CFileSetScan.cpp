@@ -5,6 +5,7 @@
 
 #include "common/FileTime.h"
 #include "common/StringTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "store/CFolderSet.h"
@@ -319,8 +320,13 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
     items.reserve(size_t(names.size()));
     for (const QByteArray &encodedName : names) {
         QString name;
-        // Hidden entries (and our own temporary files) are never listed.
-        if (encodedName.startsWith('.') || !decodeName(encodedName, name))
+        // Hidden entries are never listed; temporary files that an
+        // interrupted save left behind go.
+        if (encodedName.startsWith('.')) {
+            AtomicFile::removeStaleTemporary(dirFd, encodedName);
+            continue;
+        }
+        if (!decodeName(encodedName, name))
             continue;
         struct statx sx;
         if (::statx(dirFd, encodedName.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME, &sx) != 0)

@@ -2,6 +2,7 @@
 
 #include "common/ColorConversion.h"
 #include "common/StringTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "store/StoreHost.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -218,13 +220,20 @@ BOOL CFolderSet::LoadTopics()
         save |= ReadTopic(n, topic);
         m_topics.push_back(std::make_unique<CTopic>(topic));
     }
-    // A box without an identifier gets one only now, when every stored
+    // Every box has an identifier of its own, never 0 (the recent papers
+    // of a sub-box carry 0). One that is missing, 0, or held by a box before
+    // it in older settings is made anew only now, when every stored
     // identifier is known, so that the new one is held by no other box.
+    QSet<int> held;
     for (int n = 1; n <= count; ++n) {
         CTopic &topic = *m_topics[size_t(n - 1)];
-        if (topic.GetID() != -1)
+        const int id = topic.GetID();
+        if (id != -1 && id != 0 && !held.contains(id)) {
+            held.insert(id);
             continue;
+        }
         topic.CreateID(*this);
+        held.insert(topic.GetID());
         __WriteProfileInt(traySection(n), QStringLiteral("ID"), topic.GetID());
     }
     if (save)
@@ -365,6 +374,15 @@ QString CFolderSet::GetBackupFolder() const
     QDir().mkdir(data);
     QDir().mkdir(backup);
     return backup + QLatin1Char('/');
+}
+
+void CFolderSet::RemoveStaleTemporaries() const
+{
+    AtomicFile::removeStaleTemporaries(QFileInfo(VopaSet::instance().filePath()).absolutePath());
+    const QString data = GetAppDataFolder();
+    if (!data.isEmpty())
+        AtomicFile::removeStaleTemporaries(data);
+    AtomicFile::removeStaleTemporaries(GetBackupFolder());
 }
 
 BOOL CFolderSet::GetSpecialFolder(QString &out, int csidl)

@@ -64,6 +64,10 @@ public:
     // The backup folder with a trailing separator; created when it can be.
     QString GetBackupFolder() const;
     static BOOL GetSpecialFolder(QString &out, int csidl);
+    // Removes what saves that were killed left behind in the program's own
+    // folders (settings, application data, backups); a box loses its own
+    // when it is read.
+    void RemoveStaleTemporaries() const;
     static QString GetInternetCacheFolder();
     // Creates a folder and its missing parents; TRUE when it then exists.
     static BOOL CreateFolderTree(const QString &folder);

@@ -4,6 +4,7 @@
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -188,4 +189,11 @@ std::optional<QByteArray> PaperText::Encode(CTextCodeConverter &converter, const
     if (format.bom && code.iconv == "UTF-8" && !code.autodetect)
         bytes.prepend("\xef\xbb\xbf");
     return bytes;
+}
+
+int PaperText::WriteFailedMessageId(int err)
+{
+    constexpr int kCreateFailedId = 61266;
+    constexpr int kWriteFailedId = 61205;
+    return err == ENOENT || err == EACCES || err == EPERM || err == EROFS ? kCreateFailedId : kWriteFailedId;
 }

@@ -99,6 +99,24 @@ TEST(HtmlPapers, WritesNoArchiveItCouldNotCut)
     EXPECT_TRUE(papers.SavedMhtPapers().isEmpty());
 }
 
+TEST(HtmlPapers, AWriteProtectedArchiveIsNotReplacedAndTheUserIsTold)
+{
+    QTemporaryDir dir;
+    FakeBrowserFrame frame;
+    HtmlPapers papers(&frame);
+    frame.openPath = dir.filePath("page.mht");
+    const QByteArray archive = kHeader + kHtmlPart + "------=_Part--\r\n";
+    ASSERT_TRUE(AtomicFile::write(frame.openPath, archive));
+    ASSERT_TRUE(QFile::setPermissions(frame.openPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(papers.SplitMhtHtmlPart(archive));
+
+    QString html = "<html><body>changed</body></html>";
+    EXPECT_FALSE(papers.SaveMhtHtmlPart(html));
+    EXPECT_EQ(frame.messages, QStringList{LoadString(61266)});
+    EXPECT_EQ(readFile(frame.openPath), archive);
+    EXPECT_TRUE(papers.SavedMhtPapers().isEmpty());
+}
+
 TEST(HtmlPapers, SavesOnlyPagesEditedInTheBrowserButAlwaysKeepsTheDateEntry)
 {
     FakeBrowserFrame frame;

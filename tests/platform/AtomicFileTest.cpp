@@ -5,21 +5,24 @@
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using TestFiles::readFile;
-
-namespace {
-
-} // namespace
 
 TEST(AtomicFile, ReplacesContentAndKeepsModeLabelAndCreationTime)
 {
@@ -140,4 +143,141 @@ TEST(AtomicFile, CopyKeepsModeTimesLabelAndCreationTimeAndNeverReplacesUnasked)
     EXPECT_TRUE(AtomicFile::copy(from, to, true));
     EXPECT_EQ(readFile(to), "changed");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(AtomicFile, ACopyAsNewIsCreatedNowAndKeepsTheRest)
+{
+    QTemporaryDir dir;
+    const QString from = dir.filePath("from.txt");
+    const QString to = dir.filePath("to.txt");
+    ASSERT_TRUE(AtomicFile::create(from, "paper"));
+    ASSERT_TRUE(FileAttributes::write(from, FileAttributes::kLabel, "4"));
+    const FILETIME created = FILETIME::fromValue(132000000000000000ULL);
+    const FILETIME written = FILETIME::fromValue(133000000000000000ULL);
+    ASSERT_TRUE(FileAttributes::setCreationTime(from, created));
+    ASSERT_TRUE(FileAttributes::setLastWriteTime(from, written));
+
+    const std::uint64_t before = FileTime::now().value();
+    ASSERT_TRUE(AtomicFile::copyAsNew(from, to, false));
+    EXPECT_EQ(readFile(to), "paper");
+    EXPECT_EQ(FileAttributes::read(to, FileAttributes::kLabel).value(), "4");
+    EXPECT_EQ(FileAttributes::lastWriteTime(to), written);
+    EXPECT_GE(FileAttributes::creationTime(to).value(), before);
+    EXPECT_LE(FileAttributes::creationTime(to).value(), FileTime::now().value());
+    EXPECT_EQ(FileAttributes::creationTime(from), created);
+}
+
+TEST(AtomicFile, AFileWithoutWritePermissionIsNeverReplaced)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.txt");
+    ASSERT_TRUE(AtomicFile::create(source, "new"));
+    const QString target = dir.filePath("locked.txt");
+    struct Writer
+    {
+        const char *what;
+        std::function<bool(QString *)> run;
+    };
+    const Writer writers[] = {
+        {"write", [&](QString *error) { return AtomicFile::write(target, "new", error); }},
+        {"copy", [&](QString *error) { return AtomicFile::copy(source, target, true, error); }},
+        {"copy as new", [&](QString *error) { return AtomicFile::copyAsNew(source, target, true, error); }},
+    };
+    for (const mode_t mode : {mode_t(0444), mode_t(0400), mode_t(0)}) {
+        for (const Writer &writer : writers) {
+            QFile::remove(target);
+            ASSERT_TRUE(AtomicFile::create(target, "precious"));
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode), 0);
+            QString error;
+            errno = 0;
+            EXPECT_FALSE(writer.run(&error)) << writer.what << " " << mode;
+            EXPECT_EQ(errno, EACCES) << writer.what;
+            EXPECT_FALSE(error.isEmpty()) << writer.what;
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+            EXPECT_EQ(readFile(target), "precious") << writer.what << " " << mode;
+        }
+    }
+    // Writable again: replaced as ever, and nothing was left behind.
+    EXPECT_TRUE(AtomicFile::write(target, "new"));
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+namespace {
+
+// Gives a file a last-write time that many seconds ago.
+void age(const QString &path, qint64 seconds)
+{
+    const std::uint64_t ticks = std::uint64_t(seconds) * 10000000ULL;
+    ASSERT_TRUE(FileAttributes::setLastWriteTime(path, FILETIME::fromValue(FileTime::now().value() - ticks)));
+}
+
+QStringList hiddenNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(AtomicFile, OnlyStaleTemporariesOfOurOwnGo)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const char *name, qint64 ageSeconds) {
+        TestFiles::writeFile(dir.filePath(name), "x");
+        age(dir.filePath(name), ageSeconds);
+    };
+    make(".memo.txt.vopatmp-aB3xYz", 3600);  // stale: goes
+    make(".a.vopatmp-000000", 3600);         // stale: goes
+    make(".fresh.txt.vopatmp-Qw12er", 10);   // just written: stays
+    make(".notes.txt.abc123", 3600);         // a user's hidden file of the old form: stays
+    make("memo.txt.vopatmp-aB3xYz", 3600);   // not hidden: not ours
+    make(".memo.txt.vopatmp-aB3x", 3600);    // too short
+    make(".memo.txt.vopatmp-aB3x-z", 3600);  // not letters and digits
+    make("paper.txt", 3600);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".folder.vopatmp-abcdef"));
+    ASSERT_TRUE(QFile::link(dir.filePath("paper.txt"), dir.filePath(".link.vopatmp-abcdef")));
+
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(dir.path()), 2);
+    EXPECT_EQ(hiddenNames(dir.path()),
+              QStringList({".folder.vopatmp-abcdef", ".fresh.txt.vopatmp-Qw12er", ".link.vopatmp-abcdef",
+                           ".memo.txt.vopatmp-aB3x", ".memo.txt.vopatmp-aB3x-z", ".notes.txt.abc123",
+                           "memo.txt.vopatmp-aB3xYz", "paper.txt"}));
+    EXPECT_EQ(readFile(dir.filePath("paper.txt")), "x");
+}
+
+// A copy that never ends: its source is a pipe nobody writes to.
+VOPA_TEST_CHILD(stuckCopy)
+{
+    return AtomicFile::copy(args.at(0), args.at(1), true) ? 0 : 1;
+}
+
+TEST(AtomicFile, TheTemporaryOfALiveWriterStaysAndThatOfAKilledOneGoes)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Held open for writing, so the child's open does not wait and its read does.
+    const int pipeFd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(pipeFd, 0);
+    std::unique_ptr<QProcess> child(TestChild::start("stuckCopy", {pipe, dir.filePath("paper.txt")}));
+
+    QString temporary;
+    QDeadlineTimer deadline(20000);
+    while (temporary.isEmpty() && !deadline.hasExpired()) {
+        for (const QString &name : hiddenNames(dir.path())) {
+            if (AtomicFile::isTemporaryName(QFile::encodeName(name)))
+                temporary = dir.filePath(name);
+        }
+        QThread::msleep(10);
+    }
+    ASSERT_FALSE(temporary.isEmpty()) << "the writer made no temporary file";
+    age(temporary, 3600);
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(dir.path(), 0), 0);
+    EXPECT_TRUE(QFile::exists(temporary));
+
+    child->kill();
+    ASSERT_TRUE(child->waitForFinished(10000));
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(dir.path(), 0), 1);
+    EXPECT_FALSE(QFile::exists(temporary));
+    ::close(pipeFd);
 }

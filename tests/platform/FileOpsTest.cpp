@@ -1,5 +1,6 @@
 #include "platform/FileOps.h"
 
+#include "common/FileTime.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "tests/support/TestFiles.h"
@@ -135,16 +136,44 @@ TEST_F(FileOpsTest, ReplacingAsksAndHonoursYesToAllAndCancel)
         expectSamePaper(path(QStringLiteral("dst/%1").arg(name)), "new");
 }
 
+// A copy is a new paper: content, label and last-write time as the
+// original's, a creation time of its own.
+void expectNewCopy(const QString &path, const QByteArray &content, std::uint64_t madeAfter)
+{
+    EXPECT_EQ(readFile(path), content) << path.toStdString();
+    EXPECT_EQ(FileAttributes::read(path, FileAttributes::kLabel).value_or("<none>"), kLabel) << path.toStdString();
+    EXPECT_EQ(FileAttributes::lastWriteTime(path), kWritten) << path.toStdString();
+    EXPECT_GE(FileAttributes::creationTime(path).value(), madeAfter) << path.toStdString();
+}
+
 TEST_F(FileOpsTest, CopyingIntoItsOwnFolderMakesANumberedCopyWithTheLabel)
 {
     paper(path("box/memo.txt"), "memo");
+    const std::uint64_t before = FileTime::now().value();
     const auto results = FileOps::copy({path("box/memo.txt")}, path("box"), {});
     EXPECT_EQ(results[0].status, Status::Done);
     EXPECT_EQ(results[0].target, path("box/memo (2).txt"));
-    expectSamePaper(path("box/memo (2).txt"), "memo");
+    expectNewCopy(path("box/memo (2).txt"), "memo", before);
     expectSamePaper(path("box/memo.txt"), "memo");
     // A move into its own folder has nothing to do.
     EXPECT_EQ(FileOps::move({path("box/memo.txt")}, path("box"), {})[0].status, Status::Skipped);
+}
+
+TEST_F(FileOpsTest, CopiedFoldersHoldNewPapersAndMovedOnesTheSamePapers)
+{
+    paper(path("src/box/a.txt"), "a");
+    paper(path("src/box/sub/b.txt"), "b");
+    QDir().mkpath(path("copies"));
+    QDir().mkpath(path("moved"));
+    const std::uint64_t before = FileTime::now().value();
+    ASSERT_TRUE(FileOps::allDone(FileOps::copy({path("src/box")}, path("copies"), {})));
+    expectNewCopy(path("copies/box/a.txt"), "a", before);
+    expectNewCopy(path("copies/box/sub/b.txt"), "b", before);
+    EXPECT_GE(FileAttributes::creationTime(path("copies/box")).value(), before);
+
+    ASSERT_TRUE(FileOps::allDone(FileOps::move({path("src/box")}, path("moved"), {})));
+    expectSamePaper(path("moved/box/a.txt"), "a");
+    expectSamePaper(path("moved/box/sub/b.txt"), "b");
 }
 
 TEST_F(FileOpsTest, NoFolderGoesIntoItselfAndMissingTargetsTouchNothing)

@@ -44,6 +44,20 @@ protected:
     CFileSet files;
 };
 
+TEST_F(CFileSetFilesTest, AWriteProtectedPaperIsNeverReplacedAndTheUserIsTold)
+{
+    const QString file = paper("locked.txt", "kept");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    open("locked.txt");
+    for (const QString &target : {QString(), file}) {
+        host.messages.clear();
+        EXPECT_FALSE(files.SavePaperText("new text", target, TRUE, "utf-8", {}));
+        EXPECT_EQ(host.messages, QStringList{LoadString(61266)});
+        EXPECT_EQ(readFile(file), "kept");
+    }
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
+}
+
 TEST_F(CFileSetFilesTest, SavingWritesTheCodeAndLineEndsAndKeepsLabelAndCreationTime)
 {
     const QString file = paper("memo.txt");

@@ -176,6 +176,47 @@ TEST_F(CFileSetTest, ManualOrderListsPapersTheOrderFileDoesNotKnowFirst)
     EXPECT_EQ(host.folderChanged, 1);
 }
 
+TEST_F(CFileSetTest, ACopyIsANewPaperThatTakesNeitherThePlaceNorTheLabelOfItsOriginal)
+{
+    // Labels kept in the settings only, keyed by the creation time.
+    files.UseLabelStreams(false);
+    makeFile(paper("A.txt"), "2024-01-01T00:00:00", "2024-01-01T00:00:00");
+    makeFile(paper("B.txt"), "2024-01-02T00:00:00", "2024-01-02T00:00:00");
+    writeFile(paper("Arrange.ini"), arrangeBytes({keyOf("2024-01-02T00:00:00"), keyOf("2024-01-01T00:00:00")}));
+    ASSERT_TRUE(files.WriteLabel(paper("A.txt"), 2));
+    ASSERT_EQ(scan(0), (QStringList{"B.txt", "A.txt"}));
+
+    ASSERT_TRUE(files.MoveOrCopyPapers({paper("A.txt")}, {box()}, TRUE, FALSE));
+    ASSERT_TRUE(QFileInfo::exists(paper("A (2).txt")));
+    EXPECT_EQ(FileAttributes::creationTime(paper("A.txt")), at("2024-01-01T00:00:00"));
+    EXPECT_NE(FileAttributes::creationTime(paper("A (2).txt")), at("2024-01-01T00:00:00"));
+    // The copy is new to the order and comes first; the original keeps its place.
+    EXPECT_EQ(scan(0), (QStringList{"A (2).txt", "B.txt", "A.txt"}));
+
+    ASSERT_TRUE(files.SetLabelByPath(paper("A (2).txt"), 5));
+    files.Reload();
+    EXPECT_EQ(files.GetPaperLabel(files.FindPaper("A.txt")), 2);
+    EXPECT_EQ(files.GetPaperLabel(files.FindPaper("A (2).txt")), 5);
+}
+
+TEST_F(CFileSetTest, AScanRemovesStaleTemporariesOfInterruptedSaves)
+{
+    makeFile(paper("A.txt"), "2024-01-01T00:00:00", "2024-01-01T00:00:00");
+    const QString stale = paper(".A.txt.vopatmp-x1Y2z3");
+    const QString fresh = paper(".B.txt.vopatmp-a1B2c3");
+    const QString users = paper(".A.txt.b1C2d3");
+    for (const QString &file : {stale, fresh, users})
+        writeFile(file, "half a paper");
+    const FILETIME hourAgo = FILETIME::fromValue(FileTime::now().value() - 3600ULL * 10000000ULL);
+    for (const QString &file : {stale, users})
+        ASSERT_TRUE(FileAttributes::setLastWriteTime(file, hourAgo));
+
+    EXPECT_EQ(scan(2), QStringList{"A.txt"});
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    EXPECT_TRUE(QFileInfo::exists(users));
+}
+
 TEST_F(CFileSetTest, ArrangeIniIsWrittenByteForByte)
 {
     // 12:00 in Tokyo is 03:00 UTC; the key is taken from the local time.

@@ -1,6 +1,8 @@
 #include "store/CFolderSet.h"
 #include "store/StoreRandom.h"
 
+#include "common/FileTime.h"
+#include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -205,6 +207,38 @@ TEST_F(CFolderSetTest, MissingIdsAreRepairedUniqueAndNeverZero)
     EXPECT_TRUE(draws.empty());
 }
 
+TEST_F(CFolderSetTest, ZeroAndSharedIdsOfOlderSettingsAreRepaired)
+{
+    VopaSet &s = VopaSet::instance();
+    const int ids[] = {0, 300, 300, 0, 42, 42};
+    s.writeInt("Tray", "Count", 6);
+    for (int n = 1; n <= 6; ++n) {
+        const QString section = QStringLiteral("Tray\\%1").arg(n);
+        s.writeString(section, "Name", QStringLiteral("B%1").arg(n));
+        s.writeInt(section, "Type", 0);
+        s.writeInt(section, "TrayColor", 0);
+        s.writeInt(section, "ID", ids[n - 1]);
+    }
+    // The draws collide with the stored IDs first.
+    std::deque<int> draws{300, 42, 0, 5, 6, 7};
+    StoreRandom::setSource([&draws] {
+        const int v = draws.front();
+        draws.pop_front();
+        return v;
+    });
+
+    CFolderSet set;
+    ASSERT_TRUE(set.LoadTopics());
+    QList<int> loaded;
+    for (int i = 0; i < set.GetCount(); ++i) {
+        loaded << set.GetTopic(i)->GetID();
+        EXPECT_EQ(stored(QStringLiteral("Tray\\%1").arg(i + 1), "ID"), loaded.last());
+    }
+    // The first holder of an ID keeps it; the others get unused ones.
+    EXPECT_EQ(loaded, (QList<int>{1, 300, 5, 6, 42, 7}));
+    EXPECT_TRUE(draws.empty());
+}
+
 TEST_F(CFolderSetTest, AddingKeepsTheCurrentIndexOnTheSameBox)
 {
     struct Case
@@ -382,4 +416,23 @@ TEST_F(CFolderSetTest, CreateFolderTreeMakesEveryMissingLevel)
     writeFile(path("file"), "x");
     EXPECT_FALSE(CFolderSet::CreateFolderTree(path("file")));
     EXPECT_FALSE(CFolderSet::CreateFolderTree(path("file/below")));
+}
+
+TEST_F(CFolderSetTest, StaleTemporariesLeaveTheProgramsOwnFolders)
+{
+    CFolderSet set;
+    const QString settings = QFileInfo(VopaSet::instance().filePath()).absolutePath();
+    const QStringList folders = {settings, set.GetAppDataFolder(), set.GetBackupFolder()};
+    const FILETIME hourAgo = FILETIME::fromValue(FileTime::now().value() - 3600ULL * 10000000ULL);
+    for (const QString &folder : folders) {
+        for (const char *name : {"/.registry.ini.vopatmp-Ab12Cd", "/.keep.ini.Ab12Cd"}) {
+            writeFile(folder + name, "half");
+            ASSERT_TRUE(FileAttributes::setLastWriteTime(folder + name, hourAgo));
+        }
+    }
+    set.RemoveStaleTemporaries();
+    for (const QString &folder : folders) {
+        EXPECT_FALSE(QFileInfo::exists(folder + "/.registry.ini.vopatmp-Ab12Cd")) << folder.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(folder + "/.keep.ini.Ab12Cd")) << folder.toStdString();
+    }
 }

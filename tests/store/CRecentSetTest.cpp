@@ -166,6 +166,29 @@ TEST_F(CRecentSetTest, OpeningFollowsTheBoxAndRemovesWhatCannotOpen)
     EXPECT_EQ(opened.size(), 3);
 }
 
+TEST_F(CRecentSetTest, ASubBoxEntryOpensFromItsFolderWhenOlderSettingsGaveABoxIdZero)
+{
+    VopaSet &s = VopaSet::instance();
+    s.writeInt("Tray", "Count", 1);
+    s.writeString("Tray\\1", "Name", "Old");
+    s.writeString("Tray\\1", "Path", "/data/Old");
+    s.writeInt("Tray\\1", "ID", 0);
+    CFolderSet older;
+    ASSERT_TRUE(older.LoadTopics());
+    recent.SetRecentBoxes(&older);
+    seed({{"sub.txt", "/data/Work/sub", 0}});
+
+    QStringList opened;
+    EXPECT_TRUE(recent.OpenRecent(id(0), [&](const QString &path) {
+        opened.append(path);
+        return TRUE;
+    }));
+    EXPECT_EQ(opened, QStringList{"/data/Work/sub/sub.txt"});
+    QString name, place;
+    ASSERT_TRUE(recent.GetRecentMenuText(id(0), name, place));
+    EXPECT_EQ(place, "sub");
+}
+
 TEST_F(CRecentSetTest, LongPathsOpenAndOnlyWhatTheSystemCannotNameIsRefused)
 {
     // Far beyond the 130 characters the Windows program allowed.

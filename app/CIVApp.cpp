@@ -12,9 +12,11 @@
 #include "platform/gui/SoundLibrary.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedBlock.h"
+#include "platform/ipc/NamedMutex.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
@@ -28,6 +30,10 @@ CIVApp *s_app = nullptr;
 
 const QString kOption = QStringLiteral("Option");
 const QString kSetting = QStringLiteral("Setting");
+// The single-instance guard of the main window, a lock file in the runtime folder.
+const QString kFrameGuard = QStringLiteral("VOPA_FRAME");
+constexpr int kFrameWaitMs = 30000;
+constexpr int kFrameWaitStepMs = 50;
 
 } // namespace
 
@@ -138,16 +144,9 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
     }
 
     // Hand the request to the running main window.
-    if (!command.fixedPhrase && !__GetProfileInt(kOption, QStringLiteral("MultiWnd"), 0) && !command.otherWindow) {
-        if (const WindowId running = FindWindow(VopaNames::kFrameClass)) {
-            if (m_bStartDadided)
-                StartDadided();
-            if (command.startMode == StartupCommand::OpenFile)
-                __WriteProfileString(kSetting, QStringLiteral("TempOpenPath"), m_strOpenPath);
-            SendMessageTimeout(running, WM_VOPA_SHOWMODE, WPARAM(command.startMode), 0, 30000);
-            return FALSE;
-        }
-    }
+    if (!command.fixedPhrase && !__GetProfileInt(kOption, QStringLiteral("MultiWnd"), 0) && !command.otherWindow
+        && HandOver(command))
+        return FALSE;
 
     // This system takes the newest system's road, on which the first run
     // ends with a request to start again.
@@ -161,6 +160,7 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
     if (!m_pMainWnd->Create())
         return FALSE;
     m_pMainWnd->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
+    m_pMainWnd->RemoveStaleTemporaries();
     connect(m_pMainWnd, &CMainFrame::frameClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     if (command.history) {
@@ -203,6 +203,33 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
     return TRUE;
 }
 
+bool CIVApp::HandOver(const StartupCommand &command)
+{
+    // Starts at the same moment would each find no window and each make
+    // one: only the holder of the guard makes it, the others wait for its
+    // window and hand over to that.
+    m_frameGuard = std::make_unique<NamedMutex>(kFrameGuard);
+    const QDeadlineTimer deadline(kFrameWaitMs);
+    for (;;) {
+        const bool mine = m_frameGuard->tryLock();
+        if (const WindowId running = FindWindow(VopaNames::kFrameClass)) {
+            m_frameGuard.reset();
+            if (m_bStartDadided)
+                StartDadided();
+            if (command.startMode == StartupCommand::OpenFile)
+                __WriteProfileString(kSetting, QStringLiteral("TempOpenPath"), m_strOpenPath);
+            SendMessageTimeout(running, WM_VOPA_SHOWMODE, WPARAM(command.startMode), 0, kFrameWaitMs);
+            return true;
+        }
+        // Without a runtime folder there is no guard and no one to hand over to.
+        if (mine || !m_frameGuard->isUsable())
+            return false;
+        if (deadline.hasExpired())
+            return true; // the holder never showed a window: no second one either
+        QThread::msleep(kFrameWaitStepMs);
+    }
+}
+
 void CIVApp::FirstRun(bool newestSystem)
 {
     QString firstBox;
@@ -232,5 +259,6 @@ int CIVApp::ExitInstance()
 {
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
+    m_frameGuard.reset();
     return 0;
 }

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class CMainFrame;
+class NamedMutex;
 
 // The application object of the main program: it decides from the command
 // line and from what already runs whether this process hands its request to
@@ -45,7 +48,12 @@ public:
 private:
     void StartDadided();
     void FirstRun(bool newestSystem);
+    // True when the request went to a running main window (or one that
+    // another start is making); false when this process is to make the
+    // window, holding the single-instance guard while it lives.
+    bool HandOver(const StartupCommand &command);
 
     CMainFrame *m_pMainWnd = nullptr;
     bool m_bStartDadided = false;
+    std::unique_ptr<NamedMutex> m_frameGuard;
 };

@@ -21,6 +21,8 @@ public:
     // (or the runtime folder is unusable).
     bool tryLock();
     bool isLocked() const { return m_locked; }
+    // False when the runtime folder cannot be used: no guard can be taken.
+    bool isUsable() const { return m_lock != nullptr; }
     void unlock();
 
     // Whether some process holds the guard (without taking it).

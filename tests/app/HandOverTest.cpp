@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,5 +105,84 @@ TEST(HandOverTest, OneShotSwitchesEndWithoutAWindow)
     }
     // "/inithako" made the first-run boxes.
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Tray"), QStringLiteral("Count"), 0), 2);
+    EXPECT_TRUE(FindWindows(VopaNames::kFrameClass).isEmpty());
+}
+
+// Holds the settings file's write lock, which every start takes early on
+// (it records the program folder), so that starts wait there and go on
+// together when it is released.
+class StartBarrier
+{
+public:
+    StartBarrier()
+    {
+        const QByteArray path = QFile::encodeName(VopaSet::instance().filePath() + ".lock");
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        struct stat st {};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && ::flock(m_fd, LOCK_EX) == 0)
+            m_inode = QByteArray::number(qulonglong(st.st_ino));
+    }
+    ~StartBarrier() { release(); }
+    bool isHeld() const { return !m_inode.isEmpty(); }
+    // The processes waiting for the lock, as the kernel lists them.
+    int waiting() const
+    {
+        QFile locks("/proc/locks");
+        if (!locks.open(QIODevice::ReadOnly))
+            return 0;
+        int count = 0;
+        for (const QByteArray &line : locks.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 6 && fields[1] == "->" && fields[2] == "FLOCK" && fields[6].endsWith(":" + m_inode))
+                ++count;
+        }
+        return count;
+    }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_inode;
+};
+
+// Several starts at the same moment: one makes the window, every other one
+// hands over to it and ends.
+TEST(HandOverTest, StartsAtTheSameMomentMakeOneWindow)
+{
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    constexpr int kStarts = 4;
+    StartBarrier barrier;
+    ASSERT_TRUE(barrier.isHeld());
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < kStarts; ++i)
+        starts.push_back(startVopa({}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barrier.waiting() == kStarts; }, 20000)) << barrier.waiting();
+    barrier.release();
+
+    const auto ended = [&] {
+        return int(std::count_if(starts.begin(), starts.end(),
+                                 [](const auto &p) { return p->state() == QProcess::NotRunning; }));
+    };
+    // Each start either ends or shows a window of its own.
+    (void)QTest::qWaitFor([&] { return ended() + FindWindows(VopaNames::kFrameClass).size() >= kStarts; }, 60000);
+
+    const QList<WindowId> frames = FindWindows(VopaNames::kFrameClass);
+    EXPECT_EQ(frames.size(), 1);
+    EXPECT_EQ(ended(), kStarts - 1);
+    for (const auto &start : starts) {
+        if (start->state() == QProcess::NotRunning) {
+            EXPECT_EQ(start->exitCode(), 0);
+        }
+    }
+    for (WindowId frame : frames)
+        EXPECT_TRUE(PostMessage(frame, WM_CLOSE));
+    for (const auto &start : starts)
+        EXPECT_TRUE(start->state() == QProcess::NotRunning || start->waitForFinished(20000));
     EXPECT_TRUE(FindWindows(VopaNames::kFrameClass).isEmpty());
 }

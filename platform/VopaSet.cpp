@@ -106,6 +106,15 @@ VopaSet::Value decodeValue(const QString &raw)
     return value;
 }
 
+// A value as a line of another writer holds it. One that ends in CR would
+// lose that CR as a line end when the line is written again: it is kept in
+// its quoted form.
+QString rawValue(QStringView text)
+{
+    const QString raw = text.toString();
+    return raw.endsWith(u'\r') ? encodeValue(decodeValue(raw)) : raw;
+}
+
 // GetPrivateProfileInt reads the leading decimal number of the text.
 std::optional<int> leadingInt(const QString &text)
 {
@@ -233,7 +242,7 @@ void VopaSet::parse(const QString &content)
         }
         if (eq < 0)
             continue;
-        current->set(unquote(line.first(eq)), line.sliced(eq + 1).toString());
+        current->set(unquote(line.first(eq)), rawValue(line.sliced(eq + 1)));
     }
 }
 

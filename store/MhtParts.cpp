@@ -181,13 +181,18 @@ std::optional<QByteArray> MhtParts::closeLastDelimiter(const QByteArray &file, c
 
 QByteArray MhtParts::encodeQuotedPrintable(const QByteArray &data, const QByteArray &eol)
 {
+    // Each line break of the page becomes the archive's own; a CR LF pair
+    // counts as one only in a CR LF archive. Every other CR is text and is
+    // written escaped, so that it reads back as it was.
+    const bool crLfBreaks = eol == "\r\n";
     QByteArray out;
     out.reserve(data.size() + data.size() / 8);
     qsizetype start = 0;
     for (;;) {
         const qsizetype newline = data.indexOf('\n', start);
         const qsizetype end = newline < 0 ? data.size() : newline;
-        const qsizetype contentEnd = end > start && data.at(end - 1) == '\r' ? end - 1 : end;
+        const bool pair = crLfBreaks && newline > start && data.at(newline - 1) == '\r';
+        const qsizetype contentEnd = pair ? end - 1 : end;
         encodeQuotedPrintableLine(out, QByteArrayView(data).sliced(start, contentEnd - start), eol);
         if (newline < 0)
             return out;

@@ -70,6 +70,22 @@ TEST_F(VopaSetTest, ValuesRoundTripThroughTheFile)
     EXPECT_EQ(set.getBinary("Setting", "HookKeys2").value(), binary);
 }
 
+TEST_F(VopaSetTest, AValueEndingInCarriageReturnsKeepsThemThroughRewrites)
+{
+    // Written by another program: the CR before each line's LF ends the
+    // line, the others belong to the value.
+    TestFiles::writeFile(path(), "[Option]\r\nOne=abc\r\r\nTwo=x\r\r\r\nLast=end\r\r");
+    VopaSet set(path());
+    for (int rewrite = 0; rewrite < 3; ++rewrite) {
+        SCOPED_TRACE(rewrite);
+        EXPECT_EQ(set.getString("Option", "One"), "abc\r");
+        EXPECT_EQ(set.getString("Option", "Two"), "x\r\r");
+        EXPECT_EQ(set.getString("Option", "Last"), "end\r");
+        set.writeInt("Option", "Count", rewrite);
+        EXPECT_EQ(VopaSet(path()).getString("Option", "One"), "abc\r");
+    }
+}
+
 TEST_F(VopaSetTest, IntegersAreReadFromTextAsIniFilesDo)
 {
     QFile f(path());

@@ -139,6 +139,52 @@ TEST(MhtParts, QuotedPrintableLinesStayWithinSeventySixCharacters)
     EXPECT_EQ(MhtParts::encodeQuotedPrintable("tab\t\nend ", "\r\n"), "tab=09\r\nend=20");
 }
 
+namespace {
+
+// Quoted-printable read back: soft breaks go, escapes become their bytes,
+// the archive's line breaks stay as they are.
+QByteArray decodeQuotedPrintable(const QByteArray &encoded, const QByteArray &eol)
+{
+    const QByteArray joined = QByteArray(encoded).replace("=" + eol, "");
+    QByteArray out;
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        if (joined.at(i) == '=' && i + 2 < joined.size()) {
+            out += char(joined.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += joined.at(i);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(MhtParts, QuotedPrintableKeepsEveryCarriageReturn)
+{
+    struct Case
+    {
+        const char *eol;
+        QByteArray page;
+    };
+    const Case cases[] = {
+        {"\n", "a\r\nb"},           // a CR before the line break of an LF archive
+        {"\n", "a\r\r\n\r\nb\r\n"}, // several, and at the end of a line at the end
+        {"\n", "end\r"},            // a CR at the end of the page
+        {"\n", "\r"},
+        {"\r\n", "a\r\r\nb"},       // one CR more than the line break
+        {"\r\n", "end\r"},
+        {"\r\n", "x\r\n\r"},
+    };
+    for (const Case &c : cases) {
+        QByteArray page = c.page;
+        // Saved again and again, as every save of the page does.
+        for (int save = 0; save < 3; ++save)
+            page = decodeQuotedPrintable(MhtParts::encodeQuotedPrintable(page, c.eol), c.eol);
+        EXPECT_EQ(page, c.page) << QByteArray(c.page).toHex().constData() << " eol " << QByteArray(c.eol).toHex().constData();
+    }
+}
+
 TEST(MhtParts, ClosesOnlyARealLastDelimiter)
 {
     const QByteArray parts = header() + htmlPart(kBoundary, "8bit", "<p>");

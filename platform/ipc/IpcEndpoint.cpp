@@ -154,22 +154,35 @@ void IpcEndpoint::onNewConnection()
         }
         m_connections.insert(socket, std::make_shared<Connection>());
         connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        readFrom(socket);
+        receive(socket);
     }
 }
 
-void IpcEndpoint::readFrom(QLocalSocket *socket)
+void IpcEndpoint::receive(QLocalSocket *socket)
 {
     const std::shared_ptr<Connection> connection = m_connections.value(socket);
     if (!connection)
         return;
     connection->buffer.append(socket->readAll());
-    if (connection->busy)
-        return; // the outer call goes on with what arrived meanwhile
+    if (connection->queued || connection->busy)
+        return; // the handling to come, or the one running, takes these bytes too
+    connection->queued = true;
+    QMetaObject::invokeMethod(
+        this, [this, connection, guard = QPointer<QLocalSocket>(socket)] { handle(connection, guard); },
+        Qt::QueuedConnection);
+}
 
-    QPointer<QLocalSocket> guard(socket);
+void IpcEndpoint::handle(const std::shared_ptr<Connection> &connection, QLocalSocket *socketIn)
+{
+    connection->queued = false;
+    if (connection->busy)
+        return;
+    // The socket may go while a handler runs (its sender gave up); what it
+    // sent is handled all the same, only no answer goes back.
+    const QPointer<QLocalSocket> socket(socketIn);
+    const QPointer<IpcEndpoint> self(this);
     connection->busy = true;
     for (;;) {
         IpcMessage message;
@@ -177,14 +190,16 @@ void IpcEndpoint::readFrom(QLocalSocket *socket)
         if (parse == IpcMessage::Parse::NeedMore)
             break;
         if (parse == IpcMessage::Parse::Invalid || message.kind == IpcMessage::Reply) {
-            socket->abort();
+            connection->buffer.clear();
+            if (socket)
+                socket->abort();
             break;
         }
         const bool accepted = m_accepted.isEmpty() || m_accepted.contains(message.message);
         const LRESULT result = accepted ? deliver(message) : 0;
-        if (!guard)
+        if (!self)
             return; // the handler tore the endpoint down
-        if (message.kind == IpcMessage::Send) {
+        if (message.kind == IpcMessage::Send && socket) {
             IpcMessage reply;
             reply.kind = IpcMessage::Reply;
             reply.message = message.message;
@@ -193,7 +208,6 @@ void IpcEndpoint::readFrom(QLocalSocket *socket)
             socket->write(reply.encode());
             socket->flush();
         }
-        connection->buffer.append(socket->readAll());
     }
     connection->busy = false;
 }

@@ -53,17 +53,23 @@ public:
     static QString recordPath(WindowId id);
 
 private:
-    void onNewConnection();
-    void readFrom(QLocalSocket *socket);
-    bool writeRecord();
-
-    // Per connection: the bytes not yet parsed and whether one of its
-    // messages is being handled (a handler may run a nested event loop).
+    // Per connection: the bytes not yet parsed, whether their handling is
+    // queued, and whether one of its messages is being handled (a handler
+    // may run a nested event loop).
     struct Connection
     {
         QByteArray buffer;
+        bool queued = false;
         bool busy = false;
     };
+
+    void onNewConnection();
+    // In the socket's own signal: only takes the bytes and queues their
+    // handling, so that no handler (and no question it asks) ever runs
+    // inside the signal, whose socket a nested event loop may delete.
+    void receive(QLocalSocket *socket);
+    void handle(const std::shared_ptr<Connection> &connection, QLocalSocket *socket);
+    bool writeRecord();
 
     const QString m_class;
     QString m_title;

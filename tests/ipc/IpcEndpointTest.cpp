@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -26,6 +27,8 @@ namespace {
 constexpr UINT kAdd = WM_USER + 1;   // answers wParam + lParam
 constexpr UINT kSleep = WM_USER + 2; // answers after wParam ms
 constexpr UINT kRefused = WM_USER + 3;
+constexpr UINT kModal = WM_USER + 4;    // runs a nested event loop until kEndModal
+constexpr UINT kEndModal = WM_USER + 5;
 
 const QString kClass = QStringLiteral("VOPA_TEST_WINDOW");
 
@@ -49,6 +52,20 @@ public:
         case kRefused:
             m->setResult(99);
             break;
+        case kModal: {
+            // As a question asked while the message is handled: the sender
+            // may go away meanwhile.
+            QEventLoop loop;
+            m_modal = &loop;
+            loop.exec();
+            m_modal = nullptr;
+            m->setResult(1);
+            break;
+        }
+        case kEndModal:
+            if (m_modal)
+                m_modal->quit();
+            break;
         case WM_COPYDATA:
             m->setResult(m->data().size() * 1000 + m->lParam());
             break;
@@ -58,6 +75,9 @@ public:
         }
         return true;
     }
+
+private:
+    QEventLoop *m_modal = nullptr;
 };
 
 WindowId waitForWindow(const QString &title, int timeoutMs = 10000)
@@ -94,7 +114,7 @@ VOPA_TEST_CHILD(window)
 {
     Receiver receiver;
     IpcEndpoint endpoint(kClass, args.value(0), &receiver);
-    endpoint.setAcceptedMessages({kAdd, kSleep, WM_COPYDATA, WM_CLOSE});
+    endpoint.setAcceptedMessages({kAdd, kSleep, kModal, kEndModal, WM_COPYDATA, WM_CLOSE});
     if (!endpoint.isListening())
         return 2;
     endpoint.setVisible(true);
@@ -166,6 +186,28 @@ TEST(IpcEndpointTest, MessagesTravelBetweenTwoProcesses)
     EXPECT_FALSE(IsWindow(child.id));
     EXPECT_EQ(FindWindow(kClass, "first"), 0u);
     EXPECT_FALSE(PostMessage(child.id, WM_CLOSE));
+}
+
+// A sender that gave up while its message was still being handled, in a
+// nested event loop: the connection goes meanwhile, and the receiver goes on.
+TEST(IpcEndpointTest, ASenderThatGoesAwayDuringAQuestionLeavesTheReceiverRunning)
+{
+    // Freed memory is overwritten at once, so that a use after free shows.
+    qputenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0:glibc.malloc.perturb=165");
+    ChildWindow child(QStringLiteral("asking"));
+    qunsetenv("GLIBC_TUNABLES");
+    ASSERT_NE(child.id, 0u);
+    for (int question = 0; question < 3; ++question) {
+        EXPECT_FALSE(SendMessageTimeout(child.id, kModal, 0, 0, 100).has_value());
+        // The receiver sees the connection close while its question is open.
+        QThread::msleep(200);
+        ASSERT_TRUE(PostMessage(child.id, kEndModal));
+    }
+    EXPECT_EQ(SendMessage(child.id, kAdd, 1, 2), 3);
+    ASSERT_TRUE(PostMessage(child.id, WM_CLOSE, 7));
+    ASSERT_TRUE(child.process->waitForFinished(10000));
+    EXPECT_EQ(child.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.process->exitCode(), 7);
 }
 
 TEST(IpcEndpointTest, RecordsOfDeadProgramsAreIgnoredAndRemoved)

@@ -421,10 +421,12 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     case 12:
         OpenPath(profileString(kOption, QStringLiteral("TeikeiFile")), 0);
         break;
-    default:
-        if (!OpenRecent(33084 + startMode))
+    default: {
+        const int recent = CRecentSet::CommandOfStartMode(startMode);
+        if (!recent || !OpenRecent(UINT(recent)))
             SelectBox(0, 0, 1, 1, 1);
         break;
+    }
     }
 
     if (m_bTopMost)

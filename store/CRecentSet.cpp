@@ -18,6 +18,16 @@ QString folderKey(int i) { return QString::number(i) + QLatin1Char('P'); }
 
 } // namespace
 
+int CRecentSet::CommandOfStartMode(int mode)
+{
+    return mode >= 1 && mode <= kEntries ? kFirstCommand + mode - 1 : 0;
+}
+
+int CRecentSet::EntryOf(int id)
+{
+    return id >= kFirstCommand && id < kFirstCommand + kEntries ? id - kFirstCommand : -1;
+}
+
 CRecentSet::CRecentSet()
 {
     m_ids.fill(-1);
@@ -154,8 +164,8 @@ void CRecentSet::FollowMovedPapers(const QList<FileOps::Result> &results, int bo
 QString CRecentSet::GetRecentPath(int id)
 {
     LoadRecent();
-    const int i = id - kFirstCommand;
-    if (i < 0 || i >= kEntries || m_names[i].isEmpty())
+    const int i = EntryOf(id);
+    if (i < 0 || m_names[i].isEmpty())
         return {};
     // The entry follows its box when the box's folder changed.
     const int box = m_pBoxes ? m_pBoxes->FindTopicByID(m_ids[i]) : -1;
@@ -170,7 +180,7 @@ BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path
     const QString path = GetRecentPath(id);
     if (path.isEmpty())
         return FALSE;
-    const int i = id - kFirstCommand;
+    const int i = EntryOf(id);
     const QString name = m_names[i];
     const int boxId = m_ids[i];
     if (!PathLimits::Fits(path)) {
@@ -188,8 +198,8 @@ BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path
 
 BOOL CRecentSet::GetRecentMenuText(int id, QString &name, QString &place, const CFolderSet *boxes) const
 {
-    const int i = id - kFirstCommand;
-    if (i < 0 || i >= kEntries)
+    const int i = EntryOf(id);
+    if (i < 0)
         return FALSE;
     name = VopaSet::instance().getString(kSection, nameKey(i));
     if (name.isEmpty())
@@ -214,7 +224,7 @@ BOOL CRecentSet::GetRecentMenuText(int id, QString &name, QString &place, const 
 
 QString CRecentSet::RecentMenuItemText(int id, bool *enabled) const
 {
-    QString text = QStringLiteral("&%1 ").arg(id - kFirstCommand + 1);
+    QString text = QStringLiteral("&%1 ").arg(EntryOf(id) + 1);
     QString name, place;
     const bool filled = GetRecentMenuText(id, name, place);
     if (filled)

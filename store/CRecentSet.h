@@ -25,6 +25,13 @@ public:
     // Commands of the recent-papers menu: entry i is kFirstCommand + i.
     static constexpr int kFirstCommand = 33085;
 
+    // The command a start mode opens: modes 1 to 9 open entries 0 to 8,
+    // any other number none (0). Numbers come from other programs, so the
+    // range is checked before any arithmetic.
+    static int CommandOfStartMode(int mode);
+    // The entry a command stands for; -1 for any number outside the menu.
+    static int EntryOf(int id);
+
     CRecentSet();
     CRecentSet(const CRecentSet &) = delete;
     CRecentSet &operator=(const CRecentSet &) = delete;

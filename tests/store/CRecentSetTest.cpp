@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <climits>
+
 using namespace StoreTest;
 
 namespace {
@@ -187,6 +189,33 @@ TEST_F(CRecentSetTest, ASubBoxEntryOpensFromItsFolderWhenOlderSettingsGaveABoxId
     QString name, place;
     ASSERT_TRUE(recent.GetRecentMenuText(id(0), name, place));
     EXPECT_EQ(place, "sub");
+}
+
+TEST_F(CRecentSetTest, NumbersFromOutsideAreRangeCheckedBeforeAnyArithmetic)
+{
+    struct Case
+    {
+        int mode;
+        int command; // 0: no recent paper
+    };
+    const Case cases[] = {
+        {0, 0}, {1, 33085}, {9, 33093}, {10, 0}, {-1, 0}, {INT_MAX, 0}, {INT_MIN, 0}, {INT_MAX - 33083, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CRecentSet::CommandOfStartMode(c.mode), c.command) << c.mode;
+
+    seed({{"memo.txt", "/data/Work", 11}});
+    int opened = 0;
+    for (const int command : {INT_MIN, INT_MIN + 1, -33085, -1, 33084, 33094, INT_MAX - 1, INT_MAX}) {
+        EXPECT_EQ(CRecentSet::EntryOf(command), -1) << command;
+        EXPECT_FALSE(recent.OpenRecent(command, [&](const QString &) { return ++opened, TRUE; })) << command;
+        QString name, place;
+        EXPECT_FALSE(recent.GetRecentMenuText(command, name, place)) << command;
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(storedNames()[0], "memo.txt");
+    EXPECT_TRUE(recent.OpenRecent(CRecentSet::CommandOfStartMode(1), [&](const QString &) { return ++opened, TRUE; }));
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(CRecentSetTest, LongPathsOpenAndOnlyWhatTheSystemCannotNameIsRefused)

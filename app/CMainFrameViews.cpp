@@ -218,8 +218,7 @@ BOOL CMainFrame::ConvertTextPaperToHtml()
     if (ExecDialog(question) == QDialog::Accepted) {
         const HTMLCONVERTOPTIONS options = question.Options();
         if (!options.bAsNewPaper && IsReadOnly()) {
-            // The atomic writer would replace a write-protected file all the
-            // same: the paper is left as it is.
+            // A write-protected paper is left as it is.
             ShowMessageBox(LoadString(kReadOnlyId), QMessageBox::Information, QMessageBox::Ok);
         } else {
             // The text paper itself becomes the page unless it is kept.

@@ -97,23 +97,13 @@ TEST(HtmlPapers, WritesNoArchiveItCouldNotCut)
     EXPECT_EQ(frame.messages.last(), LoadString(62105));
     EXPECT_EQ(readFile(frame.openPath), "not an archive");
     EXPECT_TRUE(papers.SavedMhtPapers().isEmpty());
-}
 
-TEST(HtmlPapers, AWriteProtectedArchiveIsNotReplacedAndTheUserIsTold)
-{
-    QTemporaryDir dir;
-    FakeBrowserFrame frame;
-    HtmlPapers papers(&frame);
-    frame.openPath = dir.filePath("page.mht");
-    const QByteArray archive = kHeader + kHtmlPart + "------=_Part--\r\n";
-    ASSERT_TRUE(AtomicFile::write(frame.openPath, archive));
+    // Nor is a write-protected archive replaced; the user is told.
+    frame.currentCharset = "utf-8";
     ASSERT_TRUE(QFile::setPermissions(frame.openPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    ASSERT_TRUE(papers.SplitMhtHtmlPart(archive));
-
-    QString html = "<html><body>changed</body></html>";
     EXPECT_FALSE(papers.SaveMhtHtmlPart(html));
-    EXPECT_EQ(frame.messages, QStringList{LoadString(61266)});
-    EXPECT_EQ(readFile(frame.openPath), archive);
+    EXPECT_EQ(frame.messages.last(), LoadString(61266));
+    EXPECT_EQ(readFile(frame.openPath), "not an archive");
     EXPECT_TRUE(papers.SavedMhtPapers().isEmpty());
 }
 

@@ -38,6 +38,31 @@ int stored(const QString &section, const char *key, int fallback = -999)
     return VopaSet::instance().getInt(section, QString::fromLatin1(key), fallback);
 }
 
+// A box list as older settings hold it, with these IDs (-1: none stored).
+void storeBoxes(const QList<int> &ids)
+{
+    VopaSet &s = VopaSet::instance();
+    s.writeInt("Tray", "Count", int(ids.size()));
+    for (int n = 1; n <= ids.size(); ++n) {
+        const QString section = QStringLiteral("Tray\\%1").arg(n);
+        s.writeString(section, "Name", QStringLiteral("B%1").arg(n));
+        s.writeInt(section, "Type", 0);
+        s.writeInt(section, "TrayColor", 0);
+        if (ids[n - 1] != -1)
+            s.writeInt(section, "ID", ids[n - 1]);
+    }
+}
+
+// Random numbers are drawn from draws, in turn.
+void drawFrom(std::deque<int> &draws)
+{
+    StoreRandom::setSource([&draws] {
+        const int v = draws.front();
+        draws.pop_front();
+        return v;
+    });
+}
+
 } // namespace
 
 class CFolderSetTest : public StoreFixture
@@ -181,20 +206,9 @@ TEST_F(CFolderSetTest, LoadRepairsBoxesOfOlderVersions)
 
 TEST_F(CFolderSetTest, MissingIdsAreRepairedUniqueAndNeverZero)
 {
-    VopaSet &s = VopaSet::instance();
-    s.writeInt("Tray", "Count", 3);
-    for (int n = 1; n <= 3; ++n) {
-        s.writeString(QStringLiteral("Tray\\%1").arg(n), "Name", QStringLiteral("B%1").arg(n));
-        s.writeInt(QStringLiteral("Tray\\%1").arg(n), "Type", 0);
-        s.writeInt(QStringLiteral("Tray\\%1").arg(n), "TrayColor", 0);
-    }
-    s.writeInt("Tray\\3", "ID", 1); // the last box already holds 1
+    storeBoxes({-1, -1, 1}); // the last box already holds 1
     std::deque<int> draws{0, 500, 500, 7};
-    StoreRandom::setSource([&draws] {
-        const int v = draws.front();
-        draws.pop_front();
-        return v;
-    });
+    drawFrom(draws);
 
     CFolderSet set;
     ASSERT_TRUE(set.LoadTopics());
@@ -209,23 +223,10 @@ TEST_F(CFolderSetTest, MissingIdsAreRepairedUniqueAndNeverZero)
 
 TEST_F(CFolderSetTest, ZeroAndSharedIdsOfOlderSettingsAreRepaired)
 {
-    VopaSet &s = VopaSet::instance();
-    const int ids[] = {0, 300, 300, 0, 42, 42};
-    s.writeInt("Tray", "Count", 6);
-    for (int n = 1; n <= 6; ++n) {
-        const QString section = QStringLiteral("Tray\\%1").arg(n);
-        s.writeString(section, "Name", QStringLiteral("B%1").arg(n));
-        s.writeInt(section, "Type", 0);
-        s.writeInt(section, "TrayColor", 0);
-        s.writeInt(section, "ID", ids[n - 1]);
-    }
+    storeBoxes({0, 300, 300, 0, 42, 42});
     // The draws collide with the stored IDs first.
     std::deque<int> draws{300, 42, 0, 5, 6, 7};
-    StoreRandom::setSource([&draws] {
-        const int v = draws.front();
-        draws.pop_front();
-        return v;
-    });
+    drawFrom(draws);
 
     CFolderSet set;
     ASSERT_TRUE(set.LoadTopics());
@@ -366,11 +367,7 @@ TEST_F(CFolderSetTest, RandomSchemeIsDarkOnLightOrLightOnDark)
     auto brightness = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
     for (int parity : {0, 1}) {
         std::deque<int> draws{parity, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        StoreRandom::setSource([&draws] {
-            const int v = draws.front();
-            draws.pop_front();
-            return v;
-        });
+        drawFrom(draws);
         set.GetColorScheme(name, 24, text, back, mark);
         if (parity == 0)
             EXPECT_LT(brightness(text), brightness(back));

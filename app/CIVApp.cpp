@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "platform/gui/SoundLibrary.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedBlock.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMessageBox>
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
@@ -100,8 +100,8 @@ BOOL CIVApp::PlaySoundEffect(const QString &name)
         return FALSE;
     if (SoundLibrary::instance().PlayResource(name))
         return TRUE;
-    QMessageBox::warning(nullptr, CMainFrame::GetTitleBase(), LoadString(61312));
-    QMessageBox::warning(nullptr, CMainFrame::GetTitleBase(), name);
+    Prompt::Warning(nullptr, 61312);
+    Prompt::Warning(nullptr, name);
     return FALSE;
 }
 
@@ -216,7 +216,7 @@ void CIVApp::FirstRun(bool newestSystem)
     }
     if (!newestSystem)
         return;
-    QMessageBox::information(nullptr, CMainFrame::GetTitleBase(), LoadString(61305));
+    Prompt::Information(nullptr, 61305);
     m_bStartDadided = false;
     m_pMainWnd->m_bNoLayoutSave = 1;
     PostWindowMessage(m_pMainWnd, WM_CLOSE);

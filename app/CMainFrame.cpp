@@ -21,6 +21,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/KeyboardState.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
@@ -36,7 +37,6 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QThread>
@@ -240,9 +240,7 @@ bool CMainFrame::Create()
     if (!LoadTopics())
         CreateDefaultBoxes(FALSE);
     FindSubDirHistory(QStringLiteral("Reg"));
-    if (FindTrashTopic() == -1
-        && QMessageBox::question(this, GetTitleBase(), LoadString(61250), QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes)
+    if (FindTrashTopic() == -1 && Prompt::AskYesNo(this, 61250))
         CreateDefaultBoxes(TRUE);
 
     if (profileInt(kOption, QStringLiteral("Rennowdate"), 1))
@@ -257,7 +255,7 @@ bool CMainFrame::Create()
 
 void CMainFrame::ShowStoreMessage(const QString &text)
 {
-    QMessageBox::information(isVisible() ? this : nullptr, GetTitleBase(), text);
+    Prompt::Information(isVisible() ? this : nullptr, text);
 }
 
 void CMainFrame::SetSavingFlag(bool saving)
@@ -281,26 +279,26 @@ FileOps::Answer CMainFrame::ConfirmFileOperation(const FileOps::Confirmation &qu
 {
     using Answer = FileOps::Answer;
     QString text;
-    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No
-        | QMessageBox::Cancel;
+    Prompt::Buttons buttons = Prompt::YesAllNoCancel;
     switch (question.question) {
     case FileOps::Question::Replace:
         text = LoadString(62230).replace(QLatin1String("%s"), QFileInfo(question.target).fileName());
         break;
     case FileOps::Question::DeletePermanently:
         text = LoadString(62231).replace(QLatin1String("%d"), QString::number(question.count));
-        buttons = QMessageBox::Yes | QMessageBox::No;
+        buttons = Prompt::YesNo;
         break;
     case FileOps::Question::NoTrash:
         text = LoadString(62232).replace(QLatin1String("%s"), QFileInfo(question.path).fileName());
         break;
     }
-    switch (QMessageBox::question(isVisible() ? this : nullptr, LoadString(62233), text, buttons, QMessageBox::No)) {
-    case QMessageBox::Yes:
+    switch (Prompt::Question(isVisible() ? this : nullptr, text, buttons, Prompt::No, Prompt::QuestionIcon,
+                             LoadString(62233))) {
+    case Prompt::Yes:
         return Answer::Yes;
-    case QMessageBox::YesToAll:
+    case Prompt::YesToAll:
         return Answer::YesToAll;
-    case QMessageBox::Cancel:
+    case Prompt::Cancel:
         return Answer::Cancel;
     default:
         return Answer::No;
@@ -1169,7 +1167,7 @@ void CMainFrame::OnFolderChanged()
         m_wndEdit->setEnabled(!IsFolderMissing());
         emit paperListChanged(0);
     } else if (newCount == count && !placeholderNow) {
-        QMessageBox::information(this, GetTitleBase(), LoadString(61831).replace(QStringLiteral("%s"), title));
+        Prompt::Information(this, LoadString(61831).replace(QStringLiteral("%s"), title));
         CFileSet::SetCurSel(-1);
         NewPaper(1, 1);
         emit paperListChanged(0);
@@ -1261,7 +1259,7 @@ void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
             topic.SetFontSize(11);
         }
         if (!CreateFolderTree(topic.GetPath()))
-            QMessageBox::warning(this, GetTitleBase(), LoadString(61215));
+            Prompt::Warning(this, 61215);
         AddTopic(topic);
     };
     if (!bTrashOnly)
@@ -1284,13 +1282,12 @@ bool CMainFrame::IsForeground()
 
 void CMainFrame::ShowMessage(const QString &text)
 {
-    QMessageBox::information(this, GetTitleBase(), text);
+    Prompt::Information(this, text);
 }
 
 bool CMainFrame::AskYesNo(const QString &text)
 {
-    return QMessageBox::question(this, GetTitleBase(), text, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return Prompt::AskYesNo(this, text);
 }
 
 void CMainFrame::ShowFileInBrowser(const QString &pathOrUrl)
@@ -1490,7 +1487,7 @@ void CMainFrame::OnRepairBox()
     CTopicReformDlg dialog(*this, [this] { SelectBox(CFolderSet::GetCurSel(), TRUE, TRUE, TRUE, TRUE); }, this);
     if (const CTopic *topic = GetTopic(kCurrent))
         dialog.m_strPath = topic->GetPath();
-    dialog.exec();
+    Prompt::Run(dialog);
 }
 
 // ---- the status bar --------------------------------------------------------------

@@ -19,7 +19,6 @@
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QString>
 
 #include <functional>
@@ -273,11 +272,6 @@ public:
     // F5 (forward) and Shift+F5: the next mode the paper offers, or a beep.
     void OnStepViewMode(BOOL forward);
 
-    // Runs a modal dialog or message box of the frame; a test sets the hook
-    // to answer it in place of the user (the result is what exec() gives).
-    int ExecDialog(QDialog &dialog);
-    std::function<int(QDialog &dialog)> m_execDialog;
-
     // Moves or copies papers into folder (box boxId, or -1 for a plain
     // folder); after a move the recent entries and tags follow the papers
     // that really moved, and a copy leaves them alone.
@@ -435,10 +429,6 @@ private:
     // After a switch: the remembered mode, the layout, the focus and the
     // status bar's parts.
     void FinishViewSwitch(int mode);
-    // A message box of the frame's title through ExecDialog: the button
-    // chosen.
-    QMessageBox::StandardButton ShowMessageBox(const QString &text, QMessageBox::Icon icon,
-                                               QMessageBox::StandardButtons buttons);
     CWebBrowser *MainBrowser() const;
 
     CMainChild *m_wndMainChild = nullptr;

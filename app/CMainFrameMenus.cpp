@@ -2,6 +2,7 @@
 
 #include "app/CBackupDlg.h"
 #include "app/CMainFrame.h"
+#include "platform/gui/Prompt.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -141,5 +142,5 @@ void CMainFrame::OnBackupBrowser()
     QString charset;
     CFileSet::GetDefaultCharset(charset);
     CBackupDlg dialog(Backups(), *this, charset, this);
-    dialog.exec();
+    Prompt::Run(dialog);
 }

@@ -17,6 +17,7 @@
 #include "platform/VopaSet.h"
 #include "platform/WholeFile.h"
 #include "platform/gui/MessageBeep.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/MhtParts.h"
 #include "store/ViewModes.h"
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -295,9 +295,8 @@ BOOL CMainFrame::OpenViewerDocument(int index, BOOL bSelect, int previousMode)
     const QString path = GetPaperPath(index);
     const QString ext = GetPaperExt(index);
     if (CFileSet::IsOfficeExt(ext) && isLockedByOffice(path)) {
-        QMessageBox::information(this, GetTitleBase(),
-                                 QStringLiteral("『%1』 は、\n\n現在他のソフトで編集中のため、開けません。")
-                                     .arg(GetPaperFileName(index)));
+        Prompt::Information(this, QStringLiteral("『%1』 は、\n\n現在他のソフトで編集中のため、開けません。")
+                                      .arg(GetPaperFileName(index)));
         return FALSE;
     }
     MakePaperCurrent(index, bSelect);
@@ -418,10 +417,10 @@ bool CMainFrame::ConfirmPaperCharset(const QString &path, const QString &title, 
         return true;
     }
     CCharsetCheckDlg question(defaultCharset, charset, this);
-    question.exec();
+    Prompt::Run(question);
     const QString chosen = question.Result();
     if (chosen.isEmpty()) {
-        QMessageBox::warning(this, GetTitleBase(), QStringLiteral("紙の読み込みを中止しました。"));
+        Prompt::Warning(this, QStringLiteral("紙の読み込みを中止しました。"));
         m_strOpenCharset = defaultCharset;
         text.clear();
         return false;

@@ -14,6 +14,7 @@
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
 #include "platform/gui/MessageBeep.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QDesktopServices>
@@ -77,7 +78,7 @@ void CMainFrame::OnSourceViewMode()
         || m_strOpenCharset == QLatin1String("shift_jis") || m_strOpenCharset == QLatin1String("utf-8");
     if (!m_bNoHtmlMhtQuestion && !sameCode) {
         CCharsetCheckDlg question(defaultCharset, m_strOpenCharset, this);
-        ExecDialog(question);
+        Prompt::Run(question);
         if (!question.Result().isEmpty()) {
             m_strOpenCharset = question.Result();
             m_strForcedCharset = question.Result();
@@ -175,14 +176,14 @@ BOOL CMainFrame::RefuseBrowserEditing(int mode)
     if (!CFileSet::IsHtmlExt(GetPaperExt(kCurrent), TRUE)) {
         m_bHtmlEdit = 0;
         UpdateButtons();
-        if (ShowMessageBox(LoadString(kShellEditId), QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes)
+        if (Prompt::Question(this, LoadString(kShellEditId), Prompt::YesNo, Prompt::Yes, Prompt::InformationIcon)
+            == Prompt::Yes)
             QDesktopServices::openUrl(QUrl::fromLocalFile(GetPaperPath(kCurrent)));
         return TRUE;
     }
     if (mode == ViewModes::Process && IsReadOnly()) {
         m_bHtmlEdit = 0;
-        ShowMessageBox(LoadString(kReadOnlyId), QMessageBox::Information, QMessageBox::Ok);
+        Prompt::Information(this, kReadOnlyId);
         return TRUE;
     }
     return FALSE;
@@ -215,12 +216,12 @@ BOOL CMainFrame::ConvertTextPaperToHtml()
     CIVApp::PlaySoundEffect(LoadString(kPageSoundId));
 
     CHtmlChangeDlg question(this);
-    if (ExecDialog(question) == QDialog::Accepted) {
+    if (Prompt::Run(question) == QDialog::Accepted) {
         const HTMLCONVERTOPTIONS options = question.Options();
         if (!options.bAsNewPaper && IsReadOnly()) {
             // The atomic writer would replace a write-protected file all the
             // same: the paper is left as it is.
-            ShowMessageBox(LoadString(kReadOnlyId), QMessageBox::Information, QMessageBox::Ok);
+            Prompt::Information(this, kReadOnlyId);
         } else {
             // The text paper itself becomes the page unless it is kept.
             if (!options.bAsNewPaper)
@@ -240,18 +241,6 @@ BOOL CMainFrame::ConvertTextPaperToHtml()
 }
 
 // ---- helpers ----------------------------------------------------------------------
-
-int CMainFrame::ExecDialog(QDialog &dialog)
-{
-    return m_execDialog ? m_execDialog(dialog) : dialog.exec();
-}
-
-QMessageBox::StandardButton CMainFrame::ShowMessageBox(const QString &text, QMessageBox::Icon icon,
-                                                       QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(icon, GetTitleBase(), text, buttons, this);
-    return QMessageBox::StandardButton(ExecDialog(box));
-}
 
 CWebBrowser *CMainFrame::MainBrowser() const
 {

@@ -143,12 +143,9 @@ TEST_F(PaperMoveTest, ATakenNameInTheTargetBoxIsAskedAboutAndKept)
 {
     write(other + "/memo.txt", "already there");
     openMemoWithRecords();
-    QString asked;
-    modal.answer = [&](const QString &text) {
-        asked = text;
-        return QMessageBox::No;
-    };
+    modal.NextAnswer(Prompt::No);
     EXPECT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 0);
+    const QString asked = modal.texts.value(modal.texts.size() - 1);
     EXPECT_EQ(asked, QStringLiteral("「memo.txt」は既にあります。\n置き換えますか？"));
     EXPECT_EQ(read(other + "/memo.txt"), "already there");
     EXPECT_EQ(read(box + "/memo.txt"), "hello!");

@@ -40,19 +40,6 @@ protected:
     {
         PaperRoadFixture::SetUp();
         SetMessageBeepHook([this](UINT) { ++beeps; });
-        // The frame's dialogs and message boxes are answered here, never in
-        // a modal loop.
-        frame->m_execDialog = [this](QDialog &dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
-                messages.append(box->text());
-                return int(QMessageBox::No);
-            }
-            dialogs.append(dialog.metaObject()->className());
-            if (!answer)
-                return int(QDialog::Rejected);
-            answer(dialog);
-            return dialog.result();
-        };
     }
 
     void TearDown() override
@@ -123,10 +110,19 @@ protected:
                                 .arg(text));
     }
 
+    // The next dialog is answered by answer.
+    void answerDialog(const std::function<void(QDialog &)> &answer)
+    {
+        modal.NextDialog([answer](QDialog &dialog) {
+            answer(dialog);
+            return dialog.result();
+        });
+    }
+
     int beeps = 0;
-    QStringList messages;
-    QStringList dialogs;
-    std::function<void(QDialog &)> answer;
+    // The frame's message texts and the class names of its dialogs.
+    const QStringList &messages = modal.texts;
+    const QStringList &dialogs = modal.dialogs;
 };
 
 } // namespace
@@ -195,6 +191,7 @@ TEST_F(ViewModeTest, F5BeepsWhereThePaperOffersNoOtherModeAndAsksWhereOnlyAnothe
     // A paper the browser cannot edit: the desktop's program is offered
     // (declined here), and the paper stays as it was shown.
     show("table.csv");
+    modal.NextAnswer(Prompt::No);
     editor()->setFocus();
     QTest::keyClick(editor(), Qt::Key_F5);
     EXPECT_EQ(messages, QStringList{"このファイルを標準のソフトで編集します。"});
@@ -203,6 +200,7 @@ TEST_F(ViewModeTest, F5BeepsWhereThePaperOffersNoOtherModeAndAsksWhereOnlyAnothe
     EXPECT_EQ(frame->m_bHtmlEdit, 0);
 
     show("pic.jpg");
+    modal.NextAnswer(Prompt::No);
     frame->RouteCommand(ViewModes::kNextCommand);
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(frame->GetViewMode(), 0);
@@ -224,7 +222,7 @@ TEST_F(ViewModeTest, AWriteProtectedPaperIsNotEditedInTheBrowser)
     // answered.
     show("memo.txt");
     ASSERT_TRUE(frame->SetReadOnly(TRUE));
-    answer = [](QDialog &dialog) { dialog.accept(); };
+    answerDialog([](QDialog &dialog) { dialog.accept(); });
     frame->RouteCommand(ViewModes::kProcessCommand);
     EXPECT_EQ(dialogs, QStringList{"CHtmlChangeDlg"});
     EXPECT_EQ(messages.size(), 2);
@@ -276,10 +274,10 @@ TEST_F(ViewModeTest, F5TurnsATextPaperIntoAPageEditedInTheBrowserAndBack)
     EXPECT_FALSE(QFileInfo::exists(path("memo.html")));
 
     // Converted, keeping the text paper: the page opens for editing.
-    answer = [](QDialog &dialog) {
+    answerDialog([](QDialog &dialog) {
         dialog.findChild<QCheckBox *>(QString::number(CHtmlChangeDlg::IDC_KEEPTEXT))->setChecked(true);
         dialog.accept();
-    };
+    });
     QTest::keyClick(editor(), Qt::Key_F5);
     EXPECT_EQ(dialogs.size(), 2);
     EXPECT_EQ(read(path("memo.txt")), "hello");

@@ -1,5 +1,6 @@
 #include "app/CBackupDlg.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/gui/Prompt.h"
@@ -17,10 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kReadFailed = 61212;
-constexpr int kAskDeleteAll = 61226;
-constexpr int kCopied = 61228;
 
 const char *const kCharsetItems[] = {"UTF-8", "Shift-JIS", "EUC-JP", "欧文",
                                      "簡体中国語(GB2312)", "繁体中国語(BIG-5)", "韓国語(H)", "韓国語(JOHAB)"};
@@ -98,7 +95,7 @@ void CBackupDlg::ShowBackup(const QString &charset)
     QString used = charset;
     QString text;
     if (!m_backups.ReadBackup(item->text(), m_converter, m_strDefaultCharset, used, text)) {
-        Prompt::Information(this, LoadString(kReadFailed), windowTitle());
+        Prompt::Information(this, LoadString(IDS_READ_FAILED), windowTitle());
         return;
     }
     m_strCharset = used;
@@ -124,12 +121,12 @@ void CBackupDlg::OnCopy()
     }
     m_text->selectAll();
     QApplication::clipboard()->setText(m_text->toPlainText());
-    Prompt::Information(this, LoadString(kCopied), windowTitle());
+    Prompt::Information(this, LoadString(IDS_BACKUP_COPIED), windowTitle());
 }
 
 void CBackupDlg::OnDeleteAll()
 {
-    if (!Prompt::AskYesNo(this, LoadString(kAskDeleteAll), Prompt::Yes, windowTitle()))
+    if (!Prompt::AskYesNo(this, LoadString(IDS_ASK_DELETE_BACKUPS), Prompt::Yes, windowTitle()))
         return;
     m_list->clear();
     m_text->clear();

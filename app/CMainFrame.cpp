@@ -8,6 +8,7 @@
 #include "app/TextLoadThread.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
 #include "editors/CEditEx.h"
@@ -182,7 +183,7 @@ QString CMainFrame::DayStamp(const QDateTime &now)
 
 QString CMainFrame::GetTitleBase()
 {
-    return LoadString(128);
+    return LoadString(IDS_PROGRAM_TITLE);
 }
 
 WindowId CMainFrame::windowId() const
@@ -240,7 +241,7 @@ bool CMainFrame::Create()
     if (!LoadTopics())
         CreateDefaultBoxes(FALSE);
     FindSubDirHistory(QStringLiteral("Reg"));
-    if (FindTrashTopic() == -1 && Prompt::AskYesNo(this, 61250))
+    if (FindTrashTopic() == -1 && Prompt::AskYesNo(this, IDS_ASK_MAKE_TRASH_BOX))
         CreateDefaultBoxes(TRUE);
 
     if (profileInt(kOption, QStringLiteral("Rennowdate"), 1))
@@ -282,18 +283,18 @@ FileOps::Answer CMainFrame::ConfirmFileOperation(const FileOps::Confirmation &qu
     Prompt::Buttons buttons = Prompt::YesAllNoCancel;
     switch (question.question) {
     case FileOps::Question::Replace:
-        text = LoadString(62230).replace(QLatin1String("%s"), QFileInfo(question.target).fileName());
+        text = LoadString(IDS_ASK_REPLACE).replace(QLatin1String("%s"), QFileInfo(question.target).fileName());
         break;
     case FileOps::Question::DeletePermanently:
-        text = LoadString(62231).replace(QLatin1String("%d"), QString::number(question.count));
+        text = LoadString(IDS_ASK_DELETE_FOR_GOOD).replace(QLatin1String("%d"), QString::number(question.count));
         buttons = Prompt::YesNo;
         break;
     case FileOps::Question::NoTrash:
-        text = LoadString(62232).replace(QLatin1String("%s"), QFileInfo(question.path).fileName());
+        text = LoadString(IDS_ASK_DELETE_NO_TRASH).replace(QLatin1String("%s"), QFileInfo(question.path).fileName());
         break;
     }
     switch (Prompt::Question(isVisible() ? this : nullptr, text, buttons, Prompt::No, Prompt::QuestionIcon,
-                             LoadString(62233))) {
+                             LoadString(IDS_FILE_OPERATION))) {
     case Prompt::Yes:
         return Answer::Yes;
     case Prompt::YesToAll:
@@ -382,7 +383,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             if (zoom)
                 command = SW_SHOWMAXIMIZED;
         } else {
-            CIVApp::PlaySoundEffect(LoadString(61397));
+            CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_LAYOUT));
             SaveWindowState();
         }
         __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 1);
@@ -514,7 +515,7 @@ void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
     } else {
         QString first;
         if (IsNewPaper()) {
-            first = LoadString(61545);
+            first = LoadString(IDS_NEW_PAPER_TITLE);
         } else {
             first = profileInt(kOption, QStringLiteral("FullPath"), 0) == 1 ? GetPaperPath(kCurrent)
                                                                            : GetPaperFileName(kCurrent);
@@ -530,9 +531,9 @@ void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
     if (m_bDisplayCharset)
         caption += QStringLiteral(" [") + CharsetDisplayName(m_strOpenCharset) + QLatin1Char(']');
     if (m_bTopMost)
-        caption += LoadString(61546);
+        caption += LoadString(IDS_TOPMOST_MARK);
     if (!IsNewPaper() && IsReadOnly())
-        caption += LoadString(61547);
+        caption += LoadString(IDS_WRITE_PROTECTED_MARK);
     if (const int label = IsNewPaper() ? 0 : GetPaperLabel(kCurrent); label > 0)
         caption += QStringLiteral(" <<") + GetLabelName(label) + QStringLiteral(">>");
     setWindowTitle(caption);
@@ -611,7 +612,7 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         m_bKeepActive = 0;
         return 0;
     case WM_VOPA_PLAYDROPSOUND:
-        CIVApp::PlaySoundEffect(LoadString(61394));
+        CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_DROP));
         return 0;
     case WM_VOPA_FOLDERCHANGED:
         OnFolderChanged();
@@ -999,7 +1000,7 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
     }
     m_strRenamedPath.clear();
     if (bSound)
-        CIVApp::PlaySoundEffect(LoadString(61392));
+        CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_BOX));
     if (!IsNewPaper())
         m_strPathBefore = GetPaperPath(kCurrent);
     if (m_bBackupTaken || IsSavedThisSession(kCurrent))
@@ -1167,7 +1168,7 @@ void CMainFrame::OnFolderChanged()
         m_wndEdit->setEnabled(!IsFolderMissing());
         emit paperListChanged(0);
     } else if (newCount == count && !placeholderNow) {
-        Prompt::Information(this, LoadString(61831).replace(QStringLiteral("%s"), title));
+        Prompt::Information(this, LoadString(IDS_PAPER_GONE).replace(QStringLiteral("%s"), title));
         CFileSet::SetCurSel(-1);
         NewPaper(1, 1);
         emit paperListChanged(0);
@@ -1196,7 +1197,7 @@ void CMainFrame::OnTagChanged(int tag)
 
 void CMainFrame::SyncFixedPhraseFile()
 {
-    const QString name = LoadString(61600);
+    const QString name = LoadString(IDS_FIXED_PHRASE_FILE);
     const QString source = profileString(kOption, QStringLiteral("TeikeiFile")) + QLatin1Char('/') + name;
     if (m_strPathBefore != source || !QFileInfo::exists(source))
         return;
@@ -1259,12 +1260,12 @@ void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
             topic.SetFontSize(11);
         }
         if (!CreateFolderTree(topic.GetPath()))
-            Prompt::Warning(this, 61215);
+            Prompt::Warning(this, IDS_FOLDER_NOT_MADE);
         AddTopic(topic);
     };
     if (!bTrashOnly)
-        make(61405, 0, 0x00FF00, 0, 0, 0xC080FF, 1000);
-    make(61406, 10, 0x808080, 1, 9, 0x00FFFF, 2000);
+        make(IDS_STANDARD_BOX, 0, 0x00FF00, 0, 0, 0xC080FF, 1000);
+    make(IDS_TRASH_BOX, 10, 0x808080, 1, 9, 0x00FFFF, 2000);
     SaveTopics();
 }
 
@@ -1451,9 +1452,9 @@ void CMainFrame::RefreshPaperList()
 {
     const bool newPaper = IsNewPaper();
     const QString path = newPaper ? QString() : GetPaperPath(kCurrent);
-    CIVApp::PlaySoundEffect(LoadString(61396));
+    CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_PAGE));
     if (!ReloadPapers(QString())) {
-        ShowMessage(LoadString(61352));
+        ShowMessage(LoadString(IDS_TERM_SWITCH_FAILED));
         return;
     }
     if (newPaper) {

@@ -8,6 +8,7 @@
 #include "app/CIVApp.h"
 #include "app/FileLinkScanThread.h"
 #include "app/TextLoadThread.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
@@ -33,9 +34,7 @@
 
 namespace {
 
-constexpr int kOpenFailedId = 61322;
-constexpr int kNotTextId = 61275;
-constexpr int kLabelSoundIds[] = {0, 61389, 61390}; // by the label's action: none, "PIROPIRO", "BAN"
+constexpr int kLabelSoundIds[] = {0, IDS_SOUND_PIROPIRO, IDS_SOUND_BAN}; // by the label's action: none, "PIROPIRO", "BAN"
 const QString kBlank = QStringLiteral("about:blank");
 const QString kCrLf = QStringLiteral("\r\n");
 // A worker asked to stop ends at its next check; this bounds the wait.
@@ -326,7 +325,7 @@ BOOL CMainFrame::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         RepairUtf16Mht(path);
     LoadedPaper loaded = LoadPaperText(path, title, ext);
     if (!loaded.opened) {
-        ShowMessage(LoadString(kOpenFailedId).replace(QLatin1String("%s"), GetPaperFileName(index)));
+        ShowMessage(LoadString(IDS_OPEN_FAILED).replace(QLatin1String("%s"), GetPaperFileName(index)));
         return FALSE;
     }
     MakePaperCurrent(index, bSelect);
@@ -366,7 +365,7 @@ BOOL CMainFrame::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     ShowStatusParts(true);
 
     if (!loaded.isText) {
-        RefuseInEditor(kNotTextId, GetPaperFileName(index), inBrowser);
+        RefuseInEditor(IDS_NOT_TEXT, GetPaperFileName(index), inBrowser);
     } else {
         m_wndEdit->SetReadOnlyFlag(IsReadOnly());
         const int caret = __GetProfileInt(QStringLiteral("RecentSel2"), caretKey, 0);

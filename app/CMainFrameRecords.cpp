@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CIVApp.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
@@ -12,17 +13,11 @@
 #include "platform/VopaSet.h"
 #include "store/StatusInfo.h"
 
-namespace {
-
-constexpr int kRecentSoundId = 61388;
-
-} // namespace
-
 BOOL CMainFrame::OpenRecent(UINT id)
 {
     const BOOL opened = CRecentSet::OpenRecent(int(id), [this](const QString &path) { return OpenPath(path, FALSE); });
     if (opened)
-        CIVApp::PlaySoundEffect(LoadString(kRecentSoundId));
+        CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_RECENT));
     return opened;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/CMainFrame.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
@@ -21,14 +22,6 @@
 
 namespace {
 
-constexpr int kWriteFailedId = 61205;
-constexpr int kRenameFailedId = 61209;
-constexpr int kReadFailedId = 61212;
-constexpr int kPathTooLongId = 61314;
-constexpr int kFilesRenameFailedId = 61325;
-constexpr int kUntitledNameId = 61598; // "(無題_%s_%s)"
-constexpr int kUntitledDateId = 61599; // "%y年%m月%d日"
-constexpr int kFixedPhraseId = 61600;  // "定型文.txt"
 // The longest path the boxes keep, in ANSI bytes, and the longest file name.
 constexpr qsizetype kMaxPath = 260;
 constexpr qsizetype kMaxNameBytes = 255;
@@ -55,10 +48,10 @@ QString withCompanionLinks(QString text, const QString &oldTitle, const QString 
 // The name of an untitled paper: the date and time it was first saved.
 QString untitledHeading(const QDateTime &now)
 {
-    QString name = LoadString(kUntitledNameId);
+    QString name = LoadString(IDS_UNTITLED_NAME);
     const qsizetype first = name.indexOf(QLatin1String("%s"));
     if (first >= 0)
-        name.replace(first, 2, CFileSet::FormatDateLayout(LoadString(kUntitledDateId), now));
+        name.replace(first, 2, CFileSet::FormatDateLayout(LoadString(IDS_DATE_KEY), now));
     const qsizetype second = name.indexOf(QLatin1String("%s"));
     if (second >= 0)
         name.replace(second, 2, CFileSet::FormatDateLayout(QStringLiteral("%H%M%S"), now));
@@ -143,7 +136,7 @@ int CMainFrame::RenameFromHeading(QString &heading, BOOL bRenameCommand, const H
     }
 
     const bool fresh = !paper || placeholder || (IsUntitledTextPaper() && paper->size == 0);
-    if (fresh && heading + naming.newExt != LoadString(kFixedPhraseId)
+    if (fresh && heading + naming.newExt != LoadString(IDS_FIXED_PHRASE_FILE)
         && __GetProfileInt(QStringLiteral("Option"), QStringLiteral("AutoDate"), 0)) {
         m_wndEdit->m_bIgnoreChange = 1;
         m_wndEdit->InsertSignature();
@@ -172,7 +165,7 @@ int CMainFrame::RenameFromHeading(QString &heading, BOOL bRenameCommand, const H
             // and what was typed is written under it.
             if (paper && !placeholder)
                 SaveInPlace();
-            ShowMessage(LoadString(kRenameFailedId));
+            ShowMessage(LoadString(IDS_RENAME_FAILED));
             return 0;
         }
     }
@@ -213,7 +206,7 @@ bool CMainFrame::ChooseNewPath(QString &heading, PaperNaming &naming)
     const QString longest = heading + QStringLiteral(" (99)") + naming.newExt;
     if (Cp932::byteLength(heading) + Cp932::byteLength(folder) + 8 > kMaxPath
         || longest.toUtf8().size() > kMaxNameBytes) {
-        ShowMessage(LoadString(kPathTooLongId));
+        ShowMessage(LoadString(IDS_PATH_TOO_LONG));
         return false;
     }
     naming.newPath = folder + QLatin1Char('/') + heading + naming.newExt;
@@ -262,7 +255,7 @@ int CMainFrame::AutomaticNaming(QString &heading, const PaperNaming &naming, con
         if (CreatePaperText(text, path, charset, OpenFormat()))
             return true;
         if (errno == EEXIST)
-            ShowMessage(LoadString(kRenameFailedId));
+            ShowMessage(LoadString(IDS_RENAME_FAILED));
         return false;
     };
     if (IsNewPaper()) {
@@ -273,7 +266,7 @@ int CMainFrame::AutomaticNaming(QString &heading, const PaperNaming &naming, con
         const bool placeholder = GetFileData(kCurrent)->placeholder;
         if (naming.hasFiles) {
             if (!AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
-                ShowMessage(LoadString(kFilesRenameFailedId));
+                ShowMessage(LoadString(IDS_FILES_RENAME_FAILED));
                 return 0;
             }
             text = withCompanionLinks(text, naming.oldTitle, heading);
@@ -286,7 +279,7 @@ int CMainFrame::AutomaticNaming(QString &heading, const PaperNaming &naming, con
         if (naming.newPath != naming.oldPath && !AtomicFile::renameNoReplace(naming.oldPath, naming.newPath)) {
             if (naming.hasFiles)
                 AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
-            ShowMessage(LoadString(kRenameFailedId));
+            ShowMessage(LoadString(IDS_RENAME_FAILED));
             return 0;
         }
         if (naming.hasFiles && !m_bNotEditable) {
@@ -309,7 +302,7 @@ int CMainFrame::RenameCommand(QString &heading, const PaperNaming &naming)
 {
     m_strRenamedPath = naming.newPath;
     if (naming.hasFiles && !AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
-        ShowMessage(LoadString(kFilesRenameFailedId));
+        ShowMessage(LoadString(IDS_FILES_RENAME_FAILED));
         return 0;
     }
     bool deferred = false;
@@ -325,7 +318,7 @@ int CMainFrame::RenameCommand(QString &heading, const PaperNaming &naming)
         } else {
             if (naming.hasFiles)
                 AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
-            ShowMessage(LoadString(kRenameFailedId));
+            ShowMessage(LoadString(IDS_RENAME_FAILED));
             return 0;
         }
     }
@@ -353,7 +346,7 @@ int CMainFrame::RenameCommand(QString &heading, const PaperNaming &naming)
 void CMainFrame::DeferredRename(const QString &oldPath, const QString &newPath)
 {
     if (!AtomicFile::renameNoReplace(oldPath, newPath)) {
-        ShowMessage(LoadString(kRenameFailedId));
+        ShowMessage(LoadString(IDS_RENAME_FAILED));
         PostWindowMessage(this, WM_VOPA_RELOADPAPER);
         return;
     }
@@ -453,7 +446,7 @@ BOOL CMainFrame::RewriteFilesFolderLinks(const QString &path, const QString &old
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(LoadString(kReadFailedId));
+        ShowMessage(LoadString(IDS_READ_FAILED));
         return FALSE;
     }
     const QByteArray bytes = file.readAll();
@@ -470,7 +463,7 @@ BOOL CMainFrame::RewriteFilesFolderLinks(const QString &path, const QString &old
     QByteArray rewritten;
     ConvertToCharset(charset, out, rewritten);
     if ((!out.isEmpty() && rewritten.isEmpty()) || !AtomicFile::write(path, rewritten)) {
-        ShowMessage(LoadString(kWriteFailedId));
+        ShowMessage(LoadString(IDS_WRITE_FAILED));
         return FALSE;
     }
     return TRUE;

@@ -7,6 +7,7 @@
 #include "app/CCharsetCheckDlg.h"
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr int kPageSoundId = 61396; // "PAGE"
-constexpr int kShellEditId = 61332;
-constexpr int kReadOnlyId = 61333;
 // A second switch this soon, while the edited page still loads, is refused:
 // repeated F5 presses must not overlap page loads.
 constexpr qint64 kSwitchGapMs = 700;
@@ -137,7 +135,7 @@ BOOL CMainFrame::SetViewMode(int mode)
     } else if (!SwitchBrowserPaper(mode)) {
         return FALSE;
     }
-    CIVApp::PlaySoundEffect(LoadString(kPageSoundId));
+    CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_PAGE));
     UpdateButtons();
     return TRUE;
 }
@@ -176,14 +174,14 @@ BOOL CMainFrame::RefuseBrowserEditing(int mode)
     if (!CFileSet::IsHtmlExt(GetPaperExt(kCurrent), TRUE)) {
         m_bHtmlEdit = 0;
         UpdateButtons();
-        if (Prompt::Question(this, LoadString(kShellEditId), Prompt::YesNo, Prompt::Yes, Prompt::InformationIcon)
+        if (Prompt::Question(this, LoadString(IDS_EDIT_WITH_DEFAULT), Prompt::YesNo, Prompt::Yes, Prompt::InformationIcon)
             == Prompt::Yes)
             QDesktopServices::openUrl(QUrl::fromLocalFile(GetPaperPath(kCurrent)));
         return TRUE;
     }
     if (mode == ViewModes::Process && IsReadOnly()) {
         m_bHtmlEdit = 0;
-        Prompt::Information(this, kReadOnlyId);
+        Prompt::Information(this, IDS_WRITE_PROTECTED);
         return TRUE;
     }
     return FALSE;
@@ -213,7 +211,7 @@ BOOL CMainFrame::ConvertTextPaperToHtml()
     m_wndEdit->hide();
     UpdateButtons();
     m_wndEdit->SetSlimMargin(m_wndMainChild->m_bShowSlider);
-    CIVApp::PlaySoundEffect(LoadString(kPageSoundId));
+    CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_PAGE));
 
     CHtmlChangeDlg question(this);
     if (Prompt::Run(question) == QDialog::Accepted) {
@@ -221,7 +219,7 @@ BOOL CMainFrame::ConvertTextPaperToHtml()
         if (!options.bAsNewPaper && IsReadOnly()) {
             // The atomic writer would replace a write-protected file all the
             // same: the paper is left as it is.
-            Prompt::Information(this, kReadOnlyId);
+            Prompt::Information(this, IDS_WRITE_PROTECTED);
         } else {
             // The text paper itself becomes the page unless it is kept.
             if (!options.bAsNewPaper)

@@ -1,5 +1,7 @@
 #include "panes/CBinderCtrl.h"
 
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "panes/CBinderDelegate.h"
 #include "panes/CBinderFrame.h"
@@ -24,11 +26,6 @@ namespace {
 constexpr int kKeyTimerMs = 1000;
 constexpr int kFocusTimerMs = 300;
 constexpr int kPathLimit = 241;
-constexpr int kTooLongPath = 61314;
-constexpr int kSaturday = 61605;
-constexpr int kSunday = 61606;
-constexpr UINT kUpOneLevel = 33378;
-constexpr UINT kRepairBox = 33405;
 constexpr COLORREF kCurrentBackground = 0xC8BE96;
 constexpr int kUndefinedLabel = 8;
 const int kDefaultWidths[CBinderModel::ColumnCount] = {230, 120, 50, 45, 60};
@@ -221,10 +218,10 @@ CBinderCtrl::ROWLOOK CBinderCtrl::RowLook(int row, bool hot) const
     const bool schedule = box && box->GetSchedule();
     bool weekend = false;
     if (schedule && label == 0 && CFileSet::IsDateTitle(record->title, record->ext)) {
-        if (record->title.contains(LoadString(kSaturday))) {
+        if (record->title.contains(LoadString(IDS_SATURDAY))) {
             colour = 0xC80000;
             weekend = true;
-        } else if (record->title.contains(LoadString(kSunday))) {
+        } else if (record->title.contains(LoadString(IDS_SUNDAY))) {
             colour = 0x0000C8;
             weekend = true;
         }
@@ -381,7 +378,7 @@ void CBinderCtrl::OpenSelected(BOOL asBox, BOOL withShell)
     if (files.IsFolderEntry(paper)) {
         const QString path = files.GetPaperPath(paper);
         if (path.size() >= kPathLimit) {
-            m_frame->ShowMessage(LoadString(kTooLongPath));
+            m_frame->ShowMessage(LoadString(IDS_PATH_TOO_LONG));
             return;
         }
         m_frame->OpenPath(path, asBox);
@@ -465,7 +462,7 @@ void CBinderCtrl::keyPressEvent(QKeyEvent *e)
             DeleteSelected();
         break;
     case Qt::Key_Backspace:
-        m_frame->SendCommand(kUpOneLevel);
+        m_frame->SendCommand(ID_UP_ONE_LEVEL);
         setFocus();
         break;
     default:
@@ -513,7 +510,7 @@ void CBinderCtrl::ShowRepairMenu(const QPoint &pos)
     QAction *repair = menu.addAction(QStringLiteral("箱の修復を行う（推奨）..."));
     menu.addAction(QStringLiteral("キャンセル"));
     if (menu.exec(viewport()->mapToGlobal(pos)) == repair)
-        m_frame->SendCommand(kRepairBox);
+        m_frame->SendCommand(ID_REPAIR_BOX);
 }
 
 void CBinderCtrl::mousePressEvent(QMouseEvent *e)

@@ -2,6 +2,7 @@
 // copying and deleting, the read-only switch, the extension classes, the
 // sub-folder history, the editor position and the code memory.
 
+#include "common/StringIds.h"
 #include "store/CFileSet.h"
 
 #include "common/FileTime.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr int kCreateFailedId = 61266;
-constexpr int kWriteFailedId = 61205;
-constexpr int kNoTargetFolderId = 61327;
 const QString kSubDirSection = QStringLiteral("History\\SubDir");
 const QString kSelectionSection = QStringLiteral("RecentSel2");
 constexpr int kSubDirHistorySize = 10;
@@ -92,7 +90,7 @@ BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL up
     const FILEDATA *current = Entry(kCurrent);
     const QString path = pathIn.isEmpty() ? (current ? current->path : QString()) : pathIn;
     if (!IsFolderMissing() && (path.isEmpty() || (pathIn.isEmpty() && !QFileInfo::exists(path)))) {
-        showMessage(LoadString(kCreateFailedId));
+        showMessage(LoadString(IDS_CREATE_FAILED));
         return FALSE;
     }
     return WritePaperText(text, path, updateTime, charsetIn, format, false);
@@ -128,7 +126,7 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
         if (create && errno == EEXIST)
             return FALSE;
-        showMessage(LoadString(errno == ENOENT || errno == EACCES || errno == EROFS ? kCreateFailedId : kWriteFailedId));
+        showMessage(LoadString(errno == ENOENT || errno == EACCES || errno == EROFS ? IDS_CREATE_FAILED : IDS_WRITE_FAILED));
         return FALSE;
     }
     RememberCharset(path, charset);
@@ -163,7 +161,7 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
     const bool renameOnCollision =
         first.exists() && !first.isDir() && (isUnder(first.absoluteFilePath(), QDir::cleanPath(folder)) || rename);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        showMessage(LoadString(kNoTargetFolderId));
+        showMessage(LoadString(IDS_NO_TARGET_FOLDER));
         return FALSE;
     }
 

@@ -2,6 +2,7 @@
 // paper, kept in the file's "user.VOPA_LABEL" attribute and, keyed by the
 // file's creation time, in the settings section "LabelForOldWin".
 
+#include "common/StringIds.h"
 #include "store/CFileSet.h"
 
 #include "common/FileTime.h"
@@ -17,7 +18,6 @@
 namespace {
 
 const QString kFallbackSection = QStringLiteral("LabelForOldWin");
-constexpr int kNoLabelFileId = 61334;
 constexpr int kUndefinedLabel = 8;
 constexpr int kDefaultLabelCount = 6;
 
@@ -109,7 +109,7 @@ BOOL CFileSet::WriteLabel(const QString &path, int label, int)
 {
     if (!QFileInfo::exists(path)) {
         if (StoreHost *host = StoreHost::instance())
-            host->ShowStoreMessage(LoadString(kNoLabelFileId));
+            host->ShowStoreMessage(LoadString(IDS_NO_LABEL_FILE));
         return FALSE;
     }
     const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(path));

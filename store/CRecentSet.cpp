@@ -1,5 +1,6 @@
 #include "store/CRecentSet.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/PathLimits.h"
 #include "platform/VopaSet.h"
@@ -10,7 +11,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("Recent");
-constexpr int kTooLongId = 61314;
 
 QString nameKey(int i) { return QString::number(i); }
 QString idKey(int i) { return QString::number(i) + QLatin1Char('D'); }
@@ -175,7 +175,7 @@ BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path
     const int boxId = m_ids[i];
     if (!PathLimits::Fits(path)) {
         if (StoreHost *host = StoreHost::instance())
-            host->ShowStoreMessage(LoadString(kTooLongId));
+            host->ShowStoreMessage(LoadString(IDS_PATH_TOO_LONG));
         RemoveRecent(name, boxId);
         return FALSE;
     }

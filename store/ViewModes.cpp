@@ -1,5 +1,6 @@
 #include "store/ViewModes.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
 
@@ -12,8 +13,6 @@ constexpr int kModes = 3;
 // The command of each mode, by mode.
 constexpr std::array<UINT, kModes> kModeCommands = {ViewModes::kViewCommand, ViewModes::kProcessCommand,
                                                     ViewModes::kSourceCommand};
-constexpr int kTextInputId = 61409;
-constexpr int kSourceId = 61410;
 
 } // namespace
 
@@ -69,5 +68,5 @@ int ViewModes::ModeOfCommand(UINT command)
 
 QString ViewModes::SourceCommandText(const State &state)
 {
-    return LoadString(!state.newPaper && CFileSet::IsHtmlExt(state.ext, TRUE) ? kSourceId : kTextInputId);
+    return LoadString(!state.newPaper && CFileSet::IsHtmlExt(state.ext, TRUE) ? IDS_SOURCE : IDS_TEXT_INPUT);
 }

@@ -389,20 +389,21 @@ void CBinderCtrl::OpenSelected(BOOL asBox, BOOL withShell)
         m_frame->OpenPaper(paper, 1);
 }
 
-void CBinderCtrl::UpdateList(int kind)
+void CBinderCtrl::UpdateList(ListChange kind)
 {
-    if ((kind == 1 || kind == 2 || kind == 4) && m_boxSwitching)
+    if ((kind == ListChange::Selection || kind == ListChange::CurrentRow || kind == ListChange::CutMarks)
+        && m_boxSwitching)
         return;
     CFileSet &files = m_frame->BinderFileSet();
     const int current = files.GetCurSel();
     const bool pastGroup = current >= CBinderModel::kGroupRowsBefore && files.GetSortMode() != 2;
     switch (kind) {
-    case 0:
-    case 3: {
+    case ListChange::NewCount:
+    case ListChange::NewCountShown: {
         const int scroll = verticalScrollBar()->value();
         m_model->Reload();
         const int row = CurrentRow();
-        if (kind == 0) {
+        if (kind == ListChange::NewCount) {
             // The new count, without scrolling and with no row selected.
             verticalScrollBar()->setValue(scroll);
             if (!m_boxSwitching)
@@ -421,7 +422,7 @@ void CBinderCtrl::UpdateList(int kind)
         m_lastRow = CurrentRow();
         break;
     }
-    case 1: {
+    case ListChange::Selection: {
         if (current < 0) {
             ScrollToRow(0);
         } else {
@@ -437,13 +438,11 @@ void CBinderCtrl::UpdateList(int kind)
         m_lastRow = row;
         break;
     }
-    case 2:
+    case ListChange::CurrentRow:
         RepaintRow(CurrentRow());
         break;
-    case 4:
+    case ListChange::CutMarks:
         files.UpdateCutMarks([this](int paper) { RepaintRow(m_model->RowOfPaper(paper)); });
-        break;
-    default:
         break;
     }
 }

@@ -315,15 +315,14 @@ BOOL CFileSet::IsBackupExt(const QString &ext)
                : FALSE;
 }
 
-void CFileSet::ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback)
+void CFileSet::ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback) const
 {
     auto changed = [&](int i) {
         if (callback)
             callback(i);
     };
     QStringList cutFiles;
-    StoreHost *host = StoreHost::instance();
-    if (host && host->GetCutFiles(cutFiles)) {
+    if (m_pHost && m_pHost->GetCutFiles(cutFiles)) {
         g_cutMarksSet = false;
         for (const QString &file : cutFiles) {
             const int i = FindIn(list, file, FALSE);

@@ -6,7 +6,6 @@
 #include "platform/VopaSet.h"
 #include "store/CFolderSet.h"
 #include "store/PathParts.h"
-#include "store/StoreHost.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ QString CRecentSet::GetRecentPath(int id)
     return PathParts::Join(folder, m_names[i]);
 }
 
-BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path)> &openPath)
+BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path)> &openPath, QString *error)
 {
     const QString path = GetRecentPath(id);
     if (path.isEmpty())
@@ -174,8 +173,8 @@ BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path
     const QString name = m_names[i];
     const int boxId = m_ids[i];
     if (!PathLimits::Fits(path)) {
-        if (StoreHost *host = StoreHost::instance())
-            host->ShowStoreMessage(LoadString(IDS_PATH_TOO_LONG));
+        if (error)
+            *error = LoadString(IDS_PATH_TOO_LONG);
         RemoveRecent(name, boxId);
         return FALSE;
     }

@@ -4,15 +4,9 @@
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
 
-#include <algorithm>
-#include <array>
-
 namespace {
 
 constexpr int kModes = 3;
-// The command of each mode, by mode.
-constexpr std::array<UINT, kModes> kModeCommands = {ViewModes::kViewCommand, ViewModes::kProcessCommand,
-                                                    ViewModes::kSourceCommand};
 
 } // namespace
 
@@ -53,17 +47,6 @@ int ViewModes::Step(const State &state, bool forward)
             return mode == current ? -1 : mode;
     }
     return -1;
-}
-
-UINT ViewModes::CommandOf(int mode)
-{
-    return kModeCommands[size_t(std::clamp(mode, int(View), int(Source)))];
-}
-
-int ViewModes::ModeOfCommand(UINT command)
-{
-    const auto found = std::find(kModeCommands.begin(), kModeCommands.end(), command);
-    return found == kModeCommands.end() ? -1 : int(found - kModeCommands.begin());
 }
 
 QString ViewModes::SourceCommandText(const State &state)

@@ -96,8 +96,8 @@ protected:
     // The keystroke timer runs out now.
     void expireSaveTimer()
     {
-        ASSERT_TRUE(frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
-        frame->OnTimer(CMainFrame::kAutoSaveTimer);
+        ASSERT_TRUE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+        frame->OnTimer(FrameHost::kAutoSaveTimer);
     }
 
     // Lets the posted folder changes be read.

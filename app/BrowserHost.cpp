@@ -85,14 +85,9 @@ QString BrowserHost::CurrentBoxName()
     return topic ? topic->GetCurrentName() : QString();
 }
 
-void BrowserHost::RouteCommand(UINT id)
+CommandTable &BrowserHost::Commands()
 {
-    m_frame.RouteCommand(id);
-}
-
-bool BrowserHost::IsCommandEnabled(UINT id)
-{
-    return m_frame.Commands().IsEnabled(id);
+    return m_frame.Commands();
 }
 
 QString BrowserHost::OpenPaperPath()

@@ -27,8 +27,7 @@ public:
     void ShowStatusParts(bool show) override;
     void SetStatusText(const QString &text) override;
     QString CurrentBoxName() override;
-    void RouteCommand(UINT id) override;
-    bool IsCommandEnabled(UINT id) override;
+    CommandTable &Commands() override;
     QString OpenPaperPath() override;
     bool OpenPath(const QString &path, bool asNewBox) override;
     bool HasBoxFor(const QString &path) override;

@@ -2,6 +2,7 @@
 
 #include "common/CommandIds.h"
 #include "editors/IBrowserFrame.h"
+#include "platform/gui/CommandTable.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -66,7 +67,7 @@ CBrowserToolBox::CBrowserToolBox(IBrowserFrame *frame, QWidget *parent)
             action->setToolTip(QString::fromUtf16(tool.tip));
         connect(action, &QAction::triggered, this, [this, command = tool.command] {
             window()->setFocus();
-            m_frame->RouteCommand(command);
+            m_frame->Commands().Run(command);
             updateButtons();
         });
     }
@@ -82,6 +83,6 @@ void CBrowserToolBox::updateButtons()
 {
     for (QAction *action : m_toolBar->actions()) {
         if (!action->isSeparator())
-            action->setEnabled(m_frame->IsCommandEnabled(action->data().toUInt()));
+            action->setEnabled(m_frame->Commands().IsEnabled(action->data().toUInt()));
     }
 }

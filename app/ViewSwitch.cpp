@@ -259,7 +259,8 @@ BOOL ViewSwitch::RefuseBrowserEditing(int mode)
     if (!m_frame.files.IsHtmlExt(m_frame.files.GetPaperExt(CFileSet::kCurrent), TRUE)) {
         Papers().m_bHtmlEdit = 0;
         m_frame.host.UpdateButtons();
-        if (Prompt::Question(m_frame.host.Window(), LoadString(IDS_EDIT_WITH_DEFAULT), Prompt::YesNo, Prompt::Yes, Prompt::InformationIcon)
+        if (Prompt::Question(m_frame.host.Window(), LoadString(IDS_EDIT_WITH_DEFAULT), Prompt::YesNo, Prompt::Yes,
+                             Prompt::InformationIcon)
             == Prompt::Yes)
             QDesktopServices::openUrl(QUrl::fromLocalFile(m_frame.files.GetPaperPath(CFileSet::kCurrent)));
         return TRUE;
@@ -278,9 +279,12 @@ void ViewSwitch::ShowPaperSource()
     // holds what the file holds.
     Papers().Html().SaveEditedPage();
     const QString path = m_frame.files.GetPaperPath(CFileSet::kCurrent);
-    if (!m_frame.settings.m_bNoBaseCharsetQuestion && !Papers().Loader().m_strForcedCharset.isEmpty() && Papers().Loader().m_strForcedPath == path)
-        Editor()->SetText(
-            Papers().ReadPaperInCharset(path, m_frame.files.GetPaperTitle(CFileSet::kCurrent), m_frame.files.GetPaperExt(CFileSet::kCurrent), Papers().Loader().m_strForcedCharset));
+    const PaperLoader &loader = Papers().Loader();
+    if (!m_frame.settings.m_bNoBaseCharsetQuestion && !loader.m_strForcedCharset.isEmpty()
+        && loader.m_strForcedPath == path)
+        Editor()->SetText(Papers().ReadPaperInCharset(path, m_frame.files.GetPaperTitle(CFileSet::kCurrent),
+                                                      m_frame.files.GetPaperExt(CFileSet::kCurrent),
+                                                      loader.m_strForcedCharset));
     Papers().m_bHtmlEdit = 0;
     m_frame.panes.mainHost->ShowHost(false);
     Papers().BlankBrowser();

@@ -1,7 +1,9 @@
 #include "app/CBackupDlg.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/gui/MessageBeep.h"
+#include "platform/gui/Prompt.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QApplication>
@@ -11,16 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kReadFailed = 61212;
-constexpr int kAskDeleteAll = 61226;
-constexpr int kCopied = 61228;
 
 const char *const kCharsetItems[] = {"UTF-8", "Shift-JIS", "EUC-JP", "欧文",
                                      "簡体中国語(GB2312)", "繁体中国語(BIG-5)", "韓国語(H)", "韓国語(JOHAB)"};
@@ -36,11 +33,6 @@ CBackupDlg::CBackupDlg(PaperBackups backups, CTextCodeConverter &converter, cons
     , m_strDefaultCharset(defaultCharset)
 {
     setWindowTitle(QStringLiteral("予備保存を閲覧"));
-    askYesNo = [this](const QString &text) {
-        return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    };
-    tell = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
 
     auto *layout = new QVBoxLayout(this);
     auto *note = new QLabel(QStringLiteral("保存前の文書は、30日間だけ、この場所に保管されています。"
@@ -103,7 +95,7 @@ void CBackupDlg::ShowBackup(const QString &charset)
     QString used = charset;
     QString text;
     if (!m_backups.ReadBackup(item->text(), m_converter, m_strDefaultCharset, used, text)) {
-        tell(LoadString(kReadFailed));
+        Prompt::Information(this, LoadString(IDS_READ_FAILED), windowTitle());
         return;
     }
     m_strCharset = used;
@@ -129,12 +121,12 @@ void CBackupDlg::OnCopy()
     }
     m_text->selectAll();
     QApplication::clipboard()->setText(m_text->toPlainText());
-    tell(LoadString(kCopied));
+    Prompt::Information(this, LoadString(IDS_BACKUP_COPIED), windowTitle());
 }
 
 void CBackupDlg::OnDeleteAll()
 {
-    if (!askYesNo(LoadString(kAskDeleteAll)))
+    if (!Prompt::AskYesNo(this, LoadString(IDS_ASK_DELETE_BACKUPS), Prompt::Yes, windowTitle()))
         return;
     m_list->clear();
     m_text->clear();

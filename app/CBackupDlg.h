@@ -31,10 +31,6 @@ public:
     void OnCopy();
     void OnDeleteAll();
 
-    // Questions and notices go through these, so that tests can answer them.
-    std::function<bool(const QString &text)> askYesNo;
-    std::function<void(const QString &text)> tell;
-
 private:
     // Reads the selected backup in charset (detected when empty) and shows it.
     void ShowBackup(const QString &charset);

@@ -1,5 +1,6 @@
 #include "app/CCharsetCheckDlg.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QComboBox>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kQuestionId = 61610;
 constexpr int kFixedItems = 8;
 
 const char *const kItemTexts[kFixedItems] = {"Unicode(UTF-8)",     "日本語(shift-jis)",  "日本語(euc-jp)",
@@ -26,7 +26,7 @@ CCharsetCheckDlg::CCharsetCheckDlg(const QString & /*defaultCharset*/, const QSt
     , m_combo(new QComboBox(this))
 {
     setWindowTitle(QStringLiteral("文字コード判定"));
-    auto *text = new QLabel(LoadString(kQuestionId), this);
+    auto *text = new QLabel(LoadString(IDS_CHARSET_QUESTION), this);
     text->setObjectName(QString::number(kTextId));
     text->setWordWrap(true);
     m_combo->setObjectName(QString::number(kComboId));

@@ -3,12 +3,14 @@
 #include "app/CMainFrame.h"
 #include "common/Messages.h"
 #include "common/Names.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
 #include "editors/CEditEx.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "platform/gui/SoundLibrary.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedBlock.h"
@@ -19,7 +21,6 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMessageBox>
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
@@ -106,8 +107,8 @@ BOOL CIVApp::PlaySoundEffect(const QString &name)
         return FALSE;
     if (SoundLibrary::instance().PlayResource(name))
         return TRUE;
-    QMessageBox::warning(nullptr, CMainFrame::GetTitleBase(), LoadString(61312));
-    QMessageBox::warning(nullptr, CMainFrame::GetTitleBase(), name);
+    Prompt::Warning(nullptr, IDS_NO_SOUND);
+    Prompt::Warning(nullptr, name);
     return FALSE;
 }
 
@@ -124,7 +125,7 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
     if (command.wait)
         QThread::msleep(1000);
     // A running options dialog blocks every start.
-    if (FindWindow(QString(), LoadString(61536)))
+    if (FindWindow(QString(), LoadString(IDS_OPTIONS_TITLE)))
         return FALSE;
     if (command.harnwickOnly)
         return FALSE;
@@ -187,12 +188,12 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
     if (m_bStartDadided)
         StartDadided();
     if (command.fixedPhrase) {
-        const int index = m_pMainWnd->FindPaper(LoadString(61600));
+        const int index = m_pMainWnd->FindPaper(LoadString(IDS_FIXED_PHRASE_FILE));
         if (index >= 0 && index != m_pMainWnd->CFileSet::GetCurSel()) {
             m_pMainWnd->OpenPaper(index, TRUE, FALSE);
         } else if (index < 0 && m_pMainWnd->Editor()) {
             // The template becomes the unsaved new paper of that box.
-            m_pMainWnd->Editor()->ReplaceSel(LoadString(61601));
+            m_pMainWnd->Editor()->ReplaceSel(LoadString(IDS_FIXED_PHRASE_TEMPLATE));
             m_pMainWnd->Editor()->Redraw();
         }
     }
@@ -234,7 +235,7 @@ void CIVApp::FirstRun(bool newestSystem)
 {
     QString firstBox;
     __GetProfileString(QStringLiteral("Tray\\1"), QStringLiteral("Path"), firstBox);
-    const QString name = LoadString(61600);
+    const QString name = LoadString(IDS_FIXED_PHRASE_FILE);
     const QString source = firstBox + QLatin1Char('/') + name;
     if (!firstBox.isEmpty() && QFileInfo::exists(source)) {
         const QString target = m_pMainWnd->GetDefaultDataFolder(FALSE) + QLatin1Char('/') + name;
@@ -243,7 +244,7 @@ void CIVApp::FirstRun(bool newestSystem)
     }
     if (!newestSystem)
         return;
-    QMessageBox::information(nullptr, CMainFrame::GetTitleBase(), LoadString(61305));
+    Prompt::Information(nullptr, IDS_SETUP_DONE);
     m_bStartDadided = false;
     m_pMainWnd->m_bNoLayoutSave = 1;
     PostWindowMessage(m_pMainWnd, WM_CLOSE);

@@ -1,6 +1,7 @@
 #include "app/CMainChild.h"
 
 #include "app/CMainFrame.h"
+#include "app/PaperStatus.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
@@ -29,12 +30,12 @@ PaneLayoutInput CMainChild::LayoutInput() const
     in.height = height();
     in.showMenu = m_bShowMenu;
     in.showSlider = m_bShowSlider;
-    in.addOnBar = m_frame->m_bAddCheck;
+    in.addOnBar = m_frame->Settings().m_bAddCheck;
     in.addOnBigIcons = __GetProfileInt(QStringLiteral("ADDON"), QStringLiteral("IconBig"), 1) != 0;
-    in.statusBar = m_frame->m_bStatusBar;
+    in.statusBar = m_frame->Settings().m_bStatusBar;
     in.tickerBar = m_panes[TickerBar] != nullptr;
-    in.attachment = m_frame->m_bAttachShown;
-    in.attachAline = m_frame->m_nAttachAline;
+    in.attachment = m_frame->Settings().m_bAttachShown;
+    in.attachAline = m_frame->Settings().m_nAttachAline;
     if (QWidget *strip = m_panes[AttachmentStrip]) {
         in.stripWidth = strip->sizeHint().width();
         in.stripHeight = strip->sizeHint().height();
@@ -72,7 +73,7 @@ void CMainChild::OnSize(int cx, int cy)
         const int d = m_frame->DockBarWidth() - 4;
         const bool childRight = geometry().left() > 6;
         const DockCompensation c = DockCompensation::decide(m_nLastCx - cx, d, m_nDockSide, childRight,
-                                                            cy != m_nLastCy, m_frame->m_bF4Old);
+                                                            cy != m_nLastCy, m_frame->Settings().m_bF4Old);
         if (c.frameMessage)
             SendWindowMessage(m_frame, WM_VOPA_DOCKFRAME, WPARAM(*c.frameMessage), c.relayout);
         placePanes = c.placePanes;
@@ -128,7 +129,7 @@ void CMainChild::Place(const PaneLayout &layout, bool all)
                 bar->setGeometry(layout.statusBar);
                 bar->show();
             }
-            m_frame->ShowStatusParts();
+            m_frame->Status().ShowStatusParts(true);
         }
     }
 }

@@ -1,26 +1,36 @@
 #include "app/CMainFrame.h"
 
+#include "app/BackupBrowser.h"
+#include "app/BinderHost.h"
+#include "app/BoxSwitch.h"
+#include "app/BrowserHost.h"
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
-#include "app/FileLinkScanThread.h"
+#include "app/EditorHost.h"
+#include "app/FrameStoreHost.h"
+#include "app/PaperRoad.h"
+#include "app/PaperStatus.h"
+#include "app/RecentMenu.h"
+#include "app/StartupCommand.h"
 #include "app/TagProgramLink.h"
-#include "panes/CTopicReformDlg.h"
-#include "app/TextLoadThread.h"
+#include "app/ViewSwitch.h"
+#include "common/CommandIds.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
 #include "editors/CWebBrowser.h"
 #include "panes/CBinderCtrl.h"
-#include "panes/CBinderFrame.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/KeyboardState.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
@@ -28,16 +38,11 @@
 #include "store/PaperBackups.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QLocale>
-#include <QMessageBox>
-#include <QMimeData>
+#include <QMenuBar>
 #include <QScreen>
 #include <QThread>
 #include <QTimerEvent>
@@ -92,75 +97,68 @@ int sanitizeShowCommand(LPARAM command)
 
 } // namespace
 
-class CMainFrame::ListHost : public CBinderFrame
+// What the parts ask of the frame itself.
+class CMainFrame::PartsHost final : public FrameHost
 {
 public:
-    explicit ListHost(CMainFrame *frame) : m_frame(frame) {}
+    explicit PartsHost(CMainFrame &frame) : m_frame(frame) {}
 
-    CFileSet &BinderFileSet() override { return *m_frame; }
-    CFolderSet &BinderFolderSet() override { return *m_frame; }
-    QIcon SmallImage(int) override { return {}; }
-    void OpenPaper(int index, BOOL) override { m_frame->OpenPaper(index, TRUE, FALSE); }
-    void OpenPath(const QString &path, BOOL asNewBox) override { m_frame->OpenPath(path, asNewBox); }
-    void OpenWithShell(const QString &path, const QString &) override
+    QWidget *Window() override { return &m_frame; }
+    bool IsActive() override { return m_frame.isActiveWindow(); }
+    void SetTimer(int id, int ms) override { m_frame.SetTimer(id, ms); }
+    void KillTimer(int id) override { m_frame.KillTimer(id); }
+    bool IsTimerRunning(int id) const override { return m_frame.IsTimerRunning(id); }
+    void UpdateTitleBar() override { m_frame.UpdateTitleBar(0); }
+    void UpdateButtons() override {}
+    void FocusPaperView() override { m_frame.FocusPaperView(); }
+    void PaperListChanged(ListChange kind) override { emit m_frame.paperListChanged(kind); }
+    void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        PostWindowMessage(&m_frame, message, wParam, lParam);
     }
-    void FocusPaperView() override { m_frame->FocusPaperView(); }
-    void SetSortMode(int mode) override
-    {
-        if (CTopic *topic = m_frame->GetTopic(kCurrent)) {
-            topic->SetSort(mode);
-            m_frame->SaveTopics();
-        }
-        m_frame->SetSortModeAndReload(mode);
-        emit m_frame->paperListChanged(0);
-    }
-    void SendCommand(UINT) override {}
-    void DeleteSelectedPapers() override {}
-    void ShowMessage(const QString &text) override { m_frame->ShowMessage(text); }
+    void SyncFixedPhraseFile() override { m_frame.SyncFixedPhraseFile(); }
 
 private:
-    CMainFrame *const m_frame;
+    CMainFrame &m_frame;
 };
 
 CMainFrame::CMainFrame()
-    : PaperLoader(*this, *this)
+    : m_settings(FrameSettings::Load())
+    , m_host(std::make_unique<PartsHost>(*this))
+    , m_browserHost(std::make_unique<BrowserHost>(*this))
+    , m_editorHost(std::make_unique<EditorHost>(*this))
+    , m_binderHost(std::make_unique<BinderHost>(*this))
+    , m_storeHost(std::make_unique<FrameStoreHost>(*this))
+    , m_tagLink(std::make_unique<TagProgramLink>(*this))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_bF4Old = profileInt(kOption, QStringLiteral("F4OLD"), 1);
-    m_nAttachAline = profileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), 1);
-    if (m_nAttachAline != 1 && m_nAttachAline != 3)
-        m_nAttachAline = 1;
-    m_bAddCheck = profileInt(kOption, QStringLiteral("AddCheck"), 0);
-    m_bStatusBar = profileInt(kOption, QStringLiteral("StatusBar"), 0);
-    m_bEditLink = profileInt(kOption, QStringLiteral("EditLink"), 0);
-    CFileSet::GetDefaultCharset(m_strOpenCharset);
-    m_bNoBaseCharsetQuestion = profileInt(kOption, QStringLiteral("BASECHARSET_NOTEQUAL_NOMESSAGE"), 0);
-    m_bNoReloadQuestion = profileInt(kOption, QStringLiteral("CHARSET_RELOAD_NOMESSAGE"), 0);
-    m_bNoHtmlMhtQuestion = profileInt(kOption, QStringLiteral("HTMLMHT_NOTEQUAL_NOMESSAGE"), 0);
-    m_bDisplayCharset = profileInt(kOption, QStringLiteral("DisplayCharsetToTitleBar"), 0);
-    m_nTextOpenCharset = profileInt(kOption, QStringLiteral("TEXT_OPEN_CHARSET"), 1);
     m_strToday = DayStamp(QDateTime::currentDateTime());
-    m_watch.Clear();
     SetFolderSet(this);
+    SetStoreHost(m_storeHost.get());
     SetRecentBoxes(this);
     SetTagBoxes(this);
     SetCodeConverter(this);
-    m_tagLink = std::make_unique<TagProgramLink>(*this);
     AttachTagHost(m_tagLink.get());
+
+    const FrameContext context{*this, *this, *this, *this, *this, *m_host, m_panes, m_parts, m_settings,
+                               *m_browserHost};
+    m_papers = std::make_unique<PaperRoad>(context);
+    m_boxes = std::make_unique<BoxSwitch>(context);
+    m_views = std::make_unique<ViewSwitch>(context);
+    m_status = std::make_unique<PaperStatus>(context);
+    m_recentMenu = std::make_unique<RecentMenu>(context);
+    m_backups = std::make_unique<BackupBrowser>(*this, *this, *this, this);
+    m_parts = {m_papers.get(), m_boxes.get(), m_views.get(), m_status.get()};
 }
 
 CMainFrame::~CMainFrame()
 {
-    StopLoaderThreads();
+    m_papers->StopLoaderThreads();
     // The panes read the store parts of this object, which go before the
     // window base would delete its children: the panes go first.
     delete m_wndDockBar;
-    delete m_wndMainChild;
-    if (StoreHost::instance() == this)
-        StoreHost::setInstance(nullptr);
-    StopWatchThread();
+    delete m_panes.child;
+    m_boxes->StopWatchThread();
     if (const WindowId qorbin = FindWindow(VopaNames::kQorbinClass))
         ClosePrintTool(qorbin);
 }
@@ -182,7 +180,7 @@ QString CMainFrame::DayStamp(const QDateTime &now)
 
 QString CMainFrame::GetTitleBase()
 {
-    return LoadString(128);
+    return LoadString(IDS_PROGRAM_TITLE);
 }
 
 WindowId CMainFrame::windowId() const
@@ -192,140 +190,164 @@ WindowId CMainFrame::windowId() const
 
 bool CMainFrame::Create()
 {
-    StoreHost::setInstance(this);
     setWindowTitle(GetTitleBase());
     m_endpoint = new IpcEndpoint(VopaNames::kFrameClass, windowTitle(), this, this);
     m_endpoint->setAcceptedMessages(kForeignMessages);
     connect(this, &QWidget::windowTitleChanged, m_endpoint, &IpcEndpoint::setTitle);
 
-    m_wndDockBar = new QDockWidget(QStringLiteral("一覧"), this);
-    m_wndDockBar->setObjectName(QStringLiteral("CMyDockBar"));
-    addDockWidget(Qt::LeftDockWidgetArea, m_wndDockBar);
-
-    m_wndMainChild = new CMainChild(this);
-    setCentralWidget(m_wndMainChild);
-    m_wndStatusParent = new StatusBarDummyParent(this, m_wndMainChild);
-    m_wndMainChild->SetPane(CMainChild::StatusParent, m_wndStatusParent);
-    m_wndMainChild->SetPane(CMainChild::StatusBar, m_wndStatusParent->Bar());
-    m_wndEdit = new CEditEx(this, m_wndMainChild);
-    m_wndMainChild->SetPane(CMainChild::Editor, m_wndEdit);
-    // The browser hosts make their web views only when a page is shown, so
-    // the web engine stays off the way to the first paint.
-    m_wndBrowserHost = new CWBParent(this, m_wndMainChild);
-    m_wndBrowserHost->hide();
-    m_wndMainChild->SetPane(CMainChild::MainBrowserHost, m_wndBrowserHost);
-    m_wndSecondHost = new CWBParent(this, m_wndMainChild);
-    m_wndSecondHost->m_bSecondHost = 1;
-    m_wndSecondHost->hide();
-    m_wndMainChild->SetPane(CMainChild::SecondBrowserHost, m_wndSecondHost);
-
-    // The paper list lives in the docking pane.
-    m_listHost = std::make_unique<ListHost>(this);
-    m_wndList = new CBinderCtrl(m_listHost.get(), m_wndDockBar);
-    m_wndDockBar->setWidget(m_wndList);
-    connect(this, &CMainFrame::paperListChanged, m_wndList, &CBinderCtrl::UpdateList);
-    connect(this, &CMainFrame::paperListColorsChanged, m_wndList, [this](COLORREF text, COLORREF back) {
-        m_wndList->SetListColors(text, back);
-    });
-
+    CreatePanes();
     CreateMenus();
 
-    m_bIncTitle = profileInt(kOption, QStringLiteral("IncTitle"), 0);
-    m_bTopMost = profileInt(kSetting, QStringLiteral("TopMost"), 0);
-    m_wndMainChild->m_bShowMenu = profileInt(kSetting, QStringLiteral("ShowMenu"), 1);
-    m_wndMainChild->m_bShowSlider = profileInt(kOption, QStringLiteral("Tumami"), 0);
-    m_wndEdit->SetSlimMargin(m_wndMainChild->m_bShowSlider);
-    m_strPathBefore = profileString(kSetting, QStringLiteral("PathBefore"));
+    m_settings.m_bIncTitle = profileInt(kOption, QStringLiteral("IncTitle"), 0);
+    m_settings.m_bTopMost = profileInt(kSetting, QStringLiteral("TopMost"), 0);
+    m_panes.child->m_bShowMenu = profileInt(kSetting, QStringLiteral("ShowMenu"), 1);
+    m_panes.child->m_bShowSlider = profileInt(kOption, QStringLiteral("Tumami"), 0);
+    m_panes.editor->SetSlimMargin(m_panes.child->m_bShowSlider);
+    m_papers->m_strPathBefore = profileString(kSetting, QStringLiteral("PathBefore"));
 
     if (!LoadTopics())
         CreateDefaultBoxes(FALSE);
     FindSubDirHistory(QStringLiteral("Reg"));
-    if (FindTrashTopic() == -1
-        && QMessageBox::question(this, GetTitleBase(), LoadString(61250), QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes)
+    if (FindTrashTopic() == -1 && Prompt::AskYesNo(this, IDS_ASK_MAKE_TRASH_BOX))
         CreateDefaultBoxes(TRUE);
 
     if (profileInt(kOption, QStringLiteral("Rennowdate"), 1))
-        SetTimer(kDateTimer, 60000);
+        SetTimer(FrameHost::kDateTimer, 60000);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
     return true;
 }
 
-// ---- what the store asks of the frame ---------------------------------------
-
-void CMainFrame::ShowStoreMessage(const QString &text)
+void CMainFrame::CreatePanes()
 {
-    QMessageBox::information(isVisible() ? this : nullptr, GetTitleBase(), text);
+    m_wndDockBar = new QDockWidget(QStringLiteral("一覧"), this);
+    m_wndDockBar->setObjectName(QStringLiteral("CMyDockBar"));
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndDockBar);
+
+    CMainChild *child = new CMainChild(this);
+    m_panes.child = child;
+    setCentralWidget(child);
+    m_panes.statusParent = new StatusBarDummyParent(this, child);
+    child->SetPane(CMainChild::StatusParent, m_panes.statusParent);
+    child->SetPane(CMainChild::StatusBar, m_panes.statusParent->Bar());
+    m_panes.editor = new CEditEx(m_editorHost.get(), child);
+    child->SetPane(CMainChild::Editor, m_panes.editor);
+    // The browser hosts make their web views only when a page is shown, so
+    // the web engine stays off the way to the first paint.
+    m_panes.mainHost = new CWBParent(m_browserHost.get(), child);
+    m_panes.mainHost->hide();
+    child->SetPane(CMainChild::MainBrowserHost, m_panes.mainHost);
+    m_panes.secondHost = new CWBParent(m_browserHost.get(), child);
+    m_panes.secondHost->m_bSecondHost = 1;
+    m_panes.secondHost->hide();
+    child->SetPane(CMainChild::SecondBrowserHost, m_panes.secondHost);
+
+    // The paper list lives in the docking pane.
+    m_panes.list = new CBinderCtrl(m_binderHost.get(), m_wndDockBar);
+    m_wndDockBar->setWidget(m_panes.list);
+    connect(this, &CMainFrame::paperListChanged, m_panes.list, &CBinderCtrl::UpdateList);
 }
 
-void CMainFrame::SetSavingFlag(bool saving)
+void CMainFrame::CreateMenus()
 {
-    m_watch.bSaving = saving ? 1 : 0;
+    // Each part adds its own commands; the menus are laid out from numbers.
+    m_recentMenu->RegisterCommands(m_commands);
+    m_views->RegisterCommands(m_commands);
+    m_boxes->RegisterCommands(m_commands);
+    m_backups->RegisterCommands(m_commands);
+    m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("紙")),
+                        {{QStringLiteral("最近使った紙"), RecentMenu::MenuLayout()}});
+    m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("編")),
+                        {{QStringLiteral("編集方法\tF5"), ViewSwitch::MenuLayout()}});
+    m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("他")), {ID_BACKUP_BROWSER});
 }
 
-void CMainFrame::PostFolderChanged()
+// ---- the parts' entry points ---------------------------------------------------
+
+BOOL CMainFrame::OpenPaper(int index, BOOL bSelect, BOOL bReopen)
 {
-    PostWindowMessage(this, WM_VOPA_FOLDERCHANGED);
+    return m_papers->OpenPaper(index, bSelect, bReopen);
 }
 
-void CMainFrame::ReleaseBrowser()
+int CMainFrame::NewPaper(BOOL bUpdateList, BOOL bFocus)
 {
-    // Papers are about to move: the browser shows the blank page first.
-    if (m_wndBrowserHost && m_wndBrowserHost->GetBrowser())
-        m_htmlPapers.ShowFileInBrowser(QStringLiteral("about:blank"));
+    return m_papers->NewPaper(bUpdateList, bFocus);
 }
 
-FileOps::Answer CMainFrame::ConfirmFileOperation(const FileOps::Confirmation &question)
+void CMainFrame::ReloadCurrentPaper()
 {
-    using Answer = FileOps::Answer;
-    QString text;
-    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No
-        | QMessageBox::Cancel;
-    switch (question.question) {
-    case FileOps::Question::Replace:
-        text = LoadString(62230).replace(QLatin1String("%s"), QFileInfo(question.target).fileName());
-        break;
-    case FileOps::Question::DeletePermanently:
-        text = LoadString(62231).replace(QLatin1String("%d"), QString::number(question.count));
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        break;
-    case FileOps::Question::NoTrash:
-        text = LoadString(62232).replace(QLatin1String("%s"), QFileInfo(question.path).fileName());
-        break;
-    }
-    switch (QMessageBox::question(isVisible() ? this : nullptr, LoadString(62233), text, buttons, QMessageBox::No)) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::YesToAll:
-        return Answer::YesToAll;
-    case QMessageBox::Cancel:
-        return Answer::Cancel;
-    default:
-        return Answer::No;
-    }
+    m_papers->ReloadCurrentPaper();
 }
 
-void CMainFrame::LabelWritten(const QString &) {}
-
-void CMainFrame::PaperLabelSet(const QString &) {}
-
-bool CMainFrame::GetCutFiles(QStringList &paths)
+int CMainFrame::LeaveBrowserView(int nAction, int *pbBlank)
 {
-    // Files cut in a file manager: "cut" and then their addresses.
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    const QByteArray marks = data ? data->data(QStringLiteral("x-special/gnome-copied-files")) : QByteArray();
-    const QList<QByteArray> lines = marks.split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != "cut")
-        return false;
-    paths.clear();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QUrl url(QString::fromUtf8(lines[i].trimmed()));
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return !paths.isEmpty();
+    return m_papers->LeaveBrowserView(nAction, pbBlank);
+}
+
+int CMainFrame::SaveCurrentPaper()
+{
+    return m_papers->SaveCurrentPaper();
+}
+
+int CMainFrame::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HTMLCONVERTOPTIONS *options)
+{
+    return m_papers->RenameFromHeading(heading, bRenameCommand, options);
+}
+
+int CMainFrame::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
+{
+    return m_papers->MovePaperToBox(box, bCopy, bRenameOnCollision);
+}
+
+BOOL CMainFrame::MovePapers(const QStringList &sources, const QString &folder, int boxId, BOOL copy, BOOL rename)
+{
+    return m_papers->MovePapers(sources, folder, boxId, copy, rename);
+}
+
+int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh)
+{
+    return m_boxes->SelectBox(box, bSound, bOpenPaper, bLeaveSubBox, bRefresh);
+}
+
+BOOL CMainFrame::OpenPath(const QString &path, BOOL bAsNewBox)
+{
+    return m_boxes->OpenPath(path, bAsNewBox);
+}
+
+void CMainFrame::RefreshPaperList()
+{
+    m_boxes->RefreshPaperList();
+}
+
+BOOL CMainFrame::OpenRecent(UINT id)
+{
+    return m_recentMenu->OpenRecent(id);
+}
+
+BOOL CMainFrame::SetViewMode(int mode)
+{
+    return m_views->SetViewMode(mode);
+}
+
+void CMainFrame::SetNextViewMode(int mode)
+{
+    m_papers->m_nNextViewMode = mode;
+}
+
+int CMainFrame::GetViewMode() const
+{
+    return m_papers->GetViewMode();
+}
+
+BOOL CMainFrame::IsViewModeAvailable(int mode, BOOL flag) const
+{
+    return m_views->IsViewModeAvailable(mode, flag);
+}
+
+void CMainFrame::UpdateStatusInfo(int editorFlag)
+{
+    m_status->UpdateStatusInfo(editorFlag);
 }
 
 // ---- showing ---------------------------------------------------------------
@@ -384,7 +406,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             if (zoom)
                 command = SW_SHOWMAXIMIZED;
         } else {
-            CIVApp::PlaySoundEffect(LoadString(61397));
+            CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_LAYOUT));
             SaveWindowState();
         }
         __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 1);
@@ -394,14 +416,14 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     }
 
     switch (startMode) {
-    case 0:
+    case StartupCommand::NewPaper:
         SelectBox(0, 0, 1, 1, 1);
         RefindTagProgram();
         break;
-    case 10:
+    case StartupCommand::Continue:
         OpenPath(profileString(kSetting, QStringLiteral("LatestPath")), 0);
         break;
-    case 11: {
+    case StartupCommand::OpenFile: {
         CIVApp *app = CIVApp::instance();
         QString path = app ? app->m_strOpenPath : QString();
         if (path.isEmpty()) {
@@ -409,7 +431,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             __WriteProfileString(kSetting, QStringLiteral("TempOpenPath"), QString());
         }
         path.replace(QStringLiteral("//"), QStringLiteral("/"));
-        if (!path.isEmpty() && path != GetPaperPath(kCurrent)) {
+        if (!path.isEmpty() && path != GetPaperPath(CFileSet::kCurrent)) {
             OpenPath(path, 0);
             BringToForeground();
             FocusPaperView();
@@ -418,7 +440,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             app->m_strOpenPath.clear();
         break;
     }
-    case 12:
+    case StartupCommand::FixedPhrase:
         OpenPath(profileString(kOption, QStringLiteral("TeikeiFile")), 0);
         break;
     default: {
@@ -429,7 +451,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     }
     }
 
-    if (m_bTopMost)
+    if (m_settings.m_bTopMost)
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (!isVisible() || command != 0) {
         setGeometry(placement);
@@ -451,10 +473,10 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         UpdateTitleBar(0);
     BringToForeground();
     FocusPaperView();
-    if (startMode == 10 && m_wndEdit) {
+    if (startMode == StartupCommand::Continue && m_panes.editor) {
         const int caret = profileInt(kSetting, QStringLiteral("LatestPathSel"), 0);
         if (caret > 0)
-            m_wndEdit->SetSel(caret, caret, TRUE);
+            m_panes.editor->SetSel(caret, caret, TRUE);
     }
 
     if (m_bDockHiddenOnClose) {
@@ -475,10 +497,10 @@ bool CMainFrame::BringToForeground()
 
 void CMainFrame::FocusPaperView()
 {
-    if (m_wndEdit && m_wndEdit->isVisible())
-        m_wndEdit->setFocus();
-    else if (m_wndBrowserHost && m_wndBrowserHost->isVisible())
-        m_wndBrowserHost->FocusBrowser();
+    if (m_panes.editor && m_panes.editor->isVisible())
+        m_panes.editor->setFocus();
+    else if (m_panes.mainHost && m_panes.mainHost->isVisible())
+        m_panes.mainHost->FocusBrowser();
 }
 
 QString CMainFrame::CharsetDisplayName(const QString &charset)
@@ -504,7 +526,7 @@ QString CMainFrame::CharsetDisplayName(const QString &charset)
 
 void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
 {
-    const CTopic *topic = GetTopic(kCurrent);
+    const CTopic *topic = GetTopic(CFileSet::kCurrent);
     if (!topic)
         return;
     const QString product = GetTitleBase();
@@ -518,26 +540,26 @@ void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
     } else {
         QString first;
         if (IsNewPaper()) {
-            first = LoadString(61545);
+            first = LoadString(IDS_NEW_PAPER_TITLE);
         } else {
-            first = profileInt(kOption, QStringLiteral("FullPath"), 0) == 1 ? GetPaperPath(kCurrent)
-                                                                           : GetPaperFileName(kCurrent);
-            CWebBrowser *browser = MainBrowser();
+            first = profileInt(kOption, QStringLiteral("FullPath"), 0) == 1 ? GetPaperPath(CFileSet::kCurrent)
+                                                                           : GetPaperFileName(CFileSet::kCurrent);
+            CWebBrowser *browser = m_papers->MainBrowser();
             QString documentTitle;
-            if (bDocTitle && browser && CFileSet::IsHtmlExt(GetPaperExt(kCurrent), TRUE) && GetViewMode() != 2
+            if (bDocTitle && browser && CFileSet::IsHtmlExt(GetPaperExt(CFileSet::kCurrent), TRUE) && GetViewMode() != 2
                 && browser->GetDocumentTitle(documentTitle))
                 first = documentTitle;
         }
         caption = first + QStringLiteral(" - ") + product + QStringLiteral(" [") + topic->GetCurrentName()
             + QLatin1Char(']');
     }
-    if (m_bDisplayCharset)
-        caption += QStringLiteral(" [") + CharsetDisplayName(m_strOpenCharset) + QLatin1Char(']');
-    if (m_bTopMost)
-        caption += LoadString(61546);
+    if (m_settings.m_bDisplayCharset)
+        caption += QStringLiteral(" [") + CharsetDisplayName(m_papers->Loader().m_strOpenCharset) + QLatin1Char(']');
+    if (m_settings.m_bTopMost)
+        caption += LoadString(IDS_TOPMOST_MARK);
     if (!IsNewPaper() && IsReadOnly())
-        caption += LoadString(61547);
-    if (const int label = IsNewPaper() ? 0 : GetPaperLabel(kCurrent); label > 0)
+        caption += LoadString(IDS_WRITE_PROTECTED_MARK);
+    if (const int label = IsNewPaper() ? 0 : GetPaperLabel(CFileSet::kCurrent); label > 0)
         caption += QStringLiteral(" <<") + GetLabelName(label) + QStringLiteral(">>");
     setWindowTitle(caption);
 }
@@ -573,7 +595,7 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
     switch (message) {
     case WM_VOPA_LOADER1DONE:
     case WM_VOPA_LOADER2DONE:
-        OnLoaderDone(message, wParam);
+        m_papers->OnLoaderDone(message, wParam);
         return 0;
     case WM_VOPA_RECENTCHANGED:
         AddRecentToDateIndex();
@@ -582,14 +604,14 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         ShowLabelDialog();
         return 0;
     case WM_VOPA_SHELLOPEN:
-        if (m_wndBrowserHost)
-            m_wndBrowserHost->DestroyControls();
+        if (m_panes.mainHost)
+            m_panes.mainHost->DestroyControls();
         QThread::msleep(300);
-        if (!m_watch.szUnlockPath.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(m_watch.szUnlockPath));
+        if (!m_boxes->m_watch.szUnlockPath.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(m_boxes->m_watch.szUnlockPath));
         return 0;
     case WM_VOPA_BLANKBROWSER:
-        ShowFileInBrowser(QStringLiteral("about:blank"));
+        m_papers->ShowFileInBrowser(QStringLiteral("about:blank"));
         return 0;
     case WM_COPYDATA:
         // The feed fetcher's status: the low 16 bits of dwData as a signed code.
@@ -597,7 +619,7 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
             BuildRssListPage(data);
         return 1;
     case WM_VOPA_DOCKFRAME:
-        if (m_bF4Old && wParam == 0)
+        if (m_settings.m_bF4Old && wParam == 0)
             return 0;
         OnDockFrame(wParam, lParam);
         return 0;
@@ -615,13 +637,13 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         m_bKeepActive = 0;
         return 0;
     case WM_VOPA_PLAYDROPSOUND:
-        CIVApp::PlaySoundEffect(LoadString(61394));
+        CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_DROP));
         return 0;
     case WM_VOPA_FOLDERCHANGED:
-        OnFolderChanged();
+        m_boxes->OnFolderChanged();
         return 0;
     case WM_VOPA_DEFERREDACTION:
-        RunDeferredAction(lParam);
+        m_papers->RunDeferredAction(lParam);
         return 0;
     case WM_VOPA_ADDONRELOAD:
         return 0; // the add-on toolbar reads section ADDON when it is built
@@ -633,10 +655,10 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         LoadTags();
         return 0;
     case WM_VOPA_TAGCHANGED:
-        OnTagChanged(int(wParam));
+        m_boxes->OnTagChanged(int(wParam));
         return 0;
     case WM_VOPA_READPENDINGMHT:
-        m_htmlPapers.OnReadPendingMht();
+        m_papers->Html().OnReadPendingMht();
         return 0;
     case WM_VOPA_CONVMESSAGE:
         return 0;
@@ -662,7 +684,7 @@ void CMainFrame::OnDockFrame(WPARAM wParam, LPARAM lParam)
     const QScreen *screen = this->screen();
     QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
     const int step = DockBarWidth() - 4;
-    if (m_bF4Old) {
+    if (m_settings.m_bF4Old) {
         switch (wParam) {
         case 1: r.setRight(r.right() - step); break;
         case 2: r.setRight(r.right() + step); break;
@@ -684,11 +706,11 @@ void CMainFrame::OnDockFrame(WPARAM wParam, LPARAM lParam)
         showMaximized();
         return;
     }
-    m_wndMainChild->m_bRelayout = int(lParam);
-    m_wndMainChild->m_bDockAdjust = 0;
+    m_panes.child->m_bRelayout = int(lParam);
+    m_panes.child->m_bDockAdjust = 0;
     setGeometry(QRect(r.topLeft(), QSize(width, height)));
-    m_wndMainChild->m_bDockAdjust = 1;
-    m_wndMainChild->m_bRelayout = 1;
+    m_panes.child->m_bDockAdjust = 1;
+    m_panes.child->m_bRelayout = 1;
 }
 
 void CMainFrame::OnOpenOptions()
@@ -730,34 +752,22 @@ void CMainFrame::timerEvent(QTimerEvent *event)
 void CMainFrame::OnTimer(int id)
 {
     switch (id) {
-    case kAutoSaveTimer:
-        OnAutoSave();
+    case FrameHost::kAutoSaveTimer:
+        m_papers->OnAutoSave();
         break;
-    case kOwnChangeTimer:
-        KillTimer(id);
-        PostWindowMessage(this, WM_VOPA_FOLDERCHANGED);
+    case FrameHost::kOwnChangeTimer:
+    case FrameHost::kRenameTimer:
+    case FrameHost::kSavingTimer:
+        m_boxes->OnTimer(id);
         break;
-    case kRenameTimer:
-        KillTimer(id);
-        m_watch.bRenaming = 0;
-        break;
-    case kFastStartTimer:
+    case FrameHost::kFastStartTimer:
         KillTimer(id);
         if (!isVisible()) {
             OnDestroy();
             emit frameClosed();
         }
         break;
-    case kSavingTimer:
-        KillTimer(id);
-        m_watch.bSaving = 0;
-        // A change that arrived while the program saved is read now.
-        if (m_bFolderChangePending) {
-            m_bFolderChangePending = 0;
-            PostFolderChanged();
-        }
-        break;
-    case kDateTimer: {
+    case FrameHost::kDateTimer: {
         KillTimer(id);
         const QString today = DayStamp(QDateTime::currentDateTime());
         if (today != m_strToday && profileInt(kOption, QStringLiteral("Rennowdate"), 1)) {
@@ -766,7 +776,7 @@ void CMainFrame::OnTimer(int id)
                                      {VopaSwitches::kRennowVersion + VopaNames::kEdition});
             m_strToday = today;
         }
-        SetTimer(kDateTimer, 60000);
+        SetTimer(FrameHost::kDateTimer, 60000);
         break;
     }
     default:
@@ -792,7 +802,7 @@ void CMainFrame::OnActivateApp(bool active)
     if (const WindowId marlisk = FindWindow(VopaNames::kMarliskClass))
         PostMessage(marlisk, WM_VOPA_CONVACTIVATE, flag, 0);
 
-    FILEDATA *paper = CFileSet::GetCurSel() >= 0 ? GetFileData(kCurrent) : nullptr;
+    FILEDATA *paper = CFileSet::GetCurSel() >= 0 ? GetFileData(CFileSet::kCurrent) : nullptr;
     if (!active) {
         SaveCurrentPaper();
         if (paper) {
@@ -843,38 +853,38 @@ void CMainFrame::hideEvent(QHideEvent *event)
 
 bool CMainFrame::OnClose()
 {
-    FlushPendingSave();
-    if (LeaveBrowserView(2))
+    m_papers->FlushPendingSave();
+    if (LeaveBrowserView(DEFERREDACTION::Close))
         return false;
     if (!IsNewPaper()) {
-        RememberSelection(SelectionEnd());
-        m_strPathBefore = GetPaperPath(kCurrent);
-        __WriteProfileString(kSetting, QStringLiteral("LatestPath"), m_strPathBefore);
-        __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), SelectionEnd());
+        RememberSelection(m_papers->SelectionEnd());
+        m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);
+        __WriteProfileString(kSetting, QStringLiteral("LatestPath"), m_papers->m_strPathBefore);
+        __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), m_papers->SelectionEnd());
     }
-    __WriteProfileString(kSetting, QStringLiteral("PathBefore"), m_strPathBefore);
-    if (m_wndEdit)
-        m_wndEdit->SetText(QString());
+    __WriteProfileString(kSetting, QStringLiteral("PathBefore"), m_papers->m_strPathBefore);
+    if (m_panes.editor)
+        m_panes.editor->SetText(QString());
     ClearPapers();
-    emit paperListChanged(0);
+    emit paperListChanged(ListChange::NewCount);
     RemoveAllTopics();
-    StopWatchThread();
-    m_watch.Clear();
+    m_boxes->StopWatchThread();
+    m_boxes->m_watch.Clear();
 
     if (!m_bNoLayoutSave) {
         VopaSet::Batch batch;
         VopaSet::instance().writeBinary(kBarState, QStringLiteral("State"), saveState());
-        __WriteProfileInt(QStringLiteral("Window\\Binder"), QStringLiteral("Aline"), m_wndMainChild->m_nDockSide);
+        __WriteProfileInt(QStringLiteral("Window\\Binder"), QStringLiteral("Aline"), m_panes.child->m_nDockSide);
         SaveWindowState();
         if (m_wndDockBar->isVisible() && m_wndDockBar->isFloating()) {
             m_wndDockBar->hide();
             m_bDockHiddenOnClose = 1;
         }
-        if (m_wndList)
-            m_wndList->SaveColumnLayout();
+        if (m_panes.list)
+            m_panes.list->SaveColumnLayout();
         AddSubDirHistory(QStringLiteral("Reg"));
-        __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_nAttachAline);
-        __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_bEditLink);
+        __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_settings.m_nAttachAline);
+        __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_settings.m_bEditLink);
     }
     PruneRememberedSelections();
     if (const WindowId addOn = FindWindow(QString(), VopaNames::kAddOnSettingsTitle))
@@ -896,7 +906,7 @@ bool CMainFrame::OnClose()
     // Fast start: stay hidden for a while so that the next start is instant.
     if (profileInt(kOption, QStringLiteral("SyncTask"), 0) && NamedBlock::readWindowId(VopaNames::kDadidedMap)
         && !FindWindow(QString(), VopaNames::kFastStartTitle)) {
-        SetTimer(kFastStartTimer, 300000);
+        SetTimer(FrameHost::kFastStartTimer, 300000);
         hide();
         setWindowTitle(VopaNames::kFastStartTitle);
         return false;
@@ -911,14 +921,14 @@ void CMainFrame::OnDestroy()
     m_bClosed = true;
     SyncFixedPhraseFile();
     __WriteProfileInt(QStringLiteral("Version"), QStringLiteral("Number"), 2970);
-    __WriteProfileInt(kSetting, QStringLiteral("TopMost"), m_bTopMost);
-    Backups().Purge();
+    __WriteProfileInt(kSetting, QStringLiteral("TopMost"), m_settings.m_bTopMost);
+    BackupBrowser::Backups(*this, *this).Purge();
     PruneAccessTimes();
     for (const auto &[id, qtId] : m_timers)
         killTimer(qtId);
     m_timers.clear();
-    StopWatchThread();
-    StopLoaderThreads();
+    m_boxes->StopWatchThread();
+    m_papers->StopLoaderThreads();
     // A closed frame is no longer there for a new start to hand over to.
     if (m_endpoint)
         m_endpoint->unregister();
@@ -978,231 +988,11 @@ void CMainFrame::PruneAccessTimes()
     }
 }
 
-PaperBackups CMainFrame::Backups() const
-{
-    return PaperBackups(GetBackupFolder(), [this] { return Now(); });
-}
-
-void CMainFrame::MakeBackupCopy()
-{
-    Backups().MakeBackupCopy(*this, m_bBackupTaken);
-}
-
-// ---- box switch and folder watch --------------------------------------------
-
-int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh)
-{
-    FlushPendingSave();
-    if (LeaveBrowserView(3)) {
-        DEFERREDACTION &pending = m_wndBrowserHost->m_pendingAction;
-        pending.nArg1 = box;
-        pending.nArg2 = bSound;
-        pending.nArg3 = bOpenPaper;
-        pending.nArg4 = bLeaveSubBox;
-        return 1;
-    }
-    m_strRenamedPath.clear();
-    if (bSound)
-        CIVApp::PlaySoundEffect(LoadString(61392));
-    if (!IsNewPaper())
-        m_strPathBefore = GetPaperPath(kCurrent);
-    if (m_bBackupTaken || IsSavedThisSession(kCurrent))
-        RememberSelection(SelectionEnd());
-
-    CFolderSet::SetCurSel(box);
-    CTopic *topic = GetTopic(box);
-    if (!topic)
-        return 1;
-    topic->SetSubBoxOpen(!bLeaveSubBox);
-    const QString boxFolder = topic->GetPath();
-    const QString folder = topic->GetCurrentPath();
-    SetSortMode(topic->GetSort());
-    if (m_wndSecondHost)
-        m_wndSecondHost->ShowHost(false);
-
-    if (bRefresh)
-        ReloadPapers(folder);
-    if (m_wndList)
-        m_wndList->m_boxSwitching = 1;
-    if (topic->IsSubBoxOpen())
-        AddSubDirHistory(folder);
-    // A schedule box opens on its newest paper.
-    const bool openNewest = bOpenPaper && topic->GetSchedule() && !topic->IsSubBoxOpen();
-    if (bOpenPaper && IsNewPaper())
-        NewPaper(false, true);
-    ApplyBoxFormat(box, bOpenPaper);
-    if (openNewest)
-        OpenPaper(GetLatestPaperIndex(), TRUE, FALSE);
-    if (bRefresh && m_watch.szPrevBoxPath != folder)
-        m_watch.szPrevBoxPath = boxFolder;
-    if (m_wndList)
-        m_wndList->m_boxSwitching = 0;
-    emit paperListChanged(0);
-
-    if (QWidget *editor = m_wndMainChild->GetPane(CMainChild::Editor))
-        editor->setEnabled(!IsFolderMissing());
-    if (IsFolderMissing())
-        return 1; // the previous watch goes on
-    if (m_watch.szWatchPath == folder && m_pWatchThread && m_pWatchThread->isRunning())
-        return 1;
-    StartWatch(folder);
-    return 1;
-}
-
-int CMainFrame::ReloadPapers(const QString &folder)
-{
-    const int scanned = Reload(folder, 0);
-    ++m_nRescans;
-    // The list learns the new count before anything can repaint it.
-    emit paperListChanged(0);
-    return scanned;
-}
-
-void CMainFrame::ApplyBoxFormat(int box, BOOL bRedraw)
-{
-    const CTopic *topic = GetTopic(box < 0 ? 0 : box);
-    if (!topic || !m_wndEdit)
-        return;
-    QString scheme;
-    COLORREF text = 0, back = 0, mark = 0;
-    GetColorScheme(scheme, topic->GetEditColor(), text, back, mark);
-    m_wndEdit->SetShowLineNumbers(topic->GetLineNum());
-    m_wndEdit->ShowHeader(topic->GetHeader());
-    m_wndEdit->SetShowEof(topic->GetEof());
-    m_wndEdit->SetEditFont(topic->GetFontSize(), topic->GetFont());
-    m_wndEdit->SetColors(&text, &back, &mark);
-    m_wndEdit->SetHighlightColor(topic->GetKeikoColor());
-    m_wndEdit->SetReturnMark(topic->GetReturn());
-    m_wndEdit->SetShowSpaces(topic->GetSpace());
-    m_wndEdit->SetShowHalfSpaces(topic->GetSpaceHalf());
-    m_wndEdit->SetShowTabs(topic->GetTab());
-    if (bRedraw) {
-        m_wndEdit->UpdateMargins(1);
-        m_wndEdit->Redraw();
-    }
-    emit paperListColorsChanged(text, back);
-}
-
-void CMainFrame::StopWatchThread()
-{
-    if (!m_pWatchThread)
-        return;
-    // The thread only posts to the frame and never waits for it, so the
-    // bounded wait ends at once in practice; a thread that still runs after
-    // it is left to delete itself when it ends.
-    if (m_pWatchThread->stop()) {
-        m_pWatchThread.reset();
-        return;
-    }
-    FolderWatchThread *late = m_pWatchThread.release();
-    connect(late, &QThread::finished, late, &QObject::deleteLater);
-}
-
-void CMainFrame::StartWatch(const QString &folder)
-{
-    m_watch.Clear();
-    StopWatchThread();
-    m_watch.szWatchPath = folder;
-    m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, this);
-    m_pWatchThread->start();
-}
-
-void CMainFrame::OnFolderChanged()
-{
-    if (m_watch.bSaving) {
-        m_bFolderChangePending = 1;
-        SetTimer(kSavingTimer, 200);
-        return;
-    }
-    // What was typed lands in its paper before the list changes under it.
-    FlushPendingSave();
-    // The program's own burst: read the list once, 300 ms after the last
-    // change. A writer marks its operation once, so the later changes of
-    // the same burst arrive while the timer runs and join it.
-    if (m_watch.bOwnListChange || IsTimerRunning(kOwnChangeTimer)) {
-        if (m_watch.bRenaming) {
-            SetTimer(kRenameTimer, 200);
-            return;
-        }
-        SetTimer(kOwnChangeTimer, 300);
-        m_watch.bOwnListChange = 0;
-        return;
-    }
-    if (m_watch.bRenaming)
-        SetTimer(kRenameTimer, 200);
-
-    const int current = CFileSet::GetCurSel();
-    const int count = GetPaperCount();
-    // The new paper's stand-in path names no file of the box.
-    const QString path = current == -1 ? QString() : GetPaperPath(kCurrent);
-    const QString title = GetPaperTitle(kCurrent);
-
-    const int scanned = ReloadPapers(QString());
-    if (QWidget *editor = m_wndMainChild->GetPane(CMainChild::Editor); editor && !scanned)
-        editor->setEnabled(false);
-
-    // Keep the open paper selected by its name (its new name after a rename).
-    QString name = path;
-    bool newlyNamed = false;
-    if (!m_strRenamedPath.isEmpty() && FindPaper(m_strRenamedPath) >= 0) {
-        name = m_strRenamedPath;
-        newlyNamed = true;
-        m_strRenamedPath.clear();
-    }
-    const int found = FindPaper(name);
-    const int newCount = GetPaperCount();
-    const FILEDATA *atOld = current >= 0 ? GetFileData(current) : nullptr;
-    const bool placeholderNow = atOld && atOld->placeholder;
-
-    CFileSet::SetCurSel(found);
-    UpdateTitleBar(0);
-    if (found != -1) {
-        if (newlyNamed && m_nNextViewMode == 1)
-            OpenPaper(found, TRUE, FALSE);
-        else if (!newlyNamed && isActiveWindow())
-            FocusPaperView();
-        emit paperListChanged(current == -1 || !newlyNamed ? 0 : 1);
-        return;
-    }
-    if (current == -1) {
-        // The new paper has no file yet: it stays as it is, with whatever
-        // was typed into it.
-        CFileSet::SetCurSel(-1);
-        m_wndEdit->setEnabled(!IsFolderMissing());
-        emit paperListChanged(0);
-    } else if (newCount == count && !placeholderNow) {
-        QMessageBox::information(this, GetTitleBase(), LoadString(61831).replace(QStringLiteral("%s"), title));
-        CFileSet::SetCurSel(-1);
-        NewPaper(1, 1);
-        emit paperListChanged(0);
-    } else if (newCount == 0) {
-        emit paperListChanged(0);
-        NewPaper(1, 1);
-    } else {
-        const int next = qMin(current, newCount - 1);
-        emit paperListChanged(0);
-        OpenPaper(next, TRUE, FALSE);
-    }
-}
-
-void CMainFrame::OnTagChanged(int tag)
-{
-    const QString dir = profileString(QStringLiteral("Tag\\%1").arg(tag), QStringLiteral("Dir"));
-    const CTopic *topic = GetTopic(kCurrent);
-    if (!topic || dir != topic->GetCurrentPath())
-        return;
-    const int current = CFileSet::GetCurSel();
-    ReloadPapers(QString());
-    CFileSet::SetCurSel(current);
-    FocusPaperView();
-    emit paperListChanged(3);
-}
-
 void CMainFrame::SyncFixedPhraseFile()
 {
-    const QString name = LoadString(61600);
+    const QString name = LoadString(IDS_FIXED_PHRASE_FILE);
     const QString source = profileString(kOption, QStringLiteral("TeikeiFile")) + QLatin1Char('/') + name;
-    if (m_strPathBefore != source || !QFileInfo::exists(source))
+    if (m_papers->m_strPathBefore != source || !QFileInfo::exists(source))
         return;
     QString folder = profileString(kOption, QStringLiteral("Teikei"));
     if (folder.isEmpty())
@@ -1215,35 +1005,10 @@ void CMainFrame::SyncFixedPhraseFile()
 
 // ---- roads that later commands fill in ---------------------------------------
 
-BOOL CMainFrame::OpenPath(const QString &path, BOOL)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return FALSE;
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    for (int box = 0; box < GetCount(); ++box) {
-        const CTopic *topic = GetTopic(box);
-        if (!topic || QDir(topic->GetPath()).absolutePath() != folder)
-            continue;
-        SelectBox(box, 0, 0, 1, 1);
-        if (!info.isDir())
-            OpenPaper(FindPaper(info.absoluteFilePath()), TRUE, FALSE);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 void CMainFrame::BuildRssListPage(const QByteArray &) {}
 void CMainFrame::AddRecentToDateIndex() {}
 void CMainFrame::ShowLabelDialog() {}
 void CMainFrame::ShowOptionsDialog(int) {}
-int CMainFrame::SelectionEnd() const
-{
-    int start = 0, end = 0;
-    if (m_wndEdit)
-        m_wndEdit->GetSel(start, end);
-    return end;
-}
 
 void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
 {
@@ -1263,255 +1028,11 @@ void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
             topic.SetFontSize(11);
         }
         if (!CreateFolderTree(topic.GetPath()))
-            QMessageBox::warning(this, GetTitleBase(), LoadString(61215));
+            Prompt::Warning(this, IDS_FOLDER_NOT_MADE);
         AddTopic(topic);
     };
     if (!bTrashOnly)
-        make(61405, 0, 0x00FF00, 0, 0, 0xC080FF, 1000);
-    make(61406, 10, 0x808080, 1, 9, 0x00FFFF, 2000);
+        make(IDS_STANDARD_BOX, 0, 0x00FF00, 0, 0, 0xC080FF, 1000);
+    make(IDS_TRASH_BOX, 10, 0x808080, 1, 9, 0x00FFFF, 2000);
     SaveTopics();
-}
-
-// ---- what the browser hosts ask of the frame ----------------------------------
-
-void CMainFrame::PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    PostWindowMessage(this, message, wParam, lParam);
-}
-
-bool CMainFrame::IsForeground()
-{
-    return isActiveWindow();
-}
-
-void CMainFrame::ShowMessage(const QString &text)
-{
-    QMessageBox::information(this, GetTitleBase(), text);
-}
-
-bool CMainFrame::AskYesNo(const QString &text)
-{
-    return QMessageBox::question(this, GetTitleBase(), text, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
-}
-
-void CMainFrame::ShowFileInBrowser(const QString &pathOrUrl)
-{
-    if (!m_wndBrowserHost)
-        return;
-    m_wndBrowserHost->ShowHost(true);
-    m_htmlPapers.ShowFileInBrowser(pathOrUrl);
-}
-
-QString CMainFrame::CurrentBoxName()
-{
-    const CTopic *topic = GetTopic(kCurrent);
-    return topic ? topic->GetCurrentName() : QString();
-}
-
-QString CMainFrame::OpenPaperPath()
-{
-    return IsNewPaper() ? QString() : GetPaperPath(kCurrent);
-}
-
-bool CMainFrame::HasBoxFor(const QString &path)
-{
-    const QString target = QDir::cleanPath(path);
-    for (int box = 0; box < GetCount(); ++box) {
-        const CTopic *topic = GetTopic(box);
-        if (!topic)
-            continue;
-        const QString folder = QDir::cleanPath(topic->GetPath());
-        // Whole components: "/a/Box" does not hold "/a/Boxes".
-        if (target == folder || target.startsWith(folder + QLatin1Char('/')))
-            return true;
-    }
-    return false;
-}
-
-bool CMainFrame::IsOfficeExt(const QString &ext)
-{
-    return CFileSet::IsOfficeExt(ext);
-}
-
-bool CMainFrame::EncodeText(const QString &charset, QStringView text, QByteArray &out)
-{
-    return ConvertToCharset(charset, text, out);
-}
-
-bool CMainFrame::DecodeText(const QString &charset, const QByteArray &bytes, QString &out)
-{
-    return ConvertToUnicode(charset, bytes, out);
-}
-
-QString CMainFrame::CurrentCharset()
-{
-    QString name;
-    GetCurrentCharset(name);
-    return name;
-}
-
-QString CMainFrame::DefaultCharset()
-{
-    QString name;
-    CFileSet::GetDefaultCharset(name);
-    return name;
-}
-
-bool CMainFrame::SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset)
-{
-    return CFileSet::SavePaperText(text, path, updateTime, charset, OpenFormat());
-}
-
-bool CMainFrame::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
-                                 bool updateTime)
-{
-    // The frame's own write: the folder watch does not take it for another
-    // program's.
-    SetSavingFlag(true);
-    const bool written = AtomicFile::write(path, bytes);
-    SetSavingFlag(false);
-    if (!written)
-        return false;
-    if (!charset.isEmpty())
-        RememberCharset(path, charset);
-    if (updateTime) {
-        const int index = FindPaper(path);
-        if (FILEDATA *paper = index >= 0 ? GetFileData(index) : nullptr) {
-            paper->lastWrite = FileTime::toLocal(FileAttributes::lastWriteTime(path));
-            paper->size = DWORD(bytes.size());
-            paper->saved = 1;
-        }
-    }
-    return true;
-}
-
-void CMainFrame::ClearAndHideEditor()
-{
-    if (!m_wndEdit)
-        return;
-    m_wndEdit->SetText(QString());
-    m_wndEdit->setEnabled(false);
-    m_wndEdit->hide();
-}
-
-QString CMainFrame::EditorText()
-{
-    return m_wndEdit ? m_wndEdit->GetWindowText() : QString();
-}
-
-void CMainFrame::SetEditorText(const QString &text)
-{
-    if (m_wndEdit)
-        m_wndEdit->SetText(text);
-}
-
-void CMainFrame::InsertIntoEditor(int position, const QString &text)
-{
-    if (!m_wndEdit)
-        return;
-    m_wndEdit->SetSel(position, position, FALSE);
-    m_wndEdit->ReplaceSel(text);
-    m_wndEdit->Redraw();
-}
-
-// ---- what the text editor asks of the frame -----------------------------------
-
-QString CMainFrame::GetOpenPaperExt() const
-{
-    return IsNewPaper() ? QStringLiteral(".txt") : GetPaperExt(kCurrent).toLower();
-}
-
-bool CMainFrame::GetOpenPaperWriteDate(QDate &date) const
-{
-    // The paper set hands its records out for writing only; this reads.
-    const FILEDATA *paper = IsNewPaper() ? nullptr : const_cast<CMainFrame *>(this)->GetFileData(kCurrent);
-    if (!paper || paper->placeholder)
-        return false;
-    date = FileTime::localToDateTime(paper->lastWrite).date();
-    return true;
-}
-
-QString CMainFrame::FormatDateString() const
-{
-    // The date formats of the options come with them; until then the
-    // default format, "%Y年%!m月%!d日（%w）".
-    return QLocale(QLocale::Japanese).toString(Now().date(), QStringLiteral("yyyy年M月d日（ddd）"));
-}
-
-QString CMainFrame::DecodeText(const QByteArray &bytes) const
-{
-    auto *self = const_cast<CMainFrame *>(this);
-    QString charset;
-    if (!self->DetectCharset(bytes, charset))
-        CFileSet::GetDefaultCharset(charset);
-    QString text;
-    self->ConvertToUnicode(charset, bytes, text);
-    return text;
-}
-
-// ---- the schedule term ----------------------------------------------------------
-
-void CMainFrame::RefreshPaperList()
-{
-    const bool newPaper = IsNewPaper();
-    const QString path = newPaper ? QString() : GetPaperPath(kCurrent);
-    CIVApp::PlaySoundEffect(LoadString(61396));
-    if (!ReloadPapers(QString())) {
-        ShowMessage(LoadString(61352));
-        return;
-    }
-    if (newPaper) {
-        emit paperListChanged(3);
-    } else if (const int found = FindPaper(path, TRUE); found >= 0) {
-        CFileSet::SetCurSel(found);
-        emit paperListChanged(3);
-        UpdateTitleBar(0);
-    } else {
-        // The paper (or its day) fell out of the term.
-        emit paperListChanged(3);
-        NewPaper(true, true);
-    }
-    FocusPaperView();
-}
-
-void CMainFrame::OnScheduleTermFocus()
-{
-    const CTopic *topic = GetTopic(kCurrent);
-    auto *term = findChild<QComboBox *>(QStringLiteral("8027"));
-    if (!topic || !topic->GetSchedule() || !term) {
-        QApplication::beep();
-        return;
-    }
-    term->setFocus();
-    term->showPopup();
-}
-
-void CMainFrame::OnRepairBox()
-{
-    CTopicReformDlg dialog(*this, [this] { SelectBox(CFolderSet::GetCurSel(), TRUE, TRUE, TRUE, TRUE); }, this);
-    if (const CTopic *topic = GetTopic(kCurrent))
-        dialog.m_strPath = topic->GetPath();
-    dialog.exec();
-}
-
-// ---- the status bar --------------------------------------------------------------
-
-void CMainFrame::ShowStatusParts()
-{
-    ShowStatusParts(true);
-}
-
-void CMainFrame::ShowStatusParts(bool show)
-{
-    if (!m_wndStatusParent || !m_bStatusBar)
-        return;
-    const int editorFlag = m_wndEdit && m_wndEdit->isVisible() ? 1 : 0;
-    m_wndStatusParent->Bar()->ShowParts(show ? StatusBar::SW_SHOW : StatusBar::SW_HIDE, editorFlag, GetViewMode());
-}
-
-void CMainFrame::SetStatusText(const QString &text)
-{
-    if (m_wndStatusParent && m_bStatusBar)
-        m_wndStatusParent->Bar()->SetPartText(0, text, m_wndEdit && m_wndEdit->isVisible());
 }

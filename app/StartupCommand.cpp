@@ -46,7 +46,7 @@ StartupCommand StartupCommand::parse(const QStringList &arguments)
         command.startMode = OpenFile;
     } else if (recent != arguments.end()) {
         // The character's code plus one; "/r" alone is the first recent paper.
-        command.startMode = recent->size() > kRecent.size() ? int(recent->at(kRecent.size()).unicode()) + 1 : 1;
+        command.startMode = recent->size() > kRecent.size() ? int(recent->at(kRecent.size()).unicode()) + 1 : FirstRecent;
     } else if (has(kContinue)) {
         command.startMode = Continue;
     } else if (only(kFixedPhrase)) {

@@ -8,8 +8,9 @@
 // open. "Exactly" switches must be the only argument.
 struct StartupCommand
 {
-    // Start modes of the main window.
-    enum Mode { NewPaper = 0, Continue = 10, OpenFile = 11, FixedPhrase = 12 };
+    // Start modes of the main window. Every other mode opens recent paper
+    // mode (1 the first).
+    enum Mode : int { NewPaper = 0, FirstRecent = 1, Continue = 10, OpenFile = 11, FixedPhrase = 12 };
 
     int startMode = NewPaper;
     QString filePath;         // the file argument, as given

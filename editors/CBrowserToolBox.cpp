@@ -1,6 +1,8 @@
 #include "editors/CBrowserToolBox.h"
 
+#include "common/CommandIds.h"
 #include "editors/IBrowserFrame.h"
+#include "platform/gui/CommandTable.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -10,35 +12,35 @@ namespace {
 
 struct Tool
 {
-    unsigned command; // 0: separator
+    UINT command; // 0: separator
     const char16_t *glyph;
     const char16_t *tip;
 };
 
 const Tool kTools[] = {
-    {33340, u"名", u"名前を変更 (Ctrl+Shift+S)"},
+    {ID_RENAME, u"名", u"名前を変更 (Ctrl+Shift+S)"},
     {0, nullptr, nullptr},
-    {57643, u"↶", u"元に戻す (Ctrl+Z)"},
-    {57644, u"↷", u"やり直す (Ctrl+Y)"},
+    {ID_EDIT_UNDO, u"↶", u"元に戻す (Ctrl+Z)"},
+    {ID_EDIT_REDO, u"↷", u"やり直す (Ctrl+Y)"},
     {0, nullptr, nullptr},
-    {33352, u"A+", u"字を大きくする"},
-    {33353, u"A-", u"字を小さくする"},
-    {33354, u"色", u"字に色をつける"},
-    {33381, u"背", u"文書の背景を変える"},
-    {33355, u"B", u"字を太字にする/戻す"},
+    {ID_FONT_LARGER, u"A+", u"字を大きくする"},
+    {ID_FONT_SMALLER, u"A-", u"字を小さくする"},
+    {ID_FONT_COLOR, u"色", u"字に色をつける"},
+    {ID_PAGE_BACKGROUND, u"背", u"文書の背景を変える"},
+    {ID_BOLD, u"B", u"字を太字にする/戻す"},
     {0, nullptr, nullptr},
-    {33263, u"黄", u"黄色マーカで塗る (Ctrl+B)"},
-    {33399, u"桃", u"ピンクマーカで塗る"},
-    {33400, u"水", u"水色マーカで塗る"},
-    {33373, u"消", u"マーカを消す"},
+    {ID_MARKER, u"黄", u"黄色マーカで塗る (Ctrl+B)"},
+    {ID_MARKER_PINK, u"桃", u"ピンクマーカで塗る"},
+    {ID_MARKER_BLUE, u"水", u"水色マーカで塗る"},
+    {ID_MARKER_ERASE, u"消", u"マーカを消す"},
     {0, nullptr, nullptr},
-    {33358, u"⇤", u"段落を左に寄せる"},
-    {33356, u"≡", u"段落を中央に配置"},
-    {33357, u"⇥", u"段落を右に寄せる"},
+    {ID_ALIGN_LEFT, u"⇤", u"段落を左に寄せる"},
+    {ID_ALIGN_CENTER, u"≡", u"段落を中央に配置"},
+    {ID_ALIGN_RIGHT, u"⇥", u"段落を右に寄せる"},
     {0, nullptr, nullptr},
-    {33376, u"絵", u"写真や絵を貼る"},
-    {33460, u"表", nullptr},
-    {33461, u"リ", nullptr},
+    {ID_INSERT_PICTURE, u"絵", u"写真や絵を貼る"},
+    {ID_INSERT_TABLE, u"表", nullptr},
+    {ID_INSERT_LIST, u"リ", nullptr},
 };
 
 } // namespace
@@ -65,7 +67,7 @@ CBrowserToolBox::CBrowserToolBox(IBrowserFrame *frame, QWidget *parent)
             action->setToolTip(QString::fromUtf16(tool.tip));
         connect(action, &QAction::triggered, this, [this, command = tool.command] {
             window()->setFocus();
-            m_frame->RouteCommand(command);
+            m_frame->Commands().Run(command);
             updateButtons();
         });
     }
@@ -81,6 +83,6 @@ void CBrowserToolBox::updateButtons()
 {
     for (QAction *action : m_toolBar->actions()) {
         if (!action->isSeparator())
-            action->setEnabled(m_frame->IsCommandEnabled(action->data().toUInt()));
+            action->setEnabled(m_frame->Commands().IsEnabled(action->data().toUInt()));
     }
 }

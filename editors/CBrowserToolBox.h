@@ -6,8 +6,8 @@ class IBrowserFrame;
 class QToolBar;
 
 // The strip of HTML-editing tools above the browser while a paper is edited
-// in it. Its buttons raise the frame's and the browser's editing commands
-// through the frame's command routing, with the keyboard focus handed to the
+// in it. Its buttons run the frame's and the browser's editing commands
+// through the frame's command table, with the keyboard focus handed to the
 // frame first.
 class CBrowserToolBox : public QWidget
 {

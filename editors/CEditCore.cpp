@@ -1,5 +1,6 @@
 #include "editors/CEditCore.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditFrame.h"
 #include "platform/VopaSet.h"
@@ -16,7 +17,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kHeadingLimit = 500;
-constexpr int kSignatureFallback = 61617; // "\r\n\r\n作成日: %s"
 
 bool isIndentChar(QChar c)
 {
@@ -77,6 +77,8 @@ CEditCore::CEditCore(CEditFrame *frame)
     : m_pFrame(frame)
 {
     SetOwner(this);
+    RegisterCommands(m_commands);
+    m_commands.SetRefusal([this](UINT) { Beep(); });
 }
 
 CEditCore::~CEditCore() = default;
@@ -453,51 +455,35 @@ bool CEditCore::IsLinkBoxMode() const
     return m_pFrame && m_pFrame->IsLinkBoxMode();
 }
 
-BOOL CEditCore::OnCommand(unsigned id)
+void CEditCore::RegisterCommands(CommandTable &table)
 {
-    switch (id) {
-    case ID_EDIT_CLEAR: OnEditClear(); return TRUE;
-    case ID_EDIT_COPY: OnEditCopy(); return TRUE;
-    case ID_EDIT_CUT: OnEditCut(); return TRUE;
-    case ID_EDIT_PASTE: OnEditPaste(); return TRUE;
-    case ID_EDIT_SELECT_ALL: OnEditSelectAll(); return TRUE;
-    case ID_EDIT_UNDO: OnEditUndo(); return TRUE;
-    case ID_EDIT_REDO: OnEditRedo(); return TRUE;
-    case ID_SELECT_HEADING: OnSelectHeading(); return TRUE;
-    case ID_MARKER: OnMarker(); return TRUE;
-    case ID_INSERT_DATE: OnInsertDate(); return TRUE;
-    default: return FALSE;
-    }
-}
-
-BOOL CEditCore::IsCommandEnabled(unsigned id) const
-{
-    const bool linkBox = IsLinkBoxMode();
-    switch (id) {
-    case ID_EDIT_UNDO:
-        return CanUndo() && CanEdit() && !linkBox;
-    case ID_EDIT_REDO:
-        return CanRedo() && CanEdit() && !linkBox;
-    case ID_EDIT_CUT:
-        return HasSelection() && CanEdit() && !linkBox;
-    case ID_EDIT_COPY:
-        return HasSelection();
-    case ID_EDIT_PASTE: {
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        return data && data->hasText() && CanEdit() && !linkBox;
-    }
-    case ID_EDIT_CLEAR:
-        return HasSelection() && CanEdit();
-    case ID_MARKER:
-        return IsTextPaper() && CanEdit();
-    case ID_INSERT_DATE:
-        return CanEdit();
-    case ID_EDIT_SELECT_ALL:
-    case ID_SELECT_HEADING:
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    const auto canChange = [this] { return CanEdit() && !IsLinkBoxMode(); };
+    const auto key = [](QKeyCombination combination) { return QKeySequence(combination); };
+    table.Add(ID_EDIT_UNDO, {QStringLiteral("元に戻す"), {key(Qt::CTRL | Qt::Key_Z)},
+                             [this, canChange] { return CanUndo() && canChange(); }, {}, {}, [this] { OnEditUndo(); }});
+    table.Add(ID_EDIT_REDO, {QStringLiteral("やり直す"),
+                             {key(Qt::CTRL | Qt::Key_Y), key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                             [this, canChange] { return CanRedo() && canChange(); }, {}, {}, [this] { OnEditRedo(); }});
+    table.Add(ID_EDIT_CUT, {QStringLiteral("切り取り"), {key(Qt::CTRL | Qt::Key_X), key(Qt::SHIFT | Qt::Key_Delete)},
+                            [this, canChange] { return HasSelection() && canChange(); }, {}, {}, [this] { OnEditCut(); }});
+    table.Add(ID_EDIT_COPY, {QStringLiteral("コピー"), {key(Qt::CTRL | Qt::Key_C), key(Qt::CTRL | Qt::Key_Insert)},
+                             [this] { return HasSelection(); }, {}, {}, [this] { OnEditCopy(); }});
+    table.Add(ID_EDIT_PASTE, {QStringLiteral("貼り付け"), {key(Qt::CTRL | Qt::Key_V), key(Qt::SHIFT | Qt::Key_Insert)},
+                              [canChange] {
+                                  const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+                                  return data && data->hasText() && canChange();
+                              },
+                              {}, {}, [this] { OnEditPaste(); }});
+    table.Add(ID_EDIT_CLEAR, {QStringLiteral("削除"), {}, [this] { return HasSelection() && CanEdit(); }, {}, {},
+                              [this] { OnEditClear(); }});
+    table.Add(ID_EDIT_SELECT_ALL, {QStringLiteral("すべてを選択"), {key(Qt::CTRL | Qt::Key_A)},
+                                   [this] { return IsEditorEnabled(); }, {}, {}, [this] { OnEditSelectAll(); }});
+    table.Add(ID_SELECT_HEADING, {QString(), {}, [this] { return IsEditorEnabled(); }, {}, {},
+                                  [this] { OnSelectHeading(); }});
+    table.Add(ID_MARKER, {QString(), {key(Qt::CTRL | Qt::Key_B)}, [this] { return IsTextPaper() && CanEdit(); }, {},
+                          [this] { return GetMarkerCommandText(); }, [this] { OnMarker(); }});
+    table.Add(ID_INSERT_DATE, {QStringLiteral("日付を入れる\tF8"), {key(Qt::Key_F8)}, [this] { return CanEdit(); },
+                               {}, {}, [this] { OnInsertDate(); }});
 }
 
 QString CEditCore::GetMarkerCommandText() const
@@ -528,19 +514,11 @@ void CEditCore::OnEditCopy()
 
 void CEditCore::OnEditCut()
 {
-    if (!HasSelection() || !CanEdit() || IsLinkBoxMode()) {
-        Beep();
-        return;
-    }
     DeleteSelection(TRUE);
 }
 
 void CEditCore::OnEditPaste()
 {
-    if (!CanEdit() || IsLinkBoxMode()) {
-        Beep();
-        return;
-    }
     FocusEditor();
     int s, e;
     GetSel(s, e);
@@ -570,30 +548,18 @@ void CEditCore::OnEditClear()
 
 void CEditCore::OnEditUndo()
 {
-    if (!CanUndo() || !CanEdit() || IsLinkBoxMode()) {
-        Beep();
-        return;
-    }
     Undo();
     Redraw();
 }
 
 void CEditCore::OnEditRedo()
 {
-    if (!CanRedo() || !CanEdit() || IsLinkBoxMode()) {
-        Beep();
-        return;
-    }
     Redo();
     Redraw();
 }
 
 void CEditCore::OnEditSelectAll()
 {
-    if (!IsEditorEnabled()) {
-        Beep();
-        return;
-    }
     if (!m_bSelAll)
         SetSel(0, -1, FALSE);
     else if (GetLineCount() > 1)
@@ -604,20 +570,12 @@ void CEditCore::OnEditSelectAll()
 
 void CEditCore::OnSelectHeading()
 {
-    if (!IsEditorEnabled()) {
-        Beep();
-        return;
-    }
     SelectHeading();
     FocusEditor();
 }
 
 void CEditCore::OnInsertDate()
 {
-    if (!CanEdit()) {
-        Beep();
-        return;
-    }
     QString text = m_pFrame ? m_pFrame->FormatDateString() : QString();
     int s, e;
     GetSel(s, e);
@@ -635,7 +593,7 @@ void CEditCore::InsertSignature()
     if (m_pFrame && file.open(QIODevice::ReadOnly))
         text = kCrLf + m_pFrame->DecodeText(file.readAll()).replace(QLatin1String("%date%"), date);
     else
-        text = LoadString(kSignatureFallback).replace(QLatin1String("%s"), date);
+        text = LoadString(IDS_SIGNATURE_FALLBACK).replace(QLatin1String("%s"), date);
     const int anchor = GetAnchor(), caret = GetCaret();
     const int end = GetWindowTextLength();
     ReplaceRecorded(end, end, text, KindPlain);
@@ -647,10 +605,6 @@ void CEditCore::InsertSignature()
 
 void CEditCore::OnMarker()
 {
-    if (!IsTextPaper() || !CanEdit()) {
-        Beep();
-        return;
-    }
     int s, e;
     GetSel(s, e);
     if (s == e) {

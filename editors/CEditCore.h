@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/CommandIds.h"
 #include "editors/CEditModel.h"
 #include "editors/CUndo.h"
+#include "platform/gui/CommandTable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,19 +46,6 @@ int GetMarkerStrings(const QString &extension, QByteArray &open, QByteArray &clo
 class CEditCore : public CEditModel, public CUndo
 {
 public:
-    enum Command : unsigned {
-        ID_EDIT_CLEAR = 57632,
-        ID_EDIT_COPY = 57634,
-        ID_EDIT_CUT = 57635,
-        ID_EDIT_PASTE = 57637,
-        ID_EDIT_SELECT_ALL = 57642,
-        ID_EDIT_UNDO = 57643,
-        ID_EDIT_REDO = 57644,
-        ID_SELECT_HEADING = 33177,
-        ID_MARKER = 33263,
-        ID_INSERT_DATE = 33384,
-    };
-
     explicit CEditCore(CEditFrame *frame = nullptr);
     ~CEditCore() override;
 
@@ -117,11 +106,18 @@ public:
     BOOL PasteFromClipboard(QString &out, BOOL allowPrivate);
     void DeleteSelection(BOOL toClipboard);
 
-    // Commands
-    BOOL IsCommandEnabled(unsigned id) const;
-    // Runs a command of the editor; FALSE for an id it does not handle.
-    BOOL OnCommand(unsigned id);
+    // Commands: the editor's own table, which its keys and its menu use.
+    // A command its rule refuses beeps.
+    CommandTable &Commands() { return m_commands; }
+    const CommandTable &Commands() const { return m_commands; }
+    BOOL IsCommandEnabled(unsigned id) const { return m_commands.IsEnabled(id); }
+    // Runs a command of the editor; FALSE for an id it does not handle or
+    // its rule refuses.
+    BOOL OnCommand(unsigned id) { return m_commands.Run(id); }
+    // Adds the editor's commands, with their rules, to table.
+    void RegisterCommands(CommandTable &table);
     QString GetMarkerCommandText() const;
+    // The commands' handlers: OnCommand runs them once their rules allow.
     void OnEditCopy();
     void OnEditCut();
     void OnEditPaste();
@@ -188,6 +184,7 @@ private:
     void MarkRange(int s, int e);
 
     CEditFrame *m_pFrame = nullptr;
+    CommandTable m_commands;
     QList<MARKERPAIR> m_markerPairs;
     QList<LINKRANGE> m_linkRanges;
     int m_bReadOnly = 0;

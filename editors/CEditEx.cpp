@@ -589,42 +589,20 @@ void CEditEx::focusInEvent(QFocusEvent *e)
     }
 }
 
-static unsigned commandForKey(const QKeyEvent *e)
+static unsigned commandForKey(const CommandTable &commands, const QKeyEvent *e)
 {
     const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    const int key = e->key();
-    if (mods == Qt::ControlModifier) {
-        switch (key) {
-        case Qt::Key_Z: return CEditCore::ID_EDIT_UNDO;
-        case Qt::Key_Y: return CEditCore::ID_EDIT_REDO;
-        case Qt::Key_X: return CEditCore::ID_EDIT_CUT;
-        case Qt::Key_C:
-        case Qt::Key_Insert: return CEditCore::ID_EDIT_COPY;
-        case Qt::Key_V: return CEditCore::ID_EDIT_PASTE;
-        case Qt::Key_A: return CEditCore::ID_EDIT_SELECT_ALL;
-        case Qt::Key_B: return CEditCore::ID_MARKER;
-        default: return 0;
-        }
-    }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z)
-        return CEditCore::ID_EDIT_REDO;
-    if (mods == Qt::ShiftModifier && key == Qt::Key_Delete)
-        return CEditCore::ID_EDIT_CUT;
-    if (mods == Qt::ShiftModifier && key == Qt::Key_Insert)
-        return CEditCore::ID_EDIT_PASTE;
-    if (mods == Qt::NoModifier && key == Qt::Key_F8)
-        return CEditCore::ID_INSERT_DATE;
-    return 0;
+    return commands.CommandOfKey(QKeySequence(QKeyCombination(mods, Qt::Key(e->key()))));
 }
 
 bool CEditEx::IsCommandKey(const QKeyEvent *e) const
 {
-    return commandForKey(e) != 0;
+    return commandForKey(Commands(), e) != 0;
 }
 
 bool CEditEx::HandleCommandKey(QKeyEvent *e)
 {
-    const unsigned id = commandForKey(e);
+    const unsigned id = commandForKey(Commands(), e);
     if (id == 0)
         return false;
     OnCommand(id);
@@ -903,31 +881,17 @@ void CEditEx::insertFromMimeData(const QMimeData *)
 
 void CEditEx::contextMenuEvent(QContextMenuEvent *e)
 {
+    QList<CommandTable::MenuItem> items;
+    if (IsTextPaper())
+        items << ID_MARKER << CommandTable::kSeparator;
+    if (HasSelection())
+        items << ID_EDIT_CUT << ID_EDIT_COPY << ID_EDIT_PASTE << ID_INSERT_DATE << CommandTable::kSeparator
+              << ID_EDIT_CLEAR;
+    else
+        items << ID_EDIT_PASTE << ID_EDIT_SELECT_ALL << ID_INSERT_DATE << CommandTable::kSeparator << ID_EDIT_UNDO
+              << ID_EDIT_REDO;
     QMenu menu(this);
-    const auto add = [&](const QString &text, unsigned id) {
-        QAction *action = menu.addAction(text);
-        action->setEnabled(IsCommandEnabled(id));
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    };
-    if (IsTextPaper()) {
-        add(GetMarkerCommandText(), ID_MARKER);
-        menu.addSeparator();
-    }
-    if (HasSelection()) {
-        add(QStringLiteral("切り取り"), ID_EDIT_CUT);
-        add(QStringLiteral("コピー"), ID_EDIT_COPY);
-        add(QStringLiteral("貼り付け"), ID_EDIT_PASTE);
-        add(QStringLiteral("日付を入れる\tF8"), ID_INSERT_DATE);
-        menu.addSeparator();
-        add(QStringLiteral("削除"), ID_EDIT_CLEAR);
-    } else {
-        add(QStringLiteral("貼り付け"), ID_EDIT_PASTE);
-        add(QStringLiteral("すべてを選択"), ID_EDIT_SELECT_ALL);
-        add(QStringLiteral("日付を入れる\tF8"), ID_INSERT_DATE);
-        menu.addSeparator();
-        add(QStringLiteral("元に戻す"), ID_EDIT_UNDO);
-        add(QStringLiteral("やり直す"), ID_EDIT_REDO);
-    }
+    Commands().FillMenu(&menu, items);
     menu.exec(e->globalPos());
 }
 

@@ -1,5 +1,6 @@
 #include "editors/CJsViewx.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
 #include <QDesktopServices>
@@ -9,13 +10,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kCannotShow = 62102;
-constexpr int kOpenWithDefault = 62103;
-
-} // namespace
-
 CJsViewx::CJsViewx(QWidget *parent)
     : QWidget(parent)
     , m_name(new QLabel(this))
@@ -24,13 +18,13 @@ CJsViewx::CJsViewx(QWidget *parent)
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
-    auto *notice = new QLabel(LoadString(kCannotShow), this);
+    auto *notice = new QLabel(LoadString(IDS_CANNOT_SHOW), this);
     notice->setAlignment(Qt::AlignCenter);
     layout->addWidget(notice);
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_name);
-    auto *open = new QPushButton(LoadString(kOpenWithDefault), this);
+    auto *open = new QPushButton(LoadString(IDS_OPEN_WITH_DEFAULT), this);
     layout->addWidget(open, 0, Qt::AlignCenter);
     layout->addStretch();
     connect(open, &QPushButton::clicked, this, [this] {

@@ -1,6 +1,7 @@
 #include "editors/CWBParent.h"
 
 #include "common/Messages.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CBrowserToolBox.h"
 #include "editors/CJsViewx.h"
@@ -17,10 +18,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-constexpr int kDesignModeFailed = 61281;
-constexpr int kAlreadyAttached = 61356;
-constexpr int kAddFolderAsBox = 62101;
 
 const QString kBlank = QStringLiteral("about:blank");
 
@@ -278,7 +275,7 @@ void CWBParent::OpenPathFromPage(const QString &path)
     if (!m_frame->HasBoxFor(path)) {
         const QFileInfo info(path);
         const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-        if (!m_frame->AskYesNo(LoadString(kAddFolderAsBox).arg(folder)))
+        if (!m_frame->AskYesNo(LoadString(IDS_ASK_ADD_FOLDER_AS_BOX).arg(folder)))
             return;
     }
     m_frame->OpenPath(path, false);
@@ -346,7 +343,7 @@ void CWBParent::OnNavigateComplete2Browser(CWebBrowser *browser, const QString &
             m_frame->SetHtmlEdit(false);
             m_frame->UpdateButtons();
             m_frame->MainHost()->RecalcLayout();
-            m_frame->ShowMessage(LoadString(kDesignModeFailed));
+            m_frame->ShowMessage(LoadString(IDS_DESIGN_MODE_FAILED));
         }
         if (!url.isEmpty() && !url.startsWith(u"about:"))
             m_frame->TrackMhtEdit(false, url);
@@ -407,7 +404,7 @@ void CWBParent::OnDropFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
         if (m_frame->IsAttached(path)) {
-            m_frame->ShowMessage(LoadString(kAlreadyAttached));
+            m_frame->ShowMessage(LoadString(IDS_ALREADY_ATTACHED));
             return;
         }
         const QString text = m_frame->EditorText();

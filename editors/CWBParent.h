@@ -20,7 +20,21 @@ class QWebEnginePage;
 // to be run again once the blank page is complete.
 struct DEFERREDACTION
 {
-    std::int32_t nAction = 0; // 0 nothing pending, 1-10 the frame's action codes
+    // The frame's action codes.
+    enum Action : std::int32_t {
+        None = 0,
+        NewPaper = 1,       // nArg1: update the list
+        Close = 2,
+        SelectBox = 3,      // nArg1-nArg4: box, sound, open a paper, leave the sub-box
+        OpenPaper = 4,      // nArg1-nArg3: index, select, reopen
+        OpenPath = 5,       // szPath1, nArg1: as a new box
+        Rename = 6,         // szPath1 to szPath2
+        MovePaper = 7,      // nArg1, nArg2: box, copy
+        DeleteSelected = 8,
+        ShellOpen = 10,     // szPath1
+    };
+
+    std::int32_t nAction = None;
     std::int32_t nArg1 = 0;
     std::int32_t nArg2 = 0;
     std::int32_t nArg3 = 0;

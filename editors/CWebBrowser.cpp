@@ -3,6 +3,7 @@
 #include "editors/IBrowserFrame.h"
 #include "editors/OfflineInterceptor.h"
 #include "editors/WebBridge.h"
+#include "platform/gui/Prompt.h"
 #include "store/HtmlSaveText.h"
 
 #include <QContextMenuEvent>
@@ -155,7 +156,7 @@ void CWebBrowser::Print()
         SetOffline(TRUE);
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), this);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (Prompt::Run(dialog) == QDialog::Accepted) {
         // The engine prints in the background; the printer lives until it is done.
         m_printer = std::move(printer);
         connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); },
@@ -170,7 +171,7 @@ void CWebBrowser::PrintPreview()
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &CWebBrowser::PrintAndWait);
-    preview.exec();
+    Prompt::Run(preview);
 }
 
 bool CWebBrowser::PrintAndWait(QPrinter *printer)

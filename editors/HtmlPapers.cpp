@@ -1,5 +1,6 @@
 #include "editors/HtmlPapers.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CJsViewx.h"
 #include "editors/CWBParent.h"
@@ -15,9 +16,6 @@
 #include <cerrno>
 
 namespace {
-
-constexpr int kMhtSaveFailed = 62104;
-constexpr int kConversionFailed = 62105;
 
 bool isMht(const QString &ext)
 {
@@ -53,14 +51,14 @@ BOOL HtmlPapers::SplitMhtHtmlPart(const QByteArray &file)
 BOOL HtmlPapers::SaveMhtHtmlPart(QString &html)
 {
     if (m_mht.isEmpty()) {
-        m_frame->ShowMessage(LoadString(kMhtSaveFailed));
+        m_frame->ShowMessage(LoadString(IDS_MHT_SAVE_FAILED));
         return FALSE;
     }
     const QString path = m_frame->OpenPaperPath();
     const QString charset = m_frame->CurrentCharset();
     QByteArray page;
     if (!m_frame->EncodeText(charset, html, page) || (page.isEmpty() && !html.isEmpty())) {
-        m_frame->ShowMessage(LoadString(kConversionFailed));
+        m_frame->ShowMessage(LoadString(IDS_CONVERSION_FAILED));
         return FALSE;
     }
     const QByteArray file = m_mht.rebuild(page);

@@ -6,6 +6,7 @@
 #include <QString>
 
 class CWBParent;
+class CommandTable;
 
 // What the browser hosts, the browser and the frame's handling of HTML and
 // MHT papers need of the main frame. CMainFrame implements it; tests pass a
@@ -44,9 +45,8 @@ public:
     virtual void SetStatusText(const QString &text) = 0;
     // The name of the box (or sub-box) in use; may be empty.
     virtual QString CurrentBoxName() = 0;
-    // Runs a command of the frame, as a menu would; whether it is enabled.
-    virtual void RouteCommand(UINT id) = 0;
-    virtual bool IsCommandEnabled(UINT id) = 0;
+    // The frame's commands, which the tool box runs by number.
+    virtual CommandTable &Commands() = 0;
 
     // --- Papers and boxes ---------------------------------------------------
     // The open paper's full path; empty when no paper is open.

@@ -1,5 +1,7 @@
 #include "panes/CBinderCtrl.h"
 
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "panes/CBinderDelegate.h"
 #include "panes/CBinderFrame.h"
@@ -24,11 +26,6 @@ namespace {
 constexpr int kKeyTimerMs = 1000;
 constexpr int kFocusTimerMs = 300;
 constexpr int kPathLimit = 241;
-constexpr int kTooLongPath = 61314;
-constexpr int kSaturday = 61605;
-constexpr int kSunday = 61606;
-constexpr UINT kUpOneLevel = 33378;
-constexpr UINT kRepairBox = 33405;
 constexpr COLORREF kCurrentBackground = 0xC8BE96;
 constexpr int kUndefinedLabel = 8;
 const int kDefaultWidths[CBinderModel::ColumnCount] = {230, 120, 50, 45, 60};
@@ -221,10 +218,10 @@ CBinderCtrl::ROWLOOK CBinderCtrl::RowLook(int row, bool hot) const
     const bool schedule = box && box->GetSchedule();
     bool weekend = false;
     if (schedule && label == 0 && CFileSet::IsDateTitle(record->title, record->ext)) {
-        if (record->title.contains(LoadString(kSaturday))) {
+        if (record->title.contains(LoadString(IDS_SATURDAY))) {
             colour = 0xC80000;
             weekend = true;
-        } else if (record->title.contains(LoadString(kSunday))) {
+        } else if (record->title.contains(LoadString(IDS_SUNDAY))) {
             colour = 0x0000C8;
             weekend = true;
         }
@@ -381,7 +378,7 @@ void CBinderCtrl::OpenSelected(BOOL asBox, BOOL withShell)
     if (files.IsFolderEntry(paper)) {
         const QString path = files.GetPaperPath(paper);
         if (path.size() >= kPathLimit) {
-            m_frame->ShowMessage(LoadString(kTooLongPath));
+            m_frame->ShowMessage(LoadString(IDS_PATH_TOO_LONG));
             return;
         }
         m_frame->OpenPath(path, asBox);
@@ -392,20 +389,21 @@ void CBinderCtrl::OpenSelected(BOOL asBox, BOOL withShell)
         m_frame->OpenPaper(paper, 1);
 }
 
-void CBinderCtrl::UpdateList(int kind)
+void CBinderCtrl::UpdateList(ListChange kind)
 {
-    if ((kind == 1 || kind == 2 || kind == 4) && m_boxSwitching)
+    if ((kind == ListChange::Selection || kind == ListChange::CurrentRow || kind == ListChange::CutMarks)
+        && m_boxSwitching)
         return;
     CFileSet &files = m_frame->BinderFileSet();
     const int current = files.GetCurSel();
     const bool pastGroup = current >= CBinderModel::kGroupRowsBefore && files.GetSortMode() != 2;
     switch (kind) {
-    case 0:
-    case 3: {
+    case ListChange::NewCount:
+    case ListChange::NewCountShown: {
         const int scroll = verticalScrollBar()->value();
         m_model->Reload();
         const int row = CurrentRow();
-        if (kind == 0) {
+        if (kind == ListChange::NewCount) {
             // The new count, without scrolling and with no row selected.
             verticalScrollBar()->setValue(scroll);
             if (!m_boxSwitching)
@@ -424,7 +422,7 @@ void CBinderCtrl::UpdateList(int kind)
         m_lastRow = CurrentRow();
         break;
     }
-    case 1: {
+    case ListChange::Selection: {
         if (current < 0) {
             ScrollToRow(0);
         } else {
@@ -440,13 +438,11 @@ void CBinderCtrl::UpdateList(int kind)
         m_lastRow = row;
         break;
     }
-    case 2:
+    case ListChange::CurrentRow:
         RepaintRow(CurrentRow());
         break;
-    case 4:
+    case ListChange::CutMarks:
         files.UpdateCutMarks([this](int paper) { RepaintRow(m_model->RowOfPaper(paper)); });
-        break;
-    default:
         break;
     }
 }
@@ -465,7 +461,7 @@ void CBinderCtrl::keyPressEvent(QKeyEvent *e)
             DeleteSelected();
         break;
     case Qt::Key_Backspace:
-        m_frame->SendCommand(kUpOneLevel);
+        m_frame->SendCommand(ID_UP_ONE_LEVEL);
         setFocus();
         break;
     default:
@@ -513,7 +509,7 @@ void CBinderCtrl::ShowRepairMenu(const QPoint &pos)
     QAction *repair = menu.addAction(QStringLiteral("箱の修復を行う（推奨）..."));
     menu.addAction(QStringLiteral("キャンセル"));
     if (menu.exec(viewport()->mapToGlobal(pos)) == repair)
-        m_frame->SendCommand(kRepairBox);
+        m_frame->SendCommand(ID_REPAIR_BOX);
 }
 
 void CBinderCtrl::mousePressEvent(QMouseEvent *e)

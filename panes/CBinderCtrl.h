@@ -14,6 +14,15 @@ class CBinderFrame;
 class CBinderModel;
 struct FILEDATA;
 
+// What changed for the paper list, with the frame's numbers.
+enum class ListChange {
+    NewCount = 0,        // read again: the new count, no row selected, no scrolling
+    Selection = 1,       // the current paper moved: selected and scrolled to
+    CurrentRow = 2,      // the current paper's row is drawn again
+    NewCountShown = 3,   // read again, the current paper scrolled into view
+    CutMarks = 4,        // the cut marks follow the clipboard
+};
+
 // The paper list of the current box: five columns (heading, dates, size,
 // kind, importance), the importance label as each row's colour and weight,
 // marks for cut papers, companion folders and attachments, and the current
@@ -51,10 +60,8 @@ public:
 
     CBinderModel *Model() const { return m_model; }
 
-    // Refresh after a change of the paper set: 0 new count, 1 the current
-    // paper moved, 2 repaint the current row, 3 new count keeping the
-    // current row in view, 4 cut marks.
-    void UpdateList(int kind);
+    // Refresh after a change of the paper set.
+    void UpdateList(ListChange kind);
     void SetListColors(COLORREF &text, COLORREF &background);
     BOOL SelectItem(int index);
     void DeleteSelected();

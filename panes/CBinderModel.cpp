@@ -1,6 +1,7 @@
 #include "panes/CBinderModel.h"
 
 #include "common/FileTime.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int kGroupText = 61466; // "過去のファイル (%d枚)"
 constexpr int kHeadingTexts[CBinderModel::ColumnCount] = {62201, 62202, 62203, 62204, 62205};
 constexpr int kKindLimit = 19;
 
@@ -115,7 +115,7 @@ QString CBinderModel::DisplayText(int row, int column) const
     if (paper == kGroupRow) {
         if (column != Heading)
             return {};
-        return LoadString(kGroupText).replace(QLatin1String("%d"),
+        return LoadString(IDS_OLDER_PAPERS).replace(QLatin1String("%d"),
                                               QString::number(m_fileSet->GetPaperCount() - kGroupRowsBefore));
     }
     const FILEDATA *record = m_fileSet->GetFileData(paper);

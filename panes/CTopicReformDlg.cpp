@@ -1,5 +1,6 @@
 #include "panes/CTopicReformDlg.h"
 
+#include "platform/gui/Prompt.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
 
@@ -9,7 +10,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -126,11 +126,11 @@ void CTopicReformDlg::OnChooseFolder()
 void CTopicReformDlg::OnRecreateFolder()
 {
     if (!CFolderSet::CreateFolderTree(m_strPath)) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("フォルダの再作成に失敗しました。箱を修復することができませんでした。"));
+        Prompt::Warning(this, QStringLiteral("フォルダの再作成に失敗しました。箱を修復することができませんでした。"),
+                        windowTitle());
         return;
     }
     m_reselectBox();
-    QMessageBox::information(this, windowTitle(), QStringLiteral("フォルダを再作成しました。"));
+    Prompt::Information(this, QStringLiteral("フォルダを再作成しました。"), windowTitle());
     accept();
 }

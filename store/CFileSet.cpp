@@ -1,5 +1,6 @@
 #include "store/CFileSet.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
 #include "store/StoreHost.h"
@@ -11,7 +12,6 @@ namespace {
 
 const QString kNewPaperPath = QStringLiteral("New_File.txt");
 const QString kTextExt = QStringLiteral(".txt");
-constexpr int kUntitledId = 61597;
 
 // Whether any cut mark may be set, for the whole process as the clipboard is.
 bool g_cutMarksSet = false;
@@ -230,7 +230,7 @@ BOOL CFileSet::IsUntitledTextPaper() const
     const FILEDATA *e = Entry(kCurrent);
     if (!e)
         return FALSE;
-    return e->title.contains(LoadString(kUntitledId)) && e->ext == kTextExt;
+    return e->title.contains(LoadString(IDS_UNTITLED)) && e->ext == kTextExt;
 }
 
 int CFileSet::LeadingNumber(QStringView text)
@@ -315,15 +315,14 @@ BOOL CFileSet::IsBackupExt(const QString &ext)
                : FALSE;
 }
 
-void CFileSet::ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback)
+void CFileSet::ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback) const
 {
     auto changed = [&](int i) {
         if (callback)
             callback(i);
     };
     QStringList cutFiles;
-    StoreHost *host = StoreHost::instance();
-    if (host && host->GetCutFiles(cutFiles)) {
+    if (m_pHost && m_pHost->GetCutFiles(cutFiles)) {
         g_cutMarksSet = false;
         for (const QString &file : cutFiles) {
             const int i = FindIn(list, file, FALSE);

@@ -14,6 +14,7 @@
 
 class CFolderSet;
 class CTextCodeConverter;
+class StoreHost;
 
 // One entry of the paper list: a paper file or a sub-folder of the open box
 // as the folder scan saw it, or a day placeholder of a schedule box.
@@ -73,6 +74,10 @@ public:
     // The box list whose current box decides schedule scans and where the
     // attachment list is written (the main frame passes itself).
     void SetFolderSet(const CFolderSet *boxes) { m_pFolderSet = boxes; }
+    // What the store tells the frame (its own writes into the box folder,
+    // labels, cut files, questions of file operations); none in tests
+    // that do not pass one.
+    void SetStoreHost(StoreHost *host) { m_pHost = host; }
     // The clock that "today" and the schedule days are taken from.
     void SetClock(std::function<QDateTime()> clock);
     // The present local time by that clock.
@@ -156,10 +161,11 @@ public:
     QString GetLabelName(int label, BOOL raw = FALSE) const;
     const LABELDATA &GetLabelData(int label) const;
     int ReadLabel(const QString &path, const FILETIME *creationLocal) const;
-    BOOL WriteLabel(const QString &path, int label, int unused = 0);
+    // These say why they failed in error, when given.
+    BOOL WriteLabel(const QString &path, int label, int unused = 0, QString *error = nullptr);
     int GetPaperLabel(int index);
-    BOOL SetPaperLabel(int index, int label);
-    BOOL SetLabelByPath(const QString &path, int label);
+    BOOL SetPaperLabel(int index, int label, QString *error = nullptr);
+    BOOL SetLabelByPath(const QString &path, int label, QString *error = nullptr);
     void ClearLabels(const QStringList &paths);
     // A local FILETIME as the settings name it: the high word and the low
     // word shifted right by four, each in base 32.
@@ -172,17 +178,20 @@ public:
     // Writes text to path (the current paper's file when path is empty) in
     // charset (the current charset when empty), with the line ends and
     // signature of format. The file is replaced in one step: a failure
-    // leaves it as it was.
+    // leaves it as it was. The store shows nothing: these functions say
+    // why they failed in error (when given), for the caller to show.
     BOOL SavePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
-                       const PaperFormat &format);
+                       const PaperFormat &format, QString *error = nullptr);
     // Writes a new paper file the same way, but only when no file of that
-    // name exists yet: FALSE with errno EEXIST, and no message, when one does.
-    BOOL CreatePaperText(const QString &text, const QString &path, const QString &charset, const PaperFormat &format);
+    // name exists yet: FALSE with errno EEXIST, and no error text, when one
+    // does.
+    BOOL CreatePaperText(const QString &text, const QString &path, const QString &charset, const PaperFormat &format,
+                         QString *error = nullptr);
     // Moves or copies the files and folders into the one folder that
     // destination holds; labels follow the files that really moved. results,
     // when given, tells where each source went.
     BOOL MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
-                          QList<FileOps::Result> *results = nullptr);
+                          QList<FileOps::Result> *results = nullptr, QString *error = nullptr);
     // To the trash with recycle set, else for good (the user is asked).
     BOOL DeletePapers(const QStringList &paths, BOOL recycle);
     BOOL SetReadOnly(BOOL readOnly);
@@ -227,7 +236,7 @@ public:
 
 private:
     BOOL WritePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
-                        const PaperFormat &format, bool create);
+                        const PaperFormat &format, bool create, QString *error);
     // -100 becomes the current index; null for the new paper and for an
     // index outside the list.
     const FILEDATA *Entry(int index) const;
@@ -238,7 +247,7 @@ private:
     bool IsScheduleFolder(const QString &folder) const;
     void AddDayPlaceholders(QList<FILEDATA> &list, const QString &folder, int days) const;
     // Writes "Arrange.ini" of folder from list and has the frame rescan.
-    static bool StoreArrange(const QString &folder, const QList<FILEDATA> &list);
+    bool StoreArrange(const QString &folder, const QList<FILEDATA> &list) const;
     // The order keys of folder's "Arrange.ini", as many as the file holds.
     static QList<quint64> ReadArrangeKeys(const QString &folder);
     static QString ReadAttachmentList(const QString &folder);
@@ -249,7 +258,7 @@ private:
     static int FindIn(const QList<FILEDATA> &list, const QString &name, BOOL withPlaceholders);
     // The decimal number that text starts with; 0 without digits.
     static int LeadingNumber(QStringView text);
-    static void ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback);
+    void ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback) const;
 
     int m_nLabelFilter = 0;
     int m_nRealCount = 0;
@@ -269,6 +278,7 @@ private:
 
     const CFolderSet *m_pFolderSet = nullptr;
     CTextCodeConverter *m_pConverter = nullptr;
+    StoreHost *m_pHost = nullptr;
     std::function<QDateTime()> m_clock;
     bool m_bLabelStreams = true;
 };

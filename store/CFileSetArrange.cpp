@@ -46,7 +46,7 @@ QList<quint64> CFileSet::ReadArrangeKeys(const QString &folder)
     return keys;
 }
 
-bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list)
+bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list) const
 {
     QByteArray bytes(8 + 8 * list.size(), Qt::Uninitialized);
     char *p = bytes.data();
@@ -61,9 +61,9 @@ bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list)
     }
     if (!AtomicFile::write(folder + kArrangeFile, bytes))
         return false;
-    if (StoreHost *host = StoreHost::instance()) {
-        host->SetSavingFlag(true);
-        host->PostFolderChanged();
+    if (m_pHost) {
+        m_pHost->SetSavingFlag(true);
+        m_pHost->PostFolderChanged();
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // copying and deleting, the read-only switch, the extension classes, the
 // sub-folder history, the editor position and the code memory.
 
+#include "common/StringIds.h"
 #include "store/CFileSet.h"
 
 #include "common/FileTime.h"
@@ -22,47 +23,46 @@
 
 namespace {
 
-constexpr int kCreateFailedId = 61266;
-constexpr int kNoTargetFolderId = 61327;
 const QString kSubDirSection = QStringLiteral("History\\SubDir");
 const QString kSelectionSection = QStringLiteral("RecentSel2");
 constexpr int kSubDirHistorySize = 10;
 const QString kRegister = QStringLiteral("Reg");
 
-void showMessage(const QString &text)
+void setError(QString *error, const QString &text)
 {
-    if (StoreHost *host = StoreHost::instance())
-        host->ShowStoreMessage(text);
+    if (error)
+        *error = text;
 }
 
 // The box folder is the store's own while it writes there.
 class SavingFlag
 {
 public:
-    SavingFlag() { set(true); }
+    explicit SavingFlag(StoreHost *host) : m_host(host) { set(true); }
     ~SavingFlag()
     {
         set(false);
-        if (StoreHost *host = StoreHost::instance())
-            host->PostFolderChanged();
+        if (m_host)
+            m_host->PostFolderChanged();
     }
     SavingFlag(const SavingFlag &) = delete;
     SavingFlag &operator=(const SavingFlag &) = delete;
 
 private:
-    static void set(bool on)
+    void set(bool on)
     {
-        if (StoreHost *host = StoreHost::instance())
-            host->SetSavingFlag(on);
+        if (m_host)
+            m_host->SetSavingFlag(on);
     }
+
+    StoreHost *const m_host;
 };
 
-FileOps::Options shellOptions(bool renameOnCollision)
+FileOps::Options shellOptions(StoreHost *host, bool renameOnCollision)
 {
     FileOps::Options options;
     options.renameOnCollision = renameOnCollision;
-    options.confirm = [](const FileOps::Confirmation &question) {
-        StoreHost *host = StoreHost::instance();
+    options.confirm = [host](const FileOps::Confirmation &question) {
         return host ? host->ConfirmFileOperation(question) : FileOps::Answer::No;
     };
     return options;
@@ -86,25 +86,25 @@ bool isUnder(const QString &path, const QString &entry)
 } // namespace
 
 BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL updateTime, const QString &charsetIn,
-                             const PaperFormat &format)
+                             const PaperFormat &format, QString *error)
 {
     const FILEDATA *current = Entry(kCurrent);
     const QString path = pathIn.isEmpty() ? (current ? current->path : QString()) : pathIn;
     if (!IsFolderMissing() && (path.isEmpty() || (pathIn.isEmpty() && !QFileInfo::exists(path)))) {
-        showMessage(LoadString(kCreateFailedId));
+        setError(error, LoadString(IDS_CREATE_FAILED));
         return FALSE;
     }
-    return WritePaperText(text, path, updateTime, charsetIn, format, false);
+    return WritePaperText(text, path, updateTime, charsetIn, format, false, error);
 }
 
 BOOL CFileSet::CreatePaperText(const QString &text, const QString &path, const QString &charset,
-                               const PaperFormat &format)
+                               const PaperFormat &format, QString *error)
 {
-    return WritePaperText(text, path, FALSE, charset, format, true);
+    return WritePaperText(text, path, FALSE, charset, format, true, error);
 }
 
 BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charsetIn,
-                              const PaperFormat &format, bool create)
+                              const PaperFormat &format, bool create, QString *error)
 {
     if (IsFolderMissing())
         return FALSE;
@@ -118,7 +118,7 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     CTextCodeConverter &converter = m_pConverter ? *m_pConverter : *own;
     const std::optional<QByteArray> bytes = PaperText::Encode(converter, text, charset, format);
     if (!bytes) {
-        showMessage(QStringLiteral("文字変換に失敗したため、保存出来ませんでした。"));
+        setError(error, QStringLiteral("文字変換に失敗したため、保存出来ませんでした。"));
         return FALSE;
     }
     // Written beside the paper and put in its place in one step: a failed
@@ -127,7 +127,7 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
         if (create && errno == EEXIST)
             return FALSE;
-        showMessage(LoadString(PaperText::WriteFailedMessageId(errno)));
+        setError(error, LoadString(PaperText::WriteFailedMessageId(errno)));
         return FALSE;
     }
     RememberCharset(path, charset);
@@ -146,15 +146,14 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
 }
 
 BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
-                                QList<FileOps::Result> *resultsOut)
+                                QList<FileOps::Result> *resultsOut, QString *error)
 {
     if (resultsOut)
         resultsOut->clear();
     if (IsFolderMissing() || sources.isEmpty())
         return FALSE;
-    StoreHost *host = StoreHost::instance();
-    if (!copy && host)
-        host->ReleaseBrowser();
+    if (!copy && m_pHost)
+        m_pHost->ReleaseBrowser();
     const QString folder = destination.value(0);
     // A file copied or moved within its own folder, or with rename asked
     // for, gets a numbered name instead of a question.
@@ -162,7 +161,7 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
     const bool renameOnCollision =
         first.exists() && !first.isDir() && (isUnder(first.absoluteFilePath(), QDir::cleanPath(folder)) || rename);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        showMessage(LoadString(kNoTargetFolderId));
+        setError(error, LoadString(IDS_NO_TARGET_FOLDER));
         return FALSE;
     }
 
@@ -171,9 +170,9 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
         labels.append(std::max(0, ReadLabel(source, nullptr)));
     QList<FileOps::Result> results;
     {
-        const SavingFlag saving;
-        results = copy ? FileOps::copy(sources, folder, shellOptions(renameOnCollision))
-                       : FileOps::move(sources, folder, shellOptions(renameOnCollision));
+        const SavingFlag saving(m_pHost);
+        results = copy ? FileOps::copy(sources, folder, shellOptions(m_pHost, renameOnCollision))
+                       : FileOps::move(sources, folder, shellOptions(m_pHost, renameOnCollision));
         // Labels follow the files that really went; the others keep theirs.
         VopaSet::Batch batch;
         for (qsizetype i = 0; i < results.size(); ++i) {
@@ -188,8 +187,8 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
 
 BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle)
 {
-    const SavingFlag saving;
-    return FileOps::allDone(FileOps::remove(paths, recycle, shellOptions(false))) ? TRUE : FALSE;
+    const SavingFlag saving(m_pHost);
+    return FileOps::allDone(FileOps::remove(paths, recycle, shellOptions(m_pHost, false))) ? TRUE : FALSE;
 }
 
 BOOL CFileSet::SetReadOnly(BOOL readOnly)

@@ -2,6 +2,7 @@
 // paper, kept in the file's "user.VOPA_LABEL" attribute and, keyed by the
 // file's creation time, in the settings section "LabelForOldWin".
 
+#include "common/StringIds.h"
 #include "store/CFileSet.h"
 
 #include "common/FileTime.h"
@@ -17,7 +18,6 @@
 namespace {
 
 const QString kFallbackSection = QStringLiteral("LabelForOldWin");
-constexpr int kNoLabelFileId = 61334;
 constexpr int kUndefinedLabel = 8;
 constexpr int kDefaultLabelCount = 6;
 
@@ -105,11 +105,11 @@ int CFileSet::ReadLabel(const QString &path, const FILETIME *creationLocal) cons
     return std::max(0, __GetProfileInt(kFallbackSection, FileTimeKey(*creationLocal), 0));
 }
 
-BOOL CFileSet::WriteLabel(const QString &path, int label, int)
+BOOL CFileSet::WriteLabel(const QString &path, int label, int, QString *error)
 {
     if (!QFileInfo::exists(path)) {
-        if (StoreHost *host = StoreHost::instance())
-            host->ShowStoreMessage(LoadString(kNoLabelFileId));
+        if (error)
+            *error = LoadString(IDS_NO_LABEL_FILE);
         return FALSE;
     }
     const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(path));
@@ -125,8 +125,8 @@ BOOL CFileSet::WriteLabel(const QString &path, int label, int)
         const QByteArray value = label > 0 ? QByteArray::number(ClampLabel(label)) : QByteArray();
         FileAttributes::write(path, FileAttributes::kLabel, value);
     }
-    if (StoreHost *host = StoreHost::instance())
-        host->LabelWritten(path);
+    if (m_pHost)
+        m_pHost->LabelWritten(path);
     return TRUE;
 }
 
@@ -136,20 +136,20 @@ int CFileSet::GetPaperLabel(int index)
     return e ? ClampLabel(e->label) : 0;
 }
 
-BOOL CFileSet::SetPaperLabel(int index, int label)
+BOOL CFileSet::SetPaperLabel(int index, int label, QString *error)
 {
     FILEDATA *e = Entry(index);
-    if (!e || !WriteLabel(e->path, label))
+    if (!e || !WriteLabel(e->path, label, 0, error))
         return FALSE;
     e->label = ClampLabel(label);
-    if (StoreHost *host = StoreHost::instance())
-        host->PaperLabelSet(QString(e->path));
+    if (m_pHost)
+        m_pHost->PaperLabelSet(QString(e->path));
     return TRUE;
 }
 
-BOOL CFileSet::SetLabelByPath(const QString &path, int label)
+BOOL CFileSet::SetLabelByPath(const QString &path, int label, QString *error)
 {
-    if (!WriteLabel(path, label))
+    if (!WriteLabel(path, label, 0, error))
         return FALSE;
     const int index = FindPaper(path, FALSE);
     if (index >= 0)

@@ -1,6 +1,7 @@
 // The folder scan of the paper set: the entries of one box folder, filtered
 // and put in the box's order, with the day placeholders of a schedule box.
 
+#include "common/StringIds.h"
 #include "store/CFileSet.h"
 
 #include "common/FileTime.h"
@@ -25,11 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kDateKeyId = 61599;     // "%y年%m月%d日"
-constexpr int kWeekdaysId = 61602;    // seven equal-length weekday names, Sunday first
-constexpr int kDayTitleId = 61604;    // "%Y年%m月%d日（week）"
-constexpr int kMonthNamesId = 61618;  // "JanFeb..."
 
 const QString kArrangeName = QStringLiteral("Arrange.ini");
 const QString kAttachmentName = QStringLiteral("Attachment.ini");
@@ -153,7 +149,7 @@ QString formatDate(const QString &layout, const QDate &date)
 
 QString weekdayName(const QDate &date)
 {
-    const QString names = LoadString(kWeekdaysId);
+    const QString names = LoadString(IDS_WEEKDAYS);
     const qsizetype n = names.size() / 7;
     return names.mid((date.dayOfWeek() % 7) * n, n); // Sunday first
 }
@@ -306,7 +302,7 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
     const AttachmentList attachments(ReadAttachmentList(folder));
     const bool showBackups = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("ShowBakFile"), 0) != 0;
     const QDateTime now = Now();
-    QString today = LoadString(kDateKeyId);
+    QString today = LoadString(IDS_DATE_KEY);
     today = FoldedName(formatDate(today.replace(QLatin1String("%y"), QLatin1String("%Y")), now.date()));
 
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -405,8 +401,8 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
 void CFileSet::AddDayPlaceholders(QList<FILEDATA> &list, const QString &prefix, int days) const
 {
     const QDateTime now = Now();
-    const QString dayKeyLayout = LoadString(kDateKeyId);
-    const QString titleLayout = LoadString(kDayTitleId);
+    const QString dayKeyLayout = LoadString(IDS_DATE_KEY);
+    const QString titleLayout = LoadString(IDS_DAY_TITLE);
     for (int d = 0; d < days; ++d) {
         const QDateTime day = now.addDays(d);
         const QDate date = day.date();
@@ -460,14 +456,14 @@ BOOL CFileSet::ParseDateTitle(const QString &titleIn, int *parts)
     for (const QString &mark : {QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")})
         title.replace(mark, QLatin1String("."));
     title += tail;
-    QString layout = LoadString(kDayTitleId);
+    QString layout = LoadString(IDS_DAY_TITLE);
     for (const QString &mark : {QStringLiteral("（"), QStringLiteral("）")})
         title.replace(mark, QLatin1String("."));
     for (const QString &mark : {QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日"), QStringLiteral("（"),
                                 QStringLiteral("）")})
         layout.replace(mark, QLatin1String("."));
 
-    const QString monthNames = LoadString(kMonthNamesId);
+    const QString monthNames = LoadString(IDS_MONTH_NAMES);
     int year = 0, month = 0, day = 0;
     auto take = [&](QStringView code, QStringView value) {
         const int n = LeadingNumber(value);

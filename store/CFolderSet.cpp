@@ -5,7 +5,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
-#include "store/StoreHost.h"
 #include "store/StoreRandom.h"
 
 #include <QDir>
@@ -325,17 +324,17 @@ QString CFolderSet::GetReturnMarkName(int index)
     return LoadString(kReturnMarkNames[size_t(index)]);
 }
 
-QString CFolderSet::DocumentsDataFolder(BOOL warn, bool rememberFallback) const
+QString CFolderSet::DocumentsDataFolder(BOOL warn, bool rememberFallback, QString *notice) const
 {
     QString documents;
     if (GetSpecialFolder(documents, CSIDL_PERSONAL))
         return withoutOneTrailingSeparator(documents) + QLatin1Char('/') + kDataFolderName;
     const QString fallback = QDir::homePath() + QLatin1Char('/') + kDataFolderName;
     if (warn) {
-        if (StoreHost *host = StoreHost::instance()) {
-            host->ShowStoreMessage(QStringLiteral("このコンピュータには「マイ ドキュメント」フォルダが見つからなかったので、\n%1\n"
-                                                  "に紙のデータを保存するフォルダを作成しました。")
-                                       .arg(fallback));
+        if (notice) {
+            *notice = QStringLiteral("このコンピュータには「マイ ドキュメント」フォルダが見つからなかったので、\n%1\n"
+                                     "に紙のデータを保存するフォルダを作成しました。")
+                          .arg(fallback);
         }
         if (rememberFallback)
             __WriteProfileString(QStringLiteral("Option"), QStringLiteral("NewTray"), fallback);
@@ -343,18 +342,18 @@ QString CFolderSet::DocumentsDataFolder(BOOL warn, bool rememberFallback) const
     return fallback;
 }
 
-QString CFolderSet::GetDataRoot(BOOL warn) const
+QString CFolderSet::GetDataRoot(BOOL warn, QString *notice) const
 {
     QString root;
     __GetProfileString(QStringLiteral("Option"), QStringLiteral("NewTray"), root);
     if (!root.isEmpty())
         return withoutOneTrailingSeparator(root);
-    return DocumentsDataFolder(warn, true);
+    return DocumentsDataFolder(warn, true, notice);
 }
 
-QString CFolderSet::GetDefaultDataFolder(BOOL warn) const
+QString CFolderSet::GetDefaultDataFolder(BOOL warn, QString *notice) const
 {
-    return DocumentsDataFolder(warn, false);
+    return DocumentsDataFolder(warn, false, notice);
 }
 
 QString CFolderSet::GetAppDataFolder() const

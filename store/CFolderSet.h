@@ -58,8 +58,10 @@ public:
 
     // Where new boxes are made: Option/NewTray, else "Vopa Data" in the
     // documents folder.
-    QString GetDataRoot(BOOL warn) const;
-    QString GetDefaultDataFolder(BOOL warn) const;
+    // With warn, notice (when given) tells the user where the data went
+    // when there is no documents folder.
+    QString GetDataRoot(BOOL warn, QString *notice = nullptr) const;
+    QString GetDefaultDataFolder(BOOL warn, QString *notice = nullptr) const;
     QString GetAppDataFolder() const;
     // The backup folder with a trailing separator; created when it can be.
     QString GetBackupFolder() const;
@@ -75,7 +77,7 @@ public:
 private:
     // The documents folder followed by "/Vopa Data", or the fallback under
     // the home folder with the message shown when warn is set.
-    QString DocumentsDataFolder(BOOL warn, bool rememberFallback) const;
+    QString DocumentsDataFolder(BOOL warn, bool rememberFallback, QString *notice) const;
     static bool ReadTopic(int section, CTopic &topic);
     static void WriteTopic(int section, const CTopic &topic);
 

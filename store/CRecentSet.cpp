@@ -1,16 +1,15 @@
 #include "store/CRecentSet.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/PathLimits.h"
 #include "platform/VopaSet.h"
 #include "store/CFolderSet.h"
 #include "store/PathParts.h"
-#include "store/StoreHost.h"
 
 namespace {
 
 const QString kSection = QStringLiteral("Recent");
-constexpr int kTooLongId = 61314;
 
 QString nameKey(int i) { return QString::number(i); }
 QString idKey(int i) { return QString::number(i) + QLatin1Char('D'); }
@@ -175,7 +174,7 @@ QString CRecentSet::GetRecentPath(int id)
     return PathParts::Join(folder, m_names[i]);
 }
 
-BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path)> &openPath)
+BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path)> &openPath, QString *error)
 {
     const QString path = GetRecentPath(id);
     if (path.isEmpty())
@@ -184,8 +183,8 @@ BOOL CRecentSet::OpenRecent(int id, const std::function<BOOL(const QString &path
     const QString name = m_names[i];
     const int boxId = m_ids[i];
     if (!PathLimits::Fits(path)) {
-        if (StoreHost *host = StoreHost::instance())
-            host->ShowStoreMessage(LoadString(kTooLongId));
+        if (error)
+            *error = LoadString(IDS_PATH_TOO_LONG);
         RemoveRecent(name, boxId);
         return FALSE;
     }

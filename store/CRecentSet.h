@@ -62,8 +62,8 @@ public:
 
     // Opens entry id - kFirstCommand through openPath (the frame's
     // OpenPath). An entry that cannot be opened, or whose path the system
-    // cannot handle, is removed.
-    BOOL OpenRecent(int id, const std::function<BOOL(const QString &path)> &openPath);
+    // cannot handle, is removed; error (when given) then says why.
+    BOOL OpenRecent(int id, const std::function<BOOL(const QString &path)> &openPath, QString *error = nullptr);
     // The path entry id - kFirstCommand stands for: the folder of its box
     // when the box still exists, else its stored folder; empty for an empty
     // entry.

@@ -1,5 +1,6 @@
 #include "store/PaperLoader.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int kUntitledId = 61597; // "無題"
 constexpr qsizetype kLongTitle = 45;
 const QByteArray kUtf8Signature = QByteArrayLiteral("\xef\xbb\xbf");
 
@@ -55,7 +55,7 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     paper.opened = true;
     paper.isTxt = ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
     const QString titleLine = TitleLine(path, title, paper.isTxt);
-    const bool makeTitle = !(paper.isTxt && title.contains(LoadString(kUntitledId)));
+    const bool makeTitle = !(paper.isTxt && title.contains(LoadString(IDS_UNTITLED)));
 
     QString body;
     const QString utf16 = utf16Code(bytes);

@@ -1,5 +1,7 @@
 #include "store/PaperText.h"
 
+#include "common/StringIds.h"
+
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
@@ -193,7 +195,5 @@ std::optional<QByteArray> PaperText::Encode(CTextCodeConverter &converter, const
 
 int PaperText::WriteFailedMessageId(int err)
 {
-    constexpr int kCreateFailedId = 61266;
-    constexpr int kWriteFailedId = 61205;
-    return err == ENOENT || err == EACCES || err == EPERM || err == EROFS ? kCreateFailedId : kWriteFailedId;
+    return err == ENOENT || err == EACCES || err == EPERM || err == EROFS ? IDS_CREATE_FAILED : IDS_WRITE_FAILED;
 }

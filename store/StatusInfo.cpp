@@ -1,14 +1,9 @@
 #include "store/StatusInfo.h"
 
 #include "common/FileTime.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "store/codec/Cp932.h"
-
-namespace {
-
-constexpr int kLineColId = 61465;
-
-} // namespace
 
 int StatusInfo::CaretColumn(QStringView beforeCaret, bool wideTab)
 {
@@ -26,7 +21,7 @@ int StatusInfo::CaretColumn(QStringView beforeCaret, bool wideTab)
 
 QString StatusInfo::LineColText(int line, int column)
 {
-    return QString::asprintf(qUtf8Printable(LoadString(kLineColId)), line, column);
+    return QString::asprintf(qUtf8Printable(LoadString(IDS_LINE_COLUMN)), line, column);
 }
 
 QString StatusInfo::FormatTime(const FILETIME &local)

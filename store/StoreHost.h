@@ -5,19 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-// What the store asks of the main frame: messages to the user, the frame's
-// record of the store's own writes into the box folder, and the clipboard.
-// The store links Qt Core only, so these are answered by the frame (and by a
-// fake in the tests). Without a host the store shows nothing and tells no one.
+// What the store tells the main frame as it works: the frame's record of
+// the store's own writes into the box folder, label notices, the clipboard
+// and the questions of file operations. The store links Qt Core only, so
+// these are answered by the frame's adapter (and by a fake in the tests),
+// handed to each paper set (CFileSet::SetStoreHost). Without a host the
+// store tells no one. What the user must read the store returns as text.
 class StoreHost
 {
 public:
-    // The host of this process, or null.
-    static StoreHost *instance();
-    static void setInstance(StoreHost *host);
-
-    // A message box with one of the store's texts.
-    virtual void ShowStoreMessage(const QString &text) = 0;
     // WATCHDATA::bSaving: set while the store writes into the box folder, so
     // that the folder watch takes the change for the program's own.
     virtual void SetSavingFlag(bool saving) = 0;

@@ -1,19 +1,12 @@
 #include "store/ViewModes.h"
 
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
-
-#include <algorithm>
-#include <array>
 
 namespace {
 
 constexpr int kModes = 3;
-// The command of each mode, by mode.
-constexpr std::array<UINT, kModes> kModeCommands = {ViewModes::kViewCommand, ViewModes::kProcessCommand,
-                                                    ViewModes::kSourceCommand};
-constexpr int kTextInputId = 61409;
-constexpr int kSourceId = 61410;
 
 } // namespace
 
@@ -56,18 +49,7 @@ int ViewModes::Step(const State &state, bool forward)
     return -1;
 }
 
-UINT ViewModes::CommandOf(int mode)
-{
-    return kModeCommands[size_t(std::clamp(mode, int(View), int(Source)))];
-}
-
-int ViewModes::ModeOfCommand(UINT command)
-{
-    const auto found = std::find(kModeCommands.begin(), kModeCommands.end(), command);
-    return found == kModeCommands.end() ? -1 : int(found - kModeCommands.begin());
-}
-
 QString ViewModes::SourceCommandText(const State &state)
 {
-    return LoadString(!state.newPaper && CFileSet::IsHtmlExt(state.ext, TRUE) ? kSourceId : kTextInputId);
+    return LoadString(!state.newPaper && CFileSet::IsHtmlExt(state.ext, TRUE) ? IDS_SOURCE : IDS_TEXT_INPUT);
 }

@@ -7,19 +7,11 @@
 // The three ways a paper is shown: 0 view (the browser shows the page or
 // document), 1 process (the browser shows it for editing), 2 source (the
 // text editor shows the file's text). Which a paper offers follows from its
-// extension class; the frame switches with three commands and F5 / Shift+F5.
+// extension class.
 class ViewModes
 {
 public:
     enum Mode { View = 0, Process = 1, Source = 2 };
-    // The frame's commands.
-    enum Command : UINT {
-        kViewCommand = 33259,
-        kProcessCommand = 33349,
-        kSourceCommand = 33347,
-        kNextCommand = 33350,     // F5
-        kPreviousCommand = 33379, // Shift+F5
-    };
 
     // What the rules look at in the frame.
     struct State
@@ -39,9 +31,6 @@ public:
     // F5 (forward) and Shift+F5: the mode to switch to, or -1 when the
     // paper offers no other (the frame beeps).
     static int Step(const State &state, bool forward);
-    // The command that switches to mode, and back.
-    static UINT CommandOf(int mode);
-    static int ModeOfCommand(UINT command);
     // The text of the source command: "ソース" for HTML papers, else
     // "文字入力".
     static QString SourceCommandText(const State &state);

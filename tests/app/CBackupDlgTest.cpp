@@ -1,5 +1,6 @@
 #include "app/CBackupDlg.h"
 
+#include "platform/gui/Prompt.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QApplication>
@@ -63,18 +64,18 @@ TEST_F(CBackupDlgTest, ListsTheBackupsOldestFirstAndShowsOneInItsDetectedCode)
 TEST_F(CBackupDlgTest, CopiesTheShownTextAndDeletesAllOnlyWhenTheUserSaysYes)
 {
     CBackupDlg dialog(PaperBackups(dir.path()), converter, "utf-8");
-    QStringList told;
-    dialog.tell = [&](const QString &t) { told.append(t); };
+    Prompt::Script user;
+    const QStringList &told = user.texts;
     list(dialog)->setCurrentRow(0);
     dialog.OnCopy();
     EXPECT_EQ(QApplication::clipboard()->text(), "plain text");
     EXPECT_EQ(told.size(), 1);
 
-    dialog.askYesNo = [](const QString &) { return false; };
+    user.NextAnswer(Prompt::No);
     dialog.OnDeleteAll();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 
-    dialog.askYesNo = [](const QString &) { return true; };
+    user.NextAnswer(Prompt::Yes);
     dialog.OnDeleteAll();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);
     EXPECT_EQ(list(dialog)->count(), 0);

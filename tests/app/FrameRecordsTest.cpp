@@ -1,4 +1,6 @@
 #include "app/CMainFrame.h"
+#include "app/PaperRoad.h"
+#include "common/CommandIds.h"
 
 #include "editors/CEditEx.h"
 #include "panes/StatusBar.h"
@@ -131,7 +133,7 @@ TEST_F(FrameRecordsTest, TheStatusBarShowsTheCaretTheTimeAndTheCode)
     editor->SetText(QString::fromUtf16(u"first\r\n日\tx"));
     const int end = editor->GetWindowTextLength();
     editor->SetSel(end, end);
-    frame->m_strOpenCharset = "euc-jp";
+    frame->Papers().Loader().m_strOpenCharset = "euc-jp";
     frame->UpdateStatusInfo(1);
     const StatusBar *bar = frame->StatusParent()->Bar();
     QString created, written;
@@ -165,6 +167,6 @@ TEST_F(FrameRecordsTest, TheRecentMenuShowsItsEntriesAndOpensThem)
     items[0]->trigger();
     EXPECT_EQ(frame->GetPaperPath(-100), box + "/b.txt");
     // A command its update rule disables does nothing, however it arrives.
-    frame->RouteCommand(CMainFrame::ID_RECENT_FIRST + 1);
+    frame->RouteCommand(ID_RECENT_FIRST + 1);
     EXPECT_EQ(frame->GetPaperPath(-100), box + "/b.txt");
 }

@@ -1,4 +1,5 @@
 #include "app/CIVApp.h"
+#include "app/BoxSwitch.h"
 #include "app/CMainChild.h"
 #include "app/CMainFrame.h"
 
@@ -78,7 +79,7 @@ protected:
     // Waits until the frame has read the folder again, at most timeoutMs.
     bool waitForRescans(int count, int timeoutMs = 3000)
     {
-        return QTest::qWaitFor([&] { return m_frame->RescanCount() >= count; }, timeoutMs);
+        return QTest::qWaitFor([&] { return m_frame->Boxes().RescanCount() >= count; }, timeoutMs);
     }
 
     QTemporaryDir m_data;
@@ -90,10 +91,10 @@ protected:
 
 TEST_F(MainFrameTest, AForeignChangeInTheBoxShowsInTheList)
 {
-    ASSERT_NE(m_frame->WatchThread(), nullptr);
+    ASSERT_NE(m_frame->Boxes().WatchThread(), nullptr);
     EXPECT_EQ(m_frame->GetPaperCount(), 2);
     m_frame->OpenPaper(m_frame->FindPaper("b.txt"), TRUE, FALSE);
-    const int before = m_frame->RescanCount();
+    const int before = m_frame->Boxes().RescanCount();
 
     touch(box + "/0.txt"); // written by another program; sorts first
     ASSERT_TRUE(waitForRescans(before + 1));
@@ -103,7 +104,7 @@ TEST_F(MainFrameTest, AForeignChangeInTheBoxShowsInTheList)
     EXPECT_EQ(m_frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
 
     ASSERT_TRUE(QFile::rename(box + "/0.txt", box + "/z.txt"));
-    ASSERT_TRUE(waitForRescans(m_frame->RescanCount() + 1));
+    ASSERT_TRUE(waitForRescans(m_frame->Boxes().RescanCount() + 1));
     EXPECT_NE(m_frame->FindPaper("z.txt"), -1);
     EXPECT_EQ(m_frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
 }
@@ -111,32 +112,32 @@ TEST_F(MainFrameTest, AForeignChangeInTheBoxShowsInTheList)
 TEST_F(MainFrameTest, OwnChangesAreReadOnceAfterTheBurst)
 {
     QTest::qWait(100);
-    const int before = m_frame->RescanCount();
+    const int before = m_frame->Boxes().RescanCount();
     // One mark for a move of five papers, as a drop target sets it.
-    m_frame->m_watch.bOwnListChange = 1;
+    m_frame->Boxes().m_watch.bOwnListChange = 1;
     for (int i = 0; i < 5; ++i) {
         touch(box + QStringLiteral("/own%1.txt").arg(i));
         QTest::qWait(30);
     }
-    EXPECT_EQ(m_frame->RescanCount(), before); // nothing read during the burst
+    EXPECT_EQ(m_frame->Boxes().RescanCount(), before); // nothing read during the burst
     ASSERT_TRUE(waitForRescans(before + 1, 5000));
     QTest::qWait(500);
-    EXPECT_EQ(m_frame->RescanCount(), before + 1);
+    EXPECT_EQ(m_frame->Boxes().RescanCount(), before + 1);
     EXPECT_EQ(m_frame->GetPaperCount(), 7);
-    EXPECT_FALSE(m_frame->IsTimerRunning(CMainFrame::kOwnChangeTimer));
+    EXPECT_FALSE(m_frame->IsTimerRunning(FrameHost::kOwnChangeTimer));
 
     // While the store saves, the watch does not report at all.
-    m_frame->m_watch.bSaving = 1;
+    m_frame->Boxes().m_watch.bSaving = 1;
     touch(box + "/saved.txt");
     QTest::qWait(300);
-    EXPECT_EQ(m_frame->RescanCount(), before + 1);
-    m_frame->m_watch.bSaving = 0;
+    EXPECT_EQ(m_frame->Boxes().RescanCount(), before + 1);
+    m_frame->Boxes().m_watch.bSaving = 0;
 }
 
 TEST_F(MainFrameTest, TheOpenPaperDeletedElsewhere)
 {
     m_frame->OpenPaper(m_frame->FindPaper("a.txt"), TRUE, FALSE);
-    const int before = m_frame->RescanCount();
+    const int before = m_frame->Boxes().RescanCount();
     ASSERT_TRUE(QFile::remove(box + "/a.txt"));
     ASSERT_TRUE(waitForRescans(before + 1));
     // The paper that took its place is opened.
@@ -145,23 +146,23 @@ TEST_F(MainFrameTest, TheOpenPaperDeletedElsewhere)
 
 TEST_F(MainFrameTest, TheWatchFollowsTheBoxAndStopsPromptly)
 {
-    const FolderWatchThread *first = m_frame->WatchThread();
+    const FolderWatchThread *first = m_frame->Boxes().WatchThread();
     ASSERT_NE(first, nullptr);
     m_frame->SelectBox(0, 0, 1, 1, 1);
-    EXPECT_EQ(m_frame->WatchThread(), first); // same folder, same watch
+    EXPECT_EQ(m_frame->Boxes().WatchThread(), first); // same folder, same watch
     m_frame->SelectBox(1, 0, 1, 1, 1);
-    ASSERT_NE(m_frame->WatchThread(), nullptr);
-    EXPECT_EQ(m_frame->WatchThread()->folder(), other);
-    EXPECT_EQ(m_frame->m_watch.szWatchPath, other);
+    ASSERT_NE(m_frame->Boxes().WatchThread(), nullptr);
+    EXPECT_EQ(m_frame->Boxes().WatchThread()->folder(), other);
+    EXPECT_EQ(m_frame->Boxes().m_watch.szWatchPath, other);
 
     // Removing the watched folder ends the thread by itself.
     ASSERT_TRUE(QDir(other).removeRecursively());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->WatchThread()->isFinished(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_frame->Boxes().WatchThread()->isFinished(); }, 3000));
     QElapsedTimer clock;
     clock.start();
-    m_frame->StopWatchThread();
+    m_frame->Boxes().StopWatchThread();
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(m_frame->WatchThread(), nullptr);
+    EXPECT_EQ(m_frame->Boxes().WatchThread(), nullptr);
 }
 
 VOPA_TEST_CHILD(fakeSender)
@@ -197,7 +198,7 @@ QString runSender(const QStringList &args)
 
 TEST_F(MainFrameTest, MessagesFromAnotherProgram)
 {
-    const int before = m_frame->RescanCount();
+    const int before = m_frame->Boxes().RescanCount();
     const QString hex = [](UINT m) { return QStringLiteral("0x%1").arg(m, 0, 16); }(WM_VOPA_FOLDERCHANGED);
     __WriteProfileString(QStringLiteral("Tag\\7"), QStringLiteral("Dir"), box);
     __WriteProfileString(QStringLiteral("Tag\\8"), QStringLiteral("Dir"), other);
@@ -212,7 +213,7 @@ TEST_F(MainFrameTest, MessagesFromAnotherProgram)
         QString::number(WM_VOPA_TAGCHANGED), "8", "0",
     });
     EXPECT_EQ(results, "0 0 1 0 0");
-    EXPECT_EQ(m_frame->RescanCount(), before + 1);
+    EXPECT_EQ(m_frame->Boxes().RescanCount(), before + 1);
 
     // A second start's hand-over: mode 11 takes the file from TempOpenPath.
     __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("TempOpenPath"), box + "/b.txt");
@@ -231,28 +232,28 @@ TEST_F(MainFrameTest, MessagesFromAnotherProgram)
 
 TEST_F(MainFrameTest, PrivateMessagesAndTimersInsideTheProgram)
 {
-    const int before = m_frame->RescanCount();
+    const int before = m_frame->Boxes().RescanCount();
     PostWindowMessage(m_frame.get(), WM_VOPA_FOLDERCHANGED);
     ASSERT_TRUE(waitForRescans(before + 1));
 
     // Changes marked as the program's own go through the debounce timers.
-    m_frame->m_watch.bRenaming = 1;
-    m_frame->m_watch.bOwnListChange = 1;
+    m_frame->Boxes().m_watch.bRenaming = 1;
+    m_frame->Boxes().m_watch.bOwnListChange = 1;
     SendWindowMessage(m_frame.get(), WM_VOPA_FOLDERCHANGED);
-    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kRenameTimer));
-    m_frame->OnTimer(CMainFrame::kRenameTimer);
-    EXPECT_EQ(m_frame->m_watch.bRenaming, 0);
-    EXPECT_FALSE(m_frame->IsTimerRunning(CMainFrame::kRenameTimer));
+    EXPECT_TRUE(m_frame->IsTimerRunning(FrameHost::kRenameTimer));
+    m_frame->OnTimer(FrameHost::kRenameTimer);
+    EXPECT_EQ(m_frame->Boxes().m_watch.bRenaming, 0);
+    EXPECT_FALSE(m_frame->IsTimerRunning(FrameHost::kRenameTimer));
 
-    m_frame->m_watch.bSaving = 1;
+    m_frame->Boxes().m_watch.bSaving = 1;
     SendWindowMessage(m_frame.get(), WM_VOPA_FOLDERCHANGED);
-    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kSavingTimer));
-    m_frame->OnTimer(CMainFrame::kSavingTimer);
-    EXPECT_EQ(m_frame->m_watch.bSaving.load(), 0);
-    EXPECT_EQ(m_frame->RescanCount(), before + 1);
+    EXPECT_TRUE(m_frame->IsTimerRunning(FrameHost::kSavingTimer));
+    m_frame->OnTimer(FrameHost::kSavingTimer);
+    EXPECT_EQ(m_frame->Boxes().m_watch.bSaving.load(), 0);
+    EXPECT_EQ(m_frame->Boxes().RescanCount(), before + 1);
 
     // With F4OLD on, a dock-frame request with wParam 0 does nothing.
-    m_frame->m_bF4Old = 1;
+    m_frame->Settings().m_bF4Old = 1;
     const QRect geometry = m_frame->geometry();
     EXPECT_EQ(SendWindowMessage(m_frame.get(), WM_VOPA_DOCKFRAME, 0, 1), 0);
     EXPECT_EQ(m_frame->geometry(), geometry);
@@ -286,7 +287,7 @@ TEST_F(MainFrameTest, FastStartHidesTheFrameWhileDadidedRuns)
     EXPECT_FALSE(m_frame->isVisible());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(m_frame->windowTitle(), VopaNames::kFastStartTitle);
-    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kFastStartTimer));
+    EXPECT_TRUE(m_frame->IsTimerRunning(FrameHost::kFastStartTimer));
     EXPECT_EQ(FindWindow(VopaNames::kFrameClass, VopaNames::kFastStartTitle), m_frame->windowId());
     EXPECT_FALSE(IsWindowVisible(m_frame->windowId()));
 
@@ -299,7 +300,7 @@ TEST_F(MainFrameTest, FastStartHidesTheFrameWhileDadidedRuns)
 
     // Left hidden, the frame ends when its timer fires.
     m_frame->close();
-    m_frame->OnTimer(CMainFrame::kFastStartTimer);
+    m_frame->OnTimer(FrameHost::kFastStartTimer);
     EXPECT_EQ(closed.count(), 1);
     __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("SyncTask"), 0);
     NamedBlock::remove(VopaNames::kDadidedMap);
@@ -383,7 +384,7 @@ TEST_F(MainFrameTest, TheMainChildPlacesItsPanesByTheLayout)
     auto *tabs = new QWidget;
     child->SetPane(CMainChild::Editor, editor);
     child->SetPane(CMainChild::TabStrip, tabs);
-    m_frame->m_bStatusBar = 1;
+    m_frame->Settings().m_bStatusBar = 1;
     child->resize(800, 600);
     child->RecalcLayout();
 
@@ -412,9 +413,9 @@ TEST_F(MainFrameTest, TheEditorTakesTheBoxFormatAndArmsTheSaveTimer)
     EXPECT_EQ(shownText, text);
     EXPECT_EQ(shownMark, mark);
 
-    EXPECT_FALSE(m_frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
+    EXPECT_FALSE(m_frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
     editor->TypeText("x");
-    EXPECT_TRUE(m_frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
+    EXPECT_TRUE(m_frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
 }
 
 TEST(CIVAppTest, TheFixedPhraseStartOffersTheTemplate)

@@ -3,6 +3,8 @@
 // file really moved.
 
 #include "tests/app/PaperRoadFixture.h"
+#include "app/BoxSwitch.h"
+#include "app/PaperRoad.h"
 
 #include "common/FileTime.h"
 #include "common/StringTable.h"
@@ -38,15 +40,15 @@ protected:
         typeAtEnd("!");
         expireSaveTimer(); // saved: the recent list and the date index know it
         ASSERT_TRUE(frame->AddTag(box + "/memo.txt", 1000, 0));
-        ASSERT_TRUE(frame->GetDateIndex().FindDateKey(box + "/memo.txt", day));
+        ASSERT_TRUE(frame->Papers().GetDateIndex().FindDateKey(box + "/memo.txt", day));
     }
 
     // The entries under day, by their box path.
     QStringList dateEntries() const
     {
         QStringList paths;
-        const auto it = frame->GetDateIndex().map().find(day);
-        if (it != frame->GetDateIndex().map().end()) {
+        const auto it = frame->Papers().GetDateIndex().map().find(day);
+        if (it != frame->Papers().GetDateIndex().map().end()) {
             for (const QString &entry : it->second)
                 paths.append(entry.section(QLatin1Char(','), -1));
         }
@@ -115,18 +117,18 @@ TEST_F(PaperMoveTest, AFailedMoveChangesNoRecord)
 {
     openMemoWithRecords();
     ASSERT_TRUE(QDir(other).removeRecursively());
-    const auto indexBefore = frame->GetDateIndex().map();
-    const int before = frame->RescanCount();
+    const auto indexBefore = frame->Papers().GetDateIndex().map();
+    const int before = frame->Boxes().RescanCount();
     EXPECT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 0);
     EXPECT_EQ(modal.texts, QStringList{LoadString(61327)});
     EXPECT_EQ(read(box + "/memo.txt"), "hello!");
     EXPECT_EQ(label(box + "/memo.txt"), 3);
-    EXPECT_EQ(frame->GetDateIndex().map(), indexBefore);
+    EXPECT_EQ(frame->Papers().GetDateIndex().map(), indexBefore);
     frame->LoadRecent();
     EXPECT_EQ(frame->RecentFolder(0), box);
     EXPECT_EQ(frame->GetTags().first().Dir, box);
     settle(100);
-    EXPECT_EQ(frame->RescanCount(), before);
+    EXPECT_EQ(frame->Boxes().RescanCount(), before);
     EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/memo.txt");
 }
 
@@ -143,12 +145,9 @@ TEST_F(PaperMoveTest, ATakenNameInTheTargetBoxIsAskedAboutAndKept)
 {
     write(other + "/memo.txt", "already there");
     openMemoWithRecords();
-    QString asked;
-    modal.answer = [&](const QString &text) {
-        asked = text;
-        return QMessageBox::No;
-    };
+    modal.NextAnswer(Prompt::No);
     EXPECT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 0);
+    const QString asked = modal.texts.value(modal.texts.size() - 1);
     EXPECT_EQ(asked, QStringLiteral("「memo.txt」は既にあります。\n置き換えますか？"));
     EXPECT_EQ(read(other + "/memo.txt"), "already there");
     EXPECT_EQ(read(box + "/memo.txt"), "hello!");

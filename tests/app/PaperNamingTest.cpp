@@ -3,6 +3,8 @@
 // the paper is left.
 
 #include "tests/app/PaperRoadFixture.h"
+#include "app/BoxSwitch.h"
+#include "app/PaperRoad.h"
 
 #include "common/FileTime.h"
 #include "common/StringTable.h"
@@ -63,9 +65,9 @@ TEST_F(PaperNamingTest, AChangedHeadingRenamesThePaperWithItsLabelAndRecords)
     frame->LoadRecent();
     EXPECT_EQ(frame->RecentName(0), "notes.txt");
     QString day;
-    ASSERT_TRUE(frame->GetDateIndex().FindDateKey(box + "/notes.txt", day));
+    ASSERT_TRUE(frame->Papers().GetDateIndex().FindDateKey(box + "/notes.txt", day));
     EXPECT_EQ(day, QFileInfo(box + "/notes.txt").lastModified().toString("yyyyMMdd"));
-    EXPECT_FALSE(frame->GetDateIndex().FindDateKey(box + "/memo.txt", day));
+    EXPECT_FALSE(frame->Papers().GetDateIndex().FindDateKey(box + "/memo.txt", day));
 
     // The list is read again and keeps the paper under its new name.
     settle(400);
@@ -150,9 +152,9 @@ TEST_F(PaperNamingTest, ThePendingSaveIsWrittenBeforeThePaperIsLeft)
         ASSERT_TRUE(open("memo.txt"));
         const QByteArray typed = "+" + QByteArray::number(++round);
         typeAtEnd(QString::fromLatin1(typed));
-        ASSERT_TRUE(frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
+        ASSERT_TRUE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
         leave();
-        EXPECT_FALSE(frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
+        EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
         EXPECT_TRUE(read(box + "/memo.txt").endsWith(typed)) << read(box + "/memo.txt").constData();
         settle();
     }
@@ -176,16 +178,16 @@ TEST_F(PaperNamingTest, PapersThatCannotBeEditedAreNeverWritten)
     ASSERT_TRUE(open("data.txt"));
     EXPECT_FALSE(editor()->isEnabled());
     EXPECT_TRUE(editor()->GetWindowText().contains("このファイルは純粋なテキストファイルではありません。"));
-    frame->SetTimer(CMainFrame::kAutoSaveTimer, 300); // as a keystroke of the paper before would have
-    frame->OnTimer(CMainFrame::kAutoSaveTimer);
+    frame->SetTimer(FrameHost::kAutoSaveTimer, 300); // as a keystroke of the paper before would have
+    frame->OnTimer(FrameHost::kAutoSaveTimer);
     EXPECT_EQ(read(box + "/data.txt"), QByteArray("A\0BCD", 5));
 
     // A write-protected paper arms no save and a left-over one writes nothing.
     ASSERT_TRUE(open("memo.txt"));
     ASSERT_TRUE(frame->SetReadOnly(TRUE));
     typeAtEnd("!");
-    frame->SetTimer(CMainFrame::kAutoSaveTimer, 300);
-    frame->OnTimer(CMainFrame::kAutoSaveTimer);
+    frame->SetTimer(FrameHost::kAutoSaveTimer, 300);
+    frame->OnTimer(FrameHost::kAutoSaveTimer);
     EXPECT_EQ(read(box + "/memo.txt"), "hello\r\nworld");
     frame->SetReadOnly(FALSE);
 }
@@ -197,7 +199,7 @@ TEST_F(PaperNamingTest, AShiftJisPaperStaysShiftJisWithItsLineEnds)
     write(box + "/和文.txt", sjis);
     settle(300);
     ASSERT_TRUE(open("和文.txt"));
-    EXPECT_EQ(frame->m_strOpenCharset, "shift-jis");
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
     EXPECT_EQ(editor()->GetWindowText(), QStringLiteral("和文\r\n日本語の紙です。\r\nふたつめの行"));
     typeAtEnd(QStringLiteral("、追記"));
     expireSaveTimer();
@@ -255,9 +257,9 @@ TEST_F(PaperNamingTest, AForeignChangeWhileANewPaperIsTypedKeepsItsText)
     settle(300);
     frame->NewPaper(TRUE, TRUE);
     typeAtEnd("Idea\r\ntext");
-    const int before = frame->RescanCount();
+    const int before = frame->Boxes().RescanCount();
     write(box + "/capture.txt", "a capture arrives"); // another program writes into the box
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->RescanCount() > before; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Boxes().RescanCount() > before; }, 2000));
     settle(400);
     EXPECT_EQ(read(box + "/Idea.txt"), "text");
     EXPECT_EQ(read(box + "/New_File.txt"), "someone else's");
@@ -296,7 +298,7 @@ TEST_F(PaperNamingTest, TheCaptionNamesTheBoxOrThePaper)
     EXPECT_EQ(frame->windowTitle(), "Box - Vopadesk");
 
     __WriteProfileInt("Option", "TitleBar", 1);
-    frame->m_bDisplayCharset = 1;
+    frame->Settings().m_bDisplayCharset = 1;
     frame->UpdateTitleBar(0);
     EXPECT_EQ(frame->windowTitle(), "memo.txt - Vopadesk [Box] [UTF-8]");
     ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 2));

@@ -5,65 +5,18 @@
 #include "editors/CEditEx.h"
 #include "platform/AtomicFile.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "store/CTopic.h"
 #include "tests/support/TestFiles.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-
-// Answers the message boxes and dialogs the frame shows, so that a test
-// never waits on a modal window: every message box text is kept, and
-// answer decides the button (the default one when it gives none).
-class ModalAnswerer
-{
-public:
-    ModalAnswerer()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { answerOpen(); });
-        m_timer.start(10);
-    }
-
-    QStringList texts;
-    std::function<QMessageBox::StandardButton(const QString &text)> answer;
-    // Dialogs that are no message box (the code question) are handed here;
-    // without it they are rejected.
-    std::function<void(QDialog *)> dialog;
-
-private:
-    void answerOpen()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            texts.append(box->text());
-            const QMessageBox::StandardButton button = answer ? answer(box->text()) : QMessageBox::NoButton;
-            if (button != QMessageBox::NoButton && box->button(button))
-                box->button(button)->click();
-            else if (box->defaultButton())
-                box->defaultButton()->click();
-            else
-                box->done(QMessageBox::Ok);
-        } else if (auto *other = qobject_cast<QDialog *>(modal)) {
-            if (dialog)
-                dialog(other);
-            else
-                other->reject();
-        }
-    }
-
-    QTimer m_timer;
-};
 
 // A main frame over three boxes in a temporary data folder ("Box" current,
 // "Other", and the trash box), with the paper set's clock fixed, and the
@@ -143,8 +96,8 @@ protected:
     // The keystroke timer runs out now.
     void expireSaveTimer()
     {
-        ASSERT_TRUE(frame->IsTimerRunning(CMainFrame::kAutoSaveTimer));
-        frame->OnTimer(CMainFrame::kAutoSaveTimer);
+        ASSERT_TRUE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+        frame->OnTimer(FrameHost::kAutoSaveTimer);
     }
 
     // Lets the posted folder changes be read.
@@ -154,5 +107,6 @@ protected:
     QString box, other, trash;
     QDateTime now{QDate(2024, 5, 1), QTime(15, 30, 12)};
     std::unique_ptr<CMainFrame> frame;
-    ModalAnswerer modal;
+    // The user's answers: no test waits on a modal window.
+    Prompt::Script modal;
 };

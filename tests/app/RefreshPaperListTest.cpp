@@ -3,13 +3,11 @@
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "store/CTopic.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,13 +74,8 @@ TEST_F(RefreshPaperListTest, KeepsTheOpenPaperWhileItIsListed)
 TEST_F(RefreshPaperListTest, SaysSoWhenTheBoxCannotBeRead)
 {
     ASSERT_TRUE(QDir(box).removeRecursively());
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
-    });
+    Prompt::Script user;
     frame->RefreshPaperList();
+    const QString shown = user.texts.value(0);
     EXPECT_EQ(shown, LoadString(61352));
 }

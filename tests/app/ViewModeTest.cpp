@@ -5,6 +5,8 @@
 // run the web engine.
 
 #include "tests/app/PaperRoadFixture.h"
+#include "app/PaperRoad.h"
+#include "common/CommandIds.h"
 
 #include "app/CCharsetCheckDlg.h"
 #include "editors/CWBParent.h"
@@ -40,19 +42,6 @@ protected:
     {
         PaperRoadFixture::SetUp();
         SetMessageBeepHook([this](UINT) { ++beeps; });
-        // The frame's dialogs and message boxes are answered here, never in
-        // a modal loop.
-        frame->m_execDialog = [this](QDialog &dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
-                messages.append(box->text());
-                return int(QMessageBox::No);
-            }
-            dialogs.append(dialog.metaObject()->className());
-            if (!answer)
-                return int(QDialog::Rejected);
-            answer(dialog);
-            return dialog.result();
-        };
     }
 
     void TearDown() override
@@ -123,10 +112,19 @@ protected:
                                 .arg(text));
     }
 
+    // The next dialog is answered by answer.
+    void answerDialog(const std::function<void(QDialog &)> &answer)
+    {
+        modal.NextDialog([answer](QDialog &dialog) {
+            answer(dialog);
+            return dialog.result();
+        });
+    }
+
     int beeps = 0;
-    QStringList messages;
-    QStringList dialogs;
-    std::function<void(QDialog &)> answer;
+    // The frame's message texts and the class names of its dialogs.
+    const QStringList &messages = modal.texts;
+    const QStringList &dialogs = modal.dialogs;
 };
 
 } // namespace
@@ -156,7 +154,7 @@ TEST_F(ViewModeTest, TheMenuOffersTheModesOfEachKindOfPaper)
     };
     for (const Row &row : rows) {
         show(QString::fromUtf8(row.paper), row.mode);
-        frame->m_bLinkBoxMode = row.linkList;
+        frame->Settings().m_bLinkBoxMode = row.linkList;
         const QList<QAction *> items = viewModeItems();
         ASSERT_EQ(items.size(), 6);
         QString enabled, marked;
@@ -172,7 +170,7 @@ TEST_F(ViewModeTest, TheMenuOffersTheModesOfEachKindOfPaper)
         EXPECT_TRUE(items[4]->isEnabled() && items[5]->isEnabled());
         EXPECT_EQ(items[4]->shortcut(), QKeySequence(Qt::Key_F5));
         EXPECT_EQ(items[5]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
-        frame->m_bLinkBoxMode = 0;
+        frame->Settings().m_bLinkBoxMode = 0;
     }
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(dialogs.isEmpty());
@@ -195,18 +193,20 @@ TEST_F(ViewModeTest, F5BeepsWhereThePaperOffersNoOtherModeAndAsksWhereOnlyAnothe
     // A paper the browser cannot edit: the desktop's program is offered
     // (declined here), and the paper stays as it was shown.
     show("table.csv");
+    modal.NextAnswer(Prompt::No);
     editor()->setFocus();
     QTest::keyClick(editor(), Qt::Key_F5);
     EXPECT_EQ(messages, QStringList{"このファイルを標準のソフトで編集します。"});
     EXPECT_TRUE(showsSource());
     EXPECT_TRUE(editor()->isEnabled());
-    EXPECT_EQ(frame->m_bHtmlEdit, 0);
+    EXPECT_EQ(frame->Papers().m_bHtmlEdit, 0);
 
     show("pic.jpg");
-    frame->RouteCommand(ViewModes::kNextCommand);
+    modal.NextAnswer(Prompt::No);
+    frame->RouteCommand(ID_VIEW_MODE_NEXT);
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(frame->GetViewMode(), 0);
-    EXPECT_EQ(frame->m_bHtmlEdit, 0);
+    EXPECT_EQ(frame->Papers().m_bHtmlEdit, 0);
     EXPECT_EQ(beeps, 2);
 }
 
@@ -215,7 +215,7 @@ TEST_F(ViewModeTest, AWriteProtectedPaperIsNotEditedInTheBrowser)
     // An HTML paper shown as source stays there.
     show("page.html", 2);
     ASSERT_TRUE(frame->SetReadOnly(TRUE));
-    frame->RouteCommand(ViewModes::kProcessCommand);
+    frame->RouteCommand(ID_VIEW_MODE_PROCESS);
     EXPECT_EQ(messages, QStringList{"このファイルは書き込み禁止の状態です。"});
     EXPECT_TRUE(showsSource());
     EXPECT_EQ(frame->MainHost()->GetBrowser(), nullptr);
@@ -224,14 +224,14 @@ TEST_F(ViewModeTest, AWriteProtectedPaperIsNotEditedInTheBrowser)
     // answered.
     show("memo.txt");
     ASSERT_TRUE(frame->SetReadOnly(TRUE));
-    answer = [](QDialog &dialog) { dialog.accept(); };
-    frame->RouteCommand(ViewModes::kProcessCommand);
+    answerDialog([](QDialog &dialog) { dialog.accept(); });
+    frame->RouteCommand(ID_VIEW_MODE_PROCESS);
     EXPECT_EQ(dialogs, QStringList{"CHtmlChangeDlg"});
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(read(path("memo.txt")), "hello");
     EXPECT_FALSE(QFileInfo::exists(path("memo.html")));
     EXPECT_TRUE(showsSource());
-    EXPECT_EQ(frame->m_nNextViewMode, -1);
+    EXPECT_EQ(frame->Papers().m_nNextViewMode, -1);
     frame->SetReadOnly(FALSE);
 }
 
@@ -242,24 +242,24 @@ TEST_F(ViewModeTest, TheSourceIsReadAgainInACodeChosenForIt)
     write(path("old.htm"), euc);
     settle(300);
     // However it was read at first (no question asked then).
-    frame->m_bNoBaseCharsetQuestion = 1;
+    frame->Settings().m_bNoBaseCharsetQuestion = 1;
     show("old.htm", 2);
-    frame->m_bNoBaseCharsetQuestion = 0;
-    frame->m_strForcedCharset = "euc-jp";
-    frame->m_strForcedPath = path("old.htm");
+    frame->Settings().m_bNoBaseCharsetQuestion = 0;
+    frame->Papers().Loader().m_strForcedCharset = "euc-jp";
+    frame->Papers().Loader().m_strForcedPath = path("old.htm");
     ASSERT_TRUE(frame->SetViewMode(2));
     EXPECT_EQ(editor()->GetWindowText(), QStringLiteral("old.htm\r\n<p>日本語</p>"));
-    EXPECT_EQ(frame->m_strOpenCharset, "euc-jp");
-    EXPECT_TRUE(frame->m_strForcedCharset.isEmpty());
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "euc-jp");
+    EXPECT_TRUE(frame->Papers().Loader().m_strForcedCharset.isEmpty());
     QString remembered;
     EXPECT_TRUE(frame->GetRememberedCharset(path("old.htm"), remembered));
     EXPECT_EQ(remembered, "euc-jp");
 
     // Already the source: no code is asked for, as it would only change how
     // the text read in one code is written back.
-    frame->RouteCommand(ViewModes::kSourceCommand);
+    frame->RouteCommand(ID_VIEW_MODE_SOURCE);
     EXPECT_TRUE(dialogs.isEmpty());
-    EXPECT_EQ(frame->m_strOpenCharset, "euc-jp");
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "euc-jp");
 }
 
 TEST_F(ViewModeTest, F5TurnsATextPaperIntoAPageEditedInTheBrowserAndBack)
@@ -276,10 +276,10 @@ TEST_F(ViewModeTest, F5TurnsATextPaperIntoAPageEditedInTheBrowserAndBack)
     EXPECT_FALSE(QFileInfo::exists(path("memo.html")));
 
     // Converted, keeping the text paper: the page opens for editing.
-    answer = [](QDialog &dialog) {
+    answerDialog([](QDialog &dialog) {
         dialog.findChild<QCheckBox *>(QString::number(CHtmlChangeDlg::IDC_KEEPTEXT))->setChecked(true);
         dialog.accept();
-    };
+    });
     QTest::keyClick(editor(), Qt::Key_F5);
     EXPECT_EQ(dialogs.size(), 2);
     EXPECT_EQ(read(path("memo.txt")), "hello");
@@ -288,7 +288,7 @@ TEST_F(ViewModeTest, F5TurnsATextPaperIntoAPageEditedInTheBrowserAndBack)
     ASSERT_TRUE(waitForPage(path("memo.html"), true));
     EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), path("memo.html"));
     EXPECT_EQ(frame->GetViewMode(), 1);
-    EXPECT_EQ(frame->m_nNextViewMode, -1);
+    EXPECT_EQ(frame->Papers().m_nNextViewMode, -1);
 
     // F5 from the paper list: the page's source, unchanged on disk.
     const QByteArray page = read(path("memo.html"));
@@ -307,7 +307,7 @@ TEST_F(ViewModeTest, AnEditedPageIsWrittenBackOnlyWhenItChanged)
     // written first.
     show("page.html", 2);
     typeAtEnd("<!--typed-->");
-    frame->RouteCommand(ViewModes::kProcessCommand);
+    frame->RouteCommand(ID_VIEW_MODE_PROCESS);
     const QString file = path("page.html");
     EXPECT_TRUE(read(file).endsWith("<!--typed-->"));
     ASSERT_TRUE(waitForPage(file, true));
@@ -316,7 +316,7 @@ TEST_F(ViewModeTest, AnEditedPageIsWrittenBackOnlyWhenItChanged)
     // Back to the page without a change: nothing is written.
     const QByteArray unchanged = read(file);
     const QDateTime written = QFileInfo(file).lastModified();
-    frame->RouteCommand(ViewModes::kViewCommand);
+    frame->RouteCommand(ID_VIEW_MODE_VIEW);
     EXPECT_EQ(frame->GetViewMode(), 0);
     EXPECT_EQ(read(file), unchanged);
     EXPECT_EQ(QFileInfo(file).lastModified(), written);
@@ -324,7 +324,7 @@ TEST_F(ViewModeTest, AnEditedPageIsWrittenBackOnlyWhenItChanged)
 
     // A save while editing (as when the program loses the focus) leaves the
     // hidden source as the file now is.
-    frame->RouteCommand(ViewModes::kProcessCommand);
+    frame->RouteCommand(ID_VIEW_MODE_PROCESS);
     ASSERT_TRUE(waitForPage(file, true));
     typeIntoPage("two");
     EXPECT_EQ(frame->SaveCurrentPaper(), 1);
@@ -333,7 +333,7 @@ TEST_F(ViewModeTest, AnEditedPageIsWrittenBackOnlyWhenItChanged)
 
     // Leaving for the source writes the latest change, which the editor shows.
     typeIntoPage("three");
-    frame->RouteCommand(ViewModes::kSourceCommand);
+    frame->RouteCommand(ID_VIEW_MODE_SOURCE);
     EXPECT_TRUE(showsSource());
     const QString saved = QString::fromUtf8(read(file));
     EXPECT_TRUE(saved.contains("<p id=\"p\">onetwothree</p>"));

@@ -156,10 +156,10 @@ TEST_F(ClipboardTest, WriteProtectionRefusesCutAndPaste)
     editor.Load(QStringLiteral("a[bc]d"));
     editor.SetReadOnlyFlag(TRUE);
     QGuiApplication::clipboard()->setText(QStringLiteral("x"));
-    editor.OnEditCut();
-    editor.OnEditPaste();
+    editor.OnCommand(ID_EDIT_CUT);
+    editor.OnCommand(ID_EDIT_PASTE);
     EXPECT_EQ(editor.beeps, 2);
     EXPECT_EQ(editor.Text(), QStringLiteral("abcd"));
-    EXPECT_FALSE(editor.IsCommandEnabled(CEditCore::ID_EDIT_CLEAR));
-    EXPECT_TRUE(editor.IsCommandEnabled(CEditCore::ID_EDIT_COPY));
+    EXPECT_FALSE(editor.IsCommandEnabled(ID_EDIT_CLEAR));
+    EXPECT_TRUE(editor.IsCommandEnabled(ID_EDIT_COPY));
 }

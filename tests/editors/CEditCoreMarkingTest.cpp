@@ -60,8 +60,8 @@ TEST(MarkingTest, OnlyForWritableTextPapers)
     frame.ext = QStringLiteral(".html");
     TestEditor editor(&frame);
     editor.Load(QStringLiteral("[ab]"));
-    EXPECT_FALSE(editor.IsCommandEnabled(CEditCore::ID_MARKER));
-    editor.OnMarker();
+    EXPECT_FALSE(editor.IsCommandEnabled(ID_MARKER));
+    editor.OnCommand(ID_MARKER);
     EXPECT_EQ(editor.beeps, 1);
     EXPECT_EQ(editor.Text(), QStringLiteral("ab"));
 }

@@ -3,6 +3,7 @@
 #include "editors/CWBParent.h"
 #include "editors/IBrowserFrame.h"
 #include "platform/AtomicFile.h"
+#include "platform/gui/CommandTable.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QStringList>
@@ -50,7 +51,7 @@ public:
     QString editorText;
     QStringList attached;
     QStringList statusTexts;
-    QList<UINT> commands;
+    CommandTable commands;
 
     void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -77,8 +78,7 @@ public:
     void ShowStatusParts(bool) override {}
     void SetStatusText(const QString &text) override { statusTexts.append(text); }
     QString CurrentBoxName() override { return {}; }
-    void RouteCommand(UINT id) override { commands.append(id); }
-    bool IsCommandEnabled(UINT) override { return true; }
+    CommandTable &Commands() override { return commands; }
 
     QString OpenPaperPath() override { return openPath; }
     bool OpenPath(const QString &path, bool) override

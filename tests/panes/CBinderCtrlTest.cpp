@@ -28,7 +28,7 @@ protected:
         list->resize(500, 400);
         list->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-        list->UpdateList(0);
+        list->UpdateList(ListChange::NewCount);
     }
     QPoint RowCenter(int row) const { return list->visualRect(list->Model()->index(row, 0)).center(); }
     int Row(const QString &fileName) const
@@ -143,7 +143,7 @@ TEST_F(CBinderCtrlTest, OpeningAPaperPastTheGroupOpensTheGroup)
     AddPapers(400);
     Show();
     frame.files.SetCurSel(399);
-    list->UpdateList(1);
+    list->UpdateList(ListChange::Selection);
     EXPECT_TRUE(list->Model()->IsGroupOpen());
     const QModelIndex row = list->Model()->index(400, 0);
     EXPECT_TRUE(list->selectionModel()->isRowSelected(400, QModelIndex()));

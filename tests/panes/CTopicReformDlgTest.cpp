@@ -1,13 +1,12 @@
 #include "panes/CTopicReformDlg.h"
 
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,15 +26,6 @@ protected:
     }
 
     QString lostFolder() const { return dir.filePath(QStringLiteral("data/旅行")); }
-
-    // Message boxes of the dialog are answered as soon as they show.
-    static void answerMessageBoxes()
-    {
-        QTimer::singleShot(0, [] {
-            if (QWidget *box = QApplication::activeModalWidget())
-                box->close();
-        });
-    }
 
     QTemporaryDir dir;
     CFolderSet boxes;
@@ -83,7 +73,7 @@ TEST_F(CTopicReformDlgTest, TheLostFolderIsMadeAgain)
 {
     CTopicReformDlg dialog(boxes, [this] { ++reselected; });
     dialog.m_strPath = lostFolder();
-    answerMessageBoxes();
+    Prompt::Script user; // the dialog's notice is answered
     dialog.OnRecreateFolder();
     EXPECT_TRUE(QDir(lostFolder()).exists());
     EXPECT_EQ(reselected, 1);
@@ -98,7 +88,7 @@ TEST_F(CTopicReformDlgTest, AFolderThatCannotBeMadeLeavesTheDialogOpen)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     dialog.m_strPath = dir.filePath(QStringLiteral("file/box"));
-    answerMessageBoxes();
+    Prompt::Script user; // the dialog's notice is answered
     dialog.OnRecreateFolder();
     EXPECT_EQ(reselected, 0);
     EXPECT_EQ(dialog.result(), 0);

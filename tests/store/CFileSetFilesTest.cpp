@@ -25,7 +25,11 @@ QString u(const char16_t *text) { return QString::fromUtf16(text); }
 class CFileSetFilesTest : public StoreFixture
 {
 protected:
-    CFileSetFilesTest() { QDir().mkpath(box()); }
+    CFileSetFilesTest()
+    {
+        QDir().mkpath(box());
+        files.SetStoreHost(&host);
+    }
 
     QString box() const { return path("box"); }
     QString paper(const QString &name, const QByteArray &bytes = "text")
@@ -50,9 +54,9 @@ TEST_F(CFileSetFilesTest, AWriteProtectedPaperIsNeverReplacedAndTheUserIsTold)
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     open("locked.txt");
     for (const QString &target : {QString(), file}) {
-        host.messages.clear();
-        EXPECT_FALSE(files.SavePaperText("new text", target, TRUE, "utf-8", {}));
-        EXPECT_EQ(host.messages, QStringList{LoadString(61266)});
+        QString error;
+        EXPECT_FALSE(files.SavePaperText("new text", target, TRUE, "utf-8", {}, &error));
+        EXPECT_EQ(error, LoadString(61266));
         EXPECT_EQ(readFile(file), "kept");
     }
     EXPECT_EQ(QFileInfo(file).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
@@ -85,10 +89,10 @@ TEST_F(CFileSetFilesTest, AConversionThatGivesNothingLeavesTheFileAndSaysSo)
 {
     const QString file = paper("keep.txt", "precious");
     open("keep.txt");
-    EXPECT_FALSE(files.SavePaperText("new text", QString(), TRUE, "x-no-such-code", {}));
+    QString error;
+    EXPECT_FALSE(files.SavePaperText("new text", QString(), TRUE, "x-no-such-code", {}, &error));
     EXPECT_EQ(readFile(file), "precious");
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_EQ(host.messages[0], QString::fromUtf8("文字変換に失敗したため、保存出来ませんでした。"));
+    EXPECT_EQ(error, QString::fromUtf8("文字変換に失敗したため、保存出来ませんでした。"));
 }
 
 // A child whose files may hold only a few bytes: the save's write fails.
@@ -96,14 +100,14 @@ VOPA_TEST_CHILD(limitedSave)
 {
     ::signal(SIGXFSZ, SIG_IGN);
     VopaSet::useFile(args.at(1));
-    FakeHost host;
     CFileSet files;
     files.Reload(args.at(0));
     files.SetCurSel(files.FindPaper("paper.txt"));
     struct rlimit limit = {4, 4};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const BOOL saved = files.SavePaperText("a much longer text than four bytes", QString(), TRUE, "utf-8", {});
-    return !saved && host.messages.value(0) == LoadString(61205) ? 0 : 1;
+    QString error;
+    const BOOL saved = files.SavePaperText("a much longer text than four bytes", QString(), TRUE, "utf-8", {}, &error);
+    return !saved && error == LoadString(61205) ? 0 : 1;
 }
 
 TEST_F(CFileSetFilesTest, AFailedWriteLeavesThePaperAsItWas)
@@ -123,9 +127,10 @@ TEST_F(CFileSetFilesTest, SavingWithoutAPaperOrIntoAVanishedFileFails)
     const QString file = paper("gone.txt");
     open("gone.txt");
     QFile::remove(file);
-    EXPECT_FALSE(files.SavePaperText("x", QString(), TRUE, "utf-8", {}));
+    QString error;
+    EXPECT_FALSE(files.SavePaperText("x", QString(), TRUE, "utf-8", {}, &error));
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(host.messages.value(1), LoadString(61266));
+    EXPECT_EQ(error, LoadString(61266));
     // A new file is written where a path is given.
     EXPECT_TRUE(files.SavePaperText("x", box() + "/new.txt", FALSE, "utf-8", {}));
     EXPECT_EQ(readFile(box() + "/new.txt"), "x");
@@ -167,9 +172,10 @@ TEST_F(CFileSetFilesTest, MovingIntoAMissingFolderMovesNothing)
 {
     const QString a = paper("a.txt");
     files.Reload(box());
-    EXPECT_FALSE(files.MoveOrCopyPapers({a}, {path("nowhere")}, FALSE, FALSE));
+    QString error;
+    EXPECT_FALSE(files.MoveOrCopyPapers({a}, {path("nowhere")}, FALSE, FALSE, nullptr, &error));
     EXPECT_TRUE(QFile::exists(a));
-    EXPECT_EQ(host.messages, QStringList{QString::fromUtf8("送り先のフォルダが存在しません。")});
+    EXPECT_EQ(QStringList{error}, QStringList{QString::fromUtf8("送り先のフォルダが存在しません。")});
 }
 
 TEST_F(CFileSetFilesTest, DeletingGoesToTheTrashOrAsksBeforeDeletingForGood)

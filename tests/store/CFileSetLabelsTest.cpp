@@ -16,6 +16,7 @@ protected:
     {
         QDir().mkpath(path("box"));
         makeFile(file, "2024-01-01T09:00:00", "2024-02-01T09:00:00");
+        files.SetStoreHost(&host);
     }
 
     QString fallbackKey() const { return CFileSet::FileTimeKey(created); }
@@ -130,8 +131,9 @@ TEST_F(CFileSetLabelsTest, WithoutAttributesTheFallbackCarriesTheLabel)
 
 TEST_F(CFileSetLabelsTest, AMissingFileCannotBeLabelled)
 {
-    EXPECT_FALSE(files.WriteLabel(path("box/gone.txt"), 2));
-    EXPECT_EQ(host.messages, QStringList{QStringLiteral("このファイルには重要度が設定できません。")});
+    QString error;
+    EXPECT_FALSE(files.WriteLabel(path("box/gone.txt"), 2, 0, &error));
+    EXPECT_EQ(QStringList{error}, QStringList{QStringLiteral("このファイルには重要度が設定できません。")});
     EXPECT_TRUE(host.labelsWritten.isEmpty());
     EXPECT_TRUE(VopaSet::instance().keys("LabelForOldWin").isEmpty());
 }

@@ -57,6 +57,7 @@ protected:
     {
         QDir().mkpath(box());
         files.SetClock(today);
+        files.SetStoreHost(&host);
     }
 
     QString box() const { return path("box"); }

@@ -58,7 +58,6 @@ protected:
     static QString storedFolder(int i) { return VopaSet::instance().getString(kSection, QString::number(i) + "P"); }
     static int id(int entry) { return CRecentSet::kFirstCommand + entry; }
 
-    FakeHost host;
     CFolderSet boxes;
     CRecentSet recent;
 };
@@ -156,10 +155,11 @@ TEST_F(CRecentSetTest, OpeningFollowsTheBoxAndRemovesWhatCannotOpen)
     // An entry of a sub-box (ID 0) opens from its stored folder.
     EXPECT_TRUE(recent.OpenRecent(id(2), opener));
     // A paper that cannot be opened loses its entry.
-    EXPECT_FALSE(recent.OpenRecent(id(1), opener));
+    QString error;
+    EXPECT_FALSE(recent.OpenRecent(id(1), opener, &error));
     EXPECT_EQ(opened, QStringList({"/moved/Work/memo.txt", "/data/Work/sub/sub.txt", "/data/Gone/lost.txt"}));
     EXPECT_EQ(storedNames().mid(0, 3), QStringList({"memo.txt", "sub.txt", ""}));
-    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(error.isEmpty());
 
     // Outside the menu's range and empty entries open nothing.
     EXPECT_FALSE(recent.OpenRecent(id(-1), opener));
@@ -237,10 +237,10 @@ TEST_F(CRecentSetTest, LongPathsOpenAndOnlyWhatTheSystemCannotNameIsRefused)
     EXPECT_TRUE(recent.OpenRecent(id(0), opener));
     EXPECT_EQ(opened, QStringList({deep + "/" + longName}));
 
-    EXPECT_FALSE(recent.OpenRecent(id(1), opener));
+    QString error;
+    EXPECT_FALSE(recent.OpenRecent(id(1), opener, &error));
     EXPECT_EQ(opened.size(), 1);
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_EQ(host.messages[0], LoadString(61314));
+    EXPECT_EQ(error, LoadString(61314));
     EXPECT_EQ(storedNames()[1], "");
 }
 

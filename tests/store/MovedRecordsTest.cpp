@@ -43,7 +43,6 @@ protected:
     QString from() const { return path("From"); }
     QString to() const { return path("To"); }
 
-    FakeHost host;
     CFolderSet boxes;
     CFileSet files;
     CRecentSet recent;

@@ -45,7 +45,6 @@ protected:
     }
 
     QDateTime now = QDateTime::fromString("2024-05-20T10:30:05", Qt::ISODate);
-    FakeHost host;
     CFileSet files;
     int taken = 0;
 };

@@ -57,7 +57,6 @@ protected:
         return files.SavePaperText(PaperText::MarkersForSave(text, ext), QString(), TRUE, QString(), loader.OpenFormat());
     }
 
-    FakeHost host;
     CFileSet files;
     CTextCodeConverter converter;
     PaperLoader loader{files, converter};

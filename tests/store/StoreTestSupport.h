@@ -35,10 +35,6 @@ using TestFiles::writeFile;
 class FakeHost : public StoreHost
 {
 public:
-    FakeHost() { StoreHost::setInstance(this); }
-    ~FakeHost() { StoreHost::setInstance(nullptr); }
-
-    void ShowStoreMessage(const QString &text) override { messages.append(text); }
     void SetSavingFlag(bool on) override { saving = on; }
     void PostFolderChanged() override { ++folderChanged; }
     void LabelWritten(const QString &path) override { labelsWritten.append(path); }
@@ -55,7 +51,6 @@ public:
     }
     void ReleaseBrowser() override { ++browserReleased; }
 
-    QStringList messages;
     bool saving = false;
     int folderChanged = 0;
     QStringList labelsWritten;

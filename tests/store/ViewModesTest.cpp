@@ -90,11 +90,6 @@ TEST(ViewModesTest, F5StepsToTheNextModeThePaperOffers)
     fresh.newPaper = true;
     EXPECT_EQ(ViewModes::Step(fresh, true), -1);
     EXPECT_EQ(ViewModes::Step(fresh, false), -1);
-
-    for (int mode = 0; mode < 3; ++mode)
-        EXPECT_EQ(ViewModes::ModeOfCommand(ViewModes::CommandOf(mode)), mode);
-    EXPECT_EQ(ViewModes::CommandOf(ViewModes::Process), 33349u);
-    EXPECT_EQ(ViewModes::ModeOfCommand(ViewModes::kNextCommand), -1);
 }
 
 TEST(ViewModesTest, TheSourceCommandNamesWhatItShows)

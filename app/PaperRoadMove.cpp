@@ -1,10 +1,18 @@
 // Moving the open paper into another box, or putting a copy of it there,
 // with its label, recent entry, tags and date entry following it.
 
-#include "app/CMainFrame.h"
+#include "app/PaperRoad.h"
 
+#include "app/BoxSwitch.h"
+#include "app/FrameHost.h"
 #include "editors/CWBParent.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+#include "store/CRecentSet.h"
+#include "store/CTagSet.h"
+#include "store/CTopic.h"
+#include "store/codec/CTextCodeConverter.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,22 +31,22 @@ public:
 
 } // namespace
 
-int CMainFrame::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
+int PaperRoad::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
 {
-    const CTopic *target = GetTopic(box);
-    if (!target || IsNewPaper())
+    const CTopic *target = m_frame.boxes.GetTopic(box);
+    if (!target || m_frame.files.IsNewPaper())
         return 0;
     // The paper goes as it was last typed.
     FlushPendingSave();
     int blank = 0;
-    if (!SaveCurrentPaper() && LeaveBrowserView(7, &blank)) {
-        DEFERREDACTION &pending = m_wndBrowserHost->m_pendingAction;
+    if (!SaveCurrentPaper() && LeaveBrowserView(DEFERREDACTION::MovePaper, &blank)) {
+        DEFERREDACTION &pending = PendingAction();
         pending.nArg1 = box;
         pending.nArg2 = bCopy;
         return 0;
     }
     const WaitCursor wait;
-    const QString source = GetPaperPath(kCurrent);
+    const QString source = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const QString folder = target->GetPath();
 
     // The date entry is worked out while the file is still in its place,
@@ -50,15 +58,17 @@ int CMainFrame::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
         if (movedEntry != DateIndex::TrashMarker())
             addKey = key;
     } else if (target->GetType() == 0 && m_dateIndex.MakeDateEntry(source, movedEntry, -1)) {
-        const QString relative = DateIndex::MakeBoxRelativePath(folder + QLatin1Char('/') + GetFileNamePart(source),
+        const QString relative = DateIndex::MakeBoxRelativePath(folder + QLatin1Char('/') + m_frame.files.GetFileNamePart(source),
                                                                 *target);
         movedEntry = movedEntry.left(movedEntry.lastIndexOf(QLatin1Char(',')) + 1) + relative;
         addKey = DateIndex::DayKeyOfFile(source);
     }
 
     QList<FileOps::Result> results;
-    if (!MoveOrCopyPapers({source}, {folder}, bCopy, bRenameOnCollision, &results)) {
-        if (blank && m_wndBrowserHost->GetBrowser())
+    QString error;
+    if (!m_frame.files.MoveOrCopyPapers({source}, {folder}, bCopy, bRenameOnCollision, &results, &error)) {
+        Tell(error);
+        if (blank && BrowserHost()->GetBrowser())
             ShowFileInBrowser(source);
         return 0;
     }
@@ -69,11 +79,28 @@ int CMainFrame::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
         m_dateIndex.RemoveDateEntry(key, source);
     if (!bCopy) {
         FollowMovedPapers(results, target->GetID());
-        m_watch.bOwnListChange = 1;
-        PostFolderChanged();
+        m_frame.parts.boxes->m_watch.bOwnListChange = 1;
+        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
     }
     if (blank && QFileInfo::exists(source))
         ShowFileInBrowser(source);
-    PostWindowMessage(this, WM_VOPA_PLAYDROPSOUND);
+    m_frame.host.PostFrameMessage(WM_VOPA_PLAYDROPSOUND);
     return 1;
+}
+
+BOOL PaperRoad::MovePapers(const QStringList &sources, const QString &folder, int boxId, BOOL copy, BOOL rename)
+{
+    QList<FileOps::Result> results;
+    QString error;
+    const BOOL done = m_frame.files.MoveOrCopyPapers(sources, {folder}, copy, rename, &results, &error);
+    Tell(error);
+    if (!copy)
+        FollowMovedPapers(results, boxId);
+    return done;
+}
+
+void PaperRoad::FollowMovedPapers(const QList<FileOps::Result> &results, int boxId)
+{
+    m_frame.recent.FollowMovedPapers(results, boxId);
+    m_frame.tags.FollowMovedPapers(results, boxId);
 }

@@ -2,15 +2,27 @@
 // file-name dialog. 300 ms after the last change the open paper is written,
 // and its file takes the name of its first line.
 
-#include "app/CMainFrame.h"
+#include "app/PaperRoad.h"
 
+#include "app/BoxSwitch.h"
+#include "app/FrameHost.h"
+#include "app/FrameSettings.h"
+#include "common/FileTime.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
 #include "editors/CWebBrowser.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+#include "store/CRecentSet.h"
+#include "store/CTagSet.h"
+#include "store/CTopic.h"
+#include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
 
 #include <QFile>
@@ -21,14 +33,6 @@
 
 namespace {
 
-constexpr int kWriteFailedId = 61205;
-constexpr int kRenameFailedId = 61209;
-constexpr int kReadFailedId = 61212;
-constexpr int kPathTooLongId = 61314;
-constexpr int kFilesRenameFailedId = 61325;
-constexpr int kUntitledNameId = 61598; // "(無題_%s_%s)"
-constexpr int kUntitledDateId = 61599; // "%y年%m月%d日"
-constexpr int kFixedPhraseId = 61600;  // "定型文.txt"
 // The longest path the boxes keep, in ANSI bytes, and the longest file name.
 constexpr qsizetype kMaxPath = 260;
 constexpr qsizetype kMaxNameBytes = 255;
@@ -55,10 +59,10 @@ QString withCompanionLinks(QString text, const QString &oldTitle, const QString 
 // The name of an untitled paper: the date and time it was first saved.
 QString untitledHeading(const QDateTime &now)
 {
-    QString name = LoadString(kUntitledNameId);
+    QString name = LoadString(IDS_UNTITLED_NAME);
     const qsizetype first = name.indexOf(QLatin1String("%s"));
     if (first >= 0)
-        name.replace(first, 2, CFileSet::FormatDateLayout(LoadString(kUntitledDateId), now));
+        name.replace(first, 2, CFileSet::FormatDateLayout(LoadString(IDS_DATE_KEY), now));
     const qsizetype second = name.indexOf(QLatin1String("%s"));
     if (second >= 0)
         name.replace(second, 2, CFileSet::FormatDateLayout(QStringLiteral("%H%M%S"), now));
@@ -87,66 +91,66 @@ QString htmlPage(const QString &charset, const QString &title, const QString &st
 
 // ---- the keystroke timer -------------------------------------------------------
 
-void CMainFrame::OnAutoSave()
+void PaperRoad::OnAutoSave()
 {
-    KillTimer(kAutoSaveTimer);
+    m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
     // A warning shown in place of a paper, a paper shown elsewhere and a
     // write-protected paper are never written from the editor.
-    if (m_bNotEditable || !m_wndEdit->isEnabled() || !m_wndEdit->isVisibleTo(this) || IsReadOnly())
+    if (m_bNotEditable || !Editor()->isEnabled() || !Editor()->isVisibleTo(m_frame.host.Window()) || m_frame.files.IsReadOnly())
         return;
     MakeBackupCopy();
     QString heading;
-    m_wndEdit->GetHeadingTitle(heading);
-    MakeSafeFileName(heading);
-    const QString ext = GetPaperExt(kCurrent);
+    Editor()->GetHeadingTitle(heading);
+    m_loader.MakeSafeFileName(heading);
+    const QString ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
     if (ext == kTextExt) {
         heading.replace(QChar(PaperText::kOpenMarker), QLatin1String("[["));
         heading.replace(QChar(PaperText::kCloseMarker), QLatin1String("]]"));
     }
-    const FILEDATA *paper = IsNewPaper() ? nullptr : GetFileData(kCurrent);
+    const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
     if (paper && paper->placeholder)
         RenameFromHeading(heading, FALSE, nullptr);
-    else if (heading.isEmpty() && IsUntitledTextPaper())
+    else if (heading.isEmpty() && m_frame.files.IsUntitledTextPaper())
         SaveInPlace();
-    else if (heading.isEmpty() || IsNewPaper())
+    else if (heading.isEmpty() || m_frame.files.IsNewPaper())
         RenameFromHeading(heading, FALSE, nullptr);
-    else if (heading == GetPaperFileName(kCurrent))
+    else if (heading == m_frame.files.GetPaperFileName(CFileSet::kCurrent))
         SaveInPlace();
-    else if (ext.compare(kTextExt, Qt::CaseInsensitive) != 0 || heading != GetPaperTitle(kCurrent))
+    else if (ext.compare(kTextExt, Qt::CaseInsensitive) != 0 || heading != m_frame.files.GetPaperTitle(CFileSet::kCurrent))
         RenameFromHeading(heading, FALSE, nullptr);
     else
         SaveInPlace();
-    RefreshAttachmentFlag(PaperText::CountFileLinks(m_wndEdit->GetWindowText()));
+    RefreshAttachmentFlag(PaperText::CountFileLinks(Editor()->GetWindowText()));
 }
 
 // ---- naming -------------------------------------------------------------------
 
-int CMainFrame::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HTMLCONVERTOPTIONS *options)
+int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HTMLCONVERTOPTIONS *options)
 {
-    if (!GetTopic(kCurrent))
+    if (!m_frame.boxes.GetTopic(CFileSet::kCurrent))
         return 0;
     if (heading.isEmpty())
-        heading = untitledHeading(Now());
-    const FILEDATA *paper = IsNewPaper() ? nullptr : GetFileData(kCurrent);
+        heading = untitledHeading(m_frame.files.Now());
+    const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
     const bool placeholder = paper && paper->placeholder;
     PaperNaming naming;
-    naming.oldPath = GetPaperPath(kCurrent);
-    naming.oldTitle = GetPaperTitle(kCurrent);
+    naming.oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    naming.oldTitle = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
     if (!ChooseNewPath(heading, naming)) {
         // The paper is shown again as it is on disk, with what was typed
         // below the heading written first: only the heading is lost.
         if (paper && !placeholder) {
             SaveInPlace();
-            OpenPath(naming.oldPath, FALSE);
+            m_frame.parts.boxes->OpenPath(naming.oldPath, FALSE);
         }
         return 0;
     }
 
-    const bool fresh = !paper || placeholder || (IsUntitledTextPaper() && paper->size == 0);
-    if (fresh && heading + naming.newExt != LoadString(kFixedPhraseId)
+    const bool fresh = !paper || placeholder || (m_frame.files.IsUntitledTextPaper() && paper->size == 0);
+    if (fresh && heading + naming.newExt != LoadString(IDS_FIXED_PHRASE_FILE)
         && __GetProfileInt(QStringLiteral("Option"), QStringLiteral("AutoDate"), 0)) {
-        m_wndEdit->m_bIgnoreChange = 1;
-        m_wndEdit->InsertSignature();
+        Editor()->m_bIgnoreChange = 1;
+        Editor()->InsertSignature();
     }
 
     const QString folder = naming.newPath.left(naming.newPath.lastIndexOf(QLatin1Char('/')));
@@ -172,81 +176,81 @@ int CMainFrame::RenameFromHeading(QString &heading, BOOL bRenameCommand, const H
             // and what was typed is written under it.
             if (paper && !placeholder)
                 SaveInPlace();
-            ShowMessage(LoadString(kRenameFailedId));
+            Tell(LoadString(IDS_RENAME_FAILED));
             return 0;
         }
     }
-    const QString fileName = GetFileNamePart(naming.newPath);
+    const QString fileName = m_frame.files.GetFileNamePart(naming.newPath);
     heading = fileName.left(fileName.size() - naming.newExt.size());
     return bRenameCommand ? RenameCommand(heading, naming) : AutomaticNaming(heading, naming, options);
 }
 
-bool CMainFrame::ChooseNewPath(QString &heading, PaperNaming &naming)
+bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming)
 {
     // Device names cannot be file names on Windows: "CON" becomes "CON_".
     const qsizetype dot = heading.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? heading : heading.left(dot);
-    if (IsReservedDeviceName(base))
+    if (m_frame.files.IsReservedDeviceName(base))
         heading = base + QLatin1Char('_') + (dot < 0 ? QString() : heading.mid(dot));
 
     const qsizetype extDot = heading.lastIndexOf(QLatin1Char('.'));
     if (extDot >= 0) {
         const QString candidate = heading.mid(extDot);
-        if (IsKnownExtension(candidate.toLower())) {
+        if (m_frame.files.IsKnownExtension(candidate.toLower())) {
             naming.newExt = candidate;
             heading.truncate(extDot);
         } else {
             naming.newExt = kTextExt;
         }
     } else {
-        naming.newExt = GetPaperExt(kCurrent);
+        naming.newExt = m_frame.files.GetPaperExt(CFileSet::kCurrent);
     }
     // A name of an extension alone, or one that begins with a dot, would be
     // a hidden file that the list never shows.
     if (heading.isEmpty())
-        heading = untitledHeading(Now());
+        heading = untitledHeading(m_frame.files.Now());
     if (heading.startsWith(QLatin1Char('.')))
         heading[0] = QChar(0xff0e); // ．
 
-    QString folder = GetTopic(kCurrent)->GetCurrentPath();
-    StripTrailingBackslash(folder);
+    QString folder = m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath();
+    m_frame.files.StripTrailingBackslash(folder);
     const QString longest = heading + QStringLiteral(" (99)") + naming.newExt;
     if (Cp932::byteLength(heading) + Cp932::byteLength(folder) + 8 > kMaxPath
         || longest.toUtf8().size() > kMaxNameBytes) {
-        ShowMessage(LoadString(kPathTooLongId));
+        Tell(LoadString(IDS_PATH_TOO_LONG));
         return false;
     }
     naming.newPath = folder + QLatin1Char('/') + heading + naming.newExt;
     return true;
 }
 
-bool CMainFrame::IsNameTaken(const QString &newPath, const QString &oldPath) const
+bool PaperRoad::IsNameTaken(const QString &newPath, const QString &oldPath) const
 {
     // Another paper of the list with this name in any case keeps the box
     // usable on systems that do not tell case apart; any other file of the
     // name (one the list does not show) is never written over.
-    const int other = FindPaper(newPath);
-    if (other >= 0 && other != CFileSet::GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0)
+    const int other = m_frame.files.FindPaper(newPath);
+    if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0)
         return true;
     return newPath != oldPath && pathExists(newPath);
 }
 
-int CMainFrame::AutomaticNaming(QString &heading, const PaperNaming &naming, const HTMLCONVERTOPTIONS *options)
+int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, const HTMLCONVERTOPTIONS *options)
 {
     QString text;
     GetTextForSave(text, naming.newExt, TRUE);
     // The open paper's own code; empty leaves it to the one remembered.
-    QString charset = m_strOpenCharset;
+    QString charset = m_loader.m_strOpenCharset;
     if (options) {
-        QString title = GetPaperTitle(kCurrent);
+        QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
         QString pageHeading;
-        m_wndEdit->GetHeadingTitle(pageHeading);
+        Editor()->GetHeadingTitle(pageHeading);
         EscapeTextToHtml(text);
         EscapeTextToHtml(title);
         EscapeTextToHtml(pageHeading);
-        GetCurrentCharset(charset);
+        m_frame.files.GetCurrentCharset(charset);
         if (charset.isEmpty())
-            CFileSet::GetDefaultCharset(charset);
+            m_frame.files.GetDefaultCharset(charset);
         const QString style = options->bPlain
             ? QString()
             : QStringLiteral("<STYLE media=screen type=text/css><!--body  { line-height: 150% }--></STYLE>");
@@ -259,73 +263,73 @@ int CMainFrame::AutomaticNaming(QString &heading, const PaperNaming &naming, con
     m_strRenamedPath = naming.newPath;
 
     const auto create = [&](const QString &path) {
-        if (CreatePaperText(text, path, charset, OpenFormat()))
+        QString error;
+        if (m_frame.files.CreatePaperText(text, path, charset, m_loader.OpenFormat(), &error))
             return true;
-        if (errno == EEXIST)
-            ShowMessage(LoadString(kRenameFailedId));
+        // A name taken meanwhile is a failed naming.
+        Tell(errno == EEXIST ? LoadString(IDS_RENAME_FAILED) : error);
         return false;
     };
-    if (IsNewPaper()) {
+    if (m_frame.files.IsNewPaper()) {
         if (!create(naming.newPath))
             return 0;
         m_dateIndex.FileUnderWriteDay(naming.newPath, QString(), false);
     } else {
-        const bool placeholder = GetFileData(kCurrent)->placeholder;
+        const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
         if (naming.hasFiles) {
             if (!AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
-                ShowMessage(LoadString(kFilesRenameFailedId));
+                Tell(LoadString(IDS_FILES_RENAME_FAILED));
                 return 0;
             }
             text = withCompanionLinks(text, naming.oldTitle, heading);
         }
         // The day of a placeholder becomes a file of its own name first.
-        const bool written = placeholder ? create(naming.oldPath)
-                                         : CFileSet::SavePaperText(text, naming.oldPath, TRUE, charset, OpenFormat());
+        const bool written = placeholder ? create(naming.oldPath) : SavePaperText(text, naming.oldPath, true, charset);
         if (!written)
             return 0;
         if (naming.newPath != naming.oldPath && !AtomicFile::renameNoReplace(naming.oldPath, naming.newPath)) {
             if (naming.hasFiles)
                 AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
-            ShowMessage(LoadString(kRenameFailedId));
+            Tell(LoadString(IDS_RENAME_FAILED));
             return 0;
         }
         if (naming.hasFiles && !m_bNotEditable) {
             int start = 0, end = 0;
-            m_wndEdit->GetSel(start, end);
-            m_wndEdit->SetText(heading + naming.newExt + kCrLf + text);
-            m_wndEdit->SetSel(start, start, TRUE);
+            Editor()->GetSel(start, end);
+            Editor()->SetText(heading + naming.newExt + kCrLf + text);
+            Editor()->SetSel(start, start, TRUE);
         }
         FollowRenamedPaper(naming.newPath);
         m_dateIndex.FileUnderWriteDay(naming.newPath, naming.oldPath, false);
     }
-    emit paperListChanged(2);
+    m_frame.host.PaperListChanged(ListChange::CurrentRow);
     if (!options || !options->bAsNewPaper)
         RecordNamedPaper(naming.newPath, naming.oldPath);
-    m_watch.bRenaming = 1;
+    m_frame.parts.boxes->m_watch.bRenaming = 1;
     return 1;
 }
 
-int CMainFrame::RenameCommand(QString &heading, const PaperNaming &naming)
+int PaperRoad::RenameCommand(QString &heading, const PaperNaming &naming)
 {
     m_strRenamedPath = naming.newPath;
     if (naming.hasFiles && !AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
-        ShowMessage(LoadString(kFilesRenameFailedId));
+        Tell(LoadString(IDS_FILES_RENAME_FAILED));
         return 0;
     }
     bool deferred = false;
     if (!AtomicFile::renameNoReplace(naming.oldPath, naming.newPath)) {
-        if (!CFileSet::IsHtmlExt(naming.newExt, TRUE) && LeaveBrowserView(6)) {
+        if (!m_frame.files.IsHtmlExt(naming.newExt, TRUE) && LeaveBrowserView(DEFERREDACTION::Rename)) {
             // The browser lets go of the document first; the rename
             // finishes when the blank page is complete.
-            DEFERREDACTION &pending = m_wndBrowserHost->m_pendingAction;
+            DEFERREDACTION &pending = PendingAction();
             pending.szPath1 = naming.oldPath;
             pending.szPath2 = naming.newPath;
-            PostFolderChanged();
+            m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
             deferred = true;
         } else {
             if (naming.hasFiles)
                 AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
-            ShowMessage(LoadString(kRenameFailedId));
+            Tell(LoadString(IDS_RENAME_FAILED));
             return 0;
         }
     }
@@ -335,37 +339,37 @@ int CMainFrame::RenameCommand(QString &heading, const PaperNaming &naming)
     if (!deferred) {
         FollowRenamedPaper(naming.newPath);
         m_dateIndex.FileUnderWriteDay(naming.newPath, naming.oldPath, false);
-        emit paperListChanged(2);
+        m_frame.host.PaperListChanged(ListChange::CurrentRow);
     }
     if (!m_bNotEditable) {
         if (!page.isEmpty())
-            m_wndEdit->SetText(page);
+            Editor()->SetText(page);
         else
-            m_wndEdit->SelectHeading(heading);
+            Editor()->SelectHeading(heading);
     }
-    if (CFileSet::IsHtmlExt(naming.newExt, TRUE) && GetViewMode() == 1)
+    if (m_frame.files.IsHtmlExt(naming.newExt, TRUE) && GetViewMode() == 1)
         ShowFileInBrowser(naming.newPath);
     RecordNamedPaper(naming.newPath, naming.oldPath);
-    m_watch.bRenaming = 1;
+    m_frame.parts.boxes->m_watch.bRenaming = 1;
     return 1;
 }
 
-void CMainFrame::DeferredRename(const QString &oldPath, const QString &newPath)
+void PaperRoad::DeferredRename(const QString &oldPath, const QString &newPath)
 {
     if (!AtomicFile::renameNoReplace(oldPath, newPath)) {
-        ShowMessage(LoadString(kRenameFailedId));
-        PostWindowMessage(this, WM_VOPA_RELOADPAPER);
+        Tell(LoadString(IDS_RENAME_FAILED));
+        m_frame.host.PostFrameMessage(WM_VOPA_RELOADPAPER);
         return;
     }
     m_dateIndex.FileUnderWriteDay(newPath, oldPath, false);
 }
 
-void CMainFrame::FollowRenamedPaper(const QString &newPath)
+void PaperRoad::FollowRenamedPaper(const QString &newPath)
 {
-    FILEDATA *paper = GetFileData(kCurrent);
+    FILEDATA *paper = m_frame.files.GetFileData(CFileSet::kCurrent);
     if (!paper)
         return;
-    const QString name = GetFileNamePart(newPath);
+    const QString name = m_frame.files.GetFileNamePart(newPath);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     paper->path = newPath;
     paper->title = dot > 0 ? name.left(dot) : name;
@@ -373,23 +377,23 @@ void CMainFrame::FollowRenamedPaper(const QString &newPath)
     paper->placeholder = 0;
 }
 
-void CMainFrame::RecordNamedPaper(const QString &newPath, const QString &oldPath)
+void PaperRoad::RecordNamedPaper(const QString &newPath, const QString &oldPath)
 {
-    const CTopic *box = GetTopic(kCurrent);
+    const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
     if (!box)
         return;
-    AddRecent(newPath, box->GetID(), oldPath);
+    m_frame.recent.AddRecent(newPath, box->GetID(), oldPath);
     if (oldPath.isEmpty())
         return;
     if (box->IsSubBoxOpen())
-        MoveTags(newPath, -1, oldPath, box->GetCurrentPath());
+        m_frame.tags.MoveTags(newPath, -1, oldPath, box->GetCurrentPath());
     else
-        MoveTags(newPath, box->GetID(), oldPath);
+        m_frame.tags.MoveTags(newPath, box->GetID(), oldPath);
 }
 
 // ---- saving in place ---------------------------------------------------------------
 
-int CMainFrame::SaveInPlace()
+int PaperRoad::SaveInPlace()
 {
     if (GetViewMode() == 1) {
         CWebBrowser *browser = MainBrowser();
@@ -401,20 +405,20 @@ int CMainFrame::SaveInPlace()
     GetTextForSave(text, QString(), TRUE);
     // The file is replaced by a rename, which the folder watch would take
     // for a change of the box: timer 7 lets it speak again afterwards.
-    SetSavingFlag(true);
-    const BOOL saved = CFileSet::SavePaperText(text, QString(), TRUE, m_strOpenCharset, OpenFormat());
-    SetTimer(kSavingTimer, kSavingQuietMs);
+    m_frame.parts.boxes->SetSavingFlag(true);
+    const BOOL saved = SavePaperText(text, QString(), true, m_loader.m_strOpenCharset);
+    m_frame.host.SetTimer(FrameHost::kSavingTimer, kSavingQuietMs);
     if (!saved)
         return 0;
     m_htmlPapers.TrackMhtEdit(TRUE);
-    const QString path = GetPaperPath(kCurrent);
-    const int current = CFileSet::GetCurSel();
-    if (GetSortMode() == 1 && current > 0 && !IsFolderEntry(current - 1)) {
+    const QString path = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    const int current = m_frame.files.GetCurSel();
+    if (m_frame.files.GetSortMode() == 1 && current > 0 && !m_frame.files.IsFolderEntry(current - 1)) {
         // Sorted by last write: the list is read again with the paper on top.
         m_strRenamedPath = path;
-        PostFolderChanged();
+        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
     } else {
-        emit paperListChanged(2);
+        m_frame.host.PaperListChanged(ListChange::CurrentRow);
     }
     RecordNamedPaper(path, QString());
     m_dateIndex.FileUnderWriteDay(path, QString(), true);
@@ -423,21 +427,21 @@ int CMainFrame::SaveInPlace()
 
 // ---- the text a paper keeps ------------------------------------------------------
 
-void CMainFrame::GetTextForSave(QString &out, const QString &extIn, BOOL bMarkers) const
+void PaperRoad::GetTextForSave(QString &out, const QString &extIn, BOOL bMarkers) const
 {
-    const QString ext = extIn.isEmpty() ? GetOpenPaperExt() : extIn;
-    const QString &text = m_wndEdit->GetWindowText();
-    if (m_bIncTitle && ext.compare(kTextExt, Qt::CaseInsensitive) == 0) {
+    const QString ext = extIn.isEmpty() ? OpenPaperExt() : extIn;
+    const QString &text = Editor()->GetWindowText();
+    if (m_frame.settings.m_bIncTitle && ext.compare(kTextExt, Qt::CaseInsensitive) == 0) {
         out = text.startsWith(kCrLf) ? text.mid(2) : text;
-    } else if (m_wndEdit->HardLineCount() > 1) {
+    } else if (Editor()->HardLineCount() > 1) {
         // Without the title line (the whole of it, also when it wraps).
-        out = text.mid(m_wndEdit->HardLineStart(1));
+        out = text.mid(Editor()->HardLineStart(1));
     }
     if (bMarkers)
         out = PaperText::MarkersForSave(std::move(out), ext);
 }
 
-void CMainFrame::EscapeTextToHtml(QString &text)
+void PaperRoad::EscapeTextToHtml(QString &text)
 {
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
@@ -448,30 +452,62 @@ void CMainFrame::EscapeTextToHtml(QString &text)
     text.replace(QChar(PaperText::kCloseMarker), QLatin1String("</FONT>"));
 }
 
-BOOL CMainFrame::RewriteFilesFolderLinks(const QString &path, const QString &oldTitle, const QString &newTitle,
+BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldTitle, const QString &newTitle,
                                          QString &out, BOOL bWrite)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(LoadString(kReadFailedId));
+        Tell(LoadString(IDS_READ_FAILED));
         return FALSE;
     }
     const QByteArray bytes = file.readAll();
     QString charset;
-    GetFileCharset(path, charset);
+    m_loader.GetFileCharset(path, charset);
     if (charset.isEmpty())
-        DetectCharset(bytes, charset);
+        m_loader.DetectCharset(bytes, charset);
     if (charset.isEmpty())
-        CFileSet::GetDefaultCharset(charset);
-    ConvertToUnicode(charset, bytes, out);
+        m_frame.files.GetDefaultCharset(charset);
+    m_frame.converter.ConvertToUnicode(charset, bytes, out);
     out = withCompanionLinks(out, oldTitle, newTitle);
     if (!bWrite)
         return TRUE;
     QByteArray rewritten;
-    ConvertToCharset(charset, out, rewritten);
+    m_frame.converter.ConvertToCharset(charset, out, rewritten);
     if ((!out.isEmpty() && rewritten.isEmpty()) || !AtomicFile::write(path, rewritten)) {
-        ShowMessage(LoadString(kWriteFailedId));
+        Tell(LoadString(IDS_WRITE_FAILED));
         return FALSE;
     }
     return TRUE;
+}
+
+// ---- the browser's writes ------------------------------------------------------
+
+bool PaperRoad::SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset)
+{
+    QString error;
+    const bool saved = m_frame.files.SavePaperText(text, path, updateTime, charset, m_loader.OpenFormat(), &error);
+    Tell(error);
+    return saved;
+}
+
+bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset, bool updateTime)
+{
+    // The frame's own write: the folder watch does not take it for another
+    // program's.
+    m_frame.parts.boxes->SetSavingFlag(true);
+    const bool written = AtomicFile::write(path, bytes);
+    m_frame.parts.boxes->SetSavingFlag(false);
+    if (!written)
+        return false;
+    if (!charset.isEmpty())
+        m_frame.files.RememberCharset(path, charset);
+    if (updateTime) {
+        const int index = m_frame.files.FindPaper(path);
+        if (FILEDATA *paper = index >= 0 ? m_frame.files.GetFileData(index) : nullptr) {
+            paper->lastWrite = FileTime::toLocal(FileAttributes::lastWriteTime(path));
+            paper->size = DWORD(bytes.size());
+            paper->saved = 1;
+        }
+    }
+    return true;
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "panes/CBinderFrame.h"
+
+class CMainFrame;
+
+// What the paper list asks of the main frame, answered by the frame.
+class BinderHost final : public CBinderFrame
+{
+public:
+    explicit BinderHost(CMainFrame &frame) : m_frame(frame) {}
+
+    CFileSet &BinderFileSet() override;
+    CFolderSet &BinderFolderSet() override;
+    QIcon SmallImage(int) override { return {}; }
+    void OpenPaper(int index, BOOL) override;
+    void OpenPath(const QString &path, BOOL asNewBox) override;
+    void OpenWithShell(const QString &path, const QString &) override;
+    void FocusPaperView() override;
+    void SetSortMode(int mode) override;
+    void SendCommand(UINT id) override;
+    void DeleteSelectedPapers() override {}
+    void ShowMessage(const QString &text) override;
+
+private:
+    CMainFrame &m_frame;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/FolderWatchThread.h"
+#include "app/FrameContext.h"
+#include "common/WinTypes.h"
+
+#include <QString>
+
+#include <memory>
+
+class CEditEx;
+class CommandTable;
+
+// The box switch and the folder watch of the main frame: the box whose
+// papers the list shows, its format in the editor, the watch thread on its
+// folder, and the list read again after a change, keeping the open paper
+// by its name. Commands: the schedule term and the box repair.
+class BoxSwitch
+{
+public:
+    explicit BoxSwitch(const FrameContext &frame);
+    ~BoxSwitch();
+    BoxSwitch(const BoxSwitch &) = delete;
+    BoxSwitch &operator=(const BoxSwitch &) = delete;
+
+    void RegisterCommands(CommandTable &commands);
+
+    int SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh);
+    void ApplyBoxFormat(int box, BOOL bRedraw);
+    // A path as a paper of its box, or a folder as its box; FALSE when no
+    // box holds it. What it does beyond choosing the box and the paper comes
+    // with the paper commands.
+    BOOL OpenPath(const QString &path, BOOL bAsNewBox);
+    // Whether a box already holds path (its folder or one below it).
+    bool HasBoxFor(const QString &path);
+    // Reads the box again after the schedule term changed, keeping the open
+    // paper selected while it is still listed.
+    void RefreshPaperList();
+    // A tag of the current box changed in the tag program.
+    void OnTagChanged(int tag);
+    // Command 33403: the schedule-term choice of a schedule box.
+    void OnScheduleTermFocus();
+    // Command 33405: the box repair dialog for a box whose folder has gone.
+    void OnRepairBox();
+
+    void OnFolderChanged();
+    // The watch's timers: the program's own burst, a rename, a save.
+    void OnTimer(int id);
+    // WATCHDATA::bSaving: the store writes into the box folder.
+    void SetSavingFlag(bool saving);
+    // Reads the box folder again (folder, or the current one when empty)
+    // and tells the paper list at once.
+    int ReloadPapers(const QString &folder);
+    // Starts watching folder in place of any earlier watch.
+    void StartWatch(const QString &folder);
+    void StopWatchThread();
+    const FolderWatchThread *WatchThread() const { return m_pWatchThread.get(); }
+    // How many times the box folder was read again (for the tests of the
+    // folder watch).
+    int RescanCount() const { return m_nRescans; }
+
+    WATCHDATA m_watch;
+
+private:
+    PaperRoad &Papers() const;
+    CEditEx *Editor() const;
+
+    FrameContext m_frame;
+    std::unique_ptr<FolderWatchThread> m_pWatchThread;
+    int m_nRescans = 0;
+    // A folder change arrived while the program saved: it is read when the
+    // saving is over.
+    int m_bFolderChangePending = 0;
+};

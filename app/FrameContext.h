@@ -1,0 +1,56 @@
+#pragma once
+
+class BackupBrowser;
+class BoxSwitch;
+class CBinderCtrl;
+class CEditEx;
+class CFileSet;
+class CFolderSet;
+class CMainChild;
+class CRecentSet;
+class CTagSet;
+class CTextCodeConverter;
+class CWBParent;
+class FrameHost;
+class IBrowserFrame;
+class PaperRoad;
+class PaperStatus;
+class StatusBarDummyParent;
+class ViewSwitch;
+struct FrameSettings;
+
+// The panes of the main frame; null until the frame has made them.
+struct FramePanes
+{
+    CMainChild *child = nullptr;
+    CEditEx *editor = nullptr;
+    CBinderCtrl *list = nullptr;
+    StatusBarDummyParent *statusParent = nullptr;
+    CWBParent *mainHost = nullptr;
+    CWBParent *secondHost = nullptr;
+};
+
+// The parts of the main frame, for the parts that call one another.
+struct FrameParts
+{
+    PaperRoad *papers = nullptr;
+    BoxSwitch *boxes = nullptr;
+    ViewSwitch *views = nullptr;
+    PaperStatus *status = nullptr;
+};
+
+// What a part of the main frame works with: the store, the frame, its
+// panes, the other parts, the options and the browser's host.
+struct FrameContext
+{
+    CFileSet &files;
+    CFolderSet &boxes;
+    CRecentSet &recent;
+    CTagSet &tags;
+    CTextCodeConverter &converter;
+    FrameHost &host;
+    const FramePanes &panes;
+    const FrameParts &parts;
+    FrameSettings &settings;
+    IBrowserFrame &browser;
+};

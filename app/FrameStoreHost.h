@@ -1,0 +1,25 @@
+#pragma once
+
+#include "store/StoreHost.h"
+
+class CMainFrame;
+
+// What the store tells the main frame as it works, answered by the frame's
+// parts: the folder watch's record of its writes, the clipboard's cut
+// files, the questions of file operations and the browser's documents.
+class FrameStoreHost final : public StoreHost
+{
+public:
+    explicit FrameStoreHost(CMainFrame &frame) : m_frame(frame) {}
+
+    void SetSavingFlag(bool saving) override;
+    void PostFolderChanged() override;
+    void LabelWritten(const QString &) override {}
+    void PaperLabelSet(const QString &) override {}
+    bool GetCutFiles(QStringList &paths) override;
+    FileOps::Answer ConfirmFileOperation(const FileOps::Confirmation &question) override;
+    void ReleaseBrowser() override;
+
+private:
+    CMainFrame &m_frame;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+// The main program's string numbers (common/strings/vopa-*.tsv), one name
+// each. Tables of numbers (label names, colour schemes, column headings)
+// keep their numbers beside their data.
+enum StringId : int {
+    IDS_PROGRAM_TITLE = 128,
+    IDS_WRITE_FAILED = 61205,
+    IDS_RENAME_FAILED = 61209,
+    IDS_READ_FAILED = 61212,
+    IDS_FOLDER_NOT_MADE = 61215,
+    IDS_ASK_DELETE_BACKUPS = 61226,
+    IDS_BACKUP_COPIED = 61228,
+    IDS_ASK_MAKE_TRASH_BOX = 61250,
+    IDS_CREATE_FAILED = 61266,
+    IDS_NOT_TEXT = 61275,
+    IDS_DESIGN_MODE_FAILED = 61281,
+    IDS_SETUP_DONE = 61305,
+    IDS_NO_SOUND = 61312,
+    IDS_PATH_TOO_LONG = 61314,
+    IDS_OPEN_FAILED = 61322,
+    IDS_FILES_RENAME_FAILED = 61325,
+    IDS_NO_TARGET_FOLDER = 61327,
+    IDS_EDIT_WITH_DEFAULT = 61332,
+    IDS_WRITE_PROTECTED = 61333,
+    IDS_NO_LABEL_FILE = 61334,
+    IDS_TERM_SWITCH_FAILED = 61352,
+    IDS_ALREADY_ATTACHED = 61356,
+    IDS_SOUND_RECENT = 61388,   // "KON"
+    IDS_SOUND_PIROPIRO = 61389,
+    IDS_SOUND_BAN = 61390,
+    IDS_SOUND_BOX = 61392,      // "KASHA"
+    IDS_SOUND_DROP = 61394,     // "SHU"
+    IDS_SOUND_PAGE = 61396,     // "PAGE"
+    IDS_SOUND_LAYOUT = 61397,   // "PIKON"
+    IDS_STANDARD_BOX = 61405,
+    IDS_TRASH_BOX = 61406,
+    IDS_TEXT_INPUT = 61409,     // "文字入力"
+    IDS_SOURCE = 61410,         // "ソース"
+    IDS_LINE_COLUMN = 61465,
+    IDS_OLDER_PAPERS = 61466,
+    IDS_OPTIONS_TITLE = 61536,
+    IDS_NEW_PAPER_TITLE = 61545,
+    IDS_TOPMOST_MARK = 61546,
+    IDS_WRITE_PROTECTED_MARK = 61547,
+    IDS_UNTITLED = 61597,       // "無題"
+    IDS_UNTITLED_NAME = 61598,  // "(無題_%s_%s)"
+    IDS_DATE_KEY = 61599,       // "%y年%m月%d日"
+    IDS_FIXED_PHRASE_FILE = 61600, // "定型文.txt"
+    IDS_FIXED_PHRASE_TEMPLATE = 61601,
+    IDS_WEEKDAYS = 61602,       // seven equal-length weekday names, Sunday first
+    IDS_DAY_TITLE = 61604,      // "%Y年%m月%d日（week）"
+    IDS_SATURDAY = 61605,
+    IDS_SUNDAY = 61606,
+    IDS_CHARSET_QUESTION = 61610,
+    IDS_SIGNATURE_FALLBACK = 61617, // "\r\n\r\n作成日: %s"
+    IDS_MONTH_NAMES = 61618,    // "JanFeb..."
+    IDS_PAPER_GONE = 61831,
+    IDS_ASK_ADD_FOLDER_AS_BOX = 62101,
+    IDS_CANNOT_SHOW = 62102,
+    IDS_OPEN_WITH_DEFAULT = 62103,
+    IDS_MHT_SAVE_FAILED = 62104,
+    IDS_CONVERSION_FAILED = 62105,
+    IDS_ASK_REPLACE = 62230,
+    IDS_ASK_DELETE_FOR_GOOD = 62231,
+    IDS_ASK_DELETE_NO_TRASH = 62232,
+    IDS_FILE_OPERATION = 62233,
+};

@@ -1,0 +1,143 @@
+#include "platform/gui/CommandTable.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QWidget>
+
+CommandTable::CommandTable(QWidget *window)
+    : m_window(window)
+{
+}
+
+CommandTable::~CommandTable() = default;
+
+void CommandTable::Add(UINT id, Command command)
+{
+    Q_ASSERT(id != kSeparator && !Contains(id));
+    const bool keyed = !command.keys.isEmpty();
+    m_commands[id].command = std::move(command);
+    // The keys work from the start, whether a menu shows the command or not.
+    if (keyed && m_window)
+        Action(id);
+}
+
+bool CommandTable::IsEnabled(UINT id) const
+{
+    const auto found = m_commands.find(id);
+    if (found == m_commands.end())
+        return false;
+    const Command &command = found->second.command;
+    return !command.enabled || command.enabled();
+}
+
+bool CommandTable::Run(UINT id)
+{
+    if (!Contains(id))
+        return false;
+    if (!IsEnabled(id)) {
+        if (m_refused)
+            m_refused(id);
+        return false;
+    }
+    // A copy: the command may change the table or end its owner's state.
+    const std::function<void()> run = m_commands[id].command.run;
+    if (run)
+        run();
+    return true;
+}
+
+UINT CommandTable::CommandOfKey(const QKeySequence &key) const
+{
+    for (const auto &[id, entry] : m_commands) {
+        if (entry.command.keys.contains(key))
+            return id;
+    }
+    return 0;
+}
+
+QString CommandTable::Text(UINT id) const
+{
+    const auto found = m_commands.find(id);
+    if (found == m_commands.end())
+        return {};
+    const Command &command = found->second.command;
+    return command.textRule ? command.textRule() : command.text;
+}
+
+QAction *CommandTable::Action(UINT id)
+{
+    Entry &entry = m_commands.at(id);
+    if (entry.action)
+        return entry.action;
+    const Command &command = entry.command;
+    QObject *parent = m_window ? static_cast<QObject *>(m_window) : &m_actions;
+    entry.action = new QAction(command.text, parent);
+    entry.action->setData(id);
+    entry.action->setCheckable(bool(command.checked));
+    QObject::connect(entry.action, &QAction::triggered, entry.action, [this, id] { Run(id); });
+    if (m_window && !command.keys.isEmpty()) {
+        entry.action->setShortcuts(command.keys);
+        entry.action->setShortcutContext(Qt::WindowShortcut);
+        m_window->addAction(entry.action);
+    }
+    return entry.action;
+}
+
+void CommandTable::Update(QAction *action) const
+{
+    const UINT id = action->data().toUInt();
+    const auto found = m_commands.find(id);
+    if (found == m_commands.end())
+        return;
+    const Command &command = found->second.command;
+    action->setText(Text(id));
+    action->setEnabled(IsEnabled(id));
+    if (command.checked)
+        action->setChecked(command.checked());
+}
+
+void CommandTable::UpdateMenu(QMenu *menu) const
+{
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && !action->menu())
+            Update(action);
+    }
+}
+
+void CommandTable::FillMenu(QMenu *menu, const QList<MenuItem> &layout)
+{
+    QActionGroup *group = nullptr;
+    for (const MenuItem &item : layout) {
+        if (!item.title.isEmpty()) {
+            FillMenu(menu->addMenu(item.title), item.items);
+            group = nullptr;
+            continue;
+        }
+        if (item.id == kSeparator) {
+            menu->addSeparator();
+            group = nullptr;
+            continue;
+        }
+        QAction *action = Action(item.id);
+        menu->addAction(action);
+        if (!m_commands.at(item.id).command.radio) {
+            group = nullptr;
+            continue;
+        }
+        if (!group)
+            group = new QActionGroup(menu);
+        group->addAction(action);
+    }
+    UpdateMenu(menu);
+    // The rules are asked again each time the menu opens. Once it closes,
+    // keys reach the commands again whatever the menu showed: Run asks the
+    // rule itself.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenu(menu); });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
+        for (QAction *action : menu->actions()) {
+            if (!action->shortcuts().isEmpty())
+                action->setEnabled(true);
+        }
+    });
+}

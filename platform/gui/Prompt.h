@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// The one road by which the programs tell the user something, ask a
+// question or run a modal dialog. Texts are string ids of the running
+// program's table, or texts already filled in. The title is the program's
+// own (string 128, the frame's title in every program) unless one is given.
+//
+// A test installs a Prompt::Script: while it lives nothing modal opens;
+// every message is recorded and answered from its queue, else with the
+// message's default button, and every dialog is recorded and run by the
+// next scripted handler, else rejected.
+class Prompt
+{
+public:
+    enum Answer { Ok, Cancel, Yes, YesToAll, No };
+    // The buttons of a question.
+    enum Buttons { YesNo, YesAllNoCancel };
+    enum Icon { InformationIcon, WarningIcon, QuestionIcon };
+
+    static void Information(QWidget *parent, int stringId);
+    static void Information(QWidget *parent, const QString &text, const QString &title = {});
+    static void Warning(QWidget *parent, int stringId);
+    static void Warning(QWidget *parent, const QString &text, const QString &title = {});
+    // Yes or No, Enter giving defaultAnswer.
+    static bool AskYesNo(QWidget *parent, int stringId, Answer defaultAnswer = Yes);
+    static bool AskYesNo(QWidget *parent, const QString &text, Answer defaultAnswer = Yes, const QString &title = {});
+    static Answer Question(QWidget *parent, const QString &text, Buttons buttons, Answer defaultAnswer,
+                           Icon icon = QuestionIcon, const QString &title = {});
+    // Runs dialog modally; its result (QDialog::Accepted, Rejected, or what
+    // done() was given).
+    static int Run(QDialog &dialog);
+
+    // A test's stand-in for the user; one at a time.
+    class Script
+    {
+    public:
+        Script();
+        ~Script();
+        Script(const Script &) = delete;
+        Script &operator=(const Script &) = delete;
+
+        // The answer to the next message, in the order queued.
+        void NextAnswer(Answer answer) { m_answers.push_back(answer); }
+        // Runs the next dialog in the user's place: it may fill the dialog
+        // in and accept it, and returns its result.
+        void NextDialog(std::function<int(QDialog &dialog)> run) { m_dialogs.push_back(std::move(run)); }
+
+        // Every message's text and every dialog's class name, in order.
+        QStringList texts;
+        QStringList dialogs;
+
+    private:
+        friend class Prompt;
+        Prompt::Answer Reply(const QString &text, Prompt::Answer defaultAnswer);
+        int Run(QDialog &dialog);
+
+        std::deque<Answer> m_answers;
+        std::deque<std::function<int(QDialog &)>> m_dialogs;
+    };
+
+private:
+    // Ok alone, or the buttons of a question.
+    static Answer Show(QWidget *parent, Icon icon, const QString &text, const QList<Answer> &buttons,
+                       Answer defaultAnswer, const QString &title);
+};

@@ -1,22 +1,9 @@
 #pragma once
 
 #include "platform/net/CInetLoader.h"
+#include "tests/support/TestWait.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-
-#include <functional>
-
-// Runs the event loop until done says so; the time limit only keeps a
-// broken test from hanging.
-inline bool WaitUntil(const std::function<bool()> &done, int limitMs = 20000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
+#include <QStringList>
 
 // Records what a loader tells its owner.
 class RecordingSink : public IInetLoader

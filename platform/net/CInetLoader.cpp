@@ -15,9 +15,6 @@
 
 namespace {
 
-// What Qt may hold for us between two reads: the rest waits in the socket.
-constexpr qint64 kReadBuffer = 1024 * 1024;
-
 // An error page: the server answered, with a status of its own.
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
@@ -49,11 +46,14 @@ CInetLoader::CInetLoader(int id, QObject *parent)
     , m_nId(id)
     , m_manager(new QNetworkAccessManager(this))
     , m_totalTimer(new QTimer(this))
+    , m_idleTimer(new QTimer(this))
 {
     m_manager->setCookieJar(nullptr);
     m_totalTimer->setSingleShot(true);
     m_totalTimer->setInterval(kDefaultTotalTimeoutMs);
     connect(m_totalTimer, &QTimer::timeout, this, [this] { fail(Failure::TimedOut); });
+    m_idleTimer->setInterval(kDefaultIdleTimeoutMs);
+    connect(m_idleTimer, &QTimer::timeout, this, &CInetLoader::checkIdle);
 }
 
 CInetLoader::~CInetLoader()
@@ -63,7 +63,7 @@ CInetLoader::~CInetLoader()
 
 void CInetLoader::SetTimeouts(int idleMs, int totalMs)
 {
-    m_idleTimeoutMs = idleMs;
+    m_idleTimer->setInterval(idleMs);
     m_totalTimer->setInterval(totalMs);
 }
 
@@ -94,10 +94,12 @@ BOOL CInetLoader::Load(const QString &url, IInetLoader *callback)
     request.setRawHeader("Accept", "*/*");
     // The bytes exactly as the server holds them: digests are taken of them.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setTransferTimeout(m_idleTimeoutMs);
 
+    // No read-buffer limit: with one, Qt's network thread hands over each
+    // block with a round trip, which costs a third of the speed. Every block
+    // is taken here as it comes, so little waits unread, and the cap bounds
+    // what can.
     m_reply = m_manager->get(request);
-    m_reply->setReadBufferSize(kReadBuffer);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &CInetLoader::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &CInetLoader::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &CInetLoader::onFinished);
@@ -107,6 +109,9 @@ BOOL CInetLoader::Load(const QString &url, IInetLoader *callback)
     });
     if (m_totalTimer->interval() > 0)
         m_totalTimer->start();
+    m_activity = m_activitySeen = 0;
+    if (m_idleTimer->interval() > 0)
+        m_idleTimer->start();
     return TRUE;
 }
 
@@ -141,6 +146,7 @@ QString CInetLoader::BuildUserAgent(const QString &prefix, const QString &suffix
 
 void CInetLoader::onMetaData()
 {
+    ++m_activity;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         m_nStatusCode = status.toInt();
@@ -157,6 +163,7 @@ void CInetLoader::onMetaData()
 
 void CInetLoader::onReadyRead()
 {
+    ++m_activity;
     const qint64 available = m_reply->bytesAvailable();
     if (m_nBytesRead + available > m_maxSize) {
         fail(Failure::TooLarge);
@@ -175,6 +182,15 @@ void CInetLoader::onReadyRead()
     }
 }
 
+void CInetLoader::checkIdle()
+{
+    if (m_activity == m_activitySeen) {
+        fail(Failure::TimedOut);
+        return;
+    }
+    m_activitySeen = m_activity;
+}
+
 void CInetLoader::onFinished()
 {
     if (m_reply->bytesAvailable() > 0)
@@ -185,8 +201,8 @@ void CInetLoader::onFinished()
     const bool answered = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (error == QNetworkReply::SslHandshakeFailedError)
         m_failure = Failure::Tls;
-    else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        m_failure = Failure::TimedOut; // only the idle time-out cancels a reply we still hold
+    else if (error == QNetworkReply::TimeoutError)
+        m_failure = Failure::TimedOut;
     else if (error != QNetworkReply::NoError && !(answered && isHttpStatusError(error)))
         m_failure = Failure::Network;
     else if (m_nContentLength > 0 && m_nBytesRead != m_nContentLength)
@@ -208,6 +224,7 @@ void CInetLoader::fail(Failure failure)
 void CInetLoader::detachReply()
 {
     m_totalTimer->stop();
+    m_idleTimer->stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;

@@ -58,7 +58,8 @@ public:
     ~CInetLoader() override;
 
     void SetMaxSize(qint64 bytes) { m_maxSize = bytes; }
-    // idle: no byte for that long; total: the whole transfer. 0 for none.
+    // idle: nothing arrived for one to two such periods; total: the whole
+    // transfer. 0 for none.
     void SetTimeouts(int idleMs, int totalMs);
     void SetUserAgent(const QString &agent) { m_userAgent = agent; }
 
@@ -89,6 +90,7 @@ public:
 private:
     void onMetaData();
     void onReadyRead();
+    void checkIdle();
     void onFinished();
     void fail(Failure failure);
     void detachReply();
@@ -99,11 +101,16 @@ private:
     QNetworkAccessManager *m_manager;
     QNetworkReply *m_reply = nullptr;
     QTimer *m_totalTimer;
+    // Checks every idle period that something arrived since the last check
+    // (Qt's own transfer time-out re-arms a timer through the event queue at
+    // every block, which costs a third of the speed).
+    QTimer *m_idleTimer;
+    qint64 m_activity = 0;
+    qint64 m_activitySeen = 0;
     IInetLoader *m_pCallback = nullptr;
     QByteArray m_data;
     QString m_userAgent;
     qint64 m_maxSize = kDefaultMaxSize;
-    int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
     int m_nStatusCode = 0;
     Failure m_failure = Failure::None;
     qint64 m_nContentLength = 0;

@@ -129,7 +129,8 @@ private:
         socket->setParent(this);
         auto connection = std::make_shared<Connection>();
         connect(socket, &QSslSocket::readyRead, this, [this, socket, connection] { read(socket, *connection); });
-        connect(socket, &QSslSocket::bytesWritten, this, [this, socket, connection] { pump(socket, *connection); });
+        connect(socket, &QSslSocket::encryptedBytesWritten, this,
+                [this, socket, connection] { pump(socket, *connection); });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         read(socket, *connection);
     }
@@ -173,12 +174,14 @@ private:
     {
         if (!connection.answering)
             return;
-        while (socket->bytesToWrite() < kChunk && connection.sent < connection.body.size()) {
+        // Encrypted bytes wait in a buffer of their own.
+        while (socket->bytesToWrite() + socket->encryptedBytesToWrite() < kChunk
+               && connection.sent < connection.body.size()) {
             const qint64 n = qMin(kChunk, connection.body.size() - connection.sent);
             socket->write(connection.body.constData() + connection.sent, n);
             connection.sent += n;
         }
-        if (connection.sent == connection.body.size() && socket->bytesToWrite() == 0)
+        if (connection.sent == connection.body.size() && socket->bytesToWrite() + socket->encryptedBytesToWrite() == 0)
             socket->disconnectFromHost();
     }
 

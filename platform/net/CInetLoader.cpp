@@ -69,13 +69,7 @@ void CInetLoader::SetTimeouts(int idleMs, int totalMs)
 
 BOOL CInetLoader::Load(const QString &url, IInetLoader *callback)
 {
-    Stop();
-    m_data.clear();
-    m_failure = Failure::None;
-    m_nContentLength = 0;
-    m_nBytesRead = 0;
-    m_lastPercent = 0;
-    m_certInfo.Clear();
+    Reset();
     const QUrl address(url, QUrl::StrictMode);
     if (!callback || !NetPolicy::IsFetchableUrl(address)) {
         m_failure = Failure::Refused;

@@ -95,21 +95,30 @@ TEST_F(CInetLoaderTest, RefusesEverythingButHttpsBeforeConnecting)
 
 TEST_F(CInetLoaderTest, ACertificateNoAuthorityVouchesForFailsTheTransfer)
 {
+    // A good transfer first: its status must not carry over.
+    server.setBody(QStringLiteral("/x"), "secret");
+    ASSERT_TRUE(load(server.url(QStringLiteral("/x"))));
+    ASSERT_EQ(loader.GetStatusCode(), 200);
+    sink = RecordingSink();
+
     TestHttpsServer untrusted(TestHttpsServer::Certificate::Untrusted);
     untrusted.setBody(QStringLiteral("/x"), "secret");
     ASSERT_TRUE(load(untrusted.url(QStringLiteral("/x"))));
+    EXPECT_EQ(sink.lastStatus, 0);
     EXPECT_EQ(loader.GetFailure(), CInetLoader::Failure::Tls);
     EXPECT_EQ(loader.GetStatusCode(), 0);
     EXPECT_TRUE(loader.GetData().isEmpty());
     EXPECT_TRUE(untrusted.requests().isEmpty());
 
-    // Without the test authority the good server is a stranger too.
+    // Without the test authority the good server is a stranger too (to a
+    // loader that has not met it: a verified session may be resumed).
     NetPolicy::SetTestCertificateAuthority({});
-    sink = RecordingSink();
-    server.setBody(QStringLiteral("/x"), "secret");
-    ASSERT_TRUE(load(server.url(QStringLiteral("/x"))));
-    EXPECT_EQ(loader.GetFailure(), CInetLoader::Failure::Tls);
-    EXPECT_TRUE(server.requests().isEmpty());
+    CInetLoader stranger(8);
+    RecordingSink strangerSink;
+    ASSERT_TRUE(stranger.Load(server.url(QStringLiteral("/x")), &strangerSink));
+    ASSERT_TRUE(WaitUntil([&strangerSink] { return strangerSink.ended(); }));
+    EXPECT_EQ(stranger.GetFailure(), CInetLoader::Failure::Tls);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(CInetLoaderTest, AnErrorPageArrivesAsDataWithItsStatus)

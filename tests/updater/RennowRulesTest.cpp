@@ -1,13 +1,17 @@
 // The update tool's rules as tables: its command line, the schedule days,
 // the version files' sections and keys, and the comparison of versions.
 #include "updater/RennowCommandLine.h"
+#include "updater/RennowStrings.h"
 #include "updater/UpdateInfo.h"
 #include "updater/UpdateSchedule.h"
 
+#include "common/StringTable.h"
 #include "platform/VopaSet.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -202,4 +206,33 @@ TEST(UpdateInfo, TheIdentifierIsRandomFortyHexDigitsKeptPerInstallation)
     EXPECT_EQ(UpdateInfo::InstallIdentifier(), id);
     VopaSet::useFile(dir.filePath(QStringLiteral("other.ini")));
     EXPECT_NE(UpdateInfo::InstallIdentifier(), id);
+}
+
+TEST(RennowStrings, APackIsTakenFromTheProgramFolderForAPlainLanguageCodeOnly)
+{
+    for (const char *code : {"", "j", "jpnx", "JPN", "../x", "en/", "e n", "en\n", "ja.tsv"}) {
+        RennowStrings strings;
+        EXPECT_FALSE(strings.LoadPack(QString::fromUtf8(code))) << code;
+        EXPECT_FALSE(strings.HasPack());
+    }
+    EXPECT_TRUE(QFileInfo(RennowStrings::PackPath(QStringLiteral("en"))).isAbsolute());
+
+    // A pack of this program folder: its texts first, the program's own for
+    // the rest.
+    const QString pack = RennowStrings::PackPath(QStringLiteral("zz"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pack).path()));
+    const auto cleanup = qScopeGuard([&pack] {
+        QFile::remove(pack);
+        QDir().rmdir(QFileInfo(pack).path());
+    });
+    TestFiles::writeFile(pack, "106\tThe installer could not be downloaded.\n");
+    StringTable::setProgram(QStringLiteral("rennow"));
+    RennowStrings strings;
+    EXPECT_FALSE(strings.LoadPack(QStringLiteral("yy")));
+    ASSERT_TRUE(strings.LoadPack(QStringLiteral("zz")));
+    EXPECT_EQ(strings.Text(RennowStrings::kDownloadFailed), QStringLiteral("The installer could not be downloaded."));
+    EXPECT_EQ(strings.Text(RennowStrings::kTitle), QStringLiteral("Vopa"));
+    strings.Unload();
+    EXPECT_EQ(strings.Text(RennowStrings::kDownloadFailed),
+              QStringLiteral("正常にインストーラーをダウンロードできませんでした。"));
 }

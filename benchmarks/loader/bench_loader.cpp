@@ -1,7 +1,9 @@
 // The loader fetching a 50 MB file from a local HTTPS server into memory,
 // beside curl fetching the same file from the same server. The loader's
 // counter "extra_MB" is how far the process grew during a transfer beyond
-// the body it must hold: what it buffers on the way. Run with
+// the body it must hold: what it buffers on the way. Most of the gap to
+// curl is Qt's: its TLS socket signals every 4 KB it decrypts, and its
+// network thread hands each such block to the owner's thread. Run with
 // --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true on
 // a shared machine.
 

@@ -42,6 +42,13 @@ StringTable StringTable::load(const QString &program, const QString &folder)
     return table;
 }
 
+StringTable StringTable::loadFile(const QString &path)
+{
+    StringTable table;
+    table.addFile(path);
+    return table;
+}
+
 void StringTable::addFile(const QString &path)
 {
     QFile file(path);

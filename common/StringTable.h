@@ -15,6 +15,8 @@ public:
 
     // Loads every file of the program from the resource folder.
     static StringTable load(const QString &program, const QString &folder = QStringLiteral(":/strings"));
+    // One file of the same form (a language pack); empty when unreadable.
+    static StringTable loadFile(const QString &path);
 
     QString text(int id) const { return m_texts.value(id); }
     bool contains(int id) const { return m_texts.contains(id); }

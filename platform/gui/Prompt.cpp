@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +35,9 @@ Prompt::Answer answerOf(int button, Prompt::Answer escape)
     default: return escape;
     }
 }
+
+constexpr QMessageBox::Icon kIcons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Question,
+                                        QMessageBox::NoIcon};
 
 QList<Prompt::Answer> buttonsOf(Prompt::Buttons buttons)
 {
@@ -87,8 +91,6 @@ Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, con
 {
     if (g_script)
         return g_script->Reply(text, defaultAnswer);
-    static constexpr QMessageBox::Icon kIcons[] = {QMessageBox::Information, QMessageBox::Warning,
-                                                   QMessageBox::Question};
     QMessageBox::StandardButtons standard;
     for (Answer answer : buttons)
         standard |= buttonOf(answer);
@@ -102,6 +104,22 @@ Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, con
 int Prompt::Run(QDialog &dialog)
 {
     return g_script ? g_script->Run(dialog) : dialog.exec();
+}
+
+QDialog *Prompt::Open(QWidget *parent, Icon icon, const QString &text, const QString &title,
+                      std::function<void()> closed)
+{
+    if (g_script) {
+        g_script->Reply(text, Ok);
+        QTimer::singleShot(0, [closed = std::move(closed)] { closed(); });
+        return nullptr;
+    }
+    auto *box = new QMessageBox(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text,
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
+    box->open();
+    return box;
 }
 
 Prompt::Script::Script()

@@ -25,7 +25,7 @@ public:
     enum Answer { Ok, Cancel, Yes, YesToAll, No };
     // The buttons of a question.
     enum Buttons { YesNo, YesAllNoCancel };
-    enum Icon { InformationIcon, WarningIcon, QuestionIcon };
+    enum Icon { InformationIcon, WarningIcon, QuestionIcon, NoIcon };
 
     static void Information(QWidget *parent, int stringId);
     static void Information(QWidget *parent, const QString &text, const QString &title = {});
@@ -39,6 +39,12 @@ public:
     // Runs dialog modally; its result (QDialog::Accepted, Rejected, or what
     // done() was given).
     static int Run(QDialog &dialog);
+    // A message with Ok that does not wait: it opens window-modal, deletes
+    // itself when closed and then calls closed. For a program that must stay
+    // able to cancel while the message stands. Nullptr under a script, which
+    // records the text and calls closed from the event loop.
+    static QDialog *Open(QWidget *parent, Icon icon, const QString &text, const QString &title,
+                         std::function<void()> closed);
 
     // A test's stand-in for the user; one at a time.
     class Script

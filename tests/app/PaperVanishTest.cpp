@@ -1,0 +1,113 @@
+// The open paper's file renamed, moved away or deleted by another program
+// while what the user typed still waits for the keystroke timer: the typing
+// is written under the paper's new name, or as a new paper of the box, and
+// the user is told; nothing typed is thrown away.
+
+#include "tests/app/PaperRoadFixture.h"
+#include "app/BoxSwitch.h"
+
+#include "common/StringTable.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+class PaperVanishTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        write(box + "/memo.txt", "hello");
+        write(box + "/other.txt", "other");
+    }
+
+    // What another program does to the open paper's file.
+    struct Case
+    {
+        const char *what;
+        std::function<void(PaperVanishTest &)> act;
+        // Where the typing lands and what the user reads about it.
+        QString savedIn;
+        QString told;
+    };
+
+    QList<Case> cases() const
+    {
+        const QString renamedText = LoadString(62250).arg("memo.txt", "renamed.txt");
+        const QString goneText = LoadString(62251).arg("memo.txt", "memo.txt");
+        return {
+            {"renamed in the box", [](PaperVanishTest &t) { t.externalRename(t.box + "/renamed.txt"); },
+             "renamed.txt", renamedText},
+            {"moved to another folder", [](PaperVanishTest &t) { t.externalRename(t.other + "/memo.txt"); },
+             "memo.txt", goneText},
+            {"deleted", [](PaperVanishTest &t) { ASSERT_TRUE(QFile::remove(t.box + "/memo.txt")); }, "memo.txt",
+             goneText},
+        };
+    }
+
+    void externalRename(const QString &to) const
+    {
+        ASSERT_EQ(std::rename(QFile::encodeName(box + "/memo.txt").constData(), QFile::encodeName(to).constData()),
+                  0);
+    }
+
+    // The paper is opened afresh and a character typed into it.
+    void openAndType()
+    {
+        frame->NewPaper(TRUE, TRUE);
+        settle(300);
+        modal.texts.clear();
+        ASSERT_TRUE(open("memo.txt"));
+        typeAtEnd("!");
+    }
+
+    void expectKept(const Case &c)
+    {
+        EXPECT_EQ(read(box + '/' + c.savedIn), "hello!");
+        // The paper stays open, listed under the file that holds the typing.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return frame->GetPaperPath(CFileSet::kCurrent) == box + '/' + c.savedIn; }, 2000));
+        settle(400);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + '/' + c.savedIn);
+        EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhello!");
+        EXPECT_EQ(modal.texts, QStringList{c.told});
+        // Further typing goes on into the paper, which takes the name of its
+        // heading again, as every paper does.
+        typeAtEnd("?");
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/memo.txt"), "hello!?");
+        EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"memo.txt", "other.txt"}));
+        settle(400);
+    }
+};
+
+} // namespace
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheFolderChangeComesFirst)
+{
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.what);
+        openAndType();
+        c.act(*this);
+        // The folder watch reports the change before the keystroke timer ends.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsTimerRunning(FrameHost::kAutoSaveTimer); }, 2000));
+        expectKept(c);
+        write(box + "/memo.txt", "hello");
+    }
+}
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheKeystrokeTimerComesFirst)
+{
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.what);
+        openAndType();
+        c.act(*this);
+        // The timer ends before the frame has heard of the change.
+        expireSaveTimer();
+        expectKept(c);
+        write(box + "/memo.txt", "hello");
+    }
+}

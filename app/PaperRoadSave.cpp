@@ -167,9 +167,7 @@ void PaperRoad::SaveTypingOfGonePaper()
     // the box, named from its heading as every new paper is.
     QString heading = HeadingAsFileName(m_frame.files.GetPaperExt(CFileSet::kCurrent));
     m_frame.files.SetCurSel(CFileSet::kNewPaper);
-    // The list is read again first, so the name of the file that went is
-    // free for it.
-    m_frame.parts.boxes->ReloadPapers(QString());
+    m_frame.host.PaperListChanged(ListChange::Selection);
     m_frame.host.UpdateTitleBar();
     if (RenameFromHeading(heading, FALSE, nullptr))
         Tell(LoadString(IDS_PAPER_GONE_SAVED_AS_NEW).arg(oldName, m_frame.files.GetFileNamePart(m_strRenamedPath)));
@@ -280,9 +278,11 @@ bool PaperRoad::IsNameTaken(const QString &newPath, const QString &oldPath) cons
 {
     // Another paper of the list with this name in any case keeps the box
     // usable on systems that do not tell case apart; any other file of the
-    // name (one the list does not show) is never written over.
+    // name (one the list does not show) is never written over. A listed
+    // paper whose file has gone meanwhile holds no name.
     const int other = m_frame.files.FindPaper(newPath);
-    if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0)
+    if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0
+        && pathExists(m_frame.files.GetPaperPath(other)))
         return true;
     return newPath != oldPath && pathExists(newPath);
 }

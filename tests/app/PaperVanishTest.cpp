@@ -21,7 +21,7 @@ protected:
     void prepare() override
     {
         write(box + "/memo.txt", "hello");
-        write(box + "/other.txt", "other");
+        write(box + "/other.txt", "another paper");
     }
 
     // What another program does to the open paper's file.
@@ -108,6 +108,28 @@ TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheKeystrokeTimerComesFirst)
         // The timer ends before the frame has heard of the change.
         expireSaveTimer();
         expectKept(c);
+        write(box + "/memo.txt", "hello");
+    }
+}
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenThePaperIsLeftAtOnce)
+{
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.what);
+        openAndType();
+        c.act(*this);
+        // Another paper is opened before the frame has heard of the change.
+        ASSERT_TRUE(open("other.txt"));
+        EXPECT_EQ(read(box + '/' + c.savedIn), "hello!");
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/other.txt");
+        EXPECT_EQ(editor()->GetWindowText(), "other\r\nanother paper");
+        EXPECT_EQ(modal.texts, QStringList{c.told});
+        settle(400);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/other.txt");
+        EXPECT_NE(frame->FindPaper(c.savedIn), -1);
+        if (c.savedIn != "memo.txt") {
+            ASSERT_TRUE(QFile::rename(box + '/' + c.savedIn, box + "/memo.txt"));
+        }
         write(box + "/memo.txt", "hello");
     }
 }

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <set>
+#include <utility>
 
 // The frame as a part sees it, recording what the part asks of it: timers
 // run only when the test says so, posted messages are kept, not delivered.

@@ -64,6 +64,21 @@ protected:
         typeAtEnd("!");
     }
 
+    // Each case in turn: the paper opened and typed into, its file taken
+    // away, then the frame hears of it as `then` has it; the paper is put
+    // back afterwards.
+    void forEachCase(const std::function<void(const Case &)> &then)
+    {
+        for (const Case &c : cases()) {
+            SCOPED_TRACE(c.what);
+            openAndType();
+            c.act(*this);
+            then(c);
+            QFile::remove(box + "/renamed.txt");
+            write(box + "/memo.txt", "hello");
+        }
+    }
+
     void expectKept(const Case &c)
     {
         EXPECT_EQ(read(box + '/' + c.savedIn), "hello!");
@@ -88,36 +103,25 @@ protected:
 
 TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheFolderChangeComesFirst)
 {
-    for (const Case &c : cases()) {
-        SCOPED_TRACE(c.what);
-        openAndType();
-        c.act(*this);
+    forEachCase([this](const Case &c) {
         // The folder watch reports the change before the keystroke timer ends.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsTimerRunning(FrameHost::kAutoSaveTimer); }, 2000));
         expectKept(c);
-        write(box + "/memo.txt", "hello");
-    }
+    });
 }
 
 TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheKeystrokeTimerComesFirst)
 {
-    for (const Case &c : cases()) {
-        SCOPED_TRACE(c.what);
-        openAndType();
-        c.act(*this);
+    forEachCase([this](const Case &c) {
         // The timer ends before the frame has heard of the change.
         expireSaveTimer();
         expectKept(c);
-        write(box + "/memo.txt", "hello");
-    }
+    });
 }
 
 TEST_F(PaperVanishTest, TheTypingIsKeptWhenThePaperIsLeftAtOnce)
 {
-    for (const Case &c : cases()) {
-        SCOPED_TRACE(c.what);
-        openAndType();
-        c.act(*this);
+    forEachCase([this](const Case &c) {
         // Another paper is opened before the frame has heard of the change.
         ASSERT_TRUE(open("other.txt"));
         EXPECT_EQ(read(box + '/' + c.savedIn), "hello!");
@@ -127,9 +131,5 @@ TEST_F(PaperVanishTest, TheTypingIsKeptWhenThePaperIsLeftAtOnce)
         settle(400);
         EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/other.txt");
         EXPECT_NE(frame->FindPaper(c.savedIn), -1);
-        if (c.savedIn != "memo.txt") {
-            ASSERT_TRUE(QFile::rename(box + '/' + c.savedIn, box + "/memo.txt"));
-        }
-        write(box + "/memo.txt", "hello");
-    }
+    });
 }

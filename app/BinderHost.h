@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SmallImageList.h"
 #include "panes/CBinderFrame.h"
 
 class CMainFrame;
@@ -12,7 +13,7 @@ public:
 
     CFileSet &BinderFileSet() override;
     CFolderSet &BinderFolderSet() override;
-    QIcon SmallImage(int) override { return {}; }
+    QIcon SmallImage(int image) override { return m_images.Image(image); }
     void OpenPaper(int index, BOOL) override;
     void OpenPath(const QString &path, BOOL asNewBox) override;
     void OpenWithShell(const QString &path, const QString &) override;
@@ -24,4 +25,5 @@ public:
 
 private:
     CMainFrame &m_frame;
+    SmallImageList m_images;
 };

@@ -68,6 +68,10 @@ void BoxSwitch::OnTimer(int id)
         break;
     case FrameHost::kRenameTimer:
         m_watch.bRenaming = 0;
+        // An own change that arrived during the rename (a move right after
+        // a flushed save renamed the paper) is read now.
+        if (m_watch.bOwnListChange)
+            m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
         break;
     case FrameHost::kSavingTimer:
         m_watch.bSaving = 0;
@@ -198,6 +202,37 @@ void BoxSwitch::StartWatch(const QString &folder)
     m_watch.szWatchPath = folder;
     m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, m_frame.host.Window());
     m_pWatchThread->start();
+}
+
+QString BoxSwitch::MovedPaperPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (!m_pWatchThread || slash < 0 || QDir::cleanPath(path.left(slash)) != QDir::cleanPath(m_pWatchThread->folder()))
+        return {};
+    const QList<FolderNameEvent> events = m_pWatchThread->NameEvents();
+    // Only what happened since the name last came into being counts: an
+    // older rename of the same name was another file's.
+    const QString oldName = path.mid(slash + 1);
+    QString name = oldName;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const FolderNameEvent &event = events[i];
+        if ((event.kind == FolderNameEvent::Came && event.name == name) || event.newName == name)
+            from = i + 1;
+    }
+    for (qsizetype i = from; i < events.size(); ++i) {
+        const FolderNameEvent &event = events[i];
+        if (event.kind != FolderNameEvent::Went || event.name != name)
+            continue;
+        if (event.newName.isEmpty())
+            return {};
+        name = event.newName;
+    }
+    const QString moved = path.left(slash + 1) + name;
+    // A hidden name is no paper of the list.
+    if (name == oldName || name.startsWith(QLatin1Char('.')) || !QFileInfo(moved).isFile())
+        return {};
+    return moved;
 }
 
 void BoxSwitch::OnFolderChanged()

@@ -55,6 +55,10 @@ public:
     void StartWatch(const QString &folder);
     void StopWatchThread();
     const FolderWatchThread *WatchThread() const { return m_pWatchThread.get(); }
+    // Where the watch saw the file at path (in the watched folder) go: its
+    // new path when it was renamed within the folder and is there now;
+    // empty when it left the folder, was deleted, or the watch cannot tell.
+    QString MovedPaperPath(const QString &path);
     // How many times the box folder was read again (for the tests of the
     // folder watch).
     int RescanCount() const { return m_nRescans; }

@@ -224,6 +224,8 @@ void CMainFrame::CreatePanes()
     m_wndDockBar = new QDockWidget(QStringLiteral("一覧"), this);
     m_wndDockBar->setObjectName(QStringLiteral("CMyDockBar"));
     addDockWidget(Qt::LeftDockWidgetArea, m_wndDockBar);
+    ApplyListDockFeatures();
+    connect(m_wndDockBar, &QDockWidget::topLevelChanged, this, &CMainFrame::ApplyListDockFeatures);
 
     CMainChild *child = new CMainChild(this);
     m_panes.child = child;
@@ -401,6 +403,8 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 0);
             if (const auto state = VopaSet::instance().getBinary(kBarState, QStringLiteral("State")))
                 restoreState(*state);
+            // A layout stored with the list hidden never hides it for good.
+            m_wndDockBar->show();
             int zoom = 0;
             LoadWindowState(placement, zoom);
             if (zoom)
@@ -567,6 +571,14 @@ void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
 int CMainFrame::DockBarWidth() const
 {
     return m_wndDockBar ? m_wndDockBar->width() : 0;
+}
+
+void CMainFrame::ApplyListDockFeatures()
+{
+    QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+    if (profileInt(kOption, QStringLiteral("CloseBtn"), 0) == 1 && !m_wndDockBar->isFloating())
+        features |= QDockWidget::DockWidgetClosable;
+    m_wndDockBar->setFeatures(features);
 }
 
 bool CMainFrame::IsDockBarDocked() const

@@ -124,6 +124,10 @@ public:
     CWBParent *MainHost() const { return m_panes.mainHost; }
     WindowId windowId() const;
     QDockWidget *DockBar() const { return m_wndDockBar; }
+    // The list dock moves and floats; it has a close button only where
+    // Option/CloseBtn is 1 and it is docked. Called again when the option
+    // changes.
+    void ApplyListDockFeatures();
     int DockBarWidth() const;
     bool IsDockBarDocked() const;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMutex>
 #include <QString>
 #include <QThread>
 
@@ -31,9 +33,22 @@ struct WATCHDATA
     }
 };
 
+// One change of a name in the watched folder. A rename inside the folder is
+// one event with both names (the notifications' cookie pairs them); a name
+// moved out of the folder, or deleted, has no new name.
+struct FolderNameEvent
+{
+    enum Kind { Came, Went };
+    Kind kind = Came;
+    QString name;
+    QString newName; // a Went event whose name moved to this one in the folder
+    quint32 cookie = 0;
+};
+
 // Watches the names in one folder (files and folders created, deleted or
 // renamed; not contents or attributes) and posts WM_VOPA_FOLDERCHANGED to the
-// frame for each burst of notifications, unless the store is saving. It ends
+// frame for each burst of notifications, unless the store is saving. It keeps
+// the latest name events, so the frame can tell where a paper went. It ends
 // by itself when the folder goes away, and on stop().
 class FolderWatchThread : public QThread
 {
@@ -48,13 +63,25 @@ public:
     bool stop(int timeoutMs = 2000);
     // The notifications could not be set up (the folder is not watched).
     bool failed() const { return m_fd < 0; }
+    // The latest name events, oldest first. The notifications waiting are
+    // read first, so a change made before the call is among them.
+    QList<FolderNameEvent> NameEvents();
 
 protected:
     void run() override;
 
 private:
+    // Reads the waiting notifications into m_events and tells the frame
+    // when there were any; false when the folder itself is gone.
+    bool Collect();
+    void Record(quint32 mask, quint32 cookie, const QString &name);
+
     const QString m_folder;
     const std::atomic<int> &m_saving;
     QObject *const m_frame;
-    int m_fd = -1; // inotify descriptor, read only by the thread once it runs
+    // The inotify descriptor. The thread and NameEvents read it, one at a
+    // time under m_lock, which also guards m_events.
+    int m_fd = -1;
+    QMutex m_lock;
+    QList<FolderNameEvent> m_events;
 };

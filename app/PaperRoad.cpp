@@ -445,7 +445,10 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     }
     if (GetViewMode() != previousMode)
         BrowserHost()->RecalcLayout();
-    m_frame.parts.status->UpdateStatusInfo(inBrowser ? 0 : 1);
+    // The editor's line and column are asked once it holds the new text,
+    // never of the paper being left.
+    if (inBrowser)
+        m_frame.parts.status->UpdateStatusInfo(0);
     m_frame.parts.status->ShowStatusParts(true);
 
     if (!loaded.isText) {
@@ -473,6 +476,7 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         Editor()->show();
         Editor()->Redraw();
         RefreshAttachmentFlag(PaperText::CountFileLinks(Editor()->GetWindowText()));
+        m_frame.parts.status->UpdateStatusInfo(1);
     }
     if (isMht(ext) && loaded.isText && m_htmlPapers.SplitMhtHtmlPart(ReadWholeFile(path))) {
         m_frame.host.PostFrameMessage(WM_VOPA_READPENDINGMHT);

@@ -166,6 +166,15 @@ private:
     CEditEx *Editor() const;
     CWBParent *BrowserHost() const;
 
+    // The heading as the file name of a paper of ext.
+    QString HeadingAsFileName(const QString &ext);
+    // The open paper's file is no longer where the list has it.
+    bool IsOpenPaperGone() const;
+    // Writes what was typed into the paper whose file another program took
+    // away: under its new name when the folder watch saw it renamed within
+    // the box, else as a new paper of the box; and tells the user.
+    void SaveTypingOfGonePaper();
+
     // The steps of naming and saving: where a naming takes the paper's file
     // and its companion folder.
     struct PaperNaming

@@ -38,6 +38,10 @@ int PaperRoad::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
         return 0;
     // The paper goes as it was last typed.
     FlushPendingSave();
+    // Its file went meanwhile and the typing became a new paper: the user
+    // has been told, and nothing moves.
+    if (m_frame.files.IsNewPaper())
+        return 0;
     int blank = 0;
     if (!SaveCurrentPaper() && LeaveBrowserView(DEFERREDACTION::MovePaper, &blank)) {
         DEFERREDACTION &pending = PendingAction();

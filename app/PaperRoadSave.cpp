@@ -94,19 +94,21 @@ QString htmlPage(const QString &charset, const QString &title, const QString &st
 void PaperRoad::OnAutoSave()
 {
     m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
-    // A warning shown in place of a paper, a paper shown elsewhere and a
-    // write-protected paper are never written from the editor.
-    if (m_bNotEditable || !Editor()->isEnabled() || !Editor()->isVisibleTo(m_frame.host.Window()) || m_frame.files.IsReadOnly())
+    // A warning shown in place of a paper and a paper shown elsewhere are
+    // never written from the editor.
+    if (m_bNotEditable || !Editor()->isEnabled() || !Editor()->isVisibleTo(m_frame.host.Window()))
+        return;
+    // Another program renamed, moved or deleted the file under the typing.
+    if (IsOpenPaperGone()) {
+        SaveTypingOfGonePaper();
+        return;
+    }
+    // Nor is a write-protected paper.
+    if (m_frame.files.IsReadOnly())
         return;
     MakeBackupCopy();
-    QString heading;
-    Editor()->GetHeadingTitle(heading);
-    m_loader.MakeSafeFileName(heading);
     const QString ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
-    if (ext == kTextExt) {
-        heading.replace(QChar(PaperText::kOpenMarker), QLatin1String("[["));
-        heading.replace(QChar(PaperText::kCloseMarker), QLatin1String("]]"));
-    }
+    QString heading = HeadingAsFileName(ext);
     const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
     if (paper && paper->placeholder)
         RenameFromHeading(heading, FALSE, nullptr);
@@ -121,6 +123,54 @@ void PaperRoad::OnAutoSave()
     else
         SaveInPlace();
     RefreshAttachmentFlag(PaperText::CountFileLinks(Editor()->GetWindowText()));
+}
+
+QString PaperRoad::HeadingAsFileName(const QString &ext)
+{
+    QString heading;
+    Editor()->GetHeadingTitle(heading);
+    m_loader.MakeSafeFileName(heading);
+    if (ext == kTextExt) {
+        heading.replace(QChar(PaperText::kOpenMarker), QLatin1String("[["));
+        heading.replace(QChar(PaperText::kCloseMarker), QLatin1String("]]"));
+    }
+    return heading;
+}
+
+// ---- the open paper's file gone under the typing ----------------------------------
+
+bool PaperRoad::IsOpenPaperGone() const
+{
+    if (m_frame.files.IsNewPaper())
+        return false;
+    const FILEDATA *paper = m_frame.files.GetFileData(CFileSet::kCurrent);
+    return paper && !paper->placeholder && !pathExists(paper->path);
+}
+
+void PaperRoad::SaveTypingOfGonePaper()
+{
+    const QString oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    const QString oldName = m_frame.files.GetFileNamePart(oldPath);
+    const QString newPath = m_frame.parts.boxes->MovedPaperPath(oldPath);
+    if (!newPath.isEmpty()) {
+        // Renamed within the box: the paper follows its file, as after a
+        // rename of its own, and the typing is written there.
+        FollowRenamedPaper(newPath);
+        m_dateIndex.FileUnderWriteDay(newPath, oldPath, false);
+        RecordNamedPaper(newPath, oldPath);
+        m_frame.host.UpdateTitleBar();
+        if (SaveInPlace())
+            Tell(LoadString(IDS_PAPER_RENAMED_ELSEWHERE).arg(oldName, m_frame.files.GetFileNamePart(newPath)));
+        return;
+    }
+    // Moved out of the box or deleted: the typing becomes a new paper of
+    // the box, named from its heading as every new paper is.
+    QString heading = HeadingAsFileName(m_frame.files.GetPaperExt(CFileSet::kCurrent));
+    m_frame.files.SetCurSel(CFileSet::kNewPaper);
+    m_frame.host.PaperListChanged(ListChange::Selection);
+    m_frame.host.UpdateTitleBar();
+    if (RenameFromHeading(heading, FALSE, nullptr))
+        Tell(LoadString(IDS_PAPER_GONE_SAVED_AS_NEW).arg(oldName, m_frame.files.GetFileNamePart(m_strRenamedPath)));
 }
 
 // ---- naming -------------------------------------------------------------------
@@ -228,9 +278,11 @@ bool PaperRoad::IsNameTaken(const QString &newPath, const QString &oldPath) cons
 {
     // Another paper of the list with this name in any case keeps the box
     // usable on systems that do not tell case apart; any other file of the
-    // name (one the list does not show) is never written over.
+    // name (one the list does not show) is never written over. A listed
+    // paper whose file has gone meanwhile holds no name.
     const int other = m_frame.files.FindPaper(newPath);
-    if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0)
+    if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0
+        && pathExists(m_frame.files.GetPaperPath(other)))
         return true;
     return newPath != oldPath && pathExists(newPath);
 }

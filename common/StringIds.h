@@ -65,4 +65,6 @@ enum StringId : int {
     IDS_ASK_DELETE_FOR_GOOD = 62231,
     IDS_ASK_DELETE_NO_TRASH = 62232,
     IDS_FILE_OPERATION = 62233,
+    IDS_PAPER_RENAMED_ELSEWHERE = 62250, // "「%1」は…「%2」…": typing saved under the new name
+    IDS_PAPER_GONE_SAVED_AS_NEW = 62251, // "「%1」は…「%2」…": typing saved as a new paper
 };

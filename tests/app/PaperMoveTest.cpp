@@ -154,3 +154,31 @@ TEST_F(PaperMoveTest, ATakenNameInTheTargetBoxIsAskedAboutAndKept)
     EXPECT_EQ(dateEntries(), QStringList{"Box/memo.txt"});
     EXPECT_EQ(frame->GetTags().first().Dir, box);
 }
+
+TEST_F(PaperMoveTest, AHeadingRetypedJustBeforeTheMoveGoesWithThePaperAndTheListIsReadAgain)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    retypeHeading("notes"); // the keystroke timer has not saved it yet
+    ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
+    // The move took the file the flushed save had just renamed.
+    EXPECT_EQ(read(other + "/notes.txt"), "hello");
+    for (const QString &left : {box + "/memo.txt", box + "/notes.txt", other + "/memo.txt"})
+        EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+    frame->LoadRecent();
+    EXPECT_EQ(frame->RecentFolder(0), other);
+    EXPECT_EQ(frame->RecentName(0), "notes.txt");
+
+    // The list of the first box is read again: the paper has left it.
+    const int before = frame->Boxes().RescanCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Boxes().RescanCount() > before; }, 3000));
+    settle(500);
+    EXPECT_EQ(frame->GetPaperCount(), 0);
+    EXPECT_TRUE(frame->IsNewPaper());
+
+    // What is typed next is a new paper of the first box.
+    typeAtEnd("later\r\ntext");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/later.txt"), "text");
+    EXPECT_EQ(read(other + "/notes.txt"), "hello");
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+}

@@ -1,0 +1,76 @@
+// A very large paper: opening it, refreshing the status bar while it is open
+// and leaving it never lay the whole paper out at once (which froze the
+// window for seconds to minutes); the editor lays it out in slices.
+
+#include "tests/app/PaperRoadFixture.h"
+
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
+#include "store/StatusInfo.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+constexpr qsizetype kPaperBytes = 20 * 1024 * 1024;
+
+class LargePaperTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        const QByteArray line = "The quick brown fox jumps over the lazy dog.\r\n";
+        QByteArray text;
+        text.reserve(kPaperBytes + line.size());
+        while (text.size() < kPaperBytes)
+            text += line;
+        write(box + "/big.txt", text);
+        write(box + "/small.txt", "small text");
+    }
+
+    QTextDocument *document() const { return editor()->document(); }
+
+    // Whether the editor's document is laid out down to its last line.
+    bool laidOutToTheEnd() const { return document()->lastBlock().layout()->lineCount() > 0; }
+
+    void putCaretInTheMiddle() const
+    {
+        const int middle = editor()->HardLineStart(editor()->HardLineCount() / 2) + 4;
+        editor()->SetSel(middle, middle, FALSE);
+    }
+
+    QString lineColumnShown() const { return frame->StatusParent()->Bar()->PartText(1); }
+};
+
+} // namespace
+
+TEST_F(LargePaperTest, TheStatusBarOfAnOpenPaperLaysNothingOut)
+{
+    ASSERT_TRUE(open("big.txt"));
+    ASSERT_GT(document()->blockCount(), 100000);
+    EXPECT_FALSE(laidOutToTheEnd());
+    // The caret somewhere in the middle, and the status bar refreshed as a
+    // key or the focus does.
+    putCaretInTheMiddle();
+    frame->UpdateStatusInfo(1);
+    EXPECT_FALSE(laidOutToTheEnd());
+    EXPECT_FALSE(lineColumnShown().isEmpty());
+}
+
+TEST_F(LargePaperTest, LeavingItLaysNothingOutAndShowsTheNextPapersCaret)
+{
+    ASSERT_TRUE(open("big.txt"));
+    putCaretInTheMiddle();
+    bool forced = false;
+    QObject::connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, [&] {
+        if (document()->blockCount() > 100000 && laidOutToTheEnd())
+            forced = true;
+    });
+    ASSERT_TRUE(open("small.txt"));
+    EXPECT_FALSE(forced);
+    EXPECT_EQ(editor()->GetWindowText(), "small\r\nsmall text");
+    EXPECT_EQ(lineColumnShown(), StatusInfo::LineColText(0, 0));
+}

@@ -1,0 +1,135 @@
+// The open paper's file renamed, moved away or deleted by another program
+// while what the user typed still waits for the keystroke timer: the typing
+// is written under the paper's new name, or as a new paper of the box, and
+// the user is told; nothing typed is thrown away.
+
+#include "tests/app/PaperRoadFixture.h"
+#include "app/BoxSwitch.h"
+
+#include "common/StringTable.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+class PaperVanishTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        write(box + "/memo.txt", "hello");
+        write(box + "/other.txt", "another paper");
+    }
+
+    // What another program does to the open paper's file.
+    struct Case
+    {
+        const char *what;
+        std::function<void(PaperVanishTest &)> act;
+        // Where the typing lands and what the user reads about it.
+        QString savedIn;
+        QString told;
+    };
+
+    QList<Case> cases() const
+    {
+        const QString renamedText = LoadString(62250).arg("memo.txt", "renamed.txt");
+        const QString goneText = LoadString(62251).arg("memo.txt", "memo.txt");
+        return {
+            {"renamed in the box", [](PaperVanishTest &t) { t.externalRename(t.box + "/renamed.txt"); },
+             "renamed.txt", renamedText},
+            {"moved to another folder", [](PaperVanishTest &t) { t.externalRename(t.other + "/memo.txt"); },
+             "memo.txt", goneText},
+            {"deleted", [](PaperVanishTest &t) { ASSERT_TRUE(QFile::remove(t.box + "/memo.txt")); }, "memo.txt",
+             goneText},
+        };
+    }
+
+    void externalRename(const QString &to) const
+    {
+        ASSERT_EQ(std::rename(QFile::encodeName(box + "/memo.txt").constData(), QFile::encodeName(to).constData()),
+                  0);
+    }
+
+    // The paper is opened afresh and a character typed into it.
+    void openAndType()
+    {
+        frame->NewPaper(TRUE, TRUE);
+        settle(300);
+        modal.texts.clear();
+        ASSERT_TRUE(open("memo.txt"));
+        typeAtEnd("!");
+    }
+
+    // Each case in turn: the paper opened and typed into, its file taken
+    // away, then the frame hears of it as `then` has it; the paper is put
+    // back afterwards.
+    void forEachCase(const std::function<void(const Case &)> &then)
+    {
+        for (const Case &c : cases()) {
+            SCOPED_TRACE(c.what);
+            openAndType();
+            c.act(*this);
+            then(c);
+            QFile::remove(box + "/renamed.txt");
+            write(box + "/memo.txt", "hello");
+        }
+    }
+
+    void expectKept(const Case &c)
+    {
+        EXPECT_EQ(read(box + '/' + c.savedIn), "hello!");
+        // The paper stays open, listed under the file that holds the typing.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return frame->GetPaperPath(CFileSet::kCurrent) == box + '/' + c.savedIn; }, 2000));
+        settle(400);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + '/' + c.savedIn);
+        EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhello!");
+        EXPECT_EQ(modal.texts, QStringList{c.told});
+        // Further typing goes on into the paper, which takes the name of its
+        // heading again, as every paper does.
+        typeAtEnd("?");
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/memo.txt"), "hello!?");
+        EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"memo.txt", "other.txt"}));
+        settle(400);
+    }
+};
+
+} // namespace
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheFolderChangeComesFirst)
+{
+    forEachCase([this](const Case &c) {
+        // The folder watch reports the change before the keystroke timer ends.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsTimerRunning(FrameHost::kAutoSaveTimer); }, 2000));
+        expectKept(c);
+    });
+}
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheKeystrokeTimerComesFirst)
+{
+    forEachCase([this](const Case &c) {
+        // The timer ends before the frame has heard of the change.
+        expireSaveTimer();
+        expectKept(c);
+    });
+}
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenThePaperIsLeftAtOnce)
+{
+    forEachCase([this](const Case &c) {
+        // Another paper is opened before the frame has heard of the change.
+        ASSERT_TRUE(open("other.txt"));
+        EXPECT_EQ(read(box + '/' + c.savedIn), "hello!");
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/other.txt");
+        EXPECT_EQ(editor()->GetWindowText(), "other\r\nanother paper");
+        EXPECT_EQ(modal.texts, QStringList{c.told});
+        settle(400);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/other.txt");
+        EXPECT_NE(frame->FindPaper(c.savedIn), -1);
+    });
+}

@@ -195,6 +195,18 @@ QString GetWindowTitle(WindowId window)
     return record ? record->title : QString();
 }
 
+QString GetWindowClass(WindowId window)
+{
+    const std::optional<Record> record = recordOf(window);
+    return record ? record->windowClass : QString();
+}
+
+qint64 GetWindowProcessId(WindowId window)
+{
+    const std::optional<Record> record = recordOf(window);
+    return record && answers(*record) ? record->pid : 0;
+}
+
 bool PostMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return window != 0

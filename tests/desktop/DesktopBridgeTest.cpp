@@ -7,66 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-// A plain top-level window made by a client of the test's own, with the
-// properties the bridge reads.
-class TestWindow
-{
-public:
-    TestWindow(const QString &display, const QByteArray &title, const QByteArray &wmClass, quint32 pid)
-    {
-        const QByteArray name = display.toLocal8Bit();
-        m_c = xcb_connect(name.constData(), nullptr);
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_root = screen->root;
-        m_window = xcb_generate_id(m_c);
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 40, 50, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        setProperty(m_window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, title.size(), title.constData());
-        setProperty(m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass.size(), wmClass.constData());
-        setProperty(m_window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-        xcb_map_window(m_c, m_window);
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
-    ~TestWindow() { xcb_disconnect(m_c); }
-
-    quint32 id() const { return m_window; }
-
-    // What a window manager does: names the active window on the root.
-    void announceActive(quint32 window)
-    {
-        setProperty(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &window);
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
-
-private:
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
-    void setProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, quint8 format, quint32 length,
-                     const void *data)
-    {
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, property, type, format, length, data);
-    }
-
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_root = 0;
-    xcb_window_t m_window = 0;
-};
 
 class DesktopBridgeTest : public ::testing::Test
 {
@@ -111,7 +55,7 @@ TEST_F(DesktopBridgeTest, AGrabbedKeyArrivesWhicheverWindowHasTheFocus)
     DesktopBridge bridge(m_x.display());
     ASSERT_TRUE(bridge.isSupported());
     ASSERT_TRUE(bridge.grabHotKey(7, kCtrlShiftK));
-    TestWindow other(m_x.display(), "other", QByteArray("other\0Other\0", 12), 1);
+    XServer::Window other(m_x, "other", QByteArray("other\0Other\0", 12), 1);
 
     QSignalSpy pressed(&bridge, &DesktopBridge::hotKeyPressed);
     ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+k"}));
@@ -150,7 +94,7 @@ TEST_F(DesktopBridgeTest, KeyStrokesReachTheServer)
 TEST_F(DesktopBridgeTest, TheActiveWindowWithItsTitleClassAndProcess)
 {
     DesktopBridge bridge(m_x.display());
-    TestWindow window(m_x.display(), "取り込み元 - Editor", QByteArray("editor\0Editor\0", 14), 4242);
+    XServer::Window window(m_x, "取り込み元 - Editor", QByteArray("editor\0Editor\0", 14), 4242);
 
     // Without a window manager: the input focus.
     std::optional<DesktopBridge::WindowInfo> active = bridge.activeWindow();
@@ -162,7 +106,7 @@ TEST_F(DesktopBridgeTest, TheActiveWindowWithItsTitleClassAndProcess)
     EXPECT_EQ(active->frame, QRect(40, 50, 300, 200));
 
     // With one: the window it names, whatever has the focus.
-    TestWindow other(m_x.display(), "other", QByteArray("o\0O\0", 4), 1);
+    XServer::Window other(m_x, "other", QByteArray("o\0O\0", 4), 1);
     window.announceActive(window.id());
     active = bridge.activeWindow();
     ASSERT_TRUE(active.has_value());

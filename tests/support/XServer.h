@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 
 // An X server of the test's own (Xvfb), started by the test and ended with
@@ -25,6 +26,33 @@ public:
     QProcessEnvironment environment() const;
     // Runs xdotool with the arguments on this server; true when it ends well.
     bool xdotool(const QStringList &arguments) const;
+
+    // A plain top-level window of a client of the test's own, with the
+    // title, class and process a program's window carries; it takes the
+    // input focus when made.
+    class Window
+    {
+    public:
+        Window(const XServer &server, const QByteArray &title, const QByteArray &windowClass, quint32 pid,
+               const QRect &frame = QRect(40, 50, 300, 200));
+        ~Window();
+        Window(const Window &) = delete;
+        Window &operator=(const Window &) = delete;
+
+        quint32 id() const { return m_window; }
+        // What a window manager does: names the active window on the root.
+        void announceActive(quint32 window);
+
+    private:
+        quint32 atom(const char *name);
+        void setProperty(quint32 window, quint32 property, quint32 type, quint8 format, quint32 length,
+                         const void *data);
+        void sync();
+
+        struct xcb_connection_t *m_c = nullptr;
+        quint32 m_root = 0;
+        quint32 m_window = 0;
+    };
 
 private:
     QProcess m_server;

@@ -69,8 +69,6 @@ inline constexpr UINT WM_VOPA_RESCANLINKS = 0x530;   // in-process, to the edito
 inline constexpr UINT WM_VOPA_EDITRESET = 0x531;     // in-process, to the editor
 inline constexpr UINT WM_VOPA_CONVMESSAGE = 0x5F5;
 
-inline constexpr UINT WM_VOPA_TRAYNOTIFY = 0x7FE;     // Dadided, in-process: the tray icon
-
 // Dadided <-> the hook program.
 inline constexpr UINT WM_VOPA_HOTKEY1 = 0x1301; // to WM_VOPA_HOTKEY6 (0x1306): a hot key was pressed
 inline constexpr UINT WM_VOPA_HOTKEY6 = 0x1306;

@@ -17,8 +17,6 @@
 #include "platform/ipc/NamedMutex.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QWindow>
 
 namespace {
@@ -202,13 +200,7 @@ void CDadidedApp::StartTagProgram()
 {
     if (FindWindow(VopaNames::kTagClass, VopaNames::kTagClass) || !StartProgram(VopaNames::kTagProgram))
         return;
-    QDeadlineTimer deadline(kTagStartWaitMs);
-    WindowId tag = 0;
-    while (!tag && !deadline.hasExpired()) {
-        QThread::msleep(50);
-        tag = FindWindow(VopaNames::kTagClass, VopaNames::kTagClass);
-    }
-    PostMessage(tag, WM_VOPA_TAGSHOW, 0, 0);
+    PostMessage(WaitForWindow(VopaNames::kTagClass, VopaNames::kTagClass, kTagStartWaitMs), WM_VOPA_TAGSHOW, 0, 0);
 }
 
 BOOL CDadidedApp::StartResident()

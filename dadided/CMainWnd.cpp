@@ -50,19 +50,6 @@ QString optionsTitle()
     return LoadString(61335);
 }
 
-// Looks for the window until it answers or the time is up.
-WindowId WaitForWindow(const QString &windowClass, const QString &title, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (const WindowId window = FindWindow(windowClass, title))
-            return window;
-        if (deadline.hasExpired())
-            return 0;
-        QThread::msleep(50);
-    }
-}
-
 QIcon programIcon()
 {
     const QIcon themed = QIcon::fromTheme(QStringLiteral("accessories-text-editor"));

@@ -1,6 +1,7 @@
 #include "dadided/CMessageBox.h"
 
 #include "common/Names.h"
+#include "common/StringTable.h"
 #include "dadided/CDadidedApp.h"
 #include "dadided/DadidedPrompt.h"
 #include "dadided/ScreenPlacement.h"
@@ -140,7 +141,7 @@ bool CMessageBox::ShowNotice()
         DadidedPrompt::Show(QMessageBox::NoIcon, QString(), QStringLiteral("終了！"));
         return false;
     } else {
-        m_data.text = QStringLiteral("取り込みに失敗しました。");
+        m_data.text = LoadString(61314);
     }
 
     move(ScreenPlacement::CenterIn(ScreenPlacement::ForegroundMonitorRect(), kSize));

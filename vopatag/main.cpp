@@ -1,5 +1,5 @@
 #include "common/Names.h"
-#include "platform/gui/FontSubstitution.h"
+#include "platform/gui/ProgramStart.h"
 #include "platform/ipc/NamedMutex.h"
 #include "vopatag/CTagProgram.h"
 
@@ -7,13 +7,9 @@
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    UseX11WhereThereIsADisplay();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vopa"));
-    QApplication::setOrganizationName(QStringLiteral("Qel"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    InstallFontSubstitutions();
+    SetUpDesktopProgram();
     // One tag program shows the tags; a second start leaves it to it.
     NamedMutex instance(VopaNames::kTagProgram);
     if (!instance.tryLock())

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -175,6 +176,19 @@ WindowId FindWindow(const QString &windowClass, const QString &title)
 {
     const QList<WindowId> windows = FindWindows(windowClass, title);
     return windows.isEmpty() ? 0 : windows.first();
+}
+
+WindowId WaitForWindow(const QString &windowClass, const QString &title, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (const WindowId window = FindWindow(windowClass, title))
+            return window;
+        if (clock.elapsed() >= timeoutMs)
+            return 0;
+        QThread::msleep(50);
+    }
 }
 
 bool IsWindow(WindowId window)

@@ -1,6 +1,7 @@
 #include "dadided/CMessageBox.h"
 
 #include "common/Names.h"
+#include "common/StringTable.h"
 #include "dadided/DadidedPrompt.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
@@ -16,6 +17,7 @@ class CMessageBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        StringTable::setProgram(QStringLiteral("dadided"));
         DadidedPrompt::SetHook([this](const QString &text) {
             prompts.append(text);
             return int(QMessageBox::Ok);

@@ -8,6 +8,18 @@
 #include "platform/ipc/NamedBlock.h"
 #include "platform/ipc/NamedMutex.h"
 #include "tests/dadided/StationFixture.h"
+#include "tests/support/TestChild.h"
+
+#include <cstdlib>
+
+// A capture that crashed while it held the guard.
+VOPA_TEST_CHILD(captureCrashes)
+{
+    NamedMutex saving(VopaNames::kCaptureGuard);
+    if (!saving.tryLock())
+        return 1;
+    std::_Exit(0); // no clean-up at all
+}
 
 namespace {
 
@@ -90,8 +102,9 @@ TEST_F(CDadidedAppTest, OneCaptureAtATimeAndNoStaleGuard)
         EXPECT_EQ(second.MainWnd(), nullptr);
         EXPECT_TRUE(prompts.isEmpty());
     }
-    // The guard went with its holder: the next capture runs (and here stops
-    // at its missing folder).
+    // A holder that crashed left no guard behind: the next capture runs (and
+    // here stops at its missing folder).
+    ASSERT_EQ(TestChild::run("captureCrashes").exitCode, 0);
     CDadidedApp capture;
     EXPECT_FALSE(capture.InitInstance({"/getclipbd/firefox"}));
     EXPECT_EQ(prompts, QStringList{LoadString(61284)});

@@ -170,11 +170,13 @@ BOOL CDadidedApp::RunCaptureSettings()
 {
     COption dialog;
     // Opened from the main program: over the window in front.
+    std::unique_ptr<QWindow> owner;
     if (m_command.fromVopa) {
         if (const auto active = DesktopBridge::instance().activeWindow()) {
+            owner.reset(QWindow::fromWinId(active->window));
             dialog.winId();
-            if (QWindow *owner = QWindow::fromWinId(active->window))
-                dialog.windowHandle()->setTransientParent(owner);
+            if (owner)
+                dialog.windowHandle()->setTransientParent(owner.get());
         }
     }
     dialog.exec();

@@ -166,8 +166,9 @@ TEST_F(CMainWndTest, RequestsReachTheMainProgram)
         flush();
         const auto shown = frame.recorder.of(WM_VOPA_SHOWMODE);
         ASSERT_EQ(shown.size(), c.posted ? 1 : 0);
-        if (c.posted)
+        if (c.posted) {
             EXPECT_EQ(shown[0].wParam, *c.posted);
+        }
     }
 
     // The capture settings open in the main program's options.

@@ -44,8 +44,9 @@ TEST_F(COptionTest, KeyItems)
     } cases[] = {{-1, 0}, {'A', 1}, {'Z', 26}, {'0', 27}, {'9', 36}, {0x70, 37}, {0x7B, 48}, {47, 0}};
     for (const auto &c : cases) {
         EXPECT_EQ(COption::KeyItemOfVirtualKey(c.vk), c.item) << c.vk;
-        if (c.item != 0)
+        if (c.item != 0) {
             EXPECT_EQ(COption::VirtualKeyOfKeyItem(c.item), c.vk) << c.item;
+        }
     }
     EXPECT_EQ(COption::VirtualKeyOfKeyItem(0), -1);
     EXPECT_EQ(COption::VirtualKeyOfKeyItem(49), -1);

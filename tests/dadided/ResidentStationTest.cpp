@@ -123,6 +123,14 @@ TEST_F(ResidentStationTest, AHotKeyPressedInAnotherWindowReachesTheStation)
     // New paper: the station asks the main window for it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->recorder.of(WM_VOPA_SHOWMODE).isEmpty(); }, kStartMs));
     EXPECT_EQ(frame->recorder.of(WM_VOPA_SHOWMODE).first().wParam, 0u);
+
+    // With the main program in front the same key closes it.
+    XServer::Window mainWindow(m_x, "標準 - Vopadesk", QByteArray("vopa\0vopa\0", 10),
+                               quint32(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+k"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->recorder.of(WM_SYSCOMMAND).isEmpty(); }, kStartMs));
+    EXPECT_EQ(frame->recorder.of(WM_SYSCOMMAND).first().wParam, SC_CLOSE);
+    EXPECT_EQ(frame->recorder.of(WM_VOPA_SHOWMODE).size(), 1);
     stop(station, dadided);
 }
 

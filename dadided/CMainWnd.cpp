@@ -363,8 +363,12 @@ void CMainWnd::InstallHookKeys()
 {
     // The hook program grabs the keys; it reads the same table from the one
     // settings store.
-    if (const WindowId hooker = m_hHookerWnd ? m_hHookerWnd : FindWindow(VopaNames::kHookerClass, VopaNames::kHookerTitle))
-        PostMessage(hooker, WM_COMMAND, ID_HOOKER_RELOADKEYS, LPARAM(windowId()));
+    PostMessage(Hooker(), WM_COMMAND, ID_HOOKER_RELOADKEYS, LPARAM(windowId()));
+}
+
+WindowId CMainWnd::Hooker() const
+{
+    return m_hHookerWnd ? m_hHookerWnd : FindWindow(VopaNames::kHookerClass, VopaNames::kHookerTitle);
 }
 
 void CMainWnd::StartLowLevelHooker()
@@ -382,8 +386,7 @@ void CMainWnd::RegisterWithHooker()
     if (m_bOneShot || !DesktopBridge::instance().isSupported())
         return;
     StartLowLevelHooker();
-    const WindowId hooker = m_hHookerWnd ? m_hHookerWnd : FindWindow(VopaNames::kHookerClass, VopaNames::kHookerTitle);
-    PostMessage(hooker, WM_COMMAND, ID_HOOKER_REGISTER, LPARAM(windowId()));
+    PostMessage(Hooker(), WM_COMMAND, ID_HOOKER_REGISTER, LPARAM(windowId()));
 }
 
 void CMainWnd::StopHooker()

@@ -122,6 +122,8 @@ private:
     LRESULT OnHookKey(UINT message);
     void OnHookerWindow(WindowId hooker);
     void OnDadidedExit(WPARAM wParam);
+    // The hook program's window as it told it, else as it is found.
+    WindowId Hooker() const;
     void StartLowLevelHooker();
     void StopHooker();
     void EndFastStartFrames();

@@ -63,8 +63,9 @@ QString CSelectDlg::StripText() const
     if (!m_bCounting)
         return LoadString(61290);
     const QListWidgetItem *selected = m_list->currentItem();
+    const QString box = selected && selected->isSelected() ? selected->text() : QString();
     QString text = LoadString(61291);
-    text.replace(text.indexOf(QLatin1String("%s")), 2, selected && selected->isSelected() ? selected->text() : QString());
+    text.replace(text.indexOf(QLatin1String("%s")), 2, box);
     text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(m_nCountdown));
     return text;
 }

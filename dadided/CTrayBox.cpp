@@ -54,7 +54,8 @@ public:
         font.setBold(box == m_list.CurrentBox());
         painter->setFont(font);
         painter->setPen(selected ? Qt::white : Qt::black);
-        const QRect text(cell.left() + offset + 2, cell.top() + offset + 32, cell.width() - 4, cell.height() - 32 - offset);
+        const QRect text(cell.left() + offset + 2, cell.top() + offset + 32, cell.width() - 4,
+                         cell.height() - 32 - offset);
         painter->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                           QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
         painter->restore();

@@ -8,6 +8,7 @@
 #include "vopatag/CTagNote.h"
 
 #include <QCursor>
+#include <QTimerEvent>
 
 namespace {
 
@@ -27,6 +28,7 @@ bool CTagProgram::Create()
     m_endpoint = new IpcEndpoint(VopaNames::kTagClass, VopaNames::kTagClass, this, this);
     m_endpoint->setAcceptedMessages(kAccepted);
     AttachTagHost(this);
+    m_watch.start(kWatchMs, this);
     return m_endpoint->isListening();
 }
 
@@ -93,14 +95,29 @@ bool CTagProgram::event(QEvent *event)
         MakeBookmark();
         break;
     case WM_CLOSE:
-        if (m_endpoint)
-            m_endpoint->unregister();
-        emit closed();
+        Close();
         break;
     default:
         break;
     }
     return true;
+}
+
+void CTagProgram::Close()
+{
+    m_watch.stop();
+    if (m_endpoint)
+        m_endpoint->unregister();
+    emit closed();
+}
+
+void CTagProgram::timerEvent(QTimerEvent *event)
+{
+    // A main window that closed before this program could be found leaves
+    // it to itself: it goes when neither a main window nor the station runs.
+    if (event->timerId() == m_watch.timerId() && !FindWindow(VopaNames::kFrameClass)
+        && !FindWindow(QString(), VopaNames::kDadidedTitle))
+        Close();
 }
 
 quint64 CTagProgram::FindTagWindow()

@@ -4,6 +4,7 @@
 #include "store/CTagSet.h"
 #include "store/TagHost.h"
 
+#include <QBasicTimer>
 #include <QMap>
 #include <QObject>
 
@@ -30,14 +31,19 @@ public:
     // A tag for the newest recent paper, at the pointer.
     void MakeBookmark();
     QList<CTagNote *> Notes() const;
+    // How often it looks whether a main window or the station still runs;
+    // with neither the tags have no one to stay for.
+    static constexpr int kWatchMs = 5000;
 
 signals:
     void closed();
 
 protected:
     bool event(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
+    void Close();
     quint64 FindTagWindow() override;
     bool StartTagProgram() override;
     bool PostToTagWindow(quint64 window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -45,4 +51,5 @@ private:
 
     IpcEndpoint *m_endpoint = nullptr;
     QMap<int, CTagNote *> m_notes; // by the tag's key
+    QBasicTimer m_watch;
 };

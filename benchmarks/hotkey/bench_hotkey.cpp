@@ -78,7 +78,8 @@ BENCHMARK(BM_StationHandler)->UseManualTime()->Unit(benchmark::kMicrosecond)->Mi
 
 void BM_BareGrabClient(benchmark::State &state)
 {
-    const DesktopBridge::HotKey key{DesktopBridge::keysymOfVirtualKey('8'), DesktopBridge::Control | DesktopBridge::Alt};
+    const DesktopBridge::HotKey key{DesktopBridge::keysymOfVirtualKey('8'),
+                                    DesktopBridge::Control | DesktopBridge::Alt};
     for (auto _ : state) {
         const double seconds = pressAndWait(key, s_world->bare.get(), &DesktopBridge::hotKeyPressed);
         if (seconds < 0) {

@@ -153,12 +153,17 @@ TEST_F(ResidentStationTest, AMainProgramOfAnotherVersionIsRefused)
 {
     auto frame = fakeFrame();
     frame->recorder.answer = [](UINT message) { return message == WM_VOPA_QUERYVERSION ? kVopaVersion - 1 : 0; };
-    // The refusal is a message box: it is closed by its own key.
+    // The refusal is a message box, closed by its own key (again, until it
+    // takes it: the box may be shown before it takes keys).
     QProcess *dadided = startDadided();
-    const QStringList box{"search", "--onlyvisible", "--name", "^Vopa$"};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_x.xdotool(box); }, kStartMs));
-    // (xdotool may fail on the box's window gone after the key.)
-    m_x.xdotool(box + QStringList{"windowfocus", "--sync", "%1", "key", "Return"});
+    const QStringList box{"search", "--onlyvisible", "--name", "^Vopa$", "windowfocus", "--sync", "%1",
+                          "key", "Return"};
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            m_x.xdotool(box); // fails while there is no box, and on the box gone after the key
+            return dadided->state() == QProcess::NotRunning;
+        },
+        kStartMs));
     EXPECT_TRUE(ends(dadided));
     EXPECT_FALSE(FindWindow(QString(), VopaNames::kDadidedTitle));
 }

@@ -1,5 +1,6 @@
 #include "tests/support/XServer.h"
 
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -13,29 +14,37 @@ XServer::XServer()
         m_reason = QStringLiteral("Xvfb is not installed");
         return;
     }
-    // The server picks a free display and writes its number to standard
-    // output once it accepts connections.
+    // A display number of its own, far from the ones servers pick by
+    // themselves: a server that ends while another starts on its freed
+    // number could take the new one's socket with it.
+    for (int attempt = 0; attempt < 8 && m_display.isEmpty(); ++attempt)
+        start(xvfb, 1000 + int(QRandomGenerator::global()->bounded(30000)));
+    if (m_display.isEmpty())
+        m_reason = QStringLiteral("Xvfb does not start");
+}
+
+void XServer::start(const QString &xvfb, int number)
+{
+    // The server writes the number to standard output once it accepts
+    // connections. It never resets: a reset as the last client (an xdotool
+    // run) leaves would refuse the programs connecting meanwhile.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     m_server.setStandardErrorFile(QProcess::nullDevice());
-    m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1280x1024x24")});
-    if (!m_server.waitForStarted(10000)) {
-        m_reason = QStringLiteral("Xvfb does not start");
+    m_server.start(xvfb, {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+    if (!m_server.waitForStarted(10000))
         return;
-    }
     QByteArray output;
     while (!output.contains('\n') && m_server.waitForReadyRead(20000))
         output += m_server.readAllStandardOutput();
     bool ok = false;
-    const int number = output.trimmed().toInt(&ok);
-    if (!ok) {
-        m_reason = QStringLiteral("Xvfb gave no display");
-        m_server.kill();
-        m_server.waitForFinished(5000);
+    if (output.trimmed().toInt(&ok) == number && ok && m_server.state() == QProcess::Running) {
+        m_display = QStringLiteral(":%1").arg(number);
         return;
     }
-    m_display = QStringLiteral(":%1").arg(number);
+    m_server.kill();
+    m_server.waitForFinished(5000);
 }
 
 XServer::~XServer()

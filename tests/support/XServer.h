@@ -55,6 +55,8 @@ public:
     };
 
 private:
+    void start(const QString &xvfb, int number);
+
     QProcess m_server;
     QString m_display;
     QString m_reason;

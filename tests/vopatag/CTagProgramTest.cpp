@@ -115,3 +115,10 @@ TEST_F(CTagProgramTest, ClosesOnRequest)
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(IsWindow(window));
 }
+
+TEST_F(CTagProgramTest, GoesWhenNeitherAMainWindowNorTheStationRuns)
+{
+    ASSERT_TRUE(tags.Create());
+    QSignalSpy closed(&tags, &CTagProgram::closed);
+    EXPECT_TRUE(closed.wait(CTagProgram::kWatchMs * 3));
+}

@@ -31,6 +31,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
@@ -504,7 +506,8 @@ void CMainWnd::OnDropWindow(WPARAM code, LPARAM value)
         }
         return;
     case 4:
-        if (!m_bSkipNextDrop)
+        // A box index, or -1 for the fixed box; nothing else is one.
+        if (!m_bSkipNextDrop && value >= -1 && value < std::numeric_limits<int>::max())
             GetSaveFolder(int(value));
         return;
     case 5:

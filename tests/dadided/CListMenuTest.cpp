@@ -131,6 +131,11 @@ TEST_F(CListMenuTest, AClickRecordsTheSubBoxAndChoosesTheBox)
     menu.Levels().at(1)->SetCurrentItem(0);
     EXPECT_EQ(menu.SelectedSubPath(1), QStringLiteral("a/b"));
 
+    // A drop on b records the root folder joined with the sub-path.
+    menu.SelectLevel(1);
+    EXPECT_EQ(VopaSet::instance().getString("Setting", "SaveSubFolder"), folderOf("three") + "/a/b");
+    VopaSet::instance().removeValue("Setting", "SaveSubFolder");
+
     menu.SelectItem(1);
     EXPECT_EQ(VopaSet::instance().getString("Setting", "SaveSubFolder"), folderOf("three") + "/a/b");
     EXPECT_EQ(chosen, 2);

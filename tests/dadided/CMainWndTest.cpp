@@ -125,6 +125,8 @@ TEST_F(CMainWndTest, TheDropWindowRegistersWithItsOwnWindowOnly)
 
     send(WM_VOPA_DROPWINDOW, 4, 1);
     EXPECT_EQ(station->TargetPath(), folderOf("b"));
+    send(WM_VOPA_DROPWINDOW, 4, LPARAM(1) << 40); // no box index
+    EXPECT_EQ(station->TargetPath(), folderOf("b"));
 
     VopaSet::instance().writeInt("Setting", "UseDropDlg", 0);
     send(WM_VOPA_DROPWINDOW, 4, 0);

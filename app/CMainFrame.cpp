@@ -63,7 +63,7 @@ const QString kBarState = QStringLiteral("Window\\Bar\\BarStateMN");
 const QSet<UINT> kForeignMessages{
     WM_VOPA_SHOWMODE,    WM_VOPA_TAGSRELOAD,  WM_VOPA_RECENTCHANGED, WM_VOPA_OPENOPTIONS, WM_VOPA_BLANKBROWSER,
     WM_VOPA_ADDONRELOAD, WM_VOPA_LABELDIALOG, WM_VOPA_TAGCHANGED,    WM_VOPA_TAGSRESET,   WM_VOPA_CONVMESSAGE,
-    WM_COPYDATA,         WM_CLOSE,            WM_SYSCOMMAND,
+    WM_COPYDATA,         WM_CLOSE,            WM_SYSCOMMAND,       WM_VOPA_QUERYVERSION,
 };
 
 int profileInt(const QString &section, const QString &key, int defaultValue)
@@ -674,6 +674,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         return 0;
     case WM_VOPA_CONVMESSAGE:
         return 0;
+    case WM_VOPA_QUERYVERSION:
+        return kVopaVersion;
     case WM_SETFOCUS:
         FocusPaperView();
         return 0;

@@ -13,6 +13,8 @@ using LPARAM = std::int64_t;
 using LRESULT = std::int64_t;
 
 // Window messages the programs use with their Windows numbers.
+inline constexpr UINT WM_NULL = 0x0000;
+inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
@@ -24,13 +26,23 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 
 // Main program <-> Dadided, the second start and outside tools.
+inline constexpr UINT WM_VOPA_CAPTUREREADY = 0x402;   // Dadided: captured data ready, or the box chosen
 inline constexpr UINT WM_VOPA_SHOWMODE = 0x403;       // start mode / show command
 inline constexpr UINT WM_VOPA_DADIDEDEXIT = 0x404;    // to Dadided: end (wParam 1 also quits)
 inline constexpr UINT WM_VOPA_RELOADHOTKEYS = 0x405;  // to Dadided: read the hot-key table again
 inline constexpr UINT WM_VOPA_TAGSRELOAD = 0x406;     // from the tag program
+inline constexpr UINT WM_VOPA_DROPWINDOW = 0x40A;     // to Dadided: drop-window control (code, value)
+inline constexpr UINT WM_VOPA_DROPDATA = 0x40B;       // to Dadided: dropped data waits in the drop blocks
+inline constexpr UINT WM_VOPA_QUERYFOREGROUND = 0x40C; // Dadided, in-process (lParam is an address)
+inline constexpr UINT WM_VOPA_CAPTURE = 0x411;        // Dadided, in-process: capture the selection
+inline constexpr UINT WM_VOPA_NOTICEUPDATE = 0x412;   // to an open notice: 1 closes, else read again
+inline constexpr UINT WM_VOPA_SENDCOPYKEYS = 0x413;   // Dadided, in-process
+inline constexpr UINT WM_VOPA_CAPTUREIMAGE = 0x418;   // Dadided, in-process
 inline constexpr UINT WM_VOPA_RECENTCHANGED = 0x41A;  // from Dadided after a text capture
 inline constexpr UINT WM_VOPA_READPENDINGMHT = 0x41C; // in-process
+inline constexpr UINT WM_VOPA_ASKSAVEFORMAT = 0x41E;  // to Dadided: HTML or text for the next drop
 inline constexpr UINT WM_VOPA_OPENOPTIONS = 0x420;    // from Dadided: options on the capture page
+inline constexpr UINT WM_VOPA_IMAGERECEIVED = 0x428;  // to Dadided: the clipping tool's image
 inline constexpr UINT WM_VOPA_RELOADCHARSET = 0x42B;  // to Dadided: read the default charset again
 inline constexpr UINT WM_VOPA_DOCKFRAME = 0x432;      // in-process
 inline constexpr UINT WM_VOPA_PLAYDROPSOUND = 0x43D;  // in-process
@@ -44,9 +56,11 @@ inline constexpr UINT WM_VOPA_LABELDIALOG = 0x46C;
 inline constexpr UINT WM_VOPA_TAGSHOW = 0x46E;       // to the tag program
 inline constexpr UINT WM_VOPA_TAGCHANGED = 0x470;    // both ways with the tag program
 inline constexpr UINT WM_VOPA_TAGSRESET = 0x472;     // from the tag program
+inline constexpr UINT WM_VOPA_TAGBOOKMARK = 0x473;   // to the tag program: a new bookmark
 inline constexpr UINT WM_VOPA_TAGACTIVATE = 0x474;   // to the tag program: 1 active, 0 inactive
 inline constexpr UINT WM_VOPA_UPDATEACTIVATE = 0x475; // to Rennow: 1 active, 0 inactive
 inline constexpr UINT WM_VOPA_CONVACTIVATE = 0x476;  // to Marlisk: 1 active, 0 inactive
+inline constexpr UINT WM_VOPA_QUERYVERSION = 0x4F0; // to the main window: answers kVopaVersion
 inline constexpr UINT WM_VOPA_FOLDERCHANGED = 0x500; // in-process
 inline constexpr UINT WM_VOPA_LOADER1DONE = 0x52D;   // in-process
 inline constexpr UINT WM_VOPA_LOADER2DONE = 0x52E;   // in-process
@@ -54,6 +68,19 @@ inline constexpr UINT WM_VOPA_CLEARLINKS = 0x52F;    // in-process, to the edito
 inline constexpr UINT WM_VOPA_RESCANLINKS = 0x530;   // in-process, to the editor
 inline constexpr UINT WM_VOPA_EDITRESET = 0x531;     // in-process, to the editor
 inline constexpr UINT WM_VOPA_CONVMESSAGE = 0x5F5;
+
+// Dadided <-> the hook program.
+inline constexpr UINT WM_VOPA_HOTKEY1 = 0x1301; // to WM_VOPA_HOTKEY6 (0x1306): a hot key was pressed
+inline constexpr UINT WM_VOPA_HOTKEY6 = 0x1306;
+inline constexpr UINT WM_VOPA_HOOKERWINDOW = 0x1308; // wParam: the hook program's window
+// Commands to the hook program (WM_COMMAND wParam).
+inline constexpr WPARAM ID_HOOKER_REGISTER = 0x1307; // lParam: the station window
+inline constexpr WPARAM ID_HOOKER_STOP = 0x1309;
+inline constexpr WPARAM ID_HOOKER_RELOADKEYS = 0x130A;
+
+// The version the programs of one build answer each other
+// (WM_VOPA_QUERYVERSION): where the Windows programs compared file sizes.
+inline constexpr LRESULT kVopaVersion = 2970;
 
 // Commands Qorbin posts back to its caller as WM_COMMAND.
 inline constexpr WPARAM ID_PRINT_SETUPDONE = 20;

@@ -18,10 +18,22 @@ inline const QString kMarliskClass = QStringLiteral("VOPA_MARLISK");
 inline const QString kRennowClass = QStringLiteral("VOPA_RENNOWDATE");
 inline const QString kTagClass = QStringLiteral("VopaTag"); // class and title of the tag program
 inline const QString kAddOnSettingsTitle = QStringLiteral("ADD-ON設定");
+// The hook program's window (one class at start and at exit).
+inline const QString kHookerTitle = QStringLiteral("Zezuz_IzeVivir_Adiriz");
+inline const QString kHookerClass = QStringLiteral("Vopadesk Vista Lowlevel Dodiver");
+// A notice window of Dadided; the id in Setting/Message is trusted only for a
+// window of this class.
+inline const QString kNoticeClass = QStringLiteral("VOPA_DADIDED_NOTICE");
+inline const QString kImgClipClass = QStringLiteral("VOPA_IMGCLIP");
+inline const QString kDornTitle = QStringLiteral("DORN_DADIDED");
 
 // Named blocks (files in the runtime folder) and guards.
 inline const QString kDadidedMap = QStringLiteral("VOPA_DADIDED_MAP"); // 8 bytes: Dadided's window id
 inline const QString kDadidedMutex = QStringLiteral("VOPA_DADIDED");
+inline const QString kDadidedDropMutex = QStringLiteral("VOPA_DADIDED_DROP");
+// Held while a one-shot capture or a drop window runs (the "Saving" guard).
+inline const QString kCaptureGuard = QStringLiteral("VOPA_DADIDED_SAVING");
+inline const QString kHookerMutex = QStringLiteral("Zezuz_IzeVivir_Adiriz");
 inline const QString kDropDataFile = QStringLiteral("VOPA_DROPDATA_FILE");
 inline const QString kDropDataText = QStringLiteral("VOPA_DROPDATA_TEXT");
 inline const QString kUnicodeDropDataText = QStringLiteral("VOPA_UNICODE_DROPDATA_TEXT");
@@ -36,6 +48,8 @@ inline const QString kMarliskProgram = QStringLiteral("marlisk");
 inline const QString kRennowProgram = QStringLiteral("rennow");
 inline const QString kHarnwickProgram = QStringLiteral("Harnwick");
 inline const QString kTagProgram = QStringLiteral("VopaTag");
+inline const QString kHookerProgram = QStringLiteral("Zezuz_IzeVivir_Adiriz");
+inline const QString kCleanerProgram = QStringLiteral("Cleaner");
 
 // Hand-off files.
 inline const QString kPrintFilePrefix = QStringLiteral("QORBIN");   // print file name starts with it

@@ -20,12 +20,20 @@ inline const QString kTagOption = QStringLiteral("/tagoption");
 inline const QString kOtherWindow = QStringLiteral("/ow");
 inline const QString kOption = QStringLiteral("/option");
 
-// Dadided.
+// Dadided. A switch element may join several of its words ("/setup/option");
+// an address or a path follows "--" as an argument of its own.
 inline const QString kDadidedStartup = QStringLiteral("/startup");
 inline const QString kDadidedSetup = QStringLiteral("/setup");
 inline const QString kDadidedSetupOption = QStringLiteral("/setup/option");
 inline const QString kDadidedSetupDelete = QStringLiteral("/setup/option/delete");
 inline const QString kDadidedSettingKetugou = QStringLiteral("/setting/ketugou");
+inline const QString kDadidedDrop = QStringLiteral("/drop");
+inline const QString kDadidedFromVopa = QStringLiteral("/fromvopa");
+inline const QString kDadidedMessage = QStringLiteral("/message");
+inline const QString kDadidedHide = QStringLiteral("/hide");
+inline const QString kDadidedWait = QStringLiteral("/wait");
+inline const QString kDadidedGetClipboard = QStringLiteral("/getclipbd");
+inline const QString kOperands = QStringLiteral("--");
 
 // Rennow.
 inline const QString kRennowVersion = QStringLiteral("/version:"); // followed by the edition

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 QString ProgramFolder()
 {
@@ -12,4 +13,10 @@ QString ProgramFolder()
 QString ProgramPath(const QString &program)
 {
     return QDir(ProgramFolder()).filePath(program);
+}
+
+bool StartProgram(const QString &program, const QStringList &arguments)
+{
+    const QString path = ProgramPath(program);
+    return QFileInfo(path).isExecutable() && QProcess::startDetached(path, arguments);
 }

@@ -2,6 +2,7 @@
 
 #include "common/ColorConversion.h"
 #include "common/StringTable.h"
+#include "common/TrayColors.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
@@ -24,14 +25,6 @@ QString traySection(int n)
 {
     return QStringLiteral("Tray\\%1").arg(n);
 }
-
-// Tab colours of boxes saved before boxes had their own, by legacy colour.
-constexpr std::array<COLORREF, 10> kLegacyTrayColors = {
-    0x00FF00, 0x0000FF, 0x00FFFF, 0xFFFF00, 0xFF0000, 0xFF00FF, 0xFF00C0, 0x0066FF, 0xC0C0C0, 0x000000,
-};
-// A legacy colour outside the table (10 marked the old trash box) gets the
-// grey that the first-run trash box is made with.
-constexpr COLORREF kLegacyOtherTrayColor = 0x808080;
 
 constexpr std::array<COLORREF, 27> kPalette = {
     0x00FF00, 0x0000FF, 0xFF8000, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0x808080, 0x000000,
@@ -194,9 +187,7 @@ bool CFolderSet::ReadTopic(int section, CTopic &topic)
     topic.SetKeikoColor(COLORREF(set.getInt(name, QStringLiteral("KeikoColor"), 0xC080FF)));
     const int tray = set.getInt(name, QStringLiteral("TrayColor"), -1);
     if (tray == -1) {
-        const int color = topic.GetColor();
-        topic.SetTrayColor(color >= 0 && color < int(kLegacyTrayColors.size()) ? kLegacyTrayColors[size_t(color)]
-                                                                               : kLegacyOtherTrayColor);
+        topic.SetTrayColor(LegacyTrayColor(topic.GetColor()));
         repaired = true;
     } else {
         topic.SetTrayColor(COLORREF(tray));

@@ -11,6 +11,7 @@ namespace {
 constexpr int kProgramTitleId = 128;
 
 Prompt::Script *g_script = nullptr;
+bool g_topmost = false;
 
 QMessageBox::StandardButton buttonOf(Prompt::Answer answer)
 {
@@ -44,6 +45,7 @@ QList<Prompt::Answer> buttonsOf(Prompt::Buttons buttons)
     switch (buttons) {
     case Prompt::YesNo: return {Prompt::Yes, Prompt::No};
     case Prompt::YesAllNoCancel: return {Prompt::Yes, Prompt::YesToAll, Prompt::No, Prompt::Cancel};
+    case Prompt::OkCancel: return {Prompt::Ok, Prompt::Cancel};
     }
     return {Prompt::Ok};
 }
@@ -68,6 +70,16 @@ void Prompt::Warning(QWidget *parent, int stringId)
 void Prompt::Warning(QWidget *parent, const QString &text, const QString &title)
 {
     Show(parent, WarningIcon, text, {Ok}, Ok, title);
+}
+
+void Prompt::Message(QWidget *parent, Icon icon, const QString &text, const QString &title)
+{
+    Show(parent, icon, text, {Ok}, Ok, title);
+}
+
+void Prompt::SetTopmost(bool topmost)
+{
+    g_topmost = topmost;
 }
 
 bool Prompt::AskYesNo(QWidget *parent, int stringId, Answer defaultAnswer)
@@ -96,6 +108,7 @@ Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, con
         standard |= buttonOf(answer);
     QMessageBox box(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text, standard, parent);
     box.setDefaultButton(buttonOf(defaultAnswer));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
     // Closing the box without a button is No, or Cancel where it is offered.
     const Answer escape = buttons.contains(Cancel) ? Cancel : buttons.contains(No) ? No : Ok;
     return answerOf(box.exec(), escape);
@@ -117,6 +130,7 @@ QDialog *Prompt::Open(QWidget *parent, Icon icon, const QString &text, const QSt
     auto *box = new QMessageBox(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text,
                                 QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
     QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
     box->open();
     return box;

@@ -24,13 +24,15 @@ class Prompt
 public:
     enum Answer { Ok, Cancel, Yes, YesToAll, No };
     // The buttons of a question.
-    enum Buttons { YesNo, YesAllNoCancel };
+    enum Buttons { YesNo, YesAllNoCancel, OkCancel };
     enum Icon { InformationIcon, WarningIcon, QuestionIcon, NoIcon };
 
     static void Information(QWidget *parent, int stringId);
     static void Information(QWidget *parent, const QString &text, const QString &title = {});
     static void Warning(QWidget *parent, int stringId);
     static void Warning(QWidget *parent, const QString &text, const QString &title = {});
+    // A message with Ok and the given icon.
+    static void Message(QWidget *parent, Icon icon, const QString &text, const QString &title = {});
     // Yes or No, Enter giving defaultAnswer.
     static bool AskYesNo(QWidget *parent, int stringId, Answer defaultAnswer = Yes);
     static bool AskYesNo(QWidget *parent, const QString &text, Answer defaultAnswer = Yes, const QString &title = {});
@@ -43,6 +45,9 @@ public:
     // itself when closed and then calls closed. For a program that must stay
     // able to cancel while the message stands. Nullptr under a script, which
     // records the text and calls closed from the event loop.
+    // Every message of the program stays above other programs' windows (a
+    // resident program whose messages have no window of its own to sit on).
+    static void SetTopmost(bool topmost);
     static QDialog *Open(QWidget *parent, Icon icon, const QString &text, const QString &title,
                          std::function<void()> closed);
 

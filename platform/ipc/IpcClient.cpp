@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -177,6 +178,19 @@ WindowId FindWindow(const QString &windowClass, const QString &title)
     return windows.isEmpty() ? 0 : windows.first();
 }
 
+WindowId WaitForWindow(const QString &windowClass, const QString &title, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (const WindowId window = FindWindow(windowClass, title))
+            return window;
+        if (clock.elapsed() >= timeoutMs)
+            return 0;
+        QThread::msleep(50);
+    }
+}
+
 bool IsWindow(WindowId window)
 {
     const std::optional<Record> record = recordOf(window);
@@ -193,6 +207,18 @@ QString GetWindowTitle(WindowId window)
 {
     const std::optional<Record> record = recordOf(window);
     return record ? record->title : QString();
+}
+
+QString GetWindowClass(WindowId window)
+{
+    const std::optional<Record> record = recordOf(window);
+    return record ? record->windowClass : QString();
+}
+
+qint64 GetWindowProcessId(WindowId window)
+{
+    const std::optional<Record> record = recordOf(window);
+    return record && answers(*record) ? record->pid : 0;
 }
 
 bool PostMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)

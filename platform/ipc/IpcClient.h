@@ -15,10 +15,16 @@
 QList<WindowId> FindWindows(const QString &windowClass, const QString &title = QString());
 // The first of them, 0 when none runs.
 WindowId FindWindow(const QString &windowClass, const QString &title = QString());
+// FindWindow until the window answers or the time is up (a program just
+// started); 0 when it did not come. Blocks the calling thread.
+WindowId WaitForWindow(const QString &windowClass, const QString &title, int timeoutMs);
 // Whether the window answers.
 bool IsWindow(WindowId window);
 bool IsWindowVisible(WindowId window);
 QString GetWindowTitle(WindowId window);
+QString GetWindowClass(WindowId window);
+// The process the window belongs to; 0 when it does not answer.
+qint64 GetWindowProcessId(WindowId window);
 
 // Delivers the message and returns without waiting for it to be handled.
 bool PostMessage(WindowId window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

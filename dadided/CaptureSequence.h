@@ -1,0 +1,29 @@
+#pragma once
+
+#include "common/Messages.h"
+
+#include <QByteArray>
+
+struct DadidedCommandLine;
+
+// The capture work of the station window: the clipboard capture, saving
+// pages and text into the target box, drops, the fixed phrases and the free
+// text. It enters through the station's commands and messages; the station
+// owns one and hands it the capture source, the chosen box and the box
+// list through itself.
+class CaptureSequence
+{
+public:
+    virtual ~CaptureSequence() = default;
+
+    // A one-shot capture process starts its capture (mode, image address,
+    // browser-log folder as the command line gives them).
+    virtual void StartOneShot(const DadidedCommandLine &command) = 0;
+    // Commands 32771 and 33121 (capture the selection, as a page or as
+    // text), 33185 (fixed phrases) and 32775 (free text).
+    virtual void OnCommand(int command) = 0;
+    // The capture messages: WM_VOPA_CAPTUREREADY, WM_VOPA_CAPTURE,
+    // WM_VOPA_SENDCOPYKEYS, WM_VOPA_CAPTUREIMAGE, WM_VOPA_IMAGERECEIVED,
+    // WM_VOPA_RELOADCHARSET, WM_VOPA_DROPDATA with data and WM_COPYDATA.
+    virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data) = 0;
+};

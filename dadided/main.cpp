@@ -1,0 +1,23 @@
+#include "common/StringTable.h"
+#include "dadided/CDadidedApp.h"
+#include "platform/gui/ProgramStart.h"
+#include "platform/gui/Prompt.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // The hot keys and the capture source come from the X server.
+    UseX11WhereThereIsADisplay();
+    QApplication app(argc, argv);
+    SetUpDesktopProgram();
+    StringTable::setProgram(QStringLiteral("dadided"));
+    // Its messages have no window of the station to sit on.
+    Prompt::SetTopmost(true);
+    CDadidedApp dadided;
+    if (!dadided.InitInstance(QApplication::arguments().mid(1)))
+        return dadided.ExitInstance();
+    const int code = QApplication::exec();
+    dadided.ExitInstance();
+    return code;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
+// What the capture programs need of the desktop, on X11 through a connection
+// of their own to the X server named by DISPLAY: global hot keys (key grabs
+// on the root window), synthetic key strokes (XTest), the active window with
+// its title, class and process, and the pointer. Without an X server every
+// call answers "unsupported" (false or none), and the caller takes its
+// failure path.
+class DesktopBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Modifier : quint8 { NoModifier = 0, Shift = 1, Control = 2, Alt = 4 };
+
+    struct HotKey
+    {
+        quint32 keysym = 0;
+        quint8 modifiers = NoModifier;
+    };
+
+    struct WindowInfo
+    {
+        quint32 window = 0;  // the top-level client window
+        QString title;       // _NET_WM_NAME, else WM_NAME
+        QString windowClass; // the class part of WM_CLASS
+        qint64 pid = 0;      // _NET_WM_PID, 0 when the window does not say
+        QRect frame;         // in root coordinates
+    };
+
+    // Connects to the display; an empty name is DISPLAY.
+    explicit DesktopBridge(const QString &display = QString(), QObject *parent = nullptr);
+    ~DesktopBridge() override;
+
+    // The bridge of this process, connected on first use.
+    static DesktopBridge &instance();
+
+    bool isSupported() const;
+
+    // Grabs the key with exactly these modifiers (Caps Lock and Num Lock
+    // aside) on the root window, so that it reaches this program whichever
+    // window has the focus. False when there is no X server, the key is not
+    // on the keyboard or another program holds it.
+    bool grabHotKey(int id, const HotKey &key);
+    // Lets every grabbed key go.
+    void releaseHotKeys();
+
+    // Presses and releases the key with its modifiers, as if typed.
+    bool sendKeyStroke(const HotKey &key);
+
+    // The window that has the keyboard (the window manager's active window,
+    // else the input focus); none without X11 or when no window has it.
+    std::optional<WindowInfo> activeWindow();
+    std::optional<WindowInfo> windowInfo(quint32 window);
+    std::optional<QPoint> pointer();
+
+    // Keysyms of the keys the hot keys and key strokes use.
+    static quint32 keysymOfVirtualKey(int virtualKey);
+
+signals:
+    void hotKeyPressed(int id);
+
+private:
+    struct Grab
+    {
+        HotKey key;
+        QList<quint8> keycodes;
+    };
+
+    void readEvents();
+    void handleEvent(void *event);
+    // Events that arrived while a reply was awaited wait in the
+    // connection's queue, where the socket notifier does not see them.
+    void scheduleQueuedEvents();
+    bool grabKeycodes(Grab &grab);
+    void ungrabKeycodes(const Grab &grab);
+    QList<quint8> keycodesOf(quint32 keysym);
+    quint32 atom(const char *name);
+    QByteArray property(quint32 window, quint32 property, quint32 type, quint32 maxLength = 4096);
+    quint32 topLevelOf(quint32 window);
+
+    struct Connection;
+    std::unique_ptr<Connection> m_x;
+    QSocketNotifier *m_notifier = nullptr;
+    QHash<int, Grab> m_grabs;
+    QHash<QByteArray, quint32> m_atoms;
+    bool m_drainScheduled = false;
+};

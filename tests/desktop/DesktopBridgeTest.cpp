@@ -1,0 +1,121 @@
+#include "platform/desktop/DesktopBridge.h"
+
+#include "tests/support/XServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+class DesktopBridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_x.isRunning())
+            GTEST_SKIP() << m_x.skipReason().toStdString();
+    }
+
+    XServer m_x;
+};
+
+const DesktopBridge::HotKey kCtrlShiftK{DesktopBridge::keysymOfVirtualKey('K'),
+                                        DesktopBridge::Control | DesktopBridge::Shift};
+
+} // namespace
+
+TEST(DesktopBridgeWithoutX11, AnswersUnsupported)
+{
+    DesktopBridge bridge(QStringLiteral(":9731")); // no server there
+    EXPECT_FALSE(bridge.isSupported());
+    EXPECT_FALSE(bridge.grabHotKey(1, kCtrlShiftK));
+    EXPECT_FALSE(bridge.sendKeyStroke(kCtrlShiftK));
+    EXPECT_FALSE(bridge.activeWindow().has_value());
+    EXPECT_FALSE(bridge.pointer().has_value());
+}
+
+TEST(DesktopBridgeKeys, VirtualKeysBecomeKeysyms)
+{
+    const struct
+    {
+        int virtualKey;
+        quint32 keysym;
+    } cases[] = {{'A', 'a'}, {'Z', 'z'}, {'0', '0'}, {'9', '9'}, {0x70, 0xFFBE}, {0x7B, 0xFFC9}, {-1, 0}, {47, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DesktopBridge::keysymOfVirtualKey(c.virtualKey), c.keysym) << c.virtualKey;
+}
+
+TEST_F(DesktopBridgeTest, AGrabbedKeyArrivesWhicheverWindowHasTheFocus)
+{
+    DesktopBridge bridge(m_x.display());
+    ASSERT_TRUE(bridge.isSupported());
+    ASSERT_TRUE(bridge.grabHotKey(7, kCtrlShiftK));
+    XServer::Window other(m_x, "other", QByteArray("other\0Other\0", 12), 1);
+
+    QSignalSpy pressed(&bridge, &DesktopBridge::hotKeyPressed);
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+k"}));
+    ASSERT_TRUE(pressed.wait(kWaitMs));
+    EXPECT_EQ(pressed.takeFirst().value(0).toInt(), 7);
+
+    // Caps Lock on does not hide the key.
+    ASSERT_TRUE(m_x.xdotool({"key", "Caps_Lock", "ctrl+shift+k", "Caps_Lock"}));
+    ASSERT_TRUE(pressed.wait(kWaitMs));
+    EXPECT_EQ(pressed.takeFirst().value(0).toInt(), 7);
+}
+
+TEST_F(DesktopBridgeTest, AKeyAnotherProgramHoldsCannotBeGrabbed)
+{
+    DesktopBridge first(m_x.display());
+    DesktopBridge second(m_x.display());
+    ASSERT_TRUE(first.grabHotKey(1, kCtrlShiftK));
+    EXPECT_FALSE(second.grabHotKey(1, kCtrlShiftK));
+    first.releaseHotKeys();
+    EXPECT_TRUE(second.grabHotKey(1, kCtrlShiftK));
+}
+
+TEST_F(DesktopBridgeTest, KeyStrokesReachTheServer)
+{
+    DesktopBridge listener(m_x.display());
+    DesktopBridge typist(m_x.display());
+    const DesktopBridge::HotKey ctrlAlt7{DesktopBridge::keysymOfVirtualKey('7'),
+                                         DesktopBridge::Control | DesktopBridge::Alt};
+    ASSERT_TRUE(listener.grabHotKey(3, ctrlAlt7));
+    QSignalSpy pressed(&listener, &DesktopBridge::hotKeyPressed);
+    ASSERT_TRUE(typist.sendKeyStroke(ctrlAlt7));
+    ASSERT_TRUE(pressed.wait(kWaitMs));
+    EXPECT_EQ(pressed.takeFirst().value(0).toInt(), 3);
+}
+
+TEST_F(DesktopBridgeTest, TheActiveWindowWithItsTitleClassAndProcess)
+{
+    DesktopBridge bridge(m_x.display());
+    XServer::Window window(m_x, "取り込み元 - Editor", QByteArray("editor\0Editor\0", 14), 4242);
+
+    // Without a window manager: the input focus.
+    std::optional<DesktopBridge::WindowInfo> active = bridge.activeWindow();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->window, window.id());
+    EXPECT_EQ(active->title, QStringLiteral("取り込み元 - Editor"));
+    EXPECT_EQ(active->windowClass, QStringLiteral("Editor"));
+    EXPECT_EQ(active->pid, 4242);
+    EXPECT_EQ(active->frame, QRect(40, 50, 300, 200));
+
+    // With one: the window it names, whatever has the focus.
+    XServer::Window other(m_x, "other", QByteArray("o\0O\0", 4), 1);
+    window.announceActive(window.id());
+    active = bridge.activeWindow();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->window, window.id());
+}
+
+TEST_F(DesktopBridgeTest, ThePointer)
+{
+    DesktopBridge bridge(m_x.display());
+    ASSERT_TRUE(m_x.xdotool({"mousemove", "123", "456"}));
+    EXPECT_EQ(bridge.pointer().value_or(QPoint()), QPoint(123, 456));
+}

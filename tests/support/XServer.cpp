@@ -1,0 +1,129 @@
+#include "tests/support/XServer.h"
+
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+XServer::XServer()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        m_reason = QStringLiteral("Xvfb is not installed");
+        return;
+    }
+    // A display number of its own, far from the ones servers pick by
+    // themselves: a server that ends while another starts on its freed
+    // number could take the new one's socket with it.
+    for (int attempt = 0; attempt < 8 && m_display.isEmpty(); ++attempt)
+        start(xvfb, 1000 + int(QRandomGenerator::global()->bounded(30000)));
+    if (m_display.isEmpty())
+        m_reason = QStringLiteral("Xvfb does not start");
+}
+
+void XServer::start(const QString &xvfb, int number)
+{
+    // The server writes the number to standard output once it accepts
+    // connections. It never resets: a reset as the last client (an xdotool
+    // run) leaves would refuse the programs connecting meanwhile.
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start(xvfb, {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+    if (!m_server.waitForStarted(10000))
+        return;
+    QByteArray output;
+    while (!output.contains('\n') && m_server.waitForReadyRead(20000))
+        output += m_server.readAllStandardOutput();
+    bool ok = false;
+    if (output.trimmed().toInt(&ok) == number && ok && m_server.state() == QProcess::Running) {
+        m_display = QStringLiteral(":%1").arg(number);
+        return;
+    }
+    m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
+XServer::~XServer()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+QProcessEnvironment XServer::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+bool XServer::xdotool(const QStringList &arguments) const
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (program.isEmpty() || !isRunning())
+        return false;
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(program, arguments);
+    return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+XServer::Window::Window(const XServer &server, const QByteArray &title, const QByteArray &windowClass, quint32 pid,
+                        const QRect &frame)
+{
+    const QByteArray display = server.display().toLocal8Bit();
+    m_c = xcb_connect(display.constData(), nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    m_root = screen->root;
+    m_window = xcb_generate_id(m_c);
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, qint16(frame.x()), qint16(frame.y()),
+                      quint16(frame.width()), quint16(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    setProperty(m_window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, quint32(title.size()), title.constData());
+    setProperty(m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, quint32(windowClass.size()), windowClass.constData());
+    setProperty(m_window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_map_window(m_c, m_window);
+    xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+    sync();
+}
+
+XServer::Window::~Window()
+{
+    xcb_disconnect(m_c);
+}
+
+void XServer::Window::announceActive(quint32 window)
+{
+    setProperty(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &window);
+    sync();
+}
+
+quint32 XServer::Window::atom(const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(std::strlen(name)), name), nullptr);
+    const quint32 value = reply ? reply->atom : quint32(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+void XServer::Window::setProperty(quint32 window, quint32 property, quint32 type, quint8 format, quint32 length,
+                                  const void *data)
+{
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, property, type, format, length, data);
+}
+
+void XServer::Window::sync()
+{
+    std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+}

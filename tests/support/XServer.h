@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+
+// An X server of the test's own (Xvfb), started by the test and ended with
+// it, for the desktop-bridge tests. Where none can start, display() is
+// empty and the test skips with skipReason().
+class XServer
+{
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    bool isRunning() const { return !m_display.isEmpty(); }
+    // ":N"
+    QString display() const { return m_display; }
+    QString skipReason() const { return m_reason; }
+
+    // The environment for a program on this server: DISPLAY and the xcb
+    // platform.
+    QProcessEnvironment environment() const;
+    // Runs xdotool with the arguments on this server; true when it ends well.
+    bool xdotool(const QStringList &arguments) const;
+
+    // A plain top-level window of a client of the test's own, with the
+    // title, class and process a program's window carries; it takes the
+    // input focus when made.
+    class Window
+    {
+    public:
+        Window(const XServer &server, const QByteArray &title, const QByteArray &windowClass, quint32 pid,
+               const QRect &frame = QRect(40, 50, 300, 200));
+        ~Window();
+        Window(const Window &) = delete;
+        Window &operator=(const Window &) = delete;
+
+        quint32 id() const { return m_window; }
+        // What a window manager does: names the active window on the root.
+        void announceActive(quint32 window);
+
+    private:
+        quint32 atom(const char *name);
+        void setProperty(quint32 window, quint32 property, quint32 type, quint8 format, quint32 length,
+                         const void *data);
+        void sync();
+
+        struct xcb_connection_t *m_c = nullptr;
+        quint32 m_root = 0;
+        quint32 m_window = 0;
+    };
+
+private:
+    void start(const QString &xvfb, int number);
+
+    QProcess m_server;
+    QString m_display;
+    QString m_reason;
+};

@@ -1,0 +1,23 @@
+#include "common/Names.h"
+#include "platform/gui/ProgramStart.h"
+#include "platform/ipc/NamedMutex.h"
+#include "vopatag/CTagProgram.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    UseX11WhereThereIsADisplay();
+    QApplication app(argc, argv);
+    SetUpDesktopProgram();
+    // One tag program shows the tags; a second start leaves it to it.
+    NamedMutex instance(VopaNames::kTagProgram);
+    if (!instance.tryLock())
+        return 0;
+    CTagProgram tags;
+    if (!tags.Create())
+        return 1;
+    QObject::connect(&tags, &CTagProgram::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    tags.ShowAllTags();
+    return QApplication::exec();
+}

@@ -2,6 +2,7 @@
 
 #include "app/FrameContext.h"
 #include "app/FrameHost.h"
+#include "app/FrameMenus.h"
 #include "app/FrameSettings.h"
 #include "common/Messages.h"
 #include "common/WinTypes.h"
@@ -30,13 +31,18 @@ class CWBParent;
 class EditorHost;
 class FrameStoreHost;
 class IpcEndpoint;
+class ListCommands;
+class PaperCommands;
 class PaperRoad;
 class PaperStatus;
+class PaperStrips;
 class QDockWidget;
 class RecentMenu;
 class StatusBarDummyParent;
 class TagProgramLink;
+class ViewCommands;
 class ViewSwitch;
+class WindowState;
 
 // The main window of the main program and the hub of its parts: the store
 // is part of it, every pane lives as long as it, and the other programs
@@ -77,9 +83,6 @@ public:
     void LoadWindowState(QRect &rect, int &zoom) const;
     void FocusPaperView();
     void UpdateTitleBar(BOOL bDocTitle);
-    static QString GetTitleBase();
-    // A code name as the title bar shows it.
-    static QString CharsetDisplayName(const QString &charset);
     // The local calendar day as the daily update check counts it.
     static QString DayStamp(const QDateTime &now);
     // Ends the print tool and removes the last print file.
@@ -114,6 +117,12 @@ public:
     BoxSwitch &Boxes() const { return *m_boxes; }
     ViewSwitch &Views() const { return *m_views; }
     PaperStatus &Status() const { return *m_status; }
+    WindowState &WindowStates() const { return *m_window; }
+    ViewCommands &ViewActions() const { return *m_viewCommands; }
+    PaperCommands &PaperActions() const { return *m_paperCommands; }
+    ListCommands &ListActions() const { return *m_listCommands; }
+    PaperStrips &Strips() const { return *m_strips; }
+    const FrameMenus &Menus() const { return m_menus; }
     CommandTable &Commands() { return m_commands; }
     FrameSettings &Settings() { return m_settings; }
 
@@ -158,7 +167,6 @@ private:
     void PruneRememberedSelections();
     void PruneAccessTimes();
     void BuildRssListPage(const QByteArray &feed);
-    void ShowLabelDialog();
 
     FrameSettings m_settings;
     FramePanes m_panes;
@@ -176,6 +184,12 @@ private:
     std::unique_ptr<PaperStatus> m_status;
     std::unique_ptr<RecentMenu> m_recentMenu;
     std::unique_ptr<BackupBrowser> m_backups;
+    std::unique_ptr<WindowState> m_window;
+    std::unique_ptr<ViewCommands> m_viewCommands;
+    std::unique_ptr<PaperCommands> m_paperCommands;
+    std::unique_ptr<ListCommands> m_listCommands;
+    std::unique_ptr<PaperStrips> m_strips;
+    FrameMenus m_menus;
 
     QDockWidget *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

@@ -3,6 +3,7 @@
 #include "common/StringTable.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 namespace {
@@ -40,6 +41,7 @@ QList<Prompt::Answer> buttonsOf(Prompt::Buttons buttons)
     switch (buttons) {
     case Prompt::YesNo: return {Prompt::Yes, Prompt::No};
     case Prompt::YesAllNoCancel: return {Prompt::Yes, Prompt::YesToAll, Prompt::No, Prompt::Cancel};
+    case Prompt::OkCancel: return {Prompt::Ok, Prompt::Cancel};
     }
     return {Prompt::Ok};
 }
@@ -104,6 +106,11 @@ int Prompt::Run(QDialog &dialog)
     return g_script ? g_script->Run(dialog) : dialog.exec();
 }
 
+QAction *Prompt::RunMenu(QMenu &menu, const QPoint &at)
+{
+    return g_script ? g_script->RunMenu(menu) : menu.exec(at);
+}
+
 Prompt::Script::Script()
 {
     Q_ASSERT(!g_script);
@@ -136,4 +143,17 @@ int Prompt::Script::Run(QDialog &dialog)
     const std::function<int(QDialog &)> run = std::move(m_dialogs.front());
     m_dialogs.pop_front();
     return run(dialog);
+}
+
+QAction *Prompt::Script::RunMenu(QMenu &menu)
+{
+    QStringList items;
+    for (const QAction *action : menu.actions())
+        items.append(action->text());
+    menus.append(items);
+    if (m_menus.empty())
+        return nullptr;
+    const std::function<QAction *(QMenu &)> choose = std::move(m_menus.front());
+    m_menus.pop_front();
+    return choose(menu);
 }

@@ -10,6 +10,7 @@
 #include "app/FrameDropTarget.h"
 #include "app/FrameStoreHost.h"
 #include "app/ListCommands.h"
+#include "app/OptionsHandOff.h"
 #include "app/PaperCommands.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
@@ -46,6 +47,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWindowStateChangeEvent>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -156,6 +158,7 @@ CMainFrame::CMainFrame()
     m_paperCommands = std::make_unique<PaperCommands>(context, [this] { CreateDefaultBoxes(TRUE); });
     m_listCommands = std::make_unique<ListCommands>(context);
     m_strips = std::make_unique<PaperStrips>(context, m_commands);
+    m_options = std::make_unique<OptionsHandOff>(context);
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
                m_viewCommands.get(), m_paperCommands.get(), m_listCommands.get(), m_strips.get()};
     new FrameDropTarget(this, *m_paperCommands);
@@ -508,7 +511,8 @@ bool CMainFrame::IsDockBarDocked() const
 bool CMainFrame::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange)
-        m_window->OnMinimized(isMinimized());
+        m_window->OnStateChange(static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized,
+                                isMinimized());
     if (event->type() != WindowMessageEvent::eventType())
         return QMainWindow::event(event);
     auto *message = static_cast<WindowMessageEvent *>(event);
@@ -921,10 +925,8 @@ void CMainFrame::SyncFixedPhraseFile()
     const QString source = profileString(kOption, QStringLiteral("TeikeiFile")) + QLatin1Char('/') + name;
     if (m_papers->m_strPathBefore != source || !QFileInfo::exists(source))
         return;
-    QString folder = profileString(kOption, QStringLiteral("Teikei"));
-    if (folder.isEmpty())
-        folder = GetDefaultDataFolder(FALSE);
-    const QString target = IsTopLevelPath(folder) ? folder + name : folder + QLatin1Char('/') + name;
+    const QString target = OptionsHandOff::FixedPhraseBackupPath(profileString(kOption, QStringLiteral("Teikei")),
+                                                                  GetDefaultDataFolder(FALSE));
     if (target == source)
         return;
     AtomicFile::copy(source, target, true);

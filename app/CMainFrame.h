@@ -32,6 +32,7 @@ class EditorHost;
 class FrameStoreHost;
 class IpcEndpoint;
 class ListCommands;
+class OptionsHandOff;
 class PaperCommands;
 class PaperRoad;
 class PaperStatus;
@@ -122,10 +123,14 @@ public:
     PaperCommands &PaperActions() const { return *m_paperCommands; }
     ListCommands &ListActions() const { return *m_listCommands; }
     PaperStrips &Strips() const { return *m_strips; }
+    // The options dialog's OK hands on through this.
+    OptionsHandOff &Options() const { return *m_options; }
     const FrameMenus &Menus() const { return m_menus; }
     CommandTable &Commands() { return m_commands; }
     FrameSettings &Settings() { return m_settings; }
 
+    // The panes; the link list is named here by the part that makes it.
+    FramePanes &Panes() { return m_panes; }
     CEditEx *Editor() const { return m_panes.editor; }
     CBinderCtrl *PaperList() const { return m_panes.list; }
     StatusBarDummyParent *StatusParent() const { return m_panes.statusParent; }
@@ -189,6 +194,7 @@ private:
     std::unique_ptr<PaperCommands> m_paperCommands;
     std::unique_ptr<ListCommands> m_listCommands;
     std::unique_ptr<PaperStrips> m_strips;
+    std::unique_ptr<OptionsHandOff> m_options;
     FrameMenus m_menus;
 
     QDockWidget *m_wndDockBar = nullptr;

@@ -260,9 +260,9 @@ void WindowState::ResetLayout()
     CIVApp::StartProgram(VopaNames::kVopaProgram, {VopaSwitches::kOtherWindow});
 }
 
-void WindowState::OnMinimized(bool minimized)
+void WindowState::OnStateChange(bool wasMinimized, bool minimized)
 {
-    if (profileInt(kOption, QStringLiteral("KeepTag"), 0))
+    if (wasMinimized == minimized || profileInt(kOption, QStringLiteral("KeepTag"), 0))
         return;
     CTagSet &tags = m_frame.tags;
     if (!minimized) {

@@ -56,9 +56,9 @@ public:
     void SaveWindowState();
     // The placement in "Window\Main", pulled back onto the screen.
     void LoadWindowState(QRect &rect, int &zoom) const;
-    // The window was minimised or restored: the tag program follows unless
-    // its notes are to stay.
-    void OnMinimized(bool minimized);
+    // The window was minimised or restored from it: the tag program follows
+    // unless its notes are to stay.
+    void OnStateChange(bool wasMinimized, bool minimized);
 
     // Command 33056: the window stays on top, or no longer.
     void ToggleTopMost();

@@ -76,8 +76,6 @@ CMenuBox::CMenuBox(CStripFrame *frame, QWidget *parent)
     : QWidget(parent)
     , m_frame(frame)
     , m_address(new CAddressBox(frame, this))
-    , m_crTabBlend(settingColor("Color-Tab", 0xF76F00))
-    , m_crTagBack(settingColor("Color-Big", 0x800000))
     , m_rcLabel(edges(431, 0, 631, 22))
     , m_rcTabs(edges(161, 20, 430, 36))
     , m_font(LoadString(IDS_TAB_FONT), 9)
@@ -100,6 +98,7 @@ CMenuBox::CMenuBox(CStripFrame *frame, QWidget *parent)
         if (i < kButtons)
             m_hoverFaces[i] = withHoverInk(face);
     }
+    LoadTabStyle();
     m_address->setGeometry(143, 1, 287, 17);
     m_address->show();
     SetTimers(PaneTimers::Create(this));
@@ -111,6 +110,12 @@ void CMenuBox::SetTimers(std::unique_ptr<PaneTimers> timers)
 {
     m_timers = std::move(timers);
     m_timers->SetHandler([this](int id) { OnTimer(id); });
+}
+
+void CMenuBox::LoadTabStyle()
+{
+    m_crTabBlend = settingColor("Color-Tab", 0xF76F00);
+    m_crTagBack = settingColor("Color-Big", 0x800000);
 }
 
 bool CMenuBox::PaperOpen() const

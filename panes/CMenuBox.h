@@ -46,6 +46,8 @@ public:
     void UpdateButtons(bool tabsOnly);
     bool IsButtonEnabled(int i) const;
     void SetTagIconRect(const QRect &rect) { m_rcTagIcon = rect; }
+    // The tab blend and the tag icon's colour from the settings again.
+    void LoadTabStyle();
     // The button at x, or -1 outside the button area (4 counts as disabled).
     static int ButtonAt(int x);
     static QRect ButtonRect(int i);

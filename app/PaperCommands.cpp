@@ -219,37 +219,41 @@ int PaperCommands::NeighbourPaper(bool forward) const
     return -1;
 }
 
-void PaperCommands::NextPaper()
+bool PaperCommands::SlideInstead(int kind)
 {
     LeaveLinkList();
-    if (CPageSlideBox *slider = m_frame.panes.slider; slider && slider->IsSliding()) {
-        slider->Slide(kSlideNext, FALSE, nullptr);
-        return;
-    }
-    const int index = NeighbourPaper(true);
+    CPageSlideBox *slider = m_frame.panes.slider;
+    if (!slider || !slider->IsSliding())
+        return false;
+    slider->Slide(kind, FALSE, nullptr);
+    return true;
+}
+
+void PaperCommands::OpenNeighbour(bool forward)
+{
+    const int index = NeighbourPaper(forward);
     if (index < 0)
         return;
     m_frame.parts.papers->OpenPaper(index, TRUE, FALSE);
     m_frame.host.FocusPaperView();
 }
 
+void PaperCommands::NextPaper()
+{
+    if (!SlideInstead(kSlideNext))
+        OpenNeighbour(true);
+}
+
 void PaperCommands::PreviousPaper()
 {
-    LeaveLinkList();
-    if (CPageSlideBox *slider = m_frame.panes.slider; slider && slider->IsSliding()) {
-        slider->Slide(kSlidePrevious, FALSE, nullptr);
+    if (SlideInstead(kSlidePrevious))
         return;
-    }
     const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
     if (NewPaperShown() && box && box->IsSubBoxOpen()) {
         m_commands->Run(ID_UP_ONE_LEVEL);
         return;
     }
-    const int index = NeighbourPaper(false);
-    if (index < 0)
-        return;
-    m_frame.parts.papers->OpenPaper(index, TRUE, FALSE);
-    m_frame.host.FocusPaperView();
+    OpenNeighbour(false);
 }
 
 void PaperCommands::OpenNewestPaper()

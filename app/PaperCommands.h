@@ -78,6 +78,9 @@ private:
     // The clipboard holds a list of files.
     static bool ClipboardHasFiles();
     void FileUnderToday(const QString &path);
+    // While the slider is expanded a paper command pages it instead.
+    bool SlideInstead(int kind);
+    void OpenNeighbour(bool forward);
     QWidget *Window() const;
 
     FrameContext m_frame;

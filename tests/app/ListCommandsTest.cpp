@@ -7,9 +7,12 @@
 #include "app/ListCommands.h"
 #include "app/PaperRoad.h"
 #include "common/CommandIds.h"
+#include "common/FileTime.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "platform/FileAttributes.h"
 #include "store/DateIndex.h"
+
 
 namespace {
 
@@ -18,9 +21,14 @@ class ListCommandsTest : public PaperRoadFixture
 protected:
     void prepare() override
     {
-        write(box + "/c.txt", "c");
-        write(box + "/a.txt", "a");
-        write(box + "/b.txt", "b");
+        // Labels fall back to settings keyed by the creation time: papers
+        // made a minute apart keep labels of their own.
+        int minute = 0;
+        for (const char *name : {"c.txt", "a.txt", "b.txt"}) {
+            write(box + "/" + name, name);
+            ASSERT_TRUE(FileAttributes::setCreationTime(box + "/" + name,
+                                                        FileTime::fromDateTime(now.addSecs(-600 + 60 * minute++))));
+        }
     }
 
     ListCommands &lists() { return frame->ListActions(); }

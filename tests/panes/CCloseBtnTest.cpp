@@ -2,22 +2,14 @@
 
 #include "panes/CCloseBtn.h"
 
+#include "tests/panes/StripTestSupport.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-void moveTo(QWidget *widget, QPoint at)
-{
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
-} // namespace
 
 TEST(CloseBtnTest, OnlyAReleaseOnTheButtonClicksAndTheClickArrivesLater)
 {

@@ -34,11 +34,6 @@ protected:
     void TearDown() override { SetMessageBeepHook(nullptr); }
 
     QPoint buttonCentre(int i) const { return CMenuBox::ButtonRect(i).center(); }
-    void moveTo(QPoint at)
-    {
-        QMouseEvent move(QEvent::MouseMove, at, strip.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&strip, &move);
-    }
 
     FakeStripFrame frame;
     FakeClock clock;
@@ -94,7 +89,7 @@ TEST_F(MenuBoxTest, AClickRunsTheButtonsCommandOnRelease)
 
     // Pressed, dragged off and let go: nothing.
     QTest::mousePress(&strip, Qt::LeftButton, {}, buttonCentre(1));
-    moveTo(buttonCentre(1) + QPoint(0, 60));
+    moveTo(&strip, buttonCentre(1) + QPoint(0, 60));
     EXPECT_EQ(strip.PressedButton(), -1);
     QTest::mouseRelease(&strip, Qt::LeftButton, {}, buttonCentre(1) + QPoint(0, 60));
     EXPECT_EQ(frame.commands.size(), 3);

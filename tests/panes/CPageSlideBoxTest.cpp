@@ -13,12 +13,6 @@
 
 namespace {
 
-void moveTo(QWidget *widget, QPoint at)
-{
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
 class PageSlideTest : public ::testing::Test
 {
 protected:

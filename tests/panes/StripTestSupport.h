@@ -7,8 +7,10 @@
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -18,6 +20,14 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+// The pointer moved over widget with the left button held, as the window
+// system reports it.
+inline void moveTo(QWidget *widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
 
 // A clock the test moves by hand: the panes' timers tick when it passes
 // their next due time, in the order they fall due.

@@ -162,9 +162,10 @@ CMainFrame::CMainFrame()
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
                m_viewCommands.get(), m_paperCommands.get(), m_listCommands.get(), m_strips.get()};
     new FrameDropTarget(this, *m_paperCommands);
-    // The paper number follows the list's current paper.
+    // The paper number and the strips follow the list's current paper.
     connect(this, &CMainFrame::paperListChanged, this, [this] {
         m_menus.SetPaperNumber(WindowState::PaperNumberText(IsNewPaper(), CFileSet::GetCurSel()));
+        m_strips->UpdateButtons();
     });
 }
 

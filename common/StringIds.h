@@ -99,5 +99,4 @@ enum StringId : int {
     IDS_VIEW_TAB = 62303,
     IDS_PROCESS_TAB = 62304,
     IDS_LABEL_FILTER_ALL = 62305,
-    IDS_LABEL_FILTER_MENU = 62306,
 };

@@ -1,10 +1,9 @@
 #include "app/BinderHost.h"
 
 #include "app/CMainFrame.h"
+#include "app/ListCommands.h"
+#include "app/PaperCommands.h"
 #include "platform/gui/Prompt.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 CFileSet &BinderHost::BinderFileSet()
 {
@@ -26,9 +25,9 @@ void BinderHost::OpenPath(const QString &path, BOOL asNewBox)
     m_frame.OpenPath(path, asNewBox);
 }
 
-void BinderHost::OpenWithShell(const QString &path, const QString &)
+void BinderHost::OpenWithShell(const QString &path, const QString &ext)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    m_frame.PaperActions().OpenWithShell(path, ext);
 }
 
 void BinderHost::FocusPaperView()
@@ -38,12 +37,7 @@ void BinderHost::FocusPaperView()
 
 void BinderHost::SetSortMode(int mode)
 {
-    if (CTopic *topic = m_frame.GetTopic(CFileSet::kCurrent)) {
-        topic->SetSort(mode);
-        m_frame.SaveTopics();
-    }
-    m_frame.SetSortModeAndReload(mode);
-    emit m_frame.paperListChanged(ListChange::NewCount);
+    m_frame.ListActions().SetSortMode(mode);
 }
 
 void BinderHost::SendCommand(UINT id)

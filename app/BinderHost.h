@@ -16,7 +16,7 @@ public:
     QIcon SmallImage(int image) override { return m_images.Image(image); }
     void OpenPaper(int index, BOOL) override;
     void OpenPath(const QString &path, BOOL asNewBox) override;
-    void OpenWithShell(const QString &path, const QString &) override;
+    void OpenWithShell(const QString &path, const QString &ext) override;
     void FocusPaperView() override;
     void SetSortMode(int mode) override;
     void SendCommand(UINT id) override;

@@ -7,13 +7,21 @@
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
 #include "app/EditorHost.h"
+#include "app/FrameDropTarget.h"
 #include "app/FrameStoreHost.h"
+#include "app/ListCommands.h"
+#include "app/OptionsHandOff.h"
+#include "app/PaperCommands.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
+#include "app/PaperStrips.h"
 #include "app/RecentMenu.h"
 #include "app/StartupCommand.h"
 #include "app/TagProgramLink.h"
+#include "app/ViewCommands.h"
 #include "app/ViewSwitch.h"
+#include "app/WaitUnlockThread.h"
+#include "app/WindowState.h"
 #include "common/CommandIds.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
@@ -39,14 +47,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QWindowStateChangeEvent>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
-#include <QThread>
 #include <QTimerEvent>
-#include <QUrl>
 #include <QtEndian>
 
 #include <algorithm>
@@ -55,7 +61,6 @@ namespace {
 
 const QString kOption = QStringLiteral("Option");
 const QString kSetting = QStringLiteral("Setting");
-const QString kWindowMain = QStringLiteral("Window\\Main");
 const QString kBarState = QStringLiteral("Window\\Bar\\BarStateMN");
 
 // Messages that other programs may send to the main window. Everything else
@@ -109,7 +114,7 @@ public:
     void KillTimer(int id) override { m_frame.KillTimer(id); }
     bool IsTimerRunning(int id) const override { return m_frame.IsTimerRunning(id); }
     void UpdateTitleBar() override { m_frame.UpdateTitleBar(0); }
-    void UpdateButtons() override {}
+    void UpdateButtons() override { m_frame.Strips().UpdateButtons(); }
     void FocusPaperView() override { m_frame.FocusPaperView(); }
     void PaperListChanged(ListChange kind) override { emit m_frame.paperListChanged(kind); }
     void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -148,7 +153,20 @@ CMainFrame::CMainFrame()
     m_status = std::make_unique<PaperStatus>(context);
     m_recentMenu = std::make_unique<RecentMenu>(context);
     m_backups = std::make_unique<BackupBrowser>(*this, *this, *this, this);
-    m_parts = {m_papers.get(), m_boxes.get(), m_views.get(), m_status.get()};
+    m_window = std::make_unique<WindowState>(context, m_bNoLayoutSave);
+    m_viewCommands = std::make_unique<ViewCommands>(context);
+    m_paperCommands = std::make_unique<PaperCommands>(context, [this] { CreateDefaultBoxes(TRUE); });
+    m_listCommands = std::make_unique<ListCommands>(context);
+    m_strips = std::make_unique<PaperStrips>(context, m_commands);
+    m_options = std::make_unique<OptionsHandOff>(context);
+    m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
+               m_viewCommands.get(), m_paperCommands.get(), m_listCommands.get(), m_strips.get()};
+    new FrameDropTarget(this, *m_paperCommands);
+    // The paper number and the strips follow the list's current paper.
+    connect(this, &CMainFrame::paperListChanged, this, [this] {
+        m_menus.SetPaperNumber(WindowState::PaperNumberText(IsNewPaper(), CFileSet::GetCurSel()));
+        m_strips->UpdateButtons();
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -178,11 +196,6 @@ QString CMainFrame::DayStamp(const QDateTime &now)
     return now.toLocalTime().date().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
-QString CMainFrame::GetTitleBase()
-{
-    return LoadString(IDS_PROGRAM_TITLE);
-}
-
 WindowId CMainFrame::windowId() const
 {
     return m_endpoint ? m_endpoint->id() : 0;
@@ -190,7 +203,7 @@ WindowId CMainFrame::windowId() const
 
 bool CMainFrame::Create()
 {
-    setWindowTitle(GetTitleBase());
+    setWindowTitle(WindowState::GetTitleBase());
     m_endpoint = new IpcEndpoint(VopaNames::kFrameClass, windowTitle(), this, this);
     m_endpoint->setAcceptedMessages(kForeignMessages);
     connect(this, &QWidget::windowTitleChanged, m_endpoint, &IpcEndpoint::setTitle);
@@ -226,6 +239,7 @@ void CMainFrame::CreatePanes()
     addDockWidget(Qt::LeftDockWidgetArea, m_wndDockBar);
     ApplyListDockFeatures();
     connect(m_wndDockBar, &QDockWidget::topLevelChanged, this, &CMainFrame::ApplyListDockFeatures);
+    m_panes.dockBar = m_wndDockBar;
 
     CMainChild *child = new CMainChild(this);
     m_panes.child = child;
@@ -244,6 +258,7 @@ void CMainFrame::CreatePanes()
     m_panes.secondHost->m_bSecondHost = 1;
     m_panes.secondHost->hide();
     child->SetPane(CMainChild::SecondBrowserHost, m_panes.secondHost);
+    m_strips->Create(m_panes);
 
     // The paper list lives in the docking pane.
     m_panes.list = new CBinderCtrl(m_binderHost.get(), m_wndDockBar);
@@ -258,11 +273,12 @@ void CMainFrame::CreateMenus()
     m_views->RegisterCommands(m_commands);
     m_boxes->RegisterCommands(m_commands);
     m_backups->RegisterCommands(m_commands);
-    m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("紙")),
-                        {{QStringLiteral("最近使った紙"), RecentMenu::MenuLayout()}});
-    m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("編")),
-                        {{QStringLiteral("編集方法\tF5"), ViewSwitch::MenuLayout()}});
-    m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("他")), {ID_BACKUP_BROWSER});
+    m_window->RegisterCommands(m_commands);
+    m_viewCommands->RegisterCommands(m_commands);
+    m_paperCommands->RegisterCommands(m_commands);
+    m_listCommands->RegisterCommands(m_commands);
+    m_strips->RegisterCommands(m_commands);
+    m_menus.Build(menuBar(), m_commands);
 }
 
 // ---- the parts' entry points ---------------------------------------------------
@@ -356,36 +372,12 @@ void CMainFrame::UpdateStatusInfo(int editorFlag)
 
 void CMainFrame::LoadWindowState(QRect &rect, int &zoom) const
 {
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
-                                                            : QSize(1024, 768);
-    zoom = profileInt(kWindowMain, QStringLiteral("Zoom"), 0);
-    int left = profileInt(kWindowMain, QStringLiteral("X"), (screen.width() - 640) / 2);
-    int top = profileInt(kWindowMain, QStringLiteral("Y"), (screen.height() - 400) / 2);
-    int right = left + profileInt(kWindowMain, QStringLiteral("CX"), 640);
-    int bottom = top + profileInt(kWindowMain, QStringLiteral("CY"), 400);
-    left = qMax(left, 0);
-    top = qMax(top, 0);
-    if (right <= 0)
-        right = left + 640;
-    if (bottom <= 0)
-        bottom = top + 400;
-    rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    m_window->LoadWindowState(rect, zoom);
 }
 
 void CMainFrame::SaveWindowState()
 {
-    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-    VopaSet::Batch batch;
-    __WriteProfileInt(kWindowMain, QStringLiteral("Zoom"), isMaximized() ? 1 : 0);
-    __WriteProfileInt(kWindowMain, QStringLiteral("X"), r.left());
-    __WriteProfileInt(kWindowMain, QStringLiteral("Y"), r.top());
-    __WriteProfileInt(kWindowMain, QStringLiteral("CX"), r.width());
-    __WriteProfileInt(kWindowMain, QStringLiteral("CY"), r.height());
-    const QSize dock = m_wndDockBar ? m_wndDockBar->size() : QSize();
-    __WriteProfileInt(kWindowMain, QStringLiteral("ListCX"), dock.width());
-    __WriteProfileInt(kWindowMain, QStringLiteral("ListCY"), dock.height());
-    __WriteProfileInt(kWindowMain, QStringLiteral("ListDWidth"), dock.width());
-    __WriteProfileInt(kWindowMain, QStringLiteral("ListDHeight"), dock.height());
+    m_window->SaveWindowState();
 }
 
 void CMainFrame::LoadWindow(int startMode, int showCommand)
@@ -456,7 +448,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     }
 
     if (m_settings.m_bTopMost)
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_window->ApplyTopMost();
     if (!isVisible() || command != 0) {
         setGeometry(placement);
         switch (command) {
@@ -501,71 +493,12 @@ bool CMainFrame::BringToForeground()
 
 void CMainFrame::FocusPaperView()
 {
-    if (m_panes.editor && m_panes.editor->isVisible())
-        m_panes.editor->setFocus();
-    else if (m_panes.mainHost && m_panes.mainHost->isVisible())
-        m_panes.mainHost->FocusBrowser();
-}
-
-QString CMainFrame::CharsetDisplayName(const QString &charset)
-{
-    static const std::pair<const char *, const char *> kNames[] = {
-        {"shift-jis", "Shift-JIS"},
-        {"euc-jp", "EUC-JP"},
-        {"utf-8", "UTF-8"},
-        {"iso-8859-1", "欧文(iso-8859-1)"},
-        {"gb2312", "簡体中国語(GB2312)"},
-        {"big5", "繁体中国語(big-5)"},
-        {"euc-kr", "韓国語(euc-kr)"},
-        {"johab", "韓国語(johab)"},
-        {"dos-874", "OEM/DOS(dos-874)"},
-        {"_autodetect_all", "その他(_autodetect_all)"},
-    };
-    for (const auto &[name, shown] : kNames) {
-        if (charset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(shown);
-    }
-    return charset;
+    m_viewCommands->FocusPaperView();
 }
 
 void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
 {
-    const CTopic *topic = GetTopic(CFileSet::kCurrent);
-    if (!topic)
-        return;
-    const QString product = GetTitleBase();
-    QString caption;
-    if (profileInt(kOption, QStringLiteral("TitleBar"), 0) == 0) {
-        QString place = topic->GetName();
-        if (topic->IsSubBoxOpen())
-            place += QLatin1Char('>')
-                + topic->GetCurrentPath().mid(topic->GetPath().size() + 1).replace(QLatin1Char('/'), QLatin1Char('>'));
-        caption = place + QStringLiteral(" - ") + product;
-    } else {
-        QString first;
-        if (IsNewPaper()) {
-            first = LoadString(IDS_NEW_PAPER_TITLE);
-        } else {
-            first = profileInt(kOption, QStringLiteral("FullPath"), 0) == 1 ? GetPaperPath(CFileSet::kCurrent)
-                                                                           : GetPaperFileName(CFileSet::kCurrent);
-            CWebBrowser *browser = m_papers->MainBrowser();
-            QString documentTitle;
-            if (bDocTitle && browser && CFileSet::IsHtmlExt(GetPaperExt(CFileSet::kCurrent), TRUE) && GetViewMode() != 2
-                && browser->GetDocumentTitle(documentTitle))
-                first = documentTitle;
-        }
-        caption = first + QStringLiteral(" - ") + product + QStringLiteral(" [") + topic->GetCurrentName()
-            + QLatin1Char(']');
-    }
-    if (m_settings.m_bDisplayCharset)
-        caption += QStringLiteral(" [") + CharsetDisplayName(m_papers->Loader().m_strOpenCharset) + QLatin1Char(']');
-    if (m_settings.m_bTopMost)
-        caption += LoadString(IDS_TOPMOST_MARK);
-    if (!IsNewPaper() && IsReadOnly())
-        caption += LoadString(IDS_WRITE_PROTECTED_MARK);
-    if (const int label = IsNewPaper() ? 0 : GetPaperLabel(CFileSet::kCurrent); label > 0)
-        caption += QStringLiteral(" <<") + GetLabelName(label) + QStringLiteral(">>");
-    setWindowTitle(caption);
+    m_window->UpdateTitleBar(bDocTitle);
 }
 
 int CMainFrame::DockBarWidth() const
@@ -590,6 +523,9 @@ bool CMainFrame::IsDockBarDocked() const
 
 bool CMainFrame::event(QEvent *event)
 {
+    if (event->type() == QEvent::WindowStateChange)
+        m_window->OnStateChange(static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized,
+                                isMinimized());
     if (event->type() != WindowMessageEvent::eventType())
         return QMainWindow::event(event);
     auto *message = static_cast<WindowMessageEvent *>(event);
@@ -613,14 +549,10 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         AddRecentToDateIndex();
         return 0;
     case WM_VOPA_LABELDIALOG:
-        ShowLabelDialog();
+        m_paperCommands->ShowLabelDialog();
         return 0;
     case WM_VOPA_SHELLOPEN:
-        if (m_panes.mainHost)
-            m_panes.mainHost->DestroyControls();
-        QThread::msleep(300);
-        if (!m_boxes->m_watch.szUnlockPath.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(m_boxes->m_watch.szUnlockPath));
+        m_paperCommands->OnShellOpen(wParam == WaitUnlockThread::kTimedOut);
         return 0;
     case WM_VOPA_BLANKBROWSER:
         m_papers->ShowFileInBrowser(QStringLiteral("about:blank"));
@@ -1008,10 +940,8 @@ void CMainFrame::SyncFixedPhraseFile()
     const QString source = profileString(kOption, QStringLiteral("TeikeiFile")) + QLatin1Char('/') + name;
     if (m_papers->m_strPathBefore != source || !QFileInfo::exists(source))
         return;
-    QString folder = profileString(kOption, QStringLiteral("Teikei"));
-    if (folder.isEmpty())
-        folder = GetDefaultDataFolder(FALSE);
-    const QString target = IsTopLevelPath(folder) ? folder + name : folder + QLatin1Char('/') + name;
+    const QString target = OptionsHandOff::FixedPhraseBackupPath(profileString(kOption, QStringLiteral("Teikei")),
+                                                                  GetDefaultDataFolder(FALSE));
     if (target == source)
         return;
     AtomicFile::copy(source, target, true);
@@ -1020,8 +950,11 @@ void CMainFrame::SyncFixedPhraseFile()
 // ---- roads that later commands fill in ---------------------------------------
 
 void CMainFrame::BuildRssListPage(const QByteArray &) {}
-void CMainFrame::AddRecentToDateIndex() {}
-void CMainFrame::ShowLabelDialog() {}
+void CMainFrame::AddRecentToDateIndex()
+{
+    m_listCommands->AddRecentToDateIndex();
+}
+
 void CMainFrame::ShowOptionsDialog(int) {}
 
 void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)

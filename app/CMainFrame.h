@@ -2,6 +2,7 @@
 
 #include "app/FrameContext.h"
 #include "app/FrameHost.h"
+#include "app/FrameMenus.h"
 #include "app/FrameSettings.h"
 #include "common/Messages.h"
 #include "common/WinTypes.h"
@@ -30,13 +31,19 @@ class CWBParent;
 class EditorHost;
 class FrameStoreHost;
 class IpcEndpoint;
+class ListCommands;
+class OptionsHandOff;
+class PaperCommands;
 class PaperRoad;
 class PaperStatus;
+class PaperStrips;
 class QDockWidget;
 class RecentMenu;
 class StatusBarDummyParent;
 class TagProgramLink;
+class ViewCommands;
 class ViewSwitch;
+class WindowState;
 
 // The main window of the main program and the hub of its parts: the store
 // is part of it, every pane lives as long as it, and the other programs
@@ -77,9 +84,6 @@ public:
     void LoadWindowState(QRect &rect, int &zoom) const;
     void FocusPaperView();
     void UpdateTitleBar(BOOL bDocTitle);
-    static QString GetTitleBase();
-    // A code name as the title bar shows it.
-    static QString CharsetDisplayName(const QString &charset);
     // The local calendar day as the daily update check counts it.
     static QString DayStamp(const QDateTime &now);
     // Ends the print tool and removes the last print file.
@@ -114,9 +118,19 @@ public:
     BoxSwitch &Boxes() const { return *m_boxes; }
     ViewSwitch &Views() const { return *m_views; }
     PaperStatus &Status() const { return *m_status; }
+    WindowState &WindowStates() const { return *m_window; }
+    ViewCommands &ViewActions() const { return *m_viewCommands; }
+    PaperCommands &PaperActions() const { return *m_paperCommands; }
+    ListCommands &ListActions() const { return *m_listCommands; }
+    PaperStrips &Strips() const { return *m_strips; }
+    // The options dialog's OK hands on through this.
+    OptionsHandOff &Options() const { return *m_options; }
+    const FrameMenus &Menus() const { return m_menus; }
     CommandTable &Commands() { return m_commands; }
     FrameSettings &Settings() { return m_settings; }
 
+    // The panes; the link list is named here by the part that makes it.
+    FramePanes &Panes() { return m_panes; }
     CEditEx *Editor() const { return m_panes.editor; }
     CBinderCtrl *PaperList() const { return m_panes.list; }
     StatusBarDummyParent *StatusParent() const { return m_panes.statusParent; }
@@ -162,7 +176,6 @@ private:
     void PruneRememberedSelections();
     void PruneAccessTimes();
     void BuildRssListPage(const QByteArray &feed);
-    void ShowLabelDialog();
 
     FrameSettings m_settings;
     FramePanes m_panes;
@@ -180,6 +193,13 @@ private:
     std::unique_ptr<PaperStatus> m_status;
     std::unique_ptr<RecentMenu> m_recentMenu;
     std::unique_ptr<BackupBrowser> m_backups;
+    std::unique_ptr<WindowState> m_window;
+    std::unique_ptr<ViewCommands> m_viewCommands;
+    std::unique_ptr<PaperCommands> m_paperCommands;
+    std::unique_ptr<ListCommands> m_listCommands;
+    std::unique_ptr<PaperStrips> m_strips;
+    std::unique_ptr<OptionsHandOff> m_options;
+    FrameMenus m_menus;
 
     QDockWidget *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

@@ -2,21 +2,31 @@
 
 class BackupBrowser;
 class BoxSwitch;
+class CAddressBox;
 class CBinderCtrl;
 class CEditEx;
 class CFileSet;
 class CFolderSet;
 class CMainChild;
+class CMenuBox;
+class CPageSlideBox;
 class CRecentSet;
 class CTagSet;
 class CTextCodeConverter;
 class CWBParent;
 class FrameHost;
 class IBrowserFrame;
+class ListCommands;
+class PaperCommands;
 class PaperRoad;
 class PaperStatus;
+class PaperStrips;
+class QDockWidget;
+class QWidget;
 class StatusBarDummyParent;
+class ViewCommands;
 class ViewSwitch;
+class WindowState;
 struct FrameSettings;
 
 // The panes of the main frame; null until the frame has made them.
@@ -28,6 +38,14 @@ struct FramePanes
     StatusBarDummyParent *statusParent = nullptr;
     CWBParent *mainHost = nullptr;
     CWBParent *secondHost = nullptr;
+    QDockWidget *dockBar = nullptr;
+    // The link list that stands in the paper list's place: an item view
+    // whose first row carries its target (Qt::UserRole).
+    QWidget *linkList = nullptr;
+    // The strips around the paper.
+    CMenuBox *menuBox = nullptr;
+    CAddressBox *addressBox = nullptr;
+    CPageSlideBox *slider = nullptr;
 };
 
 // The parts of the main frame, for the parts that call one another.
@@ -37,6 +55,11 @@ struct FrameParts
     BoxSwitch *boxes = nullptr;
     ViewSwitch *views = nullptr;
     PaperStatus *status = nullptr;
+    WindowState *window = nullptr;
+    ViewCommands *viewCommands = nullptr;
+    PaperCommands *paperCommands = nullptr;
+    ListCommands *listCommands = nullptr;
+    PaperStrips *strips = nullptr;
 };
 
 // What a part of the main frame works with: the store, the frame, its

@@ -11,6 +11,7 @@
 #include "app/FileLinkScanThread.h"
 #include "app/FrameHost.h"
 #include "app/FrameSettings.h"
+#include "app/PaperCommands.h"
 #include "app/PaperStatus.h"
 #include "app/TextLoadThread.h"
 #include "common/FileTime.h"
@@ -38,12 +39,10 @@
 #include "store/ViewModes.h"
 #include "store/codec/CTextCodeConverter.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QUrl>
 
 #include <cerrno>
 #include <optional>
@@ -247,7 +246,7 @@ void PaperRoad::RunDeferredAction(LPARAM block)
             m_frame.panes.list->DeleteSelected();
         break;
     case DEFERREDACTION::ShellOpen:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(action.szPath1));
+        m_frame.parts.paperCommands->OpenWithShell(action.szPath1, action.szPath2);
         break;
     default:
         break;

@@ -6,15 +6,54 @@
 // boxes, buttons and messages name a command by its number; what it does
 // is its entry in the frame's command table (platform/gui/CommandTable).
 enum CommandId : UINT {
-    // The paper menu
+    // The paper menu (紙)
+    ID_NEW_PAPER = 32787,
+    ID_CLEAR_PAPER_VIEW = 32987, // posted when a paper cannot be shown
+    ID_OPEN_FILE = 33258,
+    ID_OPEN_INTO_BOX = 33414,
     ID_RECENT_FIRST = 33085, // 最近使った紙: nine entries
     ID_RECENT_LAST = 33093,
+    ID_ADD_RECENT = 33095,
+    ID_DELETE_RECENT_HISTORY = 33450,
+    ID_SORT_TITLE = 32847, // 並べ方
+    ID_SORT_FREE = 32848,
+    ID_SORT_DATE = 32849,
+    ID_SORT_CYCLE = 33251,
+    ID_MOVE_PAPER = 33070,
     ID_RENAME = 33340,
+    ID_WRITE_PROTECT = 32851,
+    ID_TRASH_PAPER = 32812,
+    ID_DELETE_BOX_PAPERS = 33118,
+    ID_PASTE_FILES = 33346,
+    ID_OPEN_WITH_SHELL = 33298,
+    ID_PRINT = 33163,
 
-    // The paper list and boxes
+    // The paper number's menu
+    ID_NEXT_PAPER = 32781,
+    ID_PREVIOUS_PAPER = 32793,
+    ID_GO_TO_START = 33059,
+    ID_GO_TO_END = 33060,
+    ID_GO_TO_LINE = 33061,
+    ID_FOCUS_SWITCH = 33135,
+    ID_PAPER_INDEX = 33002, // the paper index popup over the address strip
+
+    // The paper list and boxes (箱)
+    ID_NEXT_BOX = 5000,
+    ID_PREVIOUS_BOX = 33068,
+    ID_NEW_BOX = 32988,
+    ID_REMOVE_BOX = 32989,
+    ID_BOX_FORMAT = 32858,
+    ID_OPEN_FOLDER = 32993,
+    ID_NEW_SUB_BOX = 33325,
+    ID_EMPTY_TRASH = 33175,
+    ID_SCHEDULE_BOX = 33402,
+    ID_NEWEST_PAPER = 33117,
     ID_UP_ONE_LEVEL = 33378,
     ID_SCHEDULE_TERM = 33403,
     ID_REPAIR_BOX = 33405,
+    ID_DATE_VIEW = 33465,
+    ID_LABEL_FILTER_FIRST = 61295, // all papers, then label 0 .. 6
+    ID_LABEL_FILTER_LAST = 61302,
 
     // The open paper's view (編集方法)
     ID_VIEW_MODE_VIEW = 33259,     // 見る
@@ -22,6 +61,21 @@ enum CommandId : UINT {
     ID_VIEW_MODE_SOURCE = 33347,   // 原文
     ID_VIEW_MODE_NEXT = 33350,     // F5
     ID_VIEW_MODE_PREVIOUS = 33379, // Shift+F5
+
+    // The search menu (探)
+    ID_FIND = 33003,
+    ID_REPLACE = 32779,
+    ID_DELETE_FIND_HISTORY = 33411,
+    ID_DELETE_REPLACE_HISTORY = 33412,
+    ID_PAPER_BEFORE = 33306,
+
+    // The edit menu (編): labels and tags of the open paper
+    ID_ADD_TAG = 33261,
+    ID_LABEL_MENU = 33284,
+    ID_LABEL_FIRST = 33271, // 普通 and the labels of the label menu
+    ID_LABEL_LAST = 33278,
+    ID_LABEL_DIALOG = 33280,
+    ID_CHARACTER_INFO = 33260,
 
     // The text editor
     ID_EDIT_CLEAR = 57632,
@@ -34,6 +88,7 @@ enum CommandId : UINT {
     ID_SELECT_HEADING = 33177,
     ID_MARKER = 33263, // yellow marker
     ID_INSERT_DATE = 33384,
+    ID_REFORM = 33195,
 
     // Editing a page in the browser
     ID_FONT_LARGER = 33352,
@@ -51,6 +106,20 @@ enum CommandId : UINT {
     ID_INSERT_TABLE = 33460,
     ID_INSERT_LIST = 33461,
 
-    // Other
+    // The other menu (他) and the window
     ID_BACKUP_BROWSER = 33097,
+    ID_TOGGLE_LIST = 33128,
+    ID_STATUS_BAR = 33463,
+    ID_ATTACH_RIGHT = 33469,
+    ID_ATTACH_BOTTOM = 33472,
+    ID_CONVERT_SELECTED = 33409,
+    ID_CONVERT_BOX = 33410,
+    ID_INTERFACE_COLORS = 33131,
+    ID_CAPTURE_OPTIONS = 33335,
+    ID_DATE_OPTIONS = 33385,
+    ID_OPTIONS = 33176,
+    ID_RESET_PLACEMENT = 33109,
+    ID_TOPMOST = 33056,       // once the system menu's
+    ID_SHOW_MENU_ROW = 115,   // once the system menu's: the command-button strip
+    ID_RESET_LAYOUT = 33057,  // once the system menu's
 };

@@ -155,6 +155,11 @@ private:
 
 } // namespace
 
+bool AtomicFile::isWriteProtected(const QString &path)
+{
+    return refusedReplacing(path, nullptr);
+}
+
 bool AtomicFile::write(const QString &path, const QByteArray &data, QString *error)
 {
     return put(path, data, true, error);

@@ -16,6 +16,9 @@ class AtomicFile
 public:
     // Writes data to path, replacing what is there.
     static bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // Whether path is a file the writer refuses to replace: one without any
+    // write permission (root included) or one this process may not write.
+    static bool isWriteProtected(const QString &path);
     // Writes data to path only when no file of that name exists yet.
     static bool create(const QString &path, const QByteArray &data, QString *error = nullptr);
 

@@ -73,6 +73,8 @@ public:
     // Forgets the window and finds the program again; one that had to be
     // started is asked to show its tags.
     void RefindTagProgram();
+    // The tag program's window was closed: it is looked for again first.
+    void ForgetTagProgram() { m_hTagWnd = 0; }
 
     const QList<TAGDATA> &GetTags() const { return m_tags; }
     quint64 TagWindow() const { return m_hTagWnd; }

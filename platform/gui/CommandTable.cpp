@@ -14,12 +14,23 @@ CommandTable::~CommandTable() = default;
 
 void CommandTable::Add(UINT id, Command command)
 {
-    Q_ASSERT(id != kSeparator && !Contains(id));
-    const bool keyed = !command.keys.isEmpty();
-    m_commands[id].command = std::move(command);
+    Q_ASSERT(id != kSeparator && (!Contains(id) || m_commands[id].reserved));
+    Entry &entry = m_commands[id];
+    entry.command = std::move(command);
+    entry.reserved = false;
+    if (entry.action)
+        Prepare(entry.action, entry.command);
     // The keys work from the start, whether a menu shows the command or not.
-    if (keyed && m_window)
+    if (!entry.command.keys.isEmpty() && m_window)
         Action(id);
+}
+
+void CommandTable::Reserve(UINT id, const QString &text)
+{
+    Q_ASSERT(id != kSeparator && !Contains(id));
+    Entry &entry = m_commands[id];
+    entry.command.text = text;
+    entry.reserved = true;
 }
 
 bool CommandTable::IsEnabled(UINT id) const
@@ -28,6 +39,8 @@ bool CommandTable::IsEnabled(UINT id) const
     if (found == m_commands.end())
         return false;
     const Command &command = found->second.command;
+    if (!command.run)
+        return false;
     return !command.enabled || command.enabled();
 }
 
@@ -70,18 +83,23 @@ QAction *CommandTable::Action(UINT id)
     Entry &entry = m_commands.at(id);
     if (entry.action)
         return entry.action;
-    const Command &command = entry.command;
     QObject *parent = m_window ? static_cast<QObject *>(m_window) : &m_actions;
-    entry.action = new QAction(command.text, parent);
+    entry.action = new QAction(entry.command.text, parent);
     entry.action->setData(id);
-    entry.action->setCheckable(bool(command.checked));
     QObject::connect(entry.action, &QAction::triggered, entry.action, [this, id] { Run(id); });
-    if (m_window && !command.keys.isEmpty()) {
-        entry.action->setShortcuts(command.keys);
-        entry.action->setShortcutContext(Qt::WindowShortcut);
-        m_window->addAction(entry.action);
-    }
+    Prepare(entry.action, entry.command);
     return entry.action;
+}
+
+void CommandTable::Prepare(QAction *action, const Command &command)
+{
+    action->setText(command.text);
+    action->setCheckable(bool(command.checked));
+    if (!m_window || command.keys.isEmpty())
+        return;
+    action->setShortcuts(command.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    m_window->addAction(action);
 }
 
 void CommandTable::Update(QAction *action) const

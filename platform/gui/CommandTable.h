@@ -56,10 +56,13 @@ public:
     CommandTable(const CommandTable &) = delete;
     CommandTable &operator=(const CommandTable &) = delete;
 
-    // Each number is added once.
+    // Each number is added once; a reserved number takes its command.
     void Add(UINT id, Command command);
+    // Holds a number and its menu text for a command that a later part of
+    // the window adds: menus can show it, and it stays disabled until then.
+    void Reserve(UINT id, const QString &text);
     bool Contains(UINT id) const { return m_commands.count(id) != 0; }
-    // False for a number the table does not hold.
+    // False for a number the table does not hold and for a reserved one.
     bool IsEnabled(UINT id) const;
     // False when the table does not hold id or its rule refuses it; a
     // refused command is reported to the refusal handler.
@@ -82,8 +85,11 @@ private:
     {
         Command command;
         QAction *action = nullptr;
+        bool reserved = false;
     };
     void UpdateMenu(QMenu *menu) const;
+    // The action's text, mark and keys as command names them.
+    void Prepare(QAction *action, const Command &command);
 
     QWidget *const m_window;
     // The parent of the actions of a table without a window.

@@ -3,6 +3,7 @@
 #include "common/StringTable.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -136,6 +137,11 @@ QDialog *Prompt::Open(QWidget *parent, Icon icon, const QString &text, const QSt
     return box;
 }
 
+QAction *Prompt::RunMenu(QMenu &menu, const QPoint &at)
+{
+    return g_script ? g_script->RunMenu(menu) : menu.exec(at);
+}
+
 Prompt::Script::Script()
 {
     Q_ASSERT(!g_script);
@@ -168,4 +174,17 @@ int Prompt::Script::Run(QDialog &dialog)
     const std::function<int(QDialog &)> run = std::move(m_dialogs.front());
     m_dialogs.pop_front();
     return run(dialog);
+}
+
+QAction *Prompt::Script::RunMenu(QMenu &menu)
+{
+    QStringList items;
+    for (const QAction *action : menu.actions())
+        items.append(action->text());
+    menus.append(items);
+    if (m_menus.empty())
+        return nullptr;
+    const std::function<QAction *(QMenu &)> choose = std::move(m_menus.front());
+    m_menus.pop_front();
+    return choose(menu);
 }

@@ -7,7 +7,10 @@
 #include <deque>
 #include <functional>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 // The one road by which the programs tell the user something, ask a
@@ -41,15 +44,17 @@ public:
     // Runs dialog modally; its result (QDialog::Accepted, Rejected, or what
     // done() was given).
     static int Run(QDialog &dialog);
+    // Every message of the program stays above other programs' windows (a
+    // resident program whose messages have no window of its own to sit on).
+    static void SetTopmost(bool topmost);
     // A message with Ok that does not wait: it opens window-modal, deletes
     // itself when closed and then calls closed. For a program that must stay
     // able to cancel while the message stands. Nullptr under a script, which
     // records the text and calls closed from the event loop.
-    // Every message of the program stays above other programs' windows (a
-    // resident program whose messages have no window of its own to sit on).
-    static void SetTopmost(bool topmost);
     static QDialog *Open(QWidget *parent, Icon icon, const QString &text, const QString &title,
                          std::function<void()> closed);
+    // Tracks a popup menu at a screen point; the chosen item, or none.
+    static QAction *RunMenu(QMenu &menu, const QPoint &at);
 
     // A test's stand-in for the user; one at a time.
     class Script
@@ -65,18 +70,25 @@ public:
         // Runs the next dialog in the user's place: it may fill the dialog
         // in and accept it, and returns its result.
         void NextDialog(std::function<int(QDialog &dialog)> run) { m_dialogs.push_back(std::move(run)); }
+        // Chooses in the next popup menu in the user's place (none: the
+        // menu is closed without a choice).
+        void NextMenu(std::function<QAction *(QMenu &menu)> choose) { m_menus.push_back(std::move(choose)); }
 
         // Every message's text and every dialog's class name, in order.
         QStringList texts;
         QStringList dialogs;
+        // The item texts of every popup menu, in order.
+        QList<QStringList> menus;
 
     private:
         friend class Prompt;
         Prompt::Answer Reply(const QString &text, Prompt::Answer defaultAnswer);
         int Run(QDialog &dialog);
+        QAction *RunMenu(QMenu &menu);
 
         std::deque<Answer> m_answers;
         std::deque<std::function<int(QDialog &)>> m_dialogs;
+        std::deque<std::function<QAction *(QMenu &)>> m_menus;
     };
 
 private:

@@ -158,7 +158,8 @@ TEST_F(FrameRecordsTest, TheRecentMenuShowsItsEntriesAndOpensThem)
     ASSERT_NE(recent, nullptr);
     emit recent->aboutToShow();
     const QList<QAction *> items = recent->actions();
-    ASSERT_EQ(items.size(), 9);
+    // Nine entries, then the history's deletion.
+    ASSERT_EQ(items.size(), 11);
     EXPECT_EQ(items[0]->text(), QString::fromUtf8("&1 b\t[Box]"));
     EXPECT_TRUE(items[0]->isEnabled());
     EXPECT_EQ(items[1]->text(), "&2 ");

@@ -2,6 +2,7 @@
 #include "app/BoxSwitch.h"
 #include "app/CMainChild.h"
 #include "app/CMainFrame.h"
+#include "app/WindowState.h"
 
 #include "common/Names.h"
 #include "common/StringTable.h"
@@ -295,7 +296,7 @@ TEST_F(MainFrameTest, FastStartHidesTheFrameWhileDadidedRuns)
     SendWindowMessage(m_frame.get(), WM_VOPA_SHOWMODE, 0, 0);
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_TRUE(IsWindowVisible(m_frame->windowId()));
-    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Box - ") + CMainFrame::GetTitleBase());
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Box - ") + WindowState::GetTitleBase());
     EXPECT_GE(m_frame->GetCount(), 2); // the box list was read again
 
     // Left hidden, the frame ends when its timer fires.

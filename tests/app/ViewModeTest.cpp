@@ -68,9 +68,12 @@ protected:
         for (QAction *top : frame->menuBar()->actions()) {
             if (top->text() != "編")
                 continue;
-            QMenu *views = top->menu()->actions().first()->menu();
-            emit views->aboutToShow();
-            return views->actions();
+            for (QAction *item : top->menu()->actions()) {
+                if (QMenu *views = item->menu(); views && item->text().startsWith(QString::fromUtf8("編集方法"))) {
+                    emit views->aboutToShow();
+                    return views->actions();
+                }
+            }
         }
         return {};
     }

@@ -3,6 +3,7 @@
 #include "common/StringTable.h"
 
 #include <QDialog>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -34,4 +35,17 @@ TEST(PromptTest, AScriptRunsDialogsByItsHandlersAndRejectsTheRest)
     EXPECT_EQ(Prompt::Run(second), QDialog::Rejected);
     EXPECT_FALSE(second.isVisible());
     EXPECT_EQ(user.dialogs, (QStringList{"QDialog", "QDialog"}));
+}
+
+TEST(PromptTest, AScriptChoosesInPopupMenusAndOkCancelQuestionsDefaultToTheirButton)
+{
+    Prompt::Script script;
+    QMenu menu;
+    menu.addAction("one");
+    QAction *two = menu.addAction("two");
+    script.NextMenu([two](QMenu &) { return two; });
+    EXPECT_EQ(Prompt::RunMenu(menu, QPoint(0, 0)), two);
+    EXPECT_EQ(Prompt::RunMenu(menu, QPoint(0, 0)), nullptr); // none queued: closed
+    EXPECT_EQ(script.menus, (QList<QStringList>{{"one", "two"}, {"one", "two"}}));
+    EXPECT_EQ(Prompt::Question(nullptr, "sure?", Prompt::OkCancel, Prompt::Ok), Prompt::Ok);
 }

@@ -1,0 +1,182 @@
+#include "app/FrameMenus.h"
+
+#include "app/ListCommands.h"
+#include "app/PaperCommands.h"
+#include "app/RecentMenu.h"
+#include "app/ViewSwitch.h"
+#include "app/WindowState.h"
+#include "common/CommandIds.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+namespace {
+
+using Item = CommandTable::MenuItem;
+constexpr UINT kSeparator = CommandTable::kSeparator;
+
+QList<Item> operator+(QList<Item> first, const QList<Item> &second)
+{
+    first.append(second);
+    return first;
+}
+
+QList<Item> paperMenu()
+{
+    return PaperCommands::OpenMenuLayout()
+        + QList<Item>{kSeparator, {QStringLiteral("最近使った紙"),
+                                   RecentMenu::MenuLayout() + QList<Item>{kSeparator, ID_DELETE_RECENT_HISTORY}},
+                      kSeparator, {QStringLiteral("並べ方"), ListCommands::SortMenuLayout()},
+                      {QStringLiteral("重要度で絞り込む"), ListCommands::FilterMenuLayout()}, kSeparator}
+        + PaperCommands::PaperMenuLayout() + QList<Item>{kSeparator, ID_PRINT};
+}
+
+QList<Item> editMenu()
+{
+    return {ID_EDIT_UNDO,      ID_EDIT_REDO,   kSeparator,         ID_EDIT_CUT,     ID_EDIT_COPY,  ID_EDIT_PASTE,
+            ID_EDIT_SELECT_ALL, kSeparator,    ID_SELECT_HEADING,  ID_INSERT_DATE,  ID_MARKER,     ID_REFORM,
+            ID_CHARACTER_INFO, kSeparator,     ID_ADD_TAG,         ID_LABEL_MENU,   ID_LABEL_DIALOG, kSeparator,
+            {QStringLiteral("編集方法\tF5"), ViewSwitch::MenuLayout()}};
+}
+
+QList<Item> searchMenu()
+{
+    return {ID_FIND, ID_REPLACE, ID_DELETE_FIND_HISTORY, kSeparator, ID_PAPER_BEFORE};
+}
+
+QList<Item> boxMenu()
+{
+    return {ID_NEW_BOX,   ID_BOX_FORMAT,  ID_REMOVE_BOX,   kSeparator,      ID_NEXT_BOX,   ID_OPEN_FOLDER,
+            ID_UP_ONE_LEVEL, ID_NEW_SUB_BOX, kSeparator,   ID_NEWEST_PAPER, ID_SCHEDULE_BOX, ID_EMPTY_TRASH};
+}
+
+QList<Item> otherMenu()
+{
+    return QList<Item>{ID_TOGGLE_LIST,
+                       ID_STATUS_BAR,
+                       {QStringLiteral("ファイルリンク"), ListCommands::AttachMenuLayout()},
+                       {QStringLiteral("セキュリティゾーン"), {ID_CONVERT_SELECTED, ID_CONVERT_BOX}},
+                       kSeparator,
+                       ID_BACKUP_BROWSER,
+                       ID_INTERFACE_COLORS,
+                       kSeparator,
+                       ID_CAPTURE_OPTIONS,
+                       ID_DATE_OPTIONS,
+                       ID_OPTIONS,
+                       kSeparator}
+        + WindowState::MenuLayout();
+}
+
+// The paper number's menu: from paper to paper, and the focus.
+QList<Item> paperNumberMenu()
+{
+    return {ID_PREVIOUS_PAPER, ID_NEXT_PAPER, ID_UP_ONE_LEVEL, kSeparator,     ID_GO_TO_START,
+            ID_GO_TO_END,      ID_GO_TO_LINE, kSeparator,      ID_FOCUS_SWITCH};
+}
+
+void collectMenus(QMenu *menu, QList<QMenu *> &menus)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->menu())
+            collectMenus(action->menu(), menus);
+    }
+    menus.append(menu);
+}
+
+} // namespace
+
+const QList<FrameMenus::Reserved> &FrameMenus::ReservedCommands()
+{
+    static const QList<Reserved> reserved = {
+        // The move dialog of the paper list's drag and drop.
+        {ID_MOVE_PAPER, "他へ移す...\tCtrl+M"},
+        // Find and replace.
+        {ID_FIND, "探す...\tCtrl+F"},
+        {ID_REPLACE, "置き換え...\tCtrl+H"},
+        // The print and link-converter hand-offs.
+        {ID_PRINT, "印刷...\tCtrl+P"},
+        {ID_CONVERT_SELECTED, "選択中のファイルを変換"},
+        {ID_CONVERT_BOX, "箱内のファイルの一括変換"},
+        // The interface colours and the options dialog.
+        {ID_INTERFACE_COLORS, "色彩の変更..."},
+        {ID_CAPTURE_OPTIONS, "取り込みの設定..."},
+        {ID_DATE_OPTIONS, "日付の設定..."},
+        {ID_OPTIONS, "動作設定..."},
+        // The box commands and dialogs.
+        {ID_NEW_BOX, "新しい箱を作る..."},
+        {ID_BOX_FORMAT, "箱の書式..."},
+        {ID_REMOVE_BOX, "箱を捨てる"},
+        {ID_NEXT_BOX, "箱を切り替え\tF2"},
+        {ID_OPEN_FOLDER, "フォルダを開く\tF6"},
+        {ID_UP_ONE_LEVEL, "上の階層へ\tShift+BS,Alt+←"},
+        {ID_NEW_SUB_BOX, "小箱を作る"},
+        {ID_SCHEDULE_BOX, "予定表として使う"},
+        {ID_EMPTY_TRASH, "ゴミ箱を空にする"},
+        // The editor's commands.
+        {ID_EDIT_UNDO, "元に戻す\tCtrl+Z"},
+        {ID_EDIT_REDO, "やり直す\tCtrl+Y"},
+        {ID_EDIT_CUT, "切り取り\tCtrl+X"},
+        {ID_EDIT_COPY, "コピー\tCtrl+C"},
+        {ID_EDIT_PASTE, "貼り付け\tCtrl+V"},
+        {ID_EDIT_SELECT_ALL, "すべてを選択"},
+        {ID_SELECT_HEADING, "見出しを選択\tCtrl+S"},
+        {ID_INSERT_DATE, "日付を入れる\tF8"},
+        {ID_MARKER, "マーカ\tCtrl+B"},
+        {ID_REFORM, "整形...\tCtrl+R"},
+        {ID_GO_TO_START, "文頭へ\tCtrl+Home"},
+        {ID_GO_TO_END, "文末へ\tCtrl+End"},
+        {ID_GO_TO_LINE, "指定行へ...\tCtrl+G"},
+    };
+    return reserved;
+}
+
+void FrameMenus::Build(QMenuBar *bar, CommandTable &commands)
+{
+    for (const Reserved &command : ReservedCommands()) {
+        if (!commands.Contains(command.id))
+            commands.Reserve(command.id, QString::fromUtf8(command.text));
+    }
+    m_bar = bar;
+    commands.FillMenu(bar->addMenu(QStringLiteral("紙")), paperMenu());
+    commands.FillMenu(bar->addMenu(QStringLiteral("編")), editMenu());
+    commands.FillMenu(bar->addMenu(QStringLiteral("探")), searchMenu());
+    commands.FillMenu(bar->addMenu(QStringLiteral("箱")), boxMenu());
+    commands.FillMenu(bar->addMenu(QStringLiteral("他")), otherMenu());
+
+    // The paper number stands at the right end of the bar.
+    m_paperNumber = new QToolButton(bar);
+    m_paperNumber->setObjectName(QStringLiteral("PaperNumber"));
+    m_paperNumber->setAutoRaise(true);
+    m_paperNumber->setPopupMode(QToolButton::InstantPopup);
+    auto *numberMenu = new QMenu(m_paperNumber);
+    commands.FillMenu(numberMenu, paperNumberMenu());
+    m_paperNumber->setMenu(numberMenu);
+    bar->setCornerWidget(m_paperNumber, Qt::TopRightCorner);
+    SetPaperNumber(WindowState::PaperNumberText(true, -1));
+}
+
+void FrameMenus::SetPaperNumber(const QString &text)
+{
+    if (m_paperNumber)
+        m_paperNumber->setText(text);
+}
+
+QString FrameMenus::PaperNumber() const
+{
+    return m_paperNumber ? m_paperNumber->text() : QString();
+}
+
+QList<QMenu *> FrameMenus::Menus() const
+{
+    QList<QMenu *> menus;
+    if (!m_bar)
+        return menus;
+    for (QAction *top : m_bar->actions()) {
+        if (top->menu())
+            collectMenus(top->menu(), menus);
+    }
+    if (m_paperNumber)
+        collectMenus(m_paperNumber->menu(), menus);
+    return menus;
+}

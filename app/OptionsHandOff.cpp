@@ -1,0 +1,117 @@
+#include "app/OptionsHandOff.h"
+
+#include "app/BoxSwitch.h"
+#include "app/CIVApp.h"
+#include "app/CMainChild.h"
+#include "app/FrameHost.h"
+#include "app/FrameSettings.h"
+#include "app/WindowState.h"
+#include "common/Messages.h"
+#include "common/Names.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "editors/CEditEx.h"
+#include "panes/CMenuBox.h"
+#include "panes/CPageSlideBox.h"
+#include "platform/AtomicFile.h"
+#include "platform/VopaSet.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/NamedBlock.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kOption = QStringLiteral("Option");
+const QString kSetting = QStringLiteral("Setting");
+
+// Where the strip's tag icon stands, as Option/SelectTab says.
+const QRect kTagIcon(QPoint(140, 18), QPoint(160, 43));
+const QRect kTagIconAtLabel(QPoint(431, 18), QPoint(450, 43));
+
+int option(const QString &section, const char *key, int defaultValue)
+{
+    return __GetProfileInt(section, QLatin1String(key), defaultValue);
+}
+
+QString optionString(const char *key)
+{
+    QString value;
+    __GetProfileString(kOption, QLatin1String(key), value);
+    return value;
+}
+
+} // namespace
+
+void OptionsHandOff::AfterOptionsAccepted()
+{
+    ApplyOptions();
+    SyncCaptureStation();
+}
+
+void OptionsHandOff::ApplyOptions()
+{
+    FrameSettings &settings = m_frame.settings;
+    CMainChild *child = m_frame.panes.child;
+    settings.m_bTopMost = option(kSetting, "TopMost", 0);
+    m_frame.parts.window->ApplyTopMost();
+    child->m_bShowMenu = option(kSetting, "ShowMenu", 1);
+    if (CMenuBox *strip = m_frame.panes.menuBox) {
+        strip->SetTagIconRect(option(kOption, "SelectTab", 0) ? kTagIconAtLabel : kTagIcon);
+        strip->LoadTabStyle();
+    }
+    settings.m_bIncTitle = option(kOption, "IncTitle", 0);
+    const int slider = option(kOption, "Tumami", 0);
+    if (slider != child->m_bShowSlider) {
+        child->m_bShowSlider = slider;
+        if (m_frame.panes.editor)
+            m_frame.panes.editor->SetSlimMargin(slider);
+        if (m_frame.panes.slider)
+            m_frame.panes.slider->setVisible(slider);
+    }
+    child->RecalcLayout();
+    m_frame.host.UpdateButtons();
+    m_frame.host.PaperListChanged(ListChange::CurrentRow);
+    m_frame.host.UpdateTitleBar();
+    m_frame.parts.boxes->ApplyBoxFormat(m_frame.boxes.GetCurSel(), TRUE);
+    if (m_frame.panes.editor)
+        m_frame.panes.editor->LoadEditOptions();
+    m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+}
+
+void OptionsHandOff::SyncCaptureStation()
+{
+    const WindowId station = NamedBlock::readWindowId(VopaNames::kDadidedMap);
+    const bool resident = option(kOption, "StayTask", 1) != 0;
+    if (resident && !station)
+        CIVApp::StartProgram(VopaNames::kDadidedProgram);
+    else if (!resident && station)
+        PostMessage(station, WM_VOPA_DADIDEDEXIT, 1, 0);
+}
+
+// ---- the fixed-phrase file's backup -----------------------------------------------------
+
+QString OptionsHandOff::FixedPhraseBackupPath(const QString &folderSetting, const QString &defaultFolder)
+{
+    const QString name = LoadString(IDS_FIXED_PHRASE_FILE);
+    const QString folder = folderSetting.isEmpty() ? defaultFolder : folderSetting;
+    return CFileSet::IsTopLevelPath(folder) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+void OptionsHandOff::MoveFixedPhraseBackup(const QString &oldSetting)
+{
+    const QString defaultFolder = m_frame.boxes.GetDefaultDataFolder(FALSE);
+    const QString working = optionString("TeikeiFile") + QLatin1Char('/') + LoadString(IDS_FIXED_PHRASE_FILE);
+    const QString oldBackup = FixedPhraseBackupPath(oldSetting, defaultFolder);
+    const QString newBackup = FixedPhraseBackupPath(optionString("Teikei"), defaultFolder);
+    if (!QFileInfo::exists(working) || newBackup == oldBackup)
+        return;
+    if (!AtomicFile::copy(working, newBackup, true))
+        return;
+    // Only a backup that is surely the old one goes.
+    if (QFileInfo(oldBackup).isAbsolute() && oldBackup != working)
+        QFile::remove(oldBackup);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/FrameContext.h"
+#include "platform/gui/CommandTable.h"
+
+#include <memory>
+
+class CIndexDlg;
+class StripHost;
+
+// The strips around the paper: the command-button strip with its address
+// strip, the paper slider and the paper index popup; their commands (the
+// paper index, the label menu) and the character information of the text.
+class PaperStrips
+{
+public:
+    PaperStrips(const FrameContext &frame, CommandTable &commands);
+    ~PaperStrips();
+    PaperStrips(const PaperStrips &) = delete;
+    PaperStrips &operator=(const PaperStrips &) = delete;
+
+    // Makes the strips in the main child and names them in panes.
+    void Create(FramePanes &panes);
+    void RegisterCommands(CommandTable &commands);
+
+    // The buttons, the label and the address strip follow the open paper;
+    // the slider is drawn again.
+    void UpdateButtons();
+    // Command 33002: the paper index below the address strip's title.
+    void ShowPaperIndex();
+    // Command 33284: the label menu at the address strip.
+    void ShowLabelMenu();
+    // Command 33260: 文字情報 of the editor's selection or whole text.
+    void ShowCharacterInfo();
+    CIndexDlg *IndexDialog() const { return m_indexDlg; }
+
+private:
+    FrameContext m_frame;
+    std::unique_ptr<StripHost> m_host;
+    CIndexDlg *m_indexDlg = nullptr;
+};

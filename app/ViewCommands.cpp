@@ -1,0 +1,152 @@
+#include "app/ViewCommands.h"
+
+#include "app/CMainChild.h"
+#include "app/FrameHost.h"
+#include "app/FrameSettings.h"
+#include "app/PaperRoad.h"
+#include "common/CommandIds.h"
+#include "common/Messages.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "editors/CEditEx.h"
+#include "editors/CWBParent.h"
+#include "panes/CBinderCtrl.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ipc/WindowMessageEvent.h"
+
+#include <QAbstractItemView>
+#include <QDockWidget>
+
+namespace {
+
+// Where the main child lies when the list is docked beside it.
+constexpr int kListOnLeft = 129;
+constexpr int kListOnRight = 131;
+// WM_VOPA_DOCKFRAME: widen the window on the right, on the left.
+constexpr WPARAM kWidenRight = 2;
+constexpr WPARAM kWidenLeft = 4;
+
+} // namespace
+
+void ViewCommands::RegisterCommands(CommandTable &commands)
+{
+    CommandTable::Command focus;
+    focus.text = QStringLiteral("フォーカス切り替え\tCtrl+Tab");
+    focus.keys = {QKeySequence(Qt::CTRL | Qt::Key_Tab)};
+    focus.enabled = [this] { return !m_frame.settings.m_bLinkBoxMode; };
+    focus.run = [this] { SwitchFocus(); };
+    commands.Add(ID_FOCUS_SWITCH, focus);
+
+    CommandTable::Command list;
+    list.text = LoadString(IDS_SHOW_LIST);
+    list.keys = {QKeySequence(Qt::Key_F4)};
+    list.textRule = [this] { return LoadString(IsListShown() ? IDS_HIDE_LIST : IDS_SHOW_LIST); };
+    list.run = [this] { ToggleList(); };
+    commands.Add(ID_TOGGLE_LIST, list);
+}
+
+void ViewCommands::FocusPaperView()
+{
+    CEditEx *editor = m_frame.panes.editor;
+    if (editor && editor->isVisible())
+        editor->setFocus();
+    else if (m_frame.panes.mainHost && m_frame.panes.mainHost->isVisible())
+        m_frame.panes.mainHost->FocusBrowser();
+}
+
+bool ViewCommands::IsListShown() const
+{
+    return m_frame.panes.dockBar && m_frame.panes.dockBar->isVisible();
+}
+
+void ViewCommands::SwitchFocus()
+{
+    CBinderCtrl *list = m_frame.panes.list;
+    if (list && !list->hasFocus() && IsListShown()) {
+        list->setFocus();
+        list->viewport()->update();
+        return;
+    }
+    FocusPaperView();
+}
+
+void ViewCommands::ToggleList()
+{
+    QDockWidget *dock = m_frame.panes.dockBar;
+    if (!dock)
+        return;
+    if (dock->isVisible()) {
+        dock->hide();
+        FocusPaperView();
+        return;
+    }
+    const int side = m_frame.panes.child->m_nDockSide;
+    if (side == kListOnLeft)
+        SendWindowMessage(m_frame.host.Window(), WM_VOPA_DOCKFRAME, kWidenLeft);
+    else if (side == kListOnRight)
+        SendWindowMessage(m_frame.host.Window(), WM_VOPA_DOCKFRAME, kWidenRight);
+    dock->show();
+    if (m_frame.panes.mainHost)
+        m_frame.panes.mainHost->FocusBrowser();
+}
+
+// ---- the link list -----------------------------------------------------------------
+
+QString ViewCommands::LinkListTarget(const QString &programFolder, const QString &itemTarget)
+{
+    // The program folder as it is (its case kept), joined with one "/".
+    QString target = itemTarget;
+    while (target.startsWith(QLatin1Char('/')))
+        target.remove(0, 1);
+    return programFolder + QLatin1Char('/') + target;
+}
+
+bool ViewCommands::FirstLinkTarget(QString &target) const
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(m_frame.panes.linkList);
+    if (!view || !view->model() || view->model()->rowCount() == 0)
+        return false;
+    target = view->model()->index(0, 0).data(Qt::UserRole).toString();
+    return true;
+}
+
+void ViewCommands::SetLinkBoxMode(BOOL on)
+{
+    m_frame.settings.m_bLinkBoxMode = on ? 1 : 0;
+    m_frame.host.UpdateButtons();
+    QWidget *links = m_frame.panes.linkList;
+    CBinderCtrl *list = m_frame.panes.list;
+    if (!links || !list)
+        return;
+    list->setVisible(!on);
+    list->setEnabled(!on);
+    links->setVisible(on);
+    links->setEnabled(on);
+    if (!on)
+        return;
+    QString target;
+    if (!FirstLinkTarget(target))
+        return;
+    CWBParent *host = m_frame.panes.mainHost;
+    if (!host->GetBrowser())
+        host->NavigateBlankAndWait();
+    host->raise();
+    m_frame.parts.papers->ShowFileInBrowser(LinkListTarget(ProgramFolder(), target));
+}
+
+QFont ViewCommands::GetListFont(BOOL bold, BOOL underline)
+{
+    const int variant = (bold ? 1 : 0) | (underline ? 2 : 0);
+    if (const auto found = m_listFonts.find(variant); found != m_listFonts.end())
+        return found->second;
+    // Only the face and the height of the list's font are kept.
+    const QFont base = m_frame.panes.list ? m_frame.panes.list->font() : QFont();
+    QFont font(base.family());
+    if (base.pixelSize() > 0)
+        font.setPixelSize(base.pixelSize());
+    else
+        font.setPointSizeF(base.pointSizeF());
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return m_listFonts.emplace(variant, font).first->second;
+}

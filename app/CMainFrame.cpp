@@ -2,10 +2,12 @@
 
 #include "app/BackupBrowser.h"
 #include "app/BinderHost.h"
+#include "app/BoxPaneHost.h"
 #include "app/BoxSwitch.h"
 #include "app/BrowserHost.h"
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
+#include "app/DropRoadHost.h"
 #include "app/EditorHost.h"
 #include "app/FrameStoreHost.h"
 #include "app/PaperRoad.h"
@@ -24,6 +26,10 @@
 #include "editors/CWBParent.h"
 #include "editors/CWebBrowser.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CFileMoveDlg.h"
+#include "panes/CMyDockBar.h"
+#include "panes/CRankBox.h"
+#include "panes/CTopicBox.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
 #include "platform/AtomicFile.h"
@@ -40,7 +46,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
@@ -127,7 +132,9 @@ CMainFrame::CMainFrame()
     , m_host(std::make_unique<PartsHost>(*this))
     , m_browserHost(std::make_unique<BrowserHost>(*this))
     , m_editorHost(std::make_unique<EditorHost>(*this))
+    , m_dropHost(std::make_unique<DropRoadHost>(*this))
     , m_binderHost(std::make_unique<BinderHost>(*this))
+    , m_boxPaneHost(std::make_unique<BoxPaneHost>(*this))
     , m_storeHost(std::make_unique<FrameStoreHost>(*this))
     , m_tagLink(std::make_unique<TagProgramLink>(*this))
 {
@@ -158,6 +165,7 @@ CMainFrame::~CMainFrame()
     // window base would delete its children: the panes go first.
     delete m_wndDockBar;
     delete m_panes.child;
+    m_panes = {};
     m_boxes->StopWatchThread();
     if (const WindowId qorbin = FindWindow(VopaNames::kQorbinClass))
         ClosePrintTool(qorbin);
@@ -221,8 +229,8 @@ bool CMainFrame::Create()
 
 void CMainFrame::CreatePanes()
 {
-    m_wndDockBar = new QDockWidget(QStringLiteral("一覧"), this);
-    m_wndDockBar->setObjectName(QStringLiteral("CMyDockBar"));
+    m_wndDockBar = new CMyDockBar(m_boxPaneHost.get(), this);
+    m_panes.dock = m_wndDockBar;
     addDockWidget(Qt::LeftDockWidgetArea, m_wndDockBar);
 
     CMainChild *child = new CMainChild(this);
@@ -245,8 +253,46 @@ void CMainFrame::CreatePanes()
 
     // The paper list lives in the docking pane.
     m_panes.list = new CBinderCtrl(m_binderHost.get(), m_wndDockBar);
-    m_wndDockBar->setWidget(m_panes.list);
     connect(this, &CMainFrame::paperListChanged, m_panes.list, &CBinderCtrl::UpdateList);
+    CreateBoxPanes(child);
+}
+
+void CMainFrame::CreateBoxPanes(CMainChild *child)
+{
+    m_panes.tabs = new CTopicBox(m_boxPaneHost.get(), child);
+    child->SetPane(CMainChild::TabStrip, m_panes.tabs);
+    m_panes.strip = new CRankBox(m_boxPaneHost.get(), m_wndDockBar);
+    m_wndDockBar->SetPanes(m_panes.list, m_panes.strip);
+    // The box in view, its folder and its count follow every reading of
+    // the list.
+    connect(this, &CMainFrame::paperListChanged, this, [this](ListChange kind) {
+        if (kind != ListChange::NewCount && kind != ListChange::NewCountShown)
+            return;
+        m_panes.strip->Refresh();
+        m_panes.tabs->update();
+        m_wndDockBar->DrawCaption();
+    });
+}
+
+CDropRoadHost &CMainFrame::Drops()
+{
+    return *m_dropHost;
+}
+
+void CMainFrame::SetSortMode(int mode)
+{
+    if (CTopic *topic = GetTopic(CFileSet::kCurrent)) {
+        topic->SetSort(mode);
+        SaveTopics();
+    }
+    SetSortModeAndReload(mode);
+    emit paperListChanged(ListChange::NewCount);
+}
+
+void CMainFrame::OnMoveToOther()
+{
+    CFileMoveDlg dialog(*this, [this](int box, BOOL copy) { return MovePaperToBox(box, copy, FALSE); }, this);
+    Prompt::Run(dialog);
 }
 
 void CMainFrame::CreateMenus()
@@ -256,6 +302,8 @@ void CMainFrame::CreateMenus()
     m_views->RegisterCommands(m_commands);
     m_boxes->RegisterCommands(m_commands);
     m_backups->RegisterCommands(m_commands);
+    m_commands.Add(ID_MOVE_TO_OTHER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
+                                      [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
     m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("紙")),
                         {{QStringLiteral("最近使った紙"), RecentMenu::MenuLayout()}});
     m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("編")),
@@ -379,11 +427,8 @@ void CMainFrame::SaveWindowState()
     __WriteProfileInt(kWindowMain, QStringLiteral("Y"), r.top());
     __WriteProfileInt(kWindowMain, QStringLiteral("CX"), r.width());
     __WriteProfileInt(kWindowMain, QStringLiteral("CY"), r.height());
-    const QSize dock = m_wndDockBar ? m_wndDockBar->size() : QSize();
-    __WriteProfileInt(kWindowMain, QStringLiteral("ListCX"), dock.width());
-    __WriteProfileInt(kWindowMain, QStringLiteral("ListCY"), dock.height());
-    __WriteProfileInt(kWindowMain, QStringLiteral("ListDWidth"), dock.width());
-    __WriteProfileInt(kWindowMain, QStringLiteral("ListDHeight"), dock.height());
+    if (m_wndDockBar)
+        m_wndDockBar->SaveSizes();
 }
 
 void CMainFrame::LoadWindow(int startMode, int showCommand)

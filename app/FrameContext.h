@@ -7,9 +7,12 @@ class CEditEx;
 class CFileSet;
 class CFolderSet;
 class CMainChild;
+class CMyDockBar;
+class CRankBox;
 class CRecentSet;
 class CTagSet;
 class CTextCodeConverter;
+class CTopicBox;
 class CWBParent;
 class FrameHost;
 class IBrowserFrame;
@@ -28,6 +31,9 @@ struct FramePanes
     StatusBarDummyParent *statusParent = nullptr;
     CWBParent *mainHost = nullptr;
     CWBParent *secondHost = nullptr;
+    CTopicBox *tabs = nullptr;
+    CRankBox *strip = nullptr;
+    CMyDockBar *dock = nullptr;
 };
 
 // The parts of the main frame, for the parts that call one another.

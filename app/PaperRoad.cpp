@@ -246,6 +246,10 @@ void PaperRoad::RunDeferredAction(LPARAM block)
         if (m_frame.panes.list)
             m_frame.panes.list->DeleteSelected();
         break;
+    case DEFERREDACTION::RenameSelected:
+        if (m_frame.panes.list)
+            m_frame.panes.list->RenameSelected();
+        break;
     case DEFERREDACTION::ShellOpen:
         QDesktopServices::openUrl(QUrl::fromLocalFile(action.szPath1));
         break;

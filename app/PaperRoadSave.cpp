@@ -229,7 +229,7 @@ bool PaperRoad::IsNameTaken(const QString &newPath, const QString &oldPath) cons
     // Another paper of the list with this name in any case keeps the box
     // usable on systems that do not tell case apart; any other file of the
     // name (one the list does not show) is never written over.
-    const int other = m_frame.files.FindPaper(newPath);
+    const int other = m_frame.files.FindPaper(newPath, FALSE, Qt::CaseInsensitive);
     if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0)
         return true;
     return newPath != oldPath && pathExists(newPath);

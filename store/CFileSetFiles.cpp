@@ -185,10 +185,13 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
     return FileOps::allDone(results) ? TRUE : FALSE;
 }
 
-BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle)
+BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOps::Result> *resultsOut)
 {
     const SavingFlag saving(m_pHost);
-    return FileOps::allDone(FileOps::remove(paths, recycle, shellOptions(m_pHost, false))) ? TRUE : FALSE;
+    const QList<FileOps::Result> results = FileOps::remove(paths, recycle, shellOptions(m_pHost, false));
+    if (resultsOut)
+        *resultsOut = results;
+    return FileOps::allDone(results) ? TRUE : FALSE;
 }
 
 BOOL CFileSet::SetReadOnly(BOOL readOnly)

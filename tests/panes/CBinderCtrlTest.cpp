@@ -6,6 +6,7 @@
 #include "tests/panes/PaneTestSupport.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTest>
 
@@ -115,14 +116,17 @@ TEST_F(CBinderCtrlTest, APauseAfterTheKeysOpensThePaper)
 
 TEST_F(CBinderCtrlTest, KeysForDeleteAndUpOneLevel)
 {
+    frame.AddBox(QStringLiteral("trash"), CTopic::Trash, 2000);
     AddPapers(3);
     Show();
     list->setFocus();
     QTest::keyClick(list.get(), Qt::Key_Delete); // nothing selected
+    EXPECT_EQ(QDir(frame.PathOf("trash")).entryList(QDir::Files).size(), 0);
     list->SelectItem(1);
+    const QString name = QFileInfo(frame.files.GetPaperPath(1)).fileName();
     QTest::keyClick(list.get(), Qt::Key_Delete);
     QTest::keyClick(list.get(), Qt::Key_Backspace);
-    EXPECT_EQ(frame.deletes, 1);
+    EXPECT_TRUE(QFileInfo::exists(frame.PathOf("trash/" + name)));
     EXPECT_EQ(frame.commands, (QList<UINT>{33378}));
 }
 

@@ -522,7 +522,7 @@ TEST_F(CFileSetTest, AccessorsAnswerForTheCurrentTheNewAndAMissingPaper)
     EXPECT_TRUE(files.IsNewPaper());
 }
 
-TEST_F(CFileSetTest, FindPaperPrefersTheExactName)
+TEST_F(CFileSetTest, FindPaperComparesNamesExactly)
 {
     makeFile(paper("Note.txt"), "2024-01-03T00:00:00", "2024-01-01T00:00:00");
     makeFile(paper("Other.txt"), "2024-01-02T00:00:00", "2024-01-01T00:00:00");
@@ -532,8 +532,12 @@ TEST_F(CFileSetTest, FindPaperPrefersTheExactName)
     EXPECT_EQ(files.FindPaper("note.txt"), 2);
     EXPECT_EQ(files.FindPaper("Note.txt"), 0);
     EXPECT_EQ(files.FindPaper(paper("note.txt")), 2);
-    EXPECT_EQ(files.FindPaper("OTHER.TXT"), 1);
-    EXPECT_EQ(files.FindPaper(paper("other.txt")), 1);
+    // Another case names another file; only a caller that asks for it
+    // finds a paper in another case.
+    EXPECT_EQ(files.FindPaper("OTHER.TXT"), -1);
+    EXPECT_EQ(files.FindPaper(paper("other.txt")), -1);
+    EXPECT_EQ(files.FindPaper("OTHER.TXT", FALSE, Qt::CaseInsensitive), 1);
+    EXPECT_EQ(files.FindPaper(paper("note.txt"), FALSE, Qt::CaseInsensitive), 2);
     EXPECT_EQ(files.FindPaper(""), -1);
     EXPECT_EQ(files.FindPaper("missing.txt"), -1);
 }

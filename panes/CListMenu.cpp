@@ -239,7 +239,12 @@ BOOL CListMenu::IsPointerOverMenu(const QWidget *under) const
         return FALSE;
     if (IsMenuWindow(under->window()))
         return TRUE;
-    return m_owner && (under == m_owner || m_owner->isAncestorOf(under));
+    return m_owner && (under == m_owner.data() || m_owner->isAncestorOf(under));
+}
+
+CTopicBox *CListMenu::Owner() const
+{
+    return static_cast<CTopicBox *>(m_owner.data());
 }
 
 CListMenuWnd *CListMenu::Window(int level) const
@@ -339,7 +344,7 @@ void CListMenu::DropIntoItem(int level, int index)
     if (m_dropFiles.isEmpty() || index < 0)
         return;
     BuildChosenPath(level);
-    CTopicBox *owner = m_owner;
+    CTopicBox *owner = Owner();
     const QStringList paths = m_dropFiles;
     m_dropFiles.clear();
     if (!owner)

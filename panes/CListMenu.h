@@ -72,7 +72,7 @@ public:
     BOOL IsMenuWindow(const QWidget *window) const;
     // Whether under is the owner or one of the menu's windows.
     BOOL IsPointerOverMenu(const QWidget *under) const;
-    CTopicBox *Owner() const { return m_owner; }
+    CTopicBox *Owner() const;
     BOOL ToTheRight() const { return m_bToTheRight; }
     // The level window of level for item at a point of the screen; a level
     // not read yet opens once it is.
@@ -120,7 +120,8 @@ private:
     void BuildChosenPath(int level);
 
     quint16 m_nBaseId = 0;
-    QPointer<CTopicBox> m_owner;
+    // The tab strip, held as a widget: it may go before the menu.
+    QPointer<QWidget> m_owner;
     int m_nTrayIndex = 0;
     QList<QPixmap> m_images;
     std::vector<CListMenuWnd *> m_windows;

@@ -166,8 +166,12 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
     }
 
     QList<int> labels;
-    for (const QString &source : sources)
-        labels.append(std::max(0, ReadLabel(source, nullptr)));
+    for (const QString &source : sources) {
+        // Where the file system keeps no label, the settings keep it by
+        // the creation time, which a copy does not share.
+        const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(source));
+        labels.append(std::max(0, ReadLabel(source, &created)));
+    }
     QList<FileOps::Result> results;
     {
         const SavingFlag saving(m_pHost);

@@ -112,6 +112,10 @@ TEST_F(CBinderCtrlTest, APauseAfterTheKeysOpensThePaper)
     QTest::qWait(1200);
     ASSERT_EQ(frame.opened.size(), 1);
     EXPECT_EQ(frame.opened[0], std::make_pair(2, 0));
+    // The paper did not open (the fake opens nothing): it is not tried
+    // again and again.
+    QTest::qWait(1200);
+    EXPECT_EQ(frame.opened.size(), 1);
 }
 
 TEST_F(CBinderCtrlTest, KeysForDeleteAndUpOneLevel)

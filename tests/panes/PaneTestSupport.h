@@ -23,6 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Texts in test messages as the user would read them.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // A frame with a real store over a temporary box folder ("box", current),
 // recording what the panes ask of it. It answers every pane's host: the
 // paper list, the drop road, the box tabs, the ancestor-box strip and the

@@ -53,13 +53,15 @@ int CListMenu::SetRootFolder(const QString &folder)
         return 0;
     Close();
     StopReader();
-    GetChildren().clear();
+    // The old tree goes while a worker may already read the new level.
+    std::vector<CListMenuItem> old;
+    old.swap(GetChildren());
     SetRead(false);
     SetPath(folder);
     m_pending = {};
-    if (!ReadItem(*this))
-        return -1;
-    return int(GetChildren().size());
+    const bool read = ReadItem(*this);
+    old.clear();
+    return read ? int(GetChildren().size()) : -1;
 }
 
 void CListMenu::BuildChildren(CListMenuItem &item, const QList<FolderLevel::Entry> &entries)
@@ -84,6 +86,11 @@ bool CListMenu::ReadItem(CListMenuItem &item)
 {
     if (item.IsRead())
         return true;
+    // A level known to be large goes to the worker before any reading here.
+    if (FolderLevel::HasManySubFolders(item.GetPath(), FolderLevel::kUiThreadBudget)) {
+        StartReader(item.GetPath());
+        return false;
+    }
     QList<FolderLevel::Entry> entries;
     switch (FolderLevel::Read(item.GetPath(), entries, FolderLevel::kUiThreadBudget)) {
     case FolderLevel::Outcome::TooLarge:

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QStringDecoder>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
@@ -32,10 +35,14 @@ bool isRealFolder(int dirFd, const struct dirent *entry)
     return ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool endsWithFiles(const QByteArray &name)
+bool endsWithFiles(std::string_view name)
 {
-    static const QByteArray suffix(".files");
-    return name.size() > suffix.size() && name.right(suffix.size()).toLower() == suffix;
+    constexpr std::string_view suffix(".files");
+    if (name.size() <= suffix.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a + 32) : a) == b; });
 }
 
 constexpr int kUnreadable = -1;
@@ -60,8 +67,8 @@ int walk(const QString &folder, const std::atomic<bool> *stop, int budget, Visit
             met = kTooLarge;
             break;
         }
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.') || endsWithFiles(name) || !isRealFolder(dirFd, entry))
+        const std::string_view name(entry->d_name);
+        if (name.front() == '.' || endsWithFiles(name) || !isRealFolder(dirFd, entry))
             continue;
         if (!visit(name))
             break;
@@ -70,11 +77,40 @@ int walk(const QString &folder, const std::atomic<bool> *stop, int budget, Visit
     return met;
 }
 
-bool decode(const QByteArray &bytes, QString &name)
+// A name with its first sixteen bytes as two numbers that compare as the
+// bytes do: most names are told apart without comparing their texts.
+struct SortName
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    name = utf8(bytes);
-    return !utf8.hasError();
+    explicit SortName(std::string_view bytes)
+        : text(bytes)
+    {
+        char head[16] = {};
+        std::memcpy(head, bytes.data(), std::min<size_t>(bytes.size(), sizeof head));
+        high = qFromBigEndian<quint64>(head);
+        low = qFromBigEndian<quint64>(head + 8);
+    }
+    bool operator<(const SortName &other) const
+    {
+        if (high != other.high)
+            return high < other.high;
+        if (low != other.low)
+            return low < other.low;
+        return text < other.text;
+    }
+
+    quint64 high = 0;
+    quint64 low = 0;
+    std::string text;
+};
+
+// A name that is not UTF-8 is left out, as the folder scan leaves it.
+bool decode(std::string_view bytes, QString &name)
+{
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    if (!view.isValidUtf8())
+        return false;
+    name = QString::fromUtf8(view);
+    return true;
 }
 
 // The length of the path of a sub-folder of folder without its name:
@@ -89,9 +125,9 @@ qsizetype prefixLengthOf(const QString &folder)
 Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop)
 {
     entries.clear();
-    std::vector<QByteArray> names;
-    const int met = walk(folder, stop, budget, [&](const QByteArray &name) {
-        names.push_back(name);
+    std::vector<SortName> names;
+    const int met = walk(folder, stop, budget, [&](std::string_view name) {
+        names.emplace_back(name);
         return true;
     });
     if (met == kUnreadable)
@@ -103,20 +139,29 @@ Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std
     std::sort(names.begin(), names.end());
     const qsizetype prefixLength = prefixLengthOf(folder);
     entries.reserve(qsizetype(names.size()));
-    for (const QByteArray &bytes : names) {
+    for (const SortName &bytes : names) {
         Entry entry;
-        if (!decode(bytes, entry.name) || prefixLength + entry.name.size() > kPathLimit)
+        if (!decode(bytes.text, entry.name) || prefixLength + entry.name.size() > kPathLimit)
             continue;
         entries.append(std::move(entry));
     }
     return Outcome::Complete;
 }
 
+bool HasManySubFolders(const QString &folder, int budget)
+{
+    // A folder's link count is 2 and one per sub-folder where the file
+    // system counts them; 1 where it does not.
+    struct stat st;
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_nlink > 2
+        && st.st_nlink - 2 > nlink_t(budget);
+}
+
 int HasListedSubFolder(const QString &folder, int budget, const std::atomic<bool> *stop)
 {
     bool found = false;
     const qsizetype prefixLength = prefixLengthOf(folder);
-    const int met = walk(folder, stop, budget, [&](const QByteArray &bytes) {
+    const int met = walk(folder, stop, budget, [&](std::string_view bytes) {
         QString name;
         found = decode(bytes, name) && prefixLength + name.size() <= kPathLimit;
         return !found;

@@ -30,6 +30,9 @@ enum class Outcome { Complete, TooLarge, Unreadable, Stopped };
 // reading stops (TooLarge) once more entries than budget were met. stop,
 // when given, ends it between entries.
 Outcome Read(const QString &folder, QList<Entry> &entries, int budget = 0, const std::atomic<bool> *stop = nullptr);
+// Whether folder has more sub-folders than budget, as far as its link count
+// tells without reading it (file systems that count a folder's links).
+bool HasManySubFolders(const QString &folder, int budget);
 // Whether folder holds a sub-folder the menu would list: 1 yes, 0 no, -1
 // not known after budget (when positive) entries.
 int HasListedSubFolder(const QString &folder, int budget = 0, const std::atomic<bool> *stop = nullptr);

@@ -257,6 +257,9 @@ private:
     // The order keys of folder's "Arrange.ini", as many as the file holds.
     static QList<quint64> ReadArrangeKeys(const QString &folder);
     static QString ReadAttachmentList(const QString &folder);
+    // A file's label however it is kept (the label stream, else the
+    // settings by its creation time); 0 for none.
+    int LabelOfFile(const QString &path) const;
     int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
     // The form in which names are compared: case, width, kana type and
     // diacritics folded away.

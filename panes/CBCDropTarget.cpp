@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kScrollBand = 50;
 
-Qt::DropAction effectOf(const QDropEvent *event)
-{
-    return event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
-}
-
 } // namespace
 
 void CBCDropTarget::OnDragEnter(QDragEnterEvent *event)
@@ -29,8 +24,7 @@ void CBCDropTarget::OnDragEnter(QDragEnterEvent *event)
         return;
     }
     bInDrag = 1;
-    event->setDropAction(effectOf(event));
-    event->accept();
+    CDropRoad::Welcome(event);
 }
 
 void CBCDropTarget::OnDragOver(QDragMoveEvent *event)
@@ -49,8 +43,7 @@ void CBCDropTarget::OnDragOver(QDragMoveEvent *event)
     else if (y > pList->viewport()->height() - kScrollBand)
         bar->setValue(bar->value() + rows);
     pList->UpdateDropHighlight(TRUE, event->position().toPoint());
-    event->setDropAction(effectOf(event));
-    event->accept();
+    CDropRoad::Welcome(event);
 }
 
 void CBCDropTarget::OnDragLeave()
@@ -80,11 +73,6 @@ void CBCDropTarget::OnDrop(QDropEvent *event)
     target.folder = files.GetPaperPath(paper);
     target.box = frame->BinderFolderSet().GetCurSel();
     target.subDirHistory = true;
-    const Qt::DropAction action = road.Drop(list, target, effectOf(event) == Qt::CopyAction);
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    const Qt::DropAction action = road.Drop(list, target, CDropRoad::EffectOf(event) == Qt::CopyAction);
+    CDropRoad::Report(event, action);
 }

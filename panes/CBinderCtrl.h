@@ -181,6 +181,8 @@ private:
     void EndReorder(const QPoint &p);
     void UpdateReorderCursor(const QPoint &p);
     void DeleteForGood(const QList<int> &papers);
+    // Shows items at a point of the screen and runs the one chosen.
+    void TrackMenu(const QList<MENUITEM> &items, const QPoint &global);
     void PutOnClipboard(bool cut);
 
     CBinderFrame *m_frame;

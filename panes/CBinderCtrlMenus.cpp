@@ -103,7 +103,11 @@ void CBinderCtrl::SetSelectedLabel(int label)
 
 void CBinderCtrl::ShowLabelMenu(const QPoint &global)
 {
-    const QList<MENUITEM> items = LabelMenu();
+    TrackMenu(LabelMenu(), global);
+}
+
+void CBinderCtrl::TrackMenu(const QList<MENUITEM> &items, const QPoint &global)
+{
     if (items.isEmpty())
         return;
     QMenu menu(this);
@@ -156,13 +160,7 @@ QList<CBinderCtrl::MENUITEM> CBinderCtrl::ShellMenu() const
 
 void CBinderCtrl::ShowShellMenu(const QPoint &global)
 {
-    const QList<MENUITEM> items = ShellMenu();
-    if (items.isEmpty())
-        return;
-    QMenu menu(this);
-    addItems(menu, items);
-    if (const QAction *chosen = menu.exec(global))
-        RunMenuItem(chosen->data().toUInt());
+    TrackMenu(ShellMenu(), global);
 }
 
 void CBinderCtrl::contextMenuEvent(QContextMenuEvent *e)

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QCursor>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -74,6 +75,27 @@ void CDropRoad::Collect(CDropFile &list, const QMimeData *data, CDropRoadHost::D
         list.AddMimeData(data);
         return;
     }
+}
+
+Qt::DropAction CDropRoad::EffectOf(const QDropEvent *event)
+{
+    return event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
+}
+
+void CDropRoad::Welcome(QDropEvent *event)
+{
+    event->setDropAction(EffectOf(event));
+    event->accept();
+}
+
+void CDropRoad::Report(QDropEvent *event, Qt::DropAction action)
+{
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
 }
 
 void CDropRoad::TellLater(const QString &text)

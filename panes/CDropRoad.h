@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class CDropFile;
+class QDropEvent;
 class QMimeData;
 
 // The one road of papers dropped on a box tab, an ancestor row, a
@@ -51,6 +52,14 @@ public:
 
     // The message shown once the drop is over.
     void TellLater(const QString &text);
+
+    // The effect a drag asks for: a copy while Ctrl is held, else a move.
+    static Qt::DropAction EffectOf(const QDropEvent *event);
+    // A drag of files is welcome here with its effect.
+    static void Welcome(QDropEvent *event);
+    // Tells the drag's source what became of its drop: nothing (the event
+    // is ignored) or action.
+    static void Report(QDropEvent *event, Qt::DropAction action);
 
 private:
     // The date entry of a paper that went from result.source to

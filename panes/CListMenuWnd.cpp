@@ -26,11 +26,6 @@ constexpr int kH = CListMenu::kMarginX;
 constexpr int kV = CListMenu::kMarginY;
 constexpr int kDefaultShowDelay = 250;
 
-bool copyAsked(const QDropEvent *event)
-{
-    return event->modifiers() & Qt::ControlModifier;
-}
-
 // The screen nearest to a point.
 QScreen *nearestScreen(const QPoint &p)
 {
@@ -329,8 +324,7 @@ void CListMenuWnd::dragEnterEvent(QDragEnterEvent *event)
         return;
     }
     SetCurSel(ItemFromPoint(event->position().toPoint()));
-    event->setDropAction(copyAsked(event) ? Qt::CopyAction : Qt::MoveAction);
-    event->accept();
+    CDropRoad::Welcome(event);
 }
 
 void CListMenuWnd::dragMoveEvent(QDragMoveEvent *event)
@@ -340,19 +334,12 @@ void CListMenuWnd::dragMoveEvent(QDragMoveEvent *event)
         SetCurSel(index);
         OpenCurrentSubMenu();
     }
-    event->setDropAction(copyAsked(event) ? Qt::CopyAction : Qt::MoveAction);
-    event->accept();
+    CDropRoad::Welcome(event);
 }
 
 void CListMenuWnd::dropEvent(QDropEvent *event)
 {
-    const Qt::DropAction action = OnDropData(event->mimeData(), copyAsked(event));
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    CDropRoad::Report(event, OnDropData(event->mimeData(), CDropRoad::EffectOf(event) == Qt::CopyAction));
 }
 
 Qt::DropAction CListMenuWnd::OnDropData(const QMimeData *data, bool copy)

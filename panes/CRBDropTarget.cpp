@@ -10,14 +10,6 @@
 
 #include <QDragEnterEvent>
 
-namespace {
-
-Qt::DropAction effectOf(const QDropEvent *event)
-{
-    return event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
-}
-
-} // namespace
 
 void CRBDropTarget::OnDragEnter(QDragEnterEvent *event)
 {
@@ -34,8 +26,7 @@ void CRBDropTarget::OnDragEnter(QDragEnterEvent *event)
         m_strip->Frame()->SetStripSize(CRankBox::ExpandedHeight(ancestors));
         m_bExpanded = true;
     }
-    event->setDropAction(effectOf(event));
-    event->accept();
+    CDropRoad::Welcome(event);
 }
 
 void CRBDropTarget::OnDragOver(QDragMoveEvent *event)
@@ -45,8 +36,7 @@ void CRBDropTarget::OnDragOver(QDragMoveEvent *event)
         return;
     }
     m_strip->TrackDropRow(TRUE, event->position().toPoint());
-    event->setDropAction(effectOf(event));
-    event->accept();
+    CDropRoad::Welcome(event);
 }
 
 void CRBDropTarget::Shrink()
@@ -86,11 +76,6 @@ void CRBDropTarget::OnDrop(QDropEvent *event)
     CDropRoad::Target target;
     target.folder = folder;
     target.box = boxes.GetCurSel();
-    const Qt::DropAction action = road.Drop(list, target, effectOf(event) == Qt::CopyAction);
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    const Qt::DropAction action = road.Drop(list, target, CDropRoad::EffectOf(event) == Qt::CopyAction);
+    CDropRoad::Report(event, action);
 }

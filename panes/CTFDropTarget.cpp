@@ -10,14 +10,6 @@
 
 #include <QDragEnterEvent>
 
-namespace {
-
-Qt::DropAction effectOf(const QDropEvent *event)
-{
-    return event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
-}
-
-} // namespace
 
 void CTFDropTarget::OnDragEnter(QDragEnterEvent *event)
 {
@@ -26,8 +18,7 @@ void CTFDropTarget::OnDragEnter(QDragEnterEvent *event)
         return;
     }
     accept = 1;
-    event->setDropAction(effectOf(event));
-    event->accept();
+    CDropRoad::Welcome(event);
 }
 
 void CTFDropTarget::OnDragOver(QDragMoveEvent *event)
@@ -44,8 +35,7 @@ void CTFDropTarget::OnDragOver(QDragMoveEvent *event)
         event->ignore();
         return;
     }
-    event->setDropAction(effectOf(event));
-    event->accept();
+    CDropRoad::Welcome(event);
 }
 
 void CTFDropTarget::OnDragLeave()
@@ -56,13 +46,8 @@ void CTFDropTarget::OnDragLeave()
 
 void CTFDropTarget::OnDrop(QDropEvent *event)
 {
-    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), effectOf(event) == Qt::CopyAction);
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), CDropRoad::EffectOf(event) == Qt::CopyAction);
+    CDropRoad::Report(event, action);
 }
 
 Qt::DropAction CTFDropTarget::Drop(const QMimeData *data, const QPoint &p, bool copy)

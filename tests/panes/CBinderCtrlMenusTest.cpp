@@ -43,12 +43,7 @@ protected:
     void Show()
     {
         frame.files.SetStoreHost(&answers);
-        frame.Scan();
-        list = std::make_unique<CBinderCtrl>(&frame);
-        list->resize(500, 400);
-        list->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-        list->UpdateList(ListChange::NewCount);
+        list = ShowPaperList(frame);
     }
     int Paper(const QString &name) const { return frame.files.FindPaper(frame.PathOf(name)); }
     void Select(const QStringList &names)

@@ -22,15 +22,7 @@ protected:
             frame.AddPaper(QStringLiteral("p%1.txt").arg(i, 3, 10, QLatin1Char('0')), start.addSecs(i * 60),
                            start.addSecs(i * 60));
     }
-    void Show()
-    {
-        frame.Scan();
-        list = std::make_unique<CBinderCtrl>(&frame);
-        list->resize(500, 400);
-        list->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-        list->UpdateList(ListChange::NewCount);
-    }
+    void Show() { list = ShowPaperList(frame); }
     QPoint RowCenter(int row) const { return list->visualRect(list->Model()->index(row, 0)).center(); }
     int Row(const QString &fileName) const
     {

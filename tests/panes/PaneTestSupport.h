@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/FileTime.h"
+#include "panes/CBinderCtrl.h"
 #include "panes/CBinderFrame.h"
 #include "panes/CDropRoadHost.h"
 #include "panes/CMyDockBarFrame.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -238,3 +240,15 @@ public:
     int paperListRefreshes = 0;
     int paperListReloads = 0;
 };
+
+// The paper list of frame's box, read and shown.
+inline std::unique_ptr<CBinderCtrl> ShowPaperList(FakeBinderFrame &frame)
+{
+    frame.Scan();
+    auto list = std::make_unique<CBinderCtrl>(&frame);
+    list->resize(500, 400);
+    list->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    list->UpdateList(ListChange::NewCount);
+    return list;
+}

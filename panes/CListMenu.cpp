@@ -43,6 +43,9 @@ CListMenu::~CListMenu()
 {
     Close();
     StopReader();
+    // The event loop may have ended: the windows go now.
+    for (const QPointer<CListMenuWnd> &window : std::as_const(m_closing))
+        delete window.data();
 }
 
 // ---------------------------------------------------------------- the tree
@@ -224,9 +227,13 @@ void CListMenu::DestroyWindows()
 {
     std::vector<CListMenuWnd *> windows;
     windows.swap(m_windows);
+    // A window may be handling the event that closes the menu: it goes
+    // once that is over.
+    m_closing.removeIf([](const QPointer<CListMenuWnd> &window) { return window.isNull(); });
     for (CListMenuWnd *window : windows) {
         window->hide();
         window->deleteLater();
+        m_closing.append(window);
     }
 }
 

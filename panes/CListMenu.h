@@ -2,6 +2,7 @@
 
 #include "common/WinTypes.h"
 #include "panes/CListMenuItem.h"
+#include "panes/CListMenuWnd.h"
 #include "panes/FolderLevel.h"
 
 #include <QList>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-class CListMenuWnd;
 class CTopicBox;
 class FolderLevelThread;
 
@@ -125,6 +125,8 @@ private:
     int m_nTrayIndex = 0;
     QList<QPixmap> m_images;
     std::vector<CListMenuWnd *> m_windows;
+    // Windows of a closed menu until they are gone.
+    QList<QPointer<CListMenuWnd>> m_closing;
     QStringList m_dropFiles;
     BOOL m_bCopy = TRUE;
     COLORREF m_crBack = 0xFFFFFF, m_crText = 0, m_crSelBack = 0x800000, m_crSelText = 0xFFFFFF, m_crFrame = 0;

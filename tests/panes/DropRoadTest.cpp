@@ -192,6 +192,25 @@ TEST_F(DropRoadTest, TheListsOneOpenPaperGoesTheFramesOwnRoadComparedExactly)
     EXPECT_EQ(frame.openPaperMoves, (QList<std::pair<int, int>>{{otherIndex, 1}}));
 }
 
+TEST_F(DropRoadTest, TheAddressStripDragsTheOpenPaperSavedFirst)
+{
+    paper(box, "a.txt");
+    paper(box, "b.txt");
+    read();
+    frame.files.SetCurSel(index("a.txt"));
+    frame.origin = CDropRoadHost::DragOrigin::AddressStrip;
+    auto strip = tabs();
+    const QPoint onOther = strip->GetTrayRect(otherIndex, TRUE, FALSE).center();
+    // Whatever the data says, the strip drags the open paper.
+    EXPECT_EQ(dropOn(strip.get(), onOther, files({box + "/b.txt"}).get()), Qt::MoveAction);
+    EXPECT_EQ(frame.openPaperSaves, 1);
+    EXPECT_TRUE(QFileInfo::exists(other + "/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(box + "/b.txt"));
+    EXPECT_EQ(recentFolder("a.txt"), other);
+    EXPECT_EQ(tagFolder("a.txt"), other);
+    EXPECT_GE(frame.ownChanges, 1);
+}
+
 TEST_F(DropRoadTest, ACopyLeavesTheSourcesRecordsAlone)
 {
     paper(box, "a.txt");

@@ -23,8 +23,8 @@ void CBinderView::PlacePanes()
     if (main) {
         if (main->parentWidget() != this)
             main->setParent(this);
-        main->setGeometry(m_bSideBySide ? QRect(m_dock->GetStripWidth(), 0, std::max(0, w - m_dock->GetStripWidth()), h)
-                                        : QRect(0, m_dock->GetStripHeight(), w, std::max(0, h - m_dock->GetStripHeight())));
+        const int sw = m_dock->GetStripWidth(), sh = m_dock->GetStripHeight();
+        main->setGeometry(m_bSideBySide ? QRect(sw, 0, std::max(0, w - sw), h) : QRect(0, sh, w, std::max(0, h - sh)));
         main->show();
     }
 }

@@ -28,7 +28,8 @@ void CDropFileSource::AfterDrop(QObject *context, std::function<void()> work)
 {
     QTimer::singleShot(0, context, [context, work = std::move(work)]() mutable {
         if (IsDragging()) {
-            QTimer::singleShot(20, context, [context, work = std::move(work)]() mutable { AfterDrop(context, std::move(work)); });
+            QTimer::singleShot(20, context,
+                               [context, work = std::move(work)]() mutable { AfterDrop(context, std::move(work)); });
             return;
         }
         work();

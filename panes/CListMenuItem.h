@@ -36,7 +36,12 @@ public:
     // Whether the folder was read: its children are the whole level.
     bool IsRead() const { return m_read; }
     void SetRead(bool read) { m_read = read; }
-    Children HasChildren() const { return m_read ? (m_children.empty() ? Children::None : Children::Some) : m_hasChildren; }
+    Children HasChildren() const
+    {
+        if (!m_read)
+            return m_hasChildren;
+        return m_children.empty() ? Children::None : Children::Some;
+    }
     void SetHasChildren(Children has) { m_hasChildren = has; }
 
 private:

@@ -264,9 +264,9 @@ void CListMenuWnd::PaintItem(QPainter &p, int index, const QRect &cell)
                                       : QRect(cell.left(), cell.top(), arrowSize, arrowSize);
     const QPoint c = square.center();
     const int d = std::max(2, arrowSize / 5);
-    const QPolygon arrow = m_bRightward
-        ? QPolygon({QPoint(c.x() - d / 2, c.y() - d), QPoint(c.x() + d / 2 + 1, c.y()), QPoint(c.x() - d / 2, c.y() + d)})
-        : QPolygon({QPoint(c.x() + d / 2, c.y() - d), QPoint(c.x() - d / 2 - 1, c.y()), QPoint(c.x() + d / 2, c.y() + d)});
+    const int back = m_bRightward ? -d / 2 : d / 2;
+    const int tip = m_bRightward ? d / 2 + 1 : -d / 2 - 1;
+    const QPolygon arrow({QPoint(c.x() + back, c.y() - d), QPoint(c.x() + tip, c.y()), QPoint(c.x() + back, c.y() + d)});
     p.setBrush(p.pen().color());
     p.drawPolygon(arrow);
     p.setBrush(Qt::NoBrush);

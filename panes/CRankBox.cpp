@@ -198,7 +198,8 @@ void CRankBox::paintEvent(QPaintEvent *)
     const QString name = box->GetName();
     if (m_nHotRow == kCaptionRow) {
         text = Qt::white;
-        p.fillRect(edges(21, 1, p.fontMetrics().horizontalAdvance(name) + 25, 18), palette().color(QPalette::Highlight));
+        const int right = p.fontMetrics().horizontalAdvance(name) + 25;
+        p.fillRect(edges(21, 1, right, 18), palette().color(QPalette::Highlight));
     }
     CTopicBox::DrawTrayIcon(p, *box, 4, 1, false, false, palette().color(QPalette::Highlight));
     p.setPen(text);

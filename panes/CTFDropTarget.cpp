@@ -46,7 +46,8 @@ void CTFDropTarget::OnDragLeave()
 
 void CTFDropTarget::OnDrop(QDropEvent *event)
 {
-    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), CDropRoad::EffectOf(event) == Qt::CopyAction);
+    const bool copy = CDropRoad::EffectOf(event) == Qt::CopyAction;
+    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), copy);
     CDropRoad::Report(event, action);
 }
 

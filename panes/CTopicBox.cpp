@@ -219,7 +219,8 @@ void CTopicBox::DrawTrayIcon(QPainter &painter, const CTopic &box, int x, int y,
             return;
         }
         painter.drawPixmap(x, y, BoxImages::Tinted(body, box.GetTrayColor()));
-        painter.drawPixmap(x, y, BoxImages::TabImage(notCurrent ? BoxImages::BoxClosedOutline : BoxImages::TrayOpenOutline));
+        const int outline = notCurrent ? BoxImages::BoxClosedOutline : BoxImages::TrayOpenOutline;
+        painter.drawPixmap(x, y, BoxImages::TabImage(outline));
         return;
     }
     }
@@ -289,7 +290,8 @@ void CTopicBox::PaintTab(QPainter &p, const TabStripGeometry &g, int tab, int ca
     CFileSet &files = m_frame->TabFileSet();
     if (m_bShowCount) {
         p.setPen(m_crText == 0xFFFFFF ? palette().color(QPalette::Button) : palette().color(QPalette::Dark));
-        const QString count = files.IsFolderMissing() ? QStringLiteral("E") : QString::number(files.GetPaperCount(TRUE));
+        const QString count =
+            files.IsFolderMissing() ? QStringLiteral("E") : QString::number(files.GetPaperCount(TRUE));
         if (!box->IsSubBoxOpen())
             p.drawText(edges(x + 17, y, w, y + 16), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, count);
         if (m_bTabPressed && !m_bOrderChanged) {

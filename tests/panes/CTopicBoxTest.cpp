@@ -161,7 +161,9 @@ TEST_F(CTopicBoxTest, EachBoxsIconTakesItsOwnColour)
     frame.boxes.GetTopic(2)->SetTrayColor(0xFF0000); // blue
     Show();
     const QImage image = strip->grab().toImage();
-    const auto body = [&](int tab) { return image.pixelColor(25, strip->GetTrayRect(tab, TRUE, FALSE).top() + 4 + 10); };
+    const auto body = [&](int tab) {
+        return image.pixelColor(25, strip->GetTrayRect(tab, TRUE, FALSE).top() + 4 + 10);
+    };
     EXPECT_GT(body(1).red(), body(1).blue());
     EXPECT_GT(body(2).blue(), body(2).red());
 }

@@ -312,8 +312,8 @@ TEST_F(DropRoadTest, OutsideToASubFolderRowOfTheList)
     const QString longName = frame.PathOf("elsewhere/") + QString(300, QLatin1Char('z'));
 
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(frame.PathOf("elsewhere/x.txt")), QUrl::fromLocalFile(frame.PathOf("elsewhere/y.txt")),
-                  QUrl::fromLocalFile(longName)});
+    data.setUrls({QUrl::fromLocalFile(frame.PathOf("elsewhere/x.txt")),
+                  QUrl::fromLocalFile(frame.PathOf("elsewhere/y.txt")), QUrl::fromLocalFile(longName)});
     EXPECT_EQ(dropOn(list.viewport(), onSub, &data), Qt::MoveAction);
 
     EXPECT_TRUE(QFileInfo::exists(box + "/sub/x.txt"));

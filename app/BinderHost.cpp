@@ -1,9 +1,12 @@
 #include "app/BinderHost.h"
 
+#include "app/CIVApp.h"
 #include "app/CMainFrame.h"
 #include "app/ListCommands.h"
 #include "app/PaperCommands.h"
+#include "app/PaperRoad.h"
 #include "platform/gui/Prompt.h"
+#include "platform/ipc/WindowMessageEvent.h"
 
 CFileSet &BinderHost::BinderFileSet()
 {
@@ -48,4 +51,46 @@ void BinderHost::SendCommand(UINT id)
 void BinderHost::ShowMessage(const QString &text)
 {
     Prompt::Information(&m_frame, text);
+}
+
+CDropRoadHost &BinderHost::Drops()
+{
+    return m_frame.Drops();
+}
+
+int BinderHost::LeaveBrowserView(int action, int *blank)
+{
+    return m_frame.LeaveBrowserView(action, blank);
+}
+
+void BinderHost::ShowOpenPaperInBrowser()
+{
+    m_frame.Papers().ShowFileInBrowser(m_frame.GetPaperPath(CFileSet::kCurrent));
+}
+
+void BinderHost::ShowLabelDialog()
+{
+    PostWindowMessage(&m_frame, WM_VOPA_LABELDIALOG);
+}
+
+void BinderHost::LabelsChanged(const QString &path)
+{
+    m_frame.NotifyTagChanged(path);
+    m_frame.UpdateTitleBar(0);
+}
+
+void BinderHost::RepaintSlider()
+{
+    // The paper slider, when it is shown, follows the order at its next
+    // paint.
+}
+
+void BinderHost::UpdatePaperNumberMenu()
+{
+    // The paper number of the menu bar comes with the menu bar.
+}
+
+void BinderHost::PlaySoundEffect(const QString &name)
+{
+    CIVApp::PlaySoundEffect(name);
 }

@@ -20,8 +20,15 @@ public:
     void FocusPaperView() override;
     void SetSortMode(int mode) override;
     void SendCommand(UINT id) override;
-    void DeleteSelectedPapers() override {}
     void ShowMessage(const QString &text) override;
+    CDropRoadHost &Drops() override;
+    int LeaveBrowserView(int action, int *blank) override;
+    void ShowOpenPaperInBrowser() override;
+    void ShowLabelDialog() override;
+    void LabelsChanged(const QString &path) override;
+    void RepaintSlider() override;
+    void UpdatePaperNumberMenu() override;
+    void PlaySoundEffect(const QString &name) override;
 
 private:
     CMainFrame &m_frame;

@@ -2,10 +2,12 @@
 
 #include "app/BackupBrowser.h"
 #include "app/BinderHost.h"
+#include "app/BoxPaneHost.h"
 #include "app/BoxSwitch.h"
 #include "app/BrowserHost.h"
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
+#include "app/DropRoadHost.h"
 #include "app/EditorHost.h"
 #include "app/FrameDropTarget.h"
 #include "app/FrameStoreHost.h"
@@ -32,6 +34,11 @@
 #include "editors/CWBParent.h"
 #include "editors/CWebBrowser.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CCloseBtn.h"
+#include "panes/CFileMoveDlg.h"
+#include "panes/CMyDockBar.h"
+#include "panes/CRankBox.h"
+#include "panes/CTopicBox.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
 #include "platform/AtomicFile.h"
@@ -47,8 +54,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QWindowStateChangeEvent>
+#include <QDesktopServices>
 #include <QDockWidget>
+#include <QWindowStateChangeEvent>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
@@ -132,7 +140,9 @@ CMainFrame::CMainFrame()
     , m_host(std::make_unique<PartsHost>(*this))
     , m_browserHost(std::make_unique<BrowserHost>(*this))
     , m_editorHost(std::make_unique<EditorHost>(*this))
+    , m_dropHost(std::make_unique<DropRoadHost>(*this))
     , m_binderHost(std::make_unique<BinderHost>(*this))
+    , m_boxPaneHost(std::make_unique<BoxPaneHost>(*this))
     , m_storeHost(std::make_unique<FrameStoreHost>(*this))
     , m_tagLink(std::make_unique<TagProgramLink>(*this))
 {
@@ -176,6 +186,7 @@ CMainFrame::~CMainFrame()
     // window base would delete its children: the panes go first.
     delete m_wndDockBar;
     delete m_panes.child;
+    m_panes = {};
     m_boxes->StopWatchThread();
     if (const WindowId qorbin = FindWindow(VopaNames::kQorbinClass))
         ClosePrintTool(qorbin);
@@ -234,12 +245,14 @@ bool CMainFrame::Create()
 
 void CMainFrame::CreatePanes()
 {
-    m_wndDockBar = new QDockWidget(QStringLiteral("一覧"), this);
-    m_wndDockBar->setObjectName(QStringLiteral("CMyDockBar"));
+    m_wndDockBar = new CMyDockBar(m_boxPaneHost.get(), this);
+    m_panes.dock = m_wndDockBar;
     addDockWidget(Qt::LeftDockWidgetArea, m_wndDockBar);
+    auto *closeButton = new CCloseBtn;
+    connect(closeButton, &CCloseBtn::clicked, m_wndDockBar, &CMyDockBar::OnCloseButton);
+    m_wndDockBar->SetCloseButton(closeButton);
     ApplyListDockFeatures();
     connect(m_wndDockBar, &QDockWidget::topLevelChanged, this, &CMainFrame::ApplyListDockFeatures);
-    m_panes.dockBar = m_wndDockBar;
 
     CMainChild *child = new CMainChild(this);
     m_panes.child = child;
@@ -262,8 +275,36 @@ void CMainFrame::CreatePanes()
 
     // The paper list lives in the docking pane.
     m_panes.list = new CBinderCtrl(m_binderHost.get(), m_wndDockBar);
-    m_wndDockBar->setWidget(m_panes.list);
     connect(this, &CMainFrame::paperListChanged, m_panes.list, &CBinderCtrl::UpdateList);
+    CreateBoxPanes(child);
+}
+
+void CMainFrame::CreateBoxPanes(CMainChild *child)
+{
+    m_panes.tabs = new CTopicBox(m_boxPaneHost.get(), child);
+    child->SetPane(CMainChild::TabStrip, m_panes.tabs);
+    m_panes.strip = new CRankBox(m_boxPaneHost.get(), m_wndDockBar);
+    m_wndDockBar->SetPanes(m_panes.list, m_panes.strip);
+    // The box in view, its folder and its count follow every reading of
+    // the list.
+    connect(this, &CMainFrame::paperListChanged, this, [this](ListChange kind) {
+        if (kind != ListChange::NewCount && kind != ListChange::NewCountShown)
+            return;
+        m_panes.strip->Refresh();
+        m_panes.tabs->update();
+        m_wndDockBar->DrawCaption();
+    });
+}
+
+CDropRoadHost &CMainFrame::Drops()
+{
+    return *m_dropHost;
+}
+
+void CMainFrame::OnMoveToOther()
+{
+    CFileMoveDlg dialog(*this, [this](int box, BOOL copy) { return MovePaperToBox(box, copy, FALSE); }, this);
+    Prompt::Run(dialog);
 }
 
 void CMainFrame::CreateMenus()
@@ -278,6 +319,8 @@ void CMainFrame::CreateMenus()
     m_paperCommands->RegisterCommands(m_commands);
     m_listCommands->RegisterCommands(m_commands);
     m_strips->RegisterCommands(m_commands);
+    m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
+                                      [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
     m_menus.Build(menuBar(), m_commands);
 }
 
@@ -378,6 +421,8 @@ void CMainFrame::LoadWindowState(QRect &rect, int &zoom) const
 void CMainFrame::SaveWindowState()
 {
     m_window->SaveWindowState();
+    if (m_wndDockBar)
+        m_wndDockBar->SaveSizes();
 }
 
 void CMainFrame::LoadWindow(int startMode, int showCommand)

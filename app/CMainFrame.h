@@ -7,6 +7,7 @@
 #include "common/Messages.h"
 #include "common/WinTypes.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CMyDockBar.h"
 #include "panes/CHtmlChangeDlg.h"
 #include "platform/gui/CommandTable.h"
 #include "platform/ipc/IpcMessage.h"
@@ -23,10 +24,16 @@
 #include <memory>
 
 class BackupBrowser;
+class CDropRoadHost;
 class BinderHost;
+class BoxPaneHost;
 class BoxSwitch;
 class BrowserHost;
 class CMainChild;
+class CMyDockBar;
+class CRankBox;
+class CTopicBox;
+class DropRoadHost;
 class CWBParent;
 class EditorHost;
 class FrameStoreHost;
@@ -111,6 +118,8 @@ public:
     int GetViewMode() const;
     BOOL IsViewModeAvailable(int mode, BOOL flag) const;
     void UpdateStatusInfo(int editorFlag);
+    // Re-sorts the current box, keeps its sort mode in its record and
+    // refreshes the list.
     // Every road to a command: looked up in the table, its rule asked, run.
     void RouteCommand(UINT id) { m_commands.Run(id); }
 
@@ -136,6 +145,10 @@ public:
     StatusBarDummyParent *StatusParent() const { return m_panes.statusParent; }
     CMainChild *MainChild() const { return m_panes.child; }
     CWBParent *MainHost() const { return m_panes.mainHost; }
+    CTopicBox *TabStrip() const { return m_panes.tabs; }
+    CRankBox *Strip() const { return m_panes.strip; }
+    CMyDockBar *ListDock() const { return m_panes.dock; }
+    CDropRoadHost &Drops();
     WindowId windowId() const;
     QDockWidget *DockBar() const { return m_wndDockBar; }
     // The list dock moves and floats; it has a close button only where
@@ -147,6 +160,9 @@ public:
 
     int m_bFirstShow = 1;
     int m_bNoLayoutSave = 0;
+    // The list pane shows the date view, or the link list.
+    int m_bDateView = 0;
+    int m_bLinkBoxMode = 0;
 
 signals:
     // The frame has closed for good (not hidden for a fast start).
@@ -164,7 +180,9 @@ private:
     class PartsHost;
 
     void CreatePanes();
+    void CreateBoxPanes(CMainChild *child);
     void CreateMenus();
+    void OnMoveToOther();
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();
@@ -183,7 +201,9 @@ private:
     std::unique_ptr<PartsHost> m_host;
     std::unique_ptr<BrowserHost> m_browserHost;
     std::unique_ptr<EditorHost> m_editorHost;
+    std::unique_ptr<DropRoadHost> m_dropHost;
     std::unique_ptr<BinderHost> m_binderHost;
+    std::unique_ptr<BoxPaneHost> m_boxPaneHost;
     std::unique_ptr<FrameStoreHost> m_storeHost;
     std::unique_ptr<TagProgramLink> m_tagLink;
     CommandTable m_commands{this};
@@ -201,7 +221,7 @@ private:
     std::unique_ptr<OptionsHandOff> m_options;
     FrameMenus m_menus;
 
-    QDockWidget *m_wndDockBar = nullptr;
+    CMyDockBar *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;
     std::map<int, int> m_timers; // frame timer id -> Qt timer id
     // The activation check: the open paper and its last-write time when the

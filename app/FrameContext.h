@@ -10,9 +10,12 @@ class CFolderSet;
 class CMainChild;
 class CMenuBox;
 class CPageSlideBox;
+class CMyDockBar;
+class CRankBox;
 class CRecentSet;
 class CTagSet;
 class CTextCodeConverter;
+class CTopicBox;
 class CWBParent;
 class FrameHost;
 class IBrowserFrame;
@@ -21,7 +24,6 @@ class PaperCommands;
 class PaperRoad;
 class PaperStatus;
 class PaperStrips;
-class QDockWidget;
 class QWidget;
 class StatusBarDummyParent;
 class ViewCommands;
@@ -38,7 +40,6 @@ struct FramePanes
     StatusBarDummyParent *statusParent = nullptr;
     CWBParent *mainHost = nullptr;
     CWBParent *secondHost = nullptr;
-    QDockWidget *dockBar = nullptr;
     // The link list that stands in the paper list's place: an item view
     // whose first row carries its target (Qt::UserRole).
     QWidget *linkList = nullptr;
@@ -46,6 +47,9 @@ struct FramePanes
     CMenuBox *menuBox = nullptr;
     CAddressBox *addressBox = nullptr;
     CPageSlideBox *slider = nullptr;
+    CTopicBox *tabs = nullptr;
+    CRankBox *strip = nullptr;
+    CMyDockBar *dock = nullptr;
 };
 
 // The parts of the main frame, for the parts that call one another.

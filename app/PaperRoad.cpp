@@ -245,6 +245,10 @@ void PaperRoad::RunDeferredAction(LPARAM block)
         if (m_frame.panes.list)
             m_frame.panes.list->DeleteSelected();
         break;
+    case DEFERREDACTION::RenameSelected:
+        if (m_frame.panes.list)
+            m_frame.panes.list->RenameSelected();
+        break;
     case DEFERREDACTION::ShellOpen:
         m_frame.parts.paperCommands->OpenWithShell(action.szPath1, action.szPath2);
         break;

@@ -280,7 +280,7 @@ bool PaperRoad::IsNameTaken(const QString &newPath, const QString &oldPath) cons
     // usable on systems that do not tell case apart; any other file of the
     // name (one the list does not show) is never written over. A listed
     // paper whose file has gone meanwhile holds no name.
-    const int other = m_frame.files.FindPaper(newPath);
+    const int other = m_frame.files.FindPaper(newPath, FALSE, Qt::CaseInsensitive);
     if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0
         && pathExists(m_frame.files.GetPaperPath(other)))
         return true;

@@ -11,6 +11,7 @@
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CMyDockBar.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
@@ -56,7 +57,7 @@ void ViewCommands::FocusPaperView()
 
 bool ViewCommands::IsListShown() const
 {
-    return m_frame.panes.dockBar && m_frame.panes.dockBar->isVisible();
+    return m_frame.panes.dock && m_frame.panes.dock->isVisible();
 }
 
 void ViewCommands::SwitchFocus()
@@ -72,7 +73,7 @@ void ViewCommands::SwitchFocus()
 
 void ViewCommands::ToggleList()
 {
-    QDockWidget *dock = m_frame.panes.dockBar;
+    QDockWidget *dock = m_frame.panes.dock;
     if (!dock)
         return;
     if (dock->isVisible()) {

@@ -12,6 +12,7 @@
 #include "common/StringTable.h"
 #include "common/Switches.h"
 #include "editors/CWebBrowser.h"
+#include "panes/CMyDockBar.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
@@ -193,7 +194,7 @@ void WindowState::SaveWindowState()
     __WriteProfileInt(kWindowMain, QStringLiteral("Y"), r.top());
     __WriteProfileInt(kWindowMain, QStringLiteral("CX"), r.width());
     __WriteProfileInt(kWindowMain, QStringLiteral("CY"), r.height());
-    const QSize dock = m_frame.panes.dockBar ? m_frame.panes.dockBar->size() : QSize();
+    const QSize dock = m_frame.panes.dock ? m_frame.panes.dock->size() : QSize();
     __WriteProfileInt(kWindowMain, QStringLiteral("ListCX"), dock.width());
     __WriteProfileInt(kWindowMain, QStringLiteral("ListCY"), dock.height());
     __WriteProfileInt(kWindowMain, QStringLiteral("ListDWidth"), dock.width());
@@ -207,9 +208,9 @@ void WindowState::ResetPlacement()
     window->setGeometry((screen.width() - kDefaultWidth) / 2, (screen.height() - kDefaultHeight) / 2,
                         kDefaultWidth, kDefaultHeight);
     auto *main = qobject_cast<QMainWindow *>(window);
-    if (main && m_frame.panes.dockBar) {
-        m_frame.panes.dockBar->setFloating(false);
-        main->addDockWidget(Qt::LeftDockWidgetArea, m_frame.panes.dockBar);
+    if (main && m_frame.panes.dock) {
+        m_frame.panes.dock->setFloating(false);
+        main->addDockWidget(Qt::LeftDockWidgetArea, m_frame.panes.dock);
     }
 }
 

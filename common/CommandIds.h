@@ -48,12 +48,27 @@ enum CommandId : UINT {
     ID_EMPTY_TRASH = 33175,
     ID_SCHEDULE_BOX = 33402,
     ID_NEWEST_PAPER = 33117,
+
+    // The paper list's, tabs' and strip's own menus
+    ID_PAGE_IMAGES = 30000,        // このページの画像を見る (the list's own menu)
+    ID_RELATIVE_IMAGE_PATHS = 30001, // 画像を相対パスに切り替える (the list's own menu)
+    ID_DELETE_SUBFOLDER = 33310,
+    ID_RENAME_SUBFOLDER = 33312,
+    ID_TAKE_INTO_BOX = 33333,      // この箱に取り込む
+    ID_OPEN_SUBFOLDER = 33339,     // フォルダを開く (an ancestor row)
+    ID_FOLDER_AS_BOX = 33342,      // このフォルダを箱にする (the list's own menu)
     ID_UP_ONE_LEVEL = 33378,
     ID_SCHEDULE_TERM = 33403,
     ID_REPAIR_BOX = 33405,
     ID_DATE_VIEW = 33465,
     ID_LABEL_FILTER_FIRST = 61295, // all papers, then label 0 .. 6
     ID_LABEL_FILTER_LAST = 61302,
+    ID_MAKE_SUB_BOX = 33464,       // 小箱にする
+    ID_RECENT_TODAY = 33475,       // 最近: 今日, すべて, 昨日, 2日前 (33475..33478)
+    ID_RECENT_ALL = 33476,
+    ID_RECENT_YESTERDAY = 33477,
+    ID_RECENT_TWO_DAYS = 33478,
+    ID_LIST_MENU_CHOICE = 4096,    // a box menu item was chosen (to the tab strip)
 
     // The open paper's view (編集方法)
     ID_VIEW_MODE_VIEW = 33259,     // 見る

@@ -31,6 +31,7 @@ struct DEFERREDACTION
         Rename = 6,         // szPath1 to szPath2
         MovePaper = 7,      // nArg1, nArg2: box, copy
         DeleteSelected = 8,
+        RenameSelected = 9,
         ShellOpen = 10,     // szPath1
     };
 

@@ -3,6 +3,7 @@
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CBCDropTarget.h"
 #include "panes/CBinderDelegate.h"
 #include "panes/CBinderFrame.h"
 #include "panes/CBinderModel.h"
@@ -37,6 +38,7 @@ CBinderCtrl::CBinderCtrl(CBinderFrame *frame, QWidget *parent)
     : QTreeView(parent)
     , m_frame(frame)
     , m_model(new CBinderModel(&frame->BinderFileSet(), &frame->BinderFolderSet(), this))
+    , m_dropTarget(std::make_unique<CBCDropTarget>(this))
 {
     setModel(m_model);
     setItemDelegate(new CBinderDelegate(this));
@@ -49,6 +51,12 @@ CBinderCtrl::CBinderCtrl(CBinderFrame *frame, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
     setIconSize(QSize(16, 16));
+    // Papers are dragged out as files; files dropped on a sub-folder row go
+    // into it.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setAutoScroll(false);
     header()->setSectionsMovable(true);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
@@ -62,6 +70,7 @@ CBinderCtrl::CBinderCtrl(CBinderFrame *frame, QWidget *parent)
 }
 
 CBinderCtrl::~CBinderCtrl() = default;
+
 
 // ---------------------------------------------------------------- columns
 
@@ -313,11 +322,6 @@ BOOL CBinderCtrl::SelectItem(int index)
     return TRUE;
 }
 
-void CBinderCtrl::DeleteSelected()
-{
-    m_frame->DeleteSelectedPapers();
-}
-
 BOOL CBinderCtrl::GetSelectedTextPapers(QStringList &names)
 {
     CFileSet &files = m_frame->BinderFileSet();
@@ -488,8 +492,9 @@ void CBinderCtrl::timerEvent(QTimerEvent *e)
 
 void CBinderCtrl::OnKeyTimer()
 {
-    // A pause on one paper opens it; the list keeps the focus for the next
-    // key.
+    // A pause on one paper opens it once; the list keeps the focus for the
+    // next key. A paper that does not open is not tried again.
+    m_keyTimer.stop();
     m_focusTimer.stop();
     const QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.size() != 1)
@@ -506,8 +511,8 @@ void CBinderCtrl::OnKeyTimer()
 void CBinderCtrl::ShowRepairMenu(const QPoint &pos)
 {
     QMenu menu(this);
-    QAction *repair = menu.addAction(QStringLiteral("箱の修復を行う（推奨）..."));
-    menu.addAction(QStringLiteral("キャンセル"));
+    QAction *repair = menu.addAction(LoadString(IDS_REPAIR_BOX_MENU));
+    menu.addAction(LoadString(IDS_CANCEL_BUTTON));
     if (menu.exec(viewport()->mapToGlobal(pos)) == repair)
         m_frame->SendCommand(ID_REPAIR_BOX);
 }
@@ -521,6 +526,14 @@ void CBinderCtrl::mousePressEvent(QMouseEvent *e)
     if (!hasFocus()) {
         setFocus();
         RepaintRow(CurrentRow());
+    }
+    // In manual order a press in a reorder zone takes the paper along.
+    const QPoint p = e->position().toPoint();
+    const QModelIndex index = indexAt(p);
+    if (e->button() == Qt::LeftButton && m_frame->BinderFileSet().GetSortMode() == 0 && index.isValid()
+        && InReorderZone(p) && IsReorderable(index.row())) {
+        StartReorder(index.row());
+        return;
     }
     QTreeView::mousePressEvent(e);
 }

@@ -10,6 +10,9 @@
 #include <QList>
 #include <QTreeView>
 
+#include <memory>
+
+class CBCDropTarget;
 class CBinderFrame;
 class CBinderModel;
 struct FILEDATA;
@@ -59,12 +62,21 @@ public:
     ~CBinderCtrl() override;
 
     CBinderModel *Model() const { return m_model; }
+    CBinderFrame *Frame() const { return m_frame; }
 
     // Refresh after a change of the paper set.
     void UpdateList(ListChange kind);
     void SetListColors(COLORREF &text, COLORREF &background);
     BOOL SelectItem(int index);
+    // Throws the selected papers into the trash box, or deletes them for
+    // good inside the trash box (or without one).
     void DeleteSelected();
+    // Renames the first selected entry through the frame's command; TRUE
+    // when a command was sent.
+    BOOL RenameSelected();
+    // The images folder of the one selected HTML page, opened by the
+    // desktop.
+    void ShowPageImages();
     // The icon of a row, or of record with row -1.
     QIcon GetItemIcon(int row, const FILEDATA *record = nullptr);
     BOOL GetSelectedTextPapers(QStringList &names);
@@ -73,6 +85,43 @@ public:
     void UpdateSelectionOrder();
     // Column order and widths back into Window\Binder.
     void SaveColumnLayout() const;
+
+    // ---- Drags (CBinderCtrlDrag.cpp)
+    // Drags the selected papers out as files.
+    void DragOutSelected();
+    // The sub-folder row under a point that takes drops, or -1.
+    int HitTestDropFolder(const QPoint &p) const;
+    // Highlights that row (on) or none; whether a row is highlighted.
+    BOOL UpdateDropHighlight(BOOL on, const QPoint &p = {});
+    // Whether a point lies in a zone that moves papers in manual order.
+    bool InReorderZone(const QPoint &p) const;
+    // Moves the paper of row from to the place of row to in the manual
+    // order, the open paper kept; the rows' papers are written in place.
+    void MoveReorderRow(int from, int to);
+    // Writes the manual order (at the release of a reorder).
+    void SaveReorder();
+
+    // ---- Menus (CBinderCtrlMenus.cpp)
+    struct MENUITEM
+    {
+        UINT id = 0; // 0: a separator
+        QString text;
+        bool enabled = true;
+        bool isDefault = false;
+        bool checked = false;
+    };
+    // The desktop's own items of the file menu.
+    enum ShellItem : UINT { kShellOpen = 1, kShellPrint = 2, kShellCut = 3, kShellCopy = 4, kShellDelete = 5 };
+    // The label menu of the selection; empty when it shows none.
+    QList<MENUITEM> LabelMenu() const;
+    // The file menu of the selection with the list's own items on top.
+    QList<MENUITEM> ShellMenu() const;
+    // Runs an item of either menu.
+    void RunMenuItem(UINT id);
+    void ShowLabelMenu(const QPoint &global);
+    void ShowShellMenu(const QPoint &global);
+    // Sets label on every selected paper.
+    void SetSelectedLabel(int label);
 
     ROWLOOK RowLook(int row, bool hot) const;
     // Paper indexes of the selected rows, in row order (no group row).
@@ -86,12 +135,27 @@ public:
     int m_draggingOut = 0;
     int m_dropRow = -1;
     int m_lastRow = -1;
+    int m_reorderRow = -1;
+    int m_reorderChanged = 0;
     QList<int> m_selectionOrder;
+
+signals:
+    // The HTML papers of the selection go to the link converter (relative
+    // image paths).
+    void linkConverterRequested(BOOL relative, BOOL wholeBox);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
@@ -108,6 +172,18 @@ private:
     void ShowRepairMenu(const QPoint &pos);
     void LoadColumnLayout();
     QRect LabelRect(int row) const;
+    QRect IconRectOfRow(int row) const;
+    // The paper of a row for the reorder: -1 for none, the group row and a
+    // dated schedule paper.
+    bool IsReorderable(int row) const;
+    void StartReorder(int row);
+    void OnReorderMove(const QPoint &p);
+    void EndReorder(const QPoint &p);
+    void UpdateReorderCursor(const QPoint &p);
+    void DeleteForGood(const QList<int> &papers);
+    // Shows items at a point of the screen and runs the one chosen.
+    void TrackMenu(const QList<MENUITEM> &items, const QPoint &global);
+    void PutOnClipboard(bool cut);
 
     CBinderFrame *m_frame;
     CBinderModel *m_model;
@@ -115,4 +191,7 @@ private:
     QFileIconProvider m_iconProvider;
     QBasicTimer m_keyTimer;   // 1 s after the last key
     QBasicTimer m_focusTimer; // gives the focus back after a keyboard open
+    std::unique_ptr<CBCDropTarget> m_dropTarget;
+    // The refusal cursor shows: the beep sounds once.
+    bool m_bRefusing = false;
 };

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QString>
 
+class CDropRoadHost;
 class CFileSet;
 class CFolderSet;
 
@@ -33,7 +34,23 @@ public:
     virtual void SetSortMode(int mode) = 0;
     // Runs a command of the frame as its menu would.
     virtual void SendCommand(UINT id) = 0;
-    // Throws the selected papers away, as the paper-list menu does.
-    virtual void DeleteSelectedPapers() = 0;
     virtual void ShowMessage(const QString &text) = 0;
+
+    // Drags, drops, deletes and moves of papers go the one drop road.
+    virtual CDropRoadHost &Drops() = 0;
+    // Before an action on a file the browser may hold (8 delete, 9 rename):
+    // 1 when the action waits for the browser and is run again later;
+    // blank tells whether the browser showed nothing.
+    virtual int LeaveBrowserView(int action, int *blank) = 0;
+    // The open paper is shown in the browser again after a failed delete.
+    virtual void ShowOpenPaperInBrowser() = 0;
+    // The label dialog, run modally.
+    virtual void ShowLabelDialog() = 0;
+    // Labels of papers changed (path: the last one): the address strip,
+    // the buttons, the tag program and the title bar follow.
+    virtual void LabelsChanged(const QString &path) = 0;
+    // The manual order changed: the paper slider and the paper number.
+    virtual void RepaintSlider() = 0;
+    virtual void UpdatePaperNumberMenu() = 0;
+    virtual void PlaySoundEffect(const QString &name) = 0;
 };

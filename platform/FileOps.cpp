@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,13 +65,6 @@ QByteArray linkText(const QString &path)
     const ssize_t n = ::readlink(encoded(path).constData(), text.data(), size_t(text.size()));
     text.truncate(n < 0 ? 0 : n);
     return text;
-}
-
-// The folder an entry lies in, with links resolved; the entry itself is
-// left as it is, so a link is judged by where it stands.
-QString canonicalParent(const QString &path)
-{
-    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
 }
 
 int removeEntry(const char *path, const struct stat *, int type, struct FTW *)
@@ -208,14 +202,15 @@ public:
             return result;
         }
         const QString name = QFileInfo(source).fileName();
-        const QString into = QFileInfo(folder).canonicalFilePath();
-        const QString self = childPath(canonicalParent(source), name);
+        const QString into = canonical(folder);
+        const QString parent = canonical(QFileInfo(source).absolutePath());
+        const QString self = childPath(parent, name);
         if (kind == Kind::Folder && (into == self || into.startsWith(self + QLatin1Char('/')))) {
             result.status = Status::Refused;
             result.error = QStringLiteral("%1: 送り先のフォルダが送り元のフォルダの中にあります。").arg(source);
             return result;
         }
-        const bool ownFolder = canonicalParent(source) == into;
+        const bool ownFolder = parent == into;
         if (m_move && ownFolder) {
             result.status = Status::Skipped;
             return result;
@@ -228,6 +223,16 @@ public:
     }
 
 private:
+    // A folder with its links resolved; the folders of one list are
+    // resolved once.
+    QString canonical(const QString &folder)
+    {
+        const auto found = m_canonical.constFind(folder);
+        if (found != m_canonical.constEnd())
+            return *found;
+        return *m_canonical.insert(folder, QFileInfo(folder).canonicalFilePath());
+    }
+
     Answer ask(const FileOps::Confirmation &question)
     {
         if (m_cancelled)
@@ -340,6 +345,7 @@ private:
     const bool m_move;
     bool m_replaceAll = false;
     bool m_cancelled = false;
+    QHash<QString, QString> m_canonical;
 };
 
 QList<FileOps::Result> transferAll(const QStringList &sources, const QString &folder, const FileOps::Options &options,

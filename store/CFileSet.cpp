@@ -183,28 +183,31 @@ int CFileSet::GetPaperCount(BOOL realOnly) const
     return int(m_papers.size());
 }
 
-int CFileSet::FindIn(const QList<FILEDATA> &list, const QString &name, BOOL withPlaceholders)
+int CFileSet::FindIn(const QList<FILEDATA> &list, const QString &name, BOOL withPlaceholders,
+                     Qt::CaseSensitivity cs)
 {
     if (name.isEmpty())
         return -1;
-    for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+    const QList<Qt::CaseSensitivity> passes =
+        cs == Qt::CaseSensitive ? QList{Qt::CaseSensitive} : QList{Qt::CaseSensitive, Qt::CaseInsensitive};
+    for (Qt::CaseSensitivity pass : passes) {
         for (int i = 0; i < list.size(); ++i) {
             const FILEDATA &e = list[i];
             if (e.placeholder && !withPlaceholders)
                 continue;
-            if (e.path.compare(name, cs) == 0)
+            if (e.path.compare(name, pass) == 0)
                 return i;
             const QString fileName = fileNameOf(e.path);
-            if (fileName.compare(name, cs) == 0)
+            if (fileName.compare(name, pass) == 0)
                 return i;
         }
     }
     return -1;
 }
 
-int CFileSet::FindPaper(const QString &name, BOOL withPlaceholders) const
+int CFileSet::FindPaper(const QString &name, BOOL withPlaceholders, Qt::CaseSensitivity cs) const
 {
-    return FindIn(m_papers, name, withPlaceholders);
+    return FindIn(m_papers, name, withPlaceholders, cs);
 }
 
 int CFileSet::GetLatestPaperIndex() const

@@ -115,9 +115,11 @@ public:
     void SetCurSel(int index);
     BOOL IsNewPaper() const { return m_nCurrent == kNewPaper; }
     int GetPaperCount(BOOL realOnly = FALSE) const;
-    // An exact match of the path or the file name first, then one that
-    // ignores case.
-    int FindPaper(const QString &name, BOOL withPlaceholders = FALSE) const;
+    // The entry whose path or file name is name. Names compare exactly (a
+    // file system that tells case apart holds "A.txt" and "a.txt" as two
+    // papers); with Qt::CaseInsensitive an exact match comes first, then one
+    // in another case.
+    int FindPaper(const QString &name, BOOL withPlaceholders = FALSE, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     int GetLatestPaperIndex() const;
     BOOL IsUntitledTextPaper() const;
 
@@ -193,7 +195,8 @@ public:
     BOOL MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
                           QList<FileOps::Result> *results = nullptr, QString *error = nullptr);
     // To the trash with recycle set, else for good (the user is asked).
-    BOOL DeletePapers(const QStringList &paths, BOOL recycle);
+    // results, when given, tells what became of each path.
+    BOOL DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOps::Result> *results = nullptr);
     BOOL SetReadOnly(BOOL readOnly);
     BOOL IsReadOnly();
 
@@ -248,14 +251,21 @@ private:
     void AddDayPlaceholders(QList<FILEDATA> &list, const QString &folder, int days) const;
     // Writes "Arrange.ini" of folder from list and has the frame rescan.
     bool StoreArrange(const QString &folder, const QList<FILEDATA> &list) const;
+    // The order keys to write when the list shows only some papers: stored
+    // as the file holds them, shown in their new order.
+    static QList<quint64> MergeArrangeKeys(const QList<quint64> &stored, const QList<quint64> &shown);
     // The order keys of folder's "Arrange.ini", as many as the file holds.
     static QList<quint64> ReadArrangeKeys(const QString &folder);
     static QString ReadAttachmentList(const QString &folder);
+    // A file's label however it is kept (the label stream, else the
+    // settings by its creation time); 0 for none.
+    int LabelOfFile(const QString &path) const;
     int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
     // The form in which names are compared: case, width, kana type and
     // diacritics folded away.
     static QString FoldedName(const QString &name);
-    static int FindIn(const QList<FILEDATA> &list, const QString &name, BOOL withPlaceholders);
+    static int FindIn(const QList<FILEDATA> &list, const QString &name, BOOL withPlaceholders,
+                      Qt::CaseSensitivity cs = Qt::CaseSensitive);
     // The decimal number that text starts with; 0 without digits.
     static int LeadingNumber(QStringView text);
     void ApplyCutMarks(QList<FILEDATA> &list, const std::function<void(int)> &callback) const;

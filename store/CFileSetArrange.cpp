@@ -9,6 +9,7 @@
 #include "store/codec/Cp932.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -46,15 +47,46 @@ QList<quint64> CFileSet::ReadArrangeKeys(const QString &folder)
     return keys;
 }
 
+QList<quint64> CFileSet::MergeArrangeKeys(const QList<quint64> &stored, const QList<quint64> &shown)
+{
+    // The hidden papers keep their places; the places of the shown ones are
+    // filled with the shown papers in their new order; new ones come last.
+    const QSet<quint64> shownSet(shown.cbegin(), shown.cend());
+    QList<quint64> merged;
+    merged.reserve(std::max(stored.size(), shown.size()));
+    qsizetype next = 0;
+    QSet<quint64> placed;
+    for (const quint64 key : stored) {
+        if (!shownSet.contains(key)) {
+            merged.append(key);
+            continue;
+        }
+        if (placed.contains(key) || next >= shown.size())
+            continue;
+        placed.insert(shown[next]);
+        merged.append(shown[next++]);
+    }
+    while (next < shown.size())
+        merged.append(shown[next++]);
+    return merged;
+}
+
 bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list) const
 {
-    QByteArray bytes(8 + 8 * list.size(), Qt::Uninitialized);
+    QList<quint64> keys;
+    keys.reserve(list.size());
+    for (const FILEDATA &e : list)
+        keys.append(OrderKey(e.creation));
+    // Under a label filter the list shows only some papers: the others must
+    // not lose their places in the order.
+    if (m_nLabelFilter)
+        keys = MergeArrangeKeys(ReadArrangeKeys(folder), keys);
+    QByteArray bytes(8 + 8 * keys.size(), Qt::Uninitialized);
     char *p = bytes.data();
     qToLittleEndian<qint32>(kArrangeMagic, p);
-    qToLittleEndian<qint32>(qint32(list.size()), p + 4);
+    qToLittleEndian<qint32>(qint32(keys.size()), p + 4);
     p += 8;
-    for (const FILEDATA &e : list) {
-        const quint64 key = OrderKey(e.creation);
+    for (const quint64 key : keys) {
         qToLittleEndian<quint32>(quint32(key), p);
         qToLittleEndian<quint32>(quint32(key >> 32), p + 4);
         p += 8;

@@ -167,7 +167,7 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
 
     QList<int> labels;
     for (const QString &source : sources)
-        labels.append(std::max(0, ReadLabel(source, nullptr)));
+        labels.append(LabelOfFile(source));
     QList<FileOps::Result> results;
     {
         const SavingFlag saving(m_pHost);
@@ -176,7 +176,8 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
         // Labels follow the files that really went; the others keep theirs.
         VopaSet::Batch batch;
         for (qsizetype i = 0; i < results.size(); ++i) {
-            if (labels[i] > 0 && results[i].done() && QFileInfo::exists(results[i].target))
+            // A file renamed into place has its label already.
+            if (labels[i] > 0 && results[i].done() && LabelOfFile(results[i].target) != labels[i])
                 WriteLabel(results[i].target, labels[i]);
         }
     }
@@ -185,10 +186,25 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
     return FileOps::allDone(results) ? TRUE : FALSE;
 }
 
-BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle)
+int CFileSet::LabelOfFile(const QString &path) const
+{
+    if (m_bLabelStreams) {
+        if (const auto stream = FileAttributes::read(path, FileAttributes::kLabel))
+            return std::max(0, LeadingNumber(QString::fromLatin1(stream->left(10))));
+    }
+    // Where the file system keeps no label, the settings keep it by the
+    // creation time, which a copy does not share.
+    const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(path));
+    return std::max(0, ReadLabel(path, &created));
+}
+
+BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOps::Result> *resultsOut)
 {
     const SavingFlag saving(m_pHost);
-    return FileOps::allDone(FileOps::remove(paths, recycle, shellOptions(m_pHost, false))) ? TRUE : FALSE;
+    const QList<FileOps::Result> results = FileOps::remove(paths, recycle, shellOptions(m_pHost, false));
+    if (resultsOut)
+        *resultsOut = results;
+    return FileOps::allDone(results) ? TRUE : FALSE;
 }
 
 BOOL CFileSet::SetReadOnly(BOOL readOnly)

@@ -111,16 +111,22 @@ void CRecentSet::AddRecent(const QString &path, int boxId, const QString &oldPat
 
 void CRecentSet::MoveRecent(const QString &newPath, int boxId, const QString &folder, const QString &oldPath)
 {
+    LoadRecent();
+    if (MoveEntry(newPath, boxId, folder, oldPath))
+        SaveRecent();
+}
+
+bool CRecentSet::MoveEntry(const QString &newPath, int boxId, const QString &folder, const QString &oldPath)
+{
     const int box = boxId != -1 && m_pBoxes ? m_pBoxes->FindTopicByID(boxId) : -1;
     const QString target = box >= 0 ? m_pBoxes->GetTopic(box)->GetPath() : folder;
     if (target.isEmpty())
-        return;
-    LoadRecent();
+        return false;
     const int found = FindName(PathParts::FileName(oldPath.isEmpty() ? newPath : oldPath));
     if (found < 0)
-        return;
+        return false;
     PutOnTop(found, {PathParts::FileName(newPath), target, TopID(boxId)});
-    SaveRecent();
+    return true;
 }
 
 void CRecentSet::RemoveRecent(const QString &path, int boxId)
@@ -154,10 +160,15 @@ void CRecentSet::RemoveRecentOfBox(int boxId)
 
 void CRecentSet::FollowMovedPapers(const QList<FileOps::Result> &results, int boxId)
 {
+    // Read once and written once, however many papers moved.
+    LoadRecent();
+    bool changed = false;
     for (const FileOps::Result &result : results) {
         if (result.done() && !result.target.isEmpty())
-            MoveRecent(result.target, boxId, PathParts::Folder(result.target), result.source);
+            changed |= MoveEntry(result.target, boxId, PathParts::Folder(result.target), result.source);
     }
+    if (changed)
+        SaveRecent();
 }
 
 QString CRecentSet::GetRecentPath(int id)

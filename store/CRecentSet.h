@@ -91,6 +91,8 @@ private:
     };
     Entry At(int i) const { return {m_names[i], m_folders[i], m_ids[i]}; }
     void Put(int i, const Entry &entry);
+    // MoveRecent on the working copy; whether an entry moved.
+    bool MoveEntry(const QString &newPath, int boxId, const QString &folder, const QString &oldPath);
     // The first entry named name (exact), or -1.
     int FindName(const QString &name) const;
     // Entries 0..upTo-1 move down one place; entry 0 becomes entry.

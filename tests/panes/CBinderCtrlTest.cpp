@@ -6,6 +6,7 @@
 #include "tests/panes/PaneTestSupport.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTest>
 
@@ -21,15 +22,7 @@ protected:
             frame.AddPaper(QStringLiteral("p%1.txt").arg(i, 3, 10, QLatin1Char('0')), start.addSecs(i * 60),
                            start.addSecs(i * 60));
     }
-    void Show()
-    {
-        frame.Scan();
-        list = std::make_unique<CBinderCtrl>(&frame);
-        list->resize(500, 400);
-        list->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
-        list->UpdateList(ListChange::NewCount);
-    }
+    void Show() { list = ShowPaperList(frame); }
     QPoint RowCenter(int row) const { return list->visualRect(list->Model()->index(row, 0)).center(); }
     int Row(const QString &fileName) const
     {
@@ -111,18 +104,25 @@ TEST_F(CBinderCtrlTest, APauseAfterTheKeysOpensThePaper)
     QTest::qWait(1200);
     ASSERT_EQ(frame.opened.size(), 1);
     EXPECT_EQ(frame.opened[0], std::make_pair(2, 0));
+    // The paper did not open (the fake opens nothing): it is not tried
+    // again and again.
+    QTest::qWait(1200);
+    EXPECT_EQ(frame.opened.size(), 1);
 }
 
 TEST_F(CBinderCtrlTest, KeysForDeleteAndUpOneLevel)
 {
+    frame.AddBox(QStringLiteral("trash"), CTopic::Trash, 2000);
     AddPapers(3);
     Show();
     list->setFocus();
     QTest::keyClick(list.get(), Qt::Key_Delete); // nothing selected
+    EXPECT_EQ(QDir(frame.PathOf("trash")).entryList(QDir::Files).size(), 0);
     list->SelectItem(1);
+    const QString name = QFileInfo(frame.files.GetPaperPath(1)).fileName();
     QTest::keyClick(list.get(), Qt::Key_Delete);
     QTest::keyClick(list.get(), Qt::Key_Backspace);
-    EXPECT_EQ(frame.deletes, 1);
+    EXPECT_TRUE(QFileInfo::exists(frame.PathOf("trash/" + name)));
     EXPECT_EQ(frame.commands, (QList<UINT>{33378}));
 }
 

@@ -1,23 +1,47 @@
 #pragma once
 
 #include "common/FileTime.h"
+#include "panes/CBinderCtrl.h"
 #include "panes/CBinderFrame.h"
+#include "panes/CDropRoadHost.h"
+#include "panes/CMyDockBarFrame.h"
+#include "panes/CRankBoxFrame.h"
+#include "panes/CTopicBoxFrame.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/CommandTable.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
+#include "store/CRecentSet.h"
+#include "store/CTagSet.h"
 #include "store/CTopic.h"
+#include "store/DateIndex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-// A frame with a real store over a temporary box folder, recording what the
-// paper list asks of it.
-class FakeBinderFrame : public CBinderFrame
+#include <ostream>
+
+// Texts in test messages as the user would read them.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// A frame with a real store over a temporary box folder ("box", current),
+// recording what the panes ask of it. It answers every pane's host: the
+// paper list, the drop road, the box tabs, the ancestor-box strip and the
+// list dock.
+class FakeBinderFrame : public CBinderFrame,
+                        public CDropRoadHost,
+                        public CTopicBoxFrame,
+                        public CRankBoxFrame,
+                        public CMyDockBarFrame
 {
 public:
     FakeBinderFrame()
@@ -28,10 +52,13 @@ public:
         CTopic box;
         box.SetName(QStringLiteral("box"));
         box.SetPath(Folder());
+        box.SetID(1000);
         boxes.SetCurSel(boxes.AddTopic(box));
         files.SetFolderSet(&boxes);
         files.UseLabelStreams(false);
         files.LoadLabelDefs();
+        recent.SetRecentBoxes(&boxes);
+        tags.SetTagBoxes(&boxes);
     }
 
     QString Folder() const { return dir.path(); }
@@ -47,9 +74,32 @@ public:
         ASSERT_TRUE(FileAttributes::setCreationTime(file.fileName(), FileTime::fromDateTime(created)));
         ASSERT_TRUE(FileAttributes::setLastWriteTime(file.fileName(), FileTime::fromDateTime(written)));
     }
-    void AddFolder(const QString &name) { ASSERT_TRUE(QDir(Folder()).mkdir(name)); }
+    void AddFolder(const QString &name) { ASSERT_TRUE(QDir(Folder()).mkpath(name)); }
     void Scan() { files.Reload(Folder()); }
+    // Another box in a folder of the temporary folder; its index.
+    int AddBox(const QString &name, int type, int id)
+    {
+        AddFolder(name);
+        CTopic box;
+        box.SetName(name);
+        box.SetPath(PathOf(name));
+        box.SetType(type);
+        box.SetID(id);
+        boxes.AddTopic(box);
+        // A box added in front of the current one moves it along.
+        boxes.SetCurSel(FindBox(QStringLiteral("box")));
+        return FindBox(name);
+    }
+    int FindBox(const QString &name) const
+    {
+        for (int i = 0; i < boxes.GetCount(); ++i) {
+            if (boxes.GetTopic(i)->GetName() == name)
+                return i;
+        }
+        return -1;
+    }
 
+    // ---- the paper list
     CFileSet &BinderFileSet() override { return files; }
     CFolderSet &BinderFolderSet() override { return boxes; }
     QIcon SmallImage(int image) override
@@ -68,18 +118,137 @@ public:
         files.SetSortMode(mode);
     }
     void SendCommand(UINT id) override { commands.append(id); }
-    void DeleteSelectedPapers() override { ++deletes; }
     void ShowMessage(const QString &text) override { messages.append(text); }
+    CDropRoadHost &Drops() override { return *this; }
+    int LeaveBrowserView(int action, int *blank) override
+    {
+        browserLeaves.append(action);
+        if (blank)
+            *blank = 0;
+        return 0;
+    }
+    void ShowOpenPaperInBrowser() override {}
+    void ShowLabelDialog() override { ++labelDialogs; }
+    void LabelsChanged(const QString &path) override { labelsChanged.append(path); }
+    void RepaintSlider() override {}
+    void UpdatePaperNumberMenu() override {}
+    void PlaySoundEffect(const QString &name) override { sounds.append(name); }
+
+    // ---- the drop road
+    CFileSet &DropFileSet() override { return files; }
+    CFolderSet &DropFolderSet() override { return boxes; }
+    CRecentSet &DropRecentSet() override { return recent; }
+    CTagSet &DropTagSet() override { return tags; }
+    DateIndex &DropDateIndex() override { return dates; }
+    DragOrigin CurrentDragOrigin() override { return origin; }
+    QList<int> DraggedListPapers() override { return listPapers; }
+    void SaveOpenPaper() override { ++openPaperSaves; }
+    int MovePaperToBox(int box, BOOL copy, BOOL) override
+    {
+        openPaperMoves.append({box, copy});
+        return 1;
+    }
+    void HighlightTray(int box) override { highlighted.append(box); }
+    void PostDropSound() override { ++dropSounds; }
+    void PostOwnListChange() override { ++ownChanges; }
+
+    // ---- the box tabs
+    CFileSet &TabFileSet() override { return files; }
+    CFolderSet &TabFolderSet() override { return boxes; }
+    CommandTable &Commands() override { return table; }
+    void SelectBox(int box) override
+    {
+        selectedBoxes.append(box);
+        boxes.SetCurSel(box);
+    }
+    void OpenPath(const QString &path) override { openedPaths.append({path, 0}); }
+    void RefreshStrip() override { ++stripRefreshes; }
+    bool IsDateView() override { return dateView; }
+    void LeaveDateView(bool) override { dateView = false; }
+    void SetLinkBoxMode(bool on) override { linkModes.append(on); }
+    void NewPaper() override { ++newPapers; }
+    bool RunNewBoxDialog(CTopic &box) override
+    {
+        if (newBoxName.isEmpty())
+            return false;
+        AddFolder(newBoxName);
+        box.SetName(newBoxName);
+        box.SetPath(PathOf(newBoxName));
+        return true;
+    }
+    void BeginSliderDrag() override { ++sliderDrags; }
+    void ShowHint(const QString &text) override { hints.append(text); }
+    void ShowPaperIndexList(const QPoint &, int) override { ++indexLists; }
+
+    // ---- the ancestor-box strip
+    CFileSet &StripFileSet() override { return files; }
+    CFolderSet &StripFolderSet() override { return boxes; }
+    COLORREF TrayColor() override { return trayColor; }
+    void SelectBox(int box, BOOL leaveSubBox) override
+    {
+        selectedBoxes.append(box);
+        boxes.SetCurSel(box);
+        if (leaveSubBox)
+            boxes.GetTopic(box)->SetSubBoxOpen(FALSE);
+    }
+    void SetStripSize(int height) override { stripSizes.append(height); }
+    void RefreshPaperList() override { ++paperListRefreshes; }
+    void PaperListReloaded() override { ++paperListReloads; }
+
+    // ---- the list dock
+    int SortMode() override { return files.GetSortMode(); }
+    bool IsLinkBoxMode() override { return linkBoxMode; }
 
     QTemporaryDir dir;
-    CFileSet files;
     CFolderSet boxes;
+    CFileSet files;
+    CRecentSet recent;
+    CTagSet tags;
+    DateIndex dates{boxes};
+    CommandTable table;
+    DragOrigin origin = DragOrigin::Outside;
+    QList<int> listPapers;
+    QString newBoxName;
+    bool dateView = false;
+    bool linkBoxMode = false;
+    COLORREF trayColor = 0xA56E3A;
+
     QList<std::pair<int, int>> opened;
     QList<std::pair<QString, int>> openedPaths;
     QStringList shellOpened;
     int focusedView = 0;
     QList<int> sortModes;
     QList<UINT> commands;
-    int deletes = 0;
     QStringList messages;
+    QList<int> browserLeaves;
+    int labelDialogs = 0;
+    QStringList labelsChanged;
+    QStringList sounds;
+    int openPaperSaves = 0;
+    QList<std::pair<int, int>> openPaperMoves;
+    QList<int> highlighted;
+    int dropSounds = 0;
+    int ownChanges = 0;
+    QList<int> selectedBoxes;
+    int stripRefreshes = 0;
+    QList<bool> linkModes;
+    int newPapers = 0;
+    int sliderDrags = 0;
+    QStringList hints;
+    int indexLists = 0;
+    QList<int> stripSizes;
+    int paperListRefreshes = 0;
+    int paperListReloads = 0;
 };
+
+// The paper list of frame's box, read and shown.
+inline std::unique_ptr<CBinderCtrl> ShowPaperList(FakeBinderFrame &frame)
+{
+    frame.Scan();
+    auto list = std::make_unique<CBinderCtrl>(&frame);
+    list->resize(500, 400);
+    list->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    list->UpdateList(ListChange::NewCount);
+    return list;
+}

@@ -177,6 +177,34 @@ TEST_F(CFileSetTest, ManualOrderListsPapersTheOrderFileDoesNotKnowFirst)
     EXPECT_EQ(host.folderChanged, 1);
 }
 
+TEST_F(CFileSetTest, AnOrderChangedUnderALabelFilterKeepsTheHiddenPapersPlaces)
+{
+    const QStringList names{"A.txt", "B.txt", "C.txt", "D.txt", "E.txt"};
+    QList<quint64> keys;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString day = QStringLiteral("2024-01-0%1T00:00:00").arg(i + 1);
+        makeFile(paper(names[i]), day.toLatin1().constData(), day.toLatin1().constData());
+        keys.append(keyOf(day.toLatin1().constData()));
+        // A, C and E have label 1; B and D label 2.
+        ASSERT_TRUE(files.WriteLabel(paper(names[i]), i % 2 ? 2 : 1));
+    }
+    writeFile(paper("Arrange.ini"), arrangeBytes(keys));
+    ASSERT_EQ(scan(0), names);
+
+    // Only label 1 shown: E is dragged to the top of what shows.
+    files.SetLabelFilter(2);
+    ASSERT_EQ(scan(0), (QStringList{"A.txt", "C.txt", "E.txt"}));
+    const FILEDATA e = *files.GetFileData(2);
+    *files.GetFileData(2) = *files.GetFileData(1);
+    *files.GetFileData(1) = *files.GetFileData(0);
+    *files.GetFileData(0) = e;
+    ASSERT_TRUE(files.SaveArrange());
+
+    // B and D keep their places; the shown ones fill theirs in the new order.
+    files.SetLabelFilter(0);
+    EXPECT_EQ(scan(0), (QStringList{"E.txt", "B.txt", "A.txt", "D.txt", "C.txt"}));
+}
+
 TEST_F(CFileSetTest, ACopyIsANewPaperThatTakesNeitherThePlaceNorTheLabelOfItsOriginal)
 {
     // Labels kept in the settings only, keyed by the creation time.
@@ -522,7 +550,7 @@ TEST_F(CFileSetTest, AccessorsAnswerForTheCurrentTheNewAndAMissingPaper)
     EXPECT_TRUE(files.IsNewPaper());
 }
 
-TEST_F(CFileSetTest, FindPaperPrefersTheExactName)
+TEST_F(CFileSetTest, FindPaperComparesNamesExactly)
 {
     makeFile(paper("Note.txt"), "2024-01-03T00:00:00", "2024-01-01T00:00:00");
     makeFile(paper("Other.txt"), "2024-01-02T00:00:00", "2024-01-01T00:00:00");
@@ -532,8 +560,12 @@ TEST_F(CFileSetTest, FindPaperPrefersTheExactName)
     EXPECT_EQ(files.FindPaper("note.txt"), 2);
     EXPECT_EQ(files.FindPaper("Note.txt"), 0);
     EXPECT_EQ(files.FindPaper(paper("note.txt")), 2);
-    EXPECT_EQ(files.FindPaper("OTHER.TXT"), 1);
-    EXPECT_EQ(files.FindPaper(paper("other.txt")), 1);
+    // Another case names another file; only a caller that asks for it
+    // finds a paper in another case.
+    EXPECT_EQ(files.FindPaper("OTHER.TXT"), -1);
+    EXPECT_EQ(files.FindPaper(paper("other.txt")), -1);
+    EXPECT_EQ(files.FindPaper("OTHER.TXT", FALSE, Qt::CaseInsensitive), 1);
+    EXPECT_EQ(files.FindPaper(paper("note.txt"), FALSE, Qt::CaseInsensitive), 2);
     EXPECT_EQ(files.FindPaper(""), -1);
     EXPECT_EQ(files.FindPaper("missing.txt"), -1);
 }

@@ -1,0 +1,160 @@
+#include "app/BoxPaneHost.h"
+
+#include "app/CIVApp.h"
+#include "app/CMainFrame.h"
+#include "app/ListCommands.h"
+#include "common/CommandIds.h"
+#include "panes/CMyDockBar.h"
+#include "panes/CRankBox.h"
+#include "panes/CTopicBox.h"
+
+#include <QCursor>
+#include <QToolTip>
+
+CFileSet &BoxPaneHost::TabFileSet()
+{
+    return m_frame;
+}
+
+CFolderSet &BoxPaneHost::TabFolderSet()
+{
+    return m_frame;
+}
+
+CDropRoadHost &BoxPaneHost::Drops()
+{
+    return m_frame.Drops();
+}
+
+CommandTable &BoxPaneHost::Commands()
+{
+    return m_frame.Commands();
+}
+
+void BoxPaneHost::SelectBox(int box)
+{
+    m_frame.SelectBox(box, TRUE, TRUE, TRUE, TRUE);
+    if (CTopicBox *tabs = m_frame.TabStrip())
+        tabs->update();
+}
+
+void BoxPaneHost::OpenPath(const QString &path)
+{
+    m_frame.OpenPath(path, FALSE);
+}
+
+void BoxPaneHost::RefreshStrip()
+{
+    if (CRankBox *strip = m_frame.Strip())
+        strip->Refresh();
+}
+
+bool BoxPaneHost::IsDateView()
+{
+    return m_frame.m_bDateView;
+}
+
+void BoxPaneHost::LeaveDateView(bool)
+{
+    m_frame.m_bDateView = 0;
+    if (CMyDockBar *dock = m_frame.ListDock())
+        dock->RecalcLayout();
+}
+
+void BoxPaneHost::SetLinkBoxMode(bool on)
+{
+    m_frame.m_bLinkBoxMode = on;
+    if (CTopicBox *tabs = m_frame.TabStrip()) {
+        tabs->m_bLinkBox = on;
+        tabs->update();
+    }
+    if (CMyDockBar *dock = m_frame.ListDock())
+        dock->DrawCaption();
+}
+
+void BoxPaneHost::NewPaper()
+{
+    m_frame.NewPaper(TRUE, TRUE);
+}
+
+bool BoxPaneHost::RunNewBoxDialog(CTopic &)
+{
+    // The naming dialog of boxes comes with the box commands.
+    return false;
+}
+
+void BoxPaneHost::BeginSliderDrag()
+{
+    // The paper slider, when it is shown, takes the drag over.
+}
+
+void BoxPaneHost::ShowHint(const QString &text)
+{
+    QToolTip::showText(QCursor::pos(), text);
+}
+
+void BoxPaneHost::ShowPaperIndexList(const QPoint &, int)
+{
+    m_frame.RouteCommand(ID_PAPER_INDEX);
+}
+
+void BoxPaneHost::PlaySoundEffect(const QString &name)
+{
+    CIVApp::PlaySoundEffect(name);
+}
+
+CFileSet &BoxPaneHost::StripFileSet()
+{
+    return m_frame;
+}
+
+CFolderSet &BoxPaneHost::StripFolderSet()
+{
+    return m_frame;
+}
+
+COLORREF BoxPaneHost::TrayColor()
+{
+    return m_frame.TabStrip() ? m_frame.TabStrip()->GetTrayColor() : 0xA56E3A;
+}
+
+void BoxPaneHost::SelectBox(int box, BOOL leaveSubBox)
+{
+    m_frame.SelectBox(box, TRUE, TRUE, leaveSubBox, TRUE);
+}
+
+void BoxPaneHost::FocusPaperView()
+{
+    m_frame.FocusPaperView();
+}
+
+void BoxPaneHost::SetStripSize(int height)
+{
+    if (CMyDockBar *dock = m_frame.ListDock())
+        dock->SetStripSize(height);
+}
+
+void BoxPaneHost::RefreshPaperList()
+{
+    m_frame.RefreshPaperList();
+}
+
+void BoxPaneHost::PaperListReloaded()
+{
+    emit m_frame.paperListChanged(ListChange::NewCountShown);
+}
+
+int BoxPaneHost::SortMode()
+{
+    return m_frame.GetSortMode();
+}
+
+void BoxPaneHost::SetSortMode(int mode)
+{
+    m_frame.ListActions().SetSortMode(mode);
+}
+
+bool BoxPaneHost::IsLinkBoxMode()
+{
+    return m_frame.m_bLinkBoxMode;
+}

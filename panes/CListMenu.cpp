@@ -1,0 +1,404 @@
+#include "panes/CListMenu.h"
+
+#include "panes/CDropFile.h"
+#include "panes/CDropRoad.h"
+#include "panes/CListMenuWnd.h"
+#include "panes/CTopicBox.h"
+#include "panes/CTopicBoxFrame.h"
+#include "panes/FolderLevelThread.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+CListMenu *CListMenu::s_active = nullptr;
+
+namespace {
+
+enum Image { FolderImage = 2, OpenFolderImage = 3 };
+
+CListMenuItem::Children childrenOf(int hasChildren)
+{
+    switch (hasChildren) {
+    case 0: return CListMenuItem::Children::None;
+    case 1: return CListMenuItem::Children::Some;
+    default: return CListMenuItem::Children::Unknown;
+    }
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+CListMenu::CListMenu(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<QList<FolderLevel::Entry>>();
+}
+
+CListMenu::~CListMenu()
+{
+    Close();
+    StopReader();
+    // The event loop may have ended: the windows go now.
+    for (const QPointer<CListMenuWnd> &window : std::as_const(m_closing))
+        delete window.data();
+}
+
+// ---------------------------------------------------------------- the tree
+
+int CListMenu::SetRootFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    Close();
+    StopReader();
+    // The old tree goes while a worker may already read the new level.
+    std::vector<CListMenuItem> old;
+    old.swap(GetChildren());
+    SetRead(false);
+    SetPath(folder);
+    m_pending = {};
+    const bool read = ReadItem(*this);
+    old.clear();
+    return read ? int(GetChildren().size()) : -1;
+}
+
+void CListMenu::BuildChildren(CListMenuItem &item, const QList<FolderLevel::Entry> &entries)
+{
+    std::vector<CListMenuItem> &children = item.GetChildren();
+    children.clear();
+    children.reserve(size_t(entries.size()));
+    for (const FolderLevel::Entry &entry : entries) {
+        CListMenuItem child;
+        child.SetId(int(children.size()));
+        child.SetName(entry.name);
+        child.SetImage(FolderImage);
+        child.SetSelImage(OpenFolderImage);
+        child.SetPath(joined(item.GetPath(), entry.name));
+        child.SetHasChildren(childrenOf(entry.hasChildren));
+        children.push_back(std::move(child));
+    }
+    item.SetRead(true);
+}
+
+bool CListMenu::ReadItem(CListMenuItem &item)
+{
+    if (item.IsRead())
+        return true;
+    // A level known to be large goes to the worker before any reading here.
+    if (FolderLevel::HasManySubFolders(item.GetPath(), FolderLevel::kUiThreadBudget)) {
+        StartReader(item.GetPath());
+        return false;
+    }
+    QList<FolderLevel::Entry> entries;
+    switch (FolderLevel::Read(item.GetPath(), entries, FolderLevel::kUiThreadBudget)) {
+    case FolderLevel::Outcome::TooLarge:
+        StartReader(item.GetPath());
+        return false;
+    case FolderLevel::Outcome::Complete:
+        // A small level: whether its folders go deeper is asked at once,
+        // each within the same budget.
+        FolderLevel::Probe(item.GetPath(), entries, FolderLevel::kUiThreadBudget);
+        break;
+    default:
+        entries.clear();
+        break;
+    }
+    BuildChildren(item, entries);
+    return true;
+}
+
+CListMenuItem *CListMenu::FindItem(CListMenuItem &from, const QString &path)
+{
+    if (from.GetPath() == path)
+        return &from;
+    if (!path.startsWith(joined(from.GetPath(), QString())))
+        return nullptr;
+    for (CListMenuItem &child : from.GetChildren()) {
+        if (CListMenuItem *found = FindItem(child, path))
+            return found;
+    }
+    return nullptr;
+}
+
+void CListMenu::StartReader(const QString &folder)
+{
+    StopReader();
+    m_reader = std::make_unique<FolderLevelThread>(++m_nSerial, folder);
+    connect(m_reader.get(), &FolderLevelThread::levelRead, this, &CListMenu::OnLevelRead, Qt::QueuedConnection);
+    connect(m_reader.get(), &FolderLevelThread::levelProbed, this, &CListMenu::OnLevelProbed, Qt::QueuedConnection);
+    m_reader->start();
+}
+
+void CListMenu::StopReader()
+{
+    if (!m_reader)
+        return;
+    // A reader that does not end within the bound is left to delete itself
+    // when it does; its reports carry an old serial and are dropped.
+    if (!m_reader->Stop()) {
+        FolderLevelThread *late = m_reader.release();
+        connect(late, &QThread::finished, late, &QObject::deleteLater);
+    }
+    m_reader.reset();
+}
+
+void CListMenu::OnLevelRead(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries,
+                            bool complete)
+{
+    if (serial != m_nSerial)
+        return;
+    CListMenuItem *item = FindItem(*this, folder);
+    if (!item || item->IsRead())
+        return;
+    BuildChildren(*item, complete ? entries : QList<FolderLevel::Entry>());
+    if (item == this) {
+        emit rootRead(int(GetChildren().size()));
+        return;
+    }
+    if (m_pending.path == folder) {
+        const PendingOpen pending = m_pending;
+        m_pending = {};
+        CListMenuWnd *parent = Window(pending.level - 1);
+        if (parent && parent->GetCurItem() == item)
+            OpenSubMenu(pending.level, pending.at, item);
+    }
+}
+
+void CListMenu::OnLevelProbed(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries)
+{
+    if (serial != m_nSerial)
+        return;
+    CListMenuItem *item = FindItem(*this, folder);
+    if (!item)
+        return;
+    std::vector<CListMenuItem> &children = item->GetChildren();
+    for (const FolderLevel::Entry &entry : entries) {
+        for (CListMenuItem &child : children) {
+            if (child.GetName() == entry.name && !child.IsRead())
+                child.SetHasChildren(childrenOf(entry.hasChildren));
+        }
+    }
+    for (CListMenuWnd *window : m_windows)
+        window->update();
+}
+
+// ---------------------------------------------------------------- windows
+
+BOOL CListMenu::Open(const QPoint &at, CTopicBox *owner, BOOL toTheRight)
+{
+    // One box menu in the program at a time.
+    if (s_active && s_active != this)
+        s_active->Close();
+    Close();
+    m_bToTheRight = toTheRight;
+    m_strChosen.clear();
+    auto *window = new CListMenuWnd(0, this, this);
+    if (!window->Create()) {
+        delete window;
+        return FALSE;
+    }
+    m_owner = owner;
+    window->SetRightward(toTheRight);
+    window->move(toTheRight ? at : QPoint(at.x() - window->GetCellSize().width(), at.y()));
+    window->show();
+    m_windows.push_back(window);
+    s_active = this;
+    qApp->installEventFilter(this);
+    return TRUE;
+}
+
+void CListMenu::Close()
+{
+    if (s_active == this) {
+        qApp->removeEventFilter(this);
+        s_active = nullptr;
+    }
+    m_owner = nullptr;
+    m_pending = {};
+    DestroyWindows();
+}
+
+void CListMenu::DestroyWindows()
+{
+    std::vector<CListMenuWnd *> windows;
+    windows.swap(m_windows);
+    // A window may be handling the event that closes the menu: it goes
+    // once that is over.
+    m_closing.removeIf([](const QPointer<CListMenuWnd> &window) { return window.isNull(); });
+    for (CListMenuWnd *window : windows) {
+        window->hide();
+        window->deleteLater();
+        m_closing.append(window);
+    }
+}
+
+BOOL CListMenu::IsOpen() const
+{
+    return !m_windows.empty() && m_windows.front()->isVisible();
+}
+
+BOOL CListMenu::IsMenuWindow(const QWidget *window) const
+{
+    return window && std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end();
+}
+
+BOOL CListMenu::IsPointerOverMenu(const QWidget *under) const
+{
+    if (!under)
+        return FALSE;
+    if (IsMenuWindow(under->window()))
+        return TRUE;
+    return m_owner && (under == m_owner.data() || m_owner->isAncestorOf(under));
+}
+
+CTopicBox *CListMenu::Owner() const
+{
+    return static_cast<CTopicBox *>(m_owner.data());
+}
+
+CListMenuWnd *CListMenu::Window(int level) const
+{
+    return level >= 0 && level < int(m_windows.size()) ? m_windows[size_t(level)] : nullptr;
+}
+
+BOOL CListMenu::OpenSubMenu(int level, const QPoint &at, CListMenuItem *item)
+{
+    CListMenuWnd *parent = Window(level - 1);
+    if (!parent || !item)
+        return FALSE;
+    if (!ReadItem(*item)) {
+        m_pending = {level, at, item->GetPath()};
+        return FALSE;
+    }
+    if (item->GetChildren().empty())
+        return FALSE;
+    const QSize parentCell = parent->GetCellSize();
+    CListMenuWnd *window = Window(level);
+    if (window) {
+        if (window->Item() == item && window->isVisible())
+            return TRUE;
+        window->hide();
+        window->SetItem(item);
+    } else {
+        window = new CListMenuWnd(level, this, item);
+        if (!window->Create()) {
+            delete window;
+            return FALSE;
+        }
+        m_windows.push_back(window);
+    }
+    // A window that had to open leftward once keeps doing so.
+    if (window->IsRightward())
+        window->SetRightward(parent->IsRightward());
+    const int y = at.y() - (m_bToTheRight ? 0 : 3);
+    if (parent->IsRightward())
+        window->move(at.x() + parentCell.width(), y);
+    else
+        window->move(at.x() - window->GetCellSize().width() - 3, y);
+    window->show();
+    window->raise();
+    return TRUE;
+}
+
+void CListMenu::HideSubMenusFrom(int level)
+{
+    if (level <= 0)
+        return;
+    for (int i = level; i < int(m_windows.size()); ++i)
+        m_windows[size_t(i)]->hide();
+}
+
+// ---------------------------------------------------------------- choices
+
+void CListMenu::BuildChosenPath(int level)
+{
+    m_strChosen.clear();
+    for (int i = 0; i <= level && i < int(m_windows.size()); ++i) {
+        const CListMenuItem *item = m_windows[size_t(i)]->GetCurItem();
+        if (!item)
+            break;
+        if (!m_strChosen.isEmpty())
+            m_strChosen += QLatin1Char('/');
+        m_strChosen += item->GetName();
+    }
+}
+
+void CListMenu::SelectItem(int level, int index)
+{
+    m_strChosen.clear();
+    if (index != -1)
+        BuildChosenPath(level);
+    if (!m_owner)
+        return;
+    // The owner acts after the click, as a posted command would.
+    QMetaObject::invokeMethod(this, [this] { emit chosen(m_nBaseId); }, Qt::QueuedConnection);
+}
+
+QString CListMenu::GetSelectedPath(BOOL full) const
+{
+    if (!full || m_strChosen.isEmpty())
+        return m_strChosen;
+    return joined(RootFolder(), m_strChosen);
+}
+
+void CListMenu::SetDropFiles(const QStringList &paths, BOOL copy)
+{
+    m_dropFiles = paths;
+    if (!paths.isEmpty())
+        m_bCopy = copy;
+}
+
+void CListMenu::DropIntoItem(int level, int index)
+{
+    if (m_dropFiles.isEmpty() || index < 0)
+        return;
+    BuildChosenPath(level);
+    CTopicBox *owner = Owner();
+    const QStringList paths = m_dropFiles;
+    m_dropFiles.clear();
+    if (!owner)
+        return;
+    owner->MarkDropTray(FALSE);
+    CDropFile list(&owner->Frame()->TabFileSet());
+    for (const QString &path : paths)
+        list.AddFile(path);
+    CDropRoad::Target target;
+    target.folder = GetSelectedPath(TRUE);
+    target.box = m_nTrayIndex;
+    target.subDirHistory = true;
+    CDropRoad(owner->Frame()->Drops(), owner).Drop(list, target, m_bCopy);
+}
+
+// ---------------------------------------------------------------- closing
+
+bool CListMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    const QWidget *under = qobject_cast<const QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (under && !IsPointerOverMenu(under))
+            Close();
+        break;
+    case QEvent::NonClientAreaMouseButtonPress:
+        if (under && !IsMenuWindow(under->window()))
+            Close();
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            Close();
+        break;
+    case QEvent::ApplicationStateChange:
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            Close();
+        break;
+    default:
+        break;
+    }
+    return false;
+}

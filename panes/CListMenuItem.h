@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// One node of the box menu: a folder with its name, its images and, once
+// its folder was read, its sub-folders. The menu reads one level at a time,
+// when it opens.
+class CListMenuItem
+{
+public:
+    // Whether the folder holds sub-folders the menu lists.
+    enum class Children { Unknown, None, Some };
+
+    virtual ~CListMenuItem() = default;
+
+    int GetId() const { return m_id; }
+    void SetId(int id) { m_id = id; }
+    QString GetName() const { return m_name; }
+    void SetName(const QString &name) { m_name = name; }
+    int GetSelImage() const { return m_selImage; }
+    void SetSelImage(int image) { m_selImage = image; }
+    int GetImage() const { return m_image; }
+    void SetImage(int image) { m_image = image; }
+    // The item's folder.
+    const QString &GetPath() const { return m_path; }
+    void SetPath(const QString &path) { m_path = path; }
+    std::vector<CListMenuItem> &GetChildren() { return m_children; }
+    const std::vector<CListMenuItem> &GetChildren() const { return m_children; }
+    int AddChild(const CListMenuItem &item)
+    {
+        m_children.push_back(item);
+        return 1;
+    }
+    // Whether the folder was read: its children are the whole level.
+    bool IsRead() const { return m_read; }
+    void SetRead(bool read) { m_read = read; }
+    Children HasChildren() const
+    {
+        if (!m_read)
+            return m_hasChildren;
+        return m_children.empty() ? Children::None : Children::Some;
+    }
+    void SetHasChildren(Children has) { m_hasChildren = has; }
+
+private:
+    int m_id = 0; // its place in its level
+    QString m_name;
+    int m_selImage = -1;
+    int m_image = -1;
+    QString m_path;
+    std::vector<CListMenuItem> m_children;
+    bool m_read = false;
+    Children m_hasChildren = Children::Unknown;
+};

@@ -1,0 +1,87 @@
+#include "panes/CTFDropTarget.h"
+
+#include "panes/CDropFile.h"
+#include "panes/CDropRoad.h"
+#include "panes/CTopicBox.h"
+#include "panes/CTopicBoxFrame.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+#include "store/CTopic.h"
+
+#include <QDragEnterEvent>
+
+
+void CTFDropTarget::OnDragEnter(QDragEnterEvent *event)
+{
+    if (!CDropFile::HasFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    accept = 1;
+    CDropRoad::Welcome(event);
+}
+
+void CTFDropTarget::OnDragOver(QDragMoveEvent *event)
+{
+    if (!accept) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    const int zone = m_strip->HitTest(p);
+    if (zone == TabStripGeometry::UpArrow || zone == TabStripGeometry::DownArrow)
+        m_strip->ScrollTrays(zone);
+    if (!m_strip->MarkDropTray(TRUE, p)) {
+        event->ignore();
+        return;
+    }
+    CDropRoad::Welcome(event);
+}
+
+void CTFDropTarget::OnDragLeave()
+{
+    m_strip->MarkDropTray(FALSE);
+    accept = 0;
+}
+
+void CTFDropTarget::OnDrop(QDropEvent *event)
+{
+    const bool copy = CDropRoad::EffectOf(event) == Qt::CopyAction;
+    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), copy);
+    CDropRoad::Report(event, action);
+}
+
+Qt::DropAction CTFDropTarget::Drop(const QMimeData *data, const QPoint &p, bool copy)
+{
+    if (!accept)
+        return Qt::IgnoreAction;
+    accept = 0;
+    m_strip->MarkDropTray(FALSE);
+    const int tab = m_strip->TrayFromPoint(p);
+    CTopicBoxFrame *frame = m_strip->Frame();
+    const CTopic *box = frame->TabFolderSet().GetTopic(tab);
+    if (!box)
+        return Qt::IgnoreAction;
+    CDropRoadHost &host = frame->Drops();
+    CDropRoad road(host, m_strip);
+    const CDropRoadHost::DragOrigin origin = host.CurrentDragOrigin();
+    CFileSet &files = frame->TabFileSet();
+    // The paper list's one open paper goes by the frame's own road, with
+    // its editor state.
+    if (origin == CDropRoadHost::DragOrigin::PaperList) {
+        const QList<int> papers = host.DraggedListPapers();
+        if (papers.size() == 1 && !files.IsNewPaper()
+            && files.GetPaperPath(papers.first()) == files.GetPaperPath(CFileSet::kCurrent))
+            return road.DropOpenPaper(tab, copy);
+    }
+    if (origin == CDropRoadHost::DragOrigin::Outside)
+        host.FocusPaperView();
+    CDropFile list(&files);
+    road.Collect(list, data, origin);
+    CDropRoad::Target target;
+    target.folder = box->GetPath();
+    target.box = tab;
+    target.recordBox = true;
+    target.subDirHistory = origin == CDropRoadHost::DragOrigin::Outside;
+    return road.Drop(list, target, copy);
+}

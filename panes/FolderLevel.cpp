@@ -1,0 +1,184 @@
+#include "panes/FolderLevel.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FolderLevel {
+
+namespace {
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// A folder of its own, not a link to one.
+bool isRealFolder(int dirFd, const struct dirent *entry)
+{
+    if (entry->d_type == DT_DIR)
+        return true;
+    if (entry->d_type != DT_UNKNOWN)
+        return false;
+    struct stat st;
+    return ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool endsWithFiles(std::string_view name)
+{
+    constexpr std::string_view suffix(".files");
+    if (name.size() <= suffix.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a + 32) : a) == b; });
+}
+
+constexpr int kUnreadable = -1;
+constexpr int kTooLarge = -2;
+
+// Walks the listed sub-folders of folder; visit returns false to stop. The
+// number of entries met; kUnreadable, or kTooLarge once more than budget
+// (when positive) were met.
+template<typename Visit>
+int walk(const QString &folder, const std::atomic<bool> *stop, int budget, Visit visit)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return kUnreadable;
+    const int dirFd = ::dirfd(dir);
+    int met = 0;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (stopped(stop))
+            break;
+        if (budget > 0 && ++met > budget) {
+            met = kTooLarge;
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name.front() == '.' || endsWithFiles(name) || !isRealFolder(dirFd, entry))
+            continue;
+        if (!visit(name))
+            break;
+    }
+    ::closedir(dir);
+    return met;
+}
+
+// A name with its first sixteen bytes as two numbers that compare as the
+// bytes do: most names are told apart without comparing their texts.
+struct SortName
+{
+    explicit SortName(std::string_view bytes)
+        : text(bytes)
+    {
+        char head[16] = {};
+        std::memcpy(head, bytes.data(), std::min<size_t>(bytes.size(), sizeof head));
+        high = qFromBigEndian<quint64>(head);
+        low = qFromBigEndian<quint64>(head + 8);
+    }
+    bool operator<(const SortName &other) const
+    {
+        if (high != other.high)
+            return high < other.high;
+        if (low != other.low)
+            return low < other.low;
+        return text < other.text;
+    }
+
+    quint64 high = 0;
+    quint64 low = 0;
+    std::string text;
+};
+
+// A name that is not UTF-8 is left out, as the folder scan leaves it.
+bool decode(std::string_view bytes, QString &name)
+{
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    if (!view.isValidUtf8())
+        return false;
+    name = QString::fromUtf8(view);
+    return true;
+}
+
+// The length of the path of a sub-folder of folder without its name:
+// folder and one "/".
+qsizetype prefixLengthOf(const QString &folder)
+{
+    return folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1);
+}
+
+} // namespace
+
+Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop)
+{
+    entries.clear();
+    std::vector<SortName> names;
+    const int met = walk(folder, stop, budget, [&](std::string_view name) {
+        names.emplace_back(name);
+        return true;
+    });
+    if (met == kUnreadable)
+        return Outcome::Unreadable;
+    if (met == kTooLarge)
+        return Outcome::TooLarge;
+    if (stopped(stop))
+        return Outcome::Stopped;
+    std::sort(names.begin(), names.end());
+    const qsizetype prefixLength = prefixLengthOf(folder);
+    entries.reserve(qsizetype(names.size()));
+    for (const SortName &bytes : names) {
+        Entry entry;
+        if (!decode(bytes.text, entry.name) || prefixLength + entry.name.size() > kPathLimit)
+            continue;
+        entries.append(std::move(entry));
+    }
+    return Outcome::Complete;
+}
+
+bool HasManySubFolders(const QString &folder, int budget)
+{
+    // A folder's link count is 2 and one per sub-folder where the file
+    // system counts them; 1 where it does not.
+    struct stat st;
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_nlink > 2
+        && st.st_nlink - 2 > nlink_t(budget);
+}
+
+int HasListedSubFolder(const QString &folder, int budget, const std::atomic<bool> *stop)
+{
+    bool found = false;
+    const qsizetype prefixLength = prefixLengthOf(folder);
+    const int met = walk(folder, stop, budget, [&](std::string_view bytes) {
+        QString name;
+        found = decode(bytes, name) && prefixLength + name.size() <= kPathLimit;
+        return !found;
+    });
+    if (found)
+        return 1;
+    return met == kTooLarge ? -1 : 0;
+}
+
+void Probe(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (Entry &entry : entries) {
+        if (stopped(stop))
+            return;
+        entry.hasChildren = HasListedSubFolder(prefix + entry.name, budget, stop);
+    }
+}
+
+} // namespace FolderLevel

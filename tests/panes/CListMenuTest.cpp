@@ -1,0 +1,209 @@
+// The box menu: its levels read one at a time from a real folder, links
+// never followed, large levels read on a worker, and its windows fitted
+// onto a small screen.
+
+#include "panes/CListMenu.h"
+#include "panes/CListMenuWnd.h"
+#include "panes/FolderLevel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+class CListMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString &relative) const { return dir.filePath(relative); }
+    void folder(const QString &relative) { ASSERT_TRUE(QDir().mkpath(path(relative))); }
+    void file(const QString &relative)
+    {
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    void link(const QString &target, const QString &relative)
+    {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(relative)).constData()), 0);
+    }
+    static QStringList names(const CListMenuItem &item)
+    {
+        QStringList list;
+        for (const CListMenuItem &child : item.GetChildren())
+            list.append(child.GetName());
+        return list;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CListMenuTest, ALevelListsItsOwnSubFoldersInNameOrder)
+{
+    // A box with a loop of links: "loop" points back at the box, "up" at
+    // its parent; neither is followed, so the tree ends.
+    for (const char *name : {"box/b", "box/a/deep/deeper", "box/C", "box/.hidden/x", "box/page.FILES/x",
+                             "box/a/files"})
+        folder(name);
+    file("box/paper.txt");
+    link(path("box"), "box/loop");
+    link(path("."), "box/a/up");
+    const QString longName = QString(240 - path("box/").size(), QLatin1Char('x'));
+    folder("box/" + longName);           // exactly 240 characters: listed
+    folder("box/" + longName + "y");     // 241: left out
+
+    struct Case
+    {
+        QString folder;
+        QStringList names;
+        QList<int> deeper;
+    };
+    const Case cases[] = {
+        {path("box"), {"C", "a", "b", longName}, {0, 1, 0, 0}},
+        {path("box/a"), {"deep", "files"}, {1, 0}},
+        {path("box/a/deep"), {"deeper"}, {0}},
+    };
+    for (const Case &c : cases) {
+        QList<FolderLevel::Entry> entries;
+        const FolderLevel::Outcome outcome = FolderLevel::Read(c.folder, entries);
+        FolderLevel::Probe(c.folder, entries);
+        QStringList read;
+        QList<int> deeper;
+        for (const FolderLevel::Entry &entry : entries) {
+            read.append(entry.name);
+            deeper.append(entry.hasChildren);
+        }
+        EXPECT_EQ(read, c.names) << c.folder.toStdString();
+        EXPECT_EQ(deeper, c.deeper) << c.folder.toStdString();
+        EXPECT_EQ(outcome, FolderLevel::Outcome::Complete);
+    }
+    QList<FolderLevel::Entry> none;
+    EXPECT_EQ(FolderLevel::Read(path("missing"), none), FolderLevel::Outcome::Unreadable);
+
+    // Opening every level there is ends: the links lead nowhere.
+    CListMenu menu;
+    menu.SetRootFolder(path("box"));
+    QStringList all;
+    std::function<void(CListMenuItem &)> open = [&](CListMenuItem &item) {
+        ASSERT_TRUE(menu.ReadItem(item));
+        for (CListMenuItem &child : item.GetChildren()) {
+            all.append(child.GetPath().mid(path("box").size() + 1));
+            open(child);
+        }
+    };
+    open(menu);
+    EXPECT_EQ(all, (QStringList{"C", "a", "a/deep", "a/deep/deeper", "a/files", "b", longName}));
+}
+
+TEST_F(CListMenuTest, TheMenuReadsALevelOnlyWhenItOpens)
+{
+    folder("box/a/deep");
+    folder("box/b");
+    CListMenu menu;
+    EXPECT_EQ(menu.SetRootFolder(path("box")), 2);
+    EXPECT_EQ(names(menu), (QStringList{"a", "b"}));
+    CListMenuItem &a = menu.GetChildren()[0];
+    // Known to go deeper, but not read yet.
+    EXPECT_FALSE(a.IsRead());
+    EXPECT_EQ(a.HasChildren(), CListMenuItem::Children::Some);
+    EXPECT_EQ(menu.GetChildren()[1].HasChildren(), CListMenuItem::Children::None);
+    // A folder made now shows when the level opens.
+    folder("box/a/later");
+    EXPECT_TRUE(menu.ReadItem(a));
+    EXPECT_EQ(names(a), (QStringList{"deep", "later"}));
+    EXPECT_EQ(a.GetChildren()[0].GetPath(), path("box/a/deep"));
+    EXPECT_EQ(menu.SetRootFolder(path("box/b")), 0);
+    EXPECT_EQ(menu.SetRootFolder(QString()), 0);
+}
+
+TEST_F(CListMenuTest, ALargeLevelIsReadOnAWorker)
+{
+    for (int i = 0; i < FolderLevel::kUiThreadBudget + 10; ++i)
+        folder(QStringLiteral("big/f%1").arg(i, 4, 10, QLatin1Char('0')));
+    folder("big/f0003/inner");
+    CListMenu menu;
+    QSignalSpy read(&menu, &CListMenu::rootRead);
+    EXPECT_EQ(menu.SetRootFolder(path("big")), -1);
+    EXPECT_TRUE(menu.IsReading());
+    ASSERT_TRUE(read.wait(10000));
+    EXPECT_EQ(read.first().first().toInt(), FolderLevel::kUiThreadBudget + 10);
+    EXPECT_EQ(menu.GetChildren()[3].GetName(), "f0003");
+    // Whether each goes deeper follows from the same worker.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.GetChildren()[3].HasChildren() == CListMenuItem::Children::Some; },
+                                10000));
+    EXPECT_EQ(menu.GetChildren()[4].HasChildren(), CListMenuItem::Children::None);
+}
+
+TEST_F(CListMenuTest, AChoiceNamesTheFolderOfTheItemsOfEachLevel)
+{
+    folder("box/first/second/third");
+    CListMenu menu;
+    ASSERT_EQ(menu.SetRootFolder(path("box")), 1);
+    ASSERT_TRUE(menu.Open(QPoint(10, 10), nullptr, TRUE));
+    CListMenuWnd *level0 = menu.Window(0);
+    level0->SetCurSel(0);
+    ASSERT_TRUE(level0->OpenCurrentSubMenu());
+    menu.Window(1)->SetCurSel(0);
+    ASSERT_TRUE(menu.Window(1)->OpenCurrentSubMenu());
+    menu.Window(2)->SetCurSel(0);
+    menu.SelectItem(2, 0);
+    EXPECT_EQ(menu.GetSelectedPath(FALSE), "first/second/third");
+    EXPECT_EQ(menu.GetSelectedPath(TRUE), path("box/first/second/third"));
+    // Another item of a shallower level hides the deeper levels.
+    level0->SetCurSel(-1);
+    EXPECT_FALSE(menu.Window(1)->isVisible());
+    menu.Close();
+    EXPECT_FALSE(menu.IsOpen());
+}
+
+TEST(CListMenuWndTest, TheWindowFitsOntoASmallScreen)
+{
+    using Fit = CListMenuWnd::Fit;
+    struct Case
+    {
+        QPoint at;
+        QRect work;
+        int count;
+        QRect rect;
+        int columns, rows;
+        bool rightward;
+    };
+    const QSize cell(100, 20);
+    const Case cases[] = {
+        // Thirty folders where twelve fit in height: three columns of
+        // twelve rows (the last column holds six).
+        {{10, 0}, {0, 0, 800, 240}, 30, {10, 0, 3 * 100 + 2 * 2 + 4, 12 * 20 + 4}, 3, 12, true},
+        // Few folders: one column, as tall as they need.
+        {{10, 50}, {0, 0, 800, 600}, 5, {10, 50, 104, 104}, 1, 5, true},
+        // Past the right edge: moved left to end there, and its levels open
+        // to the left from now on.
+        {{750, 50}, {0, 0, 800, 600}, 5, {700, 50, 104, 104}, 1, 5, false},
+        // Past the bottom: moved up.
+        {{10, 550}, {0, 0, 800, 600}, 5, {10, 500, 104, 104}, 1, 5, true},
+        // Above and left of the work area: put back into it.
+        {{-20, 10}, {0, 30, 800, 600}, 2, {0, 30, 104, 44}, 1, 2, true},
+    };
+    for (const Case &c : cases) {
+        CListMenuWnd::FitInput in;
+        in.topLeft = c.at;
+        in.workArea = c.work;
+        in.cell = cell;
+        in.count = c.count;
+        in.rightward = true;
+        const Fit fit = CListMenuWnd::FitOnScreen(in);
+        EXPECT_EQ(fit.rect, c.rect) << c.count << " at " << c.at.x();
+        EXPECT_EQ(fit.columns, c.columns);
+        EXPECT_EQ(fit.rows, c.rows);
+        EXPECT_EQ(fit.rightward, c.rightward);
+    }
+}

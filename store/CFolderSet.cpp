@@ -3,6 +3,7 @@
 #include "common/ColorConversion.h"
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileOps.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "store/StoreRandom.h"
@@ -432,6 +433,5 @@ BOOL CFolderSet::CreateFolderTree(const QString &folder)
 {
     if (folder.isEmpty())
         return FALSE;
-    QDir().mkpath(folder);
-    return QFileInfo(folder).isDir() ? TRUE : FALSE;
+    return FileOps::makeFolder(folder).status == FileOps::Status::Failed ? FALSE : TRUE;
 }

@@ -1,11 +1,15 @@
 #include "store/BoxFolderRules.h"
 
 #include "common/StringIds.h"
+#include "store/codec/Cp932.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
 
 QString BoxFolderRules::Normalized(const QString &path)
 {
@@ -37,6 +41,21 @@ QString BoxFolderRules::ParentWithinBox(const QString &current, const QString &b
 {
     const QString parent = QFileInfo(Normalized(current)).path();
     return IsStrictlyInside(current, box) && IsStrictlyInside(parent, box) ? parent : QString();
+}
+
+QString BoxFolderRules::WithoutTrailingSpace(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+bool BoxFolderRules::IsTooLong(const QString &path, int reserve, int limit)
+{
+    if (Cp932::byteLength(path) + reserve > limit)
+        return true;
+    const QStringList names = path.split(QLatin1Char('/'));
+    return std::any_of(names.begin(), names.end(), [](const QString &name) { return name.toUtf8().size() > 255; });
 }
 
 int BoxFolderRules::NameRefusal(const QString &name)

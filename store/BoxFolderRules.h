@@ -22,6 +22,12 @@ public:
     // when current is the box folder or lies right in it.
     static QString ParentWithinBox(const QString &current, const QString &box);
 
+    // text without the white space at its end.
+    static QString WithoutTrailingSpace(QString text);
+    // Whether path is too long to keep: limit ANSI (CP932) bytes with
+    // reserve bytes more, or a name of more than 255 UTF-8 bytes.
+    static bool IsTooLong(const QString &path, int reserve, int limit = 260);
+
     // The string id of why name cannot name a box folder; 0 when it can.
     static int NameRefusal(const QString &name);
     // The string id of why folder cannot become a new box folder made in

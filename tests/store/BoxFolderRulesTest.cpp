@@ -83,3 +83,14 @@ TEST_F(BoxFolderRefusalTest, NamesAndFoldersThatWouldLeaveTheParentOrTakeAnother
     EXPECT_EQ(BoxFolderRules::NameRefusal(".."), IDS_DOT_NAME);
     EXPECT_EQ(BoxFolderRules::NameRefusal("x"), 0);
 }
+
+TEST(BoxFolderRulesTest, LengthCountsAnsiBytesAndEveryNameStaysWithinTheSystemsLimit)
+{
+    EXPECT_FALSE(BoxFolderRules::IsTooLong(QString(254, 'a'), 6));
+    EXPECT_TRUE(BoxFolderRules::IsTooLong(QString(255, 'a'), 6));
+    EXPECT_TRUE(BoxFolderRules::IsTooLong(QString(128, QChar(0x7D19)), 6)); // 紙: two bytes each
+    // 90 kana: 180 ANSI bytes, 270 UTF-8 bytes in one name.
+    EXPECT_TRUE(BoxFolderRules::IsTooLong("/d/" + QString(90, QChar(0x30A2)), 6));
+    EXPECT_FALSE(BoxFolderRules::IsTooLong("/d/" + QString(85, QChar(0x30A2)), 6));
+    EXPECT_EQ(BoxFolderRules::WithoutTrailingSpace(QStringLiteral(" 旅行 　\t")), QStringLiteral(" 旅行"));
+}

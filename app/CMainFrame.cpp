@@ -2,6 +2,8 @@
 
 #include "app/BackupBrowser.h"
 #include "app/BinderHost.h"
+#include "app/BoxCommands.h"
+#include "app/BoxPanesHost.h"
 #include "app/BoxSwitch.h"
 #include "app/BrowserHost.h"
 #include "app/CIVApp.h"
@@ -10,6 +12,7 @@
 #include "app/FrameStoreHost.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
+#include "app/PathOpener.h"
 #include "app/RecentMenu.h"
 #include "app/StartupCommand.h"
 #include "app/TagProgramLink.h"
@@ -24,6 +27,8 @@
 #include "editors/CWBParent.h"
 #include "editors/CWebBrowser.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CBinderTreeCtrl.h"
+#include "panes/CHintDlg.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
 #include "platform/AtomicFile.h"
@@ -148,7 +153,10 @@ CMainFrame::CMainFrame()
     m_status = std::make_unique<PaperStatus>(context);
     m_recentMenu = std::make_unique<RecentMenu>(context);
     m_backups = std::make_unique<BackupBrowser>(*this, *this, *this, this);
-    m_parts = {m_papers.get(), m_boxes.get(), m_views.get(), m_status.get()};
+    m_boxPanesHost = std::make_unique<BoxPanesHost>(*this);
+    m_paths = std::make_unique<PathOpener>(context, *m_boxPanesHost);
+    m_boxCommands = std::make_unique<BoxCommands>(context, *m_boxPanesHost);
+    m_parts = {m_papers.get(), m_boxes.get(), m_views.get(), m_status.get(), m_paths.get()};
 }
 
 CMainFrame::~CMainFrame()
@@ -213,6 +221,9 @@ bool CMainFrame::Create()
 
     if (profileInt(kOption, QStringLiteral("Rennowdate"), 1))
         SetTimer(FrameHost::kDateTimer, 60000);
+    // The date tree's first term is the days of this week so far.
+    m_dateTree->RebuildTree(profileInt(kSetting, QStringLiteral("DateViewTerm"), QDate::currentDate().dayOfWeek()));
+    MigrateDefaultBoxes();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
@@ -247,6 +258,13 @@ void CMainFrame::CreatePanes()
     m_panes.list = new CBinderCtrl(m_binderHost.get(), m_wndDockBar);
     m_wndDockBar->setWidget(m_panes.list);
     connect(this, &CMainFrame::paperListChanged, m_panes.list, &CBinderCtrl::UpdateList);
+
+    // The date tree waits in the list dock for the date view; every change
+    // of the date index rebuilds it.
+    m_dateTree = new CBinderTreeCtrl(m_boxPanesHost.get(), m_wndDockBar);
+    m_dateTree->hide();
+    m_papers->GetDateIndex().SetChangeHandler([this] { m_dateTree->ScheduleRebuild(); });
+    m_hint = new CHintDlg(m_boxPanesHost.get(), this);
 }
 
 void CMainFrame::CreateMenus()
@@ -256,8 +274,10 @@ void CMainFrame::CreateMenus()
     m_views->RegisterCommands(m_commands);
     m_boxes->RegisterCommands(m_commands);
     m_backups->RegisterCommands(m_commands);
+    m_boxCommands->RegisterCommands(m_commands);
     m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("紙")),
                         {{QStringLiteral("最近使った紙"), RecentMenu::MenuLayout()}});
+    m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("箱")), BoxCommands::MenuLayout());
     m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("編")),
                         {{QStringLiteral("編集方法\tF5"), ViewSwitch::MenuLayout()}});
     m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("他")), {ID_BACKUP_BROWSER});
@@ -312,7 +332,27 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
 
 BOOL CMainFrame::OpenPath(const QString &path, BOOL bAsNewBox)
 {
-    return m_boxes->OpenPath(path, bAsNewBox);
+    return m_paths->OpenPath(path, bAsNewBox);
+}
+
+void CMainFrame::ShowFindDlg()
+{
+    m_findDialog.ShowFresh();
+}
+
+QDialog *CMainFrame::GetIndexDlg()
+{
+    return m_indexDialog.Get();
+}
+
+void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
+{
+    m_boxCommands->CreateDefaultBoxes(bTrashOnly);
+}
+
+void CMainFrame::MigrateDefaultBoxes()
+{
+    m_boxCommands->MigrateDefaultBoxes();
 }
 
 void CMainFrame::RefreshPaperList()
@@ -929,6 +969,8 @@ void CMainFrame::OnDestroy()
     m_timers.clear();
     m_boxes->StopWatchThread();
     m_papers->StopLoaderThreads();
+    m_findDialog.Destroy();
+    m_indexDialog.Destroy();
     // A closed frame is no longer there for a new start to hand over to.
     if (m_endpoint)
         m_endpoint->unregister();
@@ -1009,30 +1051,3 @@ void CMainFrame::BuildRssListPage(const QByteArray &) {}
 void CMainFrame::AddRecentToDateIndex() {}
 void CMainFrame::ShowLabelDialog() {}
 void CMainFrame::ShowOptionsDialog(int) {}
-
-void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
-{
-    const QString root = GetDataRoot(FALSE);
-    auto make = [&](int nameId, int color, COLORREF tray, int type, int edit, COLORREF keiko, int id) {
-        CTopic topic;
-        topic.SetName(LoadString(nameId));
-        topic.SetPath(root + QLatin1Char('/') + topic.GetName());
-        topic.SetColor(color);
-        topic.SetTrayColor(tray);
-        topic.SetType(type);
-        topic.SetEditColor(edit);
-        topic.SetKeikoColor(keiko);
-        topic.SetID(id);
-        if (type == 1) {
-            topic.SetFont(QStringLiteral("ＭＳ ゴシック"));
-            topic.SetFontSize(11);
-        }
-        if (!CreateFolderTree(topic.GetPath()))
-            Prompt::Warning(this, IDS_FOLDER_NOT_MADE);
-        AddTopic(topic);
-    };
-    if (!bTrashOnly)
-        make(IDS_STANDARD_BOX, 0, 0x00FF00, 0, 0, 0xC080FF, 1000);
-    make(IDS_TRASH_BOX, 10, 0x808080, 1, 9, 0x00FFFF, 2000);
-    SaveTopics();
-}

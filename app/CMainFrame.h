@@ -3,6 +3,7 @@
 #include "app/FrameContext.h"
 #include "app/FrameHost.h"
 #include "app/FrameSettings.h"
+#include "app/ModelessDialogSlot.h"
 #include "common/Messages.h"
 #include "common/WinTypes.h"
 #include "panes/CBinderCtrl.h"
@@ -23,7 +24,11 @@
 
 class BackupBrowser;
 class BinderHost;
+class BoxCommands;
+class BoxPanesHost;
 class BoxSwitch;
+class CBinderTreeCtrl;
+class CHintDlg;
 class BrowserHost;
 class CMainChild;
 class CWBParent;
@@ -32,6 +37,7 @@ class FrameStoreHost;
 class IpcEndpoint;
 class PaperRoad;
 class PaperStatus;
+class PathOpener;
 class QDockWidget;
 class RecentMenu;
 class StatusBarDummyParent;
@@ -85,6 +91,7 @@ public:
     // Ends the print tool and removes the last print file.
     BOOL ClosePrintTool(WindowId qorbin);
     void CreateDefaultBoxes(BOOL bTrashOnly);
+    void MigrateDefaultBoxes();
     void SyncFixedPhraseFile();
     void AddRecentToDateIndex();
     void ShowOptionsDialog(int page);
@@ -100,6 +107,12 @@ public:
     BOOL MovePapers(const QStringList &sources, const QString &folder, int boxId, BOOL copy, BOOL rename);
     int SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh);
     BOOL OpenPath(const QString &path, BOOL bAsNewBox);
+    // The find dialog, fresh at every call; the paper index popup, made on
+    // first use. Their makers are set by the parts that build them.
+    void ShowFindDlg();
+    QDialog *GetIndexDlg();
+    ModelessDialogSlot &FindDialogSlot() { return m_findDialog; }
+    ModelessDialogSlot &IndexDialogSlot() { return m_indexDialog; }
     void RefreshPaperList();
     BOOL OpenRecent(UINT id);
     BOOL SetViewMode(int mode);
@@ -112,6 +125,8 @@ public:
 
     PaperRoad &Papers() const { return *m_papers; }
     BoxSwitch &Boxes() const { return *m_boxes; }
+    PathOpener &Paths() const { return *m_paths; }
+    BoxCommands &BoxCommandsPart() const { return *m_boxCommands; }
     ViewSwitch &Views() const { return *m_views; }
     PaperStatus &Status() const { return *m_status; }
     CommandTable &Commands() { return m_commands; }
@@ -122,6 +137,9 @@ public:
     StatusBarDummyParent *StatusParent() const { return m_panes.statusParent; }
     CMainChild *MainChild() const { return m_panes.child; }
     CWBParent *MainHost() const { return m_panes.mainHost; }
+    // The date tree, which the list dock shows in the date view.
+    CBinderTreeCtrl *DateTree() const { return m_dateTree; }
+    CHintDlg *Hint() const { return m_hint; }
     WindowId windowId() const;
     QDockWidget *DockBar() const { return m_wndDockBar; }
     int DockBarWidth() const;
@@ -134,6 +152,15 @@ signals:
     // The frame has closed for good (not hidden for a fast start).
     void frameClosed();
     void paperListChanged(ListChange kind);
+    // The box tabs show the box list anew (box >= 0: brought into sight).
+    void boxTabsChanged(int box);
+    // The ancestor strip reads the open folder again.
+    void folderListChanged();
+    // The paper slider slides to the current paper.
+    void paperSliderToCurrent();
+    // The large buttons, the box tab strip and the view-switch tabs take
+    // these colours.
+    void interfaceColorsChanged(COLORREF big, COLORREF tray, COLORREF tab);
 
 protected:
     bool event(QEvent *event) override;
@@ -176,6 +203,13 @@ private:
     std::unique_ptr<PaperStatus> m_status;
     std::unique_ptr<RecentMenu> m_recentMenu;
     std::unique_ptr<BackupBrowser> m_backups;
+    std::unique_ptr<BoxPanesHost> m_boxPanesHost;
+    std::unique_ptr<PathOpener> m_paths;
+    std::unique_ptr<BoxCommands> m_boxCommands;
+    CBinderTreeCtrl *m_dateTree = nullptr;
+    CHintDlg *m_hint = nullptr;
+    ModelessDialogSlot m_findDialog{this};
+    ModelessDialogSlot m_indexDialog{this};
 
     QDockWidget *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

@@ -14,6 +14,7 @@ class CWBParent;
 class FrameHost;
 class IBrowserFrame;
 class PaperRoad;
+class PathOpener;
 class PaperStatus;
 class StatusBarDummyParent;
 class ViewSwitch;
@@ -37,6 +38,7 @@ struct FrameParts
     BoxSwitch *boxes = nullptr;
     ViewSwitch *views = nullptr;
     PaperStatus *status = nullptr;
+    PathOpener *paths = nullptr;
 };
 
 // What a part of the main frame works with: the store, the frame, its

@@ -12,9 +12,28 @@ enum CommandId : UINT {
     ID_RENAME = 33340,
 
     // The paper list and boxes
+    ID_NEXT_BOX = 5000,            // 箱を切り替え
+    ID_BOX_FORMAT = 32858,         // 箱の書式...
+    ID_NEW_BOX = 32988,            // 新しい箱を作る...
+    ID_REMOVE_BOX = 32989,         // 箱を捨てる
+    ID_OPEN_BOX_FOLDER = 32993,    // フォルダを開く
+    ID_PREVIOUS_BOX = 33068,
+    ID_INTERFACE_COLORS = 33131,   // 色彩の変更...
+    ID_EMPTY_TRASH = 33175,        // ゴミ箱を空にする
+    ID_DELETE_SUB_BOX = 33310,     // the open sub-box folder: 削除
+    ID_RENAME_SUB_BOX = 33312,     // the open sub-box folder: 名前を変更
+    ID_NEW_SUB_BOX = 33325,        // 小箱を作る
+    ID_CAPTURE_TARGET = 33333,     // この箱を取込先に指定
+    ID_CAPTURE_SETTINGS = 33335,   // 取り込みの設定...
+    ID_BOX_UP = 33336,
+    ID_BOX_DOWN = 33337,
+    ID_OPEN_SUB_BOX_FOLDER = 33339,
+    ID_ADD_AS_BOX = 33342,         // 箱に追加
     ID_UP_ONE_LEVEL = 33378,
+    ID_SCHEDULE_BOX = 33402,       // 予定表として使う
     ID_SCHEDULE_TERM = 33403,
     ID_REPAIR_BOX = 33405,
+    ID_MAKE_SUB_BOX = 33464,       // 小箱にする
 
     // The open paper's view (編集方法)
     ID_VIEW_MODE_VIEW = 33259,     // 見る

@@ -270,21 +270,8 @@ void CTitleChangeDlg::ApplyDefaultFormat(CTopic *box) const
         box->SetEditColor(__GetProfileInt(kDefault, QStringLiteral("EditColor"), 0));
         box->SetKeikoColor(COLORREF(__GetProfileInt(kDefault, QStringLiteral("KeikoColor"), 0xC080FF)));
     }
-    if (__GetProfileInt(kDefault, QStringLiteral("Enable"), 0)) {
-        QString font;
-        __GetProfileString(kDefault, QStringLiteral("Font"), font, QStringLiteral("ＭＳ ゴシック"));
-        box->SetFont(font);
-        box->SetEditColor(__GetProfileInt(kDefault, QStringLiteral("EditColor"), 0));
-        box->SetKeikoColor(COLORREF(__GetProfileInt(kDefault, QStringLiteral("KeikoColor"), 0xC080FF)));
-        box->SetFontSize(__GetProfileInt(kDefault, QStringLiteral("FontSize"), 14));
-        box->SetReturn(__GetProfileInt(kDefault, QStringLiteral("Return"), 1));
-        box->SetHeader(__GetProfileInt(kDefault, QStringLiteral("Header"), 1));
-        box->SetLineNum(__GetProfileInt(kDefault, QStringLiteral("LineNum"), 0));
-        box->SetEof(__GetProfileInt(kDefault, QStringLiteral("Eof"), 0));
-        box->SetSpace(__GetProfileInt(kDefault, QStringLiteral("Space"), 0));
-        box->SetSpaceHalf(__GetProfileInt(kDefault, QStringLiteral("SpaceHalf"), 0));
-        box->SetTab(__GetProfileInt(kDefault, QStringLiteral("Tab"), 0));
-    }
+    if (__GetProfileInt(kDefault, QStringLiteral("Enable"), 0))
+        CFolderSet::ReadDefaultFormat(*box);
     box->SetName(m_strName);
     box->SetPath(m_strPath);
     box->SetTrayColor(m_crTray);

@@ -194,6 +194,10 @@ public:
                           QList<FileOps::Result> *results = nullptr, QString *error = nullptr);
     // To the trash with recycle set, else for good (the user is asked).
     BOOL DeletePapers(const QStringList &paths, BOOL recycle);
+    // The same, and the label kept in the settings for a paper goes with
+    // the paper: only of those really deleted; a paper that stays (the user
+    // cancelled, it could not go) keeps its label. One result per path.
+    QList<FileOps::Result> DeletePapersAndLabels(const QStringList &paths, BOOL recycle);
     BOOL SetReadOnly(BOOL readOnly);
     BOOL IsReadOnly();
 
@@ -252,6 +256,8 @@ private:
     static QList<quint64> ReadArrangeKeys(const QString &folder);
     static QString ReadAttachmentList(const QString &folder);
     int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
+    // Drops the label the settings keep under a creation-time key.
+    static void ForgetLabel(const QString &key);
     // The form in which names are compared: case, width, kana type and
     // diacritics folded away.
     static QString FoldedName(const QString &name);

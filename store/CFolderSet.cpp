@@ -311,6 +311,23 @@ void CFolderSet::GetColorScheme(QString &name, int index, COLORREF &text, COLORR
     }
 }
 
+void CFolderSet::ReadDefaultFormat(CTopic &topic)
+{
+    const QString section = QStringLiteral("Tray\\Default");
+    VopaSet &set = VopaSet::instance();
+    topic.SetFont(set.getString(section, QStringLiteral("Font"), QStringLiteral("ＭＳ ゴシック")));
+    topic.SetEditColor(set.getInt(section, QStringLiteral("EditColor"), 0));
+    topic.SetKeikoColor(COLORREF(set.getInt(section, QStringLiteral("KeikoColor"), 0xC080FF)));
+    topic.SetFontSize(set.getInt(section, QStringLiteral("FontSize"), 14));
+    topic.SetReturn(set.getInt(section, QStringLiteral("Return"), 1));
+    topic.SetHeader(set.getInt(section, QStringLiteral("Header"), 1));
+    topic.SetLineNum(set.getInt(section, QStringLiteral("LineNum"), 0));
+    topic.SetEof(set.getInt(section, QStringLiteral("Eof"), 0));
+    topic.SetSpace(set.getInt(section, QStringLiteral("Space"), 0));
+    topic.SetSpaceHalf(set.getInt(section, QStringLiteral("SpaceHalf"), 0));
+    topic.SetTab(set.getInt(section, QStringLiteral("Tab"), 0));
+}
+
 QString CFolderSet::GetPaletteColorName(int index)
 {
     if (index < 0 || index > int(kPalette.size()))

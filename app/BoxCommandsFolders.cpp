@@ -126,11 +126,13 @@ void BoxCommands::OnBoxFormat()
         return;
     const int current = m_frame.boxes.GetCurSel();
     const QString oldFolder = box->GetPath();
-    const QString paper = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     CTopicOptionDlg dialog(m_host.Dialogs(), Window());
     dialog.SetTopic(*box);
     if (Prompt::Run(dialog) != QDialog::Accepted)
         return;
+    // Read after the dialog let go of the folder: the pending typing was
+    // saved then, and may have named the paper anew.
+    const QString paper = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     bool allTabs = false;
     const int trash = m_frame.boxes.FindTrashTopic();
     if (dialog.m_nType == CTopic::Trash && trash != -1 && trash != current) {
@@ -242,9 +244,10 @@ void BoxCommands::OnRenameSubBox()
     }
     if (name == QFileInfo(folder).fileName())
         return;
-    const QString paper = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const int current = m_frame.boxes.GetCurSel();
     m_host.Dialogs()->LetGoOfFolder();
+    // Read after the pending typing was saved, which may have named it anew.
+    const QString paper = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const FileOps::Result renamed = FileOps::rename(folder, newPath);
     if (!renamed.done()) {
         Prompt::Warning(Window(), renamed.error);

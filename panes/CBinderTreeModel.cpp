@@ -86,15 +86,32 @@ QString CBinderTreeModel::DayLabel(const QString &key, QString format)
     return format;
 }
 
-int CBinderTreeModel::GetWeekIndex(const QString &key, const QDateTime &now)
+namespace {
+
+// The Sundays that end the weeks before this one, newest first, as keys.
+std::array<QString, 6> weekEnds(const QDateTime &now)
 {
-    const int weekday = now.date().dayOfWeek(); // Monday 1 .. Sunday 7
-    const QDate lastSunday = now.date().addDays(-weekday);
+    const QDate lastSunday = now.date().addDays(-now.date().dayOfWeek()); // Monday 1 .. Sunday 7
+    std::array<QString, 6> ends;
+    for (int weeks = 0; weeks <= 5; ++weeks)
+        ends[size_t(weeks)] = lastSunday.addDays(-7 * weeks).toString(kDayFormat);
+    return ends;
+}
+
+int weekOf(const QString &key, const std::array<QString, 6> &ends)
+{
     for (int weeks = 0; weeks <= 5; ++weeks) {
-        if (key > lastSunday.addDays(-7 * weeks).toString(kDayFormat))
+        if (key > ends[size_t(weeks)])
             return weeks;
     }
     return 6;
+}
+
+} // namespace
+
+int CBinderTreeModel::GetWeekIndex(const QString &key, const QDateTime &now)
+{
+    return weekOf(key, weekEnds(now));
 }
 
 bool CBinderTreeModel::IsShownKind(const QString &ext)
@@ -119,6 +136,17 @@ void CBinderTreeModel::Rebuild(int days, const QDateTime &now)
     const QString oldest = now.addSecs(-qint64(history) * 86400).toString(kDayFormat);
     const auto &map = m_frame->TreeDateIndex().map();
     const QString last = map.empty() ? QString() : map.rbegin()->first;
+    const std::array<QString, 6> ends = weekEnds(now);
+    // Whether an extension is shown, asked once per extension.
+    std::vector<std::pair<QString, bool>> kinds;
+    const auto shown = [&kinds](QStringView ext) {
+        for (const auto &[known, isShown] : kinds) {
+            if (known == ext)
+                return isShown;
+        }
+        kinds.emplace_back(ext.toString(), IsShownKind(ext.toString()));
+        return kinds.back().second;
+    };
     for (const auto &[key, entries] : map) {
         if (key.isEmpty() || key.left(4).toInt() < 1900 || key.mid(4, 2).toInt() < 1 || key.right(2).toInt() < 1)
             continue;
@@ -127,9 +155,9 @@ void CBinderTreeModel::Rebuild(int days, const QDateTime &now)
         Day day;
         day.key = key;
         day.text = QStringLiteral("%1 - %2").arg(DayLabel(key, format)).arg(entries.size());
-        day.week = GetWeekIndex(key, now);
+        day.week = weekOf(key, ends);
         for (int i = int(entries.size()) - 1; i >= 0; --i) {
-            if (IsShownKind(entries[size_t(i)].Ext()))
+            if (shown(entries[size_t(i)].ExtView()))
                 day.positions.push_back(i);
         }
         if (key == last)

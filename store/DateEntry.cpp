@@ -63,9 +63,14 @@ QString DateEntry::Title() const
 
 QString DateEntry::Ext() const
 {
-    const QString name = FileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot) : QString();
+    return ExtView().toString();
+}
+
+QStringView DateEntry::ExtView() const
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash + 1 ? QStringView(path).sliced(dot) : QStringView();
 }
 
 QString DateEntry::Text(const QString &boxName) const

@@ -31,6 +31,8 @@ struct DateEntry
     // The file name's extension with its dot; empty when it has none (a
     // leading dot starts no extension).
     QString Ext() const;
+    // The same as a view into path.
+    QStringView ExtView() const;
 
     // The text form with the box called boxName.
     QString Text(const QString &boxName) const;

@@ -15,21 +15,6 @@
 #include "store/CTopic.h"
 
 #include <QFileInfo>
-#include <QStorageInfo>
-
-namespace {
-
-// A folder's own name; the root's is the name of its file system.
-QString boxNameOf(const QString &folder)
-{
-    const QString name = QFileInfo(folder).fileName();
-    if (!name.isEmpty())
-        return name;
-    const QString shown = QStorageInfo(folder).displayName();
-    return shown.isEmpty() ? folder : shown;
-}
-
-} // namespace
 
 PathOpener::PathOpener(const FrameContext &frame, BoxHost &host)
     : m_frame(frame)
@@ -75,7 +60,7 @@ BOOL PathOpener::OpenPath(const QString &pathIn, BOOL bAsNewBox)
         return Missing();
     }
     const QString folder = isFolder ? path : info.path();
-    const QString name = boxNameOf(folder);
+    const QString name = BoxFolderRules::BoxNameOf(folder);
     const BoxChoice choice = BoxChoice::Choose(m_frame.boxes, folder, !isFolder, isFolder && bAsNewBox);
     CTopic *box = m_frame.boxes.GetTopic(choice.box);
     if (!box) {

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStorageInfo>
 
 #include <array>
 
@@ -178,10 +177,7 @@ void CTitleChangeDlg::OnChooseFolder()
         return;
     UpdateData(true);
     m_strPath = BoxFolderRules::Normalized(folder);
-    const QString name = QFileInfo(m_strPath).fileName();
-    m_strName = !name.isEmpty() ? name : QStorageInfo(m_strPath).displayName();
-    if (m_strName.isEmpty())
-        m_strName = m_strPath;
+    m_strName = BoxFolderRules::BoxNameOf(m_strPath);
     m_bFolderChosen = 1;
     UpdateData(false);
 }

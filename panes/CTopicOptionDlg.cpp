@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStorageInfo>
 
 namespace {
 
@@ -454,8 +453,7 @@ void CTopicOptionDlg::OnChooseFolder()
         return;
     UpdateData(true);
     m_strPath = BoxFolderRules::Normalized(folder);
-    const QString name = QFileInfo(m_strPath).fileName();
-    m_strName = !name.isEmpty() ? name : QStorageInfo(m_strPath).displayName();
+    m_strName = BoxFolderRules::BoxNameOf(m_strPath);
     m_bPathFixed = 1;
     m_strOrigPath.clear();
     UpdateData(false);

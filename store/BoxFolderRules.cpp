@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,6 +42,15 @@ QString BoxFolderRules::ParentWithinBox(const QString &current, const QString &b
 {
     const QString parent = QFileInfo(Normalized(current)).path();
     return IsStrictlyInside(current, box) && IsStrictlyInside(parent, box) ? parent : QString();
+}
+
+QString BoxFolderRules::BoxNameOf(const QString &folder)
+{
+    const QString name = QFileInfo(Normalized(folder)).fileName();
+    if (!name.isEmpty())
+        return name;
+    const QString shown = QStorageInfo(Normalized(folder)).displayName();
+    return shown.isEmpty() ? Normalized(folder) : shown;
 }
 
 QString BoxFolderRules::WithoutTrailingSpace(QString text)

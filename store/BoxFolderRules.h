@@ -22,6 +22,9 @@ public:
     // when current is the box folder or lies right in it.
     static QString ParentWithinBox(const QString &current, const QString &box);
 
+    // The name a box of folder gets: the folder's own name; the root's is
+    // the name of its file system.
+    static QString BoxNameOf(const QString &folder);
     // text without the white space at its end.
     static QString WithoutTrailingSpace(QString text);
     // Whether path is too long to keep: limit ANSI (CP932) bytes with

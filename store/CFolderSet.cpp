@@ -75,6 +75,18 @@ COLORREF randomSchemeColor(bool dark)
     return HLStoRGB(WORD(hue), WORD(lum), WORD(sat));
 }
 
+// The marks the editor shows for a box: ruler, line numbers, end mark and
+// the three kinds of white space.
+void readMarks(VopaSet &set, const QString &section, CTopic &topic)
+{
+    topic.SetHeader(set.getInt(section, QStringLiteral("Header"), 1));
+    topic.SetLineNum(set.getInt(section, QStringLiteral("LineNum"), 0));
+    topic.SetEof(set.getInt(section, QStringLiteral("Eof"), 0));
+    topic.SetSpace(set.getInt(section, QStringLiteral("Space"), 0));
+    topic.SetSpaceHalf(set.getInt(section, QStringLiteral("SpaceHalf"), 0));
+    topic.SetTab(set.getInt(section, QStringLiteral("Tab"), 0));
+}
+
 QString withoutOneTrailingSeparator(QString path)
 {
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -184,12 +196,7 @@ bool CFolderSet::ReadTopic(int section, CTopic &topic)
     topic.SetID(set.getInt(name, QStringLiteral("ID"), -1));
     topic.SetSort(set.getInt(name, QStringLiteral("Sort"), 0));
     topic.SetSchedule(set.getInt(name, QStringLiteral("Schedule"), 0));
-    topic.SetHeader(set.getInt(name, QStringLiteral("Header"), 1));
-    topic.SetLineNum(set.getInt(name, QStringLiteral("LineNum"), 0));
-    topic.SetEof(set.getInt(name, QStringLiteral("Eof"), 0));
-    topic.SetSpace(set.getInt(name, QStringLiteral("Space"), 0));
-    topic.SetSpaceHalf(set.getInt(name, QStringLiteral("SpaceHalf"), 0));
-    topic.SetTab(set.getInt(name, QStringLiteral("Tab"), 0));
+    readMarks(set, name, topic);
     topic.SetEditColor(set.getInt(name, QStringLiteral("EditColor"), 0));
     topic.SetReturn(set.getInt(name, QStringLiteral("Return"), 0));
     topic.SetKeikoColor(COLORREF(set.getInt(name, QStringLiteral("KeikoColor"), 0xC080FF)));
@@ -320,12 +327,7 @@ void CFolderSet::ReadDefaultFormat(CTopic &topic)
     topic.SetKeikoColor(COLORREF(set.getInt(section, QStringLiteral("KeikoColor"), 0xC080FF)));
     topic.SetFontSize(set.getInt(section, QStringLiteral("FontSize"), 14));
     topic.SetReturn(set.getInt(section, QStringLiteral("Return"), 1));
-    topic.SetHeader(set.getInt(section, QStringLiteral("Header"), 1));
-    topic.SetLineNum(set.getInt(section, QStringLiteral("LineNum"), 0));
-    topic.SetEof(set.getInt(section, QStringLiteral("Eof"), 0));
-    topic.SetSpace(set.getInt(section, QStringLiteral("Space"), 0));
-    topic.SetSpaceHalf(set.getInt(section, QStringLiteral("SpaceHalf"), 0));
-    topic.SetTab(set.getInt(section, QStringLiteral("Tab"), 0));
+    readMarks(set, section, topic);
 }
 
 QString CFolderSet::GetPaletteColorName(int index)

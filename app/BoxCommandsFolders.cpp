@@ -154,6 +154,7 @@ void BoxCommands::OnBoxFormat()
     }
     m_host.RedrawBoxTabs(allTabs ? -1 : current);
     m_frame.host.PaperListChanged(ListChange::NewCountShown);
+    m_host.RefreshFolderList();
     m_frame.boxes.SaveTopics();
 }
 

@@ -327,39 +327,6 @@ void BoxSwitch::OnTagChanged(int tag)
     m_frame.host.PaperListChanged(ListChange::NewCountShown);
 }
 
-BOOL BoxSwitch::OpenPath(const QString &path, BOOL)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return FALSE;
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    for (int box = 0; box < m_frame.boxes.GetCount(); ++box) {
-        const CTopic *topic = m_frame.boxes.GetTopic(box);
-        if (!topic || QDir(topic->GetPath()).absolutePath() != folder)
-            continue;
-        SelectBox(box, 0, 0, 1, 1);
-        if (!info.isDir())
-            Papers().OpenPaper(m_frame.files.FindPaper(info.absoluteFilePath()), TRUE, FALSE);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-bool BoxSwitch::HasBoxFor(const QString &path)
-{
-    const QString target = QDir::cleanPath(path);
-    for (int box = 0; box < m_frame.boxes.GetCount(); ++box) {
-        const CTopic *topic = m_frame.boxes.GetTopic(box);
-        if (!topic)
-            continue;
-        const QString folder = QDir::cleanPath(topic->GetPath());
-        // Whole components: "/a/Box" does not hold "/a/Boxes".
-        if (target == folder || target.startsWith(folder + QLatin1Char('/')))
-            return true;
-    }
-    return false;
-}
-
 void BoxSwitch::RefreshPaperList()
 {
     const bool newPaper = m_frame.files.IsNewPaper();

@@ -27,12 +27,6 @@ public:
 
     int SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh);
     void ApplyBoxFormat(int box, BOOL bRedraw);
-    // A path as a paper of its box, or a folder as its box; FALSE when no
-    // box holds it. What it does beyond choosing the box and the paper comes
-    // with the paper commands.
-    BOOL OpenPath(const QString &path, BOOL bAsNewBox);
-    // Whether a box already holds path (its folder or one below it).
-    bool HasBoxFor(const QString &path);
     // Reads the box again after the schedule term changed, keeping the open
     // paper selected while it is still listed.
     void RefreshPaperList();

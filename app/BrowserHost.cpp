@@ -1,6 +1,6 @@
 #include "app/BrowserHost.h"
 
-#include "app/BoxSwitch.h"
+#include "app/PathOpener.h"
 #include "app/CMainFrame.h"
 #include "app/FrameSettings.h"
 #include "app/PaperRoad.h"
@@ -102,7 +102,7 @@ bool BrowserHost::OpenPath(const QString &path, bool asNewBox)
 
 bool BrowserHost::HasBoxFor(const QString &path)
 {
-    return m_frame.Boxes().HasBoxFor(path);
+    return m_frame.Paths().HasBoxFor(path);
 }
 
 void BrowserHost::NewPaper(bool updateList, bool focus)

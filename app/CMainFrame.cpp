@@ -2,7 +2,9 @@
 
 #include "app/BackupBrowser.h"
 #include "app/BinderHost.h"
+#include "app/BoxCommands.h"
 #include "app/BoxPaneHost.h"
+#include "app/BoxPanesHost.h"
 #include "app/BoxSwitch.h"
 #include "app/BrowserHost.h"
 #include "app/CIVApp.h"
@@ -17,6 +19,7 @@
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
 #include "app/PaperStrips.h"
+#include "app/PathOpener.h"
 #include "app/RecentMenu.h"
 #include "app/StartupCommand.h"
 #include "app/TagProgramLink.h"
@@ -34,8 +37,10 @@
 #include "editors/CWBParent.h"
 #include "editors/CWebBrowser.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CBinderTreeCtrl.h"
 #include "panes/CCloseBtn.h"
 #include "panes/CFileMoveDlg.h"
+#include "panes/CHintDlg.h"
 #include "panes/CMyDockBar.h"
 #include "panes/CRankBox.h"
 #include "panes/CTopicBox.h"
@@ -163,6 +168,9 @@ CMainFrame::CMainFrame()
     m_status = std::make_unique<PaperStatus>(context);
     m_recentMenu = std::make_unique<RecentMenu>(context);
     m_backups = std::make_unique<BackupBrowser>(*this, *this, *this, this);
+    m_boxPanesHost = std::make_unique<BoxPanesHost>(*this);
+    m_paths = std::make_unique<PathOpener>(context, *m_boxPanesHost);
+    m_boxCommands = std::make_unique<BoxCommands>(context, *m_boxPanesHost);
     m_window = std::make_unique<WindowState>(context, m_bNoLayoutSave);
     m_viewCommands = std::make_unique<ViewCommands>(context);
     m_paperCommands = std::make_unique<PaperCommands>(context, [this] { CreateDefaultBoxes(TRUE); });
@@ -170,7 +178,7 @@ CMainFrame::CMainFrame()
     m_strips = std::make_unique<PaperStrips>(context, m_commands);
     m_options = std::make_unique<OptionsHandOff>(context);
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
-               m_viewCommands.get(), m_paperCommands.get(), m_listCommands.get(), m_strips.get()};
+               m_viewCommands.get(), m_paperCommands.get(), m_listCommands.get(), m_strips.get(), m_paths.get()};
     new FrameDropTarget(this, *m_paperCommands);
     // The paper number and the strips follow the list's current paper.
     connect(this, &CMainFrame::paperListChanged, this, [this] {
@@ -237,6 +245,9 @@ bool CMainFrame::Create()
 
     if (profileInt(kOption, QStringLiteral("Rennowdate"), 1))
         SetTimer(FrameHost::kDateTimer, 60000);
+    // The date tree's first term is the days of this week so far.
+    m_dateTree->RebuildTree(profileInt(kSetting, QStringLiteral("DateViewTerm"), QDate::currentDate().dayOfWeek()));
+    MigrateDefaultBoxes();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
@@ -276,6 +287,13 @@ void CMainFrame::CreatePanes()
     // The paper list lives in the docking pane.
     m_panes.list = new CBinderCtrl(m_binderHost.get(), m_wndDockBar);
     connect(this, &CMainFrame::paperListChanged, m_panes.list, &CBinderCtrl::UpdateList);
+
+    // The date tree waits in the list dock for the date view; every change
+    // of the date index rebuilds it.
+    m_dateTree = new CBinderTreeCtrl(m_boxPanesHost.get(), m_wndDockBar);
+    m_dateTree->hide();
+    m_papers->GetDateIndex().SetChangeHandler([this] { m_dateTree->ScheduleRebuild(); });
+    m_hint = new CHintDlg(m_boxPanesHost.get(), this);
     CreateBoxPanes(child);
 }
 
@@ -319,6 +337,7 @@ void CMainFrame::CreateMenus()
     m_paperCommands->RegisterCommands(m_commands);
     m_listCommands->RegisterCommands(m_commands);
     m_strips->RegisterCommands(m_commands);
+    m_boxCommands->RegisterCommands(m_commands);
     m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                                       [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
     m_menus.Build(menuBar(), m_commands);
@@ -373,7 +392,27 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
 
 BOOL CMainFrame::OpenPath(const QString &path, BOOL bAsNewBox)
 {
-    return m_boxes->OpenPath(path, bAsNewBox);
+    return m_paths->OpenPath(path, bAsNewBox);
+}
+
+void CMainFrame::ShowFindDlg()
+{
+    m_findDialog.ShowFresh();
+}
+
+QDialog *CMainFrame::GetIndexDlg()
+{
+    return m_indexDialog.Get();
+}
+
+void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
+{
+    m_boxCommands->CreateDefaultBoxes(bTrashOnly);
+}
+
+void CMainFrame::MigrateDefaultBoxes()
+{
+    m_boxCommands->MigrateDefaultBoxes();
 }
 
 void CMainFrame::RefreshPaperList()
@@ -920,6 +959,8 @@ void CMainFrame::OnDestroy()
     m_timers.clear();
     m_boxes->StopWatchThread();
     m_papers->StopLoaderThreads();
+    m_findDialog.Destroy();
+    m_indexDialog.Destroy();
     // A closed frame is no longer there for a new start to hand over to.
     if (m_endpoint)
         m_endpoint->unregister();
@@ -1001,30 +1042,3 @@ void CMainFrame::AddRecentToDateIndex()
 }
 
 void CMainFrame::ShowOptionsDialog(int) {}
-
-void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
-{
-    const QString root = GetDataRoot(FALSE);
-    auto make = [&](int nameId, int color, COLORREF tray, int type, int edit, COLORREF keiko, int id) {
-        CTopic topic;
-        topic.SetName(LoadString(nameId));
-        topic.SetPath(root + QLatin1Char('/') + topic.GetName());
-        topic.SetColor(color);
-        topic.SetTrayColor(tray);
-        topic.SetType(type);
-        topic.SetEditColor(edit);
-        topic.SetKeikoColor(keiko);
-        topic.SetID(id);
-        if (type == 1) {
-            topic.SetFont(QStringLiteral("ＭＳ ゴシック"));
-            topic.SetFontSize(11);
-        }
-        if (!CreateFolderTree(topic.GetPath()))
-            Prompt::Warning(this, IDS_FOLDER_NOT_MADE);
-        AddTopic(topic);
-    };
-    if (!bTrashOnly)
-        make(IDS_STANDARD_BOX, 0, 0x00FF00, 0, 0, 0xC080FF, 1000);
-    make(IDS_TRASH_BOX, 10, 0x808080, 1, 9, 0x00FFFF, 2000);
-    SaveTopics();
-}

@@ -4,6 +4,7 @@
 #include "app/FrameHost.h"
 #include "app/FrameMenus.h"
 #include "app/FrameSettings.h"
+#include "app/ModelessDialogSlot.h"
 #include "common/Messages.h"
 #include "common/WinTypes.h"
 #include "panes/CBinderCtrl.h"
@@ -27,7 +28,11 @@ class BackupBrowser;
 class CDropRoadHost;
 class BinderHost;
 class BoxPaneHost;
+class BoxCommands;
+class BoxPanesHost;
 class BoxSwitch;
+class CBinderTreeCtrl;
+class CHintDlg;
 class BrowserHost;
 class CMainChild;
 class CMyDockBar;
@@ -44,6 +49,7 @@ class PaperCommands;
 class PaperRoad;
 class PaperStatus;
 class PaperStrips;
+class PathOpener;
 class QDockWidget;
 class RecentMenu;
 class StatusBarDummyParent;
@@ -96,6 +102,7 @@ public:
     // Ends the print tool and removes the last print file.
     BOOL ClosePrintTool(WindowId qorbin);
     void CreateDefaultBoxes(BOOL bTrashOnly);
+    void MigrateDefaultBoxes();
     void SyncFixedPhraseFile();
     void AddRecentToDateIndex();
     void ShowOptionsDialog(int page);
@@ -111,6 +118,12 @@ public:
     BOOL MovePapers(const QStringList &sources, const QString &folder, int boxId, BOOL copy, BOOL rename);
     int SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh);
     BOOL OpenPath(const QString &path, BOOL bAsNewBox);
+    // The find dialog, fresh at every call; the paper index popup, made on
+    // first use. Their makers are set by the parts that build them.
+    void ShowFindDlg();
+    QDialog *GetIndexDlg();
+    ModelessDialogSlot &FindDialogSlot() { return m_findDialog; }
+    ModelessDialogSlot &IndexDialogSlot() { return m_indexDialog; }
     void RefreshPaperList();
     BOOL OpenRecent(UINT id);
     BOOL SetViewMode(int mode);
@@ -125,6 +138,8 @@ public:
 
     PaperRoad &Papers() const { return *m_papers; }
     BoxSwitch &Boxes() const { return *m_boxes; }
+    PathOpener &Paths() const { return *m_paths; }
+    BoxCommands &BoxCommandsPart() const { return *m_boxCommands; }
     ViewSwitch &Views() const { return *m_views; }
     PaperStatus &Status() const { return *m_status; }
     WindowState &WindowStates() const { return *m_window; }
@@ -149,6 +164,9 @@ public:
     CRankBox *Strip() const { return m_panes.strip; }
     CMyDockBar *ListDock() const { return m_panes.dock; }
     CDropRoadHost &Drops();
+    // The date tree, which the list dock shows in the date view.
+    CBinderTreeCtrl *DateTree() const { return m_dateTree; }
+    CHintDlg *Hint() const { return m_hint; }
     WindowId windowId() const;
     QDockWidget *DockBar() const { return m_wndDockBar; }
     // The list dock moves and floats; it has a close button only where
@@ -168,6 +186,15 @@ signals:
     // The frame has closed for good (not hidden for a fast start).
     void frameClosed();
     void paperListChanged(ListChange kind);
+    // The box tabs show the box list anew (box >= 0: brought into sight).
+    void boxTabsChanged(int box);
+    // The ancestor strip reads the open folder again.
+    void folderListChanged();
+    // The paper slider slides to the current paper.
+    void paperSliderToCurrent();
+    // The large buttons, the box tab strip and the view-switch tabs take
+    // these colours.
+    void interfaceColorsChanged(COLORREF big, COLORREF tray, COLORREF tab);
 
 protected:
     bool event(QEvent *event) override;
@@ -220,6 +247,13 @@ private:
     std::unique_ptr<PaperStrips> m_strips;
     std::unique_ptr<OptionsHandOff> m_options;
     FrameMenus m_menus;
+    std::unique_ptr<BoxPanesHost> m_boxPanesHost;
+    std::unique_ptr<PathOpener> m_paths;
+    std::unique_ptr<BoxCommands> m_boxCommands;
+    CBinderTreeCtrl *m_dateTree = nullptr;
+    CHintDlg *m_hint = nullptr;
+    ModelessDialogSlot m_findDialog{this};
+    ModelessDialogSlot m_indexDialog{this};
 
     CMyDockBar *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

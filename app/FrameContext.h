@@ -22,6 +22,7 @@ class IBrowserFrame;
 class ListCommands;
 class PaperCommands;
 class PaperRoad;
+class PathOpener;
 class PaperStatus;
 class PaperStrips;
 class QWidget;
@@ -64,6 +65,7 @@ struct FrameParts
     PaperCommands *paperCommands = nullptr;
     ListCommands *listCommands = nullptr;
     PaperStrips *strips = nullptr;
+    PathOpener *paths = nullptr;
 };
 
 // What a part of the main frame works with: the store, the frame, its

@@ -47,8 +47,9 @@ QList<Item> searchMenu()
 
 QList<Item> boxMenu()
 {
-    return {ID_NEW_BOX,   ID_BOX_FORMAT,  ID_REMOVE_BOX,   kSeparator,      ID_NEXT_BOX,   ID_OPEN_FOLDER,
-            ID_UP_ONE_LEVEL, ID_NEW_SUB_BOX, kSeparator,   ID_NEWEST_PAPER, ID_SCHEDULE_BOX, ID_EMPTY_TRASH};
+    return {ID_NEW_BOX,      ID_BOX_FORMAT,  ID_REMOVE_BOX,   kSeparator,      ID_NEXT_BOX,
+            ID_OPEN_FOLDER,  ID_UP_ONE_LEVEL, ID_NEW_SUB_BOX, ID_MAKE_SUB_BOX, kSeparator,
+            ID_NEWEST_PAPER, ID_TAKE_INTO_BOX, ID_SCHEDULE_BOX, ID_EMPTY_TRASH};
 }
 
 QList<Item> otherMenu()
@@ -89,8 +90,6 @@ void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 const QList<FrameMenus::Reserved> &FrameMenus::ReservedCommands()
 {
     static const QList<Reserved> reserved = {
-        // The move dialog of the paper list's drag and drop.
-        {ID_MOVE_PAPER, "他へ移す...\tCtrl+M"},
         // Find and replace.
         {ID_FIND, "探す...\tCtrl+F"},
         {ID_REPLACE, "置き換え...\tCtrl+H"},
@@ -98,21 +97,9 @@ const QList<FrameMenus::Reserved> &FrameMenus::ReservedCommands()
         {ID_PRINT, "印刷...\tCtrl+P"},
         {ID_CONVERT_SELECTED, "選択中のファイルを変換"},
         {ID_CONVERT_BOX, "箱内のファイルの一括変換"},
-        // The interface colours and the options dialog.
-        {ID_INTERFACE_COLORS, "色彩の変更..."},
-        {ID_CAPTURE_OPTIONS, "取り込みの設定..."},
+        // The options dialog.
         {ID_DATE_OPTIONS, "日付の設定..."},
         {ID_OPTIONS, "動作設定..."},
-        // The box commands and dialogs.
-        {ID_NEW_BOX, "新しい箱を作る..."},
-        {ID_BOX_FORMAT, "箱の書式..."},
-        {ID_REMOVE_BOX, "箱を捨てる"},
-        {ID_NEXT_BOX, "箱を切り替え\tF2"},
-        {ID_OPEN_FOLDER, "フォルダを開く\tF6"},
-        {ID_UP_ONE_LEVEL, "上の階層へ\tShift+BS,Alt+←"},
-        {ID_NEW_SUB_BOX, "小箱を作る"},
-        {ID_SCHEDULE_BOX, "予定表として使う"},
-        {ID_EMPTY_TRASH, "ゴミ箱を空にする"},
         // The editor's commands.
         {ID_EDIT_UNDO, "元に戻す\tCtrl+Z"},
         {ID_EDIT_REDO, "やり直す\tCtrl+Y"},

@@ -17,6 +17,8 @@ struct FrameSettings
     int m_bAttachShown = 0;
     // The link list stands in place of the paper list.
     int m_bLinkBoxMode = 0;
+    // The date view stands in place of the paper list.
+    int m_bDateView = 0;
 
     // The options as the settings hold them now (IncTitle and TopMost are
     // read when the window is made).

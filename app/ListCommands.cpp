@@ -245,7 +245,6 @@ void ListCommands::AddRecentToDateIndex()
     if (tray == 0 || type == kTrashType)
         return;
     DateIndex &index = m_frame.parts.papers->GetDateIndex();
-    QString entry;
-    if (index.MakeDateEntry(folder + QLatin1Char('/') + name, entry, tray - 1))
-        index.Add(DateIndex::DayKey(m_frame.files.Now()), entry);
+    if (const std::optional<DateEntry> entry = index.MakeDateEntry(folder + QLatin1Char('/') + name, tray - 1))
+        index.Add(DateIndex::DayKey(m_frame.files.Now()), *entry);
 }

@@ -10,6 +10,7 @@
 #include "app/FrameHost.h"
 #include "app/FrameSettings.h"
 #include "app/PaperRoad.h"
+#include "app/PathOpener.h"
 #include "app/ViewCommands.h"
 #include "app/WaitUnlockThread.h"
 #include "common/CommandIds.h"
@@ -202,7 +203,7 @@ void PaperCommands::ClearPaperView()
 void PaperCommands::OpenPaperBefore()
 {
     LeaveLinkList();
-    m_frame.parts.boxes->OpenPath(m_frame.parts.papers->m_strPathBefore, FALSE);
+    m_frame.parts.paths->OpenPath(m_frame.parts.papers->m_strPathBefore, FALSE);
     CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_RECENT));
     m_frame.host.FocusPaperView();
 }

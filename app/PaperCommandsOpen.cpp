@@ -9,6 +9,7 @@
 #include "app/CIVApp.h"
 #include "app/FrameHost.h"
 #include "app/PaperRoad.h"
+#include "app/PathOpener.h"
 #include "app/WaitUnlockThread.h"
 #include "common/Messages.h"
 #include "common/Names.h"
@@ -116,7 +117,7 @@ BOOL PaperCommands::OpenChosenFile(const QString &file, bool intoBox)
         m_frame.recent.AddRecent(path, -1);
         FileUnderToday(path);
     }
-    if (!m_frame.parts.boxes->OpenPath(path, FALSE))
+    if (!m_frame.parts.paths->OpenPath(path, FALSE))
         return FALSE;
     m_frame.host.FocusPaperView();
     if (!intoBox)
@@ -128,9 +129,10 @@ void PaperCommands::FileUnderToday(const QString &path)
 {
     DateIndex &index = m_frame.parts.papers->GetDateIndex();
     const QString key = DateIndex::DayKeyOfFile(path);
-    QString entry;
-    if (!key.isEmpty() && index.MakeDateEntry(path, entry, -1))
-        index.Add(key, entry);
+    if (key.isEmpty())
+        return;
+    if (const std::optional<DateEntry> entry = index.MakeDateEntry(path, -1))
+        index.Add(key, *entry);
 }
 
 // ---- drops and pastes ---------------------------------------------------------------------
@@ -147,7 +149,7 @@ void PaperCommands::OnDropFiles(const QStringList &paths)
         CIVApp::StartProgram(VopaNames::kVopaProgram, {path});
         return;
     }
-    m_frame.parts.boxes->OpenPath(path, TRUE);
+    m_frame.parts.paths->OpenPath(path, TRUE);
     if (!QFileInfo(path).isFile())
         return;
     const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);

@@ -6,6 +6,7 @@
 
 #include "app/BackupBrowser.h"
 #include "app/BoxSwitch.h"
+#include "app/PathOpener.h"
 #include "app/CCharsetCheckDlg.h"
 #include "app/CIVApp.h"
 #include "app/FileLinkScanThread.h"
@@ -233,7 +234,7 @@ void PaperRoad::RunDeferredAction(LPARAM block)
         OpenPaper(action.nArg1, action.nArg2, action.nArg3);
         break;
     case DEFERREDACTION::OpenPath:
-        m_frame.parts.boxes->OpenPath(action.szPath1, action.nArg1);
+        m_frame.parts.paths->OpenPath(action.szPath1, action.nArg1);
         break;
     case DEFERREDACTION::Rename:
         DeferredRename(action.szPath1, action.szPath2);

@@ -55,16 +55,14 @@ int PaperRoad::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
 
     // The date entry is worked out while the file is still in its place,
     // and changed only once it has really gone.
-    QString key, movedEntry, addKey;
+    QString key, addKey;
+    std::optional<DateEntry> movedEntry;
     const bool filed = m_dateIndex.FindDateKey(source, key);
     if (filed) {
-        m_dateIndex.MoveDateEntry(key, source, folder, box, movedEntry);
-        if (movedEntry != DateIndex::TrashMarker())
-            addKey = key;
-    } else if (target->GetType() == 0 && m_dateIndex.MakeDateEntry(source, movedEntry, -1)) {
-        const QString relative = DateIndex::MakeBoxRelativePath(folder + QLatin1Char('/') + m_frame.files.GetFileNamePart(source),
-                                                                *target);
-        movedEntry = movedEntry.left(movedEntry.lastIndexOf(QLatin1Char(',')) + 1) + relative;
+        movedEntry = m_dateIndex.MoveDateEntry(key, source, folder, box);
+        addKey = key;
+    } else if (target->GetType() == CTopic::Ordinary) {
+        movedEntry = m_dateIndex.MakeDateEntryAs(source, folder + QLatin1Char('/') + CFileSet::GetFileNamePart(source), box);
         addKey = DateIndex::DayKeyOfFile(source);
     }
 
@@ -77,8 +75,11 @@ int PaperRoad::MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision)
         return 0;
     }
 
-    if (!addKey.isEmpty() && !movedEntry.isEmpty())
-        m_dateIndex.Add(addKey, movedEntry);
+    // The entry follows the file to the name it really got.
+    if (movedEntry && !results.isEmpty() && results.first().done())
+        movedEntry->path = DateIndex::PathInBox(results.first().target, *target);
+    if (!addKey.isEmpty() && movedEntry && !movedEntry->path.isEmpty())
+        m_dateIndex.Add(addKey, *movedEntry);
     if (filed && !bCopy)
         m_dateIndex.RemoveDateEntry(key, source);
     if (!bCopy) {

@@ -5,6 +5,7 @@
 #include "app/PaperRoad.h"
 
 #include "app/BoxSwitch.h"
+#include "app/PathOpener.h"
 #include "app/FrameHost.h"
 #include "app/FrameSettings.h"
 #include "common/FileTime.h"
@@ -191,7 +192,7 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
         // below the heading written first: only the heading is lost.
         if (paper && !placeholder) {
             SaveInPlace();
-            m_frame.parts.boxes->OpenPath(naming.oldPath, FALSE);
+            m_frame.parts.paths->OpenPath(naming.oldPath, FALSE);
         }
         return 0;
     }

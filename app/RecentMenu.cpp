@@ -1,6 +1,6 @@
 #include "app/RecentMenu.h"
 
-#include "app/BoxSwitch.h"
+#include "app/PathOpener.h"
 #include "app/CIVApp.h"
 #include "app/FrameHost.h"
 #include "common/CommandIds.h"
@@ -41,7 +41,7 @@ BOOL RecentMenu::OpenRecent(UINT id)
 {
     QString error;
     const BOOL opened = m_frame.recent.OpenRecent(
-        int(id), [this](const QString &path) { return m_frame.parts.boxes->OpenPath(path, FALSE); }, &error);
+        int(id), [this](const QString &path) { return m_frame.parts.paths->OpenPath(path, FALSE); }, &error);
     if (!error.isEmpty())
         Prompt::Information(m_frame.host.Window(), error);
     if (opened)

@@ -6,6 +6,7 @@
 #include "app/FrameSettings.h"
 #include "app/PaperCommands.h"
 #include "app/PaperRoad.h"
+#include "app/PathOpener.h"
 #include "app/PaperStrips.h"
 #include "app/ViewCommands.h"
 #include "app/ViewSwitch.h"
@@ -72,7 +73,7 @@ void StripHost::OpenPaper(int index)
 
 void StripHost::OpenPath(const QString &path)
 {
-    m_frame.parts.boxes->OpenPath(path, FALSE);
+    m_frame.parts.paths->OpenPath(path, FALSE);
 }
 
 void StripHost::FocusPaperView()

@@ -57,6 +57,8 @@ enum CommandId : UINT {
     ID_TAKE_INTO_BOX = 33333,      // この箱に取り込む
     ID_OPEN_SUBFOLDER = 33339,     // フォルダを開く (an ancestor row)
     ID_FOLDER_AS_BOX = 33342,      // このフォルダを箱にする (the list's own menu)
+    ID_BOX_UP = 33336,
+    ID_BOX_DOWN = 33337,
     ID_UP_ONE_LEVEL = 33378,
     ID_SCHEDULE_TERM = 33403,
     ID_REPAIR_BOX = 33405,

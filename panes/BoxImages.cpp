@@ -127,6 +127,16 @@ QPixmap Tinted(int image, COLORREF colour)
     return pixmap;
 }
 
+QPixmap OfType(int type, COLORREF colour, int size)
+{
+    QPixmap image = type == 1 ? TabImage(Trash) : type == 2 ? TabImage(Folder) : Tinted(BoxClosed, colour);
+    if (type != 1 && type != 2) {
+        QPainter p(&image);
+        p.drawPixmap(0, 0, TabImage(BoxClosedOutline));
+    }
+    return size == image.width() ? image : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 QPixmap Logo(bool active)
 {
     QPixmap pixmap = blank(42, 22);

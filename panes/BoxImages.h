@@ -30,6 +30,9 @@ QPixmap TabImage(int image);
 // The box body drawn over with colour at half strength, as a box of that
 // tab colour shows.
 QPixmap Tinted(int image, COLORREF colour);
+// The picture of a box of type (0 box, 1 trash box, 2 temporary) with its
+// tab colour, as the box dialogs show it, size x size.
+QPixmap OfType(int type, COLORREF colour, int size);
 // The link-list logo, 42 x 22: normal or active.
 QPixmap Logo(bool active);
 // The mark on a tab that just received papers, 22 x 22.

@@ -111,21 +111,22 @@ void CDropRoad::CarryDateEntry(DateIndex &dates, const FileOps::Result &result, 
     const CTopic *topic = m_host.DropFolderSet().GetTopic(box);
     if (!topic)
         return;
-    QString key, entry;
+    QString key;
+    std::optional<DateEntry> entry;
     if (dates.FindDateKey(result.source, key)) {
-        dates.MoveDateEntry(key, result.source, PathParts::Folder(result.target), box, entry);
+        entry = dates.MoveDateEntry(key, result.source, PathParts::Folder(result.target), box);
         // The entry names the paper as it is called now (a taken name
         // was numbered).
-        if (!entry.isEmpty() && entry != DateIndex::TrashMarker())
-            entry = entry.left(entry.lastIndexOf(QLatin1Char('/')) + 1) + PathParts::FileName(result.target);
+        if (entry)
+            entry->path = DateIndex::PathInBox(result.target, *topic);
         if (!copy)
             dates.RemoveDateEntry(key, result.source);
     } else if (topic->GetType() == CTopic::Ordinary) {
         key = DateIndex::DayKeyOfFile(result.target);
-        dates.MakeDateEntry(result.target, entry, box);
+        entry = dates.MakeDateEntry(result.target, box);
     }
-    if (!key.isEmpty() && !entry.isEmpty() && entry != DateIndex::TrashMarker())
-        dates.Add(key, entry);
+    if (!key.isEmpty() && entry)
+        dates.Add(key, *entry);
 }
 
 Qt::DropAction CDropRoad::DropOpenPaper(int box, bool copy)

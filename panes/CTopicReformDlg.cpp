@@ -1,12 +1,14 @@
 #include "panes/CTopicReformDlg.h"
 
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "platform/gui/Prompt.h"
+#include "store/BoxFolderRules.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,14 +39,6 @@ QWidget *choice(QWidget *parent, QPushButton *button, const QString &hint)
     text->setWordWrap(true);
     layout->addWidget(text, 1);
     return row;
-}
-
-// The box takes the name of the folder itself; the root has none, so it
-// takes the whole path.
-QString boxNameOf(const QString &folder)
-{
-    const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
-    return name.isEmpty() ? QDir::cleanPath(folder) : name;
 }
 
 } // namespace
@@ -116,7 +110,13 @@ void CTopicReformDlg::OnChooseFolder()
     CTopic *box = m_boxes.GetTopic(m_boxes.GetCurSel());
     if (!box)
         return;
-    box->SetName(boxNameOf(folder));
+    // Two boxes never share one folder.
+    if (const int user = BoxFolderRules::BoxUsingFolder(folder, m_boxes, m_boxes.GetCurSel()); user >= 0) {
+        Prompt::Warning(this, LoadString(IDS_FOLDER_IN_USE).replace(QStringLiteral("%s"), m_boxes.GetTopic(user)->GetName()),
+                        windowTitle());
+        return;
+    }
+    box->SetName(BoxFolderRules::BoxNameOf(folder));
     box->SetPath(QDir::cleanPath(folder));
     m_reselectBox();
     m_boxes.SaveTopics();

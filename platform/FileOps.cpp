@@ -191,38 +191,69 @@ public:
     FileOps::Result run(const QString &source, const QString &folder)
     {
         FileOps::Result result{source, {}, Status::Failed, {}};
-        if (m_cancelled) {
-            result.status = Status::Cancelled;
+        if (!mayStart(source, folder, result))
             return result;
-        }
-        const Kind kind = kindOf(source);
-        if (kind == Kind::Missing) {
-            result.status = Status::Refused;
-            result.error = systemError(source, ENOENT);
-            return result;
-        }
-        const QString name = QFileInfo(source).fileName();
-        const QString into = canonical(folder);
-        const QString parent = canonical(QFileInfo(source).absolutePath());
-        const QString self = childPath(parent, name);
-        if (kind == Kind::Folder && (into == self || into.startsWith(self + QLatin1Char('/')))) {
-            result.status = Status::Refused;
-            result.error = QStringLiteral("%1: 送り先のフォルダが送り元のフォルダの中にあります。").arg(source);
-            return result;
-        }
-        const bool ownFolder = parent == into;
+        const bool ownFolder = canonical(QFileInfo(source).absolutePath()) == canonical(folder);
         if (m_move && ownFolder) {
             result.status = Status::Skipped;
             return result;
         }
-        QString target = childPath(folder, name);
+        QString target = childPath(folder, QFileInfo(source).fileName());
         result.status = place(source, target, ownFolder, &result.error);
         if (result.status == Status::Done)
             result.target = target;
         return result;
     }
 
+    // The entry to the exact path target, which may give it another name.
+    FileOps::Result runTo(const QString &source, const QString &target)
+    {
+        FileOps::Result result{source, {}, Status::Failed, {}};
+        const QString folder = QFileInfo(target).path();
+        if (!mayStart(source, folder, result))
+            return result;
+        if (!QFileInfo(folder).isDir()) {
+            result.status = Status::Refused;
+            result.error = QStringLiteral("%1: 送り先のフォルダが存在しません。").arg(folder);
+            return result;
+        }
+        const QString self = childPath(canonical(QFileInfo(source).absolutePath()), QFileInfo(source).fileName());
+        if (childPath(QFileInfo(folder).canonicalFilePath(), QFileInfo(target).fileName()) == self) {
+            result.status = Status::Skipped;
+            return result;
+        }
+        QString placed = target;
+        result.status = place(source, placed, false, &result.error);
+        if (result.status == Status::Done)
+            result.target = placed;
+        return result;
+    }
+
 private:
+    // Whether source may go into folder at all: it must exist, and a folder
+    // never goes into itself or below itself.
+    bool mayStart(const QString &source, const QString &folder, FileOps::Result &result)
+    {
+        if (m_cancelled) {
+            result.status = Status::Cancelled;
+            return false;
+        }
+        const Kind kind = kindOf(source);
+        if (kind == Kind::Missing) {
+            result.status = Status::Refused;
+            result.error = systemError(source, ENOENT);
+            return false;
+        }
+        const QString into = canonical(folder);
+        const QString self = childPath(canonical(QFileInfo(source).absolutePath()), QFileInfo(source).fileName());
+        if (kind == Kind::Folder && (into == self || into.startsWith(self + QLatin1Char('/')))) {
+            result.status = Status::Refused;
+            result.error = QStringLiteral("%1: 送り先のフォルダが送り元のフォルダの中にあります。").arg(source);
+            return false;
+        }
+        return true;
+    }
+
     // A folder with its links resolved; the folders of one list are
     // resolved once.
     QString canonical(const QString &folder)
@@ -408,12 +439,50 @@ QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, c
     return results;
 }
 
+QList<FileOps::Result> FileOps::moveTo(const QString &source, const QString &target, const Options &options)
+{
+    Transfer transfer(options, true);
+    return {transfer.runTo(QDir::cleanPath(source), QDir::cleanPath(target))};
+}
+
+FileOps::Result FileOps::makeFolder(const QString &path)
+{
+    Result result{path, QDir::cleanPath(path), Status::Done, {}};
+    // Folders reached through links count as folders.
+    if (QFileInfo(result.target).isDir()) {
+        result.status = Status::Skipped;
+        return result;
+    }
+    // Each missing folder from the top down, so that the error names the
+    // one that could not be made.
+    const QStringList parts = result.target.split(QLatin1Char('/'));
+    QString made = result.target.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            continue;
+        made = made.isEmpty() ? part : childPath(made, part);
+        if (QFileInfo(made).isDir())
+            continue;
+        if (::mkdir(encoded(made).constData(), 0777) != 0 && !QFileInfo(made).isDir()) {
+            result.status = Status::Failed;
+            result.error = systemError(made, errno);
+            result.target.clear();
+            return result;
+        }
+    }
+    return result;
+}
+
 FileOps::Result FileOps::rename(const QString &path, const QString &newPath)
 {
     Result result{path, {}, Status::Done, {}};
+    const QString from = QDir::cleanPath(path);
     if (kindOf(path) == Kind::Missing) {
         result.status = Status::Refused;
         result.error = systemError(path, ENOENT);
+    } else if (QDir::cleanPath(newPath).startsWith(from + QLatin1Char('/'))) {
+        result.status = Status::Refused;
+        result.error = QStringLiteral("%1: 送り先のフォルダが送り元のフォルダの中にあります。").arg(path);
     } else if (AtomicFile::renameNoReplace(path, newPath, &result.error)) {
         result.target = newPath;
     } else {

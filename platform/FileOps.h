@@ -64,7 +64,15 @@ public:
     static QList<Result> copy(const QStringList &sources, const QString &folder, const Options &options);
     // To the desktop trash, or for good (asked once for the whole list).
     static QList<Result> remove(const QStringList &paths, bool toTrash, const Options &options);
+    // Moves one entry to the exact path target, whose name may differ from
+    // its own, as move() moves it (another file system, questions, no folder
+    // into itself). One result.
+    static QList<Result> moveTo(const QString &source, const QString &target, const Options &options);
+    // Renames in place; never replaces, never puts a folder below itself.
     static Result rename(const QString &path, const QString &newPath);
+    // Makes a folder with its missing parents: done when made, skipped when
+    // it was there already, failed otherwise (a file in the way, no rights).
+    static Result makeFolder(const QString &path);
 
     // "name (n).ext"; a folder name or a name without extension gets " (n)"
     // at its end.

@@ -197,6 +197,10 @@ public:
     // To the trash with recycle set, else for good (the user is asked).
     // results, when given, tells what became of each path.
     BOOL DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOps::Result> *results = nullptr);
+    // The same, and the label kept in the settings for a paper goes with
+    // the paper: only of those really deleted; a paper that stays (the user
+    // cancelled, it could not go) keeps its label. One result per path.
+    QList<FileOps::Result> DeletePapersAndLabels(const QStringList &paths, BOOL recycle);
     BOOL SetReadOnly(BOOL readOnly);
     BOOL IsReadOnly();
 
@@ -261,6 +265,8 @@ private:
     // settings by its creation time); 0 for none.
     int LabelOfFile(const QString &path) const;
     int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
+    // Drops the label the settings keep under a creation-time key.
+    static void ForgetLabel(const QString &key);
     // The form in which names are compared: case, width, kana type and
     // diacritics folded away.
     static QString FoldedName(const QString &name);

@@ -115,7 +115,7 @@ BOOL CFileSet::WriteLabel(const QString &path, int label, int, QString *error)
     const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(path));
     const QString key = FileTimeKey(created);
     if (label <= 0)
-        VopaSet::instance().removeValue(kFallbackSection, key);
+        ForgetLabel(key);
     else if (created.dwHighDateTime != 0)
         __WriteProfileInt(kFallbackSection, key, ClampLabel(label));
 
@@ -155,6 +155,11 @@ BOOL CFileSet::SetLabelByPath(const QString &path, int label, QString *error)
     if (index >= 0)
         m_papers[index].label = ClampLabel(label);
     return TRUE;
+}
+
+void CFileSet::ForgetLabel(const QString &key)
+{
+    VopaSet::instance().removeValue(kFallbackSection, key);
 }
 
 void CFileSet::ClearLabels(const QStringList &paths)

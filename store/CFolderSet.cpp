@@ -4,6 +4,7 @@
 #include "common/StringTable.h"
 #include "common/TrayColors.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileOps.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "store/StoreRandom.h"
@@ -65,6 +66,18 @@ COLORREF randomSchemeColor(bool dark)
     const int sat = StoreRandom::next() % 200 + 40;
     const int lum = dark ? StoreRandom::next() % 50 + 50 : StoreRandom::next() % 100 + 140;
     return HLStoRGB(WORD(hue), WORD(lum), WORD(sat));
+}
+
+// The marks the editor shows for a box: ruler, line numbers, end mark and
+// the three kinds of white space.
+void readMarks(VopaSet &set, const QString &section, CTopic &topic)
+{
+    topic.SetHeader(set.getInt(section, QStringLiteral("Header"), 1));
+    topic.SetLineNum(set.getInt(section, QStringLiteral("LineNum"), 0));
+    topic.SetEof(set.getInt(section, QStringLiteral("Eof"), 0));
+    topic.SetSpace(set.getInt(section, QStringLiteral("Space"), 0));
+    topic.SetSpaceHalf(set.getInt(section, QStringLiteral("SpaceHalf"), 0));
+    topic.SetTab(set.getInt(section, QStringLiteral("Tab"), 0));
 }
 
 QString withoutOneTrailingSeparator(QString path)
@@ -176,12 +189,7 @@ bool CFolderSet::ReadTopic(int section, CTopic &topic)
     topic.SetID(set.getInt(name, QStringLiteral("ID"), -1));
     topic.SetSort(set.getInt(name, QStringLiteral("Sort"), 0));
     topic.SetSchedule(set.getInt(name, QStringLiteral("Schedule"), 0));
-    topic.SetHeader(set.getInt(name, QStringLiteral("Header"), 1));
-    topic.SetLineNum(set.getInt(name, QStringLiteral("LineNum"), 0));
-    topic.SetEof(set.getInt(name, QStringLiteral("Eof"), 0));
-    topic.SetSpace(set.getInt(name, QStringLiteral("Space"), 0));
-    topic.SetSpaceHalf(set.getInt(name, QStringLiteral("SpaceHalf"), 0));
-    topic.SetTab(set.getInt(name, QStringLiteral("Tab"), 0));
+    readMarks(set, name, topic);
     topic.SetEditColor(set.getInt(name, QStringLiteral("EditColor"), 0));
     topic.SetReturn(set.getInt(name, QStringLiteral("Return"), 0));
     topic.SetKeikoColor(COLORREF(set.getInt(name, QStringLiteral("KeikoColor"), 0xC080FF)));
@@ -299,6 +307,18 @@ void CFolderSet::GetColorScheme(QString &name, int index, COLORREF &text, COLORR
         back = scheme.back;
         mark = scheme.mark;
     }
+}
+
+void CFolderSet::ReadDefaultFormat(CTopic &topic)
+{
+    const QString section = QStringLiteral("Tray\\Default");
+    VopaSet &set = VopaSet::instance();
+    topic.SetFont(set.getString(section, QStringLiteral("Font"), QStringLiteral("ＭＳ ゴシック")));
+    topic.SetEditColor(set.getInt(section, QStringLiteral("EditColor"), 0));
+    topic.SetKeikoColor(COLORREF(set.getInt(section, QStringLiteral("KeikoColor"), 0xC080FF)));
+    topic.SetFontSize(set.getInt(section, QStringLiteral("FontSize"), 14));
+    topic.SetReturn(set.getInt(section, QStringLiteral("Return"), 1));
+    readMarks(set, section, topic);
 }
 
 QString CFolderSet::GetPaletteColorName(int index)
@@ -423,6 +443,5 @@ BOOL CFolderSet::CreateFolderTree(const QString &folder)
 {
     if (folder.isEmpty())
         return FALSE;
-    QDir().mkpath(folder);
-    return QFileInfo(folder).isDir() ? TRUE : FALSE;
+    return FileOps::makeFolder(folder).status == FileOps::Status::Failed ? FALSE : TRUE;
 }

@@ -54,6 +54,9 @@ public:
     // the colours are left as the caller set them.
     void GetColorScheme(QString &name, int index, COLORREF &text, COLORREF &back, COLORREF &mark) const;
     static QString GetPaletteColorName(int index);
+    // The format kept for new boxes (section "Tray\Default": font, size,
+    // scheme, marker colour, marks) into topic.
+    static void ReadDefaultFormat(CTopic &topic);
     static QString GetReturnMarkName(int index);
 
     // Where new boxes are made: Option/NewTray, else "Vopa Data" in the

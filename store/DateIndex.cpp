@@ -1,23 +1,10 @@
 #include "store/DateIndex.h"
 
+#include "store/BoxFolderRules.h"
 #include "store/CFolderSet.h"
+#include "store/CTopic.h"
 
 #include <QFileInfo>
-
-namespace {
-
-// The part of an entry after its last comma: the box path.
-QStringView boxPathOf(const QString &entry)
-{
-    return QStringView(entry).sliced(entry.lastIndexOf(QLatin1Char(',')) + 1);
-}
-
-} // namespace
-
-QString DateIndex::TrashMarker()
-{
-    return QStringLiteral("ゴミ箱");
-}
 
 QString DateIndex::DayKey(const QDateTime &local)
 {
@@ -30,30 +17,13 @@ QString DateIndex::DayKeyOfFile(const QString &path)
     return info.exists() ? DayKey(info.lastModified().toLocalTime()) : QString();
 }
 
-QString DateIndex::MakeBoxRelativePath(const QString &file, const CTopic &box)
+QString DateIndex::PathInBox(const QString &file, const CTopic &box)
 {
-    const QString &name = box.GetName();
-    QString folder = box.GetPath();
-    if (name.isEmpty())
+    const QString folder = BoxFolderRules::Normalized(box.GetPath());
+    const QString path = BoxFolderRules::Normalized(file);
+    if (!BoxFolderRules::IsStrictlyInside(path, folder))
         return {};
-    if (!folder.contains(name)) {
-        while (folder.endsWith(QLatin1Char('/')))
-            folder.chop(1);
-        while (folder.startsWith(QLatin1Char('/')))
-            folder.remove(0, 1);
-        folder = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
-    }
-    if (file.contains(name)) {
-        // The box's parent folder goes; the rest from the box's name on.
-        const QString parent = folder.left(std::max<qsizetype>(0, folder.lastIndexOf(QLatin1Char('/'))));
-        QString rest = file;
-        if (!parent.isEmpty())
-            rest.remove(parent);
-        return rest.mid(rest.indexOf(name));
-    }
-    if (!folder.isEmpty() && file.contains(folder))
-        return file.mid(file.indexOf(folder)).replace(folder, name);
-    return {};
+    return path.mid(folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1));
 }
 
 const CTopic *DateIndex::Box(int box) const
@@ -61,30 +31,45 @@ const CTopic *DateIndex::Box(int box) const
     return m_boxes.GetTopic(box < 0 ? -100 : box);
 }
 
-BOOL DateIndex::MakeDateEntry(const QString &path, QString &entry, int box) const
+void DateIndex::Changed() const
 {
-    const QFileInfo info(path);
+    if (m_changed)
+        m_changed();
+}
+
+std::optional<DateEntry> DateIndex::MakeDateEntry(const QString &path, int box) const
+{
+    return MakeDateEntryAs(path, path, box);
+}
+
+std::optional<DateEntry> DateIndex::MakeDateEntryAs(const QString &file, const QString &as, int box) const
+{
+    const QFileInfo info(file);
     const CTopic *topic = Box(box);
     if (!info.exists() || !topic)
-        return FALSE;
+        return std::nullopt;
+    DateEntry entry;
+    entry.path = PathInBox(as, *topic);
+    if (entry.path.isEmpty())
+        return std::nullopt;
     const QDateTime written = info.lastModified().toLocalTime();
-    entry = QStringLiteral("%1,%2,%3,%4")
-                .arg(written.toString(QStringLiteral("HHmmss")))
-                .arg(qint32(written.toSecsSinceEpoch()))
-                .arg(qint32(info.size()))
-                .arg(MakeBoxRelativePath(path, *topic));
-    return TRUE;
+    entry.dayKey = DayKey(written);
+    entry.time = written.toString(QStringLiteral("HHmmss"));
+    entry.seconds = qint32(written.toSecsSinceEpoch());
+    entry.size = qint32(info.size());
+    entry.boxId = topic->GetID();
+    return entry;
 }
 
 BOOL DateIndex::FindDateKey(const QString &path, QString &key) const
 {
     const CTopic *topic = Box(-1);
-    const QString relative = topic ? MakeBoxRelativePath(path, *topic) : QString();
-    if (map().empty() || relative.isEmpty())
+    const QString relative = topic ? PathInBox(path, *topic) : QString();
+    if (relative.isEmpty())
         return FALSE;
     for (const auto &[day, entries] : map()) {
-        for (const QString &entry : entries) {
-            if (entry.contains(relative)) {
+        for (const DateEntry &entry : entries) {
+            if (entry.boxId == topic->GetID() && entry.path == relative) {
                 key = day;
                 return TRUE;
             }
@@ -96,50 +81,56 @@ BOOL DateIndex::FindDateKey(const QString &path, QString &key) const
 void DateIndex::RemoveDateEntry(const QString &key, const QString &path)
 {
     const CTopic *topic = Box(-1);
-    const auto it = map().find(key);
-    if (!topic || it == map().end())
+    const auto it = m_index.map().find(key);
+    if (!topic || it == m_index.map().end())
         return;
-    const QString relative = MakeBoxRelativePath(path, *topic);
+    const QString relative = PathInBox(path, *topic);
     auto &entries = it->second;
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const QString &entry) { return boxPathOf(entry) == relative; });
-    if (found != entries.end())
-        entries.erase(found);
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const DateEntry &entry) {
+        return entry.boxId == topic->GetID() && entry.path == relative;
+    });
+    if (found == entries.end())
+        return;
+    entries.erase(found);
+    if (entries.empty())
+        m_index.map().erase(it);
+    Changed();
 }
 
-void DateIndex::MoveDateEntry(const QString &key, const QString &source, const QString &folderIn, int box,
-                              QString &entry) const
+std::optional<DateEntry> DateIndex::MoveDateEntry(const QString &key, const QString &source, const QString &folder,
+                                                  int box) const
 {
     const CTopic *target = Box(box);
     const CTopic *current = Box(-1);
-    if (!target || !current)
-        return;
-    if (target->GetType() == 1) {
-        entry = TrashMarker();
-        return;
-    }
-    QString folder = folderIn;
-    while (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    const QString destination = MakeBoxRelativePath(folder, *target);
-    const QString sourcePath = MakeBoxRelativePath(source, *current);
+    if (!target || !current || target->GetType() == CTopic::Trash)
+        return std::nullopt;
+    const QString from = PathInBox(source, *current);
     const auto it = map().find(key);
-    if (it == map().end() || sourcePath.isEmpty())
-        return;
-    for (const QString &filed : it->second) {
-        const qsizetype at = filed.indexOf(sourcePath);
-        if (at < 0)
+    if (from.isEmpty() || it == map().end())
+        return std::nullopt;
+    for (const DateEntry &filed : it->second) {
+        if (filed.boxId != current->GetID() || filed.path != from)
             continue;
-        const QString tail = filed.mid(at);
-        entry = filed.left(at) + destination + tail.mid(tail.lastIndexOf(QLatin1Char('/')));
-        return;
+        DateEntry moved = filed;
+        moved.boxId = target->GetID();
+        moved.path = PathInBox(BoxFolderRules::Normalized(folder) + QLatin1Char('/') + filed.FileName(), *target);
+        if (moved.path.isEmpty())
+            return std::nullopt;
+        return moved;
     }
+    return std::nullopt;
+}
+
+void DateIndex::Add(const QString &key, const DateEntry &entry)
+{
+    m_index.Add(key, entry);
+    Changed();
 }
 
 void DateIndex::FileUnderWriteDay(const QString &path, const QString &oldPath, bool keepSameDay)
 {
     const CTopic *topic = Box(-1);
-    if (!topic || topic->GetType() != 0)
+    if (!topic || topic->GetType() != CTopic::Ordinary)
         return;
     const QString day = DayKeyOfFile(path);
     if (day.isEmpty())
@@ -151,7 +142,56 @@ void DateIndex::FileUnderWriteDay(const QString &path, const QString &oldPath, b
         return;
     if (filed)
         RemoveDateEntry(filedDay, filedPath);
-    QString entry;
-    if (MakeDateEntry(path, entry, -1))
-        Add(day, entry);
+    if (const auto entry = MakeDateEntry(path, -1))
+        Add(day, *entry);
+}
+
+const DateEntry *DateIndex::Entry(const QString &key, int position) const
+{
+    const auto it = map().find(key);
+    if (it == map().end() || position < 0 || position >= int(it->second.size()))
+        return nullptr;
+    return &it->second[size_t(position)];
+}
+
+const CTopic *DateIndex::BoxOf(const DateEntry &entry) const
+{
+    const int box = m_boxes.FindTopicByID(entry.boxId);
+    return box >= 0 ? m_boxes.GetTopic(box) : nullptr;
+}
+
+QString DateIndex::PathOf(const DateEntry &entry) const
+{
+    const CTopic *box = BoxOf(entry);
+    if (!box)
+        return {};
+    const QString folder = BoxFolderRules::Normalized(box->GetPath());
+    return folder.endsWith(QLatin1Char('/')) ? folder + entry.path : folder + QLatin1Char('/') + entry.path;
+}
+
+QString DateIndex::EntryText(const DateEntry &entry) const
+{
+    const CTopic *box = BoxOf(entry);
+    return entry.Text(box ? box->GetName() : QString());
+}
+
+std::optional<DateEntry> DateIndex::EntryFromText(const QString &text) const
+{
+    QString name;
+    std::optional<DateEntry> entry = DateEntry::Parse(text, &name);
+    if (!entry)
+        return std::nullopt;
+    // A box by its name first, else by its folder's own name.
+    for (const bool byFolder : {false, true}) {
+        for (int i = 0; i < m_boxes.GetCount(); ++i) {
+            const CTopic *box = m_boxes.GetTopic(i);
+            const QString boxName = byFolder ? QFileInfo(BoxFolderRules::Normalized(box->GetPath())).fileName()
+                                             : box->GetName();
+            if (boxName == name) {
+                entry->boxId = box->GetID();
+                return entry;
+            }
+        }
+    }
+    return std::nullopt;
 }

@@ -80,16 +80,15 @@ public:
             ::rename(QFile::encodeName(moved).constData(), QFile::encodeName(paper(i)).constData());
         }
         files.Reload(from());
-        dates.map().clear();
+        dates.Clear();
         VopaSet::Batch batch;
         tags.RemoveAllTags();
         VopaSet::instance().removeSection(QStringLiteral("Recent"));
         int second = 1700000000;
         for (int i = 0; i < kPapers; ++i) {
             files.WriteLabel(paper(i), 1 + i % 5);
-            QString entry;
-            dates.MakeDateEntry(paper(i), entry, 0);
-            dates.Add(DateIndex::DayKeyOfFile(paper(i)), entry);
+            if (const std::optional<DateEntry> entry = dates.MakeDateEntry(paper(i), 0))
+                dates.Add(DateIndex::DayKeyOfFile(paper(i)), *entry);
             if (i % 5 == 0) { // 200 tags, as many as the tag records hold
                 tags.SetTagClock([&] { return QDateTime::fromSecsSinceEpoch(++second); });
                 tags.AddTag(paper(i), 1000, 0);

@@ -14,7 +14,10 @@ CommandTable::~CommandTable() = default;
 
 void CommandTable::Add(UINT id, Command command)
 {
-    Q_ASSERT(id != kSeparator && (!Contains(id) || m_commands[id].reserved));
+    // Two parts claiming one number is a fault of the program, not of the
+    // user: stop at once, in every build, so the first test run shows it.
+    if (id == kSeparator || (Contains(id) && !m_commands[id].reserved))
+        qFatal("command %u registered twice", id);
     Entry &entry = m_commands[id];
     entry.command = std::move(command);
     entry.reserved = false;
@@ -27,7 +30,8 @@ void CommandTable::Add(UINT id, Command command)
 
 void CommandTable::Reserve(UINT id, const QString &text)
 {
-    Q_ASSERT(id != kSeparator && !Contains(id));
+    if (id == kSeparator || Contains(id))
+        qFatal("command %u reserved twice", id);
     Entry &entry = m_commands[id];
     entry.command.text = text;
     entry.reserved = true;

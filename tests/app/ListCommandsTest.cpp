@@ -123,7 +123,7 @@ TEST_F(ListCommandsTest, TheStationsNewestPaperIsFiledUnderTodayUnlessItIsInTheT
     const auto &days = frame->Papers().GetDateIndex().map();
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days.begin()->first, DateIndex::DayKey(now));
-    EXPECT_TRUE(days.begin()->second.front().endsWith("Box/a.txt"));
+    EXPECT_EQ(days.begin()->second.front().path, "a.txt");
 
     write(trash + "/thrown.txt", "thrown");
     __WriteProfileString("Recent", "0P", trash);

@@ -69,9 +69,9 @@ TEST_F(PaperCommandsTest, ThrowingAwayAsksAndTakesTheDateEntryWithThePaper)
 {
     ASSERT_TRUE(open("a.txt"));
     DateIndex &index = frame->Papers().GetDateIndex();
-    QString entry;
-    ASSERT_TRUE(index.MakeDateEntry(box + "/a.txt", entry, -1));
-    index.Add(DateIndex::DayKeyOfFile(box + "/a.txt"), entry);
+    const std::optional<DateEntry> entry = index.MakeDateEntry(box + "/a.txt", -1);
+    ASSERT_TRUE(entry);
+    index.Add(DateIndex::DayKeyOfFile(box + "/a.txt"), *entry);
 
     modal.NextAnswer(Prompt::Cancel);
     frame->Commands().Run(ID_TRASH_PAPER);

@@ -49,8 +49,8 @@ protected:
         QStringList paths;
         const auto it = frame->Papers().GetDateIndex().map().find(day);
         if (it != frame->Papers().GetDateIndex().map().end()) {
-            for (const QString &entry : it->second)
-                paths.append(entry.section(QLatin1Char(','), -1));
+            for (const DateEntry &entry : it->second)
+                paths.append(frame->Papers().GetDateIndex().EntryText(entry).section(QLatin1Char(','), 3));
         }
         return paths;
     }

@@ -93,3 +93,19 @@ TEST_F(CTopicReformDlgTest, AFolderThatCannotBeMadeLeavesTheDialogOpen)
     EXPECT_EQ(reselected, 0);
     EXPECT_EQ(dialog.result(), 0);
 }
+
+TEST_F(CTopicReformDlgTest, AFolderAnotherBoxHasIsNotTaken)
+{
+    CTopic other;
+    other.SetName(QStringLiteral("仕事"));
+    other.SetPath(dir.filePath(QStringLiteral("work")));
+    boxes.AddTopic(other);
+    QDir().mkpath(other.GetPath());
+    CTopicReformDlg dialog(boxes, [this] { ++reselected; });
+    dialog.chooseFolder = [&](QWidget *, const QString &, const QString &) { return other.GetPath() + "/"; };
+    Prompt::Script user;
+    dialog.OnChooseFolder();
+    EXPECT_EQ(user.texts.size(), 1);
+    EXPECT_EQ(boxes.GetTopic(boxes.GetCurSel())->GetPath(), lostFolder());
+    EXPECT_EQ(reselected, 0);
+}

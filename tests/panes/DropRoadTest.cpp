@@ -70,9 +70,9 @@ protected:
         ASSERT_TRUE(frame.files.SetLabelByPath(path, 3));
         frame.recent.AddRecent(path, boxId);
         frame.tags.AddTag(path, boxId, 0);
-        QString entry;
-        ASSERT_TRUE(frame.dates.MakeDateEntry(path, entry, -1));
-        frame.dates.Add(DateIndex::DayKeyOfFile(path), entry);
+        // A paper outside every box has no date entry.
+        if (const std::optional<DateEntry> entry = frame.dates.MakeDateEntry(path, -1))
+            frame.dates.Add(DateIndex::DayKeyOfFile(path), *entry);
     }
     static void touch(const QString &path)
     {
@@ -110,8 +110,10 @@ protected:
     {
         QStringList paths;
         for (const auto &[day, entries] : frame.dates.map()) {
-            for (const QString &entry : entries)
-                paths.append(entry.section(QLatin1Char(','), -1));
+            for (const DateEntry &entry : entries) {
+                const CTopic *box = frame.dates.BoxOf(entry);
+                paths.append(QFileInfo(box ? box->GetPath() : QString()).fileName() + '/' + entry.path);
+            }
         }
         paths.sort();
         return paths;

@@ -281,3 +281,47 @@ TEST_F(FileOpsTest, RenameNeverReplaces)
     expectSamePaper(path("c.txt"), "a");
     EXPECT_EQ(FileOps::rename(path("a.txt"), path("d.txt")).status, Status::Refused);
 }
+
+TEST_F(FileOpsTest, AFolderIsNeverRenamedOrMovedBelowItself)
+{
+    paper(path("box/note.txt"), "n");
+    const FileOps::Result renamed = FileOps::rename(path("box"), path("box/inner"));
+    EXPECT_EQ(renamed.status, Status::Refused);
+    const auto moved = FileOps::moveTo(path("box"), path("box/inner/box"), {});
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0].status, Status::Refused);
+    expectSamePaper(path("box/note.txt"), "n");
+    // A sibling whose name begins like the folder's is no descendant.
+    EXPECT_EQ(FileOps::rename(path("box"), path("boxes")).status, Status::Done);
+}
+
+TEST_F(FileOpsTest, MoveToGivesTheEntryItsNewNameAndAsksBeforeAMerge)
+{
+    paper(path("pub/Data/standard/a.txt"), "a");
+    QDir().mkpath(path("home/Data"));
+    auto results = FileOps::moveTo(path("pub/Data/standard"), path("home/Data/標準"), {});
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].status, Status::Done);
+    EXPECT_EQ(results[0].target, path("home/Data/標準"));
+    expectSamePaper(path("home/Data/標準/a.txt"), "a");
+
+    // A taken target is asked about; no answer leaves both as they were.
+    paper(path("pub/other/b.txt"), "b");
+    results = FileOps::moveTo(path("pub/other"), path("home/Data/標準"), {});
+    EXPECT_EQ(results[0].status, Status::Skipped);
+    expectSamePaper(path("pub/other/b.txt"), "b");
+    EXPECT_FALSE(QFile::exists(path("home/Data/標準/b.txt")));
+    // A missing target folder refuses.
+    EXPECT_EQ(FileOps::moveTo(path("pub/other"), path("nowhere/x"), {})[0].status, Status::Refused);
+}
+
+TEST_F(FileOpsTest, MakeFolderMakesEveryLevelAndNamesWhatStoodInTheWay)
+{
+    EXPECT_EQ(FileOps::makeFolder(path("a/b/c")).status, Status::Done);
+    EXPECT_TRUE(QFileInfo(path("a/b/c")).isDir());
+    EXPECT_EQ(FileOps::makeFolder(path("a/b/c/")).status, Status::Skipped);
+    paper(path("file"), "x");
+    const FileOps::Result blocked = FileOps::makeFolder(path("file/below"));
+    EXPECT_EQ(blocked.status, Status::Failed);
+    EXPECT_TRUE(blocked.error.startsWith(path("file") + ":")) << blocked.error.toStdString();
+}

@@ -108,6 +108,40 @@ TEST_F(CEditExTest, TheDocumentShowsTheTextAfterEveryEdit)
     }
 }
 
+TEST_F(CEditExTest, TheDocumentKeepsEveryCharacterOfTheText)
+{
+    // The document keeps the text: characters it shows as others (lone CR
+    // and LF, separators Qt would break blocks at) and the symbols it shows
+    // them as must come back as they were, edit after edit, as the editor
+    // without a window keeps them in a string.
+    const QStringList pieces{QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+                             QString(QChar(0x2029)), QString(QChar(0xFDD0)), QString(QChar(0xFDD1)),
+                             QString(QChar(0x240D)), QString(QChar(0x240A)), QString(QChar(0xFFFD)),
+                             u8("｢"), u8("｣"), QStringLiteral("word "), QString()};
+    TestEditor plain(&frame);
+    const QString start = QStringLiteral("ab\r\ncd\ref\ngh\r\n") + QChar(0x2029) + QStringLiteral("\r\nij");
+    editor.SetText(start);
+    plain.SetText(start);
+    ASSERT_EQ(editor.GetWindowText(), start);
+    QRandomGenerator rng(11);
+    for (int step = 0; step < 1500; ++step) {
+        const int len = editor.GetWindowTextLength();
+        const int a = int(rng.bounded(len + 1)), b = int(rng.bounded(len + 1));
+        const QString piece = pieces[int(rng.bounded(int(pieces.size())))];
+        editor.SetSel(a, b);
+        plain.SetSel(a, b);
+        editor.TypeText(piece);
+        plain.TypeText(piece);
+        const QString text = plain.GetWindowText();
+        ASSERT_EQ(editor.GetWindowText(), text) << "step " << step;
+        ASSERT_EQ(editor.HardLineCount(), plain.HardLineCount()) << "step " << step;
+        ASSERT_EQ(editor.GetMarkerPairs(), CEditCore::BuildMarkerPairs(text)) << "step " << step;
+        const int at = int(rng.bounded(len + 1)), n = int(rng.bounded(8));
+        ASSERT_EQ(editor.GetTextRange(at, at + n), text.mid(at, n)) << "step " << step;
+        ASSERT_EQ(editor.document()->blockCount(), editor.HardLineCount()) << "step " << step;
+    }
+}
+
 TEST_F(CEditExTest, TypingGoesThroughTheEditor)
 {
     editor.SetText(QString());
@@ -308,28 +342,51 @@ TEST_F(CEditExTest, AddressAndMailLinksOfTheVisibleLines)
         {"mail me: me@example.com.", {{9, 1}}, {24}},
         {"https://x.jp and a@b", {{0, 0}, {17, 1}}, {12, 20}},
     };
+    // Each case on the line after the heading line, which has no links.
+    const QString heading = QStringLiteral("head\r\n");
+    const int at = int(heading.size());
     for (const Case &c : cases) {
-        editor.SetText(u8(c.line));
+        editor.SetText(heading + u8(c.line));
         Grab();
         const auto &ranges = editor.GetUrlRanges();
         ASSERT_EQ(ranges.size(), c.links.size()) << c.line;
         for (int i = 0; i < ranges.size(); ++i) {
-            EXPECT_EQ(ranges[i].nStart, c.links[i].first) << c.line;
+            EXPECT_EQ(ranges[i].nStart, at + c.links[i].first) << c.line;
             EXPECT_EQ(ranges[i].bMail, c.links[i].second) << c.line;
-            EXPECT_EQ(ranges[i].nEnd, c.ends[i]) << c.line;
+            EXPECT_EQ(ranges[i].nEnd, at + c.ends[i]) << c.line;
         }
     }
 }
 
 TEST_F(CEditExTest, AnAddressRunningOverASoftWrapIsOneLink)
 {
+    const QString heading = QStringLiteral("head\r\n");
+    const int at = int(heading.size());
     const QString address = QStringLiteral("http://example.com/") + QString(120, u'a');
-    editor.SetText(address + QStringLiteral(" end"));
+    editor.SetText(heading + address + QStringLiteral(" end"));
     Grab();
-    ASSERT_GT(editor.LineFromChar(address.size()), 0); // it wraps
+    ASSERT_GT(editor.LineFromChar(at + address.size()), editor.LineFromChar(at)); // it wraps
     ASSERT_EQ(editor.GetUrlRanges().size(), 1);
-    EXPECT_EQ(editor.GetUrlRanges()[0].nStart, 0);
-    EXPECT_EQ(editor.GetUrlRanges()[0].nEnd, address.size());
+    EXPECT_EQ(editor.GetUrlRanges()[0].nStart, at);
+    EXPECT_EQ(editor.GetUrlRanges()[0].nEnd, at + address.size());
+}
+
+TEST_F(CEditExTest, TheHeadingLineHasNoLinks)
+{
+    // The heading names the paper: an address or mail address in it is no
+    // link, the same on the next line is.
+    const QString line = QStringLiteral("see http://a.b/c and me@example.com");
+    editor.SetText(line + QStringLiteral("\r\n") + line);
+    Grab();
+    const int next = int(line.size()) + 2;
+    const auto &ranges = editor.GetUrlRanges();
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0].nStart, next + 4);
+    EXPECT_EQ(ranges[1].nStart, next + 21);
+    // A click on the heading's address puts the caret there, it selects nothing.
+    const QPoint address = editor.PosFromChar(6) - editor.viewport()->geometry().topLeft();
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, address + QPoint(2, 3));
+    EXPECT_FALSE(editor.HasSelection());
 }
 
 TEST_F(CEditExTest, PointsAndCharacters)

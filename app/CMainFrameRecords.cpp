@@ -12,6 +12,8 @@
 #include "platform/VopaSet.h"
 #include "store/StatusInfo.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRecentSoundId = 61388;
@@ -53,10 +55,12 @@ void CMainFrame::UpdateStatusInfo(int editorFlag)
     if (editorFlag) {
         int line = 0, column = 0;
         if (!IsNewPaper() && m_wndEdit) {
+            // From the editor's own line table: no whole-text copy, no
+            // layout beyond the caret's paragraph.
             const int caret = m_wndEdit->GetCaret();
             m_wndEdit->LineColFromChar(caret, &line, &column);
-            const int start = m_wndEdit->LineIndex(line);
-            const QString before = m_wndEdit->GetWindowText().mid(start, caret - start);
+            const int start = caret - column;
+            const QString before = m_wndEdit->GetTextRange(start, std::min(caret, start + StatusInfo::kLineLimit));
             const bool wideTab = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("WideTab"), 0) != 0;
             column = StatusInfo::CaretColumn(before, wideTab);
         }

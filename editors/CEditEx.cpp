@@ -717,6 +717,13 @@ void CEditEx::changeEvent(QEvent *e)
 void CEditEx::focusInEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusInEvent(e);
+    ReportStatus();
+}
+
+void CEditEx::ReportStatus()
+{
+    // The caret's line and column in the status bar, and its parts for the
+    // view mode.
     if (CEditFrame *frame = GetFrame()) {
         frame->UpdateStatusInfo(1);
         frame->ShowStatusParts();
@@ -792,16 +799,15 @@ void CEditEx::NavigationKey(QKeyEvent *e)
     int s, end;
     GetSel(s, end);
     const int length = GetWindowTextLength();
-    const bool extendToEnd = e->key() == Qt::Key_Down && (e->modifiers() & Qt::ShiftModifier)
-                             && end != length && LineFromChar(end) == GetLineCount() - 1;
+    // The end lies on the last line: in the last paragraph, on its last line.
+    const bool onLastLine = HardLineFromChar(end) == HardLineCount() - 1 && LineFromChar(end) == LineFromChar(length);
+    const bool extendToEnd = e->key() == Qt::Key_Down && (e->modifiers() & Qt::ShiftModifier) && end != length
+                             && onLastLine;
     QPlainTextEdit::keyPressEvent(e);
     if (extendToEnd)
         SetSel(s, length, TRUE);
     Redraw();
-    if (CEditFrame *frame = GetFrame()) {
-        frame->UpdateStatusInfo(1);
-        frame->ShowStatusParts();
-    }
+    ReportStatus();
 }
 
 void CEditEx::keyPressEvent(QKeyEvent *e)
@@ -827,10 +833,14 @@ void CEditEx::keyPressEvent(QKeyEvent *e)
         OnChar((mods & Qt::ControlModifier) ? 0x7F : 8, FALSE);
         return;
     case Qt::Key_Tab:
-        OnChar(9, FALSE);
-        return;
     case Qt::Key_Backtab:
-        OnChar(9, TRUE);
+        // Ctrl+Tab and the like belong to the frame (the switch between the
+        // list and the paper): the editor leaves them alone.
+        if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            e->ignore();
+            return;
+        }
+        OnChar(9, e->key() == Qt::Key_Backtab);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -852,17 +862,35 @@ void CEditEx::keyPressEvent(QKeyEvent *e)
 
 void CEditEx::inputMethodEvent(QInputMethodEvent *e)
 {
+    // The composition is only shown: the text and the selection change when
+    // it is committed, and then as one undo step that replaces the
+    // selection. While it is shown, the document's cursor leaves the
+    // selection (Qt would delete it) and stands at its start.
     const QString commit = e->commitString();
-    if (!commit.isEmpty()) {
+    const QString preedit = e->preeditString();
+    if (HasSelection() && (!preedit.isEmpty() || !commit.isEmpty()))
+        ShowCaretAtSelectionStart();
+    if (!commit.isEmpty())
         CommitImeResult(commit);
-    } else if (!e->preeditString().isEmpty() && HasSelection() && !IsReadOnly()) {
-        // A composition replaces the selection, as typing does.
-        DeleteSelection(FALSE);
-    }
-    // The composition is only shown; the text changes when it is committed.
-    QInputMethodEvent shown(e->preeditString(), e->attributes());
+    QInputMethodEvent shown(preedit, e->attributes());
+    m_syncingCursor = true;
     QPlainTextEdit::inputMethodEvent(&shown);
+    m_syncingCursor = false;
+    // A composition cancelled: the selection shows again as it was.
+    if (preedit.isEmpty() && commit.isEmpty())
+        SelectionChanged(false);
     e->accept();
+}
+
+void CEditEx::ShowCaretAtSelectionStart()
+{
+    int s, end;
+    GetSel(s, end);
+    QTextCursor c(document());
+    c.setPosition(ToDocPos(s));
+    m_syncingCursor = true;
+    setTextCursor(c);
+    m_syncingCursor = false;
 }
 
 // ---------------------------------------------------------------- mouse and drops
@@ -900,6 +928,8 @@ void CEditEx::mousePressEvent(QMouseEvent *e)
         return;
     }
     QPlainTextEdit::mousePressEvent(e);
+    Redraw();
+    ReportStatus();
 }
 
 void CEditEx::mouseMoveEvent(QMouseEvent *e)
@@ -1216,9 +1246,14 @@ void CEditEx::PaintMargin(QPainter &p, const QRect &clip)
 void CEditEx::paintEvent(QPaintEvent *e)
 {
     QPlainTextEdit::paintEvent(e);
-    QPainter p(viewport());
-    p.setClipRegion(e->region());
-    PaintOverlays(p, e->region());
+    {
+        QPainter p(viewport());
+        p.setClipRegion(e->region());
+        PaintOverlays(p, e->region());
+    }
+    // What was painted is what the status bar tells: typing, Enter, a
+    // click, anything that changed the text or the caret ends in a paint.
+    ReportStatus();
 }
 
 void CEditEx::PaintOverlays(QPainter &p, const QRegion &region)

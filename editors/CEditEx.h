@@ -191,6 +191,8 @@ private:
     bool LineHasSearchHit(const LineInfo &info, bool searchDateOk) const;
     bool SearchDateOk() const;
     void NavigationKey(QKeyEvent *e);
+    void ReportStatus();
+    void ShowCaretAtSelectionStart();
     bool HandleCommandKey(QKeyEvent *e);
     bool IsCommandKey(const QKeyEvent *e) const;
     void StartSelectionDrag();

@@ -11,6 +11,9 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,100 @@ TEST_F(CEditExTest, AnInputMethodResultIsOneUndoStep)
     EXPECT_EQ(editor.GetUndoCount(), 1);
     QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(editor.GetWindowText().isEmpty());
+}
+
+TEST_F(CEditExTest, AComposedTextReplacesTheSelectionOnlyWhenCommitted)
+{
+    editor.SetText(QStringLiteral("abcdef"));
+    editor.SetSel(1, 4);
+    const auto selection = [&] {
+        int s, e;
+        editor.GetSel(s, e);
+        return std::pair{s, e};
+    };
+    // Started and cancelled: text and selection as they were.
+    QInputMethodEvent preedit(u8("にほん"), {});
+    QApplication::sendEvent(&editor, &preedit);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcdef"));
+    EXPECT_EQ(selection(), std::pair(1, 4));
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(&editor, &cancel);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcdef"));
+    EXPECT_EQ(selection(), std::pair(1, 4));
+    EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("bcd"));
+    EXPECT_EQ(editor.GetUndoCount(), 0);
+
+    // Committed: the result replaces the selection in one step, which one
+    // undo takes back whole.
+    QApplication::sendEvent(&editor, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(u8("日本"));
+    QApplication::sendEvent(&editor, &commit);
+    EXPECT_EQ(editor.GetWindowText(), u8("a日本ef"));
+    ASSERT_EQ(editor.GetUndoCount(), 1);
+    EXPECT_EQ(editor.GetUndoStep(0).strRemoved, QStringLiteral("bcd"));
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcdef"));
+}
+
+TEST_F(CEditExTest, CtrlTabIsLeftToTheFrame)
+{
+    // The switch between the list and the paper is the frame's key: the
+    // editor neither types a tab nor takes the key.
+    editor.SetText(QStringLiteral("ab"));
+    editor.SetSel(1, 1);
+    for (const auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                            Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, mods, QStringLiteral("\t"));
+        QApplication::sendEvent(&editor, &press);
+        EXPECT_FALSE(press.isAccepted());
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, mods);
+        QApplication::sendEvent(&editor, &back);
+        EXPECT_FALSE(back.isAccepted());
+    }
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("ab"));
+    EXPECT_EQ(frame.timerArms, 0);
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("a\tb"));
+}
+
+TEST_F(CEditExTest, TheStatusBarHearsOfTypingEnterAndClicks)
+{
+    editor.SetText(QStringLiteral("one\r\ntwo"));
+    QApplication::processEvents();
+    const auto reports = [&](const std::function<void()> &act) {
+        frame.statusUpdates = 0;
+        act();
+        QApplication::processEvents();
+        return frame.statusUpdates;
+    };
+    EXPECT_GT(reports([&] { QTest::keyClicks(&editor, QStringLiteral("x")); }), 0);
+    EXPECT_GT(reports([&] { QTest::keyClick(&editor, Qt::Key_Return); }), 0);
+    const QPoint two = editor.PosFromChar(6) - editor.viewport()->geometry().topLeft();
+    EXPECT_GT(reports([&] { QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, two + QPoint(1, 3)); }), 0);
+}
+
+TEST_F(CEditExTest, LineAndColumnOfAParagraphLayOutNothingElse)
+{
+    // The status bar asks for the caret's line and column and the text
+    // before it on its line: a long paper must not be laid out whole for
+    // that (leaving a large paper once froze the window).
+    const QString paragraph = QStringLiteral("word ").repeated(200);
+    QStringList paragraphs;
+    for (int i = 0; i < 3000; ++i)
+        paragraphs.append(paragraph);
+    editor.SetText(paragraphs.join(QStringLiteral("\r\n")));
+    QApplication::processEvents();
+    const int end = editor.GetWindowTextLength();
+    int line = -1, column = -1;
+    editor.LineColFromChar(end, &line, &column);
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(editor.GetTextRange(end - column, end), editor.GetLine(line));
+    EXPECT_EQ(editor.LineIndex(line), end - column);
+    int laidOut = 0;
+    for (QTextBlock b = editor.document()->firstBlock(); b.isValid(); b = b.next())
+        laidOut += b.layout()->lineCount() > 0;
+    EXPECT_LT(laidOut, 100);
 }
 
 TEST_F(CEditExTest, MarginsFollowTheSettings)

@@ -287,7 +287,6 @@ void CEditEx::LayoutSlice()
     // A paper is laid out in slices once the user leaves the keyboard
     // alone, so that visual line numbers come to count every soft wrap;
     // typing, opening and resizing never wait for it.
-    m_layoutScheduled = false;
     if (!m_layoutPending || m_layoutQuiet.isActive())
         return;
     QElapsedTimer timer;
@@ -300,7 +299,6 @@ void CEditEx::LayoutSlice()
     }
     if (block.isValid()) {
         m_layoutResumeBlock = block.blockNumber();
-        m_layoutScheduled = true;
         QTimer::singleShot(0, this, &CEditEx::LayoutSlice);
         return;
     }

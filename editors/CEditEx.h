@@ -237,7 +237,6 @@ private:
     int m_glyphBlock = -1;        // the paragraph that keeps its glyphs
     bool m_layoutPending = false;
     int m_layoutResumeBlock = 0;
-    bool m_layoutScheduled = false;
     QTimer m_layoutQuiet; // the idle layout waits until it runs out
 
     // A drag of the selection

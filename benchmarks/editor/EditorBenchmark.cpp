@@ -172,7 +172,9 @@ void BM_FirstKeystroke(benchmark::State &state)
     }
 }
 
-// Typing in the middle of the paper, a line further every 40 characters.
+// Typing in the middle of the paper, a line further every 20 characters, so
+// that the line never grows into a wrap (a line that wraps anew makes Qt's
+// layout look through every paragraph for the widest, in both widgets).
 template <typename Widget>
 void BM_Keystroke(benchmark::State &state)
 {
@@ -183,7 +185,7 @@ void BM_Keystroke(benchmark::State &state)
     int typed = 0;
     for (auto _ : state) {
         sendKey(widgetOf(w), Qt::Key_X, QStringLiteral("x"));
-        if (++typed % 40 == 0) {
+        if (++typed % 20 == 0) {
             state.PauseTiming();
             w.moveToLine(++line);
             QApplication::processEvents();

@@ -103,8 +103,7 @@ void CEditCore::SetText(const QString &text)
     if (m_pFrame)
         m_pFrame->StopLoaderThreads();
     IndexMarkers(text);
-    const QList<MARKERPAIR> pairs = BuildMarkerPairs(text);
-    m_markerPairs.assign(std::vector<MARKERPAIR>(pairs.begin(), pairs.end()));
+    RebuildMarkerPairs();
     SetWindowText(text);
     ClearUndo();
     UpdateMargins(TRUE);

@@ -42,14 +42,13 @@ public:
         return lo;
     }
 
-    // The gap starts at the front: a text just opened is edited first where
-    // the caret starts.
+    // No gap yet and no shift: the first edit, wherever it is, costs no move
+    // (a gap is made when an edit first adds items).
     void assign(const std::vector<T> &items)
     {
-        m_gap = items.size() / 8 + 16;
-        m_items.assign(m_gap, T());
-        m_items.insert(m_items.end(), items.begin(), items.end());
-        m_gapStart = 0;
+        m_items = items;
+        m_gapStart = size();
+        m_gap = 0;
         m_delta = 0;
     }
 
@@ -83,6 +82,11 @@ public:
 private:
     void MoveGapTo(int index)
     {
+        // An empty gap with no shift pending is a mere border.
+        if (m_gap == 0 && m_delta == 0) {
+            m_gapStart = index;
+            return;
+        }
         if (index < m_gapStart) {
             // Items [index, m_gapStart) go behind the gap, relative to m_delta.
             for (int i = m_gapStart - 1; i >= index; --i)

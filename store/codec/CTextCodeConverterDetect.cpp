@@ -130,7 +130,11 @@ int CTextCodeConverter::DetectCodeType(Bytes b)
     const int u = m_nUtf8Score, s = m_nSjisScore, e = m_nEucScore;
     // Bytes that are no UTF-8 would lose characters in its reading: they are
     // never taken for UTF-8, whatever the scores say.
-    if ((m_bUtf8Signature || (u >= e && u >= s)) && CodeScan::isStrictUtf8(b))
+    const auto strict = [&] {
+        return scores.utf8Strict == CodeScan::Strictness::Unknown ? CodeScan::isStrictUtf8(b)
+                                                                   : scores.utf8Strict == CodeScan::Strictness::Yes;
+    };
+    if ((m_bUtf8Signature || (u >= e && u >= s)) && strict())
         return CodeUtf8;
     if (e > s && e > u)
         return CodeEuc;

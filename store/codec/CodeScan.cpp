@@ -34,45 +34,59 @@ const uchar *skipAscii(const uchar *p, const uchar *end)
 
 // The scorers as state machines, for bytes far enough from the end that
 // none of the end-of-text rules applies. A step is one byte of a table
-// entry: the next state in the low four bits, the score added above them
-// (EF BB BF scores 3 where other three-byte sequences score 4; the signature
-// flag itself is read off the bytes). A pending match that fails is no
-// match: its first byte is passed over and the scorers that read on (UTF-8)
-// take the failing byte afresh, the others reject the text (a dead state).
-constexpr std::uint8_t step(int next, int score = 0)
+// entry: the next state in the low four bits, the score added in the next
+// four (EF BB BF scores 3 where other three-byte sequences score 4), and
+// flags above. A pending match that fails is no match: its first byte is
+// passed over and the scorers that read on (UTF-8) take the failing byte
+// afresh, the others reject the text (a dead state).
+constexpr std::uint16_t step(int next, int score = 0)
 {
-    return std::uint8_t(next | (score << 4));
+    return std::uint16_t(next | (score << 4));
 }
+
+// What the UTF-8 scorer's steps tell of strict UTF-8 on the way: a high
+// byte it passed over is in no sequence at all; a sequence begun by C0, C1,
+// E0, ED, F0 or F4 to F7 may still be overlong, a surrogate or too large.
+constexpr std::uint16_t kStray = 1 << 8;
+constexpr std::uint16_t kCheckLead = 1 << 9;
 
 // UTF-8: what each pending state has read since its first byte.
 enum Utf8State { U_Idle, U_Two, U_Three1, U_Three2, U_Ef, U_EfBb, U_Four1, U_Four2, U_Four3, U_States };
 constexpr int kUtf8Pending[U_States] = {0, 1, 1, 2, 1, 2, 1, 2, 3};
 
-constexpr std::uint8_t utf8Start(int b)
+constexpr std::uint16_t utf8Start(int b)
 {
+    const bool limited = b == 0xc0 || b == 0xc1 || b == 0xe0 || b == 0xed || b == 0xf0 || in(b, 0xf4, 0xf7);
+    const std::uint16_t check = limited ? kCheckLead : 0;
     if (in(b, 0xc0, 0xdf))
-        return step(U_Two);
+        return step(U_Two) | check;
     if (in(b, 0xe0, 0xee))
-        return step(U_Three1);
+        return step(U_Three1) | check;
     if (b == 0xef)
         return step(U_Ef);
     if (in(b, 0xf0, 0xf7))
-        return step(U_Four1);
-    return step(U_Idle);
+        return step(U_Four1) | check;
+    return step(U_Idle) | (b >= 0x80 ? kStray : 0);
 }
 
-constexpr std::uint8_t utf8Step(int state, int b)
+// A pending sequence broken off: its bytes were passed over.
+constexpr std::uint16_t utf8Broken(int b)
+{
+    return utf8Start(b) | kStray;
+}
+
+constexpr std::uint16_t utf8Step(int state, int b)
 {
     const bool cont = continuation(b);
     switch (state) {
-    case U_Two: return cont ? step(U_Idle, 2) : utf8Start(b);
-    case U_Three1: return cont ? step(U_Three2) : utf8Start(b);
-    case U_Three2: return cont ? step(U_Idle, 4) : utf8Start(b);
-    case U_Ef: return b == 0xbb ? step(U_EfBb) : cont ? step(U_Three2) : utf8Start(b);
-    case U_EfBb: return b == 0xbf ? step(U_Idle, 3) : cont ? step(U_Idle, 4) : utf8Start(b);
-    case U_Four1: return cont ? step(U_Four2) : utf8Start(b);
-    case U_Four2: return cont ? step(U_Four3) : utf8Start(b);
-    case U_Four3: return cont ? step(U_Idle, 4) : utf8Start(b);
+    case U_Two: return cont ? step(U_Idle, 2) : utf8Broken(b);
+    case U_Three1: return cont ? step(U_Three2) : utf8Broken(b);
+    case U_Three2: return cont ? step(U_Idle, 4) : utf8Broken(b);
+    case U_Ef: return b == 0xbb ? step(U_EfBb) : cont ? step(U_Three2) : utf8Broken(b);
+    case U_EfBb: return b == 0xbf ? step(U_Idle, 3) : cont ? step(U_Idle, 4) : utf8Broken(b);
+    case U_Four1: return cont ? step(U_Four2) : utf8Broken(b);
+    case U_Four2: return cont ? step(U_Four3) : utf8Broken(b);
+    case U_Four3: return cont ? step(U_Idle, 4) : utf8Broken(b);
     default: return utf8Start(b);
     }
 }
@@ -80,7 +94,7 @@ constexpr std::uint8_t utf8Step(int state, int b)
 enum SjisState { S_Idle, S_Lead, S_Dead, S_States };
 constexpr int kSjisPending[S_States] = {0, 1, 0};
 
-constexpr std::uint8_t sjisStep(int state, int b)
+constexpr std::uint16_t sjisStep(int state, int b)
 {
     switch (state) {
     case S_Idle:
@@ -95,7 +109,7 @@ constexpr std::uint8_t sjisStep(int state, int b)
 enum EucState { E_Idle, E_Pair, E_Kana, E_Three1, E_Three2, E_Dead, E_States };
 constexpr int kEucPending[E_States] = {0, 1, 1, 1, 2, 0};
 
-constexpr std::uint8_t eucStep(int state, int b)
+constexpr std::uint16_t eucStep(int state, int b)
 {
     switch (state) {
     case E_Idle:
@@ -113,10 +127,10 @@ constexpr std::uint8_t eucStep(int state, int b)
 }
 
 template <int States>
-using Table = std::array<std::array<std::uint8_t, 256>, States>;
+using Table = std::array<std::array<std::uint16_t, 256>, States>;
 
 template <int States>
-constexpr Table<States> makeTable(std::uint8_t (*next)(int, int))
+constexpr Table<States> makeTable(std::uint16_t (*next)(int, int))
 {
     Table<States> table{};
     for (int s = 0; s < States; ++s)
@@ -166,14 +180,13 @@ constexpr int strictStep(int state, int b)
 
 // A state machine over bytes as a table: bytes grouped into the classes no
 // state tells apart, and one entry per state and class. An entry holds the
-// next state's row (the state shifted past the classes) in its low twelve
-// bits, a flag in bit 12, and three 16-bit score fields from bit 16, so that
+// next state's row (the state times the classes) in its low thirteen bits,
+// three flags above it, and three 16-bit score fields from bit 16, so that
 // the entries a stretch of text reads simply add up.
 struct Machine
 {
-    static constexpr int kRowBits = 12;
+    static constexpr int kRowBits = 13;
     static constexpr std::uint64_t kRowMask = (std::uint64_t(1) << kRowBits) - 1;
-    static constexpr std::uint64_t kFlag = std::uint64_t(1) << kRowBits;
     static constexpr int kFieldShift = 16;
     static constexpr int kFieldBits = 16;
 
@@ -181,19 +194,19 @@ struct Machine
     {
         int next = 0;
         int scores[3] = {};
-        bool flag = false;
+        unsigned flags = 0; // up to three
         friend bool operator==(const Step &, const Step &) = default;
     };
+    static constexpr std::uint64_t flag(unsigned bit) { return std::uint64_t(bit) << kRowBits; }
 
     std::array<std::uint8_t, 256> byteClass{};
-    int classShift = 0;
+    int classes = 0;
     std::vector<std::uint64_t> next;
 
     template <typename StepOf>
     Machine(int states, StepOf stepOf)
     {
         std::array<int, 256> representative{};
-        int classes = 0;
         for (int b = 0; b < 256; ++b) {
             int c = 0;
             while (c < classes && !sameClass(states, stepOf, representative[c], b))
@@ -202,9 +215,7 @@ struct Machine
                 representative[classes++] = b;
             byteClass[b] = std::uint8_t(c);
         }
-        while ((1 << classShift) < classes)
-            ++classShift;
-        next.resize(size_t(states) << classShift);
+        next.resize(size_t(states) * size_t(classes));
         for (int state = 0; state < states; ++state)
             for (int c = 0; c < classes; ++c)
                 next[row(state) + c] = entry(stepOf(state, representative[c]));
@@ -220,11 +231,11 @@ struct Machine
         return true;
     }
 
-    std::uint64_t row(int state) const { return std::uint64_t(state) << classShift; }
-    int state(std::uint64_t row) const { return int(row >> classShift); }
+    std::uint64_t row(int state) const { return std::uint64_t(state) * std::uint64_t(classes); }
+    int state(std::uint64_t row) const { return int(row / std::uint64_t(classes)); }
     std::uint64_t entry(const Step &step) const
     {
-        std::uint64_t e = row(step.next) | (step.flag ? kFlag : 0);
+        std::uint64_t e = row(step.next) | flag(step.flags);
         for (int f = 0; f < 3; ++f)
             e |= std::uint64_t(step.scores[f]) << (kFieldShift + f * kFieldBits);
         return e;
@@ -232,7 +243,9 @@ struct Machine
 };
 
 // The three scorers as one machine: a joint state, whose steps score UTF-8,
-// Shift_JIS and EUC-JP in the three fields and flag an EF BB BF.
+// Shift_JIS and EUC-JP in the three fields and flag an EF BB BF and what the
+// UTF-8 scorer tells of strict UTF-8.
+constexpr unsigned J_Signature = 1, J_Stray = 2, J_CheckLead = 4;
 int jointState(int u, int s, int e) { return (u * int(S_States) + s) * int(E_States) + e; }
 void splitJoint(int state, int &u, int &s, int &e)
 {
@@ -249,10 +262,11 @@ const Machine &scoreMachine()
         const int tu = kUtf8[u][b], ts = kSjis[s][b], te = kEuc[e][b];
         Machine::Step step;
         step.next = jointState(tu & 15, ts & 15, te & 15);
-        step.scores[0] = tu >> 4;
-        step.scores[1] = ts >> 4;
-        step.scores[2] = te >> 4;
-        step.flag = u == U_EfBb && b == 0xbf;
+        step.scores[0] = (tu >> 4) & 15;
+        step.scores[1] = (ts >> 4) & 15;
+        step.scores[2] = (te >> 4) & 15;
+        step.flags = (u == U_EfBb && b == 0xbf ? J_Signature : 0) | (tu & kStray ? J_Stray : 0)
+                     | (tu & kCheckLead ? J_CheckLead : 0);
         return step;
     });
     return machine;
@@ -488,8 +502,15 @@ CodeScan::Scores CodeScan::score(Bytes bytes)
     scores.utf8 = int(utf8);
     scores.sjis = int(sjis);
     scores.euc = int(euc);
-    scores.utf8Signature = (seen & Machine::kFlag) != 0;
-    scores.utf8Valid = scoreUtf8From(bytes, stop - kUtf8Pending[u], scores.utf8, scores.utf8Signature);
+    scores.utf8Signature = (seen & Machine::flag(J_Signature)) != 0;
+    const qsizetype tail = stop - kUtf8Pending[u];
+    scores.utf8Valid = scoreUtf8From(bytes, tail, scores.utf8, scores.utf8Signature);
+    // Strict UTF-8 as far as the scorer can tell: the machine's part from
+    // its flags, the last bytes (from a sequence's start) checked here.
+    if ((seen & Machine::flag(J_Stray)) || !isStrictUtf8(bytes.sliced(tail)))
+        scores.utf8Strict = Strictness::No;
+    else
+        scores.utf8Strict = (seen & Machine::flag(J_CheckLead)) ? Strictness::Unknown : Strictness::Yes;
     scores.sjisValid = !sjisDead && scoreSjisFrom(bytes, stop - kSjisPending[s], scores.sjis);
     scores.eucValid = !eucDead && scoreEucFrom(bytes, stop - kEucPending[e], scores.euc);
     return scores;

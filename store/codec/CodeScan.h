@@ -11,6 +11,8 @@
 class CodeScan
 {
 public:
+    enum class Strictness { Yes, No, Unknown };
+
     struct Scores
     {
         int utf8 = 0;
@@ -20,6 +22,9 @@ public:
         bool sjisValid = true;
         bool eucValid = true;
         bool utf8Signature = false; // EF BB BF somewhere
+        // Whether the bytes are strict UTF-8, when the scan could tell
+        // (Unknown: a sequence that strict UTF-8 limits further needs a look).
+        Strictness utf8Strict = Strictness::Unknown;
     };
 
     // The first byte of 0x80 or more; the size when there is none.

@@ -337,11 +337,22 @@ TEST_F(Detection, BytesThatAreNoUtf8AreNeverTakenForUtf8)
         hex("efbbbf") + encoded("shift-jis", u"ｱｲｳ"), // a signature does not make UTF-8 either
         hex("c0af41"),                               // overlong
         hex("eda08041"),                             // a surrogate
+        // The same inside longer UTF-8 text, and a stray byte there.
+        encoded("utf-8", u"日本語のテキスト") + hex("c0af") + encoded("utf-8", u"日本語のテキスト"),
+        encoded("utf-8", u"日本語のテキスト") + hex("eda080") + encoded("utf-8", u"日本語のテキスト"),
+        encoded("utf-8", u"日本語のテキスト") + hex("f4908080") + encoded("utf-8", u"日本語のテキスト"),
+        encoded("utf-8", u"日本語のテキスト") + hex("81") + encoded("utf-8", u"日本語のテキスト"),
     };
     for (const QByteArray &bytes : cases) {
         CTextCodeConverter converter;
         converter.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
         EXPECT_NE(detect(converter, bytes), "utf-8") << bytes.toHex().constData();
+    }
+    // Valid UTF-8 whose sequences strict UTF-8 limits further stays UTF-8.
+    for (const char16_t *text : {u"한국어 문서와 日本語", u"絵文字 😀 と ࠀ の文字列", u"\U0010FFFF を含む文字列"}) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+        EXPECT_EQ(detect(converter, encoded("utf-8", text)), "utf-8") << QString::fromUtf16(text).toStdString();
     }
     CTextCodeConverter converter;
     converter.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());

@@ -1,8 +1,10 @@
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeScan.h"
 
 #include "platform/VopaSet.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <random>
@@ -422,12 +424,22 @@ TEST_F(Detection, TheOnePassScanScoresAsTheByteByByteScorers)
             || type == CTextCodeConverter::CodeJisNew || type == CTextCodeConverter::CodeAscii)
             continue;
         const int utf8 = byteByByte.ScoreUtf8(bytes), sjis = byteByByte.ScoreSjis(bytes), euc = byteByByte.ScoreEuc(bytes);
-        ASSERT_EQ(onePass.utf8Score(), byteByByte.utf8Score()) << bytes.toHex().constData();
-        ASSERT_EQ(onePass.sjisScore(), byteByByte.sjisScore()) << bytes.toHex().constData();
-        ASSERT_EQ(onePass.eucScore(), byteByByte.eucScore()) << bytes.toHex().constData();
-        ASSERT_EQ(onePass.utf8Signature(), byteByByte.utf8Signature()) << bytes.toHex().constData();
+        const QByteArray what = bytes.size() > 64 ? QByteArray::number(bytes.size()) + " bytes" : bytes.toHex();
+        ASSERT_EQ(onePass.utf8Score(), byteByByte.utf8Score()) << what.constData();
+        ASSERT_EQ(onePass.sjisScore(), byteByByte.sjisScore()) << what.constData();
+        ASSERT_EQ(onePass.eucScore(), byteByByte.eucScore()) << what.constData();
+        ASSERT_EQ(onePass.utf8Signature(), byteByByte.utf8Signature()) << what.constData();
         if (!utf8 && !sjis && !euc) {
-            ASSERT_EQ(type, CTextCodeConverter::CodeNone) << bytes.toHex().constData();
+            ASSERT_EQ(type, CTextCodeConverter::CodeNone) << what.constData();
+        }
+        // Strict UTF-8 as the scan tells it and as a strict decoder finds it.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = decoder(bytes);
+        const bool strict = !decoder.hasError();
+        ASSERT_EQ(CodeScan::isStrictUtf8(bytes), strict) << what.constData();
+        const CodeScan::Strictness told = CodeScan::score(bytes).utf8Strict;
+        if (told != CodeScan::Strictness::Unknown) {
+            ASSERT_EQ(told == CodeScan::Strictness::Yes, strict) << what.constData();
         }
     }
 }

@@ -9,37 +9,7 @@
 #include "store/CFileSet.h"
 #include "store/StatusInfo.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
-
-namespace {
-
-// The caret's line and where that line begins, from the text and the lines
-// the editor has laid out so far. Nothing is laid out for it: a very large
-// paper is laid out in slices while the window stays usable, and until a
-// hard line is laid out it counts as one line.
-void caretLine(const CEditEx &editor, int caret, int &line, int &lineStart)
-{
-    const int hardLine = editor.HardLineFromChar(caret);
-    lineStart = editor.HardLineStart(hardLine);
-    const QTextBlock block = editor.document()->findBlockByNumber(hardLine);
-    if (!block.isValid()) {
-        line = hardLine;
-        return;
-    }
-    line = block.firstLineNumber();
-    const QTextLayout *layout = block.layout();
-    if (!layout || layout->lineCount() == 0)
-        return;
-    const QTextLine textLine = layout->lineForTextPosition(caret - lineStart);
-    if (!textLine.isValid())
-        return;
-    line += textLine.lineNumber();
-    lineStart += textLine.textStart();
-}
-
-} // namespace
+#include <algorithm>
 
 void PaperStatus::UpdateStatusInfo(int editorFlag)
 {
@@ -57,10 +27,13 @@ void PaperStatus::UpdateStatusInfo(int editorFlag)
         int line = 0, column = 0;
         CEditEx *editor = m_frame.panes.editor;
         if (!files.IsNewPaper() && editor) {
+            // From the editor's own line table: no whole-text copy, and no
+            // layout beyond the caret's paragraph, so a very large paper
+            // never freezes the window for its status.
             const int caret = editor->GetCaret();
-            int start = 0;
-            caretLine(*editor, caret, line, start);
-            const QString before = editor->GetWindowText().mid(start, caret - start);
+            editor->LineColFromChar(caret, &line, &column);
+            const int start = caret - column;
+            const QString before = editor->GetTextRange(start, std::min(caret, start + StatusInfo::kLineLimit));
             const bool wideTab = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("WideTab"), 0) != 0;
             column = StatusInfo::CaretColumn(before, wideTab);
         }

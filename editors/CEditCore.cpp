@@ -54,6 +54,15 @@ QString toLf(QString text)
     return text.replace(kCrLf, QStringLiteral("\n"));
 }
 
+// The positions of one marker character in text, offset by base.
+std::vector<int> markersIn(QStringView text, char16_t marker, int base)
+{
+    std::vector<int> positions;
+    for (qsizetype i = text.indexOf(QChar(marker)); i >= 0; i = text.indexOf(QChar(marker), i + 1))
+        positions.push_back(base + int(i));
+    return positions;
+}
+
 } // namespace
 
 int GetMarkerStrings(const QString &extension, QByteArray &open, QByteArray &close)
@@ -95,7 +104,8 @@ void CEditCore::SetText(const QString &text)
     m_linkRanges.clear();
     if (m_pFrame)
         m_pFrame->StopLoaderThreads();
-    m_markerPairs = BuildMarkerPairs(text);
+    IndexMarkers(text);
+    RebuildMarkerPairs();
     SetWindowText(text);
     ClearUndo();
     UpdateMargins(TRUE);
@@ -103,8 +113,15 @@ void CEditCore::SetText(const QString &text)
 
 void CEditCore::SetTextDirect(const QString &text, const QList<MARKERPAIR> &pairs)
 {
+    IndexMarkers(text);
     SetWindowText(text);
-    m_markerPairs = pairs;
+    m_markerPairs.assign(std::vector<MARKERPAIR>(pairs.begin(), pairs.end()));
+}
+
+void CEditCore::IndexMarkers(QStringView text)
+{
+    m_opens.assign(markersIn(text, kMarkerOpen, 0));
+    m_closes.assign(markersIn(text, kMarkerClose, 0));
 }
 
 BOOL CEditCore::GetSelText(QString &out) const
@@ -115,7 +132,7 @@ BOOL CEditCore::GetSelText(QString &out) const
 
 void CEditCore::GetHeadingTitle(QString &out) const
 {
-    out = GetWindowText().left(std::min(HardLineEnd(0), kHeadingLimit));
+    out = GetTextRange(0, std::min(HardLineEnd(0), kHeadingLimit));
 }
 
 void CEditCore::SelectHeadingLine(BOOL scroll)
@@ -123,7 +140,7 @@ void CEditCore::SelectHeadingLine(BOOL scroll)
     // The whole first line, also when it wraps: the frame replaces it by a
     // heading made from all of it.
     const int end = HardLineEnd(0);
-    const QStringView line = QStringView(GetWindowText()).first(end);
+    const QString line = GetTextRange(0, end);
     int selEnd = end;
     const int dot = int(line.lastIndexOf(u'.'));
     if (dot >= 0 && m_pFrame
@@ -186,7 +203,33 @@ QList<MARKERPAIR> CEditCore::BuildMarkerPairs(QStringView text)
 
 void CEditCore::RebuildMarkerPairs()
 {
-    m_markerPairs = BuildMarkerPairs(GetWindowText());
+    std::vector<MARKERPAIR> pairs;
+    std::optional<MARKERPAIR> pair = NextPairFrom(0);
+    while (pair) {
+        pairs.push_back(*pair);
+        pair = NextPairFrom(pair->nClose + 1);
+    }
+    m_markerPairs.assign(pairs);
+}
+
+std::optional<MARKERPAIR> CEditCore::NextPairFrom(int pos) const
+{
+    // The pair rule over the positions of the markers: the first ｢ from pos
+    // and the first ｣ after it.
+    const int open = m_opens.partitionPoint([pos](int p) { return p < pos; });
+    if (open == m_opens.size())
+        return std::nullopt;
+    const MARKERPAIR pair{m_opens.at(open), 0};
+    const int close = m_closes.partitionPoint([&pair](int p) { return p <= pair.nOpen; });
+    if (close == m_closes.size())
+        return std::nullopt;
+    return MARKERPAIR{pair.nOpen, m_closes.at(close)};
+}
+
+QList<MARKERPAIR> CEditCore::GetMarkerPairs() const
+{
+    const std::vector<MARKERPAIR> pairs = m_markerPairs.toVector();
+    return QList<MARKERPAIR>(pairs.begin(), pairs.end());
 }
 
 int CEditCore::ClassifyMarkers(QStringView text, int *count)
@@ -206,9 +249,8 @@ int CEditCore::ClassifyMarkers(QStringView text, int *count)
 
 int CEditCore::FindPairClosingFrom(int pos) const
 {
-    const auto it = std::lower_bound(m_markerPairs.begin(), m_markerPairs.end(), pos,
-                                     [](const MARKERPAIR &p, int v) { return p.nClose < v; });
-    return it == m_markerPairs.end() ? -1 : int(it - m_markerPairs.begin());
+    const int i = m_markerPairs.partitionPoint([pos](const MARKERPAIR &p) { return p.nClose < pos; });
+    return i == m_markerPairs.size() ? -1 : i;
 }
 
 int CEditCore::FindPairOfMarker(int pos) const
@@ -216,7 +258,7 @@ int CEditCore::FindPairOfMarker(int pos) const
     const int i = FindPairClosingFrom(pos);
     if (i < 0)
         return -1;
-    const MARKERPAIR &p = m_markerPairs[i];
+    const MARKERPAIR p = m_markerPairs.at(i);
     return p.nOpen == pos || p.nClose == pos ? i : -1;
 }
 
@@ -229,54 +271,61 @@ QString CEditCore::StripMarkers(QString text)
 
 // ---------------------------------------------------------------- changes
 
+void CEditCore::UpdateMarkerIndex(int start, int oldEnd, int newEnd)
+{
+    // The markers of [start, oldEnd) make way for those of the new text; the
+    // later ones move along.
+    const QString inserted = GetTextRange(start, newEnd);
+    const auto update = [&](MarkerList &list, char16_t marker) {
+        const int first = list.partitionPoint([start](int p) { return p < start; });
+        const int last = list.partitionPoint([oldEnd](int p) { return p < oldEnd; });
+        list.replace(first, last, newEnd - oldEnd, markersIn(inserted, marker, start));
+    };
+    update(m_opens, kMarkerOpen);
+    update(m_closes, kMarkerClose);
+}
+
 void CEditCore::UpdateMarkerPairs(int start, int oldEnd, int newEnd)
 {
-    // The same table as a full rebuild, found by scanning only from the
-    // last pair that closed before the edit until the scan runs into a pair
-    // that the old table had too: from there on the text and the scan are
-    // the old ones, shifted.
+    // The same table as a full rebuild, found by following the pair rule
+    // only from the last pair that closed before the edit until it runs into
+    // a pair that the old table had too: from there on the markers and the
+    // pairs are the old ones, shifted.
     const int delta = newEnd - oldEnd;
-    const QList<MARKERPAIR> &old = m_markerPairs;
+    const PairList &old = m_markerPairs;
     const int closing = FindPairClosingFrom(start);
-    const int keep = closing < 0 ? int(old.size()) : closing;
+    const int keep = closing < 0 ? old.size() : closing;
     // An old position in the new text; -1 for one the edit removed.
     const auto moved = [&](int p) { return p < start ? p : (p < oldEnd ? -1 : p + delta); };
     const auto shifted = [&](const MARKERPAIR &p) { return MARKERPAIR{moved(p.nOpen), moved(p.nClose)}; };
-    const QStringView text(GetWindowText());
-    QList<MARKERPAIR> fresh;
-    qsizetype pos = keep > 0 ? old[keep - 1].nClose + 1 : 0;
-    int resume = int(old.size()); // old pairs from here on stay, shifted
+    std::vector<MARKERPAIR> fresh;
+    int resume = old.size(); // old pairs from here on stay, shifted
     int j = keep;
-    while (true) {
-        const qsizetype open = text.indexOf(QChar(kMarkerOpen), pos);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QChar(kMarkerClose), open + 1);
-        if (close < 0)
-            break;
-        const MARKERPAIR pair{int(open), int(close)};
-        if (open >= newEnd) {
-            while (j < old.size() && shifted(old[j]).nOpen < open)
+    std::optional<MARKERPAIR> pair = NextPairFrom(keep > 0 ? old.at(keep - 1).nClose + 1 : 0);
+    for (; pair; pair = NextPairFrom(pair->nClose + 1)) {
+        if (pair->nOpen >= newEnd) {
+            while (j < old.size() && shifted(old.at(j)).nOpen < pair->nOpen)
                 ++j;
-            if (j < old.size() && shifted(old[j]) == pair) {
+            if (j < old.size() && shifted(old.at(j)) == *pair) {
                 resume = j;
                 break;
             }
         }
-        fresh.append(pair);
-        pos = close + 1;
+        fresh.push_back(*pair);
     }
 
     // What looks different: the pairs that went and the ones that came,
     // unless they are the same pairs moved along with the text.
-    bool same = resume - keep == fresh.size();
-    for (int i = 0; same && i < fresh.size(); ++i)
-        same = shifted(old[keep + i]) == fresh[i];
+    bool same = resume - keep == int(fresh.size());
+    for (int i = 0; same && i < int(fresh.size()); ++i)
+        same = shifted(old.at(keep + i)) == fresh[size_t(i)];
     if (!same) {
         int from = INT_MAX, to = -1;
         // A removed marker's place is the edit's start.
         const auto place = [&](int p) { return moved(p) < 0 ? start : moved(p); };
         for (int i = keep; i < resume; ++i) {
-            from = std::min(from, place(old[i].nOpen));
-            to = std::max(to, place(old[i].nClose));
+            from = std::min(from, place(old.at(i).nOpen));
+            to = std::max(to, place(old.at(i).nClose));
         }
         for (const MARKERPAIR &p : fresh) {
             from = std::min(from, p.nOpen);
@@ -284,19 +333,13 @@ void CEditCore::UpdateMarkerPairs(int start, int oldEnd, int newEnd)
         }
         MarkerPairsChanged(from, to);
     }
-
-    QList<MARKERPAIR> table;
-    table.reserve(keep + fresh.size() + old.size() - resume);
-    table.append(old.first(keep));
-    table.append(fresh);
-    for (int i = resume; i < old.size(); ++i)
-        table.append(shifted(old[i]));
-    m_markerPairs = std::move(table);
+    m_markerPairs.replace(keep, resume, delta, fresh);
 }
 
 void CEditCore::OnTextChanged(int start, int oldEnd, int newEnd)
 {
     // The table follows every edit, whatever made it.
+    UpdateMarkerIndex(start, oldEnd, newEnd);
     UpdateMarkerPairs(start, oldEnd, newEnd);
     if (m_bIgnoreChange) {
         m_bIgnoreChange = 0;
@@ -411,7 +454,7 @@ QString CEditCore::SplitOffOpenMarkers(QString &text, int *count)
 
 void CEditCore::RemovePair(int pairIndex, int caretAfter)
 {
-    const MARKERPAIR pair = m_markerPairs[pairIndex];
+    const MARKERPAIR pair = m_markerPairs.at(pairIndex);
     ReplaceRecorded(pair.nClose, pair.nClose + 1, QString(), KindPair);
     ReplaceRecorded(pair.nOpen, pair.nOpen + 1, QString(), KindPair);
     SetSel(caretAfter, caretAfter, FALSE);
@@ -429,7 +472,7 @@ void CEditCore::DeleteSelection(BOOL toClipboard)
         if (e - s == 1 && isMarker(text[0])) {
             const int pair = FindPairOfMarker(s);
             if (pair >= 0) {
-                const MARKERPAIR p = m_markerPairs[pair];
+                const MARKERPAIR p = m_markerPairs.at(pair);
                 RemovePair(pair, s == p.nOpen ? p.nOpen : p.nClose - 1);
                 return;
             }
@@ -493,7 +536,7 @@ QString CEditCore::GetMarkerCommandText() const
     int s, e;
     GetSel(s, e);
     const int pair = s == e ? FindPairClosingFrom(s - 1) : -1;
-    if (pair >= 0 && m_markerPairs[pair].nOpen <= s)
+    if (pair >= 0 && m_markerPairs.at(pair).nOpen <= s)
         return QStringLiteral("マーカを消す\tCtrl+B");
     return QStringLiteral("マーカで塗る\tCtrl+B");
 }
@@ -524,7 +567,7 @@ void CEditCore::OnEditPaste()
     GetSel(s, e);
     // No markers into a span: spans never nest.
     const int pair = FindPairClosingFrom(e);
-    const BOOL allowPrivate = !(pair >= 0 && m_markerPairs[pair].nOpen < s);
+    const BOOL allowPrivate = !(pair >= 0 && m_markerPairs.at(pair).nOpen < s);
     QString text;
     if (!PasteFromClipboard(text, allowPrivate)) {
         Beep();
@@ -610,8 +653,8 @@ void CEditCore::OnMarker()
     if (s == e) {
         // Inside or touching a span: unmark it.
         const int pair = FindPairClosingFrom(s - 1);
-        if (pair >= 0 && m_markerPairs[pair].nOpen <= s) {
-            const MARKERPAIR p = m_markerPairs[pair];
+        if (pair >= 0 && m_markerPairs.at(pair).nOpen <= s) {
+            const MARKERPAIR p = m_markerPairs.at(pair);
             const int caret = s == p.nClose + 1 ? s - 2 : (s > p.nOpen ? s - 1 : s);
             RemovePair(pair, caret);
             return;
@@ -625,13 +668,13 @@ void CEditCore::OnMarker()
         e = s + LineLength(line);
     }
     const int pair = FindPairClosingFrom(e);
-    if (pair >= 0 && m_markerPairs[pair].nOpen <= s) {
+    if (pair >= 0 && m_markerPairs.at(pair).nOpen <= s) {
         Beep();
         return;
     }
     // A selection that runs onto the next line leaves the line break out;
     // a soft-wrapped line has none to leave out.
-    if (e - s >= 2 && QStringView(GetWindowText()).sliced(e - 2, 2) == kCrLf)
+    if (e - s >= 2 && GetTextRange(e - 2, e) == kCrLf)
         e -= 2;
     if (e <= s) {
         Beep();
@@ -642,7 +685,7 @@ void CEditCore::OnMarker()
 
 void CEditCore::MarkRange(int s, int e)
 {
-    QString text = GetWindowText().mid(s, e - s);
+    QString text = GetTextRange(s, e);
     int count = 0;
     const int kind = ClassifyMarkers(text, &count);
     const QString plain = StripMarkers(text);
@@ -705,20 +748,16 @@ void CEditCore::MarkRange(int s, int e)
 
 QPair<int, int> CEditCore::CharRangeBefore(int pos) const
 {
-    const QString &text = GetWindowText();
-    if (pos >= 2 && text[pos - 2] == u'\r' && text[pos - 1] == u'\n')
-        return {pos - 2, pos};
-    if (pos >= 2 && text[pos - 1].isLowSurrogate() && text[pos - 2].isHighSurrogate())
+    const QString pair = GetTextRange(pos - 2, pos);
+    if (pair.size() == 2 && (pair == kCrLf || (pair[0].isHighSurrogate() && pair[1].isLowSurrogate())))
         return {pos - 2, pos};
     return {pos - 1, pos};
 }
 
 QPair<int, int> CEditCore::CharRangeAt(int pos) const
 {
-    const QString &text = GetWindowText();
-    if (pos + 1 < text.size()
-        && ((text[pos] == u'\r' && text[pos + 1] == u'\n')
-            || (text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate())))
+    const QString pair = GetTextRange(pos, pos + 2);
+    if (pair.size() == 2 && (pair == kCrLf || (pair[0].isHighSurrogate() && pair[1].isLowSurrogate())))
         return {pos, pos + 2};
     return {pos, pos + 1};
 }
@@ -798,7 +837,7 @@ void CEditCore::DeleteChars(int start, int end, int kind)
     // The step remembers the caret's first visible line, and the removed
     // characters as the range.
     BeginUndo();
-    SetRemovedRange(start, end, GetWindowText().mid(start, end - start));
+    SetRemovedRange(start, end, GetTextRange(start, end));
     SetSel(start, end, FALSE);
     ReplaceSel(QString());
     SetInsertedText(QString());
@@ -861,12 +900,11 @@ void CEditCore::Enter(BOOL shift)
     QString text = kCrLf;
     if (m_bAutoIndent && !shift) {
         // The indent of the paragraph the caret is in, up to the caret.
-        const QString &all = GetWindowText();
-        int i = HardLineStart(HardLineFromChar(s));
-        const int from = i;
-        while (i < s && isIndentChar(all[i]))
+        const QString before = GetTextRange(HardLineStart(HardLineFromChar(s)), s);
+        qsizetype i = 0;
+        while (i < before.size() && isIndentChar(before[i]))
             ++i;
-        text += all.mid(from, i - from);
+        text += before.first(i);
     }
     TypeText(text);
 }
@@ -888,7 +926,7 @@ void CEditCore::MoveSelectionTo(int pos)
     }
     // Into a span only the plain text goes: spans never nest.
     const int pair = FindPairClosingFrom(pos);
-    const QString &insert = pair >= 0 && m_markerPairs[pair].nOpen < pos ? plain : moved;
+    const QString &insert = pair >= 0 && m_markerPairs.at(pair).nOpen < pos ? plain : moved;
 
     ReplaceRecorded(s, e, rest, KindPair);
     // What stood after the selection moved back by what left it.

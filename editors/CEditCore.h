@@ -4,10 +4,13 @@
 #include "editors/CEditModel.h"
 #include "editors/CUndo.h"
 #include "platform/gui/CommandTable.h"
+#include "editors/ShiftingList.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class CEditFrame;
 
@@ -25,6 +28,11 @@ struct MARKERPAIR
     int nOpen = 0;
     int nClose = 0;
     friend bool operator==(const MARKERPAIR &, const MARKERPAIR &) = default;
+};
+
+struct ShiftMarkerPair
+{
+    MARKERPAIR operator()(const MARKERPAIR &p, int delta) const { return {p.nOpen + delta, p.nClose + delta}; }
 };
 
 // A stretch of text [nStart, nEnd) that names another paper of the box.
@@ -75,8 +83,9 @@ public:
     // Marker pairs
     void RebuildMarkerPairs();
     static QList<MARKERPAIR> BuildMarkerPairs(QStringView text);
-    const QList<MARKERPAIR> &GetMarkerPairs() const { return m_markerPairs; }
-    int GetMarkerPairCount() const { return int(m_markerPairs.size()); }
+    QList<MARKERPAIR> GetMarkerPairs() const;
+    MARKERPAIR GetMarkerPair(int i) const { return m_markerPairs.at(i); }
+    int GetMarkerPairCount() const { return m_markerPairs.size(); }
     // 1: the text begins inside a span (its first marker is ｣); 2: it ends
     // inside one (its last marker is ｢); 3 both; 0 neither.
     static int ClassifyMarkers(QStringView text, int *count);
@@ -170,8 +179,15 @@ protected:
     int m_bSelAll = 0;
 
 private:
+    using MarkerList = ShiftingList<int, ShiftPosition>;
+    using PairList = ShiftingList<MARKERPAIR, ShiftMarkerPair>;
+
     bool IsLinkBoxMode() const;
     void SelectHeadingLine(BOOL scroll);
+    void IndexMarkers(QStringView text);
+    // The pair the rule finds from pos on, by the marker positions.
+    std::optional<MARKERPAIR> NextPairFrom(int pos) const;
+    void UpdateMarkerIndex(int start, int oldEnd, int newEnd);
     void UpdateMarkerPairs(int start, int oldEnd, int newEnd);
     void RemovePair(int pairIndex, int caretAfter);
     void BlockIndent(BOOL outdent);
@@ -185,7 +201,11 @@ private:
 
     CEditFrame *m_pFrame = nullptr;
     CommandTable m_commands;
-    QList<MARKERPAIR> m_markerPairs;
+    // Every ｢ and every ｣ of the text, and the pairs they make, all moved
+    // locally by each edit.
+    MarkerList m_opens;
+    MarkerList m_closes;
+    PairList m_markerPairs;
     QList<LINKRANGE> m_linkRanges;
     int m_bReadOnly = 0;
 };

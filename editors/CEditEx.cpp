@@ -28,30 +28,51 @@
 namespace {
 
 constexpr int kLayoutSliceMs = 12;
+// Paragraphs longer than this are read line by line when painted.
+constexpr int kLongParagraph = 1 << 16;
+// Quiet time after opening, an edit or a resize before the idle layout.
+constexpr int kLayoutQuietMs = 400;
 
-// The document shows a CR LF as a block separator. Lone CR and LF and the
-// separators Qt would take as line breaks show as symbols, one for one, so
-// positions inside a line stay those of the text.
-QString toDocText(QStringView text)
+// The character the document shows for one the text holds; the character
+// itself when it shows as it is. Lone CR and LF show as symbols, and the
+// characters Qt takes as block separators (the paragraph separator and the
+// frame marks) as the replacement character, one for one, so that positions
+// inside a line stay those of the text.
+QChar shownAs(QChar c)
 {
-    QString out;
-    out.reserve(text.size());
+    switch (c.unicode()) {
+    case u'\r': return QChar(u'\u240D');
+    case u'\n': return QChar(u'\u240A');
+    case QChar::ParagraphSeparator:
+    case 0xFDD0:
+    case 0xFDD1: return QChar(QChar::ReplacementCharacter);
+    default: return c;
+    }
+}
+
+struct DocText
+{
+    QString shown;                     // CR LF as one block separator
+    std::vector<CEditEx::Substitute> substitutes; // what the text holds where the document shows another character
+};
+
+DocText toDocText(QStringView text, int base)
+{
+    DocText doc;
+    doc.shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            out += QChar::ParagraphSeparator;
+            doc.shown += QChar::ParagraphSeparator;
             ++i;
-        } else if (c == u'\r') {
-            out += QChar(u'\u240D');
-        } else if (c == u'\n') {
-            out += QChar(u'\u240A');
-        } else if (c == QChar::ParagraphSeparator) {
-            out += QChar(QChar::ReplacementCharacter);
-        } else {
-            out += c;
+            continue;
         }
+        const QChar shown = shownAs(c);
+        if (shown != c)
+            doc.substitutes.push_back({base + int(i), c.unicode()});
+        doc.shown += shown;
     }
-    return out;
+    return doc;
 }
 
 // Width-insensitive form: full-width ASCII and the ideographic space become
@@ -87,14 +108,17 @@ CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
     document()->setUndoRedoEnabled(false);
     document()->setDocumentMargin(0);
     setAcceptDrops(true);
+    SetStore(this);
     SetView(this);
+    m_layoutQuiet.setSingleShot(true);
+    m_layoutQuiet.setInterval(kLayoutQuietMs);
+    connect(&m_layoutQuiet, &QTimer::timeout, this, &CEditEx::LayoutSlice);
 
+    // The document only ever changes through the model: every way Qt's own
+    // editing could reach it (keys, input method, drops, the context menu,
+    // the middle button, undo) is the editor's.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CEditEx::SyncSelectionFromCursor);
     connect(this, &QPlainTextEdit::selectionChanged, this, &CEditEx::SyncSelectionFromCursor);
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
-        if (!m_applying)
-            QMetaObject::invokeMethod(this, &CEditEx::OnDocumentChanged, Qt::QueuedConnection);
-    });
     // The margin lies outside the scrolled viewport and follows it.
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
         if (dy != 0)
@@ -110,6 +134,7 @@ CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
 CEditEx::~CEditEx()
 {
     SetView(nullptr);
+    SetStore(nullptr);
 }
 
 // ---------------------------------------------------------------- positions
@@ -238,41 +263,31 @@ void CEditEx::LayoutBlocks(QTextBlock block, int count) const
     auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
     // One size notice for the whole run, not one per block.
     const bool blocked = layout->blockSignals(true);
+    bool laidOut = false;
     for (int i = 0; block.isValid() && i < count; block = block.next(), ++i) {
-        if (block.layout()->lineCount() == 0)
+        if (block.layout()->lineCount() == 0) {
             layout->ensureBlockLayout(block);
+            laidOut = true;
+        }
     }
     layout->blockSignals(blocked);
-    if (!blocked)
+    if (!blocked && laidOut)
         emit layout->documentSizeChanged(layout->documentSize());
-}
-
-void CEditEx::EnsureLayout() const
-{
-    // Visual line numbers count every line of every block, so every block
-    // must be laid out for the current width.
-    if (!m_layoutPending)
-        return;
-    LayoutBlocks(document()->firstBlock(), INT_MAX);
-    m_layoutPending = false;
 }
 
 void CEditEx::ScheduleLayout()
 {
     m_layoutPending = true;
     m_layoutResumeBlock = 0;
-    if (m_layoutScheduled)
-        return;
-    m_layoutScheduled = true;
-    QTimer::singleShot(0, this, &CEditEx::LayoutSlice);
+    m_layoutQuiet.start();
 }
 
 void CEditEx::LayoutSlice()
 {
-    // A long paper is laid out in slices between events, so that resizing
-    // stays smooth; a query that needs exact line numbers finishes it.
-    m_layoutScheduled = false;
-    if (!m_layoutPending)
+    // A paper is laid out in slices once the user leaves the keyboard
+    // alone, so that visual line numbers come to count every soft wrap;
+    // typing, opening and resizing never wait for it.
+    if (!m_layoutPending || m_layoutQuiet.isActive())
         return;
     QElapsedTimer timer;
     timer.start();
@@ -284,25 +299,31 @@ void CEditEx::LayoutSlice()
     }
     if (block.isValid()) {
         m_layoutResumeBlock = block.blockNumber();
-        m_layoutScheduled = true;
         QTimer::singleShot(0, this, &CEditEx::LayoutSlice);
         return;
     }
     m_layoutPending = false;
-    UpdateMargins(FALSE);
     Redraw();
 }
 
+void CEditEx::PostponeLayout()
+{
+    if (m_layoutPending)
+        m_layoutQuiet.start();
+}
+
+// Visual lines are the document's lines as laid out so far: a paragraph not
+// laid out yet counts as one line. Each query lays out the paragraph it
+// reads, never the whole text.
 int CEditEx::VisualLineCount() const
 {
-    EnsureLayout();
     return document()->lineCount();
 }
 
 int CEditEx::VisualLineStart(int line) const
 {
-    EnsureLayout();
     const QTextBlock block = document()->findBlockByLineNumber(line);
+    LayoutBlocks(block, 1);
     const int inBlock = line - block.firstLineNumber();
     const QTextLine textLine = block.layout()->lineAt(inBlock);
     return HardLineStart(block.blockNumber()) + (textLine.isValid() ? textLine.textStart() : 0);
@@ -310,9 +331,9 @@ int CEditEx::VisualLineStart(int line) const
 
 int CEditEx::VisualLineFromChar(int pos) const
 {
-    EnsureLayout();
     const int hardLine = HardLineFromChar(pos);
     const QTextBlock block = document()->findBlockByNumber(hardLine);
+    LayoutBlocks(block, 1);
     const QTextLayout *layout = block.layout();
     const QTextLine textLine = layout->lineForTextPosition(pos - HardLineStart(hardLine));
     const int inBlock = textLine.isValid() ? textLine.lineNumber() : std::max(0, layout->lineCount() - 1);
@@ -321,7 +342,6 @@ int CEditEx::VisualLineFromChar(int pos) const
 
 int CEditEx::FirstVisibleLine() const
 {
-    EnsureLayout();
     const QTextBlock block = firstVisibleBlock();
     const qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
     const QTextLayout *layout = block.layout();
@@ -343,26 +363,149 @@ void CEditEx::ScrollCaretIntoView()
     ensureCursorVisible();
 }
 
-void CEditEx::TextReplaced(int start, int end, const QString &text)
+// ---------------------------------------------------------------- the document as the store of the text
+
+int CEditEx::DocPosOf(int pos) const
 {
-    // Called before the model changes, while start and end still describe
-    // the text the document shows.
-    const int docStart = ToDocPos(start);
-    const QString docText = toDocText(text);
-    const int linesBefore = document()->lineCount();
+    // pos is no LF of a CR LF; the CR stands where the block separator is.
+    const int line = HardLineFromChar(pos);
+    return document()->findBlockByNumber(line).position() + pos - HardLineStart(line);
+}
+
+bool CEditEx::IsLfOfBreak(int pos) const
+{
+    return pos > 0 && pos < GetWindowTextLength() && IsHardLineStart(pos + 1);
+}
+
+QChar CEditEx::Substituted(int pos, QChar shown) const
+{
+    if (m_substitutes.empty())
+        return shown;
+    const int i = m_substitutes.partitionPoint([pos](const Substitute &s) { return s.pos < pos; });
+    return i < m_substitutes.size() && m_substitutes.at(i).pos == pos ? QChar(m_substitutes.at(i).ch) : shown;
+}
+
+int CEditEx::TextLength() const
+{
+    // A CR LF is one block separator in the document and two characters here.
+    return document()->characterCount() - 1 + document()->blockCount() - 1;
+}
+
+QChar CEditEx::TextAt(int pos) const
+{
+    const int line = HardLineFromChar(pos);
+    const int lineEnd = HardLineEnd(line);
+    if (pos >= lineEnd)
+        return pos == lineEnd ? QChar(u'\r') : QChar(u'\n');
+    return Substituted(pos, document()->characterAt(DocPosOf(pos)));
+}
+
+QString CEditEx::TextMid(int pos, int n) const
+{
+    const int first = pos;
+    int end = pos + n;
+    // A range may begin at the LF or end after the CR of a line break,
+    // which the document has as one separator.
+    const bool lfFirst = IsLfOfBreak(pos);
+    if (lfFirst)
+        ++pos;
+    const bool crLast = end > pos && IsLfOfBreak(end);
+    if (crLast)
+        --end;
+    QString text;
+    text.reserve(n);
+    if (lfFirst)
+        text += u'\n';
+    int line = HardLineFromChar(pos);
+    QTextBlock block = document()->findBlockByNumber(line);
+    for (int at = pos; at < end; block = block.next(), ++line) {
+        const int lineStart = HardLineStart(line);
+        const int lineEnd = lineStart + block.length() - 1;
+        const int take = std::min(end, lineEnd) - at;
+        if (take > 0) {
+            AppendBlockText(text, block, at - lineStart, take);
+            at += take;
+        }
+        if (at < end) {
+            text += QLatin1String("\r\n");
+            at += 2;
+        }
+    }
+    if (crLast)
+        text += u'\r';
+    const int from = m_substitutes.partitionPoint([first](const Substitute &s) { return s.pos < first; });
+    for (int i = from; i < m_substitutes.size() && m_substitutes.at(i).pos < first + n; ++i)
+        text[m_substitutes.at(i).pos - first] = QChar(m_substitutes.at(i).ch);
+    return text;
+}
+
+void CEditEx::AppendBlockText(QString &text, const QTextBlock &block, int offset, int count) const
+{
+    // A few characters of a long line one by one, rather than a copy of
+    // the whole line.
+    if (count * 8 < block.length()) {
+        for (int k = 0; k < count; ++k)
+            text += document()->characterAt(block.position() + offset + k);
+        return;
+    }
+    text += QStringView(block.text()).mid(offset, count);
+}
+
+void CEditEx::ResetText(const QString &text)
+{
+    m_glyphBlock = -1;
+    DocText doc = toDocText(text, 0);
+    m_substitutes.assign(doc.substitutes);
+    m_applying = true;
+    setPlainText(doc.shown);
+    m_applying = false;
+}
+
+void CEditEx::ReplaceText(int start, int end, const QString &text)
+{
+    // A CR before or an LF after the replaced stretch goes with it, since
+    // the new text may pair it into a line break or split one.
+    const int from = start > 0 && TextAt(start - 1) == u'\r' ? start - 1 : start;
+    const int to = end < TextLength() && TextAt(end) == u'\n' ? end + 1 : end;
+    const QString stretch = TextMid(from, start - from) + text + TextMid(end, to - end);
+    DocText doc = toDocText(stretch, from);
+    const int docFrom = DocPosOf(from), docTo = DocPosOf(to);
+    m_docLinesBefore = document()->lineCount();
+    KeepGlyphsOf(document()->findBlock(docFrom));
     m_applying = true;
     QTextCursor c(document());
-    c.setPosition(docStart);
-    c.setPosition(ToDocPos(end), QTextCursor::KeepAnchor);
-    c.insertText(docText);
+    c.setPosition(docFrom);
+    c.setPosition(docTo, QTextCursor::KeepAnchor);
+    c.insertText(doc.shown);
     m_applying = false;
-    const QTextBlock first = document()->findBlock(docStart);
-    const QTextBlock last = document()->findBlock(docStart + int(docText.size()));
-    LayoutBlocks(first, last.blockNumber() - first.blockNumber() + 1);
+    const int first = m_substitutes.partitionPoint([from](const Substitute &s) { return s.pos < from; });
+    const int last = m_substitutes.partitionPoint([to](const Substitute &s) { return s.pos < to; });
+    if (first != last || !doc.substitutes.empty() || last < m_substitutes.size())
+        m_substitutes.replace(first, last, int(stretch.size()) - (to - from), doc.substitutes);
+}
+
+void CEditEx::KeepGlyphsOf(const QTextBlock &block)
+{
+    // The paragraph being typed in keeps its shaped glyphs between its
+    // layout, its paint and the marks painted over it, instead of having
+    // them shaped afresh for each; the paragraph typed in before lets them
+    // go again at its next paint.
+    if (block.blockNumber() == m_glyphBlock)
+        return;
+    const QTextBlock before = document()->findBlockByNumber(m_glyphBlock);
+    if (before.isValid())
+        before.layout()->setCacheEnabled(false);
+    block.layout()->setCacheEnabled(true);
+    m_glyphBlock = block.blockNumber();
+}
+
+void CEditEx::TextReplaced(int, int, int)
+{
     // The document repaints the lines it changed; the margin's numbers and
     // search marks move when lines come or go or the text changes.
-    if (document()->lineCount() != linesBefore || !m_strFindText.isEmpty())
+    if (document()->lineCount() != m_docLinesBefore || !m_strFindText.isEmpty())
         UpdateMargin();
+    PostponeLayout();
 }
 
 void CEditEx::MarkerPairsChanged(int from, int to)
@@ -385,9 +528,6 @@ void CEditEx::MarkerPairsChanged(int from, int to)
 
 void CEditEx::TextReset()
 {
-    m_applying = true;
-    setPlainText(toDocText(GetWindowText()));
-    m_applying = false;
     m_urlRanges.clear();
     ScheduleLayout();
     Redraw();
@@ -412,16 +552,6 @@ void CEditEx::SyncSelectionFromCursor()
         return;
     const QTextCursor c = textCursor();
     TakeSelection(FromDocPos(c.anchor()), FromDocPos(c.position()));
-}
-
-void CEditEx::OnDocumentChanged()
-{
-    // Something changed the document behind the model's back: show the
-    // model's text again. Changes that keep the length (layout notices,
-    // input-method previews) are no such change.
-    const int expected = GetWindowTextLength() - (HardLineCount() - 1);
-    if (document()->characterCount() - 1 != expected)
-        TextReset();
 }
 
 // ---------------------------------------------------------------- display settings
@@ -510,7 +640,9 @@ void CEditEx::ComputeLeftMargin()
     m_nLeftMargin = m_bSlimMargin ? 6 : 14;
     if (!m_bShowLineNumbers)
         return;
-    const int n = GetLineCount() - 1;
+    // The hard line count: counting visual lines would lay out the whole
+    // paper.
+    const int n = HardLineCount() - 1;
     if (n >= 10000)
         m_nLeftMargin += (m_nTabWidth / 4) * int(QString::number(n).size());
     else
@@ -583,6 +715,13 @@ void CEditEx::changeEvent(QEvent *e)
 void CEditEx::focusInEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusInEvent(e);
+    ReportStatus();
+}
+
+void CEditEx::ReportStatus()
+{
+    // The caret's line and column in the status bar, and its parts for the
+    // view mode.
     if (CEditFrame *frame = GetFrame()) {
         frame->UpdateStatusInfo(1);
         frame->ShowStatusParts();
@@ -636,16 +775,15 @@ void CEditEx::NavigationKey(QKeyEvent *e)
     int s, end;
     GetSel(s, end);
     const int length = GetWindowTextLength();
-    const bool extendToEnd = e->key() == Qt::Key_Down && (e->modifiers() & Qt::ShiftModifier)
-                             && end != length && LineFromChar(end) == GetLineCount() - 1;
+    // The end lies on the last line: in the last paragraph, on its last line.
+    const bool onLastLine = HardLineFromChar(end) == HardLineCount() - 1 && LineFromChar(end) == LineFromChar(length);
+    const bool extendToEnd = e->key() == Qt::Key_Down && (e->modifiers() & Qt::ShiftModifier) && end != length
+                             && onLastLine;
     QPlainTextEdit::keyPressEvent(e);
     if (extendToEnd)
         SetSel(s, length, TRUE);
     Redraw();
-    if (CEditFrame *frame = GetFrame()) {
-        frame->UpdateStatusInfo(1);
-        frame->ShowStatusParts();
-    }
+    ReportStatus();
 }
 
 void CEditEx::keyPressEvent(QKeyEvent *e)
@@ -671,10 +809,14 @@ void CEditEx::keyPressEvent(QKeyEvent *e)
         OnChar((mods & Qt::ControlModifier) ? 0x7F : 8, FALSE);
         return;
     case Qt::Key_Tab:
-        OnChar(9, FALSE);
-        return;
     case Qt::Key_Backtab:
-        OnChar(9, TRUE);
+        // Ctrl+Tab and the like belong to the frame (the switch between the
+        // list and the paper): the editor leaves them alone.
+        if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            e->ignore();
+            return;
+        }
+        OnChar(9, e->key() == Qt::Key_Backtab);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -696,17 +838,35 @@ void CEditEx::keyPressEvent(QKeyEvent *e)
 
 void CEditEx::inputMethodEvent(QInputMethodEvent *e)
 {
+    // The composition is only shown: the text and the selection change when
+    // it is committed, and then as one undo step that replaces the
+    // selection. While it is shown, the document's cursor leaves the
+    // selection (Qt would delete it) and stands at its start.
     const QString commit = e->commitString();
-    if (!commit.isEmpty()) {
+    const QString preedit = e->preeditString();
+    if (HasSelection() && (!preedit.isEmpty() || !commit.isEmpty()))
+        ShowCaretAtSelectionStart();
+    if (!commit.isEmpty())
         CommitImeResult(commit);
-    } else if (!e->preeditString().isEmpty() && HasSelection() && !IsReadOnly()) {
-        // A composition replaces the selection, as typing does.
-        DeleteSelection(FALSE);
-    }
-    // The composition is only shown; the text changes when it is committed.
-    QInputMethodEvent shown(e->preeditString(), e->attributes());
+    QInputMethodEvent shown(preedit, e->attributes());
+    m_syncingCursor = true;
     QPlainTextEdit::inputMethodEvent(&shown);
+    m_syncingCursor = false;
+    // A composition cancelled: the selection shows again as it was.
+    if (preedit.isEmpty() && commit.isEmpty())
+        SelectionChanged(false);
     e->accept();
+}
+
+void CEditEx::ShowCaretAtSelectionStart()
+{
+    int s, end;
+    GetSel(s, end);
+    QTextCursor c(document());
+    c.setPosition(ToDocPos(s));
+    m_syncingCursor = true;
+    setTextCursor(c);
+    m_syncingCursor = false;
 }
 
 // ---------------------------------------------------------------- mouse and drops
@@ -744,6 +904,8 @@ void CEditEx::mousePressEvent(QMouseEvent *e)
         return;
     }
     QPlainTextEdit::mousePressEvent(e);
+    Redraw();
+    ReportStatus();
 }
 
 void CEditEx::mouseMoveEvent(QMouseEvent *e)
@@ -920,6 +1082,10 @@ void CEditEx::ForEachVisibleLine(const std::function<void(const LineInfo &)> &vi
         const int hardEnd = HardLineEnd(hardLine);
         const QTextLayout *layout = block.layout();
         const int firstLine = block.firstLineNumber();
+        // The paragraph's text as shown, once; of a very long paragraph only
+        // the lines in view.
+        const bool longBlock = block.length() > kLongParagraph;
+        const QString blockText = longBlock ? QString() : block.text();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             LineInfo info;
@@ -928,6 +1094,11 @@ void CEditEx::ForEachVisibleLine(const std::function<void(const LineInfo &)> &vi
             info.line = firstLine + i;
             info.start = std::min(hardStart + line.textStart(), hardEnd);
             info.length = std::clamp(line.textLength(), 0, hardEnd - info.start);
+            const int offset = info.start - hardStart;
+            if (longBlock)
+                AppendBlockText(info.shown, block, offset, info.length);
+            else
+                info.shown = blockText.mid(offset, info.length);
             info.hasBreak = i == layout->lineCount() - 1 && hardLine + 1 < blockCount;
             info.top = int(std::lround(top + line.y()));
             info.height = int(std::lround(line.height()));
@@ -969,13 +1140,12 @@ bool CEditEx::LineHasSearchHit(const LineInfo &info, bool searchDateOk) const
 {
     if (m_strFindText.isEmpty() || !searchDateOk)
         return false;
-    const QString &all = GetWindowText();
     const int hardLine = info.block.blockNumber();
     // The line's own text with its break, then the rest of its paragraph,
     // so that a hit running over a soft wrap is found on the line it starts.
     const int own = info.length + (info.hasBreak ? 2 : 0);
     const int end = info.hasBreak ? info.start + own : HardLineEnd(hardLine);
-    QString buffer = all.mid(info.start, std::min(end - info.start, 499));
+    QString buffer = GetTextRange(info.start, info.start + std::min(end - info.start, 499));
     if (!m_bFindMatchCase)
         buffer = buffer.toLower();
     qsizetype hit = -1;
@@ -1038,9 +1208,14 @@ void CEditEx::PaintMargin(QPainter &p, const QRect &clip)
 void CEditEx::paintEvent(QPaintEvent *e)
 {
     QPlainTextEdit::paintEvent(e);
-    QPainter p(viewport());
-    p.setClipRegion(e->region());
-    PaintOverlays(p, e->region());
+    {
+        QPainter p(viewport());
+        p.setClipRegion(e->region());
+        PaintOverlays(p, e->region());
+    }
+    // What was painted is what the status bar tells: typing, Enter, a
+    // click, anything that changed the text or the caret ends in a paint.
+    ReportStatus();
 }
 
 void CEditEx::PaintOverlays(QPainter &p, const QRegion &region)
@@ -1052,17 +1227,17 @@ void CEditEx::PaintOverlays(QPainter &p, const QRegion &region)
     const bool showLinks = GetFrame() && GetFrame()->IsEditLink() && !GetLinkRanges().isEmpty();
     int selStart, selEnd;
     GetSel(selStart, selEnd);
-    const QString &all = GetWindowText();
     p.setFont(m_font);
     m_urlRanges.clear();
     bool urlCont = false;
     const int lastBlock = HardLineCount() - 1;
 
     ForEachVisibleLine([&](const LineInfo &info) {
-        const QString text = all.mid(info.start, info.length);
+        const QString &text = info.shown;
         // The links of every visible line are known after each paint; the
-        // rest is drawn only where the paint reaches.
-        const QList<URLRANGE> urls = FindUrls(info, text, urlCont);
+        // rest is drawn only where the paint reaches. The heading line has
+        // none.
+        const QList<URLRANGE> urls = info.line == 0 ? QList<URLRANGE>() : FindUrls(info, text, urlCont);
         if (!region.intersects(QRect(0, info.top, width, info.height)))
             return;
         const bool headingLine = info.block.blockNumber() == 0 && info.lineInBlock == 0;
@@ -1147,7 +1322,7 @@ void CEditEx::PaintMarkers(QPainter &p, const LineInfo &info, const QString &tex
     p.save();
     p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     for (int i = FindPairClosingFrom(info.start); i >= 0 && i < GetMarkerPairCount(); ++i) {
-        const MARKERPAIR &pair = GetMarkerPairs()[i];
+        const MARKERPAIR pair = GetMarkerPair(i);
         if (pair.nOpen >= lineEnd)
             break;
         const int from = std::max(pair.nOpen + 1, info.start);

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <functional>
 
@@ -22,11 +23,18 @@ class QTextLine;
 // The editor paints its marks over the text: the heading underline, line
 // numbers, search-hit marks, [EOF], marker boxes and spans, space, tab and
 // line-break marks, address and mail underlines and links to other papers.
-class CEditEx : public QPlainTextEdit, public CEditCore, private CEditModel::View
+class CEditEx : public QPlainTextEdit, public CEditCore, private CEditModel::View, private CEditModel::Store
 {
     Q_OBJECT
 
 public:
+    // A character of the text that the document shows as another one.
+    struct Substitute
+    {
+        int pos = 0;
+        char16_t ch = 0;
+    };
+
     // An address (bMail 0) or mail (1) link found by the last paint.
     struct URLRANGE
     {
@@ -128,9 +136,23 @@ private:
     int FirstVisibleLine() const override;
     void ScrollLines(int lines) override;
     void ScrollCaretIntoView() override;
-    void TextReplaced(int start, int end, const QString &text) override;
+    void TextReplaced(int start, int oldEnd, int newEnd) override;
     void TextReset() override;
     void SelectionChanged(bool scroll) override;
+
+    // CEditModel::Store: the document keeps the text. A CR LF is a block
+    // separator there; the characters it shows as others are the
+    // substitutes.
+    int TextLength() const override;
+    QChar TextAt(int pos) const override;
+    QString TextMid(int pos, int n) const override;
+    void ResetText(const QString &text) override;
+    void ReplaceText(int start, int end, const QString &text) override;
+    void AppendBlockText(QString &text, const QTextBlock &block, int offset, int count) const;
+    void KeepGlyphsOf(const QTextBlock &block);
+    int DocPosOf(int pos) const;
+    bool IsLfOfBreak(int pos) const;
+    QChar Substituted(int pos, QChar shown) const;
 
     // One visual line as painted: where it is and what it holds.
     struct LineInfo
@@ -143,20 +165,22 @@ private:
         bool hasBreak = false;
         int top = 0;       // in viewport coordinates
         int height = 0;
+        // Its characters as the document shows them: a lone CR or LF as a
+        // symbol, which no mark, link or space counts anyway.
+        QString shown;
     };
     void ForEachVisibleLine(const std::function<void(const LineInfo &)> &visit) const;
     int XOfChar(const LineInfo &info, int pos) const;
     QTextLine TextLineOf(const LineInfo &info) const;
 
-    void EnsureLayout() const;
     void ScheduleLayout();
+    void PostponeLayout();
     void LayoutSlice();
     void LayoutBlocks(QTextBlock from, int count) const;
     void ApplyTextOption();
     void ApplyViewportMargins();
     void UpdateMargin();
     void SyncSelectionFromCursor();
-    void OnDocumentChanged();
 
     void PaintMargin(QPainter &p, const QRect &clip);
     void PaintOverlays(QPainter &p, const QRegion &region);
@@ -167,6 +191,8 @@ private:
     bool LineHasSearchHit(const LineInfo &info, bool searchDateOk) const;
     bool SearchDateOk() const;
     void NavigationKey(QKeyEvent *e);
+    void ReportStatus();
+    void ShowCaretAtSelectionStart();
     bool HandleCommandKey(QKeyEvent *e);
     bool IsCommandKey(const QKeyEvent *e) const;
     void StartSelectionDrag();
@@ -200,11 +226,18 @@ private:
     QList<URLRANGE> m_urlRanges;
 
     // Document bookkeeping
+    struct ShiftSubstitute
+    {
+        Substitute operator()(const Substitute &s, int delta) const { return {s.pos + delta, s.ch}; }
+    };
+    ShiftingList<Substitute, ShiftSubstitute> m_substitutes;
     bool m_applying = false;      // our own change of the document runs
     bool m_syncingCursor = false; // our own change of the cursor runs
-    mutable bool m_layoutPending = false;
+    int m_docLinesBefore = 0;     // the document's lines before the last change
+    int m_glyphBlock = -1;        // the paragraph that keeps its glyphs
+    bool m_layoutPending = false;
     int m_layoutResumeBlock = 0;
-    bool m_layoutScheduled = false;
+    QTimer m_layoutQuiet; // the idle layout waits until it runs out
 
     // A drag of the selection
     bool m_pendingDrag = false;

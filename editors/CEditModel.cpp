@@ -1,17 +1,43 @@
 #include "editors/CEditModel.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-bool isCrLfAt(const QString &text, int pos)
+// The text in a string, for a model without a window.
+class StringStore : public CEditModel::Store
 {
-    return pos >= 0 && pos + 1 < text.size() && text[pos] == u'\r' && text[pos + 1] == u'\n';
+public:
+    int TextLength() const override { return int(m_text.size()); }
+    QChar TextAt(int pos) const override { return m_text[pos]; }
+    QString TextMid(int pos, int n) const override { return m_text.mid(pos, n); }
+    void ResetText(const QString &text) override { m_text = text; }
+    void ReplaceText(int start, int end, const QString &text) override { m_text.replace(start, end - start, text); }
+
+private:
+    QString m_text;
+};
+
+// The line starts that the CR LF pairs of text give, offset by base.
+std::vector<int> lineStartsIn(QStringView text, int base)
+{
+    std::vector<int> starts;
+    for (qsizetype pos = text.indexOf(QLatin1String("\r\n")); pos >= 0;
+         pos = text.indexOf(QLatin1String("\r\n"), pos + 2))
+        starts.push_back(base + int(pos) + 2);
+    return starts;
 }
 
 } // namespace
 
-CEditModel::CEditModel() = default;
+CEditModel::CEditModel()
+    : m_ownStore(std::make_unique<StringStore>())
+    , m_store(m_ownStore.get())
+{
+    m_lineStarts.assign({0});
+}
+
 CEditModel::~CEditModel() = default;
 
 void CEditModel::SetView(View *view)
@@ -19,10 +45,38 @@ void CEditModel::SetView(View *view)
     m_view = view;
 }
 
+void CEditModel::SetStore(Store *store)
+{
+    m_store = store ? store : m_ownStore.get();
+}
+
+QString CEditModel::GetWindowText() const
+{
+    return m_store->TextMid(0, GetWindowTextLength());
+}
+
+QString CEditModel::GetTextRange(int start, int end) const
+{
+    start = std::clamp(start, 0, GetWindowTextLength());
+    end = std::clamp(end, start, GetWindowTextLength());
+    return start == end ? QString() : m_store->TextMid(start, end - start);
+}
+
+QChar CEditModel::GetCharAt(int pos) const
+{
+    return pos >= 0 && pos < GetWindowTextLength() ? m_store->TextAt(pos) : QChar();
+}
+
+bool CEditModel::IsCrLfAt(int pos) const
+{
+    return pos >= 0 && pos + 1 < GetWindowTextLength() && m_store->TextAt(pos) == u'\r'
+           && m_store->TextAt(pos + 1) == u'\n';
+}
+
 void CEditModel::SetWindowText(const QString &text)
 {
-    m_text = text;
-    RebuildLineStarts();
+    RebuildLineStarts(text);
+    m_store->ResetText(text);
     m_anchor = m_caret = 0;
     m_modified = FALSE;
     if (m_view)
@@ -55,94 +109,83 @@ QString CEditModel::GetSelectedText() const
 {
     int start, end;
     GetSel(start, end);
-    return m_text.mid(start, end - start);
+    return GetTextRange(start, end);
 }
 
 void CEditModel::ReplaceSel(const QString &text)
 {
     int start, end;
     GetSel(start, end);
-    if (QStringView(m_text).sliced(start, end - start) == text) {
+    if (end - start == text.size() && GetTextRange(start, end) == text) {
         // Nothing changes; the caret still moves behind the text.
         SetSel(end, end);
         return;
     }
-    if (m_view) {
-        // The view hears first, while the positions still describe the
-        // text it shows. A CR before or an LF after the replaced stretch
-        // goes with it, since the new text may pair it into a line break
-        // or split one.
-        const int from = start > 0 && m_text[start - 1] == u'\r' ? start - 1 : start;
-        const int to = end < m_text.size() && m_text[end] == u'\n' ? end + 1 : end;
-        m_view->TextReplaced(from, to, m_text.mid(from, start - from) + text + m_text.mid(end, to - end));
-    }
     ReplaceRange(start, end, text);
-    m_anchor = m_caret = NormalizePos(start + int(text.size()));
+    const int newEnd = start + int(text.size());
+    m_anchor = m_caret = NormalizePos(newEnd);
     m_modified = TRUE;
-    if (m_view)
+    if (m_view) {
+        m_view->TextReplaced(start, end, newEnd);
         m_view->SelectionChanged(true);
-    OnTextChanged(start, end, start + int(text.size()));
+    }
+    OnTextChanged(start, end, newEnd);
 }
 
 void CEditModel::ReplaceRange(int start, int end, const QString &text)
 {
-    const int added = int(text.size());
-    const int delta = added - (end - start);
-    // Line breaks whose CR lies in [start - 1, end) are gone or may have
-    // changed; the ones after shift. The new text, with one character on
-    // either side, is scanned for the breaks it now holds.
-    const auto first = std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(), start + 1);
-    const auto last = std::lower_bound(first, m_lineStarts.end(), end + 2);
-    const qsizetype firstIndex = first - m_lineStarts.begin();
-    const qsizetype removed = last - first;
-    m_text.replace(start, end - start, text);
-    m_lineStarts.remove(firstIndex, removed);
-    for (qsizetype i = firstIndex; i < m_lineStarts.size(); ++i)
-        m_lineStarts[i] += delta;
-    QList<int> found;
-    const int scanEnd = std::min<int>(start + added, int(m_text.size()) - 1);
-    for (int pos = std::max(0, start - 1); pos < scanEnd; ++pos) {
-        if (isCrLfAt(m_text, pos))
-            found.append(pos + 2);
-    }
-    if (!found.isEmpty()) {
-        const qsizetype at = std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(), found.first())
-                             - m_lineStarts.begin();
-        m_lineStarts.insert(at, found.size(), 0);
-        std::copy(found.begin(), found.end(), m_lineStarts.begin() + at);
-    }
+    // A CR before or an LF after the stretch may pair with the new text into
+    // a line break, or lose its partner: the new text is scanned with one
+    // character on either side, read while they are still there.
+    const QChar before = GetCharAt(start - 1);
+    const QChar after = GetCharAt(end);
+    m_store->ReplaceText(start, end, text);
+
+    // Line breaks whose CR lay in [start - 1, end) are gone or may have
+    // changed; the later ones move along.
+    const int first = m_lineStarts.partitionPoint([&](int s) { return s < start + 1; });
+    const int last = m_lineStarts.partitionPoint([&](int s) { return s < end + 2; });
+    QString window;
+    window.reserve(text.size() + 2);
+    const int windowStart = before.isNull() ? start : start - 1;
+    if (!before.isNull())
+        window += before;
+    window += text;
+    if (!after.isNull())
+        window += after;
+    m_lineStarts.replace(first, last, int(text.size()) - (end - start), lineStartsIn(window, windowStart));
 }
 
-void CEditModel::RebuildLineStarts()
+void CEditModel::RebuildLineStarts(const QString &text)
 {
-    m_lineStarts = {0};
-    for (qsizetype pos = m_text.indexOf(QLatin1String("\r\n")); pos >= 0;
-         pos = m_text.indexOf(QLatin1String("\r\n"), pos + 2))
-        m_lineStarts.append(int(pos + 2));
+    std::vector<int> starts = lineStartsIn(text, 0);
+    starts.insert(starts.begin(), 0);
+    m_lineStarts.assign(starts);
 }
 
 int CEditModel::HardLineFromChar(int pos) const
 {
-    const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos);
-    return std::max(0, int(it - m_lineStarts.begin()) - 1);
+    const int after = m_lineStarts.partitionPoint([pos](int s) { return s <= pos; });
+    return std::max(0, after - 1);
 }
 
 int CEditModel::HardLineEnd(int hardLine) const
 {
-    if (hardLine + 1 < m_lineStarts.size())
-        return m_lineStarts[hardLine + 1] - 2;
+    if (hardLine + 1 < HardLineCount())
+        return m_lineStarts.at(hardLine + 1) - 2;
     return GetWindowTextLength();
 }
 
 bool CEditModel::IsHardLineStart(int pos) const
 {
-    return std::binary_search(m_lineStarts.begin(), m_lineStarts.end(), pos);
+    const int i = m_lineStarts.partitionPoint([pos](int s) { return s < pos; });
+    return i < HardLineCount() && m_lineStarts.at(i) == pos;
 }
 
 int CEditModel::NormalizePos(int pos) const
 {
     pos = std::clamp(pos, 0, GetWindowTextLength());
-    if (pos > 0 && isCrLfAt(m_text, pos - 1))
+    if (pos > 0 && IsCrLfAt(pos - 1))
         return pos - 1;
     return pos;
 }
@@ -156,7 +199,7 @@ int CEditModel::LineIndex(int line) const
 {
     if (line < 0 || line >= GetLineCount())
         return -1;
-    return m_view ? m_view->VisualLineStart(line) : m_lineStarts[line];
+    return m_view ? m_view->VisualLineStart(line) : HardLineStart(line);
 }
 
 int CEditModel::LineFromChar(int pos) const
@@ -185,7 +228,7 @@ bool CEditModel::LineHasBreak(int line) const
 QString CEditModel::GetLine(int line) const
 {
     const int start = LineIndex(line);
-    return start < 0 ? QString() : m_text.mid(start, LineLength(line));
+    return start < 0 ? QString() : GetTextRange(start, start + LineLength(line));
 }
 
 int CEditModel::GetFirstVisibleLine() const

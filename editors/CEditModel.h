@@ -1,17 +1,24 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "editors/ShiftingList.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 // The text side of the editor, as a multi-line edit control keeps it: the
 // text with CR LF line breaks (two characters each), the selection, the
 // modified flag and the visual lines. Every position is a character index
 // of that text.
 //
+// The text is kept once, in a Store: a window keeps it in its document, and
+// without one the model keeps it in a string. The model keeps the starts of
+// the hard lines beside it, moved locally by every edit.
+//
 // A window attaches a View, which adds soft-wrapped visual lines and
-// scrolling and mirrors every change. Without one each hard line is one
+// scrolling and hears of every change. Without one each hard line is one
 // visual line and nothing scrolls, so the editing logic runs in tests
 // without a window.
 class CEditModel
@@ -30,11 +37,27 @@ public:
         virtual void ScrollLines(int lines) = 0;
         virtual void ScrollCaretIntoView() = 0;
 
-        // [start, end) of the text becomes text; called before the model
-        // changes, so that positions still describe what the view shows.
-        virtual void TextReplaced(int start, int end, const QString &text) = 0;
+        // [start, oldEnd) of the text became [start, newEnd); called once
+        // the model and its store changed.
+        virtual void TextReplaced(int start, int oldEnd, int newEnd) = 0;
         virtual void TextReset() = 0;
         virtual void SelectionChanged(bool scroll) = 0;
+    };
+
+    // Where the text is kept. Replace is called while the model's line
+    // starts still describe the text before the change.
+    class Store
+    {
+    public:
+        virtual ~Store() = default;
+
+        virtual int TextLength() const = 0;
+        virtual QChar TextAt(int pos) const = 0;
+        // n characters from pos, both within the text.
+        virtual QString TextMid(int pos, int n) const = 0;
+        virtual void ResetText(const QString &text) = 0;
+        // [start, end) becomes text.
+        virtual void ReplaceText(int start, int end, const QString &text) = 0;
     };
 
     CEditModel();
@@ -43,10 +66,19 @@ public:
     CEditModel &operator=(const CEditModel &) = delete;
 
     void SetView(View *view);
+    // A window's own store of the text (nullptr: the model's string). Set
+    // while the text is empty.
+    void SetStore(Store *store);
 
     // Text
-    const QString &GetWindowText() const { return m_text; }
-    int GetWindowTextLength() const { return int(m_text.size()); }
+    // The whole text, built when asked for: the editor's own work reads
+    // ranges of it.
+    QString GetWindowText() const;
+    int GetWindowTextLength() const { return m_store->TextLength(); }
+    // [start, end) of the text, clamped to it.
+    QString GetTextRange(int start, int end) const;
+    // The character at pos; a null character outside the text.
+    QChar GetCharAt(int pos) const;
     // Replaces the whole text: caret to 0, modified flag cleared, and no
     // change notice (as setting a multi-line edit control's text sends none).
     void SetWindowText(const QString &text);
@@ -81,8 +113,8 @@ public:
     void ScrollCaret();
 
     // Hard lines: the paragraphs between CR LF pairs.
-    int HardLineCount() const { return int(m_lineStarts.size()); }
-    int HardLineStart(int hardLine) const { return m_lineStarts[hardLine]; }
+    int HardLineCount() const { return m_lineStarts.size(); }
+    int HardLineStart(int hardLine) const { return m_lineStarts.at(hardLine); }
     int HardLineFromChar(int pos) const;
     // Where a hard line's text ends, before its CR LF.
     int HardLineEnd(int hardLine) const;
@@ -101,10 +133,12 @@ protected:
 
 private:
     void ReplaceRange(int start, int end, const QString &text);
-    void RebuildLineStarts();
+    void RebuildLineStarts(const QString &text);
+    bool IsCrLfAt(int pos) const;
 
-    QString m_text;
-    QList<int> m_lineStarts{0};
+    std::unique_ptr<Store> m_ownStore;
+    Store *m_store = nullptr;
+    ShiftingList<int, ShiftPosition> m_lineStarts;
     int m_anchor = 0;
     int m_caret = 0;
     BOOL m_modified = FALSE;

@@ -1,6 +1,6 @@
-// Detect-and-decode of 1 MB of Japanese text in Shift_JIS, EUC-JP and UTF-8,
-// beside uchardet and iconv alone on the same bytes, and the load and save
-// of a 1 MB paper.
+// Detect-and-decode of 10 KB, 1 MB and 20 MB of Japanese text in Shift_JIS,
+// EUC-JP and UTF-8, each beside uchardet and iconv alone on the same bytes,
+// and the load and save of a 1 MB paper.
 
 #include "platform/VopaSet.h"
 #include "store/CFileSet.h"
@@ -15,39 +15,40 @@
 #include <uchardet/uchardet.h>
 
 #include <map>
+#include <memory>
 #include <random>
 
 namespace {
 
 constexpr qsizetype kBytes = 1 << 20;
 
-// A megabyte of paper-like Japanese: kanji, kana, punctuation, Latin words
-// and line breaks, built from a fixed seed.
-QString japaneseText()
+// Paper-like Japanese of about that many bytes (in two-byte codes): kanji,
+// kana, punctuation, Latin words and line breaks, built from a fixed seed.
+QString japaneseText(qsizetype bytes)
 {
-    static const QString text = [] {
+    static std::map<qsizetype, QString> cache;
+    QString &text = cache[bytes];
+    if (text.isEmpty()) {
         const QString pieces[] = {
             QStringLiteral("日本語の文章"), QStringLiteral("ひらがなとカタカナ"), QStringLiteral("、"),
             QStringLiteral("。"), QStringLiteral("漢字"), QStringLiteral(" Vopa 2.9 "), QStringLiteral("「引用」"),
             QStringLiteral("①～③"), QStringLiteral("ﾊﾝｶｸ"), QStringLiteral("\r\n"), QStringLiteral("見出しと本文"),
         };
         std::mt19937 random(1234);
-        QString t;
-        while (t.size() < kBytes / 2)
-            t += pieces[random() % std::size(pieces)];
-        return t;
-    }();
+        while (text.size() < bytes / 2)
+            text += pieces[random() % std::size(pieces)];
+    }
     return text;
 }
 
-const QByteArray &bytesIn(const char *code)
+const QByteArray &bytesIn(const char *code, qsizetype size = kBytes)
 {
-    static std::map<std::string, QByteArray> cache;
-    QByteArray &bytes = cache[code];
+    static std::map<std::pair<std::string, qsizetype>, QByteArray> cache;
+    QByteArray &bytes = cache[{code, size}];
     if (bytes.isEmpty()) {
         CTextCodeConverter converter;
-        converter.ConvertToCharset(code, japaneseText(), bytes);
-        bytes.truncate(kBytes);
+        converter.ConvertToCharset(code, japaneseText(size), bytes);
+        bytes.truncate(size);
         // Whole characters only: cut back to the last line end.
         bytes.truncate(bytes.lastIndexOf('\n') + 1);
     }
@@ -69,7 +70,7 @@ QTemporaryDir &settingsFolder()
 void detectAndDecode(benchmark::State &state, const char *code)
 {
     settingsFolder();
-    const QByteArray &bytes = bytesIn(code);
+    const QByteArray &bytes = bytesIn(code, state.range(0));
     CTextCodeConverter converter;
     for (auto _ : state) {
         QString name, text;
@@ -109,9 +110,12 @@ void decodeOnly(benchmark::State &state, const char *code)
 
 void bareLibraries(benchmark::State &state, const char *code)
 {
-    const QByteArray &bytes = bytesIn(code);
-    std::vector<char> out(size_t(bytes.size()) * 2 + 16);
+    const QByteArray &bytes = bytesIn(code, state.range(0));
     for (auto _ : state) {
+        // A fresh output each time, as every decode of a paper has (left
+        // uninitialised, as the converter's own is).
+        const size_t outSize = size_t(bytes.size()) * 2 + 16;
+        std::unique_ptr<char[]> out(new char[outSize]);
         uchardet_t detector = uchardet_new();
         uchardet_handle_data(detector, bytes.constData(), size_t(bytes.size()));
         uchardet_data_end(detector);
@@ -123,13 +127,13 @@ void bareLibraries(benchmark::State &state, const char *code)
         iconv_t cd = iconv_open("UTF-16LE", iconvName);
         char *in = const_cast<char *>(bytes.constData());
         size_t inLeft = size_t(bytes.size());
-        char *o = out.data();
-        size_t outLeft = out.size();
+        char *o = out.get();
+        size_t outLeft = outSize;
         iconv(cd, &in, &inLeft, &o, &outLeft);
         iconv_close(cd);
         if (inLeft != 0)
             state.SkipWithError("iconv stopped early");
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.get());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
@@ -162,12 +166,13 @@ void loadThenSave(benchmark::State &state, const char *code)
 
 } // namespace
 
-BENCHMARK_CAPTURE(detectAndDecode, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(bareLibraries, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(detectAndDecode, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(bareLibraries, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(detectAndDecode, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(bareLibraries, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
+// Each size of each code beside its peer.
+#define VOPA_DETECT_BESIDE_PEER(name, code)                                                                  \
+    BENCHMARK_CAPTURE(detectAndDecode, name, code)->Unit(benchmark::kMillisecond)->Arg(10 << 10)->Arg(1 << 20)->Arg(20 << 20); \
+    BENCHMARK_CAPTURE(bareLibraries, name, code)->Unit(benchmark::kMillisecond)->Arg(10 << 10)->Arg(1 << 20)->Arg(20 << 20)
+VOPA_DETECT_BESIDE_PEER(shift_jis, "shift-jis");
+VOPA_DETECT_BESIDE_PEER(euc_jp, "euc-jp");
+VOPA_DETECT_BESIDE_PEER(utf_8, "utf-8");
 BENCHMARK_CAPTURE(detectOnly, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeOnly, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(detectOnly, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);

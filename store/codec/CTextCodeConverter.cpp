@@ -7,6 +7,7 @@
 #include "store/codec/Iso2022Jp.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
@@ -205,7 +206,10 @@ bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray 
         return ConvertToUnicode(detected, source.toByteArray(), out);
     }
     if (code.iconv == "UTF-8") {
-        out = QString::fromUtf8(source);
+        // A U+FEFF at the start is text: whoever reads a signature takes it
+        // off before (QString::fromUtf8 would drop it).
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        out = decoder(source);
         return true;
     }
     if (code.eucJp || code.isoJis) {

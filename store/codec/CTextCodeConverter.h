@@ -90,6 +90,11 @@ public:
     // TRUE with a code name; FALSE for empty bytes (name untouched) or when
     // the platform detector fails or proposes nothing (name empty).
     BOOL DetectCharset(const QByteArray &bytes, QString &name);
+    // The sampled vote. A vote that ends undecided between EUC-JP and
+    // Shift_JIS answers a real code, never the undecided type's name: the one
+    // of the two that reads the bytes without an error; when both do, the
+    // default code if it is one of them, else EUC-JP; when neither does, the
+    // default code.
     BOOL DetectCharsetBySampling(const QByteArray &bytes, QString &name);
     static int ClassifyBytes(QByteArrayView bytes);
     // The code an HTML or MHT file declares ("charset="), else its detected
@@ -146,6 +151,7 @@ private:
     QString detectByPlatform(const QByteArray &bytes, bool *ok);
     QString correctPlatformAnswer(QString name, const QByteArray &original, const QByteArray &seen);
     QString voteFirstHundred(QByteArrayView bytes) const;
+    QString decideEucOrSjis(QByteArrayView bytes) const;
     void showDetails(const QString &webName);
 
     int m_bUtf8Signature = 0;

@@ -4,11 +4,12 @@
 #include "store/codec/CTextCodeConverter.h"
 
 #include "store/codec/CharsetDetector.h"
+#include "store/codec/CodeScan.h"
+#include "store/codec/Iconv.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -19,13 +20,6 @@ using Bytes = QByteArrayView;
 
 inline int byteAt(Bytes b, qsizetype i) { return i < b.size() ? uchar(b[i]) : -1; }
 inline bool in(int c, int lo, int hi) { return c >= lo && c <= hi; }
-inline bool continuation(int c) { return in(c, 0x80, 0xbf); }
-
-bool startsAt(Bytes b, qsizetype i, const char *pattern)
-{
-    const qsizetype n = qsizetype(std::strlen(pattern));
-    return i + n <= b.size() && std::memcmp(b.data() + i, pattern, size_t(n)) == 0;
-}
 
 struct Tally
 {
@@ -88,112 +82,33 @@ int CTextCodeConverter::CheckBom(Bytes b)
 
 int CTextCodeConverter::HasJisEscape(Bytes b)
 {
-    static const char *const escapes[] = {"\x1b(B", "\x1b(J", "\x1b(I", "\x1b$@", "\x1b$B", "\x1b$(D", "\x1b&@\x1b$B"};
-    for (qsizetype i = 0; i < b.size(); ++i) {
-        if (uchar(b[i]) >= 0x80)
-            return 0;
-        if (b[i] != '\x1b')
-            continue;
-        for (const char *e : escapes) {
-            if (startsAt(b, i, e))
-                return 1;
-        }
-    }
-    return 0;
+    return CodeScan::hasJisEscape(b) ? 1 : 0;
 }
 
 int CTextCodeConverter::IsAsciiText(Bytes b)
 {
-    for (char c : b) {
-        if (uchar(c) >= 0x80)
-            return 0;
-    }
-    return 1;
+    return CodeScan::firstHighByte(b) == b.size() ? 1 : 0;
 }
 
 int CTextCodeConverter::ScoreUtf8(Bytes b)
 {
-    m_bUtf8Signature = 0;
     m_nUtf8Score = 0;
-    const qsizetype n = b.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const int c = uchar(b[i]);
-        if (c < 0x80 || i == n - 1)
-            continue;
-        const int c1 = uchar(b[i + 1]);
-        if (in(c, 0xc0, 0xdf) && continuation(c1)) {
-            m_nUtf8Score += 2;
-            i += 1;
-            continue;
-        }
-        if (i == n - 2)
-            continue;
-        const int c2 = uchar(b[i + 2]);
-        if (c == 0xef && c1 == 0xbb && c2 == 0xbf) {
-            m_bUtf8Signature = 1;
-            m_nUtf8Score += 3;
-            i += 2;
-            continue;
-        }
-        if (in(c, 0xe0, 0xef) && continuation(c1) && continuation(c2)) {
-            m_nUtf8Score += 4;
-            i += 2;
-            continue;
-        }
-        if (i == n - 3)
-            return 0;
-        const int c3 = uchar(b[i + 3]);
-        if (in(c, 0xf0, 0xf7) && continuation(c1) && continuation(c2) && continuation(c3)) {
-            m_nUtf8Score += 4;
-            i += 3;
-        }
-    }
-    return 1;
+    bool signature = false;
+    const bool valid = CodeScan::scoreUtf8From(b, 0, m_nUtf8Score, signature);
+    m_bUtf8Signature = signature;
+    return valid ? 1 : 0;
 }
 
 int CTextCodeConverter::ScoreSjis(Bytes b)
 {
     m_nSjisScore = 0;
-    const qsizetype n = b.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const int c = uchar(b[i]);
-        if (c <= 0x7f || in(c, 0xa1, 0xdf) || i == n - 1)
-            continue;
-        const int c1 = uchar(b[i + 1]);
-        if ((in(c, 0x81, 0x9f) || in(c, 0xe0, 0xfc)) && (in(c1, 0x40, 0x7e) || in(c1, 0x80, 0xfc))) {
-            m_nSjisScore += 2;
-            i += 1;
-            continue;
-        }
-        return 0;
-    }
-    return 1;
+    return CodeScan::scoreSjisFrom(b, 0, m_nSjisScore) ? 1 : 0;
 }
 
 int CTextCodeConverter::ScoreEuc(Bytes b)
 {
     m_nEucScore = 0;
-    const qsizetype n = b.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const int c = uchar(b[i]);
-        if (c <= 0x7f || i == n - 1)
-            continue;
-        const int c1 = uchar(b[i + 1]);
-        if ((in(c, 0xa1, 0xfe) && in(c1, 0xa1, 0xfe)) || (c == 0x8e && in(c1, 0xa1, 0xdf))) {
-            m_nEucScore += 2;
-            i += 1;
-            continue;
-        }
-        if (i == n - 2)
-            return 0;
-        if (c == 0x8f && in(c1, 0xa1, 0xfe) && in(uchar(b[i + 2]), 0xa1, 0xfe)) {
-            m_nEucScore += 3;
-            i += 2;
-            continue;
-        }
-        return 0;
-    }
-    return 1;
+    return CodeScan::scoreEucFrom(b, 0, m_nEucScore) ? 1 : 0;
 }
 
 int CTextCodeConverter::DetectCodeType(Bytes b)
@@ -204,13 +119,22 @@ int CTextCodeConverter::DetectCodeType(Bytes b)
         return CodeJisNew;
     if (IsAsciiText(b))
         return CodeAscii;
-    const bool utf8 = ScoreUtf8(b);
-    const bool sjis = ScoreSjis(b);
-    const bool euc = ScoreEuc(b);
-    if (!utf8 && !sjis && !euc)
+    // One pass gives the three scores.
+    const CodeScan::Scores scores = CodeScan::score(b);
+    m_nUtf8Score = scores.utf8;
+    m_nSjisScore = scores.sjis;
+    m_nEucScore = scores.euc;
+    m_bUtf8Signature = scores.utf8Signature;
+    if (!scores.utf8Valid && !scores.sjisValid && !scores.eucValid)
         return CodeNone;
     const int u = m_nUtf8Score, s = m_nSjisScore, e = m_nEucScore;
-    if (m_bUtf8Signature || (u >= e && u >= s))
+    // Bytes that are no UTF-8 would lose characters in its reading: they are
+    // never taken for UTF-8, whatever the scores say.
+    const auto strict = [&] {
+        return scores.utf8Strict == CodeScan::Strictness::Unknown ? CodeScan::isStrictUtf8(b)
+                                                                   : scores.utf8Strict == CodeScan::Strictness::Yes;
+    };
+    if ((m_bUtf8Signature || (u >= e && u >= s)) && strict())
         return CodeUtf8;
     if (e > s && e > u)
         return CodeEuc;
@@ -333,7 +257,7 @@ BOOL CTextCodeConverter::DetectCharsetBySampling(const QByteArray &bytes, QStrin
             winner = e.type;
         }
     }
-    GetCodeTypeName(winner, name);
+    name = winner == CodeEucOrSjis ? decideEucOrSjis(bytes) : typeName(winner);
     return TRUE;
 }
 
@@ -352,7 +276,26 @@ QString CTextCodeConverter::voteFirstHundred(Bytes bytes) const
             leaderCount = e.count;
         }
     }
+    if (leader == CodeEucOrSjis)
+        return decideEucOrSjis(bytes);
     return leader < 0 ? QString() : typeName(leader);
+}
+
+QString CTextCodeConverter::decideEucOrSjis(QByteArrayView bytes) const
+{
+    // An undecided vote is no code: the one of the two that reads the bytes
+    // without an error. When both do, the default code if it is one of them,
+    // else EUC-JP, as an undecided vote was always read; when neither does,
+    // the default code.
+    const bool sjis = Iconv::decodeStrict(CodeNames::code(u"shift-jis").iconv, bytes).has_value();
+    const bool euc = Iconv::decodeStrict(CodeNames::code(u"euc-jp").iconv, bytes).has_value();
+    if (sjis != euc)
+        return sjis ? QStringLiteral("shift-jis") : QStringLiteral("euc-jp");
+    QString name;
+    GetDefaultCharset(name);
+    if (sjis && !CodeNames::isShiftJis(name) && !CodeNames::code(name).eucJp)
+        name = QStringLiteral("euc-jp");
+    return name;
 }
 
 // --- Detection ---------------------------------------------------------------
@@ -413,13 +356,10 @@ void CTextCodeConverter::showDetails(const QString &webName)
 
 QString CTextCodeConverter::correctPlatformAnswer(QString name, const QByteArray &original, const QByteArray &seen)
 {
-    const auto euc = [](QString n) { return n == QLatin1String("EUCorSJIS") ? QStringLiteral("euc-jp") : n; };
     switch (m_options.corrections) {
     case CodecOptions::Corrections::Main:
-        if (name == QLatin1String("ibm850") || name == QLatin1String("dos")) {
+        if (name == QLatin1String("ibm850") || name == QLatin1String("dos"))
             DetectCharsetBySampling(original, name);
-            name = euc(name);
-        }
         if (name == QLatin1String("shift_jis"))
             name = QStringLiteral("shift-jis");
         if (name == QLatin1String("Windows-1252"))
@@ -434,7 +374,6 @@ QString CTextCodeConverter::correctPlatformAnswer(QString name, const QByteArray
             DetectCharsetBySampling(seen, name);
             if (name == QLatin1String("shift-jis") && seen.size() != original.size())
                 DetectCharsetBySampling(original, name);
-            name = euc(name);
         }
         return name;
     case CodecOptions::Corrections::LinkConverter:
@@ -442,7 +381,7 @@ QString CTextCodeConverter::correctPlatformAnswer(QString name, const QByteArray
         if (name == QLatin1String("shift_jis"))
             name = QStringLiteral("shift-jis");
         if (name == QLatin1String("shift-jis") || name == QLatin1String("dos"))
-            name = euc(voteFirstHundred(original));
+            name = voteFirstHundred(original);
         return name;
     }
     return name;

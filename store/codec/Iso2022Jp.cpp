@@ -95,6 +95,10 @@ QByteArray Iso2022Jp::fromEuc(QByteArrayView euc)
         if (b < 0x80) {
             designate(jis, set, Set::Ascii);
             jis += char(b);
+        } else if (b < 0xa1 && b != 0x8e && b != 0x8f) {
+            // A C1 control has no place in the 7-bit sets: it stays the one
+            // byte it is in EUC-JP, which the reading passes through.
+            jis += char(b);
         } else if (b == 0x8e && i + 1 < n) {
             designate(jis, set, Set::Kana);
             jis += char(uchar(euc[++i]) & 0x7f);

@@ -14,6 +14,7 @@ public:
     // through, so the EUC reading turns them into replacement characters
     // rather than losing the text around them.
     static QByteArray toEuc(QByteArrayView jis);
-    // EUC-JP bytes to escaped text that ends in ASCII.
+    // EUC-JP bytes to escaped text that ends in ASCII. C1 controls stay
+    // single bytes, as in EUC-JP.
     static QByteArray fromEuc(QByteArrayView euc);
 };

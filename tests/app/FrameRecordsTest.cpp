@@ -8,6 +8,7 @@
 
 #include "platform/VopaSet.h"
 #include "store/CTopic.h"
+#include "store/StatusInfo.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,28 @@ TEST_F(FrameRecordsTest, TheStatusBarShowsTheCaretTheTimeAndTheCode)
     EXPECT_EQ(bar->PartText(1), QString::fromUtf16(u"1行  6桁"));
     EXPECT_EQ(bar->PartTip(2), written);
     EXPECT_EQ(bar->PartText(3), "EUC-JP");
+}
+
+TEST_F(FrameRecordsTest, TheStatusOfALargePaperLaysOutOnlyTheCaretsParagraph)
+{
+    // Leaving or refreshing a large paper once laid out every line of it
+    // for the caret's line and column.
+    frame->OpenPaper(frame->FindPaper("a.txt"), TRUE, FALSE);
+    CEditEx *editor = frame->Editor();
+    QStringList paragraphs;
+    for (int i = 0; i < 3000; ++i)
+        paragraphs.append(QStringLiteral("word ").repeated(200));
+    editor->SetText(paragraphs.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nab"));
+    const int end = editor->GetWindowTextLength();
+    editor->SetSel(end, end);
+    frame->UpdateStatusInfo(1);
+    int line = 0, column = 0;
+    editor->LineColFromChar(end, &line, &column);
+    EXPECT_EQ(frame->StatusParent()->Bar()->PartText(1), StatusInfo::LineColText(line, 2));
+    int laidOut = 0;
+    for (QTextBlock b = editor->document()->firstBlock(); b.isValid(); b = b.next())
+        laidOut += b.layout()->lineCount() > 0;
+    EXPECT_LT(laidOut, 100);
 }
 
 TEST_F(FrameRecordsTest, TheRecentMenuShowsItsEntriesAndOpensThem)

@@ -253,3 +253,26 @@ TEST_F(Conversion, RoundTripsOfMixedJapaneseText)
         EXPECT_EQ(again, bytes) << code;
     }
 }
+
+TEST_F(Conversion, ControlsAndLeadingByteOrderMarksSurviveTheRoundTrip)
+{
+    // C1 controls in ISO-2022-JP once took the next character with them
+    // (or were dropped at the end); a U+FEFF at the start of UTF-8 text was
+    // read as a signature and dropped.
+    const struct {
+        const char *code;
+        QString text;
+    } cases[] = {
+        {"iso-2022-jp", QString::fromUtf16(u"a\u0085b漢\u0090字ｱ\u0080ｲ\u009f")},
+        {"iso-2022-jp", QString::fromUtf16(u"\u009c")},
+        {"utf-8", QString::fromUtf16(u"\uFEFFabc")},
+        {"utf-8", QString::fromUtf16(u"\uFEFF\uFEFF日本")},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes;
+        ASSERT_TRUE(converter.ConvertToCharset(c.code, c.text, bytes)) << c.code;
+        QString back;
+        ASSERT_TRUE(converter.ConvertToUnicode(c.code, bytes, back)) << c.code;
+        EXPECT_EQ(back, c.text) << c.code << " " << bytes.toHex().constData();
+    }
+}

@@ -1,9 +1,13 @@
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeScan.h"
 
 #include "platform/VopaSet.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -64,16 +68,18 @@ TEST_F(Detection, TheByteScanDecidesTheCommonCodes)
     } cases[] = {
         {"little-endian mark alone", hex("fffe"), "unicode"},
         {"big-endian mark", hex("feff0041"), "unicode"},
-        {"one FF byte is no mark", hex("ff"), "utf-8"},
+        {"one FF byte is no mark", hex("ff"), "koi8-r"},
         {"ISO-2022-JP escape", QByteArray("ab\x1b$B$\"\x1b(B"), "ISO-2022-JP"},
-        {"escape after a high byte", QByteArray("\x80\x1b$B$\"\x1b(B"), "utf-8"},
+        {"escape after a high byte", QByteArray("\x80\x1b$B$\"\x1b(B"), "koi8-r"},
         {"plain 7-bit", QByteArray("hello, world\r\n"), "ascii"},
-        {"Latin-1 e-acute last", hex("636166e9"), "utf-8"},
-        {"Latin-1 e-acute inside", QByteArray("caf\xe9 au lait"), "utf-8"},
+        // Bytes that are no UTF-8 are never read as UTF-8, whatever the
+        // scores: the platform detector decides these.
+        {"Latin-1 e-acute last", hex("636166e9"), "koi8-r"},
+        {"Latin-1 e-acute inside", QByteArray("caf\xe9 au lait"), "koi8-r"},
         {"Shift_JIS Japanese", encoded("shift-jis", u"日本語のテキストです。"), "shift-jis"},
         {"EUC-JP Japanese", encoded("euc-jp", u"日本語のテキストです。"), "euc-jp"},
         {"UTF-8 Japanese", encoded("utf-8", u"日本語のテキストです。"), "utf-8"},
-        {"UTF-8 signature over Shift_JIS bytes", hex("efbbbf") + encoded("shift-jis", u"日本語"), "utf-8"},
+        {"UTF-8 signature over Shift_JIS bytes", hex("efbbbf") + encoded("shift-jis", u"日本語"), "shift-jis"},
         // The scan knows only Japanese: Chinese and Korean double-byte text
         // scores as EUC-JP unless a page declares its code.
         {"Chinese GBK", encoded("gb2312", u"中文文本测试"), "euc-jp"},
@@ -320,4 +326,120 @@ TEST_F(Detection, SupportedNames)
         EXPECT_TRUE(CTextCodeConverter::IsCharsetSupported(name)) << name;
     for (const char *name : {"", "x-unknown", "hz-gb-2312"})
         EXPECT_FALSE(CTextCodeConverter::IsCharsetSupported(name)) << name;
+}
+
+TEST_F(Detection, BytesThatAreNoUtf8AreNeverTakenForUtf8)
+{
+    // Half-width katakana in Shift_JIS ("memo ﾃｽﾄ") score as UTF-8 and
+    // EUC-JP alike; read as UTF-8 they would lose a character.
+    const QByteArray halfWidthKana = encoded("shift-jis", u"memo ﾃｽﾄ");
+    const QByteArray cases[] = {
+        halfWidthKana,
+        halfWidthKana + encoded("utf-8", u"日本"),     // valid UTF-8 outscores the rest
+        hex("efbbbf") + encoded("shift-jis", u"ｱｲｳ"), // a signature does not make UTF-8 either
+        hex("c0af41"),                               // overlong
+        hex("eda08041"),                             // a surrogate
+        // The same inside longer UTF-8 text, and a stray byte there.
+        encoded("utf-8", u"日本語のテキスト") + hex("c0af") + encoded("utf-8", u"日本語のテキスト"),
+        encoded("utf-8", u"日本語のテキスト") + hex("eda080") + encoded("utf-8", u"日本語のテキスト"),
+        encoded("utf-8", u"日本語のテキスト") + hex("f4908080") + encoded("utf-8", u"日本語のテキスト"),
+        encoded("utf-8", u"日本語のテキスト") + hex("81") + encoded("utf-8", u"日本語のテキスト"),
+    };
+    for (const QByteArray &bytes : cases) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+        EXPECT_NE(detect(converter, bytes), "utf-8") << bytes.toHex().constData();
+    }
+    // Valid UTF-8 whose sequences strict UTF-8 limits further stays UTF-8.
+    for (const char16_t *text : {u"한국어 문서와 日本語", u"絵文字 😀 と ࠀ の文字列", u"\U0010FFFF を含む文字列"}) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+        EXPECT_EQ(detect(converter, encoded("utf-8", text)), "utf-8") << QString::fromUtf16(text).toStdString();
+    }
+    CTextCodeConverter converter;
+    converter.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+    const QString name = detect(converter, halfWidthKana);
+    QString text;
+    converter.ConvertToUnicode(name, halfWidthKana, text);
+    EXPECT_EQ(text, QString::fromUtf16(u"memo ﾃｽﾄ"));
+}
+
+TEST_F(Detection, AnUndecidedVoteEndsInTheCodeThatReadsTheBytes)
+{
+    // Each of these votes comes out undecided between EUC-JP and Shift_JIS.
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        int defaultIndex;
+        const char *name;     // the main program's answer
+        const char *linkName; // the link converter's (its older default table)
+    } cases[] = {
+        {"Shift_JIS kana, odd for EUC-JP", encoded("shift-jis", u"ﾃｽﾄ"), 2, "shift-jis", "shift-jis"},
+        {"EUC-JP, a lead byte left over in Shift_JIS", hex("a1e0"), 2, "euc-jp", "euc-jp"},
+        {"both read it: the default code", hex("b1b2b3b4"), 0, "shift-jis", "shift-jis"},
+        {"both read it, another default", hex("b1b2b3b4"), 1, "euc-jp", "euc"},
+        {"both read it, the default is neither", hex("b1b2b3b4"), 2, "euc-jp", "euc-jp"},
+        {"neither reads it: the default code", hex("b1b2e0"), 0, "shift-jis", "shift-jis"},
+    };
+    for (const auto &c : cases) {
+        __WriteProfileInt("Setting", "DefaultCharset", c.defaultIndex);
+        CTextCodeConverter converter;
+        QString name;
+        converter.DetectCharsetBySampling(c.bytes, name);
+        EXPECT_EQ(name, c.name) << c.what;
+        CTextCodeConverter link(CodecOptions::linkConverter());
+        link.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+        EXPECT_EQ(detect(link, c.bytes), c.linkName) << c.what;
+    }
+}
+
+TEST_F(Detection, TheOnePassScanScoresAsTheByteByByteScorers)
+{
+    // Random bytes drawn from the ranges the scorers tell apart, with runs
+    // of 7-bit text between, and pieces of real Japanese text.
+    const QByteArray pieces[] = {
+        encoded("shift-jis", u"日本語ｶﾅ"), encoded("euc-jp", u"日本語ｶﾅ"), encoded("utf-8", u"日本語ｶﾅ"),
+        hex("efbbbf"), QByteArray("plain text, "), QByteArray(20, 'a'),
+    };
+    const int edges[] = {0x00, 0x3f, 0x40, 0x7e, 0x7f, 0x80, 0x8d, 0x8e, 0x8f, 0x9f, 0xa0, 0xa1, 0xbb,
+                         0xbf, 0xc0, 0xdf, 0xe0, 0xee, 0xef, 0xf0, 0xf7, 0xf8, 0xfc, 0xfd, 0xfe, 0xff};
+    std::mt19937 random(99);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes;
+        // Now and then a long text, read in several stretches at once.
+        const int parts = round % 100 == 0 ? 4000 + int(random() % 4000) : int(random() % 12);
+        const int code = int(random() % 3);
+        for (int p = 0; p < parts; ++p) {
+            if (random() % 4 == 0)
+                bytes += pieces[random() % std::size(pieces)];
+            else if (parts > 12 && random() % 500 != 0)
+                bytes += pieces[code]; // long texts: Japanese of one code, now and then a stray byte
+            else
+                bytes += char(edges[random() % std::size(edges)] + int(random() % 2));
+        }
+        CTextCodeConverter onePass, byteByByte;
+        const int type = onePass.DetectCodeType(bytes);
+        // Marks, escapes and 7-bit text decide before any score.
+        if (type == CTextCodeConverter::CodeUtf16LE || type == CTextCodeConverter::CodeUtf16BE
+            || type == CTextCodeConverter::CodeJisNew || type == CTextCodeConverter::CodeAscii)
+            continue;
+        const int utf8 = byteByByte.ScoreUtf8(bytes), sjis = byteByByte.ScoreSjis(bytes), euc = byteByByte.ScoreEuc(bytes);
+        const QByteArray what = bytes.size() > 64 ? QByteArray::number(bytes.size()) + " bytes" : bytes.toHex();
+        ASSERT_EQ(onePass.utf8Score(), byteByByte.utf8Score()) << what.constData();
+        ASSERT_EQ(onePass.sjisScore(), byteByByte.sjisScore()) << what.constData();
+        ASSERT_EQ(onePass.eucScore(), byteByByte.eucScore()) << what.constData();
+        ASSERT_EQ(onePass.utf8Signature(), byteByByte.utf8Signature()) << what.constData();
+        if (!utf8 && !sjis && !euc) {
+            ASSERT_EQ(type, CTextCodeConverter::CodeNone) << what.constData();
+        }
+        // Strict UTF-8 as the scan tells it and as a strict decoder finds it.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = decoder(bytes);
+        const bool strict = !decoder.hasError();
+        ASSERT_EQ(CodeScan::isStrictUtf8(bytes), strict) << what.constData();
+        const CodeScan::Strictness told = CodeScan::score(bytes).utf8Strict;
+        if (told != CodeScan::Strictness::Unknown) {
+            ASSERT_EQ(told == CodeScan::Strictness::Yes, strict) << what.constData();
+        }
+    }
 }

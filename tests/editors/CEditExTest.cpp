@@ -11,6 +11,9 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,40 @@ TEST_F(CEditExTest, TheDocumentShowsTheTextAfterEveryEdit)
     }
 }
 
+TEST_F(CEditExTest, TheDocumentKeepsEveryCharacterOfTheText)
+{
+    // The document keeps the text: characters it shows as others (lone CR
+    // and LF, separators Qt would break blocks at) and the symbols it shows
+    // them as must come back as they were, edit after edit, as the editor
+    // without a window keeps them in a string.
+    const QStringList pieces{QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+                             QString(QChar(0x2029)), QString(QChar(0xFDD0)), QString(QChar(0xFDD1)),
+                             QString(QChar(0x240D)), QString(QChar(0x240A)), QString(QChar(0xFFFD)),
+                             u8("｢"), u8("｣"), QStringLiteral("word "), QString()};
+    TestEditor plain(&frame);
+    const QString start = QStringLiteral("ab\r\ncd\ref\ngh\r\n") + QChar(0x2029) + QStringLiteral("\r\nij");
+    editor.SetText(start);
+    plain.SetText(start);
+    ASSERT_EQ(editor.GetWindowText(), start);
+    QRandomGenerator rng(11);
+    for (int step = 0; step < 1500; ++step) {
+        const int len = editor.GetWindowTextLength();
+        const int a = int(rng.bounded(len + 1)), b = int(rng.bounded(len + 1));
+        const QString piece = pieces[int(rng.bounded(int(pieces.size())))];
+        editor.SetSel(a, b);
+        plain.SetSel(a, b);
+        editor.TypeText(piece);
+        plain.TypeText(piece);
+        const QString text = plain.GetWindowText();
+        ASSERT_EQ(editor.GetWindowText(), text) << "step " << step;
+        ASSERT_EQ(editor.HardLineCount(), plain.HardLineCount()) << "step " << step;
+        ASSERT_EQ(editor.GetMarkerPairs(), CEditCore::BuildMarkerPairs(text)) << "step " << step;
+        const int at = int(rng.bounded(len + 1)), n = int(rng.bounded(8));
+        ASSERT_EQ(editor.GetTextRange(at, at + n), text.mid(at, n)) << "step " << step;
+        ASSERT_EQ(editor.document()->blockCount(), editor.HardLineCount()) << "step " << step;
+    }
+}
+
 TEST_F(CEditExTest, TypingGoesThroughTheEditor)
 {
     editor.SetText(QString());
@@ -174,6 +211,100 @@ TEST_F(CEditExTest, AnInputMethodResultIsOneUndoStep)
     EXPECT_EQ(editor.GetUndoCount(), 1);
     QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(editor.GetWindowText().isEmpty());
+}
+
+TEST_F(CEditExTest, AComposedTextReplacesTheSelectionOnlyWhenCommitted)
+{
+    editor.SetText(QStringLiteral("abcdef"));
+    editor.SetSel(1, 4);
+    const auto selection = [&] {
+        int s, e;
+        editor.GetSel(s, e);
+        return std::pair{s, e};
+    };
+    // Started and cancelled: text and selection as they were.
+    QInputMethodEvent preedit(u8("にほん"), {});
+    QApplication::sendEvent(&editor, &preedit);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcdef"));
+    EXPECT_EQ(selection(), std::pair(1, 4));
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(&editor, &cancel);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcdef"));
+    EXPECT_EQ(selection(), std::pair(1, 4));
+    EXPECT_EQ(editor.textCursor().selectedText(), QStringLiteral("bcd"));
+    EXPECT_EQ(editor.GetUndoCount(), 0);
+
+    // Committed: the result replaces the selection in one step, which one
+    // undo takes back whole.
+    QApplication::sendEvent(&editor, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(u8("日本"));
+    QApplication::sendEvent(&editor, &commit);
+    EXPECT_EQ(editor.GetWindowText(), u8("a日本ef"));
+    ASSERT_EQ(editor.GetUndoCount(), 1);
+    EXPECT_EQ(editor.GetUndoStep(0).strRemoved, QStringLiteral("bcd"));
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcdef"));
+}
+
+TEST_F(CEditExTest, CtrlTabIsLeftToTheFrame)
+{
+    // The switch between the list and the paper is the frame's key: the
+    // editor neither types a tab nor takes the key.
+    editor.SetText(QStringLiteral("ab"));
+    editor.SetSel(1, 1);
+    for (const auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                            Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, mods, QStringLiteral("\t"));
+        QApplication::sendEvent(&editor, &press);
+        EXPECT_FALSE(press.isAccepted());
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, mods);
+        QApplication::sendEvent(&editor, &back);
+        EXPECT_FALSE(back.isAccepted());
+    }
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("ab"));
+    EXPECT_EQ(frame.timerArms, 0);
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    EXPECT_EQ(editor.GetWindowText(), QStringLiteral("a\tb"));
+}
+
+TEST_F(CEditExTest, TheStatusBarHearsOfTypingEnterAndClicks)
+{
+    editor.SetText(QStringLiteral("one\r\ntwo"));
+    QApplication::processEvents();
+    const auto reports = [&](const std::function<void()> &act) {
+        frame.statusUpdates = 0;
+        act();
+        QApplication::processEvents();
+        return frame.statusUpdates;
+    };
+    EXPECT_GT(reports([&] { QTest::keyClicks(&editor, QStringLiteral("x")); }), 0);
+    EXPECT_GT(reports([&] { QTest::keyClick(&editor, Qt::Key_Return); }), 0);
+    const QPoint two = editor.PosFromChar(6) - editor.viewport()->geometry().topLeft();
+    EXPECT_GT(reports([&] { QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, two + QPoint(1, 3)); }), 0);
+}
+
+TEST_F(CEditExTest, LineAndColumnOfAParagraphLayOutNothingElse)
+{
+    // The status bar asks for the caret's line and column and the text
+    // before it on its line: a long paper must not be laid out whole for
+    // that (leaving a large paper once froze the window).
+    const QString paragraph = QStringLiteral("word ").repeated(200);
+    QStringList paragraphs;
+    for (int i = 0; i < 3000; ++i)
+        paragraphs.append(paragraph);
+    editor.SetText(paragraphs.join(QStringLiteral("\r\n")));
+    QApplication::processEvents();
+    const int end = editor.GetWindowTextLength();
+    int line = -1, column = -1;
+    editor.LineColFromChar(end, &line, &column);
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(editor.GetTextRange(end - column, end), editor.GetLine(line));
+    EXPECT_EQ(editor.LineIndex(line), end - column);
+    int laidOut = 0;
+    for (QTextBlock b = editor.document()->firstBlock(); b.isValid(); b = b.next())
+        laidOut += b.layout()->lineCount() > 0;
+    EXPECT_LT(laidOut, 100);
 }
 
 TEST_F(CEditExTest, MarginsFollowTheSettings)
@@ -308,28 +439,51 @@ TEST_F(CEditExTest, AddressAndMailLinksOfTheVisibleLines)
         {"mail me: me@example.com.", {{9, 1}}, {24}},
         {"https://x.jp and a@b", {{0, 0}, {17, 1}}, {12, 20}},
     };
+    // Each case on the line after the heading line, which has no links.
+    const QString heading = QStringLiteral("head\r\n");
+    const int at = int(heading.size());
     for (const Case &c : cases) {
-        editor.SetText(u8(c.line));
+        editor.SetText(heading + u8(c.line));
         Grab();
         const auto &ranges = editor.GetUrlRanges();
         ASSERT_EQ(ranges.size(), c.links.size()) << c.line;
         for (int i = 0; i < ranges.size(); ++i) {
-            EXPECT_EQ(ranges[i].nStart, c.links[i].first) << c.line;
+            EXPECT_EQ(ranges[i].nStart, at + c.links[i].first) << c.line;
             EXPECT_EQ(ranges[i].bMail, c.links[i].second) << c.line;
-            EXPECT_EQ(ranges[i].nEnd, c.ends[i]) << c.line;
+            EXPECT_EQ(ranges[i].nEnd, at + c.ends[i]) << c.line;
         }
     }
 }
 
 TEST_F(CEditExTest, AnAddressRunningOverASoftWrapIsOneLink)
 {
+    const QString heading = QStringLiteral("head\r\n");
+    const int at = int(heading.size());
     const QString address = QStringLiteral("http://example.com/") + QString(120, u'a');
-    editor.SetText(address + QStringLiteral(" end"));
+    editor.SetText(heading + address + QStringLiteral(" end"));
     Grab();
-    ASSERT_GT(editor.LineFromChar(address.size()), 0); // it wraps
+    ASSERT_GT(editor.LineFromChar(at + address.size()), editor.LineFromChar(at)); // it wraps
     ASSERT_EQ(editor.GetUrlRanges().size(), 1);
-    EXPECT_EQ(editor.GetUrlRanges()[0].nStart, 0);
-    EXPECT_EQ(editor.GetUrlRanges()[0].nEnd, address.size());
+    EXPECT_EQ(editor.GetUrlRanges()[0].nStart, at);
+    EXPECT_EQ(editor.GetUrlRanges()[0].nEnd, at + address.size());
+}
+
+TEST_F(CEditExTest, TheHeadingLineHasNoLinks)
+{
+    // The heading names the paper: an address or mail address in it is no
+    // link, the same on the next line is.
+    const QString line = QStringLiteral("see http://a.b/c and me@example.com");
+    editor.SetText(line + QStringLiteral("\r\n") + line);
+    Grab();
+    const int next = int(line.size()) + 2;
+    const auto &ranges = editor.GetUrlRanges();
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0].nStart, next + 4);
+    EXPECT_EQ(ranges[1].nStart, next + 21);
+    // A click on the heading's address puts the caret there, it selects nothing.
+    const QPoint address = editor.PosFromChar(6) - editor.viewport()->geometry().topLeft();
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, address + QPoint(2, 3));
+    EXPECT_FALSE(editor.HasSelection());
 }
 
 TEST_F(CEditExTest, PointsAndCharacters)

@@ -102,7 +102,7 @@ public:
     int FirstVisibleLine() const override { return 0; }
     void ScrollLines(int) override {}
     void ScrollCaretIntoView() override {}
-    void TextReplaced(int, int, const QString &) override {}
+    void TextReplaced(int, int, int) override {}
     void TextReset() override {}
     void SelectionChanged(bool) override {}
 

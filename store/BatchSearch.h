@@ -1,0 +1,77 @@
+#pragma once
+
+#include "store/CFileSet.h"
+#include "store/FindPattern.h"
+#include "store/PaperSearch.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// The days a search is narrowed to (Setting/FindTimeStart, FindTimeEnd); an
+// empty or unreadable bound is no bound.
+struct FindDateRange
+{
+    QDate start;
+    QDate end;
+
+    static FindDateRange FromSettings();
+    // A day as the settings keep it ("yyyy/MM/dd"); invalid when unreadable.
+    static QDate ParseDay(const QString &text);
+    bool Contains(const QDate &day) const
+    {
+        return (!start.isValid() || start <= day) && (!end.isValid() || day <= end);
+    }
+    // The local last-write day of a paper record.
+    static QDate DayOf(const FILEDATA &entry);
+};
+
+// What one batch search works on: a copy of everything it needs, taken on
+// the user-interface thread before the worker starts.
+struct BatchSearchRequest
+{
+    QString folder;            // the box folder in use (its open sub-box, else the box)
+    QList<FILEDATA> entries;   // that folder's entries as the paper list shows them
+    int depth = 0;             // levels of sub-boxes entered
+    bool sourceMode = false;   // HTML papers searched as their source
+    QString pattern;
+    FindOptions options;
+    bool dateFilter = false;   // only papers last written within dates
+    FindDateRange dates;
+    int sortMode = 0;          // the box's order and label filter, for sub-boxes
+    int labelFilter = 0;
+    QString defaultCharset;
+};
+
+// The batch search across a box: every paper of the box, and of its
+// sub-boxes down to the depth, in the order the paper list shows them
+// (a sub-box's papers where the sub-box stands), read from disk in its own
+// code. Runs on the caller's thread (the search's worker) over the request's
+// copies and stops when stop is set.
+class BatchSearch
+{
+public:
+    explicit BatchSearch(BatchSearchRequest request);
+
+    // rows receives each paper's rows as they are found; progress the number
+    // of entries visited so far. False when stopped.
+    bool Run(const std::atomic<bool> &stop, const std::function<void(QList<FINDDATA> rows)> &rows,
+             const std::function<void(int entries)> &progress = {});
+    // Hits found, plus one for every paper found by its title alone.
+    int HitCount() const { return m_hits; }
+
+private:
+    bool SearchEntries(const QList<FILEDATA> &entries, const QString &subBox, int level);
+
+    BatchSearchRequest m_request;
+    PaperSearch m_search;
+    CFileSet m_folders; // lists sub-box folders as the paper list would
+    const std::atomic<bool> *m_stop = nullptr;
+    std::function<void(QList<FINDDATA>)> m_rows;
+    std::function<void(int)> m_progress;
+    int m_entries = 0;
+    int m_hits = 0;
+};

@@ -49,8 +49,10 @@ struct BatchSearchRequest
 // The batch search across a box: every paper of the box, and of its
 // sub-boxes down to the depth, in the order the paper list shows them
 // (a sub-box's papers where the sub-box stands), read from disk in its own
-// code. Runs on the caller's thread (the search's worker) over the request's
-// copies and stops when stop is set.
+// code. Runs from the caller's thread (the search's worker) over the
+// request's copies: it lists the folders, then reads and searches the
+// papers on a few threads of its own, and hands each paper's rows on in
+// list order from the caller's thread. It stops when stop is set.
 class BatchSearch
 {
 public:
@@ -64,14 +66,20 @@ public:
     int HitCount() const { return m_hits; }
 
 private:
-    bool SearchEntries(const QList<FILEDATA> &entries, const QString &subBox, int level);
+    // One paper to search, in list order.
+    struct Job
+    {
+        FILEDATA entry;
+        QString subBox;
+    };
+    // The papers of entries and of their sub-boxes, in list order; false
+    // when stopped.
+    bool ListPapers(const QList<FILEDATA> &entries, const QString &subBox, int level, const std::atomic<bool> &stop,
+                    std::vector<Job> &jobs);
+    bool SearchPapers(const std::vector<Job> &jobs, const std::atomic<bool> &stop,
+                      const std::function<void(QList<FINDDATA>)> &rows, const std::function<void(int)> &progress);
 
     BatchSearchRequest m_request;
-    PaperSearch m_search;
     CFileSet m_folders; // lists sub-box folders as the paper list would
-    const std::atomic<bool> *m_stop = nullptr;
-    std::function<void(QList<FINDDATA>)> m_rows;
-    std::function<void(int)> m_progress;
-    int m_entries = 0;
     int m_hits = 0;
 };

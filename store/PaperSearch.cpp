@@ -7,10 +7,17 @@
 
 #include <QFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Excerpts of hit rows: at most this many characters, to the line's end.
 constexpr qsizetype kExcerptLength = 100;
+// The first read of a paper; most papers are smaller.
+constexpr qsizetype kFirstRead = 64 * 1024;
 
 // Kinds that are never text, compared as the folder scan records them.
 const QStringList kUnreadExts = {
@@ -57,13 +64,28 @@ bool PaperSearch::IsUnreadExt(const QString &ext)
 
 std::optional<QByteArray> PaperSearch::ReadTextBytes(const QString &path, qsizetype maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Plain reads: a batch search opens thousands of papers.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    QByteArray bytes = file.read(maxBytes);
+    QByteArray bytes;
+    qsizetype size = 0;
+    bool failed = false;
+    while (size < maxBytes) {
+        bytes.resize(std::min(maxBytes, std::max<qsizetype>(size * 2, kFirstRead)));
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed = n < 0;
+        if (n <= 0)
+            break;
+        size += n;
+    }
+    ::close(fd);
+    bytes.truncate(size);
     // A UTF-16 paper is text by its byte-order mark, as the loader reads it.
     const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
-    if (file.error() != QFileDevice::NoError || (!utf16 && !PaperText::IsTextContent(bytes)))
+    if (failed || (!utf16 && !PaperText::IsTextContent(bytes)))
         return std::nullopt;
     return bytes;
 }

@@ -7,6 +7,8 @@
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
 #include "app/EditorHost.h"
+#include "app/FindCommands.h"
+#include "app/FrameFindHost.h"
 #include "app/FrameStoreHost.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
@@ -148,6 +150,8 @@ CMainFrame::CMainFrame()
     m_status = std::make_unique<PaperStatus>(context);
     m_recentMenu = std::make_unique<RecentMenu>(context);
     m_backups = std::make_unique<BackupBrowser>(*this, *this, *this, this);
+    m_findHost = std::make_unique<FrameFindHost>(*this);
+    m_find = std::make_unique<FindCommands>(*m_findHost);
     m_parts = {m_papers.get(), m_boxes.get(), m_views.get(), m_status.get()};
 }
 
@@ -258,10 +262,13 @@ void CMainFrame::CreateMenus()
     m_views->RegisterCommands(m_commands);
     m_boxes->RegisterCommands(m_commands);
     m_backups->RegisterCommands(m_commands);
+    m_find->RegisterCommands(m_commands);
     m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("紙")),
                         {{QStringLiteral("最近使った紙"), RecentMenu::MenuLayout()}});
     m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("編")),
-                        {{QStringLiteral("編集方法\tF5"), ViewSwitch::MenuLayout()}});
+                        QList<CommandTable::MenuItem>{{QStringLiteral("編集方法\tF5"), ViewSwitch::MenuLayout()},
+                                                      CommandTable::kSeparator}
+                            + FindCommands::MenuLayout());
     m_commands.FillMenu(menuBar()->addMenu(QStringLiteral("他")), {ID_BACKUP_BROWSER});
 }
 

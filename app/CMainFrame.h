@@ -28,6 +28,8 @@ class BrowserHost;
 class CMainChild;
 class CWBParent;
 class EditorHost;
+class FindCommands;
+class FrameFindHost;
 class FrameStoreHost;
 class IpcEndpoint;
 class PaperRoad;
@@ -116,6 +118,7 @@ public:
     PaperStatus &Status() const { return *m_status; }
     CommandTable &Commands() { return m_commands; }
     FrameSettings &Settings() { return m_settings; }
+    FindCommands &Find() const { return *m_find; }
 
     CEditEx *Editor() const { return m_panes.editor; }
     CBinderCtrl *PaperList() const { return m_panes.list; }
@@ -180,6 +183,8 @@ private:
     std::unique_ptr<PaperStatus> m_status;
     std::unique_ptr<RecentMenu> m_recentMenu;
     std::unique_ptr<BackupBrowser> m_backups;
+    std::unique_ptr<FrameFindHost> m_findHost;
+    std::unique_ptr<FindCommands> m_find;
 
     QDockWidget *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

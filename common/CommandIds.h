@@ -23,6 +23,12 @@ enum CommandId : UINT {
     ID_VIEW_MODE_NEXT = 33350,     // F5
     ID_VIEW_MODE_PREVIOUS = 33379, // Shift+F5
 
+    // Find and replace
+    ID_EDIT_REPLACE = 32779,       // 置き換え... (Ctrl+H)
+    ID_EDIT_FIND_PREVIOUS = 33000, // 上を探す (Shift+F3)
+    ID_EDIT_FIND_NEXT = 33001,     // 下を探す (F3)
+    ID_EDIT_FIND = 33003,          // 探す... (Ctrl+F)
+
     // The text editor
     ID_EDIT_CLEAR = 57632,
     ID_EDIT_COPY = 57634,

@@ -44,6 +44,7 @@ QList<Prompt::Answer> buttonsOf(Prompt::Buttons buttons)
     switch (buttons) {
     case Prompt::YesNo: return {Prompt::Yes, Prompt::No};
     case Prompt::YesAllNoCancel: return {Prompt::Yes, Prompt::YesToAll, Prompt::No, Prompt::Cancel};
+    case Prompt::OkCancel: return {Prompt::Ok, Prompt::Cancel};
     }
     return {Prompt::Ok};
 }

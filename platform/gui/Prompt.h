@@ -24,7 +24,7 @@ class Prompt
 public:
     enum Answer { Ok, Cancel, Yes, YesToAll, No };
     // The buttons of a question.
-    enum Buttons { YesNo, YesAllNoCancel };
+    enum Buttons { YesNo, YesAllNoCancel, OkCancel };
     enum Icon { InformationIcon, WarningIcon, QuestionIcon, NoIcon };
 
     static void Information(QWidget *parent, int stringId);

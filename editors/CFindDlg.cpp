@@ -168,6 +168,8 @@ void CFindDlg::CreateControls()
     m_sourceCheck = check(QStringLiteral("HTMLファイルはソースモードで検索(&O)"), IDC_SOURCE, this);
     m_narrowGroup = group(QStringLiteral("絞り込み"), 1466);
     m_dateCheck = check(QStringLiteral("更新日(&K):"), IDC_DATE, this);
+    // Every box of the list, after the box in use (Setting/FindAllBoxes).
+    m_allBoxesCheck = check(QStringLiteral("全ての箱を検索(&L)"), IDC_ALL_BOXES, this);
     const auto picker = [this](int id) {
         auto *p = new QDateEdit(this);
         p->setObjectName(QString::number(id));
@@ -202,6 +204,9 @@ void CFindDlg::CreateControls()
     connect(m_subDirCheck, &QCheckBox::clicked, this, &CFindDlg::OnSubBoxCheck);
     connect(m_depthSpin, &QSpinBox::valueChanged, this, &CFindDlg::OnSubBoxCheck);
     connect(m_dateCheck, &QCheckBox::clicked, this, &CFindDlg::OnDateCheck);
+    connect(m_allBoxesCheck, &QCheckBox::clicked, this, [this](bool on) {
+        __WriteProfileInt(kSetting, QStringLiteral("FindAllBoxes"), on ? 1 : 0);
+    });
     connect(m_caseCheck, &QCheckBox::clicked, this, &CFindDlg::OnOptionCheck);
     connect(m_widthCheck, &QCheckBox::clicked, this, &CFindDlg::OnOptionCheck);
     connect(m_plainRadio, &QRadioButton::clicked, this, [this] { OnModeRadio(false); });
@@ -243,6 +248,7 @@ void CFindDlg::PlaceCompactControls()
     at(m_sourceCheck, 16, 197, 275, 20);
     at(m_narrowGroup, 305, 152, 300, 75);
     at(m_dateCheck, 313, 170, 100, 20);
+    at(m_allBoxesCheck, 430, 170, 170, 20);
     at(m_startPicker, 313, 195, 125, 22);
     at(m_tildeLabel, 442, 195, 15, 20);
     at(m_endPicker, 460, 195, 125, 22);
@@ -283,6 +289,7 @@ void CFindDlg::InitDialog()
     // Step 9: sub-boxes.
     m_depthSpin->setValue(std::clamp(profileInt(kSetting, QStringLiteral("FindDepth"), 2), 1, 9));
     m_subDirCheck->setChecked(profileInt(kSetting, QStringLiteral("FindSubDir"), 1));
+    m_allBoxesCheck->setChecked(profileInt(kSetting, QStringLiteral("FindAllBoxes"), 0));
     OnSubBoxCheck();
     // Step 10: the mode options.
     m_bReplaceLayout = 0;
@@ -370,7 +377,8 @@ void CFindDlg::SetReplaceLayout()
     for (QWidget *w : std::initializer_list<QWidget *>{m_continueCheck, m_subDirCheck, m_levelLabel, m_depthSpin,
                                                         m_batchButton, m_continueGroup, m_advancedLabel,
                                                         m_advancedButton, m_narrowGroup, m_targetGroup, m_dateCheck,
-                                                        m_startPicker, m_endPicker, m_tildeLabel, m_sourceCheck})
+                                                        m_startPicker, m_endPicker, m_tildeLabel, m_sourceCheck,
+                                                        m_allBoxesCheck})
         w->hide();
     m_replaceLabel->show();
     m_replaceAllButton->show();
@@ -413,7 +421,7 @@ void CFindDlg::ApplyAdvanced()
     m_advancedButton->setText(LoadString(m_bHighMode ? IDS_ADVANCED_HIDE : IDS_ADVANCED_SHOW));
     for (QWidget *w : std::initializer_list<QWidget *>{m_targetGroup, m_subDirCheck, m_levelLabel, m_depthSpin,
                                                         m_sourceCheck, m_narrowGroup, m_dateCheck, m_tildeLabel,
-                                                        m_startPicker, m_endPicker})
+                                                        m_startPicker, m_endPicker, m_allBoxesCheck})
         w->setVisible(m_bHighMode);
     if (m_nLayoutMode == 1) {
         FixCompactSize();

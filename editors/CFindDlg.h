@@ -49,7 +49,7 @@ public:
         IDC_BATCH = 1092, IDC_REPLACE_ALL = 1228, IDC_CONTINUE = 1226, IDC_PLAIN = 1449, IDC_UPLOW = 1438,
         IDC_FULLHALF = 1439, IDC_REGEX = 1450, IDC_ADVANCED = 1468, IDC_SUBDIR = 1229, IDC_DEPTH = 1283,
         IDC_SOURCE = 1227, IDC_DATE = 1442, IDC_DATE_START = 1447, IDC_DATE_END = 1448, IDC_HINT = 1272,
-        IDC_RESULTS = 1099, IDC_PROGRESS = 1161,
+        IDC_RESULTS = 1099, IDC_PROGRESS = 1161, IDC_ALL_BOXES = 1469,
     };
 
     explicit CFindDlg(FindHost *host);
@@ -168,6 +168,7 @@ private:
     QLabel *m_levelLabel = nullptr;
     QCheckBox *m_sourceCheck = nullptr;
     QGroupBox *m_narrowGroup = nullptr;
+    QCheckBox *m_allBoxesCheck = nullptr;
     QCheckBox *m_dateCheck = nullptr;
     QDateEdit *m_startPicker = nullptr;
     QLabel *m_tildeLabel = nullptr;

@@ -373,6 +373,11 @@ void CFindDlg::OnBatchSearch()
             request.entries.append(*entry);
     }
     request.depth = m_bHighMode && m_subDirCheck->isChecked() ? m_depthSpin->value() : 0;
+    CFolderSet &boxes = m_host->Boxes();
+    for (int b = 0; m_bHighMode && m_allBoxesCheck->isChecked() && b < boxes.GetCount(); ++b) {
+        if (const CTopic *other = boxes.GetTopic(b); other && b != boxes.GetCurSel())
+            request.otherBoxes.append({other->GetName(), other->GetPath()});
+    }
     request.sourceMode = source;
     request.pattern = text;
     request.options = Options();

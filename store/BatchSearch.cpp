@@ -53,6 +53,12 @@ bool BatchSearch::Run(const std::atomic<bool> &stop, const std::function<void(QL
     std::vector<Job> jobs;
     if (!ListPapers(m_request.entries, QString(), 0, stop, jobs))
         return false;
+    for (const auto &[name, folder] : m_request.otherBoxes) {
+        QList<FILEDATA> entries;
+        m_folders.ScanFolder(entries, folder);
+        if (!ListPapers(entries, name, 0, stop, jobs))
+            return false;
+    }
     return SearchPapers(jobs, stop, rows, progress);
 }
 

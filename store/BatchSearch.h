@@ -35,6 +35,9 @@ struct BatchSearchRequest
 {
     QString folder;            // the box folder in use (its open sub-box, else the box)
     QList<FILEDATA> entries;   // that folder's entries as the paper list shows them
+    // The other boxes searched after it (all boxes): their names and
+    // folders; their rows name the box before the sub-box path.
+    QList<std::pair<QString, QString>> otherBoxes;
     int depth = 0;             // levels of sub-boxes entered
     bool sourceMode = false;   // HTML papers searched as their source
     QString pattern;

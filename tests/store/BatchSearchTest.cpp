@@ -151,6 +151,15 @@ TEST_F(BatchSearchTest, DepthSourceModeAndDates)
     const QString rows = run(dated).join(u'|');
     EXPECT_TRUE(rows.contains(u8("sub/深い.txt")));
     EXPECT_FALSE(rows.contains(u8("メモ.txt")));
+
+    // All boxes: the other boxes follow, their rows named by their box.
+    const QString other = path(QStringLiteral("other"));
+    QDir().mkpath(other);
+    writeFile(other + QStringLiteral("/note.txt"), encoded("utf-8", "note\r\n白い猫\r\n"));
+    BatchSearchRequest all = request("猫", 0);
+    all.otherBoxes = {{QStringLiteral("Other"), other}};
+    EXPECT_EQ(run(all).mid(run(all).size() - 2),
+              (QStringList{u8("P Other ../other/note.txt"), u8("  1 1 猫")}));
 }
 
 TEST_F(BatchSearchTest, TheWorkerSendsRowsAndStops)

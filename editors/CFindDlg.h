@@ -186,7 +186,6 @@ private:
     int m_bReplaceLayout = 0;
     int m_bLastReplace = 0;
     int m_nLayoutMode = 0;
-    qsizetype m_nMatchLength = 0;
     QString m_strFindText;
     QString m_strReplaceText;
     int m_bFindUpLow = 0;

@@ -104,7 +104,6 @@ bool CFindDlg::FindInEditor(const FindPattern &pattern, bool down)
                              : pattern.FindLast(prepared, m_bLastReplace ? end : start);
     if (!hit)
         return false;
-    m_nMatchLength = hit.length;
     editor->SetSel(int(hit.pos), int(hit.end()), TRUE);
     editor->Redraw();
     m_host->FocusPaperView();
@@ -355,7 +354,6 @@ void CFindDlg::OnBatchSearch()
     }
     if (m_bReplaceLayout)
         return;
-    m_nMatchLength = text.size();
     m_host->SetFindHighlight(FindPattern(text, Options()), DateFilterOn());
 
     SetLayout(TRUE);
@@ -506,7 +504,6 @@ void CFindDlg::ShowEditorHit(int selected, int paperRow)
         MessageBeep();
         return;
     }
-    m_nMatchLength = hit.length;
     if (!editor->isEnabled())
         return;
     editor->SetSel(int(hit.pos), int(hit.end()), FALSE);

@@ -163,11 +163,6 @@ void CFindResultBox::SetCurSel(int row)
     setCurrentIndex(m_model->index(row));
 }
 
-int CFindResultBox::VisibleRowCount() const
-{
-    return viewport()->height() / kRowHeight + 1;
-}
-
 void CFindResultBox::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -28,8 +28,6 @@ public:
     // The selected row; -1 for none.
     int GetCurSel() const;
     void SetCurSel(int row);
-    // The rows that fit in the list, plus one.
-    int VisibleRowCount() const;
 
 signals:
     void rowOpened();

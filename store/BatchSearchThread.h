@@ -20,7 +20,6 @@ public:
     ~BatchSearchThread() override;
 
     void RequestStop() { m_stop.store(true); }
-    bool IsStopRequested() const { return m_stop.load(); }
     // Asks the worker to stop and waits for it at most timeoutMs; false
     // when it still runs (its owner then lets it delete itself when done).
     bool StopAndWait(int timeoutMs);

@@ -110,16 +110,6 @@ bool FindPattern::IsRegexPattern(QStringView text)
     return false;
 }
 
-QString FindPattern::FoldCase(QStringView text)
-{
-    return applyFold(text, foldTable(kFoldCase));
-}
-
-QString FindPattern::FoldWidth(QStringView text)
-{
-    return applyFold(text, foldTable(kFoldWidth));
-}
-
 QString FindPattern::Prepare(const QString &text) const
 {
     return m_fold ? applyFold(text, m_fold) : text;

@@ -52,8 +52,6 @@ public:
     bool IsEmpty() const { return m_text.isEmpty(); }
     // Searched as a regular expression.
     bool IsRegex() const { return m_regex; }
-    // A regular expression that did not parse: it finds nothing.
-    bool IsBroken() const { return m_regex && !m_re.isValid(); }
     // Regular expressions with a line meaning: one starting with ^, or one
     // holding $ (escaped and in classes it is a character).
     bool IsCaretPattern() const { return m_regex && m_text.startsWith(u'^'); }
@@ -95,10 +93,6 @@ public:
     // any other backslash stays as typed. Plain searches insert the
     // replacement as typed.
     QString Replacement(const QString &replacement, QStringView hitText) const;
-
-    // Folding, one UTF-16 unit at a time.
-    static QString FoldCase(QStringView text);
-    static QString FoldWidth(QStringView text);
 
 private:
     FindHit RegexFind(QStringView prepared, qsizetype from, bool lineRules) const;

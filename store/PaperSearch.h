@@ -38,8 +38,6 @@ public:
 
     PaperSearch(const QString &pattern, FindOptions options, const QString &defaultCharset);
 
-    const FindPattern &Pattern() const { return m_pattern; }
-
     // The rows of one paper entry (title, extension, path as the folder scan
     // gives them): its paper row and hit rows, or its paper row alone when
     // only its title holds the text, or nothing. hits counts its hits (one

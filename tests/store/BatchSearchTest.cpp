@@ -211,6 +211,15 @@ TEST_F(BatchSearchTest, FileContainsByNameOrByTextOutsideMarkup)
     EXPECT_FALSE(cat.FileContains(box + QStringLiteral("/missing.txt"), false, QString()));
 }
 
+TEST(FindDateRangeTest, DaysAsTheSettingsKeepThem)
+{
+    EXPECT_EQ(FindDateRange::ParseDay(QStringLiteral("2024/05/01")), QDate(2024, 5, 1));
+    EXPECT_FALSE(FindDateRange::ParseDay(QString()).isValid());
+    const FindDateRange range{QDate(2024, 5, 1), QDate()};
+    EXPECT_TRUE(range.Contains(QDate(2024, 5, 1)));
+    EXPECT_FALSE(range.Contains(QDate(2024, 4, 30)));
+}
+
 TEST(HitRefindTest, AListedHitIsFoundAgainAfterEdits)
 {
     const FindPattern cat(QStringLiteral("cat"), {});

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ public:
     IPageFind *PageFinder() override { return nullptr; }
     CFileSet &Papers() override { return files; }
     CFolderSet &Boxes() override { return boxes; }
-    int GetViewMode() override { return 2; }
+    int GetViewMode() override { return viewMode; }
     void SetViewMode(int) override {}
     void SetNextViewMode(int) override {}
     void FocusPaperView() override {}
@@ -85,6 +86,7 @@ public:
     CFolderSet boxes;
     QStringList opened;
     QString highlight;
+    int viewMode = 2;
 };
 
 class CFindDlgTest : public ::testing::Test
@@ -245,7 +247,13 @@ TEST_F(CFindDlgTest, BatchSearchListsHitsAndOpensThemAgainAfterEdits)
     dialog.FindTextBox()->setEditText(QStringLiteral("cat"));
     dialog.OnBatchSearch();
     EXPECT_TRUE(dialog.IsResultMode());
+    // The search runs beside the event loop: what else is posted meanwhile
+    // arrives.
+    EXPECT_TRUE(dialog.IsSearching());
+    bool delivered = false;
+    QTimer::singleShot(0, &host.window, [&] { delivered = true; });
     ASSERT_TRUE(WaitUntil([&] { return !dialog.IsSearching(); }));
+    EXPECT_TRUE(delivered);
     CFindResultBox *list = dialog.ResultList();
     ASSERT_EQ(list->GetCount(), 4);
     EXPECT_EQ(list->Row(0).nKind, FINDDATA::PaperRow);
@@ -268,4 +276,30 @@ TEST_F(CFindDlgTest, BatchSearchListsHitsAndOpensThemAgainAfterEdits)
     dialog.OnResultDblClk();
     EXPECT_EQ(selection(), std::make_pair(0, 3));
     EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(CFindDlgTest, BothDirectionsPassOverMarkupOnlyInHtmlPapers)
+{
+    // The view shows pages (not source): a text paper's "<cat>" is text
+    // either way.
+    host.viewMode = 0;
+    makeBoxes({{"A", {u8("h1\r\n<cat>\r\n"), u8("m2\r\nnone\r\n"), u8("z3\r\n<cat>\r\n")}}});
+    host.OpenPaper(1);
+    host.opened.clear();
+    CFindDlg dialog(&host);
+    dialog.FindTextBox()->setEditText(QStringLiteral("cat"));
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("1226")), Qt::LeftButton);
+    dialog.OnFindUp();
+    EXPECT_EQ(host.opened, QStringList{u8("h1.txt")});
+    host.OpenPaper(1);
+    dialog.OnFindNextCommand();
+    EXPECT_EQ(host.opened.last(), u8("z3.txt"));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(CFindDlgTest, ARunawayHighlightPaintsAndMarksNothing)
+{
+    host.editor.SetText(QString(60, u'a') + QStringLiteral("\r\n") + QString(60, u'a'));
+    host.editor.SetFindHighlight(FindPattern(QStringLiteral("(a*)*b"), {false, false, true}), FALSE);
+    EXPECT_FALSE(host.editor.grab().isNull());
 }

@@ -125,7 +125,7 @@ private:
     void FindInBrowser(IPageFind *finder, bool down, BOOL allowContinue);
     BOOL Continue(bool down, BOOL allowContinue);
     bool IsOpenPaperHtml() const;
-    bool CanEditorReplace();
+    bool CanReplace(bool inBrowser);
     void ReplaceSeries(const FindPattern &pattern, bool down);
     void ReplaceInBrowser(IPageFind *finder, bool down);
     void ReplaceAll();

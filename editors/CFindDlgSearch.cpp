@@ -184,10 +184,12 @@ BOOL CFindDlg::Continue(bool down, BOOL allowContinue)
 
 // ---- replace ------------------------------------------------------------------------
 
-bool CFindDlg::CanEditorReplace()
+bool CFindDlg::CanReplace(bool inBrowser)
 {
+    // The browser shows the page while the editor, hidden, holds its
+    // source: there only the paper's write protection counts.
     CEditEx *editor = m_host->Editor();
-    if (editor && !editor->IsReadOnly() && editor->isEnabled())
+    if (editor && !editor->IsReadOnly() && (inBrowser || editor->isEnabled()))
         return true;
     Prompt::Information(m_host->Window(), IDS_REPLACE_WRITE_PROTECTED);
     return false;
@@ -205,7 +207,7 @@ void CFindDlg::ReplaceSeries(const FindPattern &pattern, bool down)
     // until the user stops or no hit is left.
     CEditEx *editor = m_host->Editor();
     for (;;) {
-        if (!CanEditorReplace())
+        if (!CanReplace(false))
             return;
         int start = 0, end = 0;
         editor->GetSel(start, end);
@@ -232,7 +234,7 @@ void CFindDlg::ReplaceSeries(const FindPattern &pattern, bool down)
 
 void CFindDlg::ReplaceInBrowser(IPageFind *finder, bool down)
 {
-    if (!CanEditorReplace())
+    if (!CanReplace(true))
         return;
     const FindPattern pattern(m_strFindText, Options());
     finder->GetSelectionText(false, [self = QPointer<CFindDlg>(this), finder, down, pattern](const QString &hit) {
@@ -294,7 +296,7 @@ void CFindDlg::ReplaceAll()
         MessageBeep();
         return;
     }
-    if (!CanEditorReplace())
+    if (!CanReplace(false))
         return;
     CEditEx *editor = m_host->Editor();
     const FindPattern pattern(m_findBox->currentText(), Options());

@@ -216,6 +216,13 @@ TEST_F(CFindDlgTest, ReplaceAllIsOneUndoStepWithEscapes)
     EXPECT_EQ(host.editor.GetUndoCount(), 1);
     host.editor.Undo();
     EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\ncat cot CUT c\r\nt"));
+
+    // A write-protected paper is not changed, and the user is told.
+    host.editor.SetReadOnlyFlag(TRUE);
+    dialog.FindTextBox()->setEditText(QStringLiteral("c.t"));
+    dialog.OnReplaceAll();
+    EXPECT_EQ(script.texts.last(), LoadString(IDS_REPLACE_WRITE_PROTECTED));
+    EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\ncat cot CUT c\r\nt"));
 }
 
 TEST_F(CFindDlgTest, HistoriesKeepTenTextsWithoutRepeatingTheNewest)

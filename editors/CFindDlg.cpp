@@ -68,6 +68,12 @@ double dotsPerInch(bool horizontal)
     return horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
 }
 
+// Places a control at a position and size given at 96 dots per inch.
+void at(QWidget *w, int x, int y, int cx, int cy)
+{
+    w->setGeometry(CFindDlg::ScaleX(x), CFindDlg::ScaleY(y), CFindDlg::ScaleX(cx), CFindDlg::ScaleY(cy));
+}
+
 } // namespace
 
 CFindDlg::CFindDlg(FindHost *host)
@@ -221,9 +227,6 @@ void CFindDlg::CreateControls()
 
 void CFindDlg::PlaceCompactControls()
 {
-    const auto at = [](QWidget *w, int x, int y, int cx, int cy) {
-        w->setGeometry(ScaleX(x), ScaleY(y), ScaleX(cx), ScaleY(cy));
-    };
     at(m_findLabel, 8, 12, 100, 20);
     at(m_findBox, 110, 10, 370, 24);
     at(m_replaceLabel, 8, 40, 100, 20);
@@ -386,9 +389,6 @@ void CFindDlg::SetReplaceLayout()
     m_downButton->setText(LoadString(IDS_REPLACE_DOWN));
     m_upButton->setText(LoadString(IDS_REPLACE_UP));
     m_hint->setText(LoadString(IDS_REPLACE_HINT));
-    const auto at = [](QWidget *w, int x, int y, int cx, int cy) {
-        w->setGeometry(ScaleX(x), ScaleY(y), ScaleX(cx), ScaleY(cy));
-    };
     at(m_modeGroup, 7, 68, 231, 103);
     at(m_plainRadio, 16, 85, 121, 18);
     at(m_caseCheck, 25, 106, 200, 16);

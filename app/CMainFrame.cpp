@@ -11,7 +11,9 @@
 #include "app/CMainChild.h"
 #include "app/DropRoadHost.h"
 #include "app/EditorHost.h"
+#include "app/FindCommands.h"
 #include "app/FrameDropTarget.h"
+#include "app/FrameFindHost.h"
 #include "app/FrameStoreHost.h"
 #include "app/ListCommands.h"
 #include "app/OptionsHandOff.h"
@@ -177,6 +179,8 @@ CMainFrame::CMainFrame()
     m_listCommands = std::make_unique<ListCommands>(context);
     m_strips = std::make_unique<PaperStrips>(context, m_commands);
     m_options = std::make_unique<OptionsHandOff>(context);
+    m_findHost = std::make_unique<FrameFindHost>(*this);
+    m_find = std::make_unique<FindCommands>(*m_findHost);
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
                m_viewCommands.get(), m_paperCommands.get(), m_listCommands.get(), m_strips.get(), m_paths.get()};
     new FrameDropTarget(this, *m_paperCommands);
@@ -338,6 +342,7 @@ void CMainFrame::CreateMenus()
     m_listCommands->RegisterCommands(m_commands);
     m_strips->RegisterCommands(m_commands);
     m_boxCommands->RegisterCommands(m_commands);
+    m_find->RegisterCommands(m_commands);
     m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                                       [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
     m_menus.Build(menuBar(), m_commands);

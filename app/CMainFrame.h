@@ -41,6 +41,8 @@ class CTopicBox;
 class DropRoadHost;
 class CWBParent;
 class EditorHost;
+class FindCommands;
+class FrameFindHost;
 class FrameStoreHost;
 class IpcEndpoint;
 class ListCommands;
@@ -152,6 +154,7 @@ public:
     const FrameMenus &Menus() const { return m_menus; }
     CommandTable &Commands() { return m_commands; }
     FrameSettings &Settings() { return m_settings; }
+    FindCommands &Find() const { return *m_find; }
 
     // The panes; the link list is named here by the part that makes it.
     FramePanes &Panes() { return m_panes; }
@@ -254,6 +257,8 @@ private:
     CHintDlg *m_hint = nullptr;
     ModelessDialogSlot m_findDialog{this};
     ModelessDialogSlot m_indexDialog{this};
+    std::unique_ptr<FrameFindHost> m_findHost;
+    std::unique_ptr<FindCommands> m_find;
 
     CMyDockBar *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

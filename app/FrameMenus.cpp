@@ -42,7 +42,8 @@ QList<Item> editMenu()
 
 QList<Item> searchMenu()
 {
-    return {ID_FIND, ID_REPLACE, ID_DELETE_FIND_HISTORY, kSeparator, ID_PAPER_BEFORE};
+    return {ID_FIND, ID_REPLACE, ID_EDIT_FIND_NEXT, ID_EDIT_FIND_PREVIOUS, ID_DELETE_FIND_HISTORY, kSeparator,
+            ID_PAPER_BEFORE};
 }
 
 QList<Item> boxMenu()
@@ -90,9 +91,6 @@ void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 const QList<FrameMenus::Reserved> &FrameMenus::ReservedCommands()
 {
     static const QList<Reserved> reserved = {
-        // Find and replace.
-        {ID_FIND, "探す...\tCtrl+F"},
-        {ID_REPLACE, "置き換え...\tCtrl+H"},
         // The print and link-converter hand-offs.
         {ID_PRINT, "印刷...\tCtrl+P"},
         {ID_CONVERT_SELECTED, "選択中のファイルを変換"},

@@ -85,6 +85,8 @@ enum CommandId : UINT {
     ID_DELETE_FIND_HISTORY = 33411,
     ID_DELETE_REPLACE_HISTORY = 33412,
     ID_PAPER_BEFORE = 33306,
+    ID_EDIT_FIND_PREVIOUS = 33000, // 上を探す (Shift+F3)
+    ID_EDIT_FIND_NEXT = 33001,     // 下を探す (F3)
 
     // The edit menu (編): labels and tags of the open paper
     ID_ADD_TAG = 33261,

@@ -16,7 +16,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -73,21 +72,6 @@ DocText toDocText(QStringView text, int base)
         doc.shown += shown;
     }
     return doc;
-}
-
-// Width-insensitive form: full-width ASCII and the ideographic space become
-// half-width, half-width katakana becomes full-width, one for one.
-QString foldWidth(QString text)
-{
-    for (QChar &c : text) {
-        const auto tag = QChar::decompositionTag(c.unicode());
-        if (tag == QChar::Wide || tag == QChar::Narrow) {
-            const QString d = QChar::decomposition(c.unicode());
-            if (d.size() == 1)
-                c = d[0];
-        }
-    }
-    return text;
 }
 
 bool isAsciiAlnum(QChar c)
@@ -503,7 +487,7 @@ void CEditEx::TextReplaced(int, int, int)
 {
     // The document repaints the lines it changed; the margin's numbers and
     // search marks move when lines come or go or the text changes.
-    if (document()->lineCount() != m_docLinesBefore || !m_strFindText.isEmpty())
+    if (document()->lineCount() != m_docLinesBefore || !m_findHighlight.IsEmpty())
         UpdateMargin();
     PostponeLayout();
 }
@@ -1121,7 +1105,7 @@ int CEditEx::XOfChar(const LineInfo &info, int pos) const
 
 bool CEditEx::SearchDateOk() const
 {
-    if (m_strFindText.isEmpty() || !m_bFindTime)
+    if (m_findHighlight.IsEmpty() || !m_bFindTime)
         return true;
     QDate date;
     if (!GetFrame() || !GetFrame()->GetOpenPaperWriteDate(date))
@@ -1138,34 +1122,25 @@ bool CEditEx::SearchDateOk() const
 
 bool CEditEx::LineHasSearchHit(const LineInfo &info, bool searchDateOk) const
 {
-    if (m_strFindText.isEmpty() || !searchDateOk)
+    if (m_findHighlight.IsEmpty() || !searchDateOk)
         return false;
     const int hardLine = info.block.blockNumber();
+    if (m_findHighlight.IsLineAnchorOnly())
+        return !(info.length == 0 && hardLine + 1 == HardLineCount());
     // The line's own text with its break, then the rest of its paragraph,
     // so that a hit running over a soft wrap is found on the line it starts.
     const int own = info.length + (info.hasBreak ? 2 : 0);
     const int end = info.hasBreak ? info.start + own : HardLineEnd(hardLine);
-    QString buffer = GetTextRange(info.start, info.start + std::min(end - info.start, 499));
-    if (!m_bFindMatchCase)
-        buffer = buffer.toLower();
-    qsizetype hit = -1;
-    if (m_bFindRegex && IsRegexPattern(m_strFindText)) {
-        if (buffer.endsWith(QLatin1String("\r\n")))
-            buffer.chop(2);
-        const QRegularExpression re(m_strFindText);
-        const QRegularExpressionMatch match = re.isValid() ? re.match(buffer) : QRegularExpressionMatch();
-        if (match.hasMatch())
-            hit = match.capturedStart();
-        if (m_strFindText == u"^" || m_strFindText == u"$") {
-            const bool lastEmpty = info.length == 0 && hardLine + 1 == HardLineCount();
-            return !lastEmpty;
-        }
-    } else if (m_bFindMatchWidth) {
-        hit = buffer.indexOf(m_strFindText);
-    } else {
-        hit = foldWidth(buffer).indexOf(foldWidth(m_strFindText));
-    }
-    return hit >= 0 && hit < own;
+    const QString buffer = GetTextRange(info.start, info.start + std::min(end - info.start, 499));
+    const FindHit hit = m_findHighlight.Find(m_findHighlight.Prepare(buffer), 0, true);
+    return hit && hit.pos < own;
+}
+
+void CEditEx::SetFindHighlight(const FindPattern &pattern, BOOL dateRange)
+{
+    m_findHighlight = pattern;
+    m_bFindTime = dateRange;
+    UpdateMargin();
 }
 
 void CEditEx::PaintMargin(QPainter &p, const QRect &clip)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editors/CEditCore.h"
+#include "store/FindPattern.h"
 
 #include <QFont>
 #include <QList>
@@ -92,12 +93,11 @@ public:
     int ToDocPos(int pos) const;
     int FromDocPos(int docPos) const;
 
-    // The running search, drawn as marks beside the lines it hits.
-    QString m_strFindText;
-    int m_bFindMatchCase = 0;
-    int m_bFindMatchWidth = 0;
-    int m_bFindTime = 0;
-    int m_bFindRegex = 0;
+    // The running search, drawn as marks beside the lines it hits: the
+    // batch search's pattern as it compiled it (an empty one marks
+    // nothing), limited to papers of the find date range with dateRange.
+    void SetFindHighlight(const FindPattern &pattern, BOOL dateRange);
+    const FindPattern &GetFindHighlight() const { return m_findHighlight; }
 
     const QList<URLRANGE> &GetUrlRanges() const { return m_urlRanges; }
 
@@ -224,6 +224,8 @@ private:
     COLORREF m_crMarker = 0xC080FF;
 
     QList<URLRANGE> m_urlRanges;
+    FindPattern m_findHighlight;
+    int m_bFindTime = 0;
 
     // Document bookkeeping
     struct ShiftSubstitute

@@ -2,6 +2,7 @@
 
 #include "editors/IBrowserFrame.h"
 #include "editors/OfflineInterceptor.h"
+#include "editors/PageFind.h"
 #include "editors/WebBridge.h"
 #include "platform/gui/Prompt.h"
 #include "store/HtmlSaveText.h"
@@ -261,6 +262,13 @@ void CWebBrowser::ClearModified()
 {
     m_bModifiedByProgram = 0;
     WebBridge::evaluate(page(), kClearModified);
+}
+
+IPageFind *CWebBrowser::Finder()
+{
+    if (!m_finder)
+        m_finder = new PageFind(this);
+    return m_finder;
 }
 
 void CWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)

@@ -11,6 +11,8 @@
 #include <memory>
 
 class IBrowserFrame;
+class IPageFind;
+class PageFind;
 class QPrinter;
 
 // One web view in a browser host: the page of an HTML or MHT paper, shown
@@ -66,6 +68,9 @@ public:
     // The page as it is now counts as saved.
     void ClearModified();
 
+    // Finding text in the page (the find dialog's road into the browser).
+    IPageFind *Finder();
+
     // Set by the commands that change the page's background.
     int m_bModifiedByProgram = 0;
     // The path or address last given to Navigate.
@@ -103,4 +108,5 @@ private:
     int m_stateBeforeLoad = READYSTATE_UNINITIALIZED;
     QTimer m_restoreOnline;
     std::unique_ptr<QPrinter> m_printer;
+    PageFind *m_finder = nullptr;
 };

@@ -86,6 +86,10 @@ public:
     // fallback value in the settings carries them (as on file systems that
     // refuse extended attributes).
     void UseLabelStreams(bool on) { m_bLabelStreams = on; }
+    // Whether a scan that meets papers missing from a box's order file
+    // writes the file anew; a search reading boxes beside the frame leaves
+    // the order files to the frame.
+    void WriteOrderFiles(bool on) { m_bWriteOrder = on; }
 
     // --- Scan and list
     int Reload(const QString &folder = QString(), int unused = 0);
@@ -297,4 +301,5 @@ private:
     StoreHost *m_pHost = nullptr;
     std::function<QDateTime()> m_clock;
     bool m_bLabelStreams = true;
+    bool m_bWriteOrder = true;
 };

@@ -388,7 +388,7 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
     for (const int i : sorted)
         list.append(std::move(items[size_t(i)].data));
 
-    if (rewriteOrder)
+    if (rewriteOrder && m_bWriteOrder)
         StoreArrange(folder, list);
     if (&list == &m_papers)
         m_nRealCount = int(list.size());

@@ -72,7 +72,7 @@ TEST_F(CommandRulesTest, EachRuleAnswersForTheStateOfTheWindow)
           {ID_SORT_TITLE, true, 1},
           {ID_LABEL_FILTER_FIRST, true, 1, "すべての重要度"},
           {ID_DATE_VIEW, false},
-          {ID_FIND, false},  // held for find and replace
+          {ID_FIND, true},
           {ID_PRINT, false}, // held for the print hand-off
           {ID_TOGGLE_LIST, true, -1, "一覧を表示\tF4"},
           {ID_STATUS_BAR, true, -1, "ステータスバーの表示"},

@@ -2,11 +2,14 @@
 #include "app/BoxSwitch.h"
 #include "app/CMainChild.h"
 #include "app/CMainFrame.h"
+#include "app/FindCommands.h"
 #include "app/WindowState.h"
 
+#include "common/CommandIds.h"
 #include "common/Names.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
+#include "editors/CFindDlg.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
@@ -18,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -439,4 +443,33 @@ TEST(CIVAppTest, TheFixedPhraseStartOffersTheTemplate)
         app.ExitInstance();
     }
     VopaSet::instance().removeSection(QStringLiteral("Tray"));
+}
+
+TEST_F(MainFrameTest, TheFindCommandsOpenTheDialogAndRepeatItsSearch)
+{
+    CommandTable &commands = m_frame->Commands();
+    EXPECT_FALSE(commands.IsEnabled(ID_EDIT_FIND_NEXT));
+    EXPECT_EQ(commands.Text(ID_EDIT_FIND_NEXT), QStringLiteral("下を探す (F3)"));
+    EXPECT_EQ(commands.CommandOfKey(QKeySequence(Qt::CTRL | Qt::Key_F)), UINT(ID_FIND));
+    EXPECT_EQ(commands.CommandOfKey(QKeySequence(Qt::SHIFT | Qt::Key_F3)), UINT(ID_EDIT_FIND_PREVIOUS));
+
+    m_frame->show();
+    ASSERT_TRUE(m_frame->OpenPaper(0, 1, 0));
+    ASSERT_TRUE(commands.Run(ID_FIND));
+    CFindDlg *dialog = m_frame->Find().Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->FindTextBox()->setEditText(QStringLiteral("ext"));
+    dialog->OnOK();
+    EXPECT_FALSE(dialog->isVisible());
+    int start = 0, end = 0;
+    m_frame->Editor()->GetSel(start, end);
+    EXPECT_EQ(m_frame->Editor()->GetWindowText().mid(start, end - start), QStringLiteral("ext"));
+    // F3 now repeats the search; its menu item says so.
+    EXPECT_TRUE(commands.IsEnabled(ID_EDIT_FIND_NEXT));
+    EXPECT_EQ(commands.Text(ID_EDIT_FIND_NEXT), QStringLiteral("続けて下を探す"));
+    // Ctrl+H makes a fresh dialog in the replace layout.
+    ASSERT_TRUE(commands.Run(ID_REPLACE));
+    EXPECT_NE(m_frame->Find().Dialog(), nullptr);
+    EXPECT_EQ(m_frame->Find().Dialog()->windowTitle(), QStringLiteral("置き換え"));
 }

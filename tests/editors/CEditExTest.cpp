@@ -391,7 +391,7 @@ TEST_F(CEditExTest, MarksOfBreaksLineNumbersAndEnd)
 TEST_F(CEditExTest, SearchHitsAreMarkedBesideTheirLines)
 {
     editor.SetText(u8("one\r\nｔｗｏ\r\nthree"));
-    editor.m_strFindText = QStringLiteral("two");
+    editor.SetFindHighlight(FindPattern(QStringLiteral("two"), {}), FALSE);
     const QColor highlight = editor.palette().color(QPalette::Highlight);
     const QImage image = Grab();
     int left, top;
@@ -403,7 +403,7 @@ TEST_F(CEditExTest, SearchHitsAreMarkedBesideTheirLines)
     EXPECT_FALSE(marked(0));
     EXPECT_TRUE(marked(1)); // width ignored: full-width letters match
     EXPECT_FALSE(marked(2));
-    editor.m_bFindMatchWidth = 1;
+    editor.SetFindHighlight(FindPattern(QStringLiteral("two"), {false, true, false}), FALSE);
     editor.Redraw();
     const QImage exact = Grab();
     EXPECT_EQ(CountColour(exact, QRect(left - 6, top + h, 6, h), highlight), 0);

@@ -3,9 +3,11 @@
 #include "editors/CWBParent.h"
 #include "editors/CWebBrowser.h"
 #include "editors/HtmlPapers.h"
+#include "editors/IPageFind.h"
 #include "editors/WebBridge.h"
 #include "tests/editors/FakeBrowserFrame.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestWait.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -16,6 +18,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -327,3 +331,79 @@ TEST(WebView, TheProgramsOwnNavigationReachesNoNetwork)
 }
 
 #include "WebViewTest.moc"
+
+namespace {
+
+// One in-page find, waited for; its answer.
+bool waitFind(const std::function<void(IPageFind::Done)> &find)
+{
+    std::optional<bool> found;
+    find([&](bool f) { found = f; });
+    WaitUntil([&] { return found.has_value(); }, kWait);
+    return found.value_or(false);
+}
+
+QString selectedText(IPageFind *finder)
+{
+    QString text = QStringLiteral("<no answer>");
+    bool answered = false;
+    finder->GetSelectionText(false, [&](const QString &t) {
+        text = t;
+        answered = true;
+    });
+    WaitUntil([&] { return answered; }, kWait);
+    return text;
+}
+
+} // namespace
+
+TEST(WebView, InPageFindSelectsNextPreviousAndCountedOccurrences)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("find.html");
+    ASSERT_TRUE(AtomicFile::write(path, QByteArray("<html><body><p>One <b>Cat</b> here,</p><p>a cat there and "
+                                                   "the last cat.</p></body></html>")));
+    FakeBrowserFrame frame;
+    HtmlPapers papers(&frame);
+    CWebBrowser *browser = showPaper(frame, papers, path);
+    ASSERT_NE(browser, nullptr);
+    IPageFind *finder = browser->Finder();
+    const QString cat = QStringLiteral("cat");
+
+    // Next, then the one after it; keep finds the selected one again.
+    EXPECT_TRUE(waitFind([&](auto done) { finder->FindNext(cat, false, done); }));
+    EXPECT_EQ(selectedText(finder), QStringLiteral("Cat"));
+    EXPECT_TRUE(waitFind([&](auto done) { finder->FindNext(cat, false, done); }));
+    EXPECT_EQ(evaluate(browser, "window.getSelection().anchorNode.parentNode.tagName").toString(), "P");
+    EXPECT_TRUE(waitFind([&](auto done) { finder->FindNext(cat, true, done); }));
+    EXPECT_TRUE(waitFind([&](auto done) { finder->FindPrevious(cat, false, done); }));
+    EXPECT_EQ(evaluate(browser, "window.getSelection().anchorNode.parentNode.tagName").toString(), "B");
+    // The third occurrence from the top; a fourth does not exist and the
+    // selection stays.
+    EXPECT_TRUE(waitFind([&](auto done) { finder->SelectOccurrence(cat, 3, done); }));
+    EXPECT_FALSE(waitFind([&](auto done) { finder->SelectOccurrence(cat, 4, done); }));
+    EXPECT_EQ(evaluate(browser, "window.getSelection().toString()").toString(), "cat");
+    EXPECT_TRUE(waitFind([&](auto done) { finder->ReplaceSelection(QStringLiteral("dog"), done); }));
+    EXPECT_EQ(evaluate(browser, "document.body.textContent").toString(), "One Cat here,a cat there and the last dog.");
+    // Nothing selected: previous searches from the end of the page.
+    evaluate(browser, "window.getSelection().removeAllRanges()");
+    EXPECT_TRUE(waitFind([&](auto done) { finder->FindPrevious(cat, false, done); }));
+    EXPECT_EQ(evaluate(browser, "window.getSelection().toString()").toString(), "cat");
+    EXPECT_EQ(evaluate(browser, "window.getSelection().anchorOffset").toInt(), 2);
+
+    // While a page loads the find waits for it and counts as found.
+    bool kept = false, wasLoading = false;
+    QObject::connect(browser->page(), &QWebEnginePage::loadingChanged, browser, [&](const QWebEngineLoadingInfo &info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        wasLoading = finder->IsLoading();
+        finder->SelectOccurrence(cat, 2, [&](bool found) { kept = found; });
+    });
+    browser->Navigate(path);
+    QSignalSpy complete(browser, &CWebBrowser::DocumentComplete);
+    ASSERT_TRUE(complete.wait(kWait));
+    EXPECT_TRUE(wasLoading);
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(WaitUntil([&] { return evaluate(browser, "window.getSelection().toString()").toString() == "cat"; },
+                          kWait));
+}

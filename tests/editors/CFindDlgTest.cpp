@@ -1,0 +1,312 @@
+// The find dialog's roads, offscreen: find next and previous through the
+// papers and boxes, replace hit by hit and all at once, the histories, and
+// the batch search over a small box with its rows opened again.
+
+#include "editors/CFindDlg.h"
+
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "editors/CEditEx.h"
+#include "editors/CFindReplaceDlg.h"
+#include "editors/CFindResultBox.h"
+#include "editors/FindHost.h"
+#include "platform/VopaSet.h"
+#include "platform/gui/MessageBeep.h"
+#include "platform/gui/Prompt.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+#include "store/CTopic.h"
+#include "tests/editors/EditTestSupport.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestWait.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The frame as the dialog sees it: real papers and boxes in a temporary
+// folder, a real editor, and records of what the dialog asked for.
+class FakeFindHost : public FindHost
+{
+public:
+    FakeFindHost()
+        : editor(&editFrame, &window)
+    {
+        window.resize(500, 300);
+        editor.resize(480, 280);
+        window.show();
+    }
+
+    QWidget *Window() override { return &window; }
+    CEditEx *Editor() override { return &editor; }
+    IPageFind *PageFinder() override { return nullptr; }
+    CFileSet &Papers() override { return files; }
+    CFolderSet &Boxes() override { return boxes; }
+    int GetViewMode() override { return viewMode; }
+    void SetViewMode(int) override {}
+    void SetNextViewMode(int) override {}
+    void FocusPaperView() override {}
+    void LeaveLinkBoxMode() override {}
+    bool OpenPaper(int index) override
+    {
+        files.SetCurSel(index);
+        editor.SetText(QString::fromUtf8(TestFiles::readFile(files.GetPaperPath(index))));
+        opened += files.GetPaperFileName(index);
+        return true;
+    }
+    bool OpenPath(const QString &path) override
+    {
+        const int index = files.FindPaper(path);
+        return index >= 0 && OpenPaper(index);
+    }
+    void SelectBox(int box) override
+    {
+        boxes.SetCurSel(box);
+        files.Reload(boxes.GetTopic(box)->GetPath());
+        files.SetCurSel(CFileSet::kNewPaper);
+        editor.SetText(QString());
+        opened += QStringLiteral("[box %1]").arg(box);
+    }
+    void PlaySound(const QString &) override {}
+    void SetFindHighlight(const FindPattern &pattern, bool) override { highlight = pattern.Text(); }
+    QString FileCharset(const QString &) override { return QStringLiteral("utf-8"); }
+    bool SaveBrowserPage() override { return false; }
+
+    QWidget window;
+    FakeEditFrame editFrame;
+    CEditEx editor;
+    CFileSet files;
+    CFolderSet boxes;
+    QStringList opened;
+    QString highlight;
+    int viewMode = 2;
+};
+
+class CFindDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *key : {"FindContinue", "FindUpLow", "FindFullHalf", "FindSeiki", "FindTime", "HighMode"})
+            __WriteProfileInt(QStringLiteral("Setting"), QString::fromLatin1(key), 0);
+        VopaSet::instance().removeSection(QStringLiteral("History\\Find"));
+        SetMessageBeepHook([this](UINT) { ++beeps; });
+        host.files.SetSortMode(2);
+    }
+    void TearDown() override { SetMessageBeepHook({}); }
+
+    QString box(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
+
+    // Box folders of papers, by name, each paper "title\r\ntext".
+    void makeBoxes(const QList<QPair<const char *, QStringList>> &list)
+    {
+        for (const auto &[name, papers] : list) {
+            QDir().mkpath(box(name));
+            for (const QString &paper : papers) {
+                const QString title = paper.section(QLatin1String("\r\n"), 0, 0);
+                TestFiles::writeFile(box(name) + QLatin1Char('/') + title + QStringLiteral(".txt"), paper.toUtf8());
+            }
+            CTopic topic;
+            topic.SetName(QString::fromLatin1(name));
+            topic.SetPath(box(name));
+            topic.SetID(host.boxes.GetCount() + 1);
+            host.boxes.AddTopic(topic);
+        }
+        host.boxes.SetCurSel(0);
+        host.files.Reload(box(list.first().first));
+    }
+
+    std::pair<int, int> selection()
+    {
+        int s = 0, e = 0;
+        host.editor.GetSel(s, e);
+        return {s, e};
+    }
+
+    QTemporaryDir dir;
+    FakeFindHost host;
+    int beeps = 0;
+};
+
+} // namespace
+
+TEST_F(CFindDlgTest, FindNextAndPreviousContinueThroughPapersAndBoxes)
+{
+    makeBoxes({{"A", {u8("a1\r\nno hit here\r\n"), u8("a2\r\ncat one cat\r\n"), u8("a3\r\nnothing\r\n")}},
+               {"B", {u8("b1\r\na cat\r\n")}}});
+    host.OpenPaper(0);
+    host.opened.clear();
+    Prompt::Script script;
+    CFindDlg dialog(&host);
+    dialog.show();
+    dialog.FindTextBox()->setEditText(QStringLiteral("cat"));
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("1226")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("1")), Qt::LeftButton);
+
+    // Not in a1: a2 opens with its first hit; the window is gone, F3 goes on.
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(host.opened, QStringList{u8("a2.txt")});
+    EXPECT_EQ(selection(), std::make_pair(4, 7));
+    dialog.OnFindNextCommand();
+    EXPECT_EQ(selection(), std::make_pair(12, 15));
+    // Past the box's last paper: one question, then the next box.
+    dialog.OnFindNextCommand();
+    EXPECT_EQ(host.opened, (QStringList{u8("a2.txt"), u8("[box 1]"), u8("b1.txt")}));
+    EXPECT_EQ(selection(), std::make_pair(6, 9));
+    // The last box ends the search with its message.
+    dialog.OnFindNextCommand();
+    EXPECT_EQ(script.texts, (QStringList{LoadString(IDS_ASK_NEXT_BOX), LoadString(IDS_SEARCHED_TO_LAST_BOX)}));
+
+    // Upward: back into box A at its last paper with hits, its last hit.
+    dialog.OnFindPreviousCommand();
+    EXPECT_EQ(host.opened.mid(3), (QStringList{u8("[box 0]"), u8("a2.txt")}));
+    EXPECT_EQ(selection(), std::make_pair(12, 15));
+    dialog.OnFindPreviousCommand();
+    EXPECT_EQ(selection(), std::make_pair(4, 7));
+    EXPECT_EQ(script.texts.last(), LoadString(IDS_ASK_PREVIOUS_BOX));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(CFindDlgTest, ReplaceAsksHitByHitInALoop)
+{
+    makeBoxes({{"A", {u8("p\r\ncat cat cat cat")}}});
+    host.OpenPaper(0);
+    Prompt::Script script;
+    script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnOK(), d.result(); });
+    script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnSkip(), d.result(); });
+    script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnOK(), d.result(); });
+    script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnCancel(), d.result(); });
+    CFindDlg dialog(&host);
+    dialog.SetReplaceLayout();
+    dialog.show();
+    dialog.FindTextBox()->setEditText(QStringLiteral("cat"));
+    dialog.ReplaceTextBox()->setEditText(QStringLiteral("doggy"));
+    dialog.OnOK();
+    EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\ndoggy cat doggy cat"));
+    EXPECT_EQ(script.dialogs.size(), 4);
+    // Stopped with the last hit selected, each replacement one undo step.
+    EXPECT_EQ(selection(), std::make_pair(19, 22));
+    EXPECT_EQ(host.editor.GetUndoCount(), 2);
+    EXPECT_TRUE(dialog.LastWasReplace());
+}
+
+TEST_F(CFindDlgTest, ReplaceAllIsOneUndoStepWithEscapes)
+{
+    makeBoxes({{"A", {u8("p\r\ncat cot CUT c\r\nt")}}});
+    host.OpenPaper(0);
+    Prompt::Script script;
+    CFindDlg dialog(&host);
+    dialog.SetReplaceLayout();
+    dialog.findChild<QWidget *>(QStringLiteral("1450"))->setFocus();
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("1450")), Qt::LeftButton);
+    dialog.FindTextBox()->setEditText(QStringLiteral("c.t"));
+    dialog.ReplaceTextBox()->setEditText(QStringLiteral("<\\0>"));
+    dialog.OnReplaceAll();
+    // A dot takes a line break outside the line patterns; each hit keeps its
+    // own case.
+    EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\n<cat> <cot> <CUT> c\r\nt"));
+    EXPECT_EQ(script.texts, QStringList{u8("3ヶ所、置換しました。")});
+    EXPECT_EQ(host.editor.GetUndoCount(), 1);
+    host.editor.Undo();
+    EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\ncat cot CUT c\r\nt"));
+
+    // A write-protected paper is not changed, and the user is told.
+    host.editor.SetReadOnlyFlag(TRUE);
+    dialog.FindTextBox()->setEditText(QStringLiteral("c.t"));
+    dialog.OnReplaceAll();
+    EXPECT_EQ(script.texts.last(), LoadString(IDS_REPLACE_WRITE_PROTECTED));
+    EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\ncat cot CUT c\r\nt"));
+}
+
+TEST_F(CFindDlgTest, HistoriesKeepTenTextsWithoutRepeatingTheNewest)
+{
+    makeBoxes({{"A", {u8("p\r\nx")}}});
+    host.OpenPaper(0);
+    for (const char *text : {"A", "B", "B", "A"}) {
+        CFindDlg dialog(&host);
+        dialog.FindTextBox()->setEditText(QString::fromLatin1(text));
+        dialog.OnOK();
+    }
+    QString value;
+    QStringList history;
+    for (int i = 0; i < 4; ++i) {
+        __GetProfileString(QStringLiteral("History\\Find"), QString::number(i), value);
+        history += value;
+    }
+    EXPECT_EQ(history, (QStringList{"A", "B", "A", ""}));
+    CFindDlg dialog(&host);
+    EXPECT_EQ(dialog.FindTextBox()->count(), 3);
+    EXPECT_EQ(dialog.FindTextBox()->currentText(), QStringLiteral("A"));
+}
+
+TEST_F(CFindDlgTest, BatchSearchListsHitsAndOpensThemAgainAfterEdits)
+{
+    makeBoxes({{"A", {u8("one\r\nno\r\n"), u8("two\r\nx cat\r\ncat cat\r\n")}}});
+    CFindDlg dialog(&host);
+    dialog.show();
+    dialog.FindTextBox()->setEditText(QStringLiteral("cat"));
+    dialog.OnBatchSearch();
+    EXPECT_TRUE(dialog.IsResultMode());
+    // The search runs beside the event loop: what else is posted meanwhile
+    // arrives.
+    EXPECT_TRUE(dialog.IsSearching());
+    bool delivered = false;
+    QTimer::singleShot(0, &host.window, [&] { delivered = true; });
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.IsSearching(); }));
+    EXPECT_TRUE(delivered);
+    CFindResultBox *list = dialog.ResultList();
+    ASSERT_EQ(list->GetCount(), 4);
+    EXPECT_EQ(list->Row(0).nKind, FINDDATA::PaperRow);
+    EXPECT_EQ(dialog.windowTitle(), u8("A箱を探した結果 [3件見つかりました]"));
+    EXPECT_EQ(host.highlight, QStringLiteral("cat"));
+
+    // The second hit of line 2 opens its paper and selects it.
+    list->SetCurSel(3);
+    dialog.OnResultDblClk();
+    EXPECT_EQ(host.opened, QStringList{u8("two.txt")});
+    EXPECT_EQ(selection(), std::make_pair(16, 19));
+
+    // Text added before the hits: the row still finds its hit by its number.
+    host.editor.SetSel(12, 12);
+    host.editor.ReplaceSel(QStringLiteral("xx "));
+    dialog.OnResultDblClk();
+    EXPECT_EQ(selection(), std::make_pair(19, 22));
+    // A paper row selects the paper's first line.
+    list->SetCurSel(0);
+    dialog.OnResultDblClk();
+    EXPECT_EQ(selection(), std::make_pair(0, 3));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(CFindDlgTest, BothDirectionsPassOverMarkupOnlyInHtmlPapers)
+{
+    // The view shows pages (not source): a text paper's "<cat>" is text
+    // either way.
+    host.viewMode = 0;
+    makeBoxes({{"A", {u8("h1\r\n<cat>\r\n"), u8("m2\r\nnone\r\n"), u8("z3\r\n<cat>\r\n")}}});
+    host.OpenPaper(1);
+    host.opened.clear();
+    CFindDlg dialog(&host);
+    dialog.FindTextBox()->setEditText(QStringLiteral("cat"));
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("1226")), Qt::LeftButton);
+    dialog.OnFindUp();
+    EXPECT_EQ(host.opened, QStringList{u8("h1.txt")});
+    host.OpenPaper(1);
+    dialog.OnFindNextCommand();
+    EXPECT_EQ(host.opened.last(), u8("z3.txt"));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(CFindDlgTest, ARunawayHighlightPaintsAndMarksNothing)
+{
+    host.editor.SetText(QString(60, u'a') + QStringLiteral("\r\n") + QString(60, u'a'));
+    host.editor.SetFindHighlight(FindPattern(QStringLiteral("(a*)*b"), {false, false, true}), FALSE);
+    EXPECT_FALSE(host.editor.grab().isNull());
+}

@@ -11,6 +11,7 @@
 #include "app/FrameStoreHost.h"
 #include "app/ListCommands.h"
 #include "app/OptionsHandOff.h"
+#include "app/OutsideLinks.h"
 #include "app/PaperCommands.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
@@ -122,6 +123,7 @@ public:
         PostWindowMessage(&m_frame, message, wParam, lParam);
     }
     void SyncFixedPhraseFile() override { m_frame.SyncFixedPhraseFile(); }
+    void PaperOpening() override { m_frame.Outside().AdvanceTicker(); }
 
 private:
     CMainFrame &m_frame;
@@ -159,6 +161,8 @@ CMainFrame::CMainFrame()
     m_listCommands = std::make_unique<ListCommands>(context);
     m_strips = std::make_unique<PaperStrips>(context, m_commands);
     m_options = std::make_unique<OptionsHandOff>(context);
+    m_outside = std::make_unique<OutsideLinks>(
+        context, m_commands, OutsideLinkHost::FrameRoads{[this] { BuildRssListPage({}); }, [this] { return windowId(); }});
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
                m_viewCommands.get(), m_paperCommands.get(), m_listCommands.get(), m_strips.get()};
     new FrameDropTarget(this, *m_paperCommands);
@@ -264,6 +268,7 @@ void CMainFrame::CreatePanes()
     m_panes.list = new CBinderCtrl(m_binderHost.get(), m_wndDockBar);
     m_wndDockBar->setWidget(m_panes.list);
     connect(this, &CMainFrame::paperListChanged, m_panes.list, &CBinderCtrl::UpdateList);
+    m_outside->CreatePanes(m_panes);
 }
 
 void CMainFrame::CreateMenus()
@@ -278,6 +283,7 @@ void CMainFrame::CreateMenus()
     m_paperCommands->RegisterCommands(m_commands);
     m_listCommands->RegisterCommands(m_commands);
     m_strips->RegisterCommands(m_commands);
+    m_outside->RegisterCommands(m_commands);
     m_menus.Build(menuBar(), m_commands);
 }
 
@@ -590,7 +596,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         m_papers->RunDeferredAction(lParam);
         return 0;
     case WM_VOPA_ADDONRELOAD:
-        return 0; // the add-on toolbar reads section ADDON when it is built
+        m_outside->ReloadAddOns();
+        return 0;
     case WM_VOPA_OPENOPTIONS:
         OnOpenOptions();
         return 0;

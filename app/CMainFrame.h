@@ -33,6 +33,7 @@ class FrameStoreHost;
 class IpcEndpoint;
 class ListCommands;
 class OptionsHandOff;
+class OutsideLinks;
 class PaperCommands;
 class PaperRoad;
 class PaperStatus;
@@ -125,6 +126,7 @@ public:
     PaperStrips &Strips() const { return *m_strips; }
     // The options dialog's OK hands on through this.
     OptionsHandOff &Options() const { return *m_options; }
+    OutsideLinks &Outside() const { return *m_outside; }
     const FrameMenus &Menus() const { return m_menus; }
     CommandTable &Commands() { return m_commands; }
     FrameSettings &Settings() { return m_settings; }
@@ -199,6 +201,7 @@ private:
     std::unique_ptr<ListCommands> m_listCommands;
     std::unique_ptr<PaperStrips> m_strips;
     std::unique_ptr<OptionsHandOff> m_options;
+    std::unique_ptr<OutsideLinks> m_outside;
     FrameMenus m_menus;
 
     QDockWidget *m_wndDockBar = nullptr;

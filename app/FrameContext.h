@@ -39,8 +39,7 @@ struct FramePanes
     CWBParent *mainHost = nullptr;
     CWBParent *secondHost = nullptr;
     QDockWidget *dockBar = nullptr;
-    // The link list that stands in the paper list's place: an item view
-    // whose first row carries its target (Qt::UserRole).
+    // The link list (CCMBOXCtrl) that stands in the paper list's place.
     QWidget *linkList = nullptr;
     // The strips around the paper.
     CMenuBox *menuBox = nullptr;

@@ -74,6 +74,7 @@ OutsideLinks::OutsideLinks(const FrameContext &frame, CommandTable &commands, Ou
 OutsideLinks::~OutsideLinks()
 {
     QObject::disconnect(m_childGone);
+    QObject::disconnect(m_tickerGone);
 }
 
 CAddOnBox *OutsideLinks::AddOnBar() const
@@ -107,6 +108,11 @@ void OutsideLinks::CreatePanes(FramePanes &panes)
     if (IsTickerWanted()) {
         m_ticker = new CEditAdBar(m_host.Services(), m_child);
         m_child->SetPane(CMainChild::TickerBar, m_ticker);
+        // Its room is given back before the layout its close asks for runs.
+        m_tickerGone = QObject::connect(m_ticker, &QObject::destroyed, [this] {
+            if (m_child)
+                m_child->SetPane(CMainChild::TickerBar, nullptr);
+        });
     }
 }
 

@@ -66,4 +66,5 @@ private:
     // panes', which may ask for a layout as they go.
     CMainChild *m_child = nullptr;
     QMetaObject::Connection m_childGone;
+    QMetaObject::Connection m_tickerGone;
 };

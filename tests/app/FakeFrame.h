@@ -32,7 +32,7 @@ public:
     void PaperListChanged(ListChange kind) override { listChanges.append(kind); }
     void PostFrameMessage(UINT message, WPARAM, LPARAM) override { posted.append(message); }
     void SyncFixedPhraseFile() override {}
-    void PaperOpening() override { ++paperOpenings; }
+    void PaperOpening() override {}
 
     // Takes the messages posted so far.
     QList<UINT> TakePosted() { return std::exchange(posted, {}); }
@@ -44,7 +44,6 @@ public:
     QList<ListChange> listChanges;
     int titleUpdates = 0;
     int focused = 0;
-    int paperOpenings = 0;
 };
 
 // A frame context made of fakes and plain store parts, for building one

@@ -208,7 +208,7 @@ void PageImages::OnFetched(const PageFetcher::Reply &reply)
     }
 }
 
-void PageImages::Finish(const std::shared_ptr<Job> &job)
+void PageImages::Finish(std::shared_ptr<Job> job)
 {
     m_jobs.removeOne(job);
     if (job->job.archive)

@@ -72,7 +72,8 @@ private:
     };
 
     void OnFetched(const PageFetcher::Reply &reply);
-    void Finish(const std::shared_ptr<Job> &job);
+    // By value: the job leaves the list it may be referred from.
+    void Finish(std::shared_ptr<Job> job);
     void KeepInFolder(const Job &job);
     void KeepInArchive(const Job &job);
     void Replace(const PageImagesJob &job, const QByteArray &bytes);

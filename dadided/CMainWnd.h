@@ -63,6 +63,7 @@ public:
     // The window a capture, fixed phrase or free text works on: an X window
     // of another program, 0 when none is known.
     quint32 CaptureSource() const { return m_hCaptureSource; }
+    void SetCaptureSource(quint32 window) { m_hCaptureSource = window; }
 
     // Every request to the main program: post to its window, or start it
     // with the arguments when none runs. With toggle, a main window in front

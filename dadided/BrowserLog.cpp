@@ -41,7 +41,11 @@ QString BrowserLog::Folder()
 QString BrowserLog::DecodeFeedLog(const QByteArray &raw, const QByteArray &cleaned)
 {
     const QString lower = QString::fromLatin1(cleaned).toLower();
-    const qsizetype start = qMax<qsizetype>(lower.indexOf(QLatin1String("charset")), 0);
+    const qsizetype key = lower.indexOf(QLatin1String("charset"));
+    qsizetype start = qMax<qsizetype>(key, 0);
+    // A quoted value (charset="...") is read up to its own closing quote.
+    if (key >= 0 && lower.mid(key + 7, 2) == QLatin1String("=\""))
+        start = key + 9;
     const qsizetype quote = lower.indexOf(QLatin1Char('"'), start);
     const QString declared = quote < 0 ? QString() : lower.mid(start, quote - start);
     CMultiLangageControl converter;

@@ -252,7 +252,9 @@ bool DroppedData::CopyDroppedFile(const QString &source, QString &name, const QS
         target);
     if (number == 0)
         return false;
-    QFile(target).setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    QFile copied(target);
+    if (copied.open(QIODevice::ReadOnly))
+        copied.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     name = QFileInfo(target).fileName();
     DadidedRecentList().AddRecent(target, -1);
     return true;

@@ -109,6 +109,7 @@ public:
     CaptureClock &Clock() { return *m_clock; }
     CMultiLangageControl &Converter() { return m_converter; }
     CMainWnd &Station() { return m_station; }
+    FixedPhrases &Phrases() { return *m_phrases; }
     bool IsBusy() const { return m_nBusy > 0; }
 
     // A one-shot window goes once its capture, and the image step of its

@@ -45,3 +45,98 @@ public:
     int recentChanged = 0;
     QList<PageImagesJob> imageJobs;
 };
+
+#include "dadided/CaptureClock.h"
+#include "dadided/CaptureDesktop.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMap>
+
+// A clock whose time moves only when the test says so.
+class FakeClock : public CaptureClock
+{
+public:
+    void SetTimer(int id, int ms) override { m_due[id] = m_now + ms; }
+    void KillTimer(int id) override { m_due.remove(id); }
+    bool IsRunning(int id) const override { return m_due.contains(id); }
+
+    // Moves the time on, firing what falls due in order, with the posted
+    // messages handled after each (and those they post in turn).
+    void Advance(qint64 ms)
+    {
+        const qint64 end = m_now + ms;
+        while (true) {
+            flush();
+            int next = -1;
+            for (auto it = m_due.cbegin(); it != m_due.cend(); ++it) {
+                if (it.value() <= end && (next < 0 || it.value() < m_due.value(next)))
+                    next = it.key();
+            }
+            if (next < 0)
+                break;
+            m_now = qMax(m_now, m_due.take(next));
+            Fire(next);
+        }
+        m_now = end;
+        flush();
+    }
+
+    static void flush()
+    {
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::processEvents();
+    }
+
+private:
+    qint64 m_now = 0;
+    QHash<int, qint64> m_due;
+};
+
+// The desktop as the test lays it out: windows, the one in front, and the
+// keys typed.
+class FakeDesktop : public CaptureDesktop
+{
+public:
+    std::optional<WindowInfo> ActiveWindow() override { return Window(active); }
+    std::optional<WindowInfo> Window(quint32 window) override
+    {
+        if (!windows.contains(window))
+            return std::nullopt;
+        return windows.value(window);
+    }
+    std::optional<QPoint> Pointer() override { return QPoint(100, 100); }
+    bool Activate(quint32 window) override
+    {
+        activated.append(window);
+        if (!canActivate || !windows.contains(window))
+            return false;
+        active = window;
+        return true;
+    }
+    bool SendCopyKeys(bool selectAll) override
+    {
+        keys.append(selectAll ? QStringLiteral("ctrl+a ctrl+c") : QStringLiteral("ctrl+c"));
+        if (onCopy)
+            onCopy();
+        return true;
+    }
+    bool SendPasteKeys() override
+    {
+        keys.append(QStringLiteral("ctrl+v"));
+        return true;
+    }
+
+    void addWindow(quint32 id, const QString &title, const QString &windowClass = QStringLiteral("editor"),
+                   qint64 pid = 4242)
+    {
+        windows.insert(id, WindowInfo{id, title, windowClass, pid, QRect(0, 0, 300, 200)});
+    }
+
+    QMap<quint32, WindowInfo> windows;
+    quint32 active = 0;
+    bool canActivate = true;
+    QList<quint32> activated;
+    QStringList keys;
+    std::function<void()> onCopy; // what the program in front does on Ctrl+C
+};

@@ -85,7 +85,7 @@ public:
     // A message box over the capture source with the program's title.
     Prompt::Answer DadidedMessageBox(int stringId, Prompt::Icon icon);
     // The notice after a capture, shown by a process of its own.
-    void ShowDadidedMessage(bool success, const QString &text = {}, const QString &detail = {},
+    static void ShowDadidedMessage(bool success, const QString &text = {}, const QString &detail = {},
                             const QString &path = {});
     // The cover over the capture source while the box chooser is open.
     bool SetScreenLock(bool lay);

@@ -99,6 +99,11 @@ void CDropDlg::UpdateLayout()
         at.setY(0);
     setGeometry(at.x(), at.y(), kWidth, height);
     m_lastPosition = at;
+    // The rows shown from the first layout on.
+    if (m_nFirstShown == -1) {
+        m_nFirstShown = 0;
+        m_nLastShown = m_nRows;
+    }
     update();
 }
 
@@ -158,6 +163,10 @@ bool CDropDlg::OpenSubBoxes(CListMenu &list, int box)
 
 void CDropDlg::CloseLater(int ms)
 {
+    // An earlier, sooner close stands.
+    if (m_close.isActive() && m_closeAt.remainingTime() <= ms)
+        return;
+    m_closeAt.setRemainingTime(ms);
     m_close.start(ms, this);
 }
 
@@ -180,6 +189,7 @@ void CDropDlg::OnDropWindow(WPARAM code, LPARAM value)
             m_bRejected = true;
             m_nPreviousFirst = -1;
             UpdateLayout();
+            CloseLater(kRejectedMs);
         }
         return;
     default:
@@ -246,10 +256,6 @@ void CDropDlg::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().color(QPalette::Button));
     qDrawShadePanel(&painter, rect(), palette(), false, 2);
     qDrawShadePanel(&painter, rect().adjusted(3, 3, -3, -3), palette(), true, 1);
-    if (m_nFirstShown == -1) {
-        m_nFirstShown = 0;
-        m_nLastShown = m_nRows;
-    }
     m_nPreviousFirst = m_nFirstShown;
     m_nPreviousLast = m_nLastShown;
     m_nPreviousHovered = m_nHoveredRow;
@@ -269,7 +275,6 @@ void CDropDlg::paintEvent(QPaintEvent *)
     painter.setFont(m_font);
     painter.drawText(QRect(QPoint(5, 15), QPoint(width() - 5, height() - 5)),
                      Qt::AlignCenter | Qt::TextWordWrap, LoadString(61308));
-    CloseLater(kRejectedMs);
 }
 
 void CDropDlg::mouseMoveEvent(QMouseEvent *event)

@@ -6,6 +6,7 @@
 #include "platform/ipc/IpcMessage.h"
 
 #include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QWidget>
 
@@ -106,5 +107,6 @@ private:
     QPoint m_lastPosition;
     IpcEndpoint *m_endpoint = nullptr;
     QBasicTimer m_close; // timer 2
+    QDeadlineTimer m_closeAt;
     QBasicTimer m_hover;
 };

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -62,29 +64,6 @@ constexpr std::array<QLatin1String, 9> kKeptValueStarts = {
     QLatin1String("javascript:"), QLatin1String("about:blank"), QLatin1String("&quot;"),
 };
 
-bool at(QStringView text, qsizetype pos, QLatin1String what)
-{
-    return text.sliced(pos).startsWith(what);
-}
-
-// The earliest of several texts from pos, -1 for none; length gets its
-// length.
-template <size_t N>
-qsizetype firstOf(QStringView text, qsizetype from, qsizetype to, const std::array<QLatin1String, N> &what,
-                  qsizetype *length = nullptr)
-{
-    qsizetype best = -1;
-    for (const QLatin1String &w : what) {
-        const qsizetype i = text.first(to).indexOf(w, from);
-        if (i >= 0 && (best < 0 || i < best)) {
-            best = i;
-            if (length)
-                *length = w.size();
-        }
-    }
-    return best;
-}
-
 // The links of the page resolve against these: the base cut behind its last
 // separator, and every shorter form of it ending in a separator.
 struct Prefixes
@@ -92,6 +71,7 @@ struct Prefixes
     QStringList entries; // 0: the whole base
     int root = -1;       // the entry that ends behind the host name
     QString scheme;      // of the base, up to "://"
+    bool ampersand = false; // the base holds an "&"
 };
 
 Prefixes makePrefixes(QString base)
@@ -113,32 +93,126 @@ Prefixes makePrefixes(QString base)
     const qsizetype scheme = base.indexOf(QLatin1String("://"));
     if (scheme >= 0)
         prefixes.scheme = base.left(scheme);
+    prefixes.ampersand = base.contains(QLatin1Char('&'));
     return prefixes;
 }
 
-QString resolve(const QString &value, const QString &lower, const Prefixes &prefixes)
+// A plain loop for the short values: the library's search costs more to
+// start than this takes.
+qsizetype lastOf(QStringView text, char16_t c)
 {
-    for (const QLatin1String &kept : kKeptValueStarts) {
-        if (lower.startsWith(kept))
-            return value;
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i].unicode() == c)
+            return i;
     }
-    if (lower.contains(QLatin1String("://")) || prefixes.entries.isEmpty())
-        return value;
-    if (lower.startsWith(QLatin1String("//")))
-        return prefixes.scheme.isEmpty() ? value : prefixes.scheme + QLatin1Char(':') + value;
-    if (lower.startsWith(QLatin1Char('/')))
-        return prefixes.root < 0 ? value : prefixes.entries[prefixes.root] + value.mid(1);
-    if (lower.startsWith(QLatin1String("./")))
-        return prefixes.entries[0] + value.mid(2);
-    const int ups = int(lower.count(QLatin1String("../")));
-    const int n = qBound(0, qMin(ups, prefixes.root), int(prefixes.entries.size()) - 1);
-    const qsizetype last = lower.lastIndexOf(QLatin1String("../"));
-    return prefixes.entries[n] + (last < 0 ? value : value.mid(last + 3));
+    return -1;
 }
 
-// The base tag within the first characters becomes a comment; answers the
-// address of its HREF.
-QString commentBaseTag(QString &source)
+// How a value is made absolute: the prefix that goes in front of the part
+// of it that stays.
+struct Resolved
+{
+    QStringView prefix;
+    QStringView rest;
+    bool scheme = false;    // the prefix is the base's scheme, ":" follows it
+    bool ampersand = false; // an "&" stands in the prefix or the rest
+    qsizetype lastDot = -1; // in the rest
+};
+
+bool isKept(QStringView value)
+{
+    if (value.isEmpty())
+        return false;
+    switch (HtmlText::LowerAscii(value[0].unicode())) {
+    case u'h': case u'f': case u'#': case u'm': case u's': case u'd': case u'j': case u'a': case u'&':
+        break;
+    default:
+        return false;
+    }
+    for (const QLatin1String &kept : kKeptValueStarts) {
+        if (HtmlText::MatchAt(value, 0, kept))
+            return true;
+    }
+    return false;
+}
+
+Resolved resolve(QStringView value, const Prefixes &prefixes)
+{
+    // One look at the value: an address of its own ("://"), its "../",
+    // its last "." and any "&".
+    int ups = 0;
+    qsizetype lastUp = -1;
+    qsizetype lastDot = -1;
+    bool absolute = false;
+    bool ampersand = false;
+    const char16_t *p = reinterpret_cast<const char16_t *>(value.utf16());
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (p[i]) {
+        case u':':
+            absolute = absolute || (i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/');
+            break;
+        case u'.':
+            lastDot = i;
+            if (i + 2 < n && p[i + 1] == u'.' && p[i + 2] == u'/') {
+                ++ups;
+                lastUp = i;
+            }
+            break;
+        case u'&':
+            ampersand = true;
+            break;
+        default:
+            break;
+        }
+    }
+    Resolved resolved{{}, value, false, ampersand, lastDot};
+    if (absolute || isKept(value) || prefixes.entries.isEmpty())
+        return resolved;
+    const auto cut = [&](const QString &prefix, qsizetype skip) {
+        resolved.prefix = prefix;
+        resolved.rest = value.sliced(skip);
+        resolved.lastDot = lastDot - skip; // -1 or less: in the prefix, if anywhere
+        resolved.ampersand = ampersand || prefixes.ampersand;
+    };
+    if (n >= 2 && p[0] == u'/' && p[1] == u'/') {
+        resolved.prefix = prefixes.scheme;
+        resolved.scheme = !prefixes.scheme.isEmpty();
+        return resolved;
+    }
+    if (n >= 1 && p[0] == u'/') {
+        if (prefixes.root >= 0)
+            cut(prefixes.entries[prefixes.root], 1);
+        return resolved;
+    }
+    if (n >= 2 && p[0] == u'.' && p[1] == u'/') {
+        cut(prefixes.entries[0], 2);
+        return resolved;
+    }
+    cut(prefixes.entries[qBound(0, qMin(ups, prefixes.root), int(prefixes.entries.size()) - 1)],
+        lastUp < 0 ? 0 : lastUp + 3);
+    return resolved;
+}
+
+// Whether the part from the last "." on holds ".js" (a script's address).
+bool isScriptFile(QStringView value)
+{
+    const qsizetype dot = lastOf(value, u'.');
+    return dot >= 0 && HtmlText::Contains(value.sliced(dot), QLatin1String(".js"));
+}
+
+// A change the scan makes to the work text as it goes: the text from at
+// to at + length is replaced.
+struct Edit
+{
+    qsizetype at = 0;
+    qsizetype length = 0;
+    QString text;
+};
+
+// The base tag within the first characters becomes a comment (edit);
+// answers the address of its HREF.
+QString commentBaseTag(const QString &source, Edit &edit)
 {
     const QString lower = HtmlText::AsciiLower(QStringView(source).first(qMin(source.size(), kBaseSearchLength)));
     const qsizetype titleStart = lower.indexOf(QLatin1String("<title>"));
@@ -190,8 +264,7 @@ QString commentBaseTag(QString &source)
             stop = end;
         address = source.mid(start, stop - start);
     }
-    source = source.left(base) + QLatin1String("<!-- ") + source.mid(base + 1, close - base - 1)
-        + QLatin1String(" -->") + source.mid(close + 1);
+    edit = {base, close - base + 1, QLatin1String("<!-- ") + source.mid(base + 1, close - base - 1) + QLatin1String(" -->")};
     return address;
 }
 
@@ -233,32 +306,68 @@ QString trimTitle(QString title)
     return title.mid(start, end - start);
 }
 
-// The scan of the page: work text in its captured case, searches in its
-// lower-case copy, output in pieces up to each change.
+// The output of the scan: written straight into the string's storage, which
+// grows by doubling, and cut to its length at the end.
+class Output
+{
+public:
+    explicit Output(QString &text, qsizetype expected) : m_text(text), m_length(text.size())
+    {
+        Grow(qMax(expected, m_length + 1));
+    }
+
+    void Put(QStringView piece)
+    {
+        if (m_length + piece.size() > m_capacity)
+            Grow(m_length + piece.size());
+        std::memcpy(m_data + m_length, piece.data(), size_t(piece.size()) * sizeof(QChar));
+        m_length += piece.size();
+    }
+    void Put(QChar c) { Put(QStringView(&c, 1)); }
+    void Finish() { m_text.resize(m_length); }
+
+private:
+    void Grow(qsizetype needed)
+    {
+        m_capacity = qMax(needed, m_capacity * 2);
+        m_text.resize(m_capacity);
+        m_data = m_text.data();
+    }
+
+    QString &m_text;
+    QChar *m_data = nullptr;
+    qsizetype m_length;
+    qsizetype m_capacity = 0;
+};
+
+// The scan of the page: the work text in its captured case, compared
+// without regard to ASCII case, and the output in pieces up to each change.
+// The appendix goes into the output where its place in the work text is
+// passed, so that it is never scanned (its escaped address stays escaped).
 class Scanner
 {
 public:
     Scanner(const QString &work, const Prefixes &prefixes, const CapturedHtml::Options &options)
         : m_work(work)
-        , m_lower(HtmlText::AsciiLower(work))
+        , m_p(reinterpret_cast<const char16_t *>(work.utf16()))
+        , m_n(work.size())
         , m_prefixes(prefixes)
         , m_options(options)
     {
     }
 
-    void Run(QString &out)
+    // The edits, in the order of their places.
+    void AddEdit(const Edit &edit) { m_edits.append(edit); }
+
+    void Run(QString &text)
     {
+        Output out(text, text.size() + m_n + m_n / 4);
         m_out = &out;
-        const QStringView lower(m_lower);
-        const qsizetype n = lower.size();
-        m_lastHeadEnd = lower.lastIndexOf(QLatin1String("</head>"));
         qsizetype pos = 0;
-        while (pos < n) {
-            if (m_tag == TagKind::None) {
-                pos = SkipText(pos);
-                if (pos >= n)
-                    break;
-            }
+        while (pos < m_n) {
+            pos = m_tag == TagKind::None ? SkipText(pos) : SkipInTag(pos);
+            if (pos >= m_n)
+                break;
             if (!m_inComment) {
                 if (const TagKind tag = TagAt(pos); tag != TagKind::None) {
                     pos = OnTag(tag, pos);
@@ -271,22 +380,25 @@ public:
                     continue;
                 }
             }
-            const QChar c = lower[pos];
-            if (c == QLatin1Char('<') && at(lower, pos, QLatin1String("<!--")))
+            const char16_t c = m_p[pos];
+            if (c == u'<' && Match(pos, QLatin1String("<!--")))
                 m_inComment = true;
-            else if (c == QLatin1Char('-') && at(lower, pos, QLatin1String("-->")))
+            else if (c == u'-' && Match(pos, QLatin1String("-->")))
                 m_inComment = false;
-            else if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            else if (c == u'"' || c == u'\'')
                 m_inQuote = !m_inQuote;
-            else if ((c == QLatin1Char('>') || c == QLatin1Char('}')) && !m_inQuote)
+            else if ((c == u'>' || c == u'}') && !m_inQuote)
                 m_tag = TagKind::None;
             if (m_tag == TagKind::None || m_inComment) {
                 ++pos;
                 continue;
             }
-            if (m_tag == TagKind::Iframe && at(lower, pos, QLatin1String("name"))
-                && lower.sliced(pos + 4).first(qMin<qsizetype>(25, n - pos - 4)).contains(QLatin1String("google_ads_frame")))
-                m_adFrame = true;
+            if (m_tag == TagKind::Iframe && Match(pos, QLatin1String("name"))) {
+                const qsizetype ad = HtmlText::Find(QStringView(m_work).first(qMin(m_n, pos + 4 + 25)),
+                                                    QLatin1String("google_ads_frame"), pos + 4);
+                if (ad >= 0)
+                    m_adFrame = true;
+            }
             const AttributeKind attribute = m_importValue ? AttributeKind::Import : AttributeAt(pos);
             if (attribute != AttributeKind::None && Counts(attribute, pos)) {
                 pos = OnAttribute(attribute, pos);
@@ -294,40 +406,59 @@ public:
             }
             ++pos;
         }
-        out += QStringView(m_work).sliced(m_mark);
+        Emit(m_n);
+        for (; m_nextEdit < m_edits.size(); ++m_nextEdit)
+            m_out->Put(m_edits[m_nextEdit].text); // at the very end: nothing came after its place
+        out.Finish();
     }
 
 private:
+    bool Match(qsizetype pos, QLatin1String word) const { return HtmlText::MatchAt(m_work, pos, word); }
+
     // Outside a tag and a comment only a tag's start matters: the next "<",
     // "@" or "background-image:".
     qsizetype SkipText(qsizetype pos)
     {
-        const QStringView lower(m_lower);
-        const qsizetype n = lower.size();
         if (m_inComment) {
-            const qsizetype end = lower.indexOf(QLatin1String("-->"), pos);
-            return end < 0 ? n : end;
+            const qsizetype end = HtmlText::Find(m_work, QLatin1String("-->"), pos);
+            return end < 0 ? m_n : end;
         }
         if (m_nextBackground < pos) {
-            m_nextBackground = lower.indexOf(QLatin1String("background-image:"), pos);
+            m_nextBackground = HtmlText::Find(m_work, QLatin1String("background-image:"), pos);
             if (m_nextBackground < 0)
-                m_nextBackground = n;
+                m_nextBackground = m_n;
         }
-        const char16_t *p = reinterpret_cast<const char16_t *>(lower.data());
-        const qsizetype stop = m_nextBackground;
-        while (pos < stop && p[pos] != u'<' && p[pos] != u'@')
+        return qMin(qMin(m_lt.Next(pos), m_at.Next(pos)), m_nextBackground);
+    }
+
+    // Within a tag only some characters can matter: those that start a tag,
+    // a comment's end, a quote, the tag's end, an attribute name or the
+    // name of an advertising frame. The others are passed in one loop.
+    qsizetype SkipInTag(qsizetype pos) const
+    {
+        static const auto matters = [] {
+            std::array<bool, 128> table{};
+            for (char c : std::string_view("<@-\"'>}hbsvunHBSVUN"))
+                table[size_t(uchar(c))] = true;
+            return table;
+        }();
+        while (pos < m_n && (m_p[pos] >= 128 || !matters[m_p[pos]]))
             ++pos;
         return pos;
     }
 
     TagKind TagAt(qsizetype pos) const
     {
-        const QChar c = m_lower[pos];
-        if (c != QLatin1Char('<') && c != QLatin1Char('@') && c != QLatin1Char('b'))
+        const char16_t c = HtmlText::LowerAscii(m_p[pos]);
+        if (c != u'<' && c != u'@' && c != u'b')
             return TagKind::None;
-        const QStringView here = QStringView(m_lower).sliced(pos);
+        const char16_t second = pos + 1 < m_n ? HtmlText::LowerAscii(m_p[pos + 1]) : 0;
+        // Only these can begin a tag name of the list.
+        if (second != u'i' && second != u'a' && second != u'l' && second != u'b' && second != u't' && second != u's'
+            && second != u'e' && second != u'p')
+            return TagKind::None;
         for (const TagName &name : kTagNames) {
-            if (here.startsWith(name.text))
+            if (name.text[0].unicode() == c && name.text[1].unicode() == second && Match(pos, name.text))
                 return name.kind;
         }
         return TagKind::None;
@@ -335,13 +466,11 @@ private:
 
     AttributeKind AttributeAt(qsizetype pos) const
     {
-        const QChar c = m_lower[pos];
-        if (c != QLatin1Char('h') && c != QLatin1Char('b') && c != QLatin1Char('s') && c != QLatin1Char('v')
-            && c != QLatin1Char('u'))
+        const char16_t c = HtmlText::LowerAscii(m_p[pos]);
+        if (c != u'h' && c != u'b' && c != u's' && c != u'v' && c != u'u')
             return AttributeKind::None;
-        const QStringView here = QStringView(m_lower).sliced(pos);
         for (const AttributeName &name : kAttributeNames) {
-            if (here.startsWith(name.text))
+            if (name.text[0].unicode() == c && Match(pos, name.text))
                 return name.kind;
         }
         return AttributeKind::None;
@@ -366,8 +495,9 @@ private:
             return attribute != AttributeKind::Value;
         if (attribute != AttributeKind::Value)
             return false;
-        const QStringView between = QStringView(m_lower).sliced(m_tagStart, pos - m_tagStart);
-        return between.contains(QLatin1String("src")) || between.contains(QLatin1String("movie"));
+        const QStringView between = QStringView(m_work).first(pos);
+        return HtmlText::Find(between, QLatin1String("src"), m_tagStart) >= 0
+            || HtmlText::Find(between, QLatin1String("movie"), m_tagStart) >= 0;
     }
 
     qsizetype OnTag(TagKind tag, qsizetype pos)
@@ -377,7 +507,6 @@ private:
         m_inQuote = false;
         m_adFrame = false;
         NoticeIfSlow(pos);
-        const QStringView lower(m_lower);
         if (tag == TagKind::Import && ImportValueFollows(pos)) {
             m_importValue = true;
             return OnAttribute(AttributeKind::Import, pos);
@@ -394,43 +523,76 @@ private:
     }
 
     // "@import" with a quoted address, in a style element of the head.
-    bool ImportValueFollows(qsizetype pos) const
+    bool ImportValueFollows(qsizetype pos)
     {
-        const QStringView lower(m_lower);
-        const qsizetype close = lower.indexOf(QLatin1String("</"), pos);
-        return close >= 0 && at(lower, close, QLatin1String("</style>")) && m_lastHeadEnd > pos
-            && pos + 8 < lower.size() && lower[pos + 7] == QLatin1Char(' ') && lower[pos + 8] == QLatin1Char('"');
+        const qsizetype close = m_work.indexOf(QLatin1String("</"), pos);
+        if (close < 0 || !Match(close, QLatin1String("</style>")) || pos + 8 >= m_n || m_p[pos + 7] != u' '
+            || m_p[pos + 8] != u'"')
+            return false;
+        if (m_lastHeadEnd == -2)
+            m_lastHeadEnd = HtmlText::FindLast(m_work, QLatin1String("</head>"));
+        return m_lastHeadEnd > pos;
     }
 
     // A Flash advertisement: "<object id=flashad" through its "</object>",
     // when an "</embed>" comes first.
-    bool FlashAdEnd(qsizetype pos, qsizetype &end)
+    bool FlashAdEnd(qsizetype pos, qsizetype &end) const
     {
-        if (m_lower[pos] != QLatin1Char('<') || !at(m_lower, pos, QLatin1String("<object id=flashad")))
+        if (m_p[pos] != u'<' || !Match(pos, QLatin1String("<object id=flashad")))
             return false;
-        const qsizetype object = m_lower.indexOf(QLatin1String("</object>"), pos);
-        const qsizetype embed = m_lower.indexOf(QLatin1String("</embed>"), pos);
+        const qsizetype object = HtmlText::Find(m_work, QLatin1String("</object>"), pos);
+        const qsizetype embed = HtmlText::Find(m_work, QLatin1String("</embed>"), pos);
         if (object < 0 || embed < 0 || embed > object)
             return false;
         end = object + 9;
         return true;
     }
 
-    // The next place of a text from pos, remembered between calls (the scan
+    // The next place of a word from pos, remembered between calls (the scan
     // only moves forward).
-    qsizetype NextOf(QLatin1String what, qsizetype pos, qsizetype &cache) const
+    qsizetype NextOf(QLatin1String word, qsizetype pos, qsizetype &cache) const
     {
         if (cache == -1 || (cache >= 0 && cache < pos))
-            cache = m_lower.indexOf(what, pos);
+            cache = HtmlText::Find(m_work, word, pos);
         if (cache < 0)
             cache = -2; // none any more
         return cache >= 0 ? cache : -1;
     }
 
-    // The work text up to from goes out; from to to is left out.
+    // The work text up to to goes out, with the edits at their places.
+    void Emit(qsizetype to)
+    {
+        if (m_nextEdit >= m_edits.size() || m_edits[m_nextEdit].at > to) {
+            if (to > m_mark)
+                m_out->Put(QStringView(m_work).sliced(m_mark, to - m_mark));
+            m_mark = qMax(m_mark, to);
+            return;
+        }
+        while (m_nextEdit < m_edits.size() && m_edits[m_nextEdit].at <= to) {
+            const Edit &edit = m_edits[m_nextEdit++];
+            const qsizetype at = qMax(edit.at, m_mark);
+            m_out->Put(QStringView(m_work).sliced(m_mark, at - m_mark));
+            m_out->Put(edit.text);
+            m_mark = qMin(qMax(m_mark, edit.at + edit.length), m_n);
+        }
+        if (to > m_mark)
+            m_out->Put(QStringView(m_work).sliced(m_mark, to - m_mark));
+        m_mark = qMax(m_mark, to);
+    }
+
+    // The work text up to from goes out; from to to is left out: an edit
+    // there goes with it, an insertion moves behind it.
     void Skip(qsizetype from, qsizetype to)
     {
-        *m_out += QStringView(m_work).sliced(m_mark, from - m_mark);
+        Emit(from);
+        if (m_nextEdit >= m_edits.size() || m_edits[m_nextEdit].at >= to) {
+            m_mark = to;
+            return;
+        }
+        for (qsizetype i = m_nextEdit; i < m_edits.size() && m_edits[i].at < to; ++i)
+            m_edits[i].at = to;
+        while (m_nextEdit < m_edits.size() && m_edits[m_nextEdit].at == to && m_edits[m_nextEdit].length > 0)
+            ++m_nextEdit;
         m_mark = to;
     }
 
@@ -441,10 +603,10 @@ private:
         if (m_options.elapsedMs() <= kWaitingNoticeMs)
             return;
         m_noticed = true;
-        m_options.waitingNotice(pos < m_lower.size() / 2);
+        m_options.waitingNotice(pos < m_n / 2);
     }
 
-    static bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+    static bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
 
     // Rewrites the attribute's value; the scan goes on from the value's end.
     qsizetype OnAttribute(AttributeKind attribute, qsizetype pos)
@@ -461,41 +623,80 @@ private:
     // blank, a tab or a line break; the end of the text when there is none.
     qsizetype ValueEnd(qsizetype pos) const
     {
-        const char16_t *p = reinterpret_cast<const char16_t *>(m_lower.constData());
-        const qsizetype n = m_lower.size();
-        for (; pos < n; ++pos) {
-            const char16_t c = p[pos];
+        for (; pos < m_n; ++pos) {
+            const char16_t c = m_p[pos];
+            // ">" (3E), ")" (29) and "}" (7D): one test passes the rest.
+            if (c != u'>' && c != u')' && c != u'}')
+                continue;
             if (c == u'>' || c == u'}')
                 return pos;
-            if (c == u')' && pos + 1 < n
-                && (p[pos + 1] == u';' || p[pos + 1] == u' ' || p[pos + 1] == u'\t' || p[pos + 1] == u'\r'
-                    || p[pos + 1] == u'\n'))
+            if (pos + 1 < m_n
+                && (m_p[pos + 1] == u';' || m_p[pos + 1] == u' ' || m_p[pos + 1] == u'\t' || m_p[pos + 1] == u'\r'
+                    || m_p[pos + 1] == u'\n'))
                 return pos;
         }
-        return n;
+        return m_n;
+    }
+
+    // The first c in [from, to), to when there is none.
+    qsizetype ScanFor(char16_t c, qsizetype from, qsizetype to) const
+    {
+        const qsizetype at = HtmlText::FindChar(QStringView(m_work).first(to), c, from);
+        return at < 0 ? to : at;
+    }
+
+    // The first "=", "(" or "ort" (an import) in [from, to); -1 for none.
+    qsizetype Anchor(qsizetype from, qsizetype to, qsizetype &length) const
+    {
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = m_p[i];
+            if (c == u'=' || c == u'(') {
+                length = 1;
+                return i;
+            }
+            if (HtmlText::LowerAscii(c) == u'o' && i + 3 <= to && Match(i, QLatin1String("ort"))) {
+                length = 3;
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    qsizetype Open(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i < to; ++i) {
+            if (m_p[i] == u'=' || m_p[i] == u'(')
+                return i;
+        }
+        return -1;
+    }
+
+    bool HasRgb(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i + 4 <= to; ++i) {
+            if (HtmlText::LowerAscii(m_p[i]) == u'r' && Match(i, QLatin1String("rgb(")))
+                return true;
+        }
+        return false;
     }
 
     void Rewrite(qsizetype attribute, qsizetype nameEnd, qsizetype valueEnd)
     {
-        const QStringView lower = QStringView(m_lower).first(valueEnd);
         qsizetype quote = -1;
         for (qsizetype i = nameEnd; i < valueEnd; ++i) {
-            if (isQuote(lower[i])) {
+            if (isQuote(m_p[i])) {
                 quote = i;
                 break;
             }
         }
-        const qsizetype partner = quote < 0 ? -1 : lower.indexOf(lower[quote], quote + 1);
-        if (quote < 0 || partner < 0 || partner == quote + 1 || at(lower, quote + 1, QLatin1String("data:")))
+        const qsizetype partner = quote < 0 ? -1 : ScanFor(m_p[quote], quote + 1, valueEnd);
+        if (quote < 0 || partner >= valueEnd || partner == quote + 1 || Match(quote + 1, QLatin1String("data:")))
             return;
-        const qsizetype rgb = lower.indexOf(QLatin1String("rgb("), attribute);
-        if ((rgb >= 0 && rgb < quote) || (attribute > 0 && lower[attribute - 1] == QLatin1Char('.')))
+        if (HasRgb(attribute, quote) || (attribute > 0 && m_p[attribute - 1] == u'.'))
             return;
 
         qsizetype anchorLength = 0;
-        static constexpr std::array<QLatin1String, 3> anchors = {QLatin1String("="), QLatin1String("("),
-                                                                 QLatin1String("ort")};
-        const qsizetype anchor = firstOf(lower, attribute, valueEnd, anchors, &anchorLength);
+        const qsizetype anchor = Anchor(attribute, valueEnd, anchorLength);
         qsizetype start = 0;
         qsizetype end = 0;
         bool unquoted = false;
@@ -503,41 +704,80 @@ private:
             start = quote + 1;
             end = partner;
         } else {
-            static constexpr std::array<QLatin1String, 2> opens = {QLatin1String("="), QLatin1String("(")};
-            const qsizetype open = firstOf(lower, attribute, valueEnd, opens);
+            const qsizetype open = Open(attribute, valueEnd);
             if (open < 0)
                 return;
             start = open + 1;
-            while (start < valueEnd && lower[start] == QLatin1Char(' '))
+            while (start < valueEnd && m_p[start] == u' ')
                 ++start;
-            if (start < valueEnd && isQuote(lower[start])) {
-                end = lower.indexOf(lower[start], start + 1);
-                if (end < 0)
+            if (start < valueEnd && isQuote(m_p[start])) {
+                end = start + 1;
+                while (end < valueEnd && m_p[end] != m_p[start])
+                    ++end;
+                if (end >= valueEnd)
                     return;
                 ++start;
             } else {
                 end = start;
-                while (end < valueEnd && lower[end] != QLatin1Char(' ') && lower[end] != QLatin1Char(')'))
+                while (end < valueEnd && m_p[end] != u' ' && m_p[end] != u')')
                     ++end;
                 unquoted = true;
             }
         }
-        QString value = resolve(m_work.mid(start, end - start), m_lower.mid(start, end - start), m_prefixes);
-        value.replace(QLatin1String("&amp;"), QLatin1String("&"));
-        value = value.trimmed();
-        const qsizetype dot = value.lastIndexOf(QLatin1Char('.'));
-        if (m_adFrame || (dot >= 0 && QStringView(value).sliced(dot).contains(QLatin1String(".js"), Qt::CaseInsensitive)))
-            value.clear();
+        const Resolved resolved = resolve(QStringView(m_work).sliced(start, end - start), m_prefixes);
         Skip(start, end);
-        *m_out += unquoted ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+        if (unquoted)
+            m_out->Put(QLatin1Char('"'));
+        if (!m_adFrame)
+            EmitValue(resolved);
+        if (unquoted)
+            m_out->Put(QLatin1Char('"'));
+    }
+
+    // The new value: "&amp;" as "&", without blanks at its ends, nothing
+    // for a script's address.
+    void EmitValue(const Resolved &resolved)
+    {
+        // The common case: the pieces go out as they are (the last "." in
+        // the part that stays).
+        const QStringView first = resolved.prefix.isEmpty() ? resolved.rest : resolved.prefix;
+        const bool clean = !resolved.scheme && !resolved.ampersand && resolved.lastDot >= 0 && !first.isEmpty()
+            && !first.front().isSpace() && !resolved.rest.back().isSpace();
+        if (clean) {
+            if (!HtmlText::Contains(resolved.rest.sliced(resolved.lastDot), QLatin1String(".js"))) {
+                m_out->Put(resolved.prefix);
+                m_out->Put(resolved.rest);
+            }
+            return;
+        }
+        // "&amp;" becomes "&" on the way into the buffer.
+        m_value.truncate(0); // the capacity stays
+        for (const QStringView piece : {resolved.prefix, resolved.scheme ? QStringView(u":") : QStringView(), resolved.rest}) {
+            qsizetype from = 0;
+            for (qsizetype at = 0; at < piece.size(); ++at) {
+                if (piece[at] == QLatin1Char('&') && HtmlText::MatchAt(piece, at, QLatin1String("&amp;"))) {
+                    m_value += piece.sliced(from, at + 1 - from);
+                    from = at + 5;
+                    at += 4;
+                }
+            }
+            m_value += piece.sliced(from);
+        }
+        const QStringView value = QStringView(m_value).trimmed();
+        if (!isScriptFile(value))
+            m_out->Put(value);
     }
 
     const QString &m_work;
-    const QString m_lower;
+    const char16_t *m_p;
+    const qsizetype m_n;
     const Prefixes &m_prefixes;
     const CapturedHtml::Options &m_options;
-    QString *m_out = nullptr;
+    Output *m_out = nullptr;
     qsizetype m_mark = 0;
+    QList<Edit> m_edits;
+    qsizetype m_nextEdit = 0;
+    QString m_value;
     TagKind m_tag = TagKind::None;
     qsizetype m_tagStart = 0;
     bool m_inComment = false;
@@ -545,48 +785,72 @@ private:
     bool m_adFrame = false;
     bool m_importValue = false;
     bool m_noticed = false;
-    qsizetype m_lastHeadEnd = -1;
+    qsizetype m_lastHeadEnd = -2; // -2: not looked for yet
     qsizetype m_nextBackground = -1;
     mutable qsizetype m_nextScriptEnd = -1;
+
+    // The next place of one character, kept while the scan moves on.
+    class NextChar
+    {
+    public:
+        NextChar(const QString &text, char16_t c) : m_text(text), m_c(c) {}
+        qsizetype Next(qsizetype pos)
+        {
+            if (m_next < pos) {
+                m_next = HtmlText::FindChar(m_text, m_c, pos);
+                if (m_next < 0)
+                    m_next = m_text.size();
+            }
+            return m_next;
+        }
+
+    private:
+        const QString &m_text;
+        const char16_t m_c;
+        qsizetype m_next = -1;
+    };
+    NextChar m_lt{m_work, u'<'};
+    NextChar m_at{m_work, u'@'};
 };
 
 } // namespace
 
 QString CapturedHtml::RawTitle(const QString &html, bool rssCapture)
 {
-    const QString lower = HtmlText::AsciiLower(html);
-    const qsizetype open = lower.indexOf(QLatin1String("<title>"));
-    const qsizetype close = open < 0 ? -1 : lower.indexOf(QLatin1String("</title>"), open);
+    const qsizetype open = HtmlText::Find(html, QLatin1String("<title>"));
+    const qsizetype close = open < 0 ? -1 : HtmlText::Find(html, QLatin1String("</title>"), open);
     QString title = close < 0 ? QString() : html.mid(open + 7, close - open - 7);
     if (!rssCapture && !title.isEmpty())
         return title;
-    const qsizetype tag = lower.indexOf(QLatin1String("<title"));
-    const qsizetype gt = tag < 0 ? -1 : lower.indexOf(QLatin1Char('>'), tag);
-    const qsizetype end = gt < 0 ? -1 : lower.indexOf(QLatin1String("</title>"), gt);
+    const qsizetype tag = HtmlText::Find(html, QLatin1String("<title"));
+    const qsizetype gt = tag < 0 ? -1 : html.indexOf(QLatin1Char('>'), tag);
+    const qsizetype end = gt < 0 ? -1 : HtmlText::Find(html, QLatin1String("</title>"), gt);
     return end < 0 ? title : html.mid(gt + 1, end - gt - 1);
 }
 
 CapturedHtml::Result CapturedHtml::FixCapturedHtml(const QString &html, const Options &options)
 {
-    QString work = html;
-    const QString baseAddress = commentBaseTag(work);
+    const QString &work = html;
+    Edit baseTag;
+    const QString baseAddress = commentBaseTag(work, baseTag);
 
     Result result;
     result.title = trimTitle(HtmlText::DecodeReferences(RawTitle(work, options.rssCapture)));
+    const Prefixes prefixes = makePrefixes(baseAddress.isEmpty() ? options.pageAddress : baseAddress);
+    Scanner scanner(work, prefixes, options);
+    if (baseTag.length > 0)
+        scanner.AddEdit(baseTag);
     if (options.appendix) {
         if (result.title.isEmpty())
             result.title = trimTitle(options.fetchedTitle);
-        const QString lower = HtmlText::AsciiLower(work);
-        const qsizetype head = lower.lastIndexOf(QLatin1String("</head>"));
-        const qsizetype body = lower.lastIndexOf(QLatin1String("</body>"));
-        if (body >= 0 && body >= qMax<qsizetype>(head, 0))
-            work.insert(body, buildAppendix(result.title, options.dateText, options.pageAddress));
+        // Before the last "</body>", when no "</head>" comes after it.
+        const qsizetype body = HtmlText::FindLast(work, QLatin1String("</body>"));
+        if (body >= 0 && HtmlText::Find(work, QLatin1String("</head>"), body) < 0)
+            scanner.AddEdit({body, 0, buildAppendix(result.title, options.dateText, options.pageAddress)});
     }
-
-    const Prefixes prefixes = makePrefixes(baseAddress.isEmpty() ? options.pageAddress : baseAddress);
     QString out = savedFromMark(options.pageAddress);
-    out.reserve(out.size() + work.size() + work.size() / 8);
-    Scanner(work, prefixes, options).Run(out);
-    result.page = ActiveContent::Strip(out);
+    scanner.Run(out);
+    ActiveContent::Strip(out);
+    result.page = std::move(out);
     return result;
 }

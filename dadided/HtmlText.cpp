@@ -6,6 +6,11 @@ namespace HtmlText {
 
 namespace {
 
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 const QHash<QString, char32_t> &namedReferences()
 {
     static const QHash<QString, char32_t> names = {
@@ -67,6 +72,60 @@ QString AsciiLower(QStringView text)
         *p++ = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u);
     }
     return out;
+}
+
+qsizetype Find(QStringView text, QLatin1String word, qsizetype from)
+{
+    if (word.isEmpty())
+        return -1;
+    // A sign of the word is searched for fast (one character, no case);
+    // a word of letters alone is compared where its first letter stands.
+    qsizetype anchor = 0;
+    while (anchor < word.size() && isAsciiLetter(word[anchor].unicode()))
+        ++anchor;
+    const qsizetype last = text.size() - word.size();
+    qsizetype i = qMax<qsizetype>(from, 0);
+    if (anchor < word.size()) {
+        const QChar sign = word[anchor];
+        while (i <= last) {
+            const qsizetype at = text.indexOf(sign, i + anchor);
+            if (at < 0 || at - anchor > last)
+                return -1;
+            if (MatchAt(text, at - anchor, word))
+                return at - anchor;
+            i = at - anchor + 1;
+        }
+        return -1;
+    }
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t first = char16_t(word[0].unicode());
+    for (; i <= last; ++i) {
+        if (LowerAscii(p[i]) == first && MatchAt(text, i, word))
+            return i;
+    }
+    return -1;
+}
+
+bool Contains(QStringView text, QLatin1String word)
+{
+    for (qsizetype i = 0; i + word.size() <= text.size(); ++i) {
+        if (MatchAt(text, i, word))
+            return true;
+    }
+    return false;
+}
+
+qsizetype FindLast(QStringView text, QLatin1String word)
+{
+    if (word.isEmpty())
+        return -1;
+    const char16_t first = char16_t(word[0].unicode());
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    for (qsizetype i = text.size() - word.size(); i >= 0; --i) {
+        if (LowerAscii(p[i]) == first && MatchAt(text, i, word))
+            return i;
+    }
+    return -1;
 }
 
 QString AsciiUpper(QStringView text)
@@ -144,17 +203,23 @@ bool IsScriptAddress(QStringView value)
 {
     // Read as a browser reads it: references decoded, blanks and control
     // characters passed over, up to the length of the longest scheme.
-    QString plain;
-    for (qsizetype i = 0; i < value.size() && plain.size() < 12;) {
+    char16_t plain[12];
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < value.size() && length < 12;) {
         char32_t code = value[i].unicode();
-        const qsizetype length = value[i] == QLatin1Char('&') ? readReference(value, i, code) : 0;
-        i += length > 0 ? length : 1;
-        if (code > 0x20 && code != 0x7f)
-            appendCode(plain, code);
+        const qsizetype reference = value[i] == QLatin1Char('&') ? readReference(value, i, code) : 0;
+        i += reference > 0 ? reference : 1;
+        if (code <= 0x20 || code == 0x7f)
+            continue;
+        const char16_t lower = code < 0x80 ? LowerAscii(char16_t(code)) : 0;
+        // Most values are no script: the first letter tells.
+        if (length == 0 && lower != u'j' && lower != u'v' && lower != u'l')
+            return false;
+        plain[length++] = lower;
     }
-    const QString lower = AsciiLower(plain);
-    return lower.startsWith(QLatin1String("javascript:")) || lower.startsWith(QLatin1String("vbscript:"))
-        || lower.startsWith(QLatin1String("livescript:"));
+    const QStringView seen(plain, length);
+    return seen.startsWith(QLatin1String("javascript:")) || seen.startsWith(QLatin1String("vbscript:"))
+        || seen.startsWith(QLatin1String("livescript:"));
 }
 
 } // namespace HtmlText

@@ -12,6 +12,42 @@ namespace HtmlText {
 QString AsciiLower(QStringView text);
 QString AsciiUpper(QStringView text);
 
+inline char16_t LowerAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+// Whether text holds at pos the lower-case ASCII word, in any case.
+inline bool MatchAt(QStringView text, qsizetype pos, QLatin1String word)
+{
+    if (pos < 0 || pos + word.size() > text.size())
+        return false;
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16()) + pos;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if (LowerAscii(p[i]) != char16_t(word[i].unicode()))
+            return false;
+    }
+    return true;
+}
+// The first and the last place of the lower-case ASCII word, in any case;
+// -1 for none. Fast on long texts: the scans of a captured page use them.
+qsizetype Find(QStringView text, QLatin1String word, qsizetype from = 0);
+qsizetype FindLast(QStringView text, QLatin1String word);
+// The first c in text from from, -1 for none: near ones by a plain loop,
+// far ones by the fast search (which costs more to start).
+inline qsizetype FindChar(QStringView text, char16_t c, qsizetype from)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype near = qMin(text.size(), from + 32);
+    for (qsizetype i = from; i < near; ++i) {
+        if (p[i] == c)
+            return i;
+    }
+    return near >= text.size() ? -1 : text.indexOf(QChar(c), near);
+}
+
+// For short texts: whether the word stands anywhere, in any case.
+bool Contains(QStringView text, QLatin1String word);
+
 // Text as it may stand in an element or a double-quoted attribute.
 QString Escape(QStringView text);
 // The text of a page's title element as it reads: character references

@@ -62,20 +62,6 @@ int continuationCount(uchar lead)
     return -1;
 }
 
-void appendLogCharacter(QString &out, char32_t code)
-{
-    if (code == 0xa0) {
-        out += QLatin1Char(' ');
-        return;
-    }
-    if (code > 0xffff) {
-        out += QChar(QChar::highSurrogate(code));
-        out += QChar(QChar::lowSurrogate(code));
-        return;
-    }
-    out += QChar(char16_t(code));
-}
-
 } // namespace
 
 CMultiLangageControl::CMultiLangageControl() : CTextCodeConverter(CodecOptions::captureStation()) {}
@@ -144,7 +130,7 @@ QString CMultiLangageControl::DecodeLogUtf8(QByteArrayView bytes)
         const bool valid = code >= (more == 1 ? 0x80u : more == 2 ? 0x800u : 0x10000u) && code <= 0x10ffff
             && !(code >= 0xd800 && code <= 0xdfff);
         if (valid)
-            appendLogCharacter(out, code);
+            out += code == 0xa0 ? QStringView(u" ") : QStringView(QChar::fromUcs4(code));
     }
     return out;
 }

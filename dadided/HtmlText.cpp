@@ -25,16 +25,8 @@ const QHash<QString, char32_t> &namedReferences()
 
 void appendCode(QString &out, char32_t code)
 {
-    if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-        out += QChar(QChar::ReplacementCharacter);
-        return;
-    }
-    if (code > 0xffff) {
-        out += QChar(QChar::highSurrogate(code));
-        out += QChar(QChar::lowSurrogate(code));
-        return;
-    }
-    out += QChar(char16_t(code));
+    const bool valid = code != 0 && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
+    out += QStringView(QChar::fromUcs4(valid ? code : char32_t(QChar::ReplacementCharacter)));
 }
 
 // The reference at text[i] ("&...;"): its length and code, 0 when it is

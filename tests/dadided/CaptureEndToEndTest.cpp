@@ -1,8 +1,5 @@
-#include "common/Names.h"
-#include "platform/ipc/IpcClient.h"
-#include "tests/dadided/StationFixture.h"
+#include "tests/dadided/StationProcessFixture.h"
 #include "tests/support/TestChild.h"
-#include "tests/support/XServer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,45 +44,31 @@ VOPA_TEST_CHILD(selectionWindow)
 
 namespace {
 
-const QString kDadided = QStringLiteral(VOPA_BIN_DIR "/dadided");
-constexpr int kWaitMs = 30000;
-
-class CaptureEndToEndTest : public BoxListFixture
+class CaptureEndToEndTest : public StationProcessFixture
 {
 protected:
     void SetUp() override
     {
-        BoxListFixture::SetUp();
-        if (!m_x.isRunning())
-            GTEST_SKIP() << m_x.skipReason().toStdString();
+        StationProcessFixture::SetUp();
+        if (IsSkipped())
+            return;
         VopaSet &settings = VopaSet::instance();
-        settings.writeInt("Option", "Rennowdate", 0);
-        settings.writeInt("Option", "KeepTag", 0);
         settings.writeInt("Setting", "FixTray", 1);
         settings.writeInt("Setting", "GetTray", 1000);
         settings.removeValue("Setting", "GetApd");
-        writeBoxes({{"標準", 1000}, {"仕事", 7}});
-        // A main window of this version, so that none is started.
-        m_frame = std::make_unique<FakeWindow>(VopaNames::kFrameClass, QStringLiteral("標準 - Vopadesk"));
-        m_frame->recorder.answer = [](UINT message) { return message == WM_VOPA_QUERYVERSION ? kVopaVersion : 0; };
     }
 
     void TearDown() override
     {
-        for (QProcess *process : {m_station.get(), m_helper.get()}) {
-            if (!process || process->state() == QProcess::NotRunning)
-                continue;
-            process->kill();
-            process->waitForFinished(5000);
+        if (m_helper && m_helper->state() != QProcess::NotRunning) {
+            m_helper->kill();
+            m_helper->waitForFinished(5000);
         }
-        BoxListFixture::TearDown();
+        StationProcessFixture::TearDown();
     }
 
     QStringList papers() const { return QDir(folderOf("標準")).entryList(QDir::Files, QDir::Name); }
 
-    XServer m_x;
-    std::unique_ptr<FakeWindow> m_frame;
-    std::unique_ptr<QProcess> m_station;
     std::unique_ptr<QProcess> m_helper;
 };
 
@@ -93,24 +76,21 @@ protected:
 
 TEST_F(CaptureEndToEndTest, TheCaptureKeyMakesAPaperOfTheSelectionInTheTargetBox)
 {
-    m_station = std::make_unique<QProcess>();
-    m_station->setProcessEnvironment(m_x.environment());
-    m_station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_station->start(kDadided);
-    WindowId station = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (station = FindWindow(QString(), VopaNames::kDadidedTitle)) != 0; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([] { return FindWindow(VopaNames::kHookerClass, VopaNames::kHookerTitle) != 0; }, kWaitMs));
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
 
     QProcessEnvironment helper = m_x.environment();
     helper.insert(QStringLiteral("VOPA_TEST_DISPLAY"), m_x.display());
     m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), {}, helper));
     const QStringList focus{"search", "--onlyvisible", "--name", "^Selection - Helper$", "windowfocus", "--sync", "%1"};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kWaitMs)) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs)) << m_helper->readAll().toStdString();
 
     // Capture the selection (Ctrl+Shift+G): the station types Ctrl+C into
     // the window in front and saves what the clipboard then holds.
     ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !papers().isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !papers().isEmpty(); }, kStartMs));
     ASSERT_EQ(papers(), QStringList{"選んだ文章です。.html"});
 
     QFile file(folderOf("標準") + "/選んだ文章です。.html");
@@ -126,8 +106,6 @@ TEST_F(CaptureEndToEndTest, TheCaptureKeyMakesAPaperOfTheSelectionInTheTargetBox
     EXPECT_TRUE(page.contains(QLatin1String("DATE:")));
     // The recent papers follow the file.
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return VopaSet::instance().getString("Recent", "0") == QStringLiteral("選んだ文章です。.html"); }, kWaitMs));
-
-    PostMessage(station, WM_VOPA_DADIDEDEXIT, 1, 0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return m_station->state() == QProcess::NotRunning; }, kWaitMs));
+        [] { return VopaSet::instance().getString("Recent", "0") == QStringLiteral("選んだ文章です。.html"); }, kStartMs));
+    stop(station, dadided);
 }

@@ -140,3 +140,33 @@ public:
     QStringList keys;
     std::function<void()> onCopy; // what the program in front does on Ctrl+C
 };
+
+#include "dadided/CMainWnd.h"
+#include "dadided/StationCapture.h"
+
+#include <memory>
+
+// A station window whose capture work runs on a fake clock and desktop,
+// with a window of another program in front as the capture source.
+template <class Capture = StationCapture>
+struct FakedStation
+{
+    explicit FakedStation(quint32 source = 42, const QString &sourceTitle = QStringLiteral("editor"))
+    {
+        auto clockOwned = std::make_unique<FakeClock>();
+        auto desktopOwned = std::make_unique<FakeDesktop>();
+        clock = clockOwned.get();
+        desktop = desktopOwned.get();
+        auto captureOwned = std::make_unique<Capture>(*station, std::move(clockOwned), std::move(desktopOwned));
+        capture = captureOwned.get();
+        station->SetCapture(std::move(captureOwned));
+        desktop->addWindow(source, sourceTitle);
+        desktop->active = source;
+        station->SetCaptureSource(source);
+    }
+
+    std::unique_ptr<CMainWnd> station = std::make_unique<CMainWnd>(false);
+    Capture *capture = nullptr;
+    FakeClock *clock = nullptr;
+    FakeDesktop *desktop = nullptr;
+};

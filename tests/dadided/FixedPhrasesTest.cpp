@@ -115,21 +115,14 @@ protected:
         settings.removeValue("Option", "TeikeiFile");
         settings.removeSection("SelFile");
         settings.removeSection("Recent");
-        station = std::make_unique<CMainWnd>(false);
-        auto clockOwned = std::make_unique<FakeClock>();
-        auto desktopOwned = std::make_unique<FakeDesktop>();
-        clock = clockOwned.get();
-        desktop = desktopOwned.get();
-        auto captureOwned = std::make_unique<StationCapture>(*station, std::move(clockOwned), std::move(desktopOwned));
-        capture = captureOwned.get();
-        station->SetCapture(std::move(captureOwned));
-        desktop->addWindow(42, QStringLiteral("editor"));
-        desktop->active = 42;
-        station->SetCaptureSource(42);
+        faked = std::make_unique<FakedStation<>>();
+        capture = faked->capture;
+        clock = faked->clock;
+        desktop = faked->desktop;
     }
     void TearDown() override
     {
-        station.reset();
+        faked.reset();
         VopaSet::instance().removeValue("Option", "Teikei");
         BoxListFixture::TearDown();
     }
@@ -154,7 +147,7 @@ protected:
     FixedPhrases &phrases() { return capture->Phrases(); }
 
     QTemporaryDir reference;
-    std::unique_ptr<CMainWnd> station;
+    std::unique_ptr<FakedStation<>> faked;
     StationCapture *capture = nullptr;
     FakeClock *clock = nullptr;
     FakeDesktop *desktop = nullptr;

@@ -56,24 +56,18 @@ protected:
         settings.writeInt("Setting", "GetTray", 1000);
         settings.writeInt("Setting", "GetApd", 0);
         settings.writeInt("Option", "IncTitle", 1);
-        station = std::make_unique<CMainWnd>(false);
-        auto clockOwned = std::make_unique<FakeClock>();
-        auto desktopOwned = std::make_unique<FakeDesktop>();
-        clock = clockOwned.get();
-        desktop = desktopOwned.get();
-        auto captureOwned = std::make_unique<RecordedCapture>(*station, std::move(clockOwned), std::move(desktopOwned));
-        capture = captureOwned.get();
-        station->SetCapture(std::move(captureOwned));
+        faked = std::make_unique<FakedStation<RecordedCapture>>(kEditor, QStringLiteral("メモ - Editor"));
+        station = faked->station.get();
+        capture = faked->capture;
+        clock = faked->clock;
+        desktop = faked->desktop;
         station->LoadTrayList();
-        desktop->addWindow(kEditor, QStringLiteral("メモ - Editor"));
-        desktop->active = kEditor;
-        station->SetCaptureSource(kEditor);
         QApplication::clipboard()->clear();
     }
 
     void TearDown() override
     {
-        station.reset();
+        faked.reset();
         VopaSet &settings = VopaSet::instance();
         for (const char *key : {"GetApd", "HTMLSave", "ImgAbs"})
             settings.removeValue("Setting", key);
@@ -104,7 +98,8 @@ protected:
         return readFile(folderOf(box) + "/" + name);
     }
 
-    std::unique_ptr<CMainWnd> station;
+    std::unique_ptr<FakedStation<RecordedCapture>> faked;
+    CMainWnd *station = nullptr;
     RecordedCapture *capture = nullptr;
     FakeClock *clock = nullptr;
     FakeDesktop *desktop = nullptr;

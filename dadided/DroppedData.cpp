@@ -135,15 +135,20 @@ void DroppedData::CaptureFromCache(const QString &address)
             m_capture.ShowNotice(false, LoadString(61321));
         return;
     }
+    // A one-shot process stays for the fetch.
+    m_capture.BeginSave();
     const bool started = m_capture.Fetch(QUrl(address), kMaxImageBytes, false, kImageTimeoutMs,
                                          [this, address](const PageFetcher::Reply &reply) {
                                              if (reply.ok && !reply.body.isEmpty())
                                                  SaveFetchedImage(address, reply.body);
                                              else
                                                  m_capture.ShowNotice(false, LoadString(61321));
+                                             m_capture.EndSave();
                                          });
-    if (!started)
+    if (!started) {
         m_capture.ShowNotice(false, LoadString(61321));
+        m_capture.EndSave();
+    }
 }
 
 void DroppedData::SaveFetchedImage(const QString &address, const QByteArray &bytes)

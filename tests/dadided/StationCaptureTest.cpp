@@ -1,5 +1,6 @@
 #include "common/Names.h"
 #include "dadided/CMainWnd.h"
+#include "dadided/DadidedCommandLine.h"
 #include "dadided/DropBlocks.h"
 #include "dadided/StationCapture.h"
 #include "platform/VopaSet.h"
@@ -273,4 +274,30 @@ TEST_F(StationCaptureTest, TheClippingToolsImageBecomesAJpegOrAFailure)
     EXPECT_FALSE(capture->notices[2].success);
     EXPECT_EQ(capture->notices[2].text, QStringLiteral("画像の取り込みに失敗しました。"));
     EXPECT_EQ(files().size(), 2);
+}
+
+TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
+{
+    TestHttpsServer::trustAuthority();
+    TestHttpsServer server;
+    TestHttpsServer::Response png;
+    png.body = "PNGDATA";
+    png.contentType = "image/png";
+    server.setResponse("/pics/photo[1].jpeg", png);
+    DadidedCommandLine command;
+    command.image = true;
+    command.operand = server.url("/pics/photo[1].jpeg");
+    capture->StartOneShot(command);
+    clock->Advance(StationCapture::kCaptureModeMs);
+    ASSERT_TRUE(WaitUntil([this] { return !capture->notices.isEmpty(); }));
+    EXPECT_EQ(files(), QStringList{"photo.jpg"});
+    EXPECT_EQ(file("photo.jpg"), QByteArray("PNGDATA"));
+    EXPECT_EQ(capture->notices[0].detail, QStringLiteral("Drop File  1個/標準"));
+
+    command.operand = server.url("/pics/missing.png");
+    capture->StartOneShot(command);
+    clock->Advance(StationCapture::kCaptureModeMs);
+    ASSERT_TRUE(WaitUntil([this] { return capture->notices.size() == 2; }));
+    EXPECT_EQ(capture->notices[1].text, QStringLiteral("画像の取り込みに失敗しました。"));
+    NetPolicy::SetTestCertificateAuthority({});
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <random>
 
@@ -101,4 +102,16 @@ void BM_BareTagTokenizer(benchmark::State &state)
 BENCHMARK(BM_CleanCapturedPage)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTagTokenizer)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Large buffers come from the heap for both sizes: otherwise the 5 MB
+    // page's output is taken from memory freed by the run before while the
+    // 10 MB page's is mapped afresh every time, and the figures would
+    // measure the kernel clearing pages rather than the clean-up.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

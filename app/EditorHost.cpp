@@ -4,9 +4,8 @@
 #include "app/FrameSettings.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
+#include "common/DateText.h"
 #include "common/FileTime.h"
-
-#include <QLocale>
 
 QString EditorHost::GetOpenPaperExt() const
 {
@@ -64,9 +63,7 @@ void EditorHost::ShowStatusParts()
 
 QString EditorHost::FormatDateString() const
 {
-    // The date formats of the options come with them; until then the
-    // default format, "%Y年%!m月%!d日（%w）".
-    return QLocale(QLocale::Japanese).toString(m_frame.Now().date(), QStringLiteral("yyyy年M月d日（ddd）"));
+    return ::FormatDateString(m_frame.Now().date());
 }
 
 QString EditorHost::GetDataRoot() const

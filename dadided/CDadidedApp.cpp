@@ -3,9 +3,12 @@
 #include "common/Names.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
+#include "dadided/CDropDlg.h"
+#include "dadided/CIconBox.h"
 #include "dadided/CMainWnd.h"
 #include "dadided/CMessageBox.h"
 #include "dadided/COption.h"
+#include "dadided/CSettingDlg.h"
 #include "dadided/CaptureSequence.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ProgramFolder.h"
@@ -79,14 +82,16 @@ BOOL CDadidedApp::InitInstance(const QStringList &arguments)
     case DadidedCommandLine::CaptureSettings:
         return RunCaptureSettings();
     case DadidedCommandLine::FreeTextSettings:
-        // The free-text settings dialog comes with the fixed phrases.
+        if (m_command.ketugou) {
+            CSettingDlg dialog;
+            Prompt::Run(dialog);
+        }
         return FALSE;
     case DadidedCommandLine::Notice:
         return StartNotice();
     case DadidedCommandLine::IconBox:
         m_nProcessMode = IconBox;
-        // The icon box comes with the drop window.
-        return FALSE;
+        return StartIconBox();
     case DadidedCommandLine::Resident:
         if (m_command.startup && __GetProfileInt(kOption, QStringLiteral("StayTask"), 1) == 0)
             return FALSE;
@@ -132,12 +137,9 @@ BOOL CDadidedApp::StartOneShot()
         return FALSE;
     }
     connect(m_pMainWnd.get(), &CMainWnd::stationClosed, this, quitLater);
-    if (m_command.firefox) {
-        if (m_command.operand.size() < 2) {
-            showText(LoadString(61284));
-            return FALSE;
-        }
-    } else if (m_command.rss) {
+    // The extension's log lies in the one folder of its own (BrowserLog):
+    // a folder given after "/BaseHtml:" is no longer read for it.
+    if (m_command.rss) {
         if (m_command.operand.isEmpty()) {
             showText(QStringLiteral("必要な情報が取得できませんでした。 \nRSS"));
             return FALSE;
@@ -147,7 +149,7 @@ BOOL CDadidedApp::StartOneShot()
             return FALSE;
         }
         m_pMainWnd->SetFeedFolder(m_command.operand);
-    } else if (__GetProfileInt(QStringLiteral("RSS"), QStringLiteral("Run"), 0) != 0) {
+    } else if (!m_command.firefox && __GetProfileInt(QStringLiteral("RSS"), QStringLiteral("Run"), 0) != 0) {
         showText(QStringLiteral("自動取り込み中なので、取り込めません。"));
         return FALSE;
     }
@@ -162,8 +164,22 @@ BOOL CDadidedApp::StartDropWindow()
     m_hDropMutex = std::make_unique<NamedMutex>(VopaNames::kDadidedDropMutex);
     if (!m_hDropMutex->tryLock())
         return FALSE;
-    // The drop window comes with the capture of dropped data.
-    return FALSE;
+    m_pDropDlg = std::make_unique<CDropDlg>();
+    if (!m_pDropDlg->Create()) {
+        showText(kFailedToStart);
+        return FALSE;
+    }
+    connect(m_pDropDlg.get(), &CDropDlg::dropClosed, this, quitLater);
+    m_pDropDlg->show();
+    return TRUE;
+}
+
+BOOL CDadidedApp::StartIconBox()
+{
+    m_pIconBox = std::make_unique<CIconBox>();
+    connect(m_pIconBox.get(), &CIconBox::iconClosed, this, quitLater);
+    m_pIconBox->Create();
+    return TRUE;
 }
 
 BOOL CDadidedApp::RunCaptureSettings()
@@ -238,6 +254,8 @@ int CDadidedApp::ExitInstance()
         m_pMainWnd.reset();
     }
     m_pNotice.reset();
+    m_pDropDlg.reset();
+    m_pIconBox.reset();
     if (m_bWindowBlock) {
         NamedBlock::remove(VopaNames::kDadidedMap);
         m_bWindowBlock = false;

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class CDropDlg;
+class CIconBox;
 class CMainWnd;
 class CMessageBox;
 class NamedMutex;
@@ -48,6 +50,7 @@ private:
     BOOL RunCaptureSettings();
     BOOL StartNotice();
     BOOL StartResident();
+    BOOL StartIconBox();
     // The capture guard: a one-shot capture or a drop window runs.
     bool TakeCaptureGuard();
     void StartTagProgram();
@@ -58,6 +61,8 @@ private:
     std::unique_ptr<NamedMutex> m_captureGuard;
     std::unique_ptr<CMainWnd> m_pMainWnd;
     std::unique_ptr<CMessageBox> m_pNotice;
+    std::unique_ptr<CDropDlg> m_pDropDlg;
+    std::unique_ptr<CIconBox> m_pIconBox;
     bool m_bWindowBlock = false;
     int m_nProcessMode = Resident;
 };

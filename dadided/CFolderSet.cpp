@@ -3,7 +3,9 @@
 #include "common/TrayColors.h"
 #include "platform/VopaSet.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -23,6 +25,14 @@ QString withoutTrailingSlash(QString path)
 }
 
 } // namespace
+
+QString CFolderSet::GetDefaultDataFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return QDir(documents).filePath(QStringLiteral("Vopa Data"));
+}
 
 QString CFolderSet::TraySection(int box)
 {

@@ -48,6 +48,8 @@ public:
     const QString &TargetName() const { return m_strTargetName; }
 
     static QString TraySection(int box);
+    // "Vopa Data" in the documents folder (the home folder without one).
+    static QString GetDefaultDataFolder();
 
 private:
     QString m_strTargetPath;

@@ -235,11 +235,9 @@ void CListMenu::SelectItem(int level)
 
 void CListMenu::SelectLevel(int level)
 {
-    QString root = m_strRootFolder;
-    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
-        root.chop(1);
+    // Joined with one "/", also under the root folder.
     __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("SaveSubFolder"),
-                         root + QLatin1Char('/') + SelectedSubPath(level));
+                         QDir(m_strRootFolder).filePath(SelectedSubPath(level)));
 }
 
 bool CListMenu::ClosesOn(QEvent *event) const

@@ -12,6 +12,7 @@
 #include <functional>
 
 class CListMenuWnd;
+class QMimeData;
 class QWidget;
 
 // The station's cascading popup list of the sub-folders (sub-boxes) of one
@@ -70,6 +71,11 @@ public:
     // What a click on an item does once it recorded the target: the
     // chooser takes the box.
     void SetOnSelect(std::function<void(int trayIndex)> onSelect) { m_onSelect = std::move(onSelect); }
+    // What a drop on a level does (the drop window's list); levels of a list
+    // without it take no drops.
+    void SetOnDrop(std::function<bool(int level, const QMimeData &mime)> onDrop) { m_onDrop = std::move(onDrop); }
+    bool TakesDrops() const { return bool(m_onDrop); }
+    bool DropOnLevel(int level, const QMimeData &mime) { return m_onDrop && m_onDrop(level, mime); }
 
     // The click on the current item of a level.
     void SelectItem(int level);
@@ -115,4 +121,5 @@ private:
     QPointer<QWidget> m_owner;
     QList<QPointer<CListMenuWnd>> m_levels;
     std::function<void(int)> m_onSelect;
+    std::function<bool(int, const QMimeData &)> m_onDrop;
 };

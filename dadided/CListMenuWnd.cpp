@@ -4,6 +4,8 @@
 #include "platform/gui/ColorRef.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -26,6 +28,7 @@ CListMenuWnd::CListMenuWnd(CListMenu &menu, const CListMenuItem *node, int level
     , m_nLevel(level)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAcceptDrops(true);
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
     Measure();
@@ -179,4 +182,41 @@ void CListMenuWnd::leaveEvent(QEvent *)
 {
     m_hover.stop();
     update();
+}
+
+void CListMenuWnd::TrackItem(const QPoint &point)
+{
+    const int index = ItemFromPoint(point);
+    if (index < 0)
+        return;
+    SetCurrentItem(index);
+    const CListMenuItem &item = m_pNode->Children().at(index);
+    if (item.HasChildren())
+        m_menu.OpenLevel(m_nLevel + 1, &item, mapToGlobal(ItemRect(index).topLeft()));
+}
+
+void CListMenuWnd::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_menu.TakesDrops() || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    SetCurrentItem(ItemFromPoint(event->position().toPoint()));
+    event->acceptProposedAction();
+}
+
+void CListMenuWnd::dragMoveEvent(QDragMoveEvent *event)
+{
+    TrackItem(event->position().toPoint());
+    event->acceptProposedAction();
+}
+
+void CListMenuWnd::dropEvent(QDropEvent *event)
+{
+    // One drop per level window.
+    if (!m_bAcceptDrop || m_nCurrent < 0)
+        return;
+    m_bAcceptDrop = false;
+    if (m_menu.DropOnLevel(m_nLevel, *event->mimeData()))
+        event->acceptProposedAction();
 }

@@ -38,8 +38,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    // The item under the point becomes the current one, and its sub-boxes
+    // open beside it.
+    void TrackItem(const QPoint &point);
+
     void Measure();
     int Rows() const;
 
@@ -49,5 +56,6 @@ private:
     QSize m_itemSize;
     int m_nCurrent = -1;
     bool m_bToRight = true;
+    bool m_bAcceptDrop = true;
     QBasicTimer m_hover;
 };

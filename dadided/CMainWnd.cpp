@@ -5,7 +5,9 @@
 #include "common/Switches.h"
 #include "dadided/CMessageBox.h"
 #include "dadided/CSelectDlg.h"
-#include "dadided/CaptureUnavailable.h"
+#include "dadided/BridgeDesktop.h"
+#include "dadided/StationCapture.h"
+#include "dadided/TimerClock.h"
 #include "platform/gui/Prompt.h"
 #include "dadided/DadidedRecentList.h"
 #include "dadided/ScreenLockWnd.h"
@@ -61,7 +63,7 @@ QIcon programIcon()
 
 CMainWnd::CMainWnd(bool oneShot)
     : m_bOneShot(oneShot)
-    , m_capture(std::make_unique<CaptureUnavailable>(*this))
+    , m_capture(std::make_unique<StationCapture>(*this, std::make_unique<TimerClock>(), std::make_unique<BridgeDesktop>()))
 {
     setWindowTitle(VopaNames::kDadidedTitle);
 }

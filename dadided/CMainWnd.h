@@ -63,6 +63,7 @@ public:
     // The window a capture, fixed phrase or free text works on: an X window
     // of another program, 0 when none is known.
     quint32 CaptureSource() const { return m_hCaptureSource; }
+    void SetCaptureSource(quint32 window) { m_hCaptureSource = window; }
 
     // Every request to the main program: post to its window, or start it
     // with the arguments when none runs. With toggle, a main window in front
@@ -84,7 +85,7 @@ public:
     // A message box over the capture source with the program's title.
     Prompt::Answer DadidedMessageBox(int stringId, Prompt::Icon icon);
     // The notice after a capture, shown by a process of its own.
-    void ShowDadidedMessage(bool success, const QString &text = {}, const QString &detail = {},
+    static void ShowDadidedMessage(bool success, const QString &text = {}, const QString &detail = {},
                             const QString &path = {});
     // The cover over the capture source while the box chooser is open.
     bool SetScreenLock(bool lay);

@@ -61,7 +61,9 @@ void DadidedRecentList::AddRecent(const QString &path, int boxId)
 {
     LoadRecent();
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const Entry added{path.mid(slash + 1), slash > 0 ? path.left(slash) : QString(), boxId};
+    // A file in the root keeps the root as its folder.
+    const Entry added{path.mid(slash + 1), slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QString(),
+                      boxId};
 
     const auto found = std::find(m_names.cbegin(), m_names.cend(), added.name);
     const int at = found == m_names.cend() ? -1 : int(found - m_names.cbegin());

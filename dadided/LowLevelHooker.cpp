@@ -1,6 +1,7 @@
 #include "dadided/LowLevelHooker.h"
 
 #include "common/Names.h"
+#include "platform/VopaSet.h"
 #include "platform/desktop/DesktopBridge.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
@@ -37,6 +38,8 @@ LowLevelHooker::LowLevelHooker(WindowId station, DesktopBridge &bridge)
     , m_bridge(bridge)
 {
     connect(&m_bridge, &DesktopBridge::hotKeyPressed, this, &LowLevelHooker::OnHotKey);
+    connect(&m_bridge, &DesktopBridge::dragStarted, this, &LowLevelHooker::OnDragStarted);
+    connect(&m_bridge, &DesktopBridge::dragEnded, this, &LowLevelHooker::OnDragEnded);
 }
 
 LowLevelHooker::~LowLevelHooker()
@@ -65,6 +68,7 @@ bool LowLevelHooker::Start()
     m_endpoint->setAcceptedMessages({WM_COMMAND});
     Register(m_station);
     m_watch.start(kWatchMs, this);
+    m_bridge.watchDrags();
     return true;
 }
 
@@ -96,6 +100,25 @@ void LowLevelHooker::OnHotKey(int entry)
         return;
     if (const UINT message = HookKeyTable::MessageOfCommand(m_table[size_t(entry)].command))
         PostMessage(m_station, message, 0, 0);
+}
+
+void LowLevelHooker::OnDragStarted()
+{
+    const auto active = m_bridge.activeWindow();
+    const QString windowClass = active ? active->windowClass : QString();
+    if (!windowClass.isEmpty()
+        && __GetProfileInt(QStringLiteral("Dadided\\NonCaptureClass"), windowClass, 0) == 1)
+        return;
+    m_bDragging = true;
+    PostMessage(m_station, WM_VOPA_DROPWINDOW, 1, 0);
+}
+
+void LowLevelHooker::OnDragEnded()
+{
+    if (!m_bDragging)
+        return;
+    m_bDragging = false;
+    PostMessage(m_station, WM_VOPA_DROPWINDOW, 0, 0);
 }
 
 bool LowLevelHooker::event(QEvent *event)

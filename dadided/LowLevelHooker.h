@@ -47,12 +47,17 @@ protected:
 
 private:
     void OnHotKey(int entry);
+    // A drag anywhere on the desktop shows the drop window while it lasts,
+    // unless it came from a program the user turned the window off for.
+    void OnDragStarted();
+    void OnDragEnded();
     void Register(WindowId station);
 
     WindowId m_station = 0;
     DesktopBridge &m_bridge;
     HookKeyTable::Table m_table;
     int m_nGrabbed = 0;
+    bool m_bDragging = false;
     std::unique_ptr<NamedMutex> m_instance;
     IpcEndpoint *m_endpoint = nullptr;
     QBasicTimer m_watch;

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QSocketNotifier;
+class QTimer;
 
 // What the capture programs need of the desktop, on X11 through a connection
 // of their own to the X server named by DISPLAY: global hot keys (key grabs
@@ -58,6 +59,18 @@ public:
 
     // Presses and releases the key with its modifiers, as if typed.
     bool sendKeyStroke(const HotKey &key);
+    // Lets go of every Shift, Control and Alt key held down (the user's
+    // hot key, say), so that keys sent next arrive as they are meant.
+    bool releaseHeldModifiers();
+
+    // Makes the window the active one: asks the window manager, or without
+    // one gives the window the input focus. False when X refused.
+    bool activateWindow(quint32 window);
+
+    // Watches drags of any program on the desktop (the owner of the drag
+    // selection, XFixes): dragStarted when one begins, dragEnded when no
+    // mouse button is held any more. False without X11 or XFixes.
+    bool watchDrags();
 
     // The window that has the keyboard (the window manager's active window,
     // else the input focus); none without X11 or when no window has it.
@@ -70,6 +83,8 @@ public:
 
 signals:
     void hotKeyPressed(int id);
+    void dragStarted();
+    void dragEnded();
 
 private:
     struct Grab
@@ -89,6 +104,8 @@ private:
     quint32 atom(const char *name);
     QByteArray property(quint32 window, quint32 property, quint32 type, quint32 maxLength = 4096);
     quint32 topLevelOf(quint32 window);
+    bool hasWindowManager();
+    void pollDrag();
 
     struct Connection;
     std::unique_ptr<Connection> m_x;
@@ -96,4 +113,6 @@ private:
     QHash<int, Grab> m_grabs;
     QHash<QByteArray, quint32> m_atoms;
     bool m_drainScheduled = false;
+    quint8 m_xfixesEvent = 0;   // the first event number of XFixes, 0 when not watching
+    QTimer *m_dragPoll = nullptr;
 };

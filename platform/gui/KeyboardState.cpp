@@ -9,10 +9,9 @@
 namespace {
 
 constexpr xcb_keysym_t kSpace = 0x0020; // XK_space
+constexpr xcb_keysym_t kTab = 0xff09;   // XK_Tab
 
-} // namespace
-
-bool KeyboardState::IsSpaceKeyDown()
+bool isKeyDown(xcb_keysym_t keysym)
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
@@ -21,7 +20,7 @@ bool KeyboardState::IsSpaceKeyDown()
     xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
     if (!symbols)
         return false;
-    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, kSpace);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
     xcb_key_symbols_free(symbols);
     if (!codes)
         return false;
@@ -33,4 +32,16 @@ bool KeyboardState::IsSpaceKeyDown()
     }
     std::free(codes);
     return down;
+}
+
+} // namespace
+
+bool KeyboardState::IsSpaceKeyDown()
+{
+    return isKeyDown(kSpace);
+}
+
+bool KeyboardState::IsTabKeyDown()
+{
+    return isKeyDown(kTab);
 }

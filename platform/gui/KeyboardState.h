@@ -6,5 +6,6 @@
 namespace KeyboardState {
 
 bool IsSpaceKeyDown();
+bool IsTabKeyDown();
 
 } // namespace KeyboardState

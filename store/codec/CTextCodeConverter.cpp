@@ -55,21 +55,6 @@ QByteArray encodeUtf16(QStringView text, bool bigEndian)
     return bytes;
 }
 
-QByteArray withNoBreakSpaceEntities(QByteArrayView bytes)
-{
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (uchar(bytes[i]) == 0xc2 && i + 1 < bytes.size() && uchar(bytes[i + 1]) == 0xa0) {
-            out += "&nbsp;";
-            ++i;
-            continue;
-        }
-        out += bytes[i];
-    }
-    return out;
-}
-
 // Shift_JIS pair to its JIS X 0208 code; 0 for a pair outside JIS X 0208.
 int sjisToJis(int lead, int trail)
 {
@@ -110,7 +95,6 @@ CodecOptions CodecOptions::captureStation()
     o.defaultTable = CodeNames::DefaultTable::Capture;
     o.resolveAscii = false;
     o.blankForNoBreakSpace = false;
-    o.noBreakSpaceEntity = true;
     return o;
 }
 
@@ -191,12 +175,7 @@ bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray 
         out = decodeUtf16(bytes, code.bigEndian);
         return true;
     }
-    QByteArrayView source = upToFirstZero(bytes);
-    QByteArray withEntities;
-    if (m_options.noBreakSpaceEntity) {
-        withEntities = withNoBreakSpaceEntities(source);
-        source = withEntities;
-    }
+    const QByteArrayView source = upToFirstZero(bytes);
     if (code.autodetect) {
         QString detected;
         DetectCharset(source.toByteArray(), detected);

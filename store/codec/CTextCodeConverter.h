@@ -38,7 +38,6 @@ struct CodecOptions
     int defaultIndex = 2;        // Setting/DefaultCharset when it is not set
     bool resolveAscii = true;    // "ascii" as well as "us-ascii" becomes the default code
     bool blankForNoBreakSpace = true; // U+00A0 is written as a blank (not on the Shift_JIS road)
-    bool noBreakSpaceEntity = false;  // reading first turns the bytes C2 A0 into "&nbsp;"
 
     static CodecOptions mainProgram() { return {}; }
     static CodecOptions captureStation();

@@ -155,12 +155,16 @@ TEST_F(Conversion, AutodetectReadsByDetectionAndWritesUtf8)
     EXPECT_EQ(bytes.toHex(), "e38182");
 }
 
-TEST_F(Conversion, CaptureStationReadsNoBreakSpacesAsEntitiesAndKeepsThemOnWriting)
+TEST_F(Conversion, CaptureStationKeepsNoBreakSpacesBothWays)
 {
+    // The "&nbsp;" rule of captured pages is the station's own, for HTML
+    // only; plain text and other codes keep the bytes C2 A0 as they are.
     CTextCodeConverter capture(CodecOptions::captureStation());
     QString text;
     EXPECT_TRUE(capture.ConvertToUnicode("utf-8", hex("41c2a042"), text));
-    EXPECT_EQ(text, "A&nbsp;B");
+    EXPECT_EQ(text, QString::fromUtf16(u"A\u00a0B"));
+    EXPECT_TRUE(capture.ConvertToUnicode("iso-8859-1", hex("41c2a042"), text));
+    EXPECT_EQ(text, QString::fromUtf16(u"A\u00c2\u00a0B"));
     QByteArray bytes;
     EXPECT_TRUE(capture.ConvertToCharset("utf-8", u"A\u00a0B", bytes));
     EXPECT_EQ(bytes.toHex(), "41c2a042");

@@ -99,11 +99,11 @@ TEST_F(CDadidedAppTest, OneCaptureAtATimeAndNoStaleGuard)
         EXPECT_TRUE(prompts.isEmpty());
     }
     // A holder that crashed left no guard behind: the next capture runs (and
-    // here stops at its missing folder).
+    // here stops at its missing feed folder).
     ASSERT_EQ(TestChild::run("captureCrashes").exitCode, 0);
     CDadidedApp capture;
-    EXPECT_FALSE(capture.InitInstance({"/getclipbd/firefox"}));
-    EXPECT_EQ(prompts, QStringList{LoadString(61284)});
+    EXPECT_FALSE(capture.InitInstance({"/getclipbd/rss"}));
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("必要な情報が取得できませんでした。 \nRSS")});
     capture.ExitInstance();
     EXPECT_FALSE(NamedMutex::isHeld(VopaNames::kCaptureGuard));
 }

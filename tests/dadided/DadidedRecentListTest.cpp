@@ -81,6 +81,15 @@ TEST_F(DadidedRecentListTest, TheTopFileAgainChangesNothing)
     EXPECT_EQ(list.Folder(0), QStringLiteral("/kept")); // not saved
 }
 
+TEST_F(DadidedRecentListTest, AFileInTheRootKeepsTheRootAsItsFolder)
+{
+    DadidedRecentList().AddRecent(QStringLiteral("/top.txt"), -1);
+    DadidedRecentList list;
+    list.LoadRecent();
+    EXPECT_EQ(list.Name(0), QStringLiteral("top.txt"));
+    EXPECT_EQ(list.Folder(0), QStringLiteral("/"));
+}
+
 TEST_F(DadidedRecentListTest, MenuTexts)
 {
     writeBoxes({{"仕事", 7}, {"特別", 8, 2}});

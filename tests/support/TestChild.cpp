@@ -26,10 +26,12 @@ Registrar::Registrar(const char *name, Function function)
     registry().insert(QString::fromLatin1(name), function);
 }
 
-QProcess *start(const QString &name, const QStringList &args)
+QProcess *start(const QString &name, const QStringList &args, const QProcessEnvironment &environment)
 {
     auto *process = new QProcess;
     process->setProcessChannelMode(QProcess::MergedChannels);
+    if (!environment.isEmpty())
+        process->setProcessEnvironment(environment);
     process->start(QCoreApplication::applicationFilePath(), QStringList{QLatin1String(kSwitch) + name} + args);
     return process;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QStringList>
 
 class QProcess;
@@ -29,8 +30,10 @@ struct Result
 };
 
 Result run(const QString &name, const QStringList &args = {}, int timeoutMs = 30000);
-// Starts the child and returns at once; the caller owns the process.
-QProcess *start(const QString &name, const QStringList &args = {});
+// Starts the child and returns at once; the caller owns the process. The
+// child gets environment where one is given (a display of its own).
+QProcess *start(const QString &name, const QStringList &args = {},
+                const QProcessEnvironment &environment = QProcessEnvironment());
 
 // Runs the child named on the command line, if there is one. Returns true
 // and sets exitCode when this process is a child.

@@ -159,8 +159,8 @@ private:
         }
         if (response.hold)
             return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n"
-                          "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\nContent-Type: "
+            + response.contentType + "\r\nConnection: close\r\n";
         if (response.withLength)
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         socket->write(head + "\r\n");

@@ -26,6 +26,7 @@ public:
         QByteArray body;
         bool hold = false;       // accept the request and never answer
         bool withLength = true;  // Content-Length, else the close ends the body
+        QByteArray contentType = "application/octet-stream";
     };
 
     // Trusted: a certificate of the test authority; Untrusted: a

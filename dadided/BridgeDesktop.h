@@ -1,0 +1,15 @@
+#pragma once
+
+#include "dadided/CaptureDesktop.h"
+
+// The desktop of the running station: the X server through the bridge.
+class BridgeDesktop : public CaptureDesktop
+{
+public:
+    std::optional<WindowInfo> ActiveWindow() override;
+    std::optional<WindowInfo> Window(quint32 window) override;
+    std::optional<QPoint> Pointer() override;
+    bool Activate(quint32 window) override;
+    bool SendCopyKeys(bool selectAll) override;
+    bool SendPasteKeys() override;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/desktop/DesktopBridge.h"
+
+#include <QPoint>
+
+#include <optional>
+
+// What the capture work does on the desktop: which window is in front,
+// bringing one to the front, and the keys it types into it. The station
+// uses the desktop bridge (BridgeDesktop); tests pass a fake.
+class CaptureDesktop
+{
+public:
+    using WindowInfo = DesktopBridge::WindowInfo;
+
+    virtual ~CaptureDesktop() = default;
+
+    virtual std::optional<WindowInfo> ActiveWindow() = 0;
+    virtual std::optional<WindowInfo> Window(quint32 window) = 0;
+    virtual std::optional<QPoint> Pointer() = 0;
+    // False when the window could not be brought to the front.
+    virtual bool Activate(quint32 window) = 0;
+    // Lets go of held modifiers, then Ctrl+A (with selectAll) and Ctrl+C.
+    virtual bool SendCopyKeys(bool selectAll) = 0;
+    // Ctrl+V.
+    virtual bool SendPasteKeys() = 0;
+};

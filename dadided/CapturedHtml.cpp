@@ -1,0 +1,856 @@
+#include "dadided/CapturedHtml.h"
+
+#include "dadided/ActiveContent.h"
+#include "dadided/HtmlText.h"
+
+#include <QStringList>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr qsizetype kBaseSearchLength = 5999;
+constexpr int kMaxPrefixes = 50;
+constexpr qint64 kWaitingNoticeMs = 100;
+
+// Tag names, matched as prefixes where they stand, the first that matches
+// winning.
+enum class TagKind { None, Import, A, Input, Link, Body, Img, Td, Iframe, Script, Scr, Embed, Param, BackgroundImage };
+
+struct TagName
+{
+    QLatin1String text;
+    TagKind kind;
+};
+
+constexpr std::array<TagName, 13> kTagNames = {{
+    {QLatin1String("@import"), TagKind::Import},
+    {QLatin1String("<a"), TagKind::A},
+    {QLatin1String("<input"), TagKind::Input},
+    {QLatin1String("<link"), TagKind::Link},
+    {QLatin1String("<body"), TagKind::Body},
+    {QLatin1String("<img"), TagKind::Img},
+    {QLatin1String("<td"), TagKind::Td},
+    {QLatin1String("<iframe"), TagKind::Iframe},
+    {QLatin1String("<script"), TagKind::Script},
+    {QLatin1String("<scr"), TagKind::Scr},
+    {QLatin1String("<embed"), TagKind::Embed},
+    {QLatin1String("<param"), TagKind::Param},
+    {QLatin1String("background-image:"), TagKind::BackgroundImage},
+}};
+
+enum class AttributeKind { None, Href, Background, Src, Value, Url, Import };
+
+struct AttributeName
+{
+    QLatin1String text;
+    AttributeKind kind;
+};
+
+constexpr std::array<AttributeName, 5> kAttributeNames = {{
+    {QLatin1String("href"), AttributeKind::Href},
+    {QLatin1String("background"), AttributeKind::Background},
+    {QLatin1String("src"), AttributeKind::Src},
+    {QLatin1String("value"), AttributeKind::Value},
+    {QLatin1String("url("), AttributeKind::Url},
+}};
+
+// Values that stay as they are.
+constexpr std::array<QLatin1String, 9> kKeptValueStarts = {
+    QLatin1String("http://"), QLatin1String("file://"), QLatin1String("#"),
+    QLatin1String("mailto:"), QLatin1String("src="),    QLatin1String("data:"),
+    QLatin1String("javascript:"), QLatin1String("about:blank"), QLatin1String("&quot;"),
+};
+
+// The links of the page resolve against these: the base cut behind its last
+// separator, and every shorter form of it ending in a separator.
+struct Prefixes
+{
+    QStringList entries; // 0: the whole base
+    int root = -1;       // the entry that ends behind the host name
+    QString scheme;      // of the base, up to "://"
+    bool ampersand = false; // the base holds an "&"
+};
+
+Prefixes makePrefixes(QString base)
+{
+    Prefixes prefixes;
+    qsizetype cut = base.lastIndexOf(QLatin1Char('\\'));
+    if (cut < 0)
+        cut = base.lastIndexOf(QLatin1Char('/'));
+    if (cut >= 0)
+        base.truncate(cut + 1);
+    for (qsizetype i = base.size() - 1; i >= 0 && prefixes.entries.size() < kMaxPrefixes; --i) {
+        if (base[i] == QLatin1Char('/') || base[i] == QLatin1Char('\\'))
+            prefixes.entries.append(base.left(i + 1));
+    }
+    for (int i = 0; i < prefixes.entries.size(); ++i) {
+        if (prefixes.entries[i].size() > 8)
+            prefixes.root = i;
+    }
+    const qsizetype scheme = base.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        prefixes.scheme = base.left(scheme);
+    prefixes.ampersand = base.contains(QLatin1Char('&'));
+    return prefixes;
+}
+
+// A plain loop for the short values: the library's search costs more to
+// start than this takes.
+qsizetype lastOf(QStringView text, char16_t c)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i].unicode() == c)
+            return i;
+    }
+    return -1;
+}
+
+// How a value is made absolute: the prefix that goes in front of the part
+// of it that stays.
+struct Resolved
+{
+    QStringView prefix;
+    QStringView rest;
+    bool scheme = false;    // the prefix is the base's scheme, ":" follows it
+    bool ampersand = false; // an "&" stands in the prefix or the rest
+    qsizetype lastDot = -1; // in the rest
+};
+
+bool isKept(QStringView value)
+{
+    if (value.isEmpty())
+        return false;
+    switch (HtmlText::LowerAscii(value[0].unicode())) {
+    case u'h': case u'f': case u'#': case u'm': case u's': case u'd': case u'j': case u'a': case u'&':
+        break;
+    default:
+        return false;
+    }
+    for (const QLatin1String &kept : kKeptValueStarts) {
+        if (HtmlText::MatchAt(value, 0, kept))
+            return true;
+    }
+    return false;
+}
+
+Resolved resolve(QStringView value, const Prefixes &prefixes)
+{
+    // One look at the value: an address of its own ("://"), its "../",
+    // its last "." and any "&".
+    int ups = 0;
+    qsizetype lastUp = -1;
+    qsizetype lastDot = -1;
+    bool absolute = false;
+    bool ampersand = false;
+    const char16_t *p = reinterpret_cast<const char16_t *>(value.utf16());
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (p[i]) {
+        case u':':
+            absolute = absolute || (i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/');
+            break;
+        case u'.':
+            lastDot = i;
+            if (i + 2 < n && p[i + 1] == u'.' && p[i + 2] == u'/') {
+                ++ups;
+                lastUp = i;
+            }
+            break;
+        case u'&':
+            ampersand = true;
+            break;
+        default:
+            break;
+        }
+    }
+    Resolved resolved{{}, value, false, ampersand, lastDot};
+    if (absolute || isKept(value) || prefixes.entries.isEmpty())
+        return resolved;
+    const auto cut = [&](const QString &prefix, qsizetype skip) {
+        resolved.prefix = prefix;
+        resolved.rest = value.sliced(skip);
+        resolved.lastDot = lastDot - skip; // -1 or less: in the prefix, if anywhere
+        resolved.ampersand = ampersand || prefixes.ampersand;
+    };
+    if (n >= 2 && p[0] == u'/' && p[1] == u'/') {
+        resolved.prefix = prefixes.scheme;
+        resolved.scheme = !prefixes.scheme.isEmpty();
+        return resolved;
+    }
+    if (n >= 1 && p[0] == u'/') {
+        if (prefixes.root >= 0)
+            cut(prefixes.entries[prefixes.root], 1);
+        return resolved;
+    }
+    if (n >= 2 && p[0] == u'.' && p[1] == u'/') {
+        cut(prefixes.entries[0], 2);
+        return resolved;
+    }
+    cut(prefixes.entries[qBound(0, qMin(ups, prefixes.root), int(prefixes.entries.size()) - 1)],
+        lastUp < 0 ? 0 : lastUp + 3);
+    return resolved;
+}
+
+// Whether the part from the last "." on holds ".js" (a script's address).
+bool isScriptFile(QStringView value)
+{
+    const qsizetype dot = lastOf(value, u'.');
+    return dot >= 0 && HtmlText::Contains(value.sliced(dot), QLatin1String(".js"));
+}
+
+// A change the scan makes to the work text as it goes: the text from at
+// to at + length is replaced.
+struct Edit
+{
+    qsizetype at = 0;
+    qsizetype length = 0;
+    QString text;
+};
+
+// The base tag within the first characters becomes a comment (edit);
+// answers the address of its HREF.
+QString commentBaseTag(const QString &source, Edit &edit)
+{
+    const QString lower = HtmlText::AsciiLower(QStringView(source).first(qMin(source.size(), kBaseSearchLength)));
+    const qsizetype titleStart = lower.indexOf(QLatin1String("<title>"));
+    const qsizetype titleEnd = titleStart < 0 ? -1 : lower.indexOf(QLatin1String("</title>"), titleStart);
+    qsizetype base = lower.indexOf(QLatin1String("<base"));
+    while (base >= 0 && titleStart >= 0 && base > titleStart && (titleEnd < 0 || base < titleEnd))
+        base = lower.indexOf(QLatin1String("<base"), base + 5);
+    if (base < 0)
+        return {};
+    const qsizetype close = lower.indexOf(QLatin1Char('>'), base);
+    const qsizetype nextTag = lower.indexOf(QLatin1Char('<'), base + 1);
+    if (close < 0 || (nextTag >= 0 && nextTag < close))
+        return {};
+    const qsizetype href = lower.indexOf(QLatin1String("href"), base);
+    if (href < 0 || href > close)
+        return {};
+
+    qsizetype end = lower.indexOf(QLatin1Char('>'), href);
+    const qsizetype semicolon = lower.indexOf(QLatin1Char(';'), href);
+    if (semicolon >= 0 && semicolon < end)
+        end = semicolon;
+    const qsizetype equals = lower.indexOf(QLatin1Char('='), href);
+    qsizetype quote = -1;
+    for (qsizetype i = href; i < end; ++i) {
+        if (lower[i] == QLatin1Char('"') || lower[i] == QLatin1Char('\'')) {
+            quote = i;
+            break;
+        }
+    }
+    QString address;
+    if (quote >= 0 && equals >= 0 && quote - equals <= 6) {
+        qsizetype partner = -1;
+        for (qsizetype i = quote + 1; i < lower.size(); ++i) {
+            if (lower[i] == QLatin1Char('"') || lower[i] == QLatin1Char('\'')) {
+                partner = i;
+                break;
+            }
+        }
+        if (partner > quote + 1)
+            address = source.mid(quote + 1, partner - quote - 1);
+    } else if (equals >= 0 && equals < end) {
+        qsizetype start = equals + 1;
+        while (start < end && lower[start] == QLatin1Char(' '))
+            ++start;
+        if (start < end && (lower[start] == QLatin1Char('"') || lower[start] == QLatin1Char('\'')))
+            ++start;
+        qsizetype stop = lower.indexOf(QLatin1Char(' '), start);
+        if (stop < 0 || stop > end)
+            stop = end;
+        address = source.mid(start, stop - start);
+    }
+    edit = {base, close - base + 1, QLatin1String("<!-- ") + source.mid(base + 1, close - base - 1) + QLatin1String(" -->")};
+    return address;
+}
+
+QString buildAppendix(const QString &title, const QString &date, const QString &address)
+{
+    QString appendix = QStringLiteral("<BR>\r\n<DIV style=\"clear:both;text-align:left;font-style:normal;\">\r\n<P>\r\n");
+    appendix += QLatin1String("TITLE:") + HtmlText::Escape(title) + QLatin1String("<BR>\r\n");
+    appendix += QLatin1String("DATE:") + HtmlText::Escape(date) + QLatin1String("<BR>\r\n");
+    if (!address.isEmpty()) {
+        const QString shown = HtmlText::Escape(address);
+        // An address that would run script is told, never linked.
+        if (HtmlText::IsScriptAddress(address))
+            appendix += QLatin1String("URL:") + shown + QLatin1String("<BR>\r\n");
+        else
+            appendix += QLatin1String("URL:<A HREF=\"") + shown + QLatin1String("\" TARGET=\"_blank\">") + shown
+                + QLatin1String("</A><BR>\r\n");
+    }
+    appendix += QLatin1String("</P>\r\n</DIV>\r\n");
+    return appendix;
+}
+
+QString savedFromMark(const QString &address)
+{
+    if (address.isEmpty() || address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QStringLiteral("<!-- saved from url=(0014)about:internet -->\r\n");
+    const QString marked = HtmlText::MarkAddress(address);
+    return QStringLiteral("<!-- saved from url=(%1)%2 -->\r\n").arg(marked.size(), 4, 10, QLatin1Char('0')).arg(marked);
+}
+
+QString trimTitle(QString title)
+{
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); };
+    qsizetype start = 0;
+    while (start < title.size() && blank(title[start]))
+        ++start;
+    qsizetype end = title.size();
+    while (end > start && blank(title[end - 1]))
+        --end;
+    return title.mid(start, end - start);
+}
+
+// The output of the scan: written straight into the string's storage, which
+// grows by doubling, and cut to its length at the end.
+class Output
+{
+public:
+    explicit Output(QString &text, qsizetype expected) : m_text(text), m_length(text.size())
+    {
+        Grow(qMax(expected, m_length + 1));
+    }
+
+    void Put(QStringView piece)
+    {
+        if (m_length + piece.size() > m_capacity)
+            Grow(m_length + piece.size());
+        std::memcpy(m_data + m_length, piece.data(), size_t(piece.size()) * sizeof(QChar));
+        m_length += piece.size();
+    }
+    void Put(QChar c) { Put(QStringView(&c, 1)); }
+    void Finish() { m_text.resize(m_length); }
+
+private:
+    void Grow(qsizetype needed)
+    {
+        m_capacity = qMax(needed, m_capacity * 2);
+        m_text.resize(m_capacity);
+        m_data = m_text.data();
+    }
+
+    QString &m_text;
+    QChar *m_data = nullptr;
+    qsizetype m_length;
+    qsizetype m_capacity = 0;
+};
+
+// The scan of the page: the work text in its captured case, compared
+// without regard to ASCII case, and the output in pieces up to each change.
+// The appendix goes into the output where its place in the work text is
+// passed, so that it is never scanned (its escaped address stays escaped).
+class Scanner
+{
+public:
+    Scanner(const QString &work, const Prefixes &prefixes, const CapturedHtml::Options &options)
+        : m_work(work)
+        , m_p(reinterpret_cast<const char16_t *>(work.utf16()))
+        , m_n(work.size())
+        , m_prefixes(prefixes)
+        , m_options(options)
+    {
+    }
+
+    // The edits, in the order of their places.
+    void AddEdit(const Edit &edit) { m_edits.append(edit); }
+
+    void Run(QString &text)
+    {
+        Output out(text, text.size() + m_n + m_n / 4);
+        m_out = &out;
+        qsizetype pos = 0;
+        while (pos < m_n) {
+            pos = m_tag == TagKind::None ? SkipText(pos) : SkipInTag(pos);
+            if (pos >= m_n)
+                break;
+            if (!m_inComment) {
+                if (const TagKind tag = TagAt(pos); tag != TagKind::None) {
+                    pos = OnTag(tag, pos);
+                    continue;
+                }
+                qsizetype end = 0;
+                if (FlashAdEnd(pos, end)) {
+                    Skip(pos, end);
+                    pos = end;
+                    continue;
+                }
+            }
+            const char16_t c = m_p[pos];
+            if (c == u'<' && Match(pos, QLatin1String("<!--")))
+                m_inComment = true;
+            else if (c == u'-' && Match(pos, QLatin1String("-->")))
+                m_inComment = false;
+            else if (c == u'"' || c == u'\'')
+                m_inQuote = !m_inQuote;
+            else if ((c == u'>' || c == u'}') && !m_inQuote)
+                m_tag = TagKind::None;
+            if (m_tag == TagKind::None || m_inComment) {
+                ++pos;
+                continue;
+            }
+            if (m_tag == TagKind::Iframe && Match(pos, QLatin1String("name"))) {
+                const qsizetype ad = HtmlText::Find(QStringView(m_work).first(qMin(m_n, pos + 4 + 25)),
+                                                    QLatin1String("google_ads_frame"), pos + 4);
+                if (ad >= 0)
+                    m_adFrame = true;
+            }
+            const AttributeKind attribute = m_importValue ? AttributeKind::Import : AttributeAt(pos);
+            if (attribute != AttributeKind::None && Counts(attribute, pos)) {
+                pos = OnAttribute(attribute, pos);
+                continue;
+            }
+            ++pos;
+        }
+        Emit(m_n);
+        for (; m_nextEdit < m_edits.size(); ++m_nextEdit)
+            m_out->Put(m_edits[m_nextEdit].text); // at the very end: nothing came after its place
+        out.Finish();
+    }
+
+private:
+    bool Match(qsizetype pos, QLatin1String word) const { return HtmlText::MatchAt(m_work, pos, word); }
+
+    // Outside a tag and a comment only a tag's start matters: the next "<",
+    // "@" or "background-image:".
+    qsizetype SkipText(qsizetype pos)
+    {
+        if (m_inComment) {
+            const qsizetype end = HtmlText::Find(m_work, QLatin1String("-->"), pos);
+            return end < 0 ? m_n : end;
+        }
+        if (m_nextBackground < pos) {
+            m_nextBackground = HtmlText::Find(m_work, QLatin1String("background-image:"), pos);
+            if (m_nextBackground < 0)
+                m_nextBackground = m_n;
+        }
+        return qMin(qMin(m_lt.Next(pos), m_at.Next(pos)), m_nextBackground);
+    }
+
+    // Within a tag only some characters can matter: those that start a tag,
+    // a comment's end, a quote, the tag's end, an attribute name or the
+    // name of an advertising frame. The others are passed in one loop.
+    qsizetype SkipInTag(qsizetype pos) const
+    {
+        static const auto matters = [] {
+            std::array<bool, 128> table{};
+            for (char c : std::string_view("<@-\"'>}hbsvunHBSVUN"))
+                table[size_t(uchar(c))] = true;
+            return table;
+        }();
+        while (pos < m_n && (m_p[pos] >= 128 || !matters[m_p[pos]]))
+            ++pos;
+        return pos;
+    }
+
+    TagKind TagAt(qsizetype pos) const
+    {
+        const char16_t c = HtmlText::LowerAscii(m_p[pos]);
+        if (c != u'<' && c != u'@' && c != u'b')
+            return TagKind::None;
+        const char16_t second = pos + 1 < m_n ? HtmlText::LowerAscii(m_p[pos + 1]) : 0;
+        // Only these can begin a tag name of the list.
+        if (second != u'i' && second != u'a' && second != u'l' && second != u'b' && second != u't' && second != u's'
+            && second != u'e' && second != u'p')
+            return TagKind::None;
+        for (const TagName &name : kTagNames) {
+            if (name.text[0].unicode() == c && name.text[1].unicode() == second && Match(pos, name.text))
+                return name.kind;
+        }
+        return TagKind::None;
+    }
+
+    AttributeKind AttributeAt(qsizetype pos) const
+    {
+        const char16_t c = HtmlText::LowerAscii(m_p[pos]);
+        if (c != u'h' && c != u'b' && c != u's' && c != u'v' && c != u'u')
+            return AttributeKind::None;
+        for (const AttributeName &name : kAttributeNames) {
+            if (name.text[0].unicode() == c && Match(pos, name.text))
+                return name.kind;
+        }
+        return AttributeKind::None;
+    }
+
+    static qsizetype NameLength(AttributeKind kind)
+    {
+        if (kind == AttributeKind::Import)
+            return 7;
+        for (const AttributeName &name : kAttributeNames) {
+            if (name.kind == kind)
+                return name.text.size();
+        }
+        return 0;
+    }
+
+    // In a "<param" tag only "value" counts, and only after "src" or
+    // "movie"; "value" counts nowhere else.
+    bool Counts(AttributeKind attribute, qsizetype pos) const
+    {
+        if (m_tag != TagKind::Param)
+            return attribute != AttributeKind::Value;
+        if (attribute != AttributeKind::Value)
+            return false;
+        const QStringView between = QStringView(m_work).first(pos);
+        return HtmlText::Find(between, QLatin1String("src"), m_tagStart) >= 0
+            || HtmlText::Find(between, QLatin1String("movie"), m_tagStart) >= 0;
+    }
+
+    qsizetype OnTag(TagKind tag, qsizetype pos)
+    {
+        m_tag = tag;
+        m_tagStart = pos;
+        m_inQuote = false;
+        m_adFrame = false;
+        NoticeIfSlow(pos);
+        if (tag == TagKind::Import && ImportValueFollows(pos)) {
+            m_importValue = true;
+            return OnAttribute(AttributeKind::Import, pos);
+        }
+        if (tag == TagKind::Script) {
+            const qsizetype end = NextOf(QLatin1String("</script>"), pos, m_nextScriptEnd);
+            if (end >= 0) {
+                Skip(pos, end + 9);
+                m_tag = TagKind::None;
+                return end + 9;
+            }
+        }
+        return pos + 1;
+    }
+
+    // "@import" with a quoted address, in a style element of the head.
+    bool ImportValueFollows(qsizetype pos)
+    {
+        const qsizetype close = m_work.indexOf(QLatin1String("</"), pos);
+        if (close < 0 || !Match(close, QLatin1String("</style>")) || pos + 8 >= m_n || m_p[pos + 7] != u' '
+            || m_p[pos + 8] != u'"')
+            return false;
+        if (m_lastHeadEnd == -2)
+            m_lastHeadEnd = HtmlText::FindLast(m_work, QLatin1String("</head>"));
+        return m_lastHeadEnd > pos;
+    }
+
+    // A Flash advertisement: "<object id=flashad" through its "</object>",
+    // when an "</embed>" comes first.
+    bool FlashAdEnd(qsizetype pos, qsizetype &end) const
+    {
+        if (m_p[pos] != u'<' || !Match(pos, QLatin1String("<object id=flashad")))
+            return false;
+        const qsizetype object = HtmlText::Find(m_work, QLatin1String("</object>"), pos);
+        const qsizetype embed = HtmlText::Find(m_work, QLatin1String("</embed>"), pos);
+        if (object < 0 || embed < 0 || embed > object)
+            return false;
+        end = object + 9;
+        return true;
+    }
+
+    // The next place of a word from pos, remembered between calls (the scan
+    // only moves forward).
+    qsizetype NextOf(QLatin1String word, qsizetype pos, qsizetype &cache) const
+    {
+        if (cache == -1 || (cache >= 0 && cache < pos))
+            cache = HtmlText::Find(m_work, word, pos);
+        if (cache < 0)
+            cache = -2; // none any more
+        return cache >= 0 ? cache : -1;
+    }
+
+    // The work text up to to goes out, with the edits at their places.
+    void Emit(qsizetype to)
+    {
+        if (m_nextEdit >= m_edits.size() || m_edits[m_nextEdit].at > to) {
+            if (to > m_mark)
+                m_out->Put(QStringView(m_work).sliced(m_mark, to - m_mark));
+            m_mark = qMax(m_mark, to);
+            return;
+        }
+        while (m_nextEdit < m_edits.size() && m_edits[m_nextEdit].at <= to) {
+            const Edit &edit = m_edits[m_nextEdit++];
+            const qsizetype at = qMax(edit.at, m_mark);
+            m_out->Put(QStringView(m_work).sliced(m_mark, at - m_mark));
+            m_out->Put(edit.text);
+            m_mark = qMin(qMax(m_mark, edit.at + edit.length), m_n);
+        }
+        if (to > m_mark)
+            m_out->Put(QStringView(m_work).sliced(m_mark, to - m_mark));
+        m_mark = qMax(m_mark, to);
+    }
+
+    // The work text up to from goes out; from to to is left out: an edit
+    // there goes with it, an insertion moves behind it.
+    void Skip(qsizetype from, qsizetype to)
+    {
+        Emit(from);
+        if (m_nextEdit >= m_edits.size() || m_edits[m_nextEdit].at >= to) {
+            m_mark = to;
+            return;
+        }
+        for (qsizetype i = m_nextEdit; i < m_edits.size() && m_edits[i].at < to; ++i)
+            m_edits[i].at = to;
+        while (m_nextEdit < m_edits.size() && m_edits[m_nextEdit].at == to && m_edits[m_nextEdit].length > 0)
+            ++m_nextEdit;
+        m_mark = to;
+    }
+
+    void NoticeIfSlow(qsizetype pos)
+    {
+        if (m_noticed || m_options.rssCapture || !m_options.elapsedMs || !m_options.waitingNotice)
+            return;
+        if (m_options.elapsedMs() <= kWaitingNoticeMs)
+            return;
+        m_noticed = true;
+        m_options.waitingNotice(pos < m_n / 2);
+    }
+
+    static bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
+
+    // Rewrites the attribute's value; the scan goes on from the value's end.
+    qsizetype OnAttribute(AttributeKind attribute, qsizetype pos)
+    {
+        const qsizetype nameEnd = pos + NameLength(attribute);
+        const qsizetype valueEnd = ValueEnd(nameEnd);
+        m_tag = TagKind::None;
+        m_importValue = false;
+        Rewrite(pos, nameEnd, valueEnd);
+        return valueEnd;
+    }
+
+    // The first end of a value from pos: ">", "}", or ")" before ";", a
+    // blank, a tab or a line break; the end of the text when there is none.
+    qsizetype ValueEnd(qsizetype pos) const
+    {
+        for (; pos < m_n; ++pos) {
+            const char16_t c = m_p[pos];
+            // ">" (3E), ")" (29) and "}" (7D): one test passes the rest.
+            if (c != u'>' && c != u')' && c != u'}')
+                continue;
+            if (c == u'>' || c == u'}')
+                return pos;
+            if (pos + 1 < m_n
+                && (m_p[pos + 1] == u';' || m_p[pos + 1] == u' ' || m_p[pos + 1] == u'\t' || m_p[pos + 1] == u'\r'
+                    || m_p[pos + 1] == u'\n'))
+                return pos;
+        }
+        return m_n;
+    }
+
+    // The first c in [from, to), to when there is none.
+    qsizetype ScanFor(char16_t c, qsizetype from, qsizetype to) const
+    {
+        const qsizetype at = HtmlText::FindChar(QStringView(m_work).first(to), c, from);
+        return at < 0 ? to : at;
+    }
+
+    // The first "=", "(" or "ort" (an import) in [from, to); -1 for none.
+    qsizetype Anchor(qsizetype from, qsizetype to, qsizetype &length) const
+    {
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = m_p[i];
+            if (c == u'=' || c == u'(') {
+                length = 1;
+                return i;
+            }
+            if (HtmlText::LowerAscii(c) == u'o' && i + 3 <= to && Match(i, QLatin1String("ort"))) {
+                length = 3;
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    qsizetype Open(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i < to; ++i) {
+            if (m_p[i] == u'=' || m_p[i] == u'(')
+                return i;
+        }
+        return -1;
+    }
+
+    bool HasRgb(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i + 4 <= to; ++i) {
+            if (HtmlText::LowerAscii(m_p[i]) == u'r' && Match(i, QLatin1String("rgb(")))
+                return true;
+        }
+        return false;
+    }
+
+    void Rewrite(qsizetype attribute, qsizetype nameEnd, qsizetype valueEnd)
+    {
+        qsizetype quote = -1;
+        for (qsizetype i = nameEnd; i < valueEnd; ++i) {
+            if (isQuote(m_p[i])) {
+                quote = i;
+                break;
+            }
+        }
+        const qsizetype partner = quote < 0 ? -1 : ScanFor(m_p[quote], quote + 1, valueEnd);
+        if (quote < 0 || partner >= valueEnd || partner == quote + 1 || Match(quote + 1, QLatin1String("data:")))
+            return;
+        if (HasRgb(attribute, quote) || (attribute > 0 && m_p[attribute - 1] == u'.'))
+            return;
+
+        qsizetype anchorLength = 0;
+        const qsizetype anchor = Anchor(attribute, valueEnd, anchorLength);
+        qsizetype start = 0;
+        qsizetype end = 0;
+        bool unquoted = false;
+        if (anchor >= 0 && quote - (anchor + anchorLength) <= 6) {
+            start = quote + 1;
+            end = partner;
+        } else {
+            const qsizetype open = Open(attribute, valueEnd);
+            if (open < 0)
+                return;
+            start = open + 1;
+            while (start < valueEnd && m_p[start] == u' ')
+                ++start;
+            if (start < valueEnd && isQuote(m_p[start])) {
+                end = start + 1;
+                while (end < valueEnd && m_p[end] != m_p[start])
+                    ++end;
+                if (end >= valueEnd)
+                    return;
+                ++start;
+            } else {
+                end = start;
+                while (end < valueEnd && m_p[end] != u' ' && m_p[end] != u')')
+                    ++end;
+                unquoted = true;
+            }
+        }
+        const Resolved resolved = resolve(QStringView(m_work).sliced(start, end - start), m_prefixes);
+        Skip(start, end);
+        if (unquoted)
+            m_out->Put(QLatin1Char('"'));
+        if (!m_adFrame)
+            EmitValue(resolved);
+        if (unquoted)
+            m_out->Put(QLatin1Char('"'));
+    }
+
+    // The new value: "&amp;" as "&", without blanks at its ends, nothing
+    // for a script's address.
+    void EmitValue(const Resolved &resolved)
+    {
+        // The common case: the pieces go out as they are (the last "." in
+        // the part that stays).
+        const QStringView first = resolved.prefix.isEmpty() ? resolved.rest : resolved.prefix;
+        const bool clean = !resolved.scheme && !resolved.ampersand && resolved.lastDot >= 0 && !first.isEmpty()
+            && !first.front().isSpace() && !resolved.rest.back().isSpace();
+        if (clean) {
+            if (!HtmlText::Contains(resolved.rest.sliced(resolved.lastDot), QLatin1String(".js"))) {
+                m_out->Put(resolved.prefix);
+                m_out->Put(resolved.rest);
+            }
+            return;
+        }
+        // "&amp;" becomes "&" on the way into the buffer.
+        m_value.truncate(0); // the capacity stays
+        for (const QStringView piece : {resolved.prefix, resolved.scheme ? QStringView(u":") : QStringView(), resolved.rest}) {
+            qsizetype from = 0;
+            for (qsizetype at = 0; at < piece.size(); ++at) {
+                if (piece[at] == QLatin1Char('&') && HtmlText::MatchAt(piece, at, QLatin1String("&amp;"))) {
+                    m_value += piece.sliced(from, at + 1 - from);
+                    from = at + 5;
+                    at += 4;
+                }
+            }
+            m_value += piece.sliced(from);
+        }
+        const QStringView value = QStringView(m_value).trimmed();
+        if (!isScriptFile(value))
+            m_out->Put(value);
+    }
+
+    const QString &m_work;
+    const char16_t *m_p;
+    const qsizetype m_n;
+    const Prefixes &m_prefixes;
+    const CapturedHtml::Options &m_options;
+    Output *m_out = nullptr;
+    qsizetype m_mark = 0;
+    QList<Edit> m_edits;
+    qsizetype m_nextEdit = 0;
+    QString m_value;
+    TagKind m_tag = TagKind::None;
+    qsizetype m_tagStart = 0;
+    bool m_inComment = false;
+    bool m_inQuote = false;
+    bool m_adFrame = false;
+    bool m_importValue = false;
+    bool m_noticed = false;
+    qsizetype m_lastHeadEnd = -2; // -2: not looked for yet
+    qsizetype m_nextBackground = -1;
+    mutable qsizetype m_nextScriptEnd = -1;
+
+    // The next place of one character, kept while the scan moves on.
+    class NextChar
+    {
+    public:
+        NextChar(const QString &text, char16_t c) : m_text(text), m_c(c) {}
+        qsizetype Next(qsizetype pos)
+        {
+            if (m_next < pos) {
+                m_next = HtmlText::FindChar(m_text, m_c, pos);
+                if (m_next < 0)
+                    m_next = m_text.size();
+            }
+            return m_next;
+        }
+
+    private:
+        const QString &m_text;
+        const char16_t m_c;
+        qsizetype m_next = -1;
+    };
+    NextChar m_lt{m_work, u'<'};
+    NextChar m_at{m_work, u'@'};
+};
+
+} // namespace
+
+QString CapturedHtml::RawTitle(const QString &html, bool rssCapture)
+{
+    const qsizetype open = HtmlText::Find(html, QLatin1String("<title>"));
+    const qsizetype close = open < 0 ? -1 : HtmlText::Find(html, QLatin1String("</title>"), open);
+    QString title = close < 0 ? QString() : html.mid(open + 7, close - open - 7);
+    if (!rssCapture && !title.isEmpty())
+        return title;
+    const qsizetype tag = HtmlText::Find(html, QLatin1String("<title"));
+    const qsizetype gt = tag < 0 ? -1 : html.indexOf(QLatin1Char('>'), tag);
+    const qsizetype end = gt < 0 ? -1 : HtmlText::Find(html, QLatin1String("</title>"), gt);
+    return end < 0 ? title : html.mid(gt + 1, end - gt - 1);
+}
+
+CapturedHtml::Result CapturedHtml::FixCapturedHtml(const QString &html, const Options &options)
+{
+    const QString &work = html;
+    Edit baseTag;
+    const QString baseAddress = commentBaseTag(work, baseTag);
+
+    Result result;
+    result.title = trimTitle(HtmlText::DecodeReferences(RawTitle(work, options.rssCapture)));
+    const Prefixes prefixes = makePrefixes(baseAddress.isEmpty() ? options.pageAddress : baseAddress);
+    Scanner scanner(work, prefixes, options);
+    if (baseTag.length > 0)
+        scanner.AddEdit(baseTag);
+    if (options.appendix) {
+        if (result.title.isEmpty())
+            result.title = trimTitle(options.fetchedTitle);
+        // Before the last "</body>", when no "</head>" comes after it.
+        const qsizetype body = HtmlText::FindLast(work, QLatin1String("</body>"));
+        if (body >= 0 && HtmlText::Find(work, QLatin1String("</head>"), body) < 0)
+            scanner.AddEdit({body, 0, buildAppendix(result.title, options.dateText, options.pageAddress)});
+    }
+    QString out = savedFromMark(options.pageAddress);
+    scanner.Run(out);
+    ActiveContent::Strip(out);
+    result.page = std::move(out);
+    return result;
+}

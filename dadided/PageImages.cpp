@@ -1,0 +1,266 @@
+#include "dadided/PageImages.h"
+
+#include "dadided/CMultiLangageControl.h"
+#include "dadided/CaptureFile.h"
+#include "dadided/HtmlText.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace {
+
+const QString kOutsideProgram = QStringLiteral("Vopa_ZuraROriz");
+constexpr int kBase64Line = 76;
+constexpr int kQuotedLine = 75;
+
+// The src value of each img tag, as it is written.
+QStringList imgSources(const QString &page)
+{
+    QStringList sources;
+    const QString lower = HtmlText::AsciiLower(page);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype tag = lower.indexOf(QLatin1String("<img"), from);
+        if (tag < 0)
+            break;
+        const qsizetype close = lower.indexOf(QLatin1Char('>'), tag);
+        if (close < 0)
+            break;
+        from = close;
+        qsizetype src = lower.indexOf(QLatin1String("src"), tag);
+        if (src < 0 || src > close)
+            continue;
+        src = lower.indexOf(QLatin1Char('='), src);
+        if (src < 0 || src > close)
+            continue;
+        qsizetype start = src + 1;
+        while (start < close && lower[start] == QLatin1Char(' '))
+            ++start;
+        const QChar quote = lower[start];
+        if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
+            continue;
+        const qsizetype end = lower.indexOf(quote, start + 1);
+        if (end > start && end < close)
+            sources.append(page.mid(start + 1, end - start - 1));
+    }
+    return sources;
+}
+
+QByteArray quotedPrintable(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    int column = 0;
+    const auto put = [&](const QByteArray &piece) {
+        if (column + piece.size() > kQuotedLine) {
+            out += "=\r\n";
+            column = 0;
+        }
+        out += piece;
+        column += int(piece.size());
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = uchar(bytes[i]);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            out += "\r\n";
+            column = 0;
+            ++i;
+            continue;
+        }
+        const bool plain = (c >= 33 && c <= 126 && c != '=') || (c == ' ' && i + 1 < bytes.size()
+                                                                   && bytes[i + 1] != '\r' && bytes[i + 1] != '\n');
+        put(plain ? QByteArray(1, char(c)) : QByteArray("=") + QByteArray::number(c, 16).toUpper().rightJustified(2, '0'));
+    }
+    return out;
+}
+
+QByteArray base64Lines(const QByteArray &bytes)
+{
+    const QByteArray encoded = bytes.toBase64();
+    QByteArray out;
+    out.reserve(encoded.size() + encoded.size() / kBase64Line * 2 + 2);
+    for (qsizetype i = 0; i < encoded.size(); i += kBase64Line)
+        out += encoded.mid(i, kBase64Line) + "\r\n";
+    return out;
+}
+
+// A header value without line breaks, so that no header can be added.
+QByteArray headerValue(const QString &text)
+{
+    QByteArray value = text.toUtf8();
+    value.replace('\r', ' ');
+    value.replace('\n', ' ');
+    return value;
+}
+
+// The name an image is kept under: the last part of its address's path,
+// with an extension of its type where it has none.
+void imageName(const QString &address, const QByteArray &contentType, QString &stem, QString &extension)
+{
+    QString name = QUrl(address).fileName(QUrl::FullyDecoded);
+    CaptureFile::MakeSafeFileName(name, QStringLiteral("utf-8"));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    stem = dot > 0 ? name.left(dot) : name;
+    extension = dot > 0 ? name.mid(dot) : QString();
+    if (stem.isEmpty())
+        stem = QStringLiteral("image");
+    if (extension.isEmpty()) {
+        const QMimeType type = QMimeDatabase().mimeTypeForName(QString::fromLatin1(contentType).section(QLatin1Char(';'), 0, 0).trimmed());
+        extension = type.isValid() && !type.preferredSuffix().isEmpty() ? QLatin1Char('.') + type.preferredSuffix()
+                                                                        : QStringLiteral(".img");
+    }
+}
+
+} // namespace
+
+PageImages::PageImages(PageFetcher &fetcher, QObject *parent) : QObject(parent), m_fetcher(fetcher)
+{
+    connect(&m_fetcher, &PageFetcher::fetched, this, &PageImages::OnFetched);
+}
+
+QStringList PageImages::ImageAddresses(const QString &page)
+{
+    QStringList addresses;
+    for (const QString &source : imgSources(page)) {
+        const QString address = HtmlText::DecodeReferences(source).trimmed();
+        if (PageFetcher::IsFetchable(QUrl(address)) && !addresses.contains(source))
+            addresses.append(source);
+        if (addresses.size() >= kMaxImages)
+            break;
+    }
+    return addresses;
+}
+
+QString PageImages::Rewrite(const QString &page, const QMap<QString, QString> &values)
+{
+    QString out = page;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        for (const char *quote : {"\"", "'"}) {
+            const QString q = QLatin1String(quote);
+            out.replace(QLatin1Char('=') + q + it.key() + q, QLatin1Char('=') + q + it.value() + q);
+        }
+    }
+    return out;
+}
+
+QByteArray PageImages::BuildArchive(const QByteArray &page, const QString &charset, const QString &address,
+                                    const QList<Part> &images)
+{
+    const QByteArray boundary = "----=_NextPart_Vopa_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    QByteArray out;
+    out += "From: <Saved by Vopa>\r\n";
+    out += "Date: " + QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    out += "MIME-Version: 1.0\r\n";
+    out += "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" + boundary + "\"\r\n\r\n";
+    out += "This is a multi-part message in MIME format.\r\n\r\n";
+    out += "--" + boundary + "\r\n";
+    out += "Content-Type: text/html;\r\n\tcharset=\"" + headerValue(charset) + "\"\r\n";
+    out += "Content-Transfer-Encoding: quoted-printable\r\n";
+    if (!address.isEmpty())
+        out += "Content-Location: " + headerValue(address) + "\r\n";
+    out += "\r\n" + quotedPrintable(page) + "\r\n\r\n";
+    for (const Part &image : images) {
+        out += "--" + boundary + "\r\n";
+        out += "Content-Type: " + headerValue(QString::fromLatin1(image.contentType)) + "\r\n";
+        out += "Content-Transfer-Encoding: base64\r\n";
+        out += "Content-Location: " + headerValue(image.address) + "\r\n\r\n";
+        out += base64Lines(image.bytes) + "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+
+void PageImages::Start(const PageImagesJob &job)
+{
+    auto running = std::make_shared<Job>();
+    running->job = job;
+    for (const QString &source : ImageAddresses(job.page)) {
+        const QUrl url(HtmlText::DecodeReferences(source).trimmed());
+        if (const int id = m_fetcher.Fetch(url, kMaxImageBytes, false, kTimeoutMs))
+            running->pending.insert(id, source);
+    }
+    m_jobs.append(running);
+    if (running->pending.isEmpty())
+        Finish(running);
+}
+
+void PageImages::OnFetched(const PageFetcher::Reply &reply)
+{
+    for (const std::shared_ptr<Job> &job : std::as_const(m_jobs)) {
+        const auto found = job->pending.constFind(reply.id);
+        if (found == job->pending.cend())
+            continue;
+        // Only pictures are kept; anything else the server gave goes.
+        if (reply.ok && reply.contentType.trimmed().toLower().startsWith("image/"))
+            job->images.append({*found, reply.contentType, reply.body});
+        job->pending.erase(found);
+        if (job->pending.isEmpty())
+            Finish(job);
+        return;
+    }
+}
+
+void PageImages::Finish(std::shared_ptr<Job> job)
+{
+    m_jobs.removeOne(job);
+    if (job->job.archive)
+        KeepInArchive(*job);
+    else
+        KeepInFolder(*job);
+    emit finished(job->job.path);
+}
+
+void PageImages::Replace(const PageImagesJob &job, const QByteArray &bytes)
+{
+    // Never over what the user (or anyone) wrote into the file since.
+    QFile file(job.path);
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != job.written)
+        return;
+    file.close();
+    AtomicFile::write(job.path, bytes);
+}
+
+void PageImages::KeepInFolder(const Job &job)
+{
+    const QFileInfo page(job.job.path);
+    const QString folderName = page.completeBaseName() + QStringLiteral(".files");
+    const QString folder = page.dir().filePath(folderName);
+    QMap<QString, QString> values;
+    for (const Part &image : job.images) {
+        if (!QDir().mkpath(folder))
+            break;
+        QString stem;
+        QString extension;
+        imageName(HtmlText::DecodeReferences(image.address), image.contentType, stem, extension);
+        QString path;
+        if (!CaptureFile::Write(folder, stem, extension, image.bytes, path))
+            continue;
+        values.insert(image.address, QString::fromUtf8(QUrl::toPercentEncoding(folderName) + '/'
+                                                       + QUrl::toPercentEncoding(QFileInfo(path).fileName())));
+    }
+    if (!values.isEmpty()) {
+        CMultiLangageControl converter;
+        QByteArray bytes;
+        converter.ConvertToCharset(job.job.charset, Rewrite(job.job.page, values), bytes);
+        Replace(job.job, bytes);
+    }
+    const QString outside = ProgramPath(kOutsideProgram);
+    if (QFileInfo(outside).isExecutable())
+        QProcess::startDetached(outside, {QStringLiteral("/path=") + folder, QStringLiteral("/url=") + job.job.address});
+}
+
+void PageImages::KeepInArchive(const Job &job)
+{
+    QList<Part> images = job.images;
+    for (Part &image : images)
+        image.address = HtmlText::DecodeReferences(image.address);
+    Replace(job.job, BuildArchive(job.job.written, job.job.charset, job.job.address, images));
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/net/PageFetcher.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A page that was just saved, for its image step.
+struct PageImagesJob
+{
+    QString path;       // the saved file
+    QString page;       // its text
+    QString charset;    // the code it was written in
+    QString address;    // the page's address
+    bool archive = false; // a web archive (".mht") rather than a page with a ".files" folder
+    QByteArray written; // the bytes written, to tell whether the file changed since
+};
+
+// The image step after a page is saved: its images (the http and https
+// addresses of its img tags) are fetched and kept, either in the folder
+// "<name>.files" beside the page, whose img tags then name them there, or
+// with the page in a web archive (multipart/related, as MHT files are). The
+// saved file is rewritten only while it is still as it was written; an
+// image that cannot be had keeps its address. The outside program
+// "Vopa_ZuraROriz" is then told the folder and the address, when it exists.
+class PageImages : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxImages = 100;
+    static constexpr qint64 kMaxImageBytes = 16LL * 1024 * 1024;
+    static constexpr int kTimeoutMs = 30000;
+
+    explicit PageImages(PageFetcher &fetcher, QObject *parent = nullptr);
+
+    void Start(const PageImagesJob &job);
+    bool IsBusy() const { return !m_jobs.isEmpty(); }
+
+    // The addresses of the page's images, each once, in order.
+    static QStringList ImageAddresses(const QString &page);
+    // The page with every attribute value that is one of the addresses
+    // replaced by its new value.
+    static QString Rewrite(const QString &page, const QMap<QString, QString> &values);
+
+    struct Part
+    {
+        QString address;
+        QByteArray contentType;
+        QByteArray bytes;
+    };
+    // A web archive of the page's bytes and its images.
+    static QByteArray BuildArchive(const QByteArray &page, const QString &charset, const QString &address,
+                                   const QList<Part> &images);
+
+signals:
+    // The step of a page ended (also when nothing was fetched).
+    void finished(const QString &path);
+
+private:
+    struct Job
+    {
+        PageImagesJob job;
+        QMap<int, QString> pending; // fetch id -> address
+        QList<Part> images;
+    };
+
+    void OnFetched(const PageFetcher::Reply &reply);
+    // By value: the job leaves the list it may be referred from.
+    void Finish(std::shared_ptr<Job> job);
+    void KeepInFolder(const Job &job);
+    void KeepInArchive(const Job &job);
+    void Replace(const PageImagesJob &job, const QByteArray &bytes);
+
+    PageFetcher &m_fetcher;
+    QList<std::shared_ptr<Job>> m_jobs;
+};

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "dadided/CMultiLangageControl.h"
+#include "dadided/CaptureHost.h"
+#include "dadided/CaptureSaver.h"
+#include "dadided/CaptureSequence.h"
+#include "dadided/CaptureState.h"
+#include "dadided/PageCharset.h"
+#include "platform/net/PageFetcher.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class BrowserLog;
+class CaptureClock;
+class CaptureDesktop;
+class CMainWnd;
+class DroppedData;
+class FixedPhrases;
+class PageImages;
+
+// The capture work of the station window: the clipboard capture of a
+// selection, a timer state machine (the source window brought to the
+// front, Ctrl+A and Ctrl+C typed into it, the clipboard's change awaited,
+// time-outs, the box choice, the reading, the page's head fetched, the
+// save, the notice), and the road of every other capture to its part:
+// drops and images (DroppedData), browser logs (BrowserLog), fixed phrases
+// and free text (FixedPhrases). Its clock and its desktop are given, so that
+// tests can run it without an X server and without waiting.
+class StationCapture : public QObject, public CaptureSequence, public CaptureHost
+{
+    Q_OBJECT
+
+public:
+    // Timers of the station window.
+    enum Timer : int {
+        kTimeout = 1,        // the clipboard did not change in time
+        kCaptureMode = 10,   // 10 + mode: a capture message's capture starts
+        kCopyKeys = 20,      // 20 + Ctrl+A: the copy keys are typed
+        kImageAddress = 30,  // an image address waits for its box
+        kChooseBox = 40,     // the box chooser opens
+        kDailyUpdate = 99,   // the daily start of the update tool
+    };
+    static constexpr int kTimeoutMs = 700;
+    static constexpr int kCaptureModeMs = 200;
+    static constexpr int kCopyKeysMs = 100;
+    static constexpr int kChooseBoxMs = 100;
+    static constexpr int kDailyUpdateMs = 60000;
+    // The fixed box: a box choice made by the settings.
+    static constexpr WPARAM kFixedBox = 4649;
+
+    // The page head: the start of a page, enough for its head.
+    static constexpr qint64 kPageHeadBytes = 256 * 1024;
+    static constexpr int kPageHeadTimeoutMs = 8000;
+
+    StationCapture(CMainWnd &station, std::unique_ptr<CaptureClock> clock, std::unique_ptr<CaptureDesktop> desktop);
+    ~StationCapture() override;
+
+    // CaptureSequence
+    void StartOneShot(const DadidedCommandLine &command) override;
+    void OnCommand(int command) override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data) override;
+
+    // CaptureHost: the notices go through the station window.
+    void ShowNotice(bool success, const QString &text = {}, const QString &detail = {},
+                    const QString &path = {}) override;
+    void ShowMessage(int stringId) override;
+    QString SourceTitle() override;
+    QDateTime Now() override;
+    void PostRecentChanged() override;
+    void StartPageImages(const PageImagesJob &job) override;
+
+    // StartClipboardCapture: one capture of the selection of the capture
+    // source (fromForeground: of the window in front).
+    void StartClipboardCapture(bool ctrlA, int kind, bool fromForeground);
+    // ChooseTargetBox: the fixed box, or the box chooser after a moment;
+    // the answer comes back as message (1 or 4649, box).
+    void ChooseTargetBox(UINT message);
+    // The head of a page (its address, empty or refused: a failed lookup).
+    struct PageHead
+    {
+        PageCharset::Lookup lookup;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    // ReadClipboard: the text and the "HTML Format" of the clipboard, the
+    // page's charset declaration put in once its head is fetched; done gets
+    // both and the head.
+    void ReadClipboard(std::function<void(const QString &text, const QString &html, const PageHead &head)> done);
+
+    void FetchPageHead(const QString &address, std::function<void(const PageHead &)> done);
+    // Any fetch of the capture work; false when the address is refused.
+    bool Fetch(const QUrl &url, qint64 maxBytes, bool keepStart, int timeoutMs,
+               std::function<void(const PageFetcher::Reply &)> done);
+    // A save that waits for a fetch: no clipboard capture starts meanwhile,
+    // and a one-shot window stays.
+    void BeginSave() { ++m_nBusy; }
+    void EndSave();
+    // The title of the page fetched, when the source is Firefox (its copies
+    // carry none); empty otherwise.
+    QString FetchedTitle(const PageHead &head, const QString &address);
+
+    CaptureState &State() { return m_state; }
+    CaptureSaver &Saver() { return m_saver; }
+    CaptureDesktop &Desktop() { return *m_desktop; }
+    CaptureClock &Clock() { return *m_clock; }
+    CMultiLangageControl &Converter() { return m_converter; }
+    CMainWnd &Station() { return m_station; }
+    FixedPhrases &Phrases() { return *m_phrases; }
+    bool IsBusy() const { return m_nBusy > 0; }
+
+    // A one-shot window goes once its capture, and the image step of its
+    // page, are over.
+    void EndOneShot();
+
+    // Sets the Firefox marks from the window in front.
+    void NoteFirefox();
+
+private:
+    void OnTimer(int id);
+    void OnClipboardChanged();
+    void OnCaptureReady(WPARAM wParam, LPARAM lParam);
+    void SaveClipboard(bool chooseFolder, int box);
+    void SendCopyKeys(bool selectAll);
+    void FailCapture(const QString &text);
+    void DailyUpdate();
+    void OnFetched(const PageFetcher::Reply &reply);
+
+    CMainWnd &m_station;
+    std::unique_ptr<CaptureClock> m_clock;
+    std::unique_ptr<CaptureDesktop> m_desktop;
+    CaptureState m_state;
+    CMultiLangageControl m_converter;
+    CaptureSaver m_saver;
+    PageFetcher m_fetcher;
+    std::unique_ptr<PageImages> m_images;
+    std::unique_ptr<DroppedData> m_drops;
+    std::unique_ptr<BrowserLog> m_log;
+    std::unique_ptr<FixedPhrases> m_phrases;
+    QHash<int, std::function<void(const PageFetcher::Reply &)>> m_fetches;
+    QString m_strCheckDate;
+    int m_nBusy = 0;
+    bool m_bEnding = false;
+};

@@ -1,0 +1,170 @@
+#include "common/Names.h"
+#include "dadided/CDropDlg.h"
+#include "dadided/CMessageBox.h"
+#include "dadided/DropBlocks.h"
+#include "platform/VopaSet.h"
+#include "platform/ipc/NamedBlock.h"
+#include "tests/dadided/StationFixture.h"
+#include "tests/support/TestWait.h"
+
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+class CDropDlgTest : public BoxListFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoxListFixture::SetUp();
+        NamedBlock::writeWindowId(VopaNames::kDadidedMap, station.id());
+        for (const QString &block : {VopaNames::kDropDataFile, VopaNames::kDropDataText,
+                                     VopaNames::kUnicodeDropDataText, VopaNames::kDropDataHtml,
+                                     VopaNames::kDadidedMessage})
+            NamedBlock::remove(block);
+    }
+    void TearDown() override
+    {
+        NamedBlock::remove(VopaNames::kDadidedMap);
+        VopaSet::instance().removeValue("Setting", "TrayNum");
+        VopaSet::instance().removeValue("Setting", "HTMLSave");
+        BoxListFixture::TearDown();
+    }
+
+    void writeManyBoxes(int count)
+    {
+        QList<Box> boxes;
+        for (int i = 0; i < count; ++i)
+            boxes.append({QStringLiteral("箱%1").arg(i), 100 + i});
+        writeBoxes(boxes);
+    }
+
+    QList<MessageRecorder::Message> messages()
+    {
+        WaitUntil([this] { return !station.recorder.messages.isEmpty(); }, 2000);
+        QCoreApplication::processEvents();
+        return station.recorder.messages;
+    }
+
+    FakeWindow station{QString(), VopaNames::kDadidedTitle};
+};
+
+} // namespace
+
+TEST_F(CDropDlgTest, TheColumnShowsAtMostTheRowLimitAndScrolls)
+{
+    writeManyBoxes(10);
+    CDropDlg drop;
+    ASSERT_TRUE(drop.Create());
+    // The window registered with the station.
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(station.recorder.messages[0].message, WM_VOPA_DROPWINDOW);
+    EXPECT_EQ(station.recorder.messages[0].wParam, 3u);
+    EXPECT_EQ(WindowId(station.recorder.messages[0].lParam), drop.windowId());
+
+    EXPECT_EQ(drop.size(), QSize(70, 334));
+    drop.show();
+    drop.repaint();
+    EXPECT_EQ(drop.FirstShown(), 0);
+    EXPECT_EQ(drop.LastShown(), 6);
+    drop.SelectRow(2);
+    EXPECT_EQ(drop.DropBox(), 2);
+    drop.SelectRow(-200);
+    EXPECT_EQ(drop.FirstShown(), 1);
+    EXPECT_EQ(drop.HoveredRow(), -1);
+    EXPECT_EQ(drop.RowFromPoint(QPoint(10, 17 + 50 * 2 + 5)), 3);
+    for (int i = 0; i < 10; ++i)
+        drop.SelectRow(-200);
+    EXPECT_EQ(drop.LastShown(), 10);
+    drop.SelectRow(-100);
+    EXPECT_EQ(drop.FirstShown(), 3);
+
+    writeManyBoxes(3);
+    CDropDlg small;
+    small.Create();
+    EXPECT_EQ(small.size(), QSize(70, 184));
+}
+
+TEST_F(CDropDlgTest, DroppedFilesAreHandedOverWholeAndRefusedOnesTold)
+{
+    writeManyBoxes(3);
+    QTemporaryDir dir;
+    const QString good = dir.filePath("a;b c.txt");
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    QFile empty(dir.filePath("empty.txt"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(good), QUrl::fromLocalFile(empty.fileName()), QUrl::fromLocalFile(dir.path())});
+    ASSERT_TRUE(CDropTarget::HandOver(mime, 1, QPoint()));
+    messages();
+    WaitUntil([this] { return station.recorder.messages.size() >= 2; }, 2000);
+    ASSERT_GE(station.recorder.messages.size(), 2);
+    EXPECT_EQ(station.recorder.messages[0].wParam, 4u);
+    EXPECT_EQ(station.recorder.messages[0].lParam, 1);
+    EXPECT_EQ(station.recorder.messages[1].message, WM_VOPA_DROPDATA);
+    EXPECT_EQ(station.recorder.messages[1].lParam, 1);
+    EXPECT_EQ(DropBlocks::DecodeFiles(NamedBlock::read(VopaNames::kDropDataFile).value_or(QByteArray())),
+              QStringList{good});
+    // The refused ones were told (the folder and the empty file).
+    const std::optional<QByteArray> notice = NamedBlock::read(VopaNames::kDadidedMessage);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(NOTICEDATA::Decode(*notice).text, QStringLiteral("取り込みを中断しました。"));
+}
+
+TEST_F(CDropDlgTest, DroppedTextAndHtmlGoInTheirBlocks)
+{
+    writeManyBoxes(3);
+    QMimeData mime;
+    mime.setText(QStringLiteral("選択 😀"));
+    mime.setHtml(QStringLiteral("<b>選択 😀</b>"));
+    mime.setData(QStringLiteral("text/x-moz-url-priv"), "https://h.example/p.html");
+    ASSERT_TRUE(CDropTarget::HandOver(mime, 0, QPoint()));
+    WaitUntil([this] { return station.recorder.messages.size() >= 2; }, 2000);
+    ASSERT_GE(station.recorder.messages.size(), 2);
+    EXPECT_EQ(station.recorder.messages[1].wParam, 1u);
+    EXPECT_EQ(station.recorder.messages[1].lParam, 2);
+    EXPECT_EQ(DropBlocks::DecodeUtf16(NamedBlock::read(VopaNames::kUnicodeDropDataText).value_or(QByteArray())),
+              QStringLiteral("選択 😀\r\nSourceURL:https://h.example/p.html"));
+    EXPECT_FALSE(NamedBlock::exists(VopaNames::kDropDataText));
+    const QByteArray html = NamedBlock::read(VopaNames::kDropDataHtml).value_or(QByteArray());
+    EXPECT_TRUE(html.startsWith("Version:0.9\r\nStartHTML:"));
+    EXPECT_TRUE(html.contains("SourceURL:https://h.example/p.html\r\n<html><body>"));
+    EXPECT_EQ(__GetProfileInt("Setting", "HTMLSave", 0), 1);
+}
+
+TEST_F(CDropDlgTest, ADropWithoutTheStationIsToldAndWritesNothing)
+{
+    NamedBlock::remove(VopaNames::kDadidedMap);
+    QMimeData mime;
+    mime.setText(QStringLiteral("lost?"));
+    EXPECT_FALSE(CDropTarget::HandOver(mime, 0, QPoint()));
+    EXPECT_FALSE(NamedBlock::exists(VopaNames::kDropDataText));
+    const std::optional<QByteArray> notice = NamedBlock::read(VopaNames::kDadidedMessage);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(NOTICEDATA::Decode(*notice).text, QStringLiteral("取り込みに失敗しました。\r\nVopa 常駐が動いていません。"));
+    EXPECT_EQ(NOTICEDATA::Decode(*notice).success, 0);
+}
+
+TEST_F(CDropDlgTest, TheStationClosesItUnlessADragIsOverIt)
+{
+    writeManyBoxes(3);
+    CDropDlg drop;
+    drop.Create();
+    drop.show();
+    bool closed = false;
+    QObject::connect(&drop, &CDropDlg::dropClosed, [&closed] { closed = true; });
+    drop.OnDropWindow(2, 0);
+    EXPECT_TRUE(drop.IsMoveMode());
+    drop.OnDropWindow(10, 1);
+    EXPECT_TRUE(drop.IsRejected());
+    drop.OnDropWindow(9, 0);
+    EXPECT_TRUE(WaitUntil([&closed] { return closed; }, 5000));
+}

@@ -1,0 +1,111 @@
+#include "tests/dadided/StationProcessFixture.h"
+#include "tests/support/TestChild.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+// A program of the test's own on the X server: a window holding a
+// selection, which it puts on the clipboard on Ctrl+C as a browser does:
+// text, HTML and the address of the page.
+VOPA_TEST_CHILD(selectionWindow)
+{
+    class SelectionWindow : public QLabel
+    {
+    public:
+        SelectionWindow() : QLabel(QStringLiteral("選んだ文章です。")) { setFocusPolicy(Qt::StrongFocus); }
+
+    protected:
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            if (event->key() != Qt::Key_C || !(event->modifiers() & Qt::ControlModifier))
+                return;
+            auto *mime = new QMimeData;
+            mime->setText(QStringLiteral("選んだ文章です。\n二行目"));
+            mime->setHtml(QStringLiteral("<p>選んだ<b>文章</b>です。<a href=\"next.html\">次</a></p>"));
+            mime->setData(QStringLiteral("text/x-moz-url-priv"), "http://127.0.0.1:1/dir/page.html");
+            QApplication::clipboard()->setMimeData(mime);
+        }
+    };
+    SelectionWindow window;
+    window.setWindowTitle(QStringLiteral("Selection - Helper"));
+    window.resize(300, 120);
+    window.show();
+    return QApplication::exec();
+}
+
+namespace {
+
+class CaptureEndToEndTest : public StationProcessFixture
+{
+protected:
+    void SetUp() override
+    {
+        StationProcessFixture::SetUp();
+        if (IsSkipped())
+            return;
+        VopaSet &settings = VopaSet::instance();
+        settings.writeInt("Setting", "FixTray", 1);
+        settings.writeInt("Setting", "GetTray", 1000);
+        settings.removeValue("Setting", "GetApd");
+    }
+
+    void TearDown() override
+    {
+        if (m_helper && m_helper->state() != QProcess::NotRunning) {
+            m_helper->kill();
+            m_helper->waitForFinished(5000);
+        }
+        StationProcessFixture::TearDown();
+    }
+
+    QStringList papers() const { return QDir(folderOf("標準")).entryList(QDir::Files, QDir::Name); }
+
+    std::unique_ptr<QProcess> m_helper;
+};
+
+} // namespace
+
+TEST_F(CaptureEndToEndTest, TheCaptureKeyMakesAPaperOfTheSelectionInTheTargetBox)
+{
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+
+    QProcessEnvironment helper = m_x.environment();
+    helper.insert(QStringLiteral("VOPA_TEST_DISPLAY"), m_x.display());
+    m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), {}, helper));
+    const QStringList focus{"search", "--onlyvisible", "--name", "^Selection - Helper$", "windowfocus", "--sync", "%1"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs)) << m_helper->readAll().toStdString();
+
+    // Capture the selection (Ctrl+Shift+G): the station types Ctrl+C into
+    // the window in front and saves what the clipboard then holds.
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !papers().isEmpty(); }, kStartMs));
+    ASSERT_EQ(papers(), QStringList{"選んだ文章です。.html"});
+
+    QFile file(folderOf("標準") + "/選んだ文章です。.html");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString page = QString::fromUtf8(bytes);
+    EXPECT_EQ(page.toUtf8(), bytes); // UTF-8 throughout
+    EXPECT_TRUE(page.startsWith(QLatin1String("<!-- saved from url=(0032)http://127.0.0.1:1/dir/page.html -->\r\n<html>")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QLatin1String("charset=utf-8")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<p>選んだ<b>文章</b>です。<a href=\"http://127.0.0.1:1/dir/next.html\">次</a></p>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("URL:<A HREF=\"http://127.0.0.1:1/dir/page.html\" TARGET=\"_blank\">")));
+    EXPECT_TRUE(page.contains(QLatin1String("DATE:")));
+    // The recent papers follow the file.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return VopaSet::instance().getString("Recent", "0") == QStringLiteral("選んだ文章です。.html"); }, kStartMs));
+    stop(station, dadided);
+}

@@ -1,0 +1,220 @@
+#include "dadided/CFolderSet.h"
+#include "dadided/CMultiLangageControl.h"
+#include "dadided/CaptureFile.h"
+#include "dadided/CaptureSaver.h"
+#include "dadided/CaptureState.h"
+#include "platform/VopaSet.h"
+#include "tests/dadided/BoxListFixture.h"
+#include "tests/dadided/CaptureTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class CaptureSaverTest : public BoxListFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoxListFixture::SetUp();
+        writeBoxes({{"標準", 1000}, {"仕事", 7}});
+        boxes.LoadTrayList();
+        ASSERT_TRUE(boxes.GetSaveFolder(0));
+        for (const char *key : {"DefaultCharset", "SavedText", "SavedHtmlMht", "GetApd", "CaptureCount", "ImgAbs"})
+            VopaSet::instance().removeValue("Setting", key);
+        VopaSet::instance().removeValue("Option", "IncTitle");
+        VopaSet::instance().removeSection("Recent");
+    }
+
+    QStringList files() const { return QDir(folderOf("標準")).entryList(QDir::Files, QDir::Name); }
+    QByteArray file(const QString &name) const { return readFile(folderOf("標準") + "/" + name); }
+
+    Dadided::CFolderSet boxes;
+    CMultiLangageControl converter;
+    FakeCaptureHost host;
+    CaptureState state;
+    CaptureSaver saver{boxes, converter, host, state};
+};
+
+} // namespace
+
+TEST(CaptureFileTest, SafeFileNames)
+{
+    const struct {
+        const char *title;
+        const char *charset;
+        const char *expected;
+    } cases[] = {
+        {"a/b:c\"d", "utf-8", "a／b：c”d"},
+        {"a/b:c\"d", "iso-8859-1", "a_b_c_d"},
+        {"x\\y*z?<>|%", "shift_jis", "x￥y＊z？＜＞｜％"},
+        {"tab\there\r\nline", "utf-8", "tab    hereline"},
+        {"ends in blanks  ", "utf-8", "ends in blanks"},
+        {"name  .ext  ", "utf-8", "name.ext  "},
+        {"   ", "utf-8", " "},
+        {".hidden", "utf-8", "．hidden"},
+    };
+    for (const auto &c : cases) {
+        QString title = QString::fromUtf8(c.title);
+        CaptureFile::MakeSafeFileName(title, QString::fromUtf8(c.charset));
+        EXPECT_EQ(title, QString::fromUtf8(c.expected)) << c.title;
+    }
+}
+
+TEST(CaptureFileTest, CaptureTitles)
+{
+    EXPECT_EQ(CaptureFile::MakeCaptureTitle("Hello! #1 more", 45), QStringLiteral("Hello！ ＃1 more"));
+    // Near the end a mark ends the title.
+    EXPECT_EQ(CaptureFile::MakeCaptureTitle("abcdefgh!", 10), QStringLiteral("abcdefgh"));
+    EXPECT_EQ(CaptureFile::MakeCaptureTitle("abc", 0), QString());
+    EXPECT_EQ(CaptureFile::UntitledName(QDateTime(QDate(2024, 5, 1), QTime(13, 45, 1))),
+              QStringLiteral("(無題_24年05月01日_134501)"));
+}
+
+TEST(CaptureFileTest, TitlesAreCutToTheFolderAndTheNameLimit)
+{
+    QString title(300, QLatin1Char('a'));
+    ASSERT_TRUE(CaptureFile::FitTitle(title, QString(100, 'f'), ".html"));
+    EXPECT_EQ(title.size(), 149);
+    QString wide(200, QChar(0x3042)); // three bytes each
+    ASSERT_TRUE(CaptureFile::FitTitle(wide, "/box", ".txt"));
+    EXPECT_LE(wide.toUtf8().size() + 4 + 7, 255);
+    // A folder that leaves no room refuses, never a negative length.
+    QString none = QStringLiteral("x");
+    EXPECT_FALSE(CaptureFile::FitTitle(none, QString(255, 'f'), ".txt"));
+}
+
+TEST_F(CaptureSaverTest, TextCapturesAreNamedFromTheirFirstLineAndNumbered)
+{
+    host.sourceTitle = QStringLiteral("メモ - Editor");
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("  見出し。です。\r\n本文の行"), {}, 0));
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("見出し。です。\r\n別の本文"), {}, 0));
+    EXPECT_EQ(files(), (QStringList{"見出し。です。 (2).txt", "見出し。です。.txt"}));
+    // The title line left the body; the appendix names the source window.
+    EXPECT_EQ(QString::fromUtf8(file("見出し。です。.txt")),
+              QStringLiteral("本文の行\r\n\r\n\r\nTITLE:メモ - Editor\r\nDATE:2024年5月1日（水）\r\n"));
+    ASSERT_EQ(host.notices.size(), 2);
+    EXPECT_TRUE(host.notices[1].success);
+    EXPECT_EQ(host.notices[1].text, QStringLiteral("見出し。です。 (2)"));
+    EXPECT_EQ(host.notices[1].detail, QStringLiteral("TXT File /標準"));
+    EXPECT_EQ(VopaSet::instance().getString("Recent", "0"), QStringLiteral("見出し。です。 (2).txt"));
+    EXPECT_EQ(__GetProfileInt("Setting", "CaptureCount", 0), 2);
+
+    // With IncTitle the first line stays in the body.
+    __WriteProfileInt("Option", "IncTitle", 1);
+    __WriteProfileInt("Setting", "GetApd", 0);
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("一行目\r\n二行目"), {}, 0));
+    EXPECT_EQ(QString::fromUtf8(file("一行目.txt")), QStringLiteral("一行目\r\n二行目"));
+}
+
+TEST_F(CaptureSaverTest, AShortTextThatFitsTheTitleLeavesOnlyTheAppendix)
+{
+    __WriteProfileInt("Setting", "GetApd", 0);
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("短い文を書きました。"), {}, 0));
+    EXPECT_EQ(files(), QStringList{"短い文を書きました。.txt"});
+    EXPECT_TRUE(file("短い文を書きました。.txt").isEmpty());
+}
+
+TEST_F(CaptureSaverTest, TheTextCodeFollowsTheSettings)
+{
+    __WriteProfileInt("Setting", "GetApd", 0);
+    __WriteProfileInt("Option", "IncTitle", 1);
+    // A no-break space in plain text is a character, never "&nbsp;".
+    ASSERT_TRUE(saver.SaveCapture(QString::fromUtf16(u"あ\u00a0い"), {}, 0));
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_EQ(file(files()[0]).toHex(), QByteArray("e38182c2a0e38184"));
+
+    __WriteProfileInt("Setting", "SavedText", 1);
+    __WriteProfileInt("Setting", "DefaultCharset", 0);
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("かな"), {}, 0));
+    EXPECT_EQ(file("かな.txt").toHex(), QByteArray("82a982c8"));
+}
+
+TEST_F(CaptureSaverTest, AnHtmlCaptureIsAPageWithTheMarkTheAppendixAndItsCode)
+{
+    state.captureKind = 1;
+    const QString html = QStringLiteral(
+        "Version:0.9\r\nSourceURL:http://h.example/a/p.html\r\n<html><head>"
+        "<meta http-equiv=\"content-type\" content=\"text/html; charset=shift_jis\"><title>頁 &amp; 題</title></head>"
+        "<body><!--StartFragment--><p><a href=\"q.html\">選択</a></p><!--EndFragment--></body></html>");
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("選択"), html, 0));
+    EXPECT_EQ(files(), QStringList{"選択.html"});
+    const QString page = QString::fromUtf8(file("選択.html"));
+    EXPECT_TRUE(page.startsWith(QLatin1String("<!-- saved from url=(0025)http://h.example/a/p.html -->\r\n<html>")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QLatin1String("charset=utf-8\">")));
+    EXPECT_TRUE(page.contains(QLatin1String("<a href=\"http://h.example/a/q.html\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("TITLE:頁 &amp; 題<BR>")));
+    EXPECT_FALSE(page.contains(QLatin1String("StartFragment")));
+    ASSERT_EQ(host.notices.size(), 1);
+    EXPECT_EQ(host.notices[0].text, QStringLiteral("選択.html"));
+    EXPECT_EQ(host.notices[0].detail, QStringLiteral("HTML File /標準"));
+    ASSERT_EQ(host.imageJobs.size(), 1);
+    EXPECT_EQ(host.imageJobs[0].path, folderOf("標準") + "/選択.html");
+    EXPECT_FALSE(host.imageJobs[0].archive);
+
+    // A whole page is named after its title; a web archive is an ".mht".
+    state.wholePage = true;
+    __WriteProfileInt("Setting", "ImgAbs", 2);
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("選択"), html, 0));
+    EXPECT_TRUE(files().contains(QStringLiteral("頁 & 題.mht")));
+    EXPECT_TRUE(host.imageJobs[1].archive);
+    EXPECT_FALSE(state.wholePage);
+}
+
+TEST_F(CaptureSaverTest, ANonUnicodeCodeKeepsEveryCharacterOfAPageAsAReference)
+{
+    state.captureKind = 1;
+    __WriteProfileInt("Setting", "SavedHtmlMht", 1);
+    __WriteProfileInt("Setting", "DefaultCharset", 0);
+    __WriteProfileInt("Setting", "GetApd", 0);
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("t"), QStringLiteral("<html><body>日本 我们 😀</body></html>"), 0));
+    const QByteArray bytes = file(files().value(0));
+    QString page;
+    converter.ConvertToUnicode("shift_jis", bytes, page);
+    EXPECT_TRUE(page.contains(QStringLiteral("日本 我&#20204; &#128512;"))) << page.toStdString();
+}
+
+TEST_F(CaptureSaverTest, NothingCapturedIsAFailureAndCountsNothing)
+{
+    EXPECT_FALSE(saver.SaveCapture({}, {}, 0));
+    ASSERT_EQ(host.notices.size(), 1);
+    EXPECT_FALSE(host.notices[0].success);
+    EXPECT_EQ(host.notices[0].text, QStringLiteral("取り込みを中断しました。\r\n文字がありません。"));
+    EXPECT_EQ(__GetProfileInt("Setting", "CaptureCount", 0), 0);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(CaptureSaverTest, TheDroppedCharsetMarkerLeavesTheText)
+{
+    __WriteProfileInt("Setting", "GetApd", 0);
+    __WriteProfileInt("Option", "IncTitle", 1);
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("本文\r\nDROPCHARSET=euc-jp\r\n"), {}, 0));
+    EXPECT_EQ(QString::fromUtf8(file("本文.txt")), QStringLiteral("本文"));
+}
+
+TEST_F(CaptureSaverTest, AMissingBoxFolderOrNoRoomForANameWritesNothing)
+{
+    QDir(folderOf("標準")).removeRecursively();
+    EXPECT_FALSE(saver.SaveCapture(QStringLiteral("text"), {}, 0));
+    EXPECT_EQ(host.messages, QList<int>{61279});
+    EXPECT_TRUE(host.notices.isEmpty());
+
+    // A box folder so deep that no name fits beside it.
+    QString deep = folderOf("深い");
+    while (deep.size() < 262)
+        deep += QStringLiteral("/abcdefghij");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    VopaSet::instance().writeString("Tray\\1", "Path", deep);
+    ASSERT_TRUE(boxes.GetSaveFolder(0));
+    EXPECT_FALSE(saver.SaveCapture(QStringLiteral("text"), {}, 0));
+    EXPECT_EQ(host.messages, (QList<int>{61279, 61266}));
+    EXPECT_TRUE(QDir(deep).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}

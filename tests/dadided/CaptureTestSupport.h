@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QString>
+
+#include <ostream>
+
+// Readable QStrings in the failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+#include "dadided/CaptureHost.h"
+#include "dadided/PageImages.h"
+
+#include <QList>
+#include <QStringList>
+
+// The station around the capture work, as a test sees it.
+class FakeCaptureHost : public CaptureHost
+{
+public:
+    struct Notice
+    {
+        bool success;
+        QString text;
+        QString detail;
+        QString path;
+    };
+
+    void ShowNotice(bool success, const QString &text, const QString &detail, const QString &path) override
+    {
+        notices.append({success, text, detail, path});
+    }
+    void ShowMessage(int stringId) override { messages.append(stringId); }
+    QString SourceTitle() override { return sourceTitle; }
+    QDateTime Now() override { return now; }
+    void PostRecentChanged() override { ++recentChanged; }
+    void StartPageImages(const PageImagesJob &job) override { imageJobs.append(job); }
+
+    QList<Notice> notices;
+    QList<int> messages;
+    QString sourceTitle;
+    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(13, 45, 1));
+    int recentChanged = 0;
+    QList<PageImagesJob> imageJobs;
+};
+
+#include "dadided/CaptureClock.h"
+#include "dadided/CaptureDesktop.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMap>
+
+// A clock whose time moves only when the test says so.
+class FakeClock : public CaptureClock
+{
+public:
+    void SetTimer(int id, int ms) override { m_due[id] = m_now + ms; }
+    void KillTimer(int id) override { m_due.remove(id); }
+    bool IsRunning(int id) const override { return m_due.contains(id); }
+
+    // Moves the time on, firing what falls due in order, with the posted
+    // messages handled after each (and those they post in turn).
+    void Advance(qint64 ms)
+    {
+        const qint64 end = m_now + ms;
+        while (true) {
+            flush();
+            int next = -1;
+            for (auto it = m_due.cbegin(); it != m_due.cend(); ++it) {
+                if (it.value() <= end && (next < 0 || it.value() < m_due.value(next)))
+                    next = it.key();
+            }
+            if (next < 0)
+                break;
+            m_now = qMax(m_now, m_due.take(next));
+            Fire(next);
+        }
+        m_now = end;
+        flush();
+    }
+
+    static void flush()
+    {
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::processEvents();
+    }
+
+private:
+    qint64 m_now = 0;
+    QHash<int, qint64> m_due;
+};
+
+// The desktop as the test lays it out: windows, the one in front, and the
+// keys typed.
+class FakeDesktop : public CaptureDesktop
+{
+public:
+    std::optional<WindowInfo> ActiveWindow() override { return Window(active); }
+    std::optional<WindowInfo> Window(quint32 window) override
+    {
+        if (!windows.contains(window))
+            return std::nullopt;
+        return windows.value(window);
+    }
+    std::optional<QPoint> Pointer() override { return QPoint(100, 100); }
+    bool Activate(quint32 window) override
+    {
+        activated.append(window);
+        if (!canActivate || !windows.contains(window))
+            return false;
+        active = window;
+        return true;
+    }
+    bool SendCopyKeys(bool selectAll) override
+    {
+        keys.append(selectAll ? QStringLiteral("ctrl+a ctrl+c") : QStringLiteral("ctrl+c"));
+        if (onCopy)
+            onCopy();
+        return true;
+    }
+    bool SendPasteKeys() override
+    {
+        keys.append(QStringLiteral("ctrl+v"));
+        return true;
+    }
+
+    void addWindow(quint32 id, const QString &title, const QString &windowClass = QStringLiteral("editor"),
+                   qint64 pid = 4242)
+    {
+        windows.insert(id, WindowInfo{id, title, windowClass, pid, QRect(0, 0, 300, 200)});
+    }
+
+    QMap<quint32, WindowInfo> windows;
+    quint32 active = 0;
+    bool canActivate = true;
+    QList<quint32> activated;
+    QStringList keys;
+    std::function<void()> onCopy; // what the program in front does on Ctrl+C
+};
+
+#include "dadided/CMainWnd.h"
+#include "dadided/StationCapture.h"
+
+#include <memory>
+
+// A station window whose capture work runs on a fake clock and desktop,
+// with a window of another program in front as the capture source.
+template <class Capture = StationCapture>
+struct FakedStation
+{
+    explicit FakedStation(quint32 source = 42, const QString &sourceTitle = QStringLiteral("editor"))
+    {
+        auto clockOwned = std::make_unique<FakeClock>();
+        auto desktopOwned = std::make_unique<FakeDesktop>();
+        clock = clockOwned.get();
+        desktop = desktopOwned.get();
+        auto captureOwned = std::make_unique<Capture>(*station, std::move(clockOwned), std::move(desktopOwned));
+        capture = captureOwned.get();
+        station->SetCapture(std::move(captureOwned));
+        desktop->addWindow(source, sourceTitle);
+        desktop->active = source;
+        station->SetCaptureSource(source);
+    }
+
+    std::unique_ptr<CMainWnd> station = std::make_unique<CMainWnd>(false);
+    Capture *capture = nullptr;
+    FakeClock *clock = nullptr;
+    FakeDesktop *desktop = nullptr;
+};

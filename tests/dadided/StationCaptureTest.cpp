@@ -1,0 +1,303 @@
+#include "common/Names.h"
+#include "dadided/CMainWnd.h"
+#include "dadided/DadidedCommandLine.h"
+#include "dadided/DropBlocks.h"
+#include "dadided/StationCapture.h"
+#include "platform/VopaSet.h"
+#include "platform/ipc/NamedBlock.h"
+#include "platform/net/NetPolicy.h"
+#include "tests/dadided/BoxListFixture.h"
+#include "tests/dadided/CaptureTestSupport.h"
+#include "tests/support/TestHttpsServer.h"
+#include "tests/support/TestWait.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+
+namespace {
+
+constexpr quint32 kEditor = 42;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The capture work with its notices and messages kept for the test.
+class RecordedCapture : public StationCapture
+{
+public:
+    using StationCapture::StationCapture;
+
+    void ShowNotice(bool success, const QString &text, const QString &detail, const QString &path) override
+    {
+        notices.append({success, text, detail, path});
+    }
+    void ShowMessage(int stringId) override { messages.append(stringId); }
+    QDateTime Now() override { return QDateTime(QDate(2024, 5, 1), QTime(13, 45, 1)); }
+
+    QList<FakeCaptureHost::Notice> notices;
+    QList<int> messages;
+};
+
+class StationCaptureTest : public BoxListFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoxListFixture::SetUp();
+        writeBoxes({{"標準", 1000}, {"仕事", 7}});
+        VopaSet &settings = VopaSet::instance();
+        settings.writeInt("Setting", "FixTray", 1);
+        settings.writeInt("Setting", "GetTray", 1000);
+        settings.writeInt("Setting", "GetApd", 0);
+        settings.writeInt("Option", "IncTitle", 1);
+        faked = std::make_unique<FakedStation<RecordedCapture>>(kEditor, QStringLiteral("メモ - Editor"));
+        station = faked->station.get();
+        capture = faked->capture;
+        clock = faked->clock;
+        desktop = faked->desktop;
+        station->LoadTrayList();
+        QApplication::clipboard()->clear();
+    }
+
+    void TearDown() override
+    {
+        faked.reset();
+        VopaSet &settings = VopaSet::instance();
+        for (const char *key : {"GetApd", "HTMLSave", "ImgAbs"})
+            settings.removeValue("Setting", key);
+        settings.removeValue("Option", "IncTitle");
+        BoxListFixture::TearDown();
+    }
+
+    // What a program does on Ctrl+C: puts its selection on the clipboard.
+    void copyOnCtrlC(const QString &text, const QString &html = {}, const QString &source = {})
+    {
+        desktop->onCopy = [text, html, source] {
+            auto *mime = new QMimeData;
+            mime->setText(text);
+            if (!html.isEmpty())
+                mime->setHtml(html);
+            if (!source.isEmpty())
+                mime->setData(QStringLiteral("text/x-moz-url-priv"), source.toUtf8());
+            QApplication::clipboard()->setMimeData(mime);
+        };
+    }
+
+    QStringList files(const char *box = "標準") const
+    {
+        return QDir(folderOf(box)).entryList(QDir::Files, QDir::Name);
+    }
+    QByteArray file(const QString &name, const char *box = "標準") const
+    {
+        return readFile(folderOf(box) + "/" + name);
+    }
+
+    std::unique_ptr<FakedStation<RecordedCapture>> faked;
+    CMainWnd *station = nullptr;
+    RecordedCapture *capture = nullptr;
+    FakeClock *clock = nullptr;
+    FakeDesktop *desktop = nullptr;
+    Prompt::Script script;
+};
+
+} // namespace
+
+TEST_F(StationCaptureTest, TheCaptureKeyCopiesTheSelectionAndSavesItInTheFixedBox)
+{
+    copyOnCtrlC(QStringLiteral("選んだ文章です。\r\n二行目"));
+    station->OnCommand(CMainWnd::ID_CAPTURE_TEXT);
+    clock->Advance(StationCapture::kCopyKeysMs);
+    EXPECT_EQ(desktop->keys, QStringList{"ctrl+c"});
+    clock->Advance(StationCapture::kTimeoutMs);
+
+    EXPECT_EQ(files(), QStringList{"選んだ文章です。.txt"});
+    EXPECT_EQ(QString::fromUtf8(file("選んだ文章です。.txt")), QStringLiteral("選んだ文章です。\r\n二行目"));
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_TRUE(capture->notices[0].success);
+    EXPECT_EQ(__GetProfileInt("Setting", "LastFolderID", 0), 1000);
+    // Nothing was brought to the front: the source was in front already.
+    EXPECT_TRUE(desktop->activated.isEmpty());
+}
+
+TEST_F(StationCaptureTest, NoChangeOrNoUsableFormatInTimeIsAFailure)
+{
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs + StationCapture::kTimeoutMs);
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_FALSE(capture->notices[0].success);
+    EXPECT_EQ(capture->notices[0].text, QStringLiteral("取り込みに失敗しました。\r\n文書を選択していますか？"));
+
+    desktop->onCopy = [] {
+        auto *mime = new QMimeData;
+        mime->setImageData(QImage(2, 2, QImage::Format_RGB32));
+        QApplication::clipboard()->setMimeData(mime);
+    };
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs + StationCapture::kTimeoutMs);
+    ASSERT_EQ(capture->notices.size(), 2);
+    EXPECT_EQ(capture->notices[1].text, QStringLiteral("取り込みに失敗しました。\r\n扱えないデータ形式です。"));
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(StationCaptureTest, ASourceThatCannotBeBroughtToTheFrontFails)
+{
+    desktop->addWindow(7, QStringLiteral("other"));
+    desktop->active = 7;
+    desktop->canActivate = false;
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    EXPECT_EQ(desktop->activated, QList<quint32>{kEditor});
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_EQ(capture->notices[0].text, QStringLiteral("取り込みに失敗しました。\r\n取得元が特定できません。"));
+    clock->Advance(1000);
+    EXPECT_TRUE(desktop->keys.isEmpty());
+}
+
+TEST_F(StationCaptureTest, CaptureModesChooseTheKeysAndTheKind)
+{
+    copyOnCtrlC(QStringLiteral("whole"), QStringLiteral("<html><head><title>頁</title></head><body>whole</body></html>"));
+    capture->OnMessage(WM_VOPA_CAPTURE, 0, 1, {});
+    clock->Advance(StationCapture::kCaptureModeMs + StationCapture::kCopyKeysMs + StationCapture::kTimeoutMs);
+    EXPECT_EQ(desktop->keys, QStringList{"ctrl+a ctrl+c"});
+    // A whole page is an HTML paper named after its title.
+    EXPECT_EQ(files(), QStringList{"頁.html"});
+
+    copyOnCtrlC(QStringLiteral("only text"), QStringLiteral("<html><body>only text</body></html>"));
+    capture->OnMessage(WM_VOPA_CAPTURE, 0, 2, {});
+    clock->Advance(StationCapture::kCaptureModeMs + StationCapture::kCopyKeysMs + StationCapture::kTimeoutMs);
+    EXPECT_EQ(desktop->keys.last(), QStringLiteral("ctrl+c"));
+    EXPECT_TRUE(files().contains(QStringLiteral("only text.txt")));
+}
+
+TEST_F(StationCaptureTest, ACancelledBoxChoiceIsTold)
+{
+    VopaSet::instance().writeInt("Setting", "FixTray", 0);
+    capture->OnMessage(WM_VOPA_CAPTUREREADY, 1, -1, {});
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_EQ(capture->notices[0].text, QStringLiteral("取り込みを中断しました。"));
+
+    // A chosen box takes the capture.
+    auto *mime = new QMimeData;
+    mime->setText(QStringLiteral("into box two"));
+    QApplication::clipboard()->setMimeData(mime);
+    capture->OnMessage(WM_VOPA_CAPTUREREADY, 1, 1, {});
+    EXPECT_EQ(files("仕事"), QStringList{"into box two.txt"});
+}
+
+TEST_F(StationCaptureTest, AnHtmlSelectionKeepsItsSourceAndItsPagesDeclaration)
+{
+    TestHttpsServer::trustAuthority();
+    TestHttpsServer server;
+    TestHttpsServer::Response head;
+    head.body = "<html><head><meta charset=\"euc-jp\"><title>元の頁</title></head><body>...";
+    head.contentType = "text/html";
+    server.setResponse("/a/page.html", head);
+    const QString address = server.url("/a/page.html");
+    VopaSet::instance().writeInt("Setting", "GetApd", 1);
+    copyOnCtrlC(QStringLiteral("選択部分"), QStringLiteral("<p><a href=\"next.html\">選択部分</a> &hyphen;</p>"), address);
+
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs);
+    ASSERT_TRUE(WaitUntil([this] { return !capture->notices.isEmpty(); }));
+    EXPECT_EQ(server.requests(), QStringList{"/a/page.html"});
+    EXPECT_EQ(files(), QStringList{"選択部分.html"});
+    const QString page = QString::fromUtf8(file("選択部分.html"));
+    EXPECT_TRUE(page.startsWith(QStringLiteral("<!-- saved from url=(%1)%2 -->").arg(address.size(), 4, 10, QChar('0')).arg(address)));
+    EXPECT_TRUE(page.contains(QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<a href=\"%1\">").arg(server.url("/a/next.html"))));
+    EXPECT_TRUE(page.contains(QStringLiteral("&#8208;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("URL:<A HREF=\"%1\"").arg(address)));
+    NetPolicy::SetTestCertificateAuthority({});
+}
+
+TEST_F(StationCaptureTest, DroppedFilesAreCopiedWithNamesTheBoxHasNot)
+{
+    QTemporaryDir outside;
+    const QString first = outside.filePath("a;b.txt");
+    const QString second = outside.filePath("photo[1].jpeg");
+    for (const QString &path : {first, second}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("content");
+    }
+    QFile existing(folderOf("標準") + "/photo.jpg");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    station->GetSaveFolder(0);
+    ASSERT_TRUE(DropBlocks::WriteFiles({first, second, outside.filePath("gone.txt")}));
+    station->WindowProc(WM_VOPA_DROPDATA, 1, 1, {}, true);
+    EXPECT_EQ(files(), (QStringList{"a;b.txt", "photo (2).jpg", "photo.jpg"}));
+    EXPECT_EQ(file("photo (2).jpg"), QByteArray("content"));
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_EQ(capture->notices[0].text, QStringLiteral("a;b.txt、photo (2).jpg"));
+    EXPECT_EQ(capture->notices[0].detail, QStringLiteral("Drop File  2個/標準"));
+    EXPECT_FALSE(NamedBlock::exists(VopaNames::kDropDataFile));
+    EXPECT_EQ(VopaSet::instance().getString("Recent", "0"), QStringLiteral("photo (2).jpg"));
+}
+
+TEST_F(StationCaptureTest, DroppedTextIsSavedAsAPaper)
+{
+    station->GetSaveFolder(1);
+    ASSERT_TRUE(DropBlocks::WriteText(QStringLiteral("落とした文 é 😀"), {}, {}));
+    station->WindowProc(WM_VOPA_DROPDATA, 1, 0, {}, true);
+    EXPECT_EQ(files("仕事"), QStringList{"落とした文 é 😀.txt"});
+    EXPECT_EQ(QString::fromUtf8(file("落とした文 é 😀.txt", "仕事")), QStringLiteral("落とした文 é 😀"));
+}
+
+TEST_F(StationCaptureTest, TheClippingToolsImageBecomesAJpegOrAFailure)
+{
+    QTemporaryDir outside;
+    const QString png = outside.filePath("clip.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    const auto copyData = [this](const QString &path) {
+        station->WindowProc(WM_COPYDATA, 0, 0, DropBlocks::EncodeUtf16(path + QChar(0)), true);
+        clock->Advance(StationCapture::kChooseBoxMs);
+    };
+    copyData(png);
+    copyData(png);
+    EXPECT_EQ(files(), (QStringList{"(無題_24年05月01日_134501) (2).jpg", "(無題_24年05月01日_134501).jpg"}));
+    EXPECT_TRUE(file("(無題_24年05月01日_134501).jpg").startsWith("\xff\xd8"));
+    ASSERT_EQ(capture->notices.size(), 2);
+    EXPECT_EQ(capture->notices[1].detail, QStringLiteral("JPG File /標準"));
+
+    copyData(outside.filePath("missing.png"));
+    ASSERT_EQ(capture->notices.size(), 3);
+    EXPECT_FALSE(capture->notices[2].success);
+    EXPECT_EQ(capture->notices[2].text, QStringLiteral("画像の取り込みに失敗しました。"));
+    EXPECT_EQ(files().size(), 2);
+}
+
+TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
+{
+    TestHttpsServer::trustAuthority();
+    TestHttpsServer server;
+    TestHttpsServer::Response png;
+    png.body = "PNGDATA";
+    png.contentType = "image/png";
+    server.setResponse("/pics/photo[1].jpeg", png);
+    DadidedCommandLine command;
+    command.image = true;
+    command.operand = server.url("/pics/photo[1].jpeg");
+    capture->StartOneShot(command);
+    clock->Advance(StationCapture::kCaptureModeMs);
+    ASSERT_TRUE(WaitUntil([this] { return !capture->notices.isEmpty(); }));
+    EXPECT_EQ(files(), QStringList{"photo.jpg"});
+    EXPECT_EQ(file("photo.jpg"), QByteArray("PNGDATA"));
+    EXPECT_EQ(capture->notices[0].detail, QStringLiteral("Drop File  1個/標準"));
+
+    command.operand = server.url("/pics/missing.png");
+    capture->StartOneShot(command);
+    clock->Advance(StationCapture::kCaptureModeMs);
+    ASSERT_TRUE(WaitUntil([this] { return capture->notices.size() == 2; }));
+    EXPECT_EQ(capture->notices[1].text, QStringLiteral("画像の取り込みに失敗しました。"));
+    NetPolicy::SetTestCertificateAuthority({});
+}

@@ -31,6 +31,7 @@
 #include "app/WaitUnlockThread.h"
 #include "app/WindowState.h"
 #include "common/CommandIds.h"
+#include "common/DateFormat.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
 #include "common/StringIds.h"
@@ -1054,3 +1055,10 @@ void CMainFrame::AddRecentToDateIndex()
 }
 
 void CMainFrame::ShowOptionsDialog(int) {}
+
+QString CMainFrame::FormatDateString(const QString &format) const
+{
+    const QString chosen = format.isEmpty() ? DateFormat::ChosenFormat(profileString(kSetting, QStringLiteral("Date")))
+                                            : format;
+    return DateFormat::FormatDateString(chosen, Now());
+}

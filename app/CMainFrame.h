@@ -109,6 +109,9 @@ public:
     void SyncFixedPhraseFile();
     void AddRecentToDateIndex();
     void ShowOptionsDialog(int page);
+    // The one date formatter of the window: format, else Setting/Date, for
+    // the paper set's clock.
+    QString FormatDateString(const QString &format = QString()) const;
 
     // ---- Entry points of the parts ----
     BOOL OpenPaper(int index, BOOL bSelect, BOOL bReopen);

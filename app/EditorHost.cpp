@@ -6,8 +6,6 @@
 #include "app/PaperStatus.h"
 #include "common/FileTime.h"
 
-#include <QLocale>
-
 QString EditorHost::GetOpenPaperExt() const
 {
     return m_frame.Papers().OpenPaperExt();
@@ -64,9 +62,7 @@ void EditorHost::ShowStatusParts()
 
 QString EditorHost::FormatDateString() const
 {
-    // The date formats of the options come with them; until then the
-    // default format, "%Y年%!m月%!d日（%w）".
-    return QLocale(QLocale::Japanese).toString(m_frame.Now().date(), QStringLiteral("yyyy年M月d日（ddd）"));
+    return m_frame.FormatDateString();
 }
 
 QString EditorHost::GetDataRoot() const

@@ -33,7 +33,6 @@
 #include "app/WaitUnlockThread.h"
 #include "app/WindowState.h"
 #include "common/CommandIds.h"
-#include "common/DateFormat.h"
 #include "common/FileTime.h"
 #include "common/Names.h"
 #include "common/StringIds.h"
@@ -53,6 +52,7 @@
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
 #include "platform/AtomicFile.h"
+#include "platform/ChosenDate.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/KeyboardState.h"
@@ -1067,7 +1067,5 @@ void CMainFrame::ShowOptionsDialog(int page)
 
 QString CMainFrame::FormatDateString(const QString &format) const
 {
-    const QString chosen = format.isEmpty() ? DateFormat::ChosenFormat(profileString(kSetting, QStringLiteral("Date")))
-                                            : format;
-    return DateFormat::FormatDateString(chosen, Now());
+    return ChosenDate::FormatDateString(Now(), DateFormat::Names::C, format);
 }

@@ -21,19 +21,14 @@ using Keys = OptionKeys;
 constexpr int kFewestFiles = 5;
 constexpr int kMostFiles = 9;
 
-const struct
-{
-    int id;
-    const char *text;
-    OptionKeys::Id key;
-} kEditorSwitches[] = {
-    {COptionDlgEx_Tab2::IDC_SELALL, "「全て選択」を実行したときに、一番上の行は選択しない", Keys::SelAll},
-    {COptionDlgEx_Tab2::IDC_SAVESEL, "編集時のカーソルの位置を次回起動時にも再現する", Keys::SaveSel},
-    {COptionDlgEx_Tab2::IDC_NOIME, "起動時に自動でIMEをONしない", Keys::NoIme},
-    {COptionDlgEx_Tab2::IDC_INCTITLE, "見出しもテキストの中に含めて保存する（TXT形式のみ）", Keys::IncTitle},
-    {COptionDlgEx_Tab2::IDC_AUTOINDENT, "自動インデントを有効にする", Keys::AutoIndent},
-    {COptionDlgEx_Tab2::IDC_WIDETAB, "タブの文字数を8文字にする（空白なら4文字）", Keys::WideTab},
-    {COptionDlgEx_Tab2::IDC_EDITLINK, "見出しリンク機能を使用する", Keys::EditLink},
+// The editor's switches, in the order OK writes them; beginners have none.
+const QList<OptionPage::Switch> kEditorSwitches = {
+    {COptionDlgEx_Tab2::IDC_SELALL, "「全て選択」を実行したときに、一番上の行は選択しない", Keys::SelAll, false},
+    {COptionDlgEx_Tab2::IDC_SAVESEL, "編集時のカーソルの位置を次回起動時にも再現する", Keys::SaveSel, false},
+    {COptionDlgEx_Tab2::IDC_NOIME, "起動時に自動でIMEをONしない", Keys::NoIme, false},
+    {COptionDlgEx_Tab2::IDC_INCTITLE, "見出しもテキストの中に含めて保存する（TXT形式のみ）", Keys::IncTitle, false},
+    {COptionDlgEx_Tab2::IDC_AUTOINDENT, "自動インデントを有効にする", Keys::AutoIndent, false},
+    {COptionDlgEx_Tab2::IDC_WIDETAB, "タブの文字数を8文字にする（空白なら4文字）", Keys::WideTab, false},
 };
 
 } // namespace
@@ -43,8 +38,8 @@ COptionDlgEx_Tab2::COptionDlgEx_Tab2(OptionsDialogHost &host, QWidget *parent)
     , m_host(host)
 {
     auto *layout = new QVBoxLayout(this);
-    for (const auto &item : kEditorSwitches)
-        AddCheckBox(layout, item.id, QString::fromUtf8(item.text), item.key);
+    AddSwitches(layout, kEditorSwitches);
+    AddCheckBox(layout, IDC_EDITLINK, QStringLiteral("見出しリンク機能を使用する"), Keys::EditLink);
 
     auto *history = new QGridLayout;
     history->addWidget(AddCheckBox(nullptr, IDC_TYPEH, QStringLiteral("テキスト編集履歴"), Keys::TypeH), 0, 0);
@@ -132,11 +127,7 @@ void COptionDlgEx_Tab2::OnShowKindClicked()
 
 QList<OptionKeys::Write> COptionDlgEx_Tab2::Writes() const
 {
-    QList<OptionKeys::Write> writes;
-    for (const auto &item : kEditorSwitches) {
-        if (item.key != Keys::EditLink)
-            writes << CheckWrite(item.key, item.id);
-    }
+    QList<OptionKeys::Write> writes = SwitchWrites(kEditorSwitches);
     writes << CheckWrite(Keys::AutoDate, IDC_AUTODATE);
     const QComboBox *dates = Control<QComboBox>(IDC_DATELIST);
     if (dates->currentIndex() >= 0)
@@ -150,8 +141,8 @@ QList<OptionKeys::Write> COptionDlgEx_Tab2::Writes() const
 
 void COptionDlgEx_Tab2::ResetToBeginner()
 {
-    for (const auto &item : kEditorSwitches)
-        SetChecked(item.id, false);
+    ResetSwitches(kEditorSwitches);
+    SetChecked(IDC_EDITLINK, false);
     SetChecked(IDC_AUTODATE, false);
     for (const int id : {IDC_TYPEH, IDC_TYPES, IDC_SHOWTXT, IDC_SHOWHTML})
         SetChecked(id, true);

@@ -14,13 +14,7 @@ namespace {
 using Keys = OptionKeys;
 
 // The switches in the order OK writes them; the file-name choice ends it.
-const struct
-{
-    int id;
-    const char *text;
-    OptionKeys::Id key;
-    bool beginner;
-} kSwitches[] = {
+const QList<OptionPage::Switch> kSwitches = {
     {COptionDlgEx_Tab3::IDC_TITLEBAR, "タイトルバーにファイル名を表示する", Keys::TitleBar, false},
     {COptionDlgEx_Tab3::IDC_TRAYRLIST, "箱を右クリックしたとき、簡易一覧を表示する", Keys::TrayRList, false},
     {COptionDlgEx_Tab3::IDC_TUMAMI, "紙をめくるための「つまみ」を表示する", Keys::Tumami, false},
@@ -42,17 +36,16 @@ COptionDlgEx_Tab3::COptionDlgEx_Tab3(OptionsDialogHost &host, QWidget *parent)
     , m_host(host)
 {
     auto *layout = new QVBoxLayout(this);
-    for (const auto &item : kSwitches) {
-        AddCheckBox(layout, item.id, QString::fromUtf8(item.text), item.key);
-        if (item.id != IDC_TITLEBAR)
-            continue;
+    AddSwitches(layout, kSwitches);
+    {
         auto *fileName = new QRadioButton(QStringLiteral("ファイル名を表示"), this);
         auto *fullPath = new QRadioButton(QStringLiteral("フルパスを表示"), this);
         Named(fileName, IDC_FILENAME);
         Named(fullPath, IDC_FULLPATH);
         (Keys::Int(Keys::FullPath) ? fullPath : fileName)->setChecked(true);
-        layout->addWidget(fileName);
-        layout->addWidget(fullPath);
+        // Under the title bar's switch.
+        layout->insertWidget(1, fileName);
+        layout->insertWidget(2, fullPath);
     }
     auto *colors = new QPushButton(QStringLiteral("色彩を変更する..."), this);
     Named(colors, IDC_COLORS);
@@ -77,17 +70,14 @@ void COptionDlgEx_Tab3::OnTitleBarClicked()
 
 QList<OptionKeys::Write> COptionDlgEx_Tab3::Writes() const
 {
-    QList<OptionKeys::Write> writes;
-    for (const auto &item : kSwitches)
-        writes << CheckWrite(item.key, item.id);
+    QList<OptionKeys::Write> writes = SwitchWrites(kSwitches);
     writes << OptionKeys::Write{Keys::FullPath, Control<QRadioButton>(IDC_FULLPATH)->isChecked() ? 1 : 0};
     return writes;
 }
 
 void COptionDlgEx_Tab3::ResetToBeginner()
 {
-    for (const auto &item : kSwitches)
-        SetChecked(item.id, item.beginner);
+    ResetSwitches(kSwitches);
     Control<QRadioButton>(IDC_FILENAME)->setChecked(true);
     OnTitleBarClicked();
 }

@@ -22,17 +22,13 @@ using Keys = OptionKeys;
 constexpr int kRelativeImages = 0;
 constexpr int kMhtImages = 2;
 
-const struct
-{
-    int id;
-    const char *text;
-    OptionKeys::Id key;
-} kSwitches[] = {
-    {COptionDlgEx_Tab4::IDC_IEEXTMENU, "IEの右クリックメニューから取り込む（IEの再起動が必要）", Keys::IEExtMenu},
-    {COptionDlgEx_Tab4::IDC_GETAPD, "取り込んだ文書の文末にタイトルと日付とURLを付記する", Keys::GetApd},
-    {COptionDlgEx_Tab4::IDC_POPUP, "取り込み時に小箱をポップアップ表示する", Keys::SettingPopup},
-    {COptionDlgEx_Tab4::IDC_USEDROPDLG, "ドラッグしたとき、画面の右端に取り込み窓を表示する", Keys::UseDropDlg},
-    {COptionDlgEx_Tab4::IDC_SELECTAVAILDATA, "そのとき、「見たまま保存」か「文字だけ保存」かを選ぶ", Keys::SelectAvailData},
+const QList<OptionPage::Switch> kSwitches = {
+    {COptionDlgEx_Tab4::IDC_IEEXTMENU, "IEの右クリックメニューから取り込む（IEの再起動が必要）", Keys::IEExtMenu, true},
+    {COptionDlgEx_Tab4::IDC_GETAPD, "取り込んだ文書の文末にタイトルと日付とURLを付記する", Keys::GetApd, true},
+    {COptionDlgEx_Tab4::IDC_POPUP, "取り込み時に小箱をポップアップ表示する", Keys::SettingPopup, true},
+    {COptionDlgEx_Tab4::IDC_USEDROPDLG, "ドラッグしたとき、画面の右端に取り込み窓を表示する", Keys::UseDropDlg, true},
+    {COptionDlgEx_Tab4::IDC_SELECTAVAILDATA, "そのとき、「見たまま保存」か「文字だけ保存」かを選ぶ", Keys::SelectAvailData,
+     false},
 };
 
 } // namespace
@@ -42,8 +38,7 @@ COptionDlgEx_Tab4::COptionDlgEx_Tab4(OptionsDialogHost &host, QWidget *parent)
     , m_host(host)
 {
     auto *layout = new QVBoxLayout(this);
-    for (const auto &item : kSwitches)
-        AddCheckBox(layout, item.id, QString::fromUtf8(item.text), item.key);
+    AddSwitches(layout, kSwitches);
     m_bContextMenuWasOn = IsChecked(IDC_IEEXTMENU);
 
     auto *grid = new QGridLayout;
@@ -147,11 +142,10 @@ QList<OptionKeys::Write> COptionDlgEx_Tab4::Writes() const
 
 void COptionDlgEx_Tab4::ResetToBeginner()
 {
-    for (const auto &item : kSwitches)
-        SetChecked(item.id, item.key != Keys::SelectAvailData);
+    ResetSwitches(kSwitches);
     Control<QComboBox>(IDC_IMAGES)->setCurrentIndex(0);
     Control<QComboBox>(IDC_TARGET)->setCurrentIndex(0);
-    m_nTrayNum = 6;
+    m_nTrayNum = Keys::Of(Keys::TrayNum).defaultValue;
     ShowTrayNum();
     Control<QLineEdit>(IDC_HIFDIR)->clear();
     OnUseDropDlgClicked();

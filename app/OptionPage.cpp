@@ -58,3 +58,23 @@ OptionKeys::Write OptionPage::CheckWrite(OptionKeys::Id key, int id) const
 {
     return {key, IsChecked(id) ? 1 : 0};
 }
+
+void OptionPage::AddSwitches(QLayout *layout, const QList<Switch> &switches)
+{
+    for (const Switch &item : switches)
+        AddCheckBox(layout, item.id, QString::fromUtf8(item.text), item.key);
+}
+
+QList<OptionKeys::Write> OptionPage::SwitchWrites(const QList<Switch> &switches) const
+{
+    QList<OptionKeys::Write> writes;
+    for (const Switch &item : switches)
+        writes << CheckWrite(item.key, item.id);
+    return writes;
+}
+
+void OptionPage::ResetSwitches(const QList<Switch> &switches)
+{
+    for (const Switch &item : switches)
+        SetChecked(item.id, item.beginner);
+}

@@ -30,6 +30,16 @@ public:
     // The settings for beginners into the controls; nothing is written.
     virtual void ResetToBeginner() = 0;
 
+    // A check box of a page's list: its number, text, key, and whether the
+    // settings for beginners turn it on.
+    struct Switch
+    {
+        int id;
+        const char *text;
+        OptionKeys::Id key;
+        bool beginner;
+    };
+
     // A control by its number.
     template <class T>
     T *Control(int id) const
@@ -48,5 +58,9 @@ protected:
                           const QString &value);
     // key written as the check box shows it.
     OptionKeys::Write CheckWrite(OptionKeys::Id key, int id) const;
+    // The check boxes of a list: made, written as they show, reset.
+    void AddSwitches(QLayout *layout, const QList<Switch> &switches);
+    QList<OptionKeys::Write> SwitchWrites(const QList<Switch> &switches) const;
+    void ResetSwitches(const QList<Switch> &switches);
     static QWidget *Named(QWidget *widget, int id);
 };

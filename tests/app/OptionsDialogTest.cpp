@@ -16,6 +16,7 @@
 #include "common/Names.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CTrayNumDlg.h"
 #include "panes/IFColorHost.h"
 #include "platform/HookKeyTable.h"
 #include "platform/ProgramFolder.h"
@@ -393,6 +394,29 @@ TEST_F(OptionsDialogTest, DisplayCaptureAndAdvancedPageRules)
     for (const auto &[code, entry] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 0}, std::pair{9, 1},
                                       std::pair{12, -1}})
         EXPECT_EQ(COptionDlgEx_Tab7::EntryOfCharset(code), entry) << code;
+}
+
+TEST_F(OptionsDialogTest, TheDropListCountComesFromItsOwnDialog)
+{
+    __WriteProfileInt("Setting", "TrayNum", 4);
+    auto dialog = open(3);
+    auto *count = control<QLineEdit>(*dialog, 4, COptionDlgEx_Tab4::IDC_TRAYNUM);
+    EXPECT_EQ(count->text(), "4");
+    int offered = 0;
+    modal.NextDialog([&](QDialog &shown) {
+        auto &trayNum = dynamic_cast<CTrayNumDlg &>(shown);
+        offered = trayNum.m_nTrayNum;
+        trayNum.m_nTrayNum = 9;
+        return int(QDialog::Accepted);
+    });
+    control<QPushButton>(*dialog, 4, COptionDlgEx_Tab4::IDC_CHANGE_TRAYNUM)->click();
+    EXPECT_EQ(offered, 4);
+    EXPECT_EQ(count->text(), "9");
+    // Cancelled, it changes nothing.
+    control<QPushButton>(*dialog, 4, COptionDlgEx_Tab4::IDC_CHANGE_TRAYNUM)->click();
+    EXPECT_EQ(count->text(), "9");
+    EXPECT_EQ(modal.dialogs, (QStringList{"CTrayNumDlg", "CTrayNumDlg"}));
+    EXPECT_EQ(writeOf(*dialog, Keys::TrayNum).toInt(), 9);
 }
 
 TEST_F(OptionsDialogTest, TheBeginnersResetWritesOnlyTheColoursAtOnce)

@@ -217,8 +217,12 @@ TEST_F(OptionsFrameTest, AChangeOnEveryPageReachesTheStoreTheWindowAndTheRunning
     EXPECT_EQ(HookKeyTable::LoadHookKeys()[0].vk, 'Q');
     EXPECT_EQ(__GetProfileInt("Setting", "DefaultCharset", -1), 1);
 
-    // The window.
+    // The window: the editor's date is the chosen format's.
     EXPECT_EQ(frame->FormatDateString(), QStringLiteral("24/05/01"));
+    editor()->OnInsertDate();
+    QString typed;
+    editor()->GetText(typed);
+    EXPECT_TRUE(typed.contains(QStringLiteral("24/05/01"))) << typed.toStdString();
     EXPECT_EQ(frame->Settings().m_bDisplayCharset, 1);
     EXPECT_TRUE(frame->IsTimerRunning(FrameHost::kDateTimer));
     QString charset;

@@ -14,8 +14,10 @@
 #include "app/FindCommands.h"
 #include "app/FrameDropTarget.h"
 #include "app/FrameFindHost.h"
+#include "app/FrameOptionsHost.h"
 #include "app/FrameStoreHost.h"
 #include "app/ListCommands.h"
+#include "app/OptionCommands.h"
 #include "app/OptionsHandOff.h"
 #include "app/OutsideLinks.h"
 #include "app/PaperCommands.h"
@@ -50,6 +52,7 @@
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
 #include "platform/AtomicFile.h"
+#include "platform/ChosenDate.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/KeyboardState.h"
@@ -181,6 +184,9 @@ CMainFrame::CMainFrame()
     m_listCommands = std::make_unique<ListCommands>(context);
     m_strips = std::make_unique<PaperStrips>(context, m_commands);
     m_options = std::make_unique<OptionsHandOff>(context);
+    m_optionsHost = std::make_unique<FrameOptionsHost>(*this);
+    m_optionCommands =
+        std::make_unique<OptionCommands>(context, *m_optionsHost, [this] { m_options->AfterOptionsAccepted(); });
     m_findHost = std::make_unique<FrameFindHost>(*this);
     m_find = std::make_unique<FindCommands>(*m_findHost);
     m_outside = std::make_unique<OutsideLinks>(
@@ -349,6 +355,7 @@ void CMainFrame::CreateMenus()
     m_boxCommands->RegisterCommands(m_commands);
     m_find->RegisterCommands(m_commands);
     m_outside->RegisterCommands(m_commands);
+    m_optionCommands->RegisterCommands(m_commands);
     m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                                       [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
     m_menus.Build(menuBar(), m_commands);
@@ -1053,4 +1060,12 @@ void CMainFrame::AddRecentToDateIndex()
     m_listCommands->AddRecentToDateIndex();
 }
 
-void CMainFrame::ShowOptionsDialog(int) {}
+void CMainFrame::ShowOptionsDialog(int page)
+{
+    m_optionCommands->ShowOptionsDialog(page);
+}
+
+QString CMainFrame::FormatDateString(const QString &format) const
+{
+    return ChosenDate::FormatDateString(Now(), DateFormat::Names::C, format);
+}

@@ -46,6 +46,8 @@ class FrameFindHost;
 class FrameStoreHost;
 class IpcEndpoint;
 class ListCommands;
+class FrameOptionsHost;
+class OptionCommands;
 class OptionsHandOff;
 class OutsideLinks;
 class PaperCommands;
@@ -109,6 +111,9 @@ public:
     void SyncFixedPhraseFile();
     void AddRecentToDateIndex();
     void ShowOptionsDialog(int page);
+    // The one date formatter of the window: format, else Setting/Date, for
+    // the paper set's clock.
+    QString FormatDateString(const QString &format = QString()) const;
 
     // ---- Entry points of the parts ----
     BOOL OpenPaper(int index, BOOL bSelect, BOOL bReopen);
@@ -251,6 +256,8 @@ private:
     std::unique_ptr<ListCommands> m_listCommands;
     std::unique_ptr<PaperStrips> m_strips;
     std::unique_ptr<OptionsHandOff> m_options;
+    std::unique_ptr<FrameOptionsHost> m_optionsHost;
+    std::unique_ptr<OptionCommands> m_optionCommands;
     std::unique_ptr<OutsideLinks> m_outside;
     FrameMenus m_menus;
     std::unique_ptr<BoxPanesHost> m_boxPanesHost;

@@ -4,7 +4,6 @@
 #include "app/FrameSettings.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
-#include "common/DateText.h"
 #include "common/FileTime.h"
 
 QString EditorHost::GetOpenPaperExt() const
@@ -63,7 +62,7 @@ void EditorHost::ShowStatusParts()
 
 QString EditorHost::FormatDateString() const
 {
-    return ::FormatDateString(m_frame.Now().date());
+    return m_frame.FormatDateString();
 }
 
 QString EditorHost::GetDataRoot() const

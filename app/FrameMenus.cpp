@@ -96,9 +96,6 @@ const QList<FrameMenus::Reserved> &FrameMenus::ReservedCommands()
         {ID_PRINT, "印刷...\tCtrl+P"},
         {ID_CONVERT_SELECTED, "選択中のファイルを変換"},
         {ID_CONVERT_BOX, "箱内のファイルの一括変換"},
-        // The options dialog.
-        {ID_DATE_OPTIONS, "日付の設定..."},
-        {ID_OPTIONS, "動作設定..."},
         // The editor's commands.
         {ID_EDIT_UNDO, "元に戻す\tCtrl+Z"},
         {ID_EDIT_REDO, "やり直す\tCtrl+Y"},

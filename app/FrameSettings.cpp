@@ -15,6 +15,7 @@ FrameSettings FrameSettings::Load()
     settings.m_bEditLink = __GetProfileInt(option, QStringLiteral("EditLink"), 0);
     settings.m_bNoBaseCharsetQuestion = __GetProfileInt(option, QStringLiteral("BASECHARSET_NOTEQUAL_NOMESSAGE"), 0);
     settings.m_bNoHtmlMhtQuestion = __GetProfileInt(option, QStringLiteral("HTMLMHT_NOTEQUAL_NOMESSAGE"), 0);
+    settings.m_bNoReloadQuestion = __GetProfileInt(option, QStringLiteral("CHARSET_RELOAD_NOMESSAGE"), 0);
     settings.m_bDisplayCharset = __GetProfileInt(option, QStringLiteral("DisplayCharsetToTitleBar"), 0);
     return settings;
 }

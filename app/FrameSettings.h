@@ -11,6 +11,7 @@ struct FrameSettings
     int m_bEditLink = 0;
     int m_bNoBaseCharsetQuestion = 0;
     int m_bNoHtmlMhtQuestion = 0;
+    int m_bNoReloadQuestion = 0;
     int m_bDisplayCharset = 0;
     int m_bIncTitle = 0;
     int m_bTopMost = 0;

@@ -1,6 +1,8 @@
 #include "app/OptionsHandOff.h"
 
 #include "app/BoxSwitch.h"
+#include "app/OptionNotices.h"
+#include "app/PaperRoad.h"
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
 #include "app/FrameHost.h"
@@ -13,13 +15,19 @@
 #include "editors/CEditEx.h"
 #include "panes/CMenuBox.h"
 #include "panes/CPageSlideBox.h"
+#include "panes/CTopicBox.h"
 #include "platform/AtomicFile.h"
+#include "platform/gui/Prompt.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedBlock.h"
 #include "store/CFileSet.h"
+#include "store/BoxFolderRules.h"
 #include "store/CFolderSet.h"
+#include "store/DataRootMove.h"
+#include "store/codec/CodeNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,6 +88,60 @@ void OptionsHandOff::ApplyOptions()
     if (m_frame.panes.editor)
         m_frame.panes.editor->LoadEditOptions();
     m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+}
+
+void OptionsHandOff::AfterOptionsWritten(const OptionChanges &changes)
+{
+    const QString newRoot = m_frame.boxes.GetDataRoot(FALSE);
+    if (newRoot != changes.oldDataRoot)
+        RelocateDataRoot(changes.oldDataRoot, newRoot);
+    MoveFixedPhraseBackup(changes.oldTeikei);
+
+    FrameSettings &settings = m_frame.settings;
+    settings.m_bEditLink = option(kOption, "EditLink", 0);
+    settings.m_bDisplayCharset = option(kOption, "DisplayCharsetToTitleBar", 0);
+    settings.m_bF4Old = option(kOption, "F4OLD", 1);
+    settings.m_bNoBaseCharsetQuestion = option(kOption, "BASECHARSET_NOTEQUAL_NOMESSAGE", 0);
+    settings.m_bNoHtmlMhtQuestion = option(kOption, "HTMLMHT_NOTEQUAL_NOMESSAGE", 0);
+    settings.m_bNoReloadQuestion = option(kOption, "CHARSET_RELOAD_NOMESSAGE", 0);
+    m_frame.parts.papers->Loader().m_nTextOpenCharset = option(kOption, "TEXT_OPEN_CHARSET", 1);
+
+    if (CTopicBox *tabs = m_frame.panes.tabs) {
+        tabs->SetPopup(option(kOption, "Popup", 0));
+        tabs->repaint();
+    }
+    m_frame.host.KillTimer(FrameHost::kDateTimer);
+    if (option(kOption, "Rennowdate", 1))
+        m_frame.host.SetTimer(FrameHost::kDateTimer, 60000);
+
+    const int charset = option(kSetting, "DefaultCharset", 2);
+    m_frame.files.SetDefaultCharset(CodeNames::defaultName(charset, CodeNames::DefaultTable::Main));
+    // The unsaved new paper takes the standard charset now chosen.
+    if (m_frame.files.IsNewPaper())
+        m_frame.parts.papers->NewPaper(1, 1);
+}
+
+void OptionsHandOff::RelocateDataRoot(const QString &oldRoot, const QString &newRoot)
+{
+    const bool updateToolRan = OptionNotices::CloseUpdateTool();
+    const QString source = QDir(oldRoot).filePath(DataRootMove::kFolderName);
+    const CTopic *current = m_frame.boxes.GetTopic(m_frame.boxes.GetCurSel());
+    const bool boxMoves = current && BoxFolderRules::Holds(source, BoxFolderRules::Normalized(current->GetPath()));
+    // What was typed is written before any folder moves.
+    m_frame.parts.papers->FlushPendingSave();
+    m_frame.parts.papers->SaveCurrentPaper();
+
+    const DataRootMove::Outcome outcome = DataRootMove::Move(m_frame.boxes, oldRoot, newRoot, FileOps::Options());
+    if (outcome.failed) {
+        Prompt::Warning(m_frame.host.Window(), LoadString(IDS_DATA_ROOT_NOT_MOVED)
+                                                   .arg(outcome.movedFrom, newRoot, outcome.error));
+    } else if (outcome.moved) {
+        if (boxMoves)
+            m_frame.parts.boxes->SelectBox(m_frame.boxes.GetCurSel(), 0, 1, 1, 1);
+        else
+            m_frame.parts.papers->OpenPaper(m_frame.files.GetCurSel(), TRUE, TRUE);
+    }
+    OptionNotices::RestartUpdateTool(updateToolRan);
 }
 
 void OptionsHandOff::SyncCaptureStation()

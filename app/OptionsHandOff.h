@@ -1,13 +1,15 @@
 #pragma once
 
 #include "app/FrameContext.h"
+#include "app/OptionsDialogHost.h"
 
 #include <QString>
 
 // What follows an accepted options dialog: the window, the strips and the
 // editor take the new options, and the capture station is started or told
-// to end as the resident option now says. Also where the fixed-phrase file's
-// backup lies and its move when that folder changes.
+// to end as the resident option now says. Also the window's own share of
+// OK: the data root's move, where the fixed-phrase file's backup lies and
+// its move when that folder changes, and the values the window keeps.
 class OptionsHandOff
 {
 public:
@@ -15,6 +17,14 @@ public:
 
     // The options were written: every part takes them, then the station.
     void AfterOptionsAccepted();
+    // OK has written every key: the data root's move, the fixed-phrase
+    // backup, the window's values, the box tabs, the daily check's timer
+    // and the standard charset follow them.
+    void AfterOptionsWritten(const OptionChanges &changes);
+    // The update folder of the old data root goes into the new one (the
+    // update tool closed around it); boxes follow only a folder that
+    // moved, and a move that failed is reported.
+    void RelocateDataRoot(const QString &oldRoot, const QString &newRoot);
     void ApplyOptions();
     // Option/StayTask on: the capture station is started unless it runs;
     // off: a running station is told to end. Nothing is shown when it

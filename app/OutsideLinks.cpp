@@ -104,15 +104,36 @@ void OutsideLinks::CreatePanes(FramePanes &panes)
     m_addOnBar = new CAddOnBox(&m_host, m_child);
     m_child->SetPane(CMainChild::AddOnBar, m_addOnBar);
     CreateLinkList(panes);
-    if (IsTickerWanted()) {
-        m_ticker = new CEditAdBar(m_host.Services(), m_child);
-        m_child->SetPane(CMainChild::TickerBar, m_ticker);
-        // Its room is given back before the layout its close asks for runs.
-        m_tickerGone = QObject::connect(m_ticker, &QObject::destroyed, [this] {
-            if (m_child)
-                m_child->SetPane(CMainChild::TickerBar, nullptr);
-        });
+    if (IsTickerWanted())
+        CreateTicker();
+}
+
+void OutsideLinks::CreateTicker()
+{
+    m_ticker = new CEditAdBar(m_host.Services(), m_child);
+    m_child->SetPane(CMainChild::TickerBar, m_ticker);
+    // Its room is given back before the layout its close asks for runs.
+    QObject::disconnect(m_tickerGone);
+    m_tickerGone = QObject::connect(m_ticker, &QObject::destroyed, [this] {
+        if (m_child)
+            m_child->SetPane(CMainChild::TickerBar, nullptr);
+    });
+}
+
+void OutsideLinks::ApplyTickerSetting()
+{
+    if (!m_child)
+        return;
+    const bool wanted = IsTickerWanted();
+    if (wanted && !m_ticker) {
+        CreateTicker();
+        m_ticker->show();
+    } else if (!wanted && m_ticker) {
+        delete m_ticker.data();
+    } else {
+        return;
     }
+    m_child->RecalcLayout();
 }
 
 void OutsideLinks::CreateLinkList(FramePanes &panes)

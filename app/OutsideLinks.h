@@ -52,9 +52,13 @@ public:
     // Whether the ticker is to be made: Setting/ShowAdBar set and a ticker
     // server named.
     static bool IsTickerWanted();
+    // The ticker follows the setting at once: made when wanted and missing,
+    // closed when it is no longer wanted.
+    void ApplyTickerSetting();
 
 private:
     void CreateLinkList(FramePanes &panes);
+    void CreateTicker();
 
     FrameContext m_frame;
     OutsideLinkHost m_host;

@@ -180,4 +180,10 @@ enum StringId : int {
     IDS_TARGET_INSIDE_BOX = 62503,
     IDS_FOLDER_ADDED_AS_BOX = 62504,
     IDS_ASK_TRASH_FOLDER = 62505,
+    IDS_STARTUP_ENTRY = 62700,  // "Vopa 常駐.desktop" in the autostart folder
+    IDS_SENDTO_ENTRY = 62701,   // "Vopadesk.desktop" among the applications ("open with")
+    IDS_MAILER_PATH_WRONG = 62702,
+    IDS_NEW_BOX_FOLDER_WRONG = 62703,
+    IDS_FIXED_PHRASE_FOLDER_WRONG = 62704,
+    IDS_DATA_ROOT_NOT_MOVED = 62705, // "「%1」を「%2」へ移動できませんでした。..."
 };

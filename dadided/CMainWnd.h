@@ -2,7 +2,7 @@
 
 #include "common/Messages.h"
 #include "dadided/CFolderSet.h"
-#include "dadided/HookKeyTable.h"
+#include "platform/HookKeyTable.h"
 #include "platform/ipc/IpcMessage.h"
 #include "platform/gui/Prompt.h"
 

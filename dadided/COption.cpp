@@ -32,12 +32,6 @@ enum ControlId {
     IDC_IMECONTROL = 1175,
 };
 
-// Item of the key list: 0 none, 1-26 A-Z, 27-36 0-9, 37-48 F1-F12.
-constexpr int kLetters = 1;
-constexpr int kDigits = 27;
-constexpr int kFunctionKeys = 37;
-constexpr int kKeyItems = 49;
-
 const char *const kRowLabels[HookKeyTable::kEntries] = {
     "新しい紙を開く/閉じる",     "定型文を呼び出す",         "選択中の文書を取り込む",
     "前回の続きから始める/閉じる", "選択中の文字だけ取り込む", "任意テキストを呼び出す",
@@ -59,28 +53,6 @@ COption::COption(QWidget *parent)
     setWindowTitle(QStringLiteral("取り込みの設定"));
     BuildControls();
     OnInitDialog();
-}
-
-int COption::KeyItemOfVirtualKey(int vk)
-{
-    if (vk >= 'A' && vk <= 'Z')
-        return vk - 'A' + kLetters;
-    if (vk >= '0' && vk <= '9')
-        return vk - '0' + kDigits;
-    if (vk >= 0x70 && vk <= 0x7B)
-        return vk - 0x70 + kFunctionKeys;
-    return 0;
-}
-
-int COption::VirtualKeyOfKeyItem(int item)
-{
-    if (item >= kLetters && item < kDigits)
-        return item + 0x40;
-    if (item >= kDigits && item < kFunctionKeys)
-        return item + 0x15;
-    if (item >= kFunctionKeys && item < kKeyItems)
-        return item + 0x4B;
-    return -1;
 }
 
 QCheckBox *COption::CheckBox(int id) const
@@ -125,18 +97,11 @@ void COption::BuildControls()
 
     auto *keys = new QGroupBox(QStringLiteral("キー割り当て"), this);
     auto *grid = new QGridLayout(keys);
-    QStringList keyItems{QStringLiteral("なし")};
-    for (char c = 'A'; c <= 'Z'; ++c)
-        keyItems << QString(QLatin1Char(c));
-    for (char c = '0'; c <= '9'; ++c)
-        keyItems << QString(QLatin1Char(c));
-    for (int f = 1; f <= 12; ++f)
-        keyItems << QStringLiteral("F%1").arg(f);
+    const QStringList keyItems = HookKeyTable::KeyItems();
     for (int entry = 0; entry < HookKeyTable::kEntries; ++entry) {
         grid->addWidget(new QLabel(QString::fromUtf8(kRowLabels[entry]), keys), entry, 0);
         m_modifiers[size_t(entry)] = new QComboBox(keys);
-        m_modifiers[size_t(entry)]->addItems(
-            {QStringLiteral("Ctrl+Shift"), QStringLiteral("Ctrl+Alt"), QStringLiteral("Alt")});
+        m_modifiers[size_t(entry)]->addItems(HookKeyTable::ModifierItems());
         grid->addWidget(m_modifiers[size_t(entry)], entry, 1);
         grid->addWidget(new QLabel(QStringLiteral("+"), keys), entry, 2);
         m_keys[size_t(entry)] = new QComboBox(keys);
@@ -167,7 +132,7 @@ void COption::OnInitDialog()
 {
     const HookKeyTable::Table table = HookKeyTable::LoadHookKeys();
     for (int entry = 0; entry < HookKeyTable::kEntries; ++entry) {
-        m_keys[size_t(entry)]->setCurrentIndex(KeyItemOfVirtualKey(table[size_t(entry)].vk));
+        m_keys[size_t(entry)]->setCurrentIndex(HookKeyTable::KeyItemOfVirtualKey(table[size_t(entry)].vk));
         m_modifiers[size_t(entry)]->setCurrentIndex(table[size_t(entry)].modifier);
     }
     for (Check &check : m_checks)
@@ -218,7 +183,7 @@ void COption::accept()
 {
     HookKeyTable::Table table;
     for (int entry = 0; entry < HookKeyTable::kEntries; ++entry) {
-        table[size_t(entry)].vk = VirtualKeyOfKeyItem(m_keys[size_t(entry)]->currentIndex());
+        table[size_t(entry)].vk = HookKeyTable::VirtualKeyOfKeyItem(m_keys[size_t(entry)]->currentIndex());
         table[size_t(entry)].modifier = m_modifiers[size_t(entry)]->currentIndex();
     }
     {

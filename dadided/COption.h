@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dadided/HookKeyTable.h"
+#include "platform/HookKeyTable.h"
 
 #include <QDialog>
 
@@ -24,10 +24,6 @@ public:
     // OnInitDialog: the controls from the settings.
     void OnInitDialog();
     void accept() override;
-
-    // The key list's items: "なし", A-Z, 0-9, F1-F12.
-    static int KeyItemOfVirtualKey(int vk);
-    static int VirtualKeyOfKeyItem(int item);
 
     QCheckBox *CheckBox(int id) const;
     QComboBox *ImageStorage() const { return m_imageStorage; }

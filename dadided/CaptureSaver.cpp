@@ -1,6 +1,5 @@
 #include "dadided/CaptureSaver.h"
 
-#include "common/DateText.h"
 #include "common/StringTable.h"
 #include "dadided/CFolderSet.h"
 #include "dadided/CMultiLangageControl.h"
@@ -11,6 +10,7 @@
 #include "dadided/DadidedRecentList.h"
 #include "dadided/HtmlText.h"
 #include "dadided/PageImages.h"
+#include "platform/ChosenDate.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 
@@ -99,7 +99,7 @@ QString CaptureSaver::TextCharset() const
 
 QString CaptureSaver::DateText() const
 {
-    return FormatDateString(m_host.Now().date());
+    return ChosenDate::FormatDateString(m_host.Now(), DateFormat::Names::Japanese);
 }
 
 void CaptureSaver::MoveCharsetDeclarationToHead(QString &html) const

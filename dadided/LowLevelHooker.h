@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dadided/HookKeyTable.h"
+#include "platform/HookKeyTable.h"
 #include "platform/ipc/IpcMessage.h"
 
 #include <QBasicTimer>

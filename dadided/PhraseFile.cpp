@@ -1,5 +1,6 @@
 #include "dadided/PhraseFile.h"
 
+#include "common/DateFormat.h"
 #include "common/StringTable.h"
 #include "store/codec/CTextCodeConverter.h"
 
@@ -45,29 +46,6 @@ QString weekdayPart(int stringId, const QDate &date)
     QString part = names.mid((date.dayOfWeek() % 7) * length, length);
     part.remove(QLatin1Char('*'));
     return part;
-}
-
-// The Japanese era and its two-digit year, as the system calendar names it.
-QString eraAndYear(const QDate &date)
-{
-    struct Era
-    {
-        QDate start;
-        const char16_t *name;
-    };
-    static const std::array<Era, 5> eras = {{
-        {QDate(2019, 5, 1), u"令和"},
-        {QDate(1989, 1, 8), u"平成"},
-        {QDate(1926, 12, 25), u"昭和"},
-        {QDate(1912, 7, 30), u"大正"},
-        {QDate(1868, 1, 1), u"明治"},
-    }};
-    for (const Era &era : eras) {
-        if (date >= era.start)
-            return QString::fromUtf16(era.name)
-                + QStringLiteral("%1").arg(date.year() - era.start.year() + 1, 2, 10, QLatin1Char('0'));
-    }
-    return {};
 }
 
 QString twoDigits(int value)
@@ -178,7 +156,7 @@ QString FormatDateLine(const QString &line, const QDateTime &now)
     format.replace(QLatin1String("%W"), weekdayPart(61332, now.date()));
     for (const QString &code : removedCodes())
         format.remove(code);
-    format.replace(QLatin1String("%g%y"), eraAndYear(now.date()));
+    format.replace(QLatin1String("%g%y"), DateFormat::EraYear(now.date()));
     format.remove(QLatin1String("%g"));
     format.replace(kPercentMark, QLatin1String("%%"));
     return strftime(format, now);

@@ -5,6 +5,7 @@
 // wanted and configured, advancing with papers, closing safely).
 
 #include "tests/app/PaperRoadFixture.h"
+#include "tests/app/StandInPrograms.h"
 
 #include "app/CMainChild.h"
 #include "app/FrameMenus.h"
@@ -36,28 +37,6 @@
 namespace {
 
 constexpr int kWebWait = 10000;
-
-// A stand-in program: it writes the arguments it was given, one a line,
-// into "<itself>.args", which is complete once it is there.
-QString makeRecorder(const QString &path)
-{
-    TestFiles::writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\n"
-                               "mv \"$0.part\" \"$0.args\"\n");
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-    return path;
-}
-
-// What the stand-in at path was started with; "<not started>" when it was not.
-QStringList recordedArguments(const QString &path)
-{
-    const QString record = path + QStringLiteral(".args");
-    if (!WaitUntil([&] { return QFile::exists(record); }))
-        return {QStringLiteral("<not started>")};
-    QStringList lines = QString::fromUtf8(TestFiles::readFile(record)).split(u'\n');
-    lines.removeLast();
-    QFile::remove(record);
-    return lines;
-}
 
 // Receives what would go to the desktop's browser.
 class DesktopCatcher : public QObject

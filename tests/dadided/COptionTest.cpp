@@ -31,23 +31,6 @@ protected:
 
 } // namespace
 
-TEST_F(COptionTest, KeyItems)
-{
-    const struct
-    {
-        int vk;
-        int item;
-    } cases[] = {{-1, 0}, {'A', 1}, {'Z', 26}, {'0', 27}, {'9', 36}, {0x70, 37}, {0x7B, 48}, {47, 0}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(COption::KeyItemOfVirtualKey(c.vk), c.item) << c.vk;
-        if (c.item != 0) {
-            EXPECT_EQ(COption::VirtualKeyOfKeyItem(c.item), c.vk) << c.item;
-        }
-    }
-    EXPECT_EQ(COption::VirtualKeyOfKeyItem(0), -1);
-    EXPECT_EQ(COption::VirtualKeyOfKeyItem(49), -1);
-}
-
 TEST_F(COptionTest, OpensWithTheStoredSettings)
 {
     VopaSet &settings = VopaSet::instance();
@@ -74,7 +57,7 @@ TEST_F(COptionTest, OkStoresEverything)
 {
     COption dialog;
     dialog.KeyList(0)->setCurrentIndex(0); // なし
-    dialog.KeyList(5)->setCurrentIndex(COption::KeyItemOfVirtualKey(0x71));
+    dialog.KeyList(5)->setCurrentIndex(HookKeyTable::KeyItemOfVirtualKey(0x71));
     dialog.ModifierList(5)->setCurrentIndex(1);
     dialog.ImageStorage()->setCurrentIndex(1);
     dialog.TargetBox()->setCurrentIndex(2);

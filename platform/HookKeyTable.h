@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -18,11 +19,13 @@ struct HOOKKEYDATA
     qint32 enabled = 1;
 };
 
-// The six hot keys of the station in their fixed order, read from the one
-// settings store: Setting/HookKeys2 of 96 bytes (six entries) or 80 bytes
-// (five), else the older Setting/Hookkeys of 64 bytes (four), else the
-// built-in keys. Only the key and the modifier of a stored entry count;
-// every entry carries the command of its place.
+// The six hot keys of the capture station in their fixed order, read from
+// the one settings store in both kinds of use: Setting/HookKeys2 of 96 bytes
+// (six entries) or 80 bytes (five), else the older Setting/Hookkeys of 64
+// bytes (four), else the built-in keys. Only the key and the modifier of a
+// stored entry count; every entry carries the command of its place. The
+// station, its hook program, its capture settings and the main program's
+// options all read and write it here.
 namespace HookKeyTable {
 
 constexpr int kEntries = 6;
@@ -36,8 +39,17 @@ Table Defaults();
 Table FromStored(const std::optional<QByteArray> &hookKeys2, const std::optional<QByteArray> &hookKeys);
 // LoadHookKeys: the table from the settings, and Setting/IMEControl.
 Table LoadHookKeys(bool *imeControl = nullptr);
-// The 96 bytes the capture settings dialog writes (command and enabled 0).
+// The 96 bytes the settings dialogs write (command and enabled 0).
 QByteArray Encode(const Table &table);
+
+// The dialogs' key lists: "なし", A-Z, 0-9, F1-F12 (49 items), and the
+// modifier lists: "Ctrl+Shift", "Ctrl+Alt", "Alt".
+QStringList KeyItems();
+QStringList ModifierItems();
+// The key list's item of a key (0 for none or a key the list lacks), and
+// the key of an item (-1 for none).
+int KeyItemOfVirtualKey(int vk);
+int VirtualKeyOfKeyItem(int item);
 
 // "Ctrl+Shift+K", "Alt+F2"; empty for no key (-1, or 47).
 QString KeyText(const HOOKKEYDATA &entry);

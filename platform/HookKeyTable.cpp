@@ -1,4 +1,4 @@
-#include "dadided/HookKeyTable.h"
+#include "platform/HookKeyTable.h"
 
 #include "platform/VopaSet.h"
 
@@ -21,6 +21,12 @@ struct KeyDefault
 constexpr std::array<KeyDefault, HookKeyTable::kEntries> kDefaults = {{
     {'K', 0}, {'1', 2}, {'G', 0}, {'J', 0}, {'T', 0}, {'2', 2},
 }};
+
+// Items of the key lists: 0 none, 1-26 A-Z, 27-36 0-9, 37-48 F1-F12.
+constexpr int kLetters = 1;
+constexpr int kDigits = 27;
+constexpr int kFunctionKeys = 37;
+constexpr int kKeyItems = 49;
 
 // Message n (WM_VOPA_HOTKEY1 + n) runs command kMessageCommands[n].
 constexpr std::array<qint32, 6> kMessageCommands = {33121, 32771, 32787, 33186, 33185, 32775};
@@ -92,6 +98,45 @@ QByteArray Encode(const Table &table)
         qToLittleEndian<qint32>(table[size_t(i)].modifier, at + 4);
     }
     return bytes;
+}
+
+QStringList KeyItems()
+{
+    QStringList items{QStringLiteral("なし")};
+    for (char c = 'A'; c <= 'Z'; ++c)
+        items << QString(QLatin1Char(c));
+    for (char c = '0'; c <= '9'; ++c)
+        items << QString(QLatin1Char(c));
+    for (int f = 1; f <= 12; ++f)
+        items << QStringLiteral("F%1").arg(f);
+    return items;
+}
+
+QStringList ModifierItems()
+{
+    return {QStringLiteral("Ctrl+Shift"), QStringLiteral("Ctrl+Alt"), QStringLiteral("Alt")};
+}
+
+int KeyItemOfVirtualKey(int vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return vk - 'A' + kLetters;
+    if (vk >= '0' && vk <= '9')
+        return vk - '0' + kDigits;
+    if (vk >= 0x70 && vk <= 0x7B)
+        return vk - 0x70 + kFunctionKeys;
+    return 0;
+}
+
+int VirtualKeyOfKeyItem(int item)
+{
+    if (item >= kLetters && item < kDigits)
+        return item + 0x40;
+    if (item >= kDigits && item < kFunctionKeys)
+        return item + 0x15;
+    if (item >= kFunctionKeys && item < kKeyItems)
+        return item + 0x4B;
+    return -1;
 }
 
 QString KeyText(const HOOKKEYDATA &entry)

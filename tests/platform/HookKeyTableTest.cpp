@@ -1,4 +1,4 @@
-#include "dadided/HookKeyTable.h"
+#include "platform/HookKeyTable.h"
 
 #include "platform/VopaSet.h"
 
@@ -113,4 +113,23 @@ TEST(HookKeyTableTest, KeyTextsAndMessages)
     EXPECT_EQ(HookKeyTable::CommandOfMessage(WM_VOPA_HOTKEY1), 33121);
     EXPECT_EQ(HookKeyTable::CommandOfMessage(WM_VOPA_HOTKEY1 + 2), 32787);
     EXPECT_EQ(HookKeyTable::CommandOfMessage(WM_VOPA_HOTKEY6 + 1), 0);
+}
+
+TEST(HookKeyTableTest, KeyItems)
+{
+    const struct
+    {
+        int vk;
+        int item;
+    } cases[] = {{-1, 0}, {'A', 1}, {'Z', 26}, {'0', 27}, {'9', 36}, {0x70, 37}, {0x7B, 48}, {47, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(HookKeyTable::KeyItemOfVirtualKey(c.vk), c.item) << c.vk;
+        if (c.item != 0) {
+            EXPECT_EQ(HookKeyTable::VirtualKeyOfKeyItem(c.item), c.vk) << c.item;
+        }
+    }
+    EXPECT_EQ(HookKeyTable::VirtualKeyOfKeyItem(0), -1);
+    EXPECT_EQ(HookKeyTable::VirtualKeyOfKeyItem(49), -1);
+    EXPECT_EQ(HookKeyTable::KeyItems().size(), 49);
+    EXPECT_EQ(HookKeyTable::KeyItems().at(37), QStringLiteral("F1"));
 }

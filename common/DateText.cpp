@@ -1,8 +1,0 @@
-#include "common/DateText.h"
-
-#include <QLocale>
-
-QString FormatDateString(const QDate &date)
-{
-    return QLocale(QLocale::Japanese).toString(date, QStringLiteral("yyyy年M月d日（ddd）"));
-}

@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-#include <array>
 
 namespace PhraseFile {
 

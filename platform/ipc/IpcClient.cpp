@@ -195,6 +195,12 @@ QString GetWindowTitle(WindowId window)
     return record ? record->title : QString();
 }
 
+qint64 GetWindowProcessId(WindowId window)
+{
+    const std::optional<Record> record = recordOf(window);
+    return record && answers(*record) ? record->pid : 0;
+}
+
 bool PostMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return window != 0

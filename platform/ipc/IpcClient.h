@@ -19,6 +19,8 @@ WindowId FindWindow(const QString &windowClass, const QString &title = QString()
 bool IsWindow(WindowId window);
 bool IsWindowVisible(WindowId window);
 QString GetWindowTitle(WindowId window);
+// The process that owns the window; 0 when it does not answer.
+qint64 GetWindowProcessId(WindowId window);
 
 // Delivers the message and returns without waiting for it to be handled.
 bool PostMessage(WindowId window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -43,7 +43,8 @@ public:
     // they send is dropped (a sent one answers 0). Empty accepts all.
     void setAcceptedMessages(const QSet<UINT> &messages) { m_accepted = messages; }
 
-    // Hands a message to the receiver as if it came through the socket.
+    // Hands a message of this process to the receiver as if it came
+    // through the socket.
     LRESULT deliver(const IpcMessage &message);
 
     // The endpoint of this process with that id, if any.
@@ -56,6 +57,7 @@ private:
     void onNewConnection();
     void readFrom(QLocalSocket *socket);
     bool writeRecord();
+    LRESULT deliverFrom(const IpcMessage &message, qint64 senderPid);
 
     // Per connection: the bytes not yet parsed and whether one of its
     // messages is being handled (a handler may run a nested event loop).
@@ -63,6 +65,7 @@ private:
     {
         QByteArray buffer;
         bool busy = false;
+        qint64 peerPid = 0;
     };
 
     const QString m_class;

@@ -26,6 +26,7 @@ namespace {
 constexpr UINT kAdd = WM_USER + 1;   // answers wParam + lParam
 constexpr UINT kSleep = WM_USER + 2; // answers after wParam ms
 constexpr UINT kRefused = WM_USER + 3;
+constexpr UINT kWhoSent = WM_USER + 4; // answers the sender's process id
 
 const QString kClass = QStringLiteral("VOPA_TEST_WINDOW");
 
@@ -48,6 +49,9 @@ public:
             break;
         case kRefused:
             m->setResult(99);
+            break;
+        case kWhoSent:
+            m->setResult(m->senderPid());
             break;
         case WM_COPYDATA:
             m->setResult(m->data().size() * 1000 + m->lParam());
@@ -94,7 +98,7 @@ VOPA_TEST_CHILD(window)
 {
     Receiver receiver;
     IpcEndpoint endpoint(kClass, args.value(0), &receiver);
-    endpoint.setAcceptedMessages({kAdd, kSleep, WM_COPYDATA, WM_CLOSE});
+    endpoint.setAcceptedMessages({kAdd, kSleep, kWhoSent, WM_COPYDATA, WM_CLOSE});
     if (!endpoint.isListening())
         return 2;
     endpoint.setVisible(true);
@@ -148,6 +152,10 @@ TEST(IpcEndpointTest, MessagesTravelBetweenTwoProcesses)
     EXPECT_EQ(FindWindow(QString(), "first"), child.id);
 
     EXPECT_EQ(SendMessage(child.id, kAdd, 40, 2), 42);
+    // Each side knows the other's process: the receiver from the socket's
+    // credentials, the sender from the window's record.
+    EXPECT_EQ(SendMessage(child.id, kWhoSent), QCoreApplication::applicationPid());
+    EXPECT_EQ(GetWindowProcessId(child.id), child.process->processId());
     EXPECT_EQ(SendMessageTimeout(child.id, kAdd, 1, -5, 2000), -4);
     // Numbers outside the receiver's list are dropped and answer 0.
     EXPECT_EQ(SendMessage(child.id, kRefused), 0);

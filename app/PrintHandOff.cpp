@@ -1,0 +1,196 @@
+#include "app/PrintHandOff.h"
+
+#include "common/Names.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ipc/HandOffFile.h"
+#include "platform/ipc/IpcClient.h"
+#include "platform/ipc/IpcEndpoint.h"
+#include "platform/ipc/WindowMessageEvent.h"
+#include "store/CFileSet.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeNames.h"
+#include "store/codec/Cp932.h"
+
+#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+constexpr int kPollMs = 25;
+// A tool that has not read its file by then is taken for failed.
+constexpr qint64 kAnswerBoundMs = 10000;
+constexpr int kPresenceTimeoutMs = 2000;
+
+bool isTrailingSpace(QChar c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == u' ' || c.isSpace();
+}
+
+bool processGone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+PrintHandOff::PrintHandOff(QObject *parent)
+    : QObject(parent), m_program(ProgramPath(VopaNames::kQorbinProgram))
+{
+    m_endpoint = new IpcEndpoint(VopaNames::kPrintCallerClass, QString(), this, this);
+    m_endpoint->setAcceptedMessages({WM_COMMAND});
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &PrintHandOff::PollTool);
+}
+
+PrintHandOff::~PrintHandOff()
+{
+    ClosePrintTool();
+}
+
+WindowId PrintHandOff::Window() const
+{
+    return m_endpoint->id();
+}
+
+QString PrintHandOff::PrintText(const QString &editorText, bool textPaper)
+{
+    QString text = editorText;
+    if (textPaper) {
+        text.replace(QChar(0xff62), QChar(1));
+        text.replace(QChar(0xff63), QChar(2));
+    }
+    qsizetype end = text.size();
+    while (end > 0 && isTrailingSpace(text[end - 1]))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString PrintHandOff::ChooseCharset(const CFileSet &files, CTextCodeConverter &converter, const QString &path,
+                                    const QString &text)
+{
+    QString name;
+    if (!path.isEmpty())
+        files.GetRememberedCharset(path, name);
+    if (name.isEmpty())
+        name = converter.ReadDeclaredCharset(text, false);
+    if (name.isEmpty()) {
+        converter.DetectCharset(Cp932::encode(text), name);
+        name = name.toLower();
+    }
+    if (name.isEmpty())
+        converter.GetDefaultCharset(name);
+    converter.ResolveAsciiCharset(name);
+    return name;
+}
+
+QByteArray PrintHandOff::PrintBytes(CTextCodeConverter &converter, const QString &text, QString &charset)
+{
+    const CodeNames::Code code = CodeNames::code(charset);
+    QByteArray bytes;
+    QString back;
+    const bool carried = !code.utf16 && converter.ConvertToCharset(charset, text, bytes)
+        && converter.ConvertToUnicode(charset, bytes, back) && back == text;
+    if (!carried) {
+        charset = QStringLiteral("utf-8");
+        bytes = text.toUtf8();
+    }
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return bytes;
+}
+
+PrintHandOff::Launch PrintHandOff::LaunchPrintTool(const QString &paperName, const QByteArray &bytes,
+                                                   const QString &charset, Caller caller)
+{
+    ClosePrintTool();
+    const QString path = HandOffFile::path(VopaNames::kPrintFilePrefix + paperName);
+    const QByteArray content = caller == Caller::PreviewCommand ? bytes + QByteArray(1, '\0') : bytes;
+    if (path.isEmpty() || !HandOffFile::create(path, content))
+        return Launch::FileFailed;
+    m_printFile = path;
+    qint64 pid = 0;
+    const QStringList arguments{path, VopaNames::kPrintCharsetMark + charset};
+    if (!QProcess::startDetached(m_program, arguments, QString(), &pid) || pid <= 0) {
+        HandOffFile::remove(path);
+        m_printFile.clear();
+        return Launch::StartFailed;
+    }
+    m_pid = pid;
+    if (caller == Caller::PreviewCommand)
+        m_pending.append(PRINT_ORDER_PREVIEW);
+    m_waited.start();
+    m_poll.start();
+    return Launch::Started;
+}
+
+void PrintHandOff::PollTool()
+{
+    for (const WindowId window : FindWindows(VopaNames::kQorbinClass)) {
+        if (GetWindowProcessId(window) != m_pid)
+            continue;
+        const std::optional<LRESULT> answer = SendMessageTimeout(window, WM_VOPA_PRINTCOMMAND, PRINT_ORDER_PRESENCE,
+                                                                 LPARAM(Window()), kPresenceTimeoutMs);
+        if (answer != PRINT_PRESENT)
+            continue;
+        m_poll.stop();
+        m_tool = window;
+        // The tool read the file before its window could be found.
+        HandOffFile::remove(m_printFile);
+        for (const WPARAM order : std::exchange(m_pending, {}))
+            PostMessage(m_tool, WM_VOPA_PRINTCOMMAND, order, LPARAM(Window()));
+        emit Ready();
+        return;
+    }
+    if (m_waited.elapsed() > kAnswerBoundMs || processGone(m_pid)) {
+        ClosePrintTool();
+        emit StartFailed();
+    }
+}
+
+bool PrintHandOff::Order(WPARAM order)
+{
+    if (m_tool)
+        return PostMessage(m_tool, WM_VOPA_PRINTCOMMAND, order, LPARAM(Window()));
+    if (!m_pid)
+        return false;
+    m_pending.append(order);
+    return true;
+}
+
+void PrintHandOff::ClosePrintTool()
+{
+    if (m_tool)
+        PostMessage(m_tool, WM_QUIT);
+    else if (m_pid && !processGone(m_pid))
+        ::kill(pid_t(m_pid), SIGTERM); // still starting: it has no window to be told by yet
+    HandOffFile::remove(m_printFile);
+    Forget();
+}
+
+void PrintHandOff::Forget()
+{
+    m_poll.stop();
+    m_printFile.clear();
+    m_pid = 0;
+    m_tool = 0;
+    m_pending.clear();
+}
+
+bool PrintHandOff::event(QEvent *event)
+{
+    if (event->type() != WindowMessageEvent::eventType())
+        return QObject::event(event);
+    const auto *message = static_cast<WindowMessageEvent *>(event);
+    // Replies count only from the tool this object started.
+    if (message->message() != WM_COMMAND || !m_pid || message->senderPid() != m_pid)
+        return true;
+    if (message->wParam() == ID_PRINT_SETUPDONE)
+        emit SetupDone();
+    else if (message->wParam() == ID_PRINT_STARTED)
+        emit PrintStarted();
+    return true;
+}

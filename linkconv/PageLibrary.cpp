@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,13 +115,42 @@ bool sameBytes(const QString &a, const QString &b)
     return fa.readAll() == fb.readAll();
 }
 
-// Puts a copy of the image at to, unless the same image is there already;
-// false when another file holds the place or the copy fails.
-bool placeImage(const QString &from, const QString &to)
+// How an image was put beside a page.
+enum class Placed { Failed, There, Linked, Copied };
+
+// Puts the image at to, unless the same image is there already: as a second
+// name of the same file where the file system allows (nothing is written
+// twice, and the image stays when the central folder goes), else as a copy.
+Placed placeImage(const QString &from, const QString &to)
 {
     if (QFileInfo::exists(to))
-        return sameBytes(from, to);
-    return QDir().mkpath(QFileInfo(to).absolutePath()) && AtomicFile::copy(from, to, false);
+        return sameBytes(from, to) ? Placed::There : Placed::Failed;
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return Placed::Failed;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::link(source.constData(), target.constData()) == 0)
+        return Placed::Linked;
+    if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
+        return Placed::Failed;
+    return QFile::copy(from, to) ? Placed::Copied : Placed::Failed;
+}
+
+// Makes the images put beside a page last before the page that names them
+// is replaced: their folders' new names, and the bytes of copies with one
+// flush of the file system rather than one per image.
+void syncImages(const QSet<QString> &folders, bool copied)
+{
+    for (const QString &folder : folders) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (copied)
+            ::syncfs(fd);
+        ::fsync(fd);
+        ::close(fd);
+        copied = false;
+    }
 }
 
 QByteArray splice(const QByteArray &page, const std::vector<Replacement> &replacements)
@@ -196,20 +228,27 @@ int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &
     const QFileInfo pageInfo(path);
     const QString filesFolder = pageInfo.completeBaseName() + QStringLiteral(".files");
     const QDir pageFolder = pageInfo.absoluteDir();
+    // The atomic writer would replace even a write-protected page.
+    if (IsWriteProtected(path))
+        return kFailed;
     std::vector<Replacement> replacements;
+    QSet<QString> folders;
+    bool copied = false;
     for (const Candidate &c : candidates) {
         const QString image = central + QLatin1Char('/') + c.below;
         if (!QFileInfo(image).isFile())
             continue; // a missing image keeps its link
-        if (!placeImage(image, pageFolder.filePath(filesFolder + QLatin1Char('/') + c.below)))
+        const QString to = pageFolder.filePath(filesFolder + QLatin1Char('/') + c.below);
+        const Placed placed = placeImage(image, to);
+        if (placed == Placed::Failed)
             return kFailed;
+        copied = copied || placed == Placed::Copied;
+        folders.insert(QFileInfo(to).absolutePath());
         replacements.push_back({c.link.start, c.link.end, scan.Encode(relativeLink(filesFolder, c.below))});
     }
     if (replacements.empty())
         return kNoImages;
-    // The atomic writer would replace even a write-protected page.
-    if (IsWriteProtected(path))
-        return kFailed;
+    syncImages(folders, copied);
     return AtomicFile::write(path, splice(page, replacements)) ? kConverted : kFailed;
 }
 

@@ -27,8 +27,9 @@ QString CentralImageFolder();
 
 // Rewrites the image links of the page at path (its bytes, in the code
 // charset names) that point into the central image folder: each image is
-// copied into the page's own "<name>.files" folder and the link becomes
-// relative to the page. Links are found and replaced in the page's own
+// put into the page's own "<name>.files" folder (a second name of the same
+// file where the file system allows, else a copy; the central image stays)
+// and the link becomes relative to the page. Links are found and replaced in the page's own
 // bytes, so every other byte stays as it was; the page is replaced through
 // the atomic writer, keeping its permissions, label and creation time.
 // Links written on Windows ("C:\...\HtmlImage\a.gif") are found by the

@@ -16,8 +16,6 @@
 namespace {
 
 const QString kPrint = QStringLiteral("Print");
-const QString kLinkFailed = QStringLiteral("印刷プログラムとの連携に失敗しました。");
-const QString kFileFailed = QStringLiteral("印刷ファイルの作成に失敗しました。");
 const QString kDefaultFace = QStringLiteral("ＭＳ 明朝");
 const QString kDefaultMarkerFace = QStringLiteral("ＭＳ ゴシック");
 
@@ -73,7 +71,7 @@ QCheckBox *check(QWidget *parent, int id, const QString &text)
 
 } // namespace
 
-CPrintOptionDlg::CPrintOptionDlg(PrintHandOff &handOff, PrintFile file, QWidget *parent)
+CPrintOptionDlg::CPrintOptionDlg(PrintHandOff &handOff, PrintHandOff::PrintFile file, QWidget *parent)
     : QDialog(parent), m_handOff(handOff), m_file(std::move(file))
 {
     setWindowTitle(QStringLiteral("印刷"));
@@ -81,7 +79,7 @@ CPrintOptionDlg::CPrintOptionDlg(PrintHandOff &handOff, PrintFile file, QWidget 
     BuildControls();
     connect(&m_handOff, &PrintHandOff::PrintStarted, this, &QDialog::accept);
     connect(&m_handOff, &PrintHandOff::SetupDone, this, &CPrintOptionDlg::OnSetupDone);
-    connect(&m_handOff, &PrintHandOff::StartFailed, this, [this] { tell(kLinkFailed); });
+    connect(&m_handOff, &PrintHandOff::StartFailed, this, [this] { tell(PrintHandOff::LinkFailedMessage()); });
 }
 
 void CPrintOptionDlg::BuildControls()
@@ -152,14 +150,21 @@ QCheckBox *CPrintOptionDlg::Check(int id) const
     return findChild<QCheckBox *>(QString::number(id));
 }
 
+void CPrintOptionDlg::showEvent(QShowEvent *event)
+{
+    if (!m_initialised)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
 void CPrintOptionDlg::OnInitDialog()
 {
-    const PrintHandOff::Launch launch = m_handOff.LaunchPrintTool(m_file.paperName, m_file.bytes, m_file.charset,
-                                                                  PrintHandOff::Caller::PrintDialog);
+    m_initialised = true;
+    const PrintHandOff::Launch launch = m_handOff.LaunchPrintTool(m_file, PrintHandOff::Caller::PrintDialog);
     if (launch == PrintHandOff::Launch::FileFailed)
-        tell(kFileFailed);
+        tell(PrintHandOff::FileFailedMessage());
     else if (launch == PrintHandOff::Launch::StartFailed)
-        tell(kLinkFailed);
+        tell(PrintHandOff::LinkFailedMessage());
     LoadPrintSettings();
     FillFonts();
 }
@@ -238,7 +243,7 @@ void CPrintOptionDlg::SendOrder(WPARAM order)
 {
     SavePrintSettings();
     if (!m_handOff.Order(order))
-        tell(kLinkFailed);
+        tell(PrintHandOff::LinkFailedMessage());
 }
 
 void CPrintOptionDlg::OnPrint() { SendOrder(PRINT_ORDER_PRINT); }

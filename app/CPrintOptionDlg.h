@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PrintHandOff.h"
 #include "common/Messages.h"
 
 #include <QDialog>
@@ -7,7 +8,6 @@
 
 #include <functional>
 
-class PrintHandOff;
 class QCheckBox;
 class QComboBox;
 
@@ -24,18 +24,10 @@ public:
            IDC_TMARGIN = 1011, IDC_BMARGIN = 1012, IDC_FONTPOINT = 1013, IDC_PAGENUM = 1014, IDC_KEIKOUNDER = 1207,
            IDC_PRINT = 1208, IDC_SETUP = 1209, IDC_PREVIEW = 3 };
 
-    // The print file is made of these: the paper's file name (empty for the
-    // new paper), the bytes and the code they are in.
-    struct PrintFile
-    {
-        QString paperName;
-        QByteArray bytes;
-        QString charset;
-    };
+    CPrintOptionDlg(PrintHandOff &handOff, PrintHandOff::PrintFile file, QWidget *parent = nullptr);
 
-    CPrintOptionDlg(PrintHandOff &handOff, PrintFile file, QWidget *parent = nullptr);
-
-    // Starts the print tool and fills the controls from the settings.
+    // Starts the print tool and fills the controls from the settings; runs
+    // when the dialog is first shown, unless it ran before.
     void OnInitDialog();
     // Writes the thirteen keys from the controls.
     BOOL SavePrintSettings();
@@ -58,6 +50,9 @@ public:
     QComboBox *Control(int id) const;
     QCheckBox *Check(int id) const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void BuildControls();
     void FillFonts();
@@ -66,5 +61,6 @@ private:
     void OnSetupDone();
 
     PrintHandOff &m_handOff;
-    PrintFile m_file;
+    PrintHandOff::PrintFile m_file;
+    bool m_initialised = false;
 };

@@ -11,6 +11,7 @@
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cerrno>
@@ -103,17 +104,48 @@ QByteArray PrintHandOff::PrintBytes(CTextCodeConverter &converter, const QString
     return bytes;
 }
 
-PrintHandOff::Launch PrintHandOff::LaunchPrintTool(const QString &paperName, const QByteArray &bytes,
-                                                   const QString &charset, Caller caller)
+PrintHandOff::PrintFile PrintHandOff::MakePrintFile(const CFileSet &files, CTextCodeConverter &converter,
+                                                    const QString &path, bool textPaper, const QString &editorText)
+{
+    PrintFile file;
+    file.paperName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    const QString text = PrintText(editorText, textPaper);
+    file.charset = ChooseCharset(files, converter, path, text);
+    file.bytes = PrintBytes(converter, text, file.charset);
+    return file;
+}
+
+bool PrintHandOff::CanPreview(bool newPaper, const QString &ext)
+{
+    return !newPaper && (CFileSet::IsHtmlExt(ext, TRUE) || ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0);
+}
+
+bool PrintHandOff::UsesPrintTool(const QString &ext, bool editorShowsPaper)
+{
+    return ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0
+        || (CFileSet::IsHtmlExt(ext, TRUE) && editorShowsPaper);
+}
+
+QString PrintHandOff::FileFailedMessage()
+{
+    return QStringLiteral("印刷ファイルの作成に失敗しました。");
+}
+
+QString PrintHandOff::LinkFailedMessage()
+{
+    return QStringLiteral("印刷プログラムとの連携に失敗しました。");
+}
+
+PrintHandOff::Launch PrintHandOff::LaunchPrintTool(const PrintFile &file, Caller caller)
 {
     ClosePrintTool();
-    const QString path = HandOffFile::path(VopaNames::kPrintFilePrefix + paperName);
-    const QByteArray content = caller == Caller::PreviewCommand ? bytes + QByteArray(1, '\0') : bytes;
+    const QString path = HandOffFile::path(VopaNames::kPrintFilePrefix + file.paperName);
+    const QByteArray content = caller == Caller::PreviewCommand ? file.bytes + QByteArray(1, '\0') : file.bytes;
     if (path.isEmpty() || !HandOffFile::create(path, content))
         return Launch::FileFailed;
     m_printFile = path;
     qint64 pid = 0;
-    const QStringList arguments{path, VopaNames::kPrintCharsetMark + charset};
+    const QStringList arguments{path, VopaNames::kPrintCharsetMark + file.charset};
     if (!QProcess::startDetached(m_program, arguments, QString(), &pid) || pid <= 0) {
         HandOffFile::remove(path);
         m_printFile.clear();

@@ -30,6 +30,15 @@ public:
     enum class Caller { PreviewCommand, PrintDialog };
     enum class Launch { Started, FileFailed, StartFailed };
 
+    // What the print file is made of: the paper's file name (empty for the
+    // new paper), the bytes and the code they are in.
+    struct PrintFile
+    {
+        QString paperName;
+        QByteArray bytes;
+        QString charset;
+    };
+
     explicit PrintHandOff(QObject *parent = nullptr);
     ~PrintHandOff() override;
 
@@ -47,11 +56,25 @@ public:
     // "?" for characters they lack) the bytes are UTF-8 and charset says so:
     // the code used is the one the tool is told.
     static QByteArray PrintBytes(CTextCodeConverter &converter, const QString &text, QString &charset);
+    // The print file of the open paper: path is empty for the new paper,
+    // textPaper is true for a ".txt" paper and the new paper.
+    static PrintFile MakePrintFile(const CFileSet &files, CTextCodeConverter &converter, const QString &path,
+                                   bool textPaper, const QString &editorText);
 
-    // Ends a tool this object started, writes the print file of paperName
-    // (the paper's file name, empty for the new paper) and starts a new
-    // tool. Started means the tool was started; Ready or StartFailed follow.
-    Launch LaunchPrintTool(const QString &paperName, const QByteArray &bytes, const QString &charset, Caller caller);
+    // The preview command's rules: it is enabled for a saved paper of an
+    // HTML kind or ".txt"; the print tool previews a ".txt" paper, and an
+    // HTML paper while the editor shows it (the browser previews the rest).
+    static bool CanPreview(bool newPaper, const QString &ext);
+    static bool UsesPrintTool(const QString &ext, bool editorShowsPaper);
+
+    // The messages of a failed hand-off.
+    static QString FileFailedMessage();
+    static QString LinkFailedMessage();
+
+    // Ends a tool this object started, writes the print file and starts a
+    // new tool. Started means the tool was started; Ready or StartFailed
+    // follow.
+    Launch LaunchPrintTool(const PrintFile &file, Caller caller);
     // Posts an order (PRINT_ORDER_...) to the tool; while it is starting the
     // order waits for its answer. False when no tool of this object runs.
     bool Order(WPARAM order);
@@ -62,7 +85,7 @@ public:
     // The tool's window once it answered, else 0.
     WindowId Tool() const { return m_tool; }
     WindowId Window() const;
-    QString PrintFile() const { return m_printFile; }
+    QString PrintFilePath() const { return m_printFile; }
     // The tool to start; the program folder's "qorbin" unless a test says.
     void SetProgram(const QString &program) { m_program = program; }
 

@@ -35,16 +35,6 @@ bool replacePage(const QString &path, const QByteArray &bytes)
     return AtomicFile::write(path, bytes);
 }
 
-// The code a UTF-16 page names with its byte-order mark; empty for others.
-QString utf16Code(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xff\xfe"))
-        return QStringLiteral("unicode");
-    if (bytes.startsWith("\xfe\xff"))
-        return QStringLiteral("unicodefffe");
-    return {};
-}
-
 } // namespace
 
 const QByteArray ConvertWorker::ZONE_MARK = QByteArrayLiteral("<!-- saved from url=(0014)about:internet -->\r\n");
@@ -79,7 +69,7 @@ int ConvertWorker::ConvertZoneFile(const QString &path)
 int ConvertWorker::ConvertRelativeFile(CTextCodeConverter &converter, const QString &path, const QString &centralFolder)
 {
     const QByteArray bytes = readBytes(path);
-    QString charset = utf16Code(bytes);
+    QString charset = ByteOrderMarkCharset(bytes);
     if (charset.isEmpty()) {
         const QByteArray text = upToFirstZero(bytes).toByteArray();
         if (text.isEmpty())

@@ -53,9 +53,13 @@ bool CMainFrame::RegisterEndpoint()
     return m_endpoint->isListening();
 }
 
-bool CMainFrame::DialogIsOpen()
+int CMainFrame::RefusalOf(WPARAM order) const
 {
-    return QApplication::activeModalWidget() != nullptr;
+    if (QApplication::activeModalWidget())
+        return kSetupBusyId;
+    if (order != PRINT_ORDER_PREVIEW && isVisible())
+        return kPreviewBusyId;
+    return 0;
 }
 
 LRESULT CMainFrame::OnPrintCommand(WPARAM order, LPARAM caller, qint64 senderPid)
@@ -65,26 +69,19 @@ LRESULT CMainFrame::OnPrintCommand(WPARAM order, LPARAM caller, qint64 senderPid
     const bool own = senderPid != 0 && callerWindow != 0 && GetWindowProcessId(callerWindow) == senderPid;
     m_view->m_hCallerWnd = own ? callerWindow : 0;
 
+    const bool command = order == PRINT_ORDER_SETUP || order == PRINT_ORDER_PREVIEW || order == PRINT_ORDER_PRINT;
+    if (const int refusal = command ? RefusalOf(order) : 0) {
+        CQorbinApp::MessageBox(LoadString(refusal));
+        return 0;
+    }
     switch (order) {
     case PRINT_ORDER_SETUP:
-        if (DialogIsOpen()) {
-            CQorbinApp::MessageBox(LoadString(kSetupBusyId));
-            return 0;
-        }
-        if (isVisible()) {
-            CQorbinApp::MessageBox(LoadString(kPreviewBusyId));
-            return 0;
-        }
         m_view->ApplyPrintSettings();
         m_app.OnFilePrintSetup();
         if (m_view->m_hCallerWnd)
             PostMessage(m_view->m_hCallerWnd, WM_COMMAND, ID_PRINT_SETUPDONE, 0);
         return 1;
     case PRINT_ORDER_PREVIEW:
-        if (DialogIsOpen()) {
-            CQorbinApp::MessageBox(LoadString(kSetupBusyId));
-            return 0;
-        }
         if (isVisible())
             CQorbinApp::MessageBox(LoadString(kAlreadyPreviewId));
         else
@@ -92,14 +89,6 @@ LRESULT CMainFrame::OnPrintCommand(WPARAM order, LPARAM caller, qint64 senderPid
         OnFilePrintPreview();
         return 1;
     case PRINT_ORDER_PRINT:
-        if (DialogIsOpen()) {
-            CQorbinApp::MessageBox(LoadString(kSetupBusyId));
-            return 0;
-        }
-        if (isVisible()) {
-            CQorbinApp::MessageBox(LoadString(kPreviewBusyId));
-            return 0;
-        }
         m_view->ApplyPrintSettings();
         m_view->PrintDirect();
         return 1;

@@ -49,8 +49,10 @@ protected:
 private:
     void BuildMenu();
     void ShowTopmost();
-    // Whether one of the tool's dialogs or message boxes is open.
-    static bool DialogIsOpen();
+    // The message refusing an order for now (a dialog or message box of the
+    // tool is open, or a preview for the set-up and the print); 0 when the
+    // order may run.
+    int RefusalOf(WPARAM order) const;
 
     CQorbinApp &m_app;
     CQorbinView *m_view = nullptr;

@@ -38,3 +38,12 @@ QString ChooseReadCharset(CTextCodeConverter &converter, const QString &proposed
     converter.ConvertToUnicode(fallback, bytes, text);
     return fallback;
 }
+
+QString ByteOrderMarkCharset(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xff\xfe"))
+        return QStringLiteral("unicode");
+    if (bytes.startsWith("\xfe\xff"))
+        return QStringLiteral("unicodefffe");
+    return {};
+}

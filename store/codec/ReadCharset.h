@@ -12,3 +12,7 @@ class CTextCodeConverter;
 // the bytes read in the chosen code (up to the first zero byte).
 QString ChooseReadCharset(CTextCodeConverter &converter, const QString &proposed, const QByteArray &bytes,
                           QString &text);
+
+// "unicode" or "unicodefffe" for bytes that begin with a UTF-16 byte-order
+// mark; empty for others.
+QString ByteOrderMarkCharset(const QByteArray &bytes);

@@ -4,11 +4,11 @@
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -20,7 +20,7 @@
 namespace {
 
 const QString kQorbin = QStringLiteral(VOPA_BIN_DIR "/qorbin");
-const QString kLinkFailed = QStringLiteral("印刷プログラムとの連携に失敗しました。");
+const QString kLinkFailed = PrintHandOff::LinkFailedMessage();
 
 int printInt(const char *key)
 {
@@ -43,7 +43,7 @@ protected:
                                           const QString &charset = QStringLiteral("utf-8"))
     {
         auto dialog = std::make_unique<CPrintOptionDlg>(
-            handOff, CPrintOptionDlg::PrintFile{QStringLiteral("paper.txt"), bytes, charset});
+            handOff, PrintHandOff::PrintFile{QStringLiteral("paper.txt"), bytes, charset});
         dialog->tell = [this](const QString &text) { told.append(text); };
         dialog->OnInitDialog();
         return dialog;
@@ -143,11 +143,7 @@ TEST_F(CPrintOptionDlgTest, PrintsThroughTheRealTool)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 30000));
 
     const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/paper.pdf";
-    ASSERT_TRUE(QFile::exists(pdf));
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString out = TestFiles::pdfText(pdf);
     EXPECT_TRUE(out.contains(QStringLiteral("印刷の見出し"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("大事な言葉"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("- 1 -"))) << out.toStdString();

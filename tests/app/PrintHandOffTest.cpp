@@ -6,6 +6,7 @@
 #include "store/CFileSet.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
+#include "tests/support/TestFiles.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -99,6 +100,22 @@ TEST(PrintHandOffTest, TheCodeIsChosenInFiveSteps)
     EXPECT_EQ(PrintHandOff::ChooseCharset(files, converter, QString(), QString()), QStringLiteral("utf-8"));
 }
 
+TEST(PrintHandOffTest, ThePreviewCommandsRules)
+{
+    EXPECT_TRUE(PrintHandOff::CanPreview(false, QStringLiteral(".txt")));
+    EXPECT_TRUE(PrintHandOff::CanPreview(false, QStringLiteral(".mht")));
+    EXPECT_FALSE(PrintHandOff::CanPreview(true, QStringLiteral(".txt")));
+    EXPECT_FALSE(PrintHandOff::CanPreview(false, QStringLiteral(".pdf")));
+    EXPECT_TRUE(PrintHandOff::UsesPrintTool(QStringLiteral(".txt"), false));
+    EXPECT_TRUE(PrintHandOff::UsesPrintTool(QStringLiteral(".html"), true));
+    EXPECT_FALSE(PrintHandOff::UsesPrintTool(QStringLiteral(".html"), false));
+    EXPECT_FALSE(PrintHandOff::UsesPrintTool(QStringLiteral(".doc"), true));
+    // The new paper's print file is "QORBIN" alone.
+    CFileSet files;
+    CTextCodeConverter converter;
+    EXPECT_TRUE(PrintHandOff::MakePrintFile(files, converter, QString(), true, QStringLiteral("x")).paperName.isEmpty());
+}
+
 // The preview command with a real print tool: the tool answers once it has
 // read the file, which is then removed, and opens the preview; closing the
 // hand-off ends the tool.
@@ -107,13 +124,16 @@ TEST(PrintHandOffTest, PreviewWithTheRealTool)
     PrintHandOff handOff;
     handOff.SetProgram(kQorbin);
     QSignalSpy ready(&handOff, &PrintHandOff::Ready);
-    QString charset = QStringLiteral("utf-8");
+    CFileSet files;
     CTextCodeConverter converter;
-    const QByteArray bytes = PrintHandOff::PrintBytes(converter, QStringLiteral("preview text"), charset);
-    ASSERT_EQ(handOff.LaunchPrintTool(QStringLiteral("paper.txt"), bytes, charset,
-                                      PrintHandOff::Caller::PreviewCommand),
-              PrintHandOff::Launch::Started);
-    const QString printFile = handOff.PrintFile();
+    const PrintHandOff::PrintFile file =
+        PrintHandOff::MakePrintFile(files, converter, QStringLiteral("/box/paper.txt"), true, QStringLiteral("preview text\r\n"));
+    EXPECT_EQ(file.paperName, QStringLiteral("paper.txt"));
+    EXPECT_EQ(file.bytes, "preview text");
+    ASSERT_EQ(handOff.LaunchPrintTool(file, PrintHandOff::Caller::PreviewCommand), PrintHandOff::Launch::Started);
+    // The preview command's file ends with a NUL byte.
+    EXPECT_EQ(TestFiles::readFile(handOff.PrintFilePath()), QByteArray("preview text", 13));
+    const QString printFile = handOff.PrintFilePath();
     EXPECT_EQ(printFile, HandOffFile::path(QStringLiteral("QORBINpaper.txt")));
     ASSERT_TRUE(ready.wait(20000));
     EXPECT_FALSE(QFile::exists(printFile));
@@ -132,18 +152,15 @@ TEST(PrintHandOffTest, AToolThatDoesNotAnswerIsAFailure)
 {
     PrintHandOff handOff;
     handOff.SetProgram(QStringLiteral("/nonexistent/qorbin"));
-    EXPECT_EQ(handOff.LaunchPrintTool(QStringLiteral("a.txt"), "x", QStringLiteral("utf-8"),
-                                      PrintHandOff::Caller::PreviewCommand),
-              PrintHandOff::Launch::StartFailed);
+    const PrintHandOff::PrintFile file{QStringLiteral("a.txt"), "x", QStringLiteral("utf-8")};
+    EXPECT_EQ(handOff.LaunchPrintTool(file, PrintHandOff::Caller::PreviewCommand), PrintHandOff::Launch::StartFailed);
     EXPECT_FALSE(QFile::exists(HandOffFile::path(QStringLiteral("QORBINa.txt"))));
     EXPECT_FALSE(handOff.Order(PRINT_ORDER_PRINT));
 
     // A program that ends without ever answering.
     handOff.SetProgram(QStringLiteral("/bin/true"));
     QSignalSpy failed(&handOff, &PrintHandOff::StartFailed);
-    ASSERT_EQ(handOff.LaunchPrintTool(QStringLiteral("a.txt"), "x", QStringLiteral("utf-8"),
-                                      PrintHandOff::Caller::PreviewCommand),
-              PrintHandOff::Launch::Started);
+    ASSERT_EQ(handOff.LaunchPrintTool(file, PrintHandOff::Caller::PreviewCommand), PrintHandOff::Launch::Started);
     ASSERT_TRUE(failed.wait(20000));
     EXPECT_FALSE(QFile::exists(HandOffFile::path(QStringLiteral("QORBINa.txt"))));
     EXPECT_FALSE(handOff.IsRunning());

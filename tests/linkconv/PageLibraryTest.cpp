@@ -109,6 +109,32 @@ TEST_F(PageLibraryTest, RewritesTheLinksOfEachCodeAndNothingElse)
     }
 }
 
+// The image beside the page is the central image under a second name; on
+// another file system it is a copy. Either way it stays when the central
+// folder goes.
+TEST_F(PageLibraryTest, ImagesStayWhenTheCentralFolderGoes)
+{
+    const QByteArray bytes = "<html><img src=\"" + central.toUtf8() + "/a.png\"></html>";
+    TestFiles::writeFile(page, bytes);
+    ASSERT_EQ(MoveAbsImgToRlt(page, bytes, QStringLiteral("utf-8"), central), kConverted);
+    QDir(central).removeRecursively();
+    EXPECT_EQ(TestFiles::readFile(root.filePath("box/my page.files/a.png")), "PNG-A");
+
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/vopa-test-XXXXXX"));
+    struct stat here {}, there {};
+    if (!elsewhere.isValid() || ::stat(QFile::encodeName(root.path()).constData(), &here) != 0
+        || ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to copy from";
+    const QString otherCentral = elsewhere.filePath(QStringLiteral("HtmlImage"));
+    QDir().mkpath(otherCentral);
+    TestFiles::writeFile(otherCentral + QStringLiteral("/b.png"), "PNG-B");
+    const QByteArray other = "<html><img src=\"" + otherCentral.toUtf8() + "/b.png\"></html>";
+    TestFiles::writeFile(page, other);
+    ASSERT_EQ(MoveAbsImgToRlt(page, other, QStringLiteral("utf-8"), otherCentral), kConverted);
+    QDir(otherCentral).removeRecursively();
+    EXPECT_EQ(TestFiles::readFile(root.filePath("box/my page.files/b.png")), "PNG-B");
+}
+
 TEST_F(PageLibraryTest, ResultsOfPagesWithNothingToDo)
 {
     struct Case

@@ -15,7 +15,6 @@
 #include <QDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -197,10 +196,6 @@ TEST_F(CQorbinAppTest, PrintAnswersAndPrints)
     EXPECT_EQ(order(PRINT_ORDER_PRINT), 1);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_STARTED}}));
-    ASSERT_TRUE(QFile::exists(pdf));
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString text = TestFiles::pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("marked words"))) << text.toStdString();
 }

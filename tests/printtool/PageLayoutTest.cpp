@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -29,15 +28,6 @@ QTextCharFormat formatAt(const PageLayout &layout, int position)
     QTextCursor cursor(const_cast<QTextDocument *>(&layout.Document()));
     cursor.setPosition(position + 1);
     return cursor.charFormat();
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!tool.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 } // namespace
@@ -165,7 +155,7 @@ TEST(PageLayoutTest, PrintsToPdf)
     printer.setOutputFileName(pdf);
     ASSERT_TRUE(layout.Print(printer, false));
 
-    const QString out = pdfText(pdf);
+    const QString out = TestFiles::pdfText(pdf);
     const QStringList pages = out.split(QChar(0x0c), Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 2) << out.toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("見出しの行")));

@@ -52,7 +52,9 @@ void CQorbinApp::MessageBox(const QString &text)
 
 void CQorbinApp::PostQuit()
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit(), not quit(): quit() first asks every window to close, and the
+    // frame answers a close by leaving the preview instead.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 BOOL CQorbinApp::InitInstance(const QStringList &arguments)

@@ -127,14 +127,14 @@ TEST_F(CAbsToRltDlgTest, TheSwitchesChooseTheTabs)
 {
     const QString a = page("a.htm");
     auto zone = open({"/z", a});
-    EXPECT_EQ(tabTexts(*zone), QStringList{LoadString(57347)});
+    EXPECT_EQ(tabTexts(*zone), QStringList{QStringLiteral("セキュリティゾーンの変換")});
     EXPECT_EQ(zone->Mode(), ConvertWorker::Zone);
     EXPECT_EQ(paths(*zone), QStringList{a});
     EXPECT_EQ(zone->RunButtonText(), QStringLiteral("変換実行"));
     zone.reset();
 
     auto relative = open({"/i"});
-    EXPECT_EQ(tabTexts(*relative), QStringList{LoadString(57346)});
+    EXPECT_EQ(tabTexts(*relative), QStringList{QStringLiteral("相対パスに変換")});
     EXPECT_EQ(relative->Mode(), ConvertWorker::Relative);
     EXPECT_EQ(relative->TitleText(), LoadString(57348));
     relative.reset();
@@ -191,7 +191,7 @@ TEST_F(CAbsToRltDlgTest, ARunLabelsTheFilesAndSumsThemUp)
                                                     "(失敗)：ファイルの書き込みが禁止されています。\n"
                                                     "(変換済み)：ファイルはすでに正しく変換されています。\n"
                                                     "(不正)：ファイルは正しいHTMLではありません。\n"));
-    EXPECT_EQ(messages, QStringList{LoadString(4)});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("変換は、一部のファイルを除いて正常に完了しました。")});
     EXPECT_FALSE(dialog->IsBusy());
     EXPECT_EQ(dialog->RunButtonText(), QStringLiteral("変換実行"));
 

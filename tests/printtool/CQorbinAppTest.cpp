@@ -76,7 +76,9 @@ TEST_F(CQorbinAppTest, StartFailuresShowTheirMessage)
     TestFiles::writeFile(folder.filePath("target.txt"), "text");
     ASSERT_TRUE(QFile::link(folder.filePath("target.txt"), link));
     EXPECT_FALSE(app.InitInstance({link}));
-    EXPECT_EQ(messages, (QStringList{LoadString(61448), LoadString(61455), LoadString(61455)}));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("テキストファイルをドラッグ・ドロップしてみてください。"),
+                                     QStringLiteral("印刷のための文書が読み込めませんでした。"),
+                                     QStringLiteral("印刷のための文書が読み込めませんでした。")}));
 }
 
 TEST_F(CQorbinAppTest, ADrivenToolStaysHiddenAndIsFoundOnlyAfterReading)
@@ -158,7 +160,7 @@ TEST_F(CQorbinAppTest, OrdersAreRefusedWhileADialogIsOpen)
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
     for (WPARAM what : {PRINT_ORDER_SETUP, PRINT_ORDER_PREVIEW, PRINT_ORDER_PRINT})
         EXPECT_EQ(order(what), 0) << what;
-    EXPECT_EQ(messages, QStringList(3, LoadString(61451)));
+    EXPECT_EQ(messages, QStringList(3, QStringLiteral("プリンタの設定中です。")));
     EXPECT_FALSE(frame->isVisible());
 }
 

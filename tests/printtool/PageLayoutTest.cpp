@@ -1,5 +1,6 @@
 #include "printtool/PageLayout.h"
 
+#include "common/StringTable.h"
 #include "tests/support/TestFiles.h"
 
 #include <QFile>
@@ -166,4 +167,9 @@ TEST(PageLayoutTest, PrintsToPdf)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("l059")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("- 2 -")));
     EXPECT_FALSE(out.contains(QStringLiteral("印刷プレビュー")));
+
+    // The preview's pages carry the note on top.
+    StringTable::setProgram(QStringLiteral("qorbin"));
+    ASSERT_TRUE(layout.Print(printer, true));
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷プレビューは多少誤差があります")));
 }

@@ -121,16 +121,19 @@ enum class Placed { Failed, There, Linked, Copied };
 // Puts the image at to, unless the same image is there already: as a second
 // name of the same file where the file system allows (nothing is written
 // twice, and the image stays when the central folder goes), else as a copy.
-Placed placeImage(const QString &from, const QString &to)
+// folders holds the folders made for the page so far.
+Placed placeImage(const QString &from, const QString &to, QSet<QString> &folders)
 {
-    if (QFileInfo::exists(to))
-        return sameBytes(from, to) ? Placed::There : Placed::Failed;
-    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
-        return Placed::Failed;
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::link(source.constData(), target.constData()) == 0)
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!folders.contains(folder)) {
+        if (!QDir().mkpath(folder))
+            return Placed::Failed;
+        folders.insert(folder);
+    }
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return Placed::Linked;
+    if (errno == EEXIST)
+        return sameBytes(from, to) ? Placed::There : Placed::Failed;
     if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
         return Placed::Failed;
     return QFile::copy(from, to) ? Placed::Copied : Placed::Failed;
@@ -238,12 +241,10 @@ int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &
         const QString image = central + QLatin1Char('/') + c.below;
         if (!QFileInfo(image).isFile())
             continue; // a missing image keeps its link
-        const QString to = pageFolder.filePath(filesFolder + QLatin1Char('/') + c.below);
-        const Placed placed = placeImage(image, to);
+        const Placed placed = placeImage(image, pageFolder.filePath(filesFolder + QLatin1Char('/') + c.below), folders);
         if (placed == Placed::Failed)
             return kFailed;
         copied = copied || placed == Placed::Copied;
-        folders.insert(QFileInfo(to).absolutePath());
         replacements.push_back({c.link.start, c.link.end, scan.Encode(relativeLink(filesFolder, c.below))});
     }
     if (replacements.empty())

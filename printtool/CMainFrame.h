@@ -7,7 +7,6 @@
 class CQorbinApp;
 class CQorbinView;
 class IpcEndpoint;
-class WindowMessageEvent;
 
 // The print tool's frame (the main program's frame has the same name in its
 // own program, hence the namespace). Other programs find it by its class

@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,9 +31,24 @@ bool isTrailingSpace(QChar c)
     return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == u' ' || c.isSpace();
 }
 
-bool processGone(qint64 pid)
+// A handle on a started process that no later process of the same pid can
+// take; -1 when there is none.
+int openProcess(qint64 pid)
 {
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+}
+
+void signalProcess(int pidfd, int signal)
+{
+    ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
+}
+
+// Whether the process behind a pidfd has ended (a pidfd turns readable
+// then, and never names another process).
+bool processGone(int pidfd)
+{
+    pollfd fd{pidfd, POLLIN, 0};
+    return ::poll(&fd, 1, 0) != 0;
 }
 
 } // namespace
@@ -152,6 +169,7 @@ PrintHandOff::Launch PrintHandOff::LaunchPrintTool(const PrintFile &file, Caller
         return Launch::StartFailed;
     }
     m_pid = pid;
+    m_pidfd = openProcess(pid);
     if (caller == Caller::PreviewCommand)
         m_pending.append(PRINT_ORDER_PREVIEW);
     m_waited.start();
@@ -170,14 +188,15 @@ void PrintHandOff::PollTool()
             continue;
         m_poll.stop();
         m_tool = window;
-        // The tool read the file before its window could be found.
-        HandOffFile::remove(m_printFile);
+        // The tool read the file (and removed it) before its window could
+        // be found; the name may serve the next print now.
+        m_printFile.clear();
         for (const WPARAM order : std::exchange(m_pending, {}))
             PostMessage(m_tool, WM_VOPA_PRINTCOMMAND, order, LPARAM(Window()));
         emit Ready();
         return;
     }
-    if (m_waited.elapsed() > kAnswerBoundMs || processGone(m_pid)) {
+    if (m_waited.elapsed() > kAnswerBoundMs || processGone(m_pidfd)) {
         ClosePrintTool();
         emit StartFailed();
     }
@@ -197,8 +216,8 @@ void PrintHandOff::ClosePrintTool()
 {
     if (m_tool)
         PostMessage(m_tool, WM_QUIT);
-    else if (m_pid && !processGone(m_pid))
-        ::kill(pid_t(m_pid), SIGTERM); // still starting: it has no window to be told by yet
+    else if (m_pidfd >= 0)
+        signalProcess(m_pidfd, SIGTERM); // still starting: it has no window to be told by yet
     HandOffFile::remove(m_printFile);
     Forget();
 }
@@ -208,6 +227,9 @@ void PrintHandOff::Forget()
     m_poll.stop();
     m_printFile.clear();
     m_pid = 0;
+    if (m_pidfd >= 0)
+        ::close(m_pidfd);
+    m_pidfd = -1;
     m_tool = 0;
     m_pending.clear();
 }

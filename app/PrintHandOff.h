@@ -108,6 +108,7 @@ private:
     QString m_program;
     QString m_printFile;
     qint64 m_pid = 0;
+    int m_pidfd = -1; // the started tool, however its pid is reused later
     WindowId m_tool = 0;
     QList<WPARAM> m_pending;
     QTimer m_poll;

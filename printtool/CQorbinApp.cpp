@@ -2,7 +2,6 @@
 
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
-#include "platform/ipc/HandOffFile.h"
 #include "printtool/CMainFrame.h"
 #include "printtool/CQorbinView.h"
 #include "printtool/PRINTSETTINGS.h"
@@ -79,13 +78,6 @@ BOOL CQorbinApp::InitInstance(const QStringList &arguments)
         m_frame->show();
     }
     return TRUE;
-}
-
-int CQorbinApp::ExitInstance()
-{
-    if (m_bDriven)
-        HandOffFile::remove(m_commandLine.path);
-    return 0;
 }
 
 void CQorbinApp::RunSetupDialog()

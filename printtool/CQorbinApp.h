@@ -27,8 +27,6 @@ public:
 
     // FALSE when the tool is to end at once (its message was shown).
     BOOL InitInstance(const QStringList &arguments);
-    // Removes the hand-off file of a driven tool.
-    int ExitInstance();
 
     // The printer set-up: the dialog, then Print/Paper from the printer's
     // paper, whether or not the dialog was confirmed.

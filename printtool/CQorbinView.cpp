@@ -42,8 +42,14 @@ QString fillIn(QString format, const QStringList &values)
 
 std::optional<QByteArray> readFile(const QString &path, bool handOff)
 {
-    if (handOff)
-        return HandOffFile::read(path);
+    if (handOff) {
+        // A hand-off file is the tool's once read: it goes at once, before
+        // the tool can be found (a later print's file may take its name).
+        std::optional<QByteArray> bytes = HandOffFile::read(path);
+        if (bytes)
+            HandOffFile::remove(path);
+        return bytes;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

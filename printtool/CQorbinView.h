@@ -33,7 +33,8 @@ public:
 
     // Reads the file, chooses its code (m_strCharset first), cuts out the
     // highlight marks and applies the settings. False only when the file
-    // cannot be read; a hand-off file must be a regular file of this user.
+    // cannot be read; a hand-off file must be a regular file of this user,
+    // and is removed once read.
     BOOL LoadPrintFile(const QString &path, bool handOff);
     // Reads section "Print" again and lays the pages out anew: the printer's
     // paper, the frame's title, sizes, margins, spans and title line.

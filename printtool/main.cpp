@@ -11,8 +11,6 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     CQorbinApp qorbin;
     if (!qorbin.InitInstance(QApplication::arguments().mid(1)))
-        return qorbin.ExitInstance();
-    const int code = QApplication::exec();
-    qorbin.ExitInstance();
-    return code;
+        return 0;
+    return QApplication::exec();
 }

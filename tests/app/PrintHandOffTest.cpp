@@ -131,8 +131,6 @@ TEST(PrintHandOffTest, PreviewWithTheRealTool)
     EXPECT_EQ(file.paperName, QStringLiteral("paper.txt"));
     EXPECT_EQ(file.bytes, "preview text");
     ASSERT_EQ(handOff.LaunchPrintTool(file, PrintHandOff::Caller::PreviewCommand), PrintHandOff::Launch::Started);
-    // The preview command's file ends with a NUL byte.
-    EXPECT_EQ(TestFiles::readFile(handOff.PrintFilePath()), QByteArray("preview text", 13));
     const QString printFile = handOff.PrintFilePath();
     EXPECT_EQ(printFile, HandOffFile::path(QStringLiteral("QORBINpaper.txt")));
     ASSERT_TRUE(ready.wait(20000));
@@ -142,7 +140,14 @@ TEST(PrintHandOffTest, PreviewWithTheRealTool)
     EXPECT_TRUE(QTest::qWaitFor([&] { return IsWindowVisible(tool); }, 20000));
     EXPECT_TRUE(GetWindowTitle(tool).startsWith(QStringLiteral("印刷プレビュー (A4用紙")));
 
-    const qint64 pid = GetWindowProcessId(tool);
+    // A second preview ends the first tool and starts a new one.
+    const qint64 first = GetWindowProcessId(tool);
+    ASSERT_EQ(handOff.LaunchPrintTool(file, PrintHandOff::Caller::PreviewCommand), PrintHandOff::Launch::Started);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(first); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }, 20000));
+    EXPECT_NE(handOff.Tool(), tool);
+
+    const qint64 pid = GetWindowProcessId(handOff.Tool());
     handOff.ClosePrintTool();
     EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, 20000));
     EXPECT_FALSE(handOff.IsRunning());
@@ -157,10 +162,15 @@ TEST(PrintHandOffTest, AToolThatDoesNotAnswerIsAFailure)
     EXPECT_FALSE(QFile::exists(HandOffFile::path(QStringLiteral("QORBINa.txt"))));
     EXPECT_FALSE(handOff.Order(PRINT_ORDER_PRINT));
 
-    // A program that ends without ever answering.
+    // A program that ends without ever answering. The file it was given
+    // is there until the hand-off sees that: the preview command's with a
+    // closing NUL, the dialog's without.
     handOff.SetProgram(QStringLiteral("/bin/true"));
     QSignalSpy failed(&handOff, &PrintHandOff::StartFailed);
+    ASSERT_EQ(handOff.LaunchPrintTool(file, PrintHandOff::Caller::PrintDialog), PrintHandOff::Launch::Started);
+    EXPECT_EQ(TestFiles::readFile(handOff.PrintFilePath()), "x");
     ASSERT_EQ(handOff.LaunchPrintTool(file, PrintHandOff::Caller::PreviewCommand), PrintHandOff::Launch::Started);
+    EXPECT_EQ(TestFiles::readFile(handOff.PrintFilePath()), QByteArray("x", 2));
     ASSERT_TRUE(failed.wait(20000));
     EXPECT_FALSE(QFile::exists(HandOffFile::path(QStringLiteral("QORBINa.txt"))));
     EXPECT_FALSE(handOff.IsRunning());

@@ -97,7 +97,7 @@ TEST_F(CQorbinAppTest, ADrivenToolStaysHiddenAndIsFoundOnlyAfterReading)
     // The title names the paper, the face, the size and the printer.
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("印刷プレビュー (A4用紙, ＭＳ 明朝, 10.5ポイント, プリンタ：（通常）)"));
 
-    app.ExitInstance();
+    // The tool took the file: it is gone before the tool can be found.
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -111,7 +111,6 @@ TEST_F(CQorbinAppTest, AStandaloneToolOpensThePreviewAtOnce)
     EXPECT_TRUE(app.MainFrame()->isVisible());
     EXPECT_TRUE(app.MainFrame()->View().Preview()->isVisible());
     // A file the user gave is the user's: it stays.
-    app.ExitInstance();
     EXPECT_TRUE(QFile::exists(file));
 }
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace PageLibrary {
@@ -115,46 +116,126 @@ bool sameBytes(const QString &a, const QString &b)
     return fa.readAll() == fb.readAll();
 }
 
-// How an image was put beside a page.
-enum class Placed { Failed, There, Linked, Copied };
-
-// Puts the image at to, unless the same image is there already: as a second
-// name of the same file where the file system allows (nothing is written
-// twice, and the image stays when the central folder goes), else as a copy.
-// folders holds the folders made for the page so far.
-Placed placeImage(const QString &from, const QString &to, QSet<QString> &folders)
+// Whether flushing a file of the page's file system also makes every
+// earlier change of names last: true where one journal orders them all
+// (ext3 and ext4, XFS) and where nothing lasts anyway (tmpfs).
+bool oneJournal(const QString &folder)
 {
-    const QString folder = QFileInfo(to).absolutePath();
-    if (!folders.contains(folder)) {
-        if (!QDir().mkpath(folder))
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xef53:     // ext3, ext4
+    case 0x58465342: // XFS
+    case 0x01021994: // tmpfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+void syncFolder(const QString &folder, bool wholeFileSystem)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (wholeFileSystem)
+        ::syncfs(fd);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Puts the images of one page into the page's folder of files: each as a
+// second name of the central file where the file system allows (nothing is
+// written twice, and the image stays when the central folder goes), else
+// as a copy. Names are given below both folders and walked from open
+// folders.
+class ImagePlacer
+{
+public:
+    enum class Placed { Failed, Missing, Done };
+
+    ImagePlacer(const QString &central, const QString &files)
+        : m_central(central)
+        , m_files(files)
+        , m_centralFd(::open(QFile::encodeName(central).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~ImagePlacer()
+    {
+        for (const int fd : {m_centralFd, m_filesFd}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ImagePlacer(const ImagePlacer &) = delete;
+    ImagePlacer &operator=(const ImagePlacer &) = delete;
+
+    // A missing central image keeps its link; an image already beside the
+    // page that is the same is taken as placed.
+    Placed Place(const QString &below)
+    {
+        const QByteArray name = QFile::encodeName(below);
+        if (m_centralFd < 0 || !MakeFolderFor(below))
             return Placed::Failed;
-        folders.insert(folder);
+        if (::linkat(m_centralFd, name.constData(), m_filesFd, name.constData(), 0) == 0)
+            return Placed::Done;
+        const int error = errno;
+        struct stat st {};
+        if (::fstatat(m_centralFd, name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+            return Placed::Missing;
+        const QString from = m_central + QLatin1Char('/') + below;
+        const QString to = m_files + QLatin1Char('/') + below;
+        if (error == EEXIST)
+            return sameBytes(from, to) ? Placed::Done : Placed::Failed;
+        if (error != EXDEV && error != EPERM && error != EMLINK && error != EOPNOTSUPP)
+            return Placed::Failed;
+        if (!QFile::copy(from, to))
+            return Placed::Failed;
+        m_copied = true;
+        return Placed::Done;
     }
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return Placed::Linked;
-    if (errno == EEXIST)
-        return sameBytes(from, to) ? Placed::There : Placed::Failed;
-    if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
-        return Placed::Failed;
-    return QFile::copy(from, to) ? Placed::Copied : Placed::Failed;
-}
 
-// Makes the images put beside a page last before the page that names them
-// is replaced: their folders' new names, and the bytes of copies with one
-// flush of the file system rather than one per image.
-void syncImages(const QSet<QString> &folders, bool copied)
-{
-    for (const QString &folder : folders) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (copied)
-            ::syncfs(fd);
-        ::fsync(fd);
-        ::close(fd);
-        copied = false;
+    // Makes the placed images last before the page that names them is
+    // replaced: the bytes of copies with one flush of the file system rather
+    // than one per image, and the folders' new names unless the page's own
+    // flush carries them.
+    void Sync(const QString &pageFolder) const
+    {
+        if (m_filesFd < 0 || (!m_copied && oneJournal(pageFolder)))
+            return;
+        syncFolder(m_files, m_copied);
+        for (const QString &folder : m_folders)
+            syncFolder(folder, false);
     }
-}
+
+private:
+    bool MakeFolderFor(const QString &below)
+    {
+        if (m_filesFd < 0) {
+            if (!QDir().mkpath(m_files))
+                return false;
+            m_filesFd = ::open(QFile::encodeName(m_files).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_filesFd < 0)
+                return false;
+        }
+        const qsizetype slash = below.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return true;
+        const QString folder = m_files + QLatin1Char('/') + below.left(slash);
+        if (m_folders.contains(folder))
+            return true;
+        m_folders.insert(folder);
+        return QDir().mkpath(folder);
+    }
+
+    const QString m_central;
+    const QString m_files;
+    const int m_centralFd;
+    int m_filesFd = -1;
+    QSet<QString> m_folders; // made below the folder of files
+    bool m_copied = false;
+};
 
 QByteArray splice(const QByteArray &page, const std::vector<Replacement> &replacements)
 {
@@ -235,21 +316,17 @@ int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &
     if (IsWriteProtected(path))
         return kFailed;
     std::vector<Replacement> replacements;
-    QSet<QString> folders;
-    bool copied = false;
+    ImagePlacer placer(central, pageFolder.filePath(filesFolder));
     for (const Candidate &c : candidates) {
-        const QString image = central + QLatin1Char('/') + c.below;
-        if (!QFileInfo(image).isFile())
-            continue; // a missing image keeps its link
-        const Placed placed = placeImage(image, pageFolder.filePath(filesFolder + QLatin1Char('/') + c.below), folders);
-        if (placed == Placed::Failed)
+        const ImagePlacer::Placed placed = placer.Place(c.below);
+        if (placed == ImagePlacer::Placed::Failed)
             return kFailed;
-        copied = copied || placed == Placed::Copied;
-        replacements.push_back({c.link.start, c.link.end, scan.Encode(relativeLink(filesFolder, c.below))});
+        if (placed == ImagePlacer::Placed::Done)
+            replacements.push_back({c.link.start, c.link.end, scan.Encode(relativeLink(filesFolder, c.below))});
     }
     if (replacements.empty())
         return kNoImages;
-    syncImages(folders, copied);
+    placer.Sync(pageFolder.path());
     return AtomicFile::write(path, splice(page, replacements)) ? kConverted : kFailed;
 }
 

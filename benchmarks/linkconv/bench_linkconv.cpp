@@ -108,8 +108,14 @@ void BM_ReadAndWriteUnchanged(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RelativeMode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadAndWriteUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The disk's speed varies with what else runs: the medians of several
+// repetitions are what to compare.
+BENCHMARK(BM_RelativeMode)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadAndWriteUnchanged)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

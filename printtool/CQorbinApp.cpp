@@ -1,0 +1,103 @@
+#include "printtool/CQorbinApp.h"
+
+#include "common/StringTable.h"
+#include "platform/VopaSet.h"
+#include "printtool/CMainFrame.h"
+#include "printtool/CQorbinView.h"
+#include "printtool/PRINTSETTINGS.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+namespace {
+
+constexpr int kAppTitleId = 57344;   // "Vopa"
+constexpr int kDropHintId = 61448;   // no file given
+constexpr int kPaperSizeId = 61452;  // a paper the tool does not lay out
+constexpr int kLoadFailedId = 61455; // the file cannot be read
+
+CQorbinApp::MessageHook &messageHook()
+{
+    static CQorbinApp::MessageHook hook;
+    return hook;
+}
+
+CQorbinApp::SetupDialogHook &setupDialogHook()
+{
+    static CQorbinApp::SetupDialogHook hook;
+    return hook;
+}
+
+} // namespace
+
+CQorbinApp::CQorbinApp() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+CQorbinApp::~CQorbinApp() = default;
+
+void CQorbinApp::SetMessageHook(MessageHook hook) { messageHook() = std::move(hook); }
+void CQorbinApp::SetSetupDialogHook(SetupDialogHook hook) { setupDialogHook() = std::move(hook); }
+
+void CQorbinApp::MessageBox(const QString &text)
+{
+    if (messageHook()) {
+        messageHook()(text);
+        return;
+    }
+    QMessageBox::information(nullptr, LoadString(kAppTitleId), text);
+}
+
+void CQorbinApp::PostQuit()
+{
+    // exit(), not quit(): quit() first asks every window to close, and the
+    // frame answers a close by leaving the preview instead.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+BOOL CQorbinApp::InitInstance(const QStringList &arguments)
+{
+    m_commandLine = QorbinCommandLine::Parse(arguments);
+    if (m_commandLine.path.isEmpty()) {
+        MessageBox(LoadString(kDropHintId));
+        return FALSE;
+    }
+    m_frame = std::make_unique<Qorbin::CMainFrame>(*this);
+    CQorbinView &view = m_frame->View();
+    view.m_strCharset = m_commandLine.charset;
+    if (!view.LoadPrintFile(m_commandLine.path, m_commandLine.driven)) {
+        MessageBox(LoadString(kLoadFailedId));
+        return FALSE;
+    }
+    m_bDriven = m_commandLine.driven ? 1 : 0;
+    m_frame->RegisterEndpoint();
+    if (!m_bDriven) {
+        m_frame->OnFilePrintPreview();
+        view.Preview()->zoomIn();
+        m_frame->show();
+    }
+    return TRUE;
+}
+
+void CQorbinApp::RunSetupDialog()
+{
+    if (setupDialogHook()) {
+        setupDialogHook()(*m_printer);
+        return;
+    }
+    QPageSetupDialog dialog(m_printer.get(), m_frame.get());
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog.exec();
+}
+
+void CQorbinApp::OnFilePrintSetup()
+{
+    RunSetupDialog();
+    int paper = PRINTSETTINGS::PaperOfPageSize(m_printer->pageLayout().pageSize().id());
+    if (paper < 0) {
+        MessageBox(LoadString(kPaperSizeId));
+        paper = PRINTSETTINGS::A4;
+    }
+    __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), paper);
+}

@@ -17,6 +17,7 @@
 #include "app/FrameStoreHost.h"
 #include "app/ListCommands.h"
 #include "app/OptionsHandOff.h"
+#include "app/OutsideLinks.h"
 #include "app/PaperCommands.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
@@ -137,6 +138,7 @@ public:
         PostWindowMessage(&m_frame, message, wParam, lParam);
     }
     void SyncFixedPhraseFile() override { m_frame.SyncFixedPhraseFile(); }
+    void PaperOpening() override { m_frame.Outside().AdvanceTicker(); }
 
 private:
     CMainFrame &m_frame;
@@ -181,6 +183,8 @@ CMainFrame::CMainFrame()
     m_options = std::make_unique<OptionsHandOff>(context);
     m_findHost = std::make_unique<FrameFindHost>(*this);
     m_find = std::make_unique<FindCommands>(*m_findHost);
+    m_outside = std::make_unique<OutsideLinks>(
+        context, m_commands, OutsideLinkHost::FrameRoads{[this] { BuildRssListPage({}); }, [this] { return windowId(); }});
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
                m_viewCommands.get(), m_paperCommands.get(), m_listCommands.get(), m_strips.get(), m_paths.get()};
     new FrameDropTarget(this, *m_paperCommands);
@@ -299,6 +303,7 @@ void CMainFrame::CreatePanes()
     m_papers->GetDateIndex().SetChangeHandler([this] { m_dateTree->ScheduleRebuild(); });
     m_hint = new CHintDlg(m_boxPanesHost.get(), this);
     CreateBoxPanes(child);
+    m_outside->CreatePanes(m_panes);
 }
 
 void CMainFrame::CreateBoxPanes(CMainChild *child)
@@ -343,6 +348,7 @@ void CMainFrame::CreateMenus()
     m_strips->RegisterCommands(m_commands);
     m_boxCommands->RegisterCommands(m_commands);
     m_find->RegisterCommands(m_commands);
+    m_outside->RegisterCommands(m_commands);
     m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                                       [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
     m_menus.Build(menuBar(), m_commands);
@@ -679,7 +685,8 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         m_papers->RunDeferredAction(lParam);
         return 0;
     case WM_VOPA_ADDONRELOAD:
-        return 0; // the add-on toolbar reads section ADDON when it is built
+        m_outside->ReloadAddOns();
+        return 0;
     case WM_VOPA_OPENOPTIONS:
         OnOpenOptions();
         return 0;

@@ -47,6 +47,7 @@ class FrameStoreHost;
 class IpcEndpoint;
 class ListCommands;
 class OptionsHandOff;
+class OutsideLinks;
 class PaperCommands;
 class PaperRoad;
 class PaperStatus;
@@ -151,6 +152,7 @@ public:
     PaperStrips &Strips() const { return *m_strips; }
     // The options dialog's OK hands on through this.
     OptionsHandOff &Options() const { return *m_options; }
+    OutsideLinks &Outside() const { return *m_outside; }
     const FrameMenus &Menus() const { return m_menus; }
     CommandTable &Commands() { return m_commands; }
     FrameSettings &Settings() { return m_settings; }
@@ -249,6 +251,7 @@ private:
     std::unique_ptr<ListCommands> m_listCommands;
     std::unique_ptr<PaperStrips> m_strips;
     std::unique_ptr<OptionsHandOff> m_options;
+    std::unique_ptr<OutsideLinks> m_outside;
     FrameMenus m_menus;
     std::unique_ptr<BoxPanesHost> m_boxPanesHost;
     std::unique_ptr<PathOpener> m_paths;

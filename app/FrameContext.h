@@ -41,8 +41,7 @@ struct FramePanes
     StatusBarDummyParent *statusParent = nullptr;
     CWBParent *mainHost = nullptr;
     CWBParent *secondHost = nullptr;
-    // The link list that stands in the paper list's place: an item view
-    // whose first row carries its target (Qt::UserRole).
+    // The link list (CCMBOXCtrl) that stands in the paper list's place.
     QWidget *linkList = nullptr;
     // The strips around the paper.
     CMenuBox *menuBox = nullptr;

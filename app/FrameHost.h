@@ -31,6 +31,8 @@ public:
     virtual void PostFrameMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
     // The fixed-phrase file goes back to its box before a paper is left.
     virtual void SyncFixedPhraseFile() = 0;
+    // A paper is being opened or a new paper begins: the news ticker moves on.
+    virtual void PaperOpening() = 0;
 
 protected:
     ~FrameHost() = default;

@@ -1,6 +1,7 @@
 #include "app/FrameMenus.h"
 
 #include "app/ListCommands.h"
+#include "app/OutsideLinks.h"
 #include "app/PaperCommands.h"
 #include "app/RecentMenu.h"
 #include "app/ViewSwitch.h"
@@ -67,7 +68,7 @@ QList<Item> otherMenu()
                        ID_DATE_OPTIONS,
                        ID_OPTIONS,
                        kSeparator}
-        + WindowState::MenuLayout();
+        + OutsideLinks::MenuLayout() + WindowState::MenuLayout();
 }
 
 // The paper number's menu: from paper to paper, and the focus.

@@ -304,6 +304,7 @@ void PaperRoad::FlushPendingSave()
 
 BOOL PaperRoad::OpenPaper(int index, BOOL bSelect, BOOL bReopen)
 {
+    m_frame.host.PaperOpening();
     // What was typed into the paper being left is written before it goes.
     FlushPendingSave();
     m_loader.m_strLineEnd = kCrLf;
@@ -595,6 +596,7 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
         PendingAction().nArg1 = bUpdateList;
         return 1;
     }
+    m_frame.host.PaperOpening();
     m_loader.m_strLineEnd = kCrLf;
     m_loader.m_bOpenBom = false;
     if (!m_frame.files.IsNewPaper())

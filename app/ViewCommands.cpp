@@ -3,7 +3,6 @@
 #include "app/CMainChild.h"
 #include "app/FrameHost.h"
 #include "app/FrameSettings.h"
-#include "app/PaperRoad.h"
 #include "common/CommandIds.h"
 #include "common/Messages.h"
 #include "common/StringIds.h"
@@ -11,11 +10,11 @@
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CCMBOXCtrl.h"
 #include "panes/CMyDockBar.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
-#include <QAbstractItemView>
 #include <QDockWidget>
 
 namespace {
@@ -93,24 +92,6 @@ void ViewCommands::ToggleList()
 
 // ---- the link list -----------------------------------------------------------------
 
-QString ViewCommands::LinkListTarget(const QString &programFolder, const QString &itemTarget)
-{
-    // The program folder as it is (its case kept), joined with one "/".
-    QString target = itemTarget;
-    while (target.startsWith(QLatin1Char('/')))
-        target.remove(0, 1);
-    return programFolder + QLatin1Char('/') + target;
-}
-
-bool ViewCommands::FirstLinkTarget(QString &target) const
-{
-    const auto *view = qobject_cast<const QAbstractItemView *>(m_frame.panes.linkList);
-    if (!view || !view->model() || view->model()->rowCount() == 0)
-        return false;
-    target = view->model()->index(0, 0).data(Qt::UserRole).toString();
-    return true;
-}
-
 void ViewCommands::SetLinkBoxMode(BOOL on)
 {
     m_frame.settings.m_bLinkBoxMode = on ? 1 : 0;
@@ -119,20 +100,16 @@ void ViewCommands::SetLinkBoxMode(BOOL on)
     CBinderCtrl *list = m_frame.panes.list;
     if (!links || !list)
         return;
-    list->setVisible(!on);
     list->setEnabled(!on);
-    links->setVisible(on);
     links->setEnabled(on);
-    if (!on)
-        return;
-    QString target;
-    if (!FirstLinkTarget(target))
-        return;
-    CWBParent *host = m_frame.panes.mainHost;
-    if (!host->GetBrowser())
-        host->NavigateBlankAndWait();
-    host->raise();
-    m_frame.parts.papers->ShowFileInBrowser(LinkListTarget(ProgramFolder(), target));
+    // One of the two stands in the dock's place at a time.
+    QWidget *shown = on ? links : static_cast<QWidget *>(list);
+    if (m_frame.panes.dock)
+        m_frame.panes.dock->SetMainPane(shown);
+    shown->show();
+    // Its first link opens as a click opens it.
+    if (auto *linkList = qobject_cast<CCMBOXCtrl *>(links); on && linkList)
+        linkList->OpenLink(0);
 }
 
 QFont ViewCommands::GetListFont(BOOL bold, BOOL underline)

@@ -27,18 +27,13 @@ public:
     // (the window widened on the list's side first).
     void ToggleList();
     bool IsListShown() const;
-    // The link list in the paper list's place (on), or the paper list back.
+    // The link list in the paper list's place (on; its first link opens),
+    // or the paper list back.
     void SetLinkBoxMode(BOOL on);
-    // The file a link list item names: a path of the program folder (the
-    // folder itself for an empty target).
-    static QString LinkListTarget(const QString &programFolder, const QString &itemTarget);
     // The paper list's font in bold or underlined, made once each.
     QFont GetListFont(BOOL bold, BOOL underline);
 
 private:
-    // The target of the link list's first item; false when it has none.
-    bool FirstLinkTarget(QString &target) const;
-
     FrameContext m_frame;
     std::map<int, QFont> m_listFonts;
 };

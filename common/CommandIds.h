@@ -141,4 +141,7 @@ enum CommandId : UINT {
     ID_TOPMOST = 33056,       // once the system menu's
     ID_SHOW_MENU_ROW = 115,   // once the system menu's: the command-button strip
     ID_RESET_LAYOUT = 33057,  // once the system menu's
+
+    // The outside links (the others keep their numbers in panes/OutsideCommands.h)
+    ID_LINK_LIST = 33590, // the link list in the paper list's place, or back
 };

@@ -4,6 +4,7 @@
 #include "panes/AddOnHost.h"
 #include "panes/OutsideText.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "platform/net/NetPolicy.h"
 
 #include <QContextMenuEvent>
@@ -327,9 +328,11 @@ void CAddOnBox::leaveEvent(QEvent *)
 void CAddOnBox::contextMenuEvent(QContextMenuEvent *)
 {
     QMenu menu(this);
-    connect(menu.addAction(LoadString(kMenuIconSize)), &QAction::triggered, this,
-            [this] { m_host->RunCommand(ID_ADDON_ICONSIZE); });
-    connect(menu.addAction(LoadString(kMenuHide)), &QAction::triggered, this,
-            [this] { m_host->RunCommand(ID_ADDON_HIDE); });
-    menu.exec(QCursor::pos());
+    const QAction *iconSize = menu.addAction(LoadString(kMenuIconSize));
+    const QAction *hide = menu.addAction(LoadString(kMenuHide));
+    const QAction *chosen = Prompt::RunMenu(menu, QCursor::pos());
+    if (chosen == iconSize)
+        m_host->RunCommand(ID_ADDON_ICONSIZE);
+    else if (chosen == hide)
+        m_host->RunCommand(ID_ADDON_HIDE);
 }

@@ -68,6 +68,15 @@ bool CCMBOXCtrl::IsWebTarget(const QString &target)
     return scheme && NetPolicy::IsWebUrl(QUrl(target, QUrl::StrictMode));
 }
 
+QString CCMBOXCtrl::FileTarget(const QString &programFolder, const QString &target)
+{
+    // Joined with one "/": a leading "/" does not leave the folder.
+    QString relative = target;
+    while (relative.startsWith(u'/'))
+        relative.remove(0, 1);
+    return programFolder + u'/' + relative;
+}
+
 void CCMBOXCtrl::OpenLink(int row)
 {
     if (row < 0 || row >= m_links.size())
@@ -77,5 +86,5 @@ void CCMBOXCtrl::OpenLink(int row)
         m_host->OpenUrl(QUrl(target, QUrl::StrictMode));
         return;
     }
-    m_host->ShowFileInBrowser(QDir(ProgramFolder()).filePath(target));
+    m_host->ShowFileInBrowser(FileTarget(ProgramFolder(), target));
 }

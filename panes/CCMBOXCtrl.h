@@ -28,6 +28,9 @@ public:
     static QList<LINKDATA> ParseLinks(const QString &text);
     // Whether a target is a web address rather than a file.
     static bool IsWebTarget(const QString &target);
+    // The file a target names: a path below the program folder as it is
+    // spelt (the folder itself for an empty target).
+    static QString FileTarget(const QString &programFolder, const QString &target);
 
     const QList<LINKDATA> &Links() const { return m_links; }
     // Opens link row as a click does (the frame opens the first link when

@@ -4,10 +4,25 @@
 #include <QFileInfo>
 #include <QProcess>
 
+namespace {
+
+QString &standInFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
 QString ProgramFolder()
 {
     static const QString folder = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-    return folder;
+    return standInFolder().isEmpty() ? folder : standInFolder();
+}
+
+void UseProgramFolder(const QString &folder)
+{
+    standInFolder() = folder;
 }
 
 QString ProgramPath(const QString &program)

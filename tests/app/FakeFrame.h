@@ -32,6 +32,7 @@ public:
     void PaperListChanged(ListChange kind) override { listChanges.append(kind); }
     void PostFrameMessage(UINT message, WPARAM, LPARAM) override { posted.append(message); }
     void SyncFixedPhraseFile() override {}
+    void PaperOpening() override {}
 
     // Takes the messages posted so far.
     QList<UINT> TakePosted() { return std::exchange(posted, {}); }

@@ -22,13 +22,6 @@ class ViewCommandsTest : public PaperRoadFixture
 
 } // namespace
 
-TEST(LinkListTargetTest, TargetsLieInTheProgramFolderAsItIsSpelt)
-{
-    EXPECT_EQ(ViewCommands::LinkListTarget("/opt/Vopa/Bin", "help/index.html"), "/opt/Vopa/Bin/help/index.html");
-    EXPECT_EQ(ViewCommands::LinkListTarget("/opt/Vopa/Bin", "/top.html"), "/opt/Vopa/Bin/top.html");
-    EXPECT_EQ(ViewCommands::LinkListTarget("/opt/Vopa/Bin", ""), "/opt/Vopa/Bin/");
-}
-
 TEST_F(ViewCommandsTest, F4HidesAndShowsTheListAndSaysWhichItWillDo)
 {
     frame->show();

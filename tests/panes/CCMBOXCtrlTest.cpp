@@ -49,6 +49,13 @@ TEST(CCMBOXCtrl, OnlyAnHttpOrHttpsSchemeLeavesForTheBrowser)
         EXPECT_EQ(CCMBOXCtrl::IsWebTarget(QString::fromUtf8(c.target)), c.web) << c.target;
 }
 
+TEST(CCMBOXCtrl, FileTargetsLieInTheProgramFolderAsItIsSpelt)
+{
+    EXPECT_EQ(CCMBOXCtrl::FileTarget("/opt/Vopa/Bin", "help/index.html"), "/opt/Vopa/Bin/help/index.html");
+    EXPECT_EQ(CCMBOXCtrl::FileTarget("/opt/Vopa/Bin", "/top.html"), "/opt/Vopa/Bin/top.html");
+    EXPECT_EQ(CCMBOXCtrl::FileTarget("/opt/Vopa/Bin", ""), "/opt/Vopa/Bin/");
+}
+
 TEST(CCMBOXCtrl, AClickOpensTheBrowserOrShowsTheFileOfTheProgramFolder)
 {
     QTemporaryDir dir;

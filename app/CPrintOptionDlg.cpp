@@ -2,6 +2,7 @@
 
 #include "app/PrintHandOff.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -75,11 +75,10 @@ CPrintOptionDlg::CPrintOptionDlg(PrintHandOff &handOff, PrintHandOff::PrintFile 
     : QDialog(parent), m_handOff(handOff), m_file(std::move(file))
 {
     setWindowTitle(QStringLiteral("印刷"));
-    tell = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     BuildControls();
     connect(&m_handOff, &PrintHandOff::PrintStarted, this, &QDialog::accept);
     connect(&m_handOff, &PrintHandOff::SetupDone, this, &CPrintOptionDlg::OnSetupDone);
-    connect(&m_handOff, &PrintHandOff::StartFailed, this, [this] { tell(PrintHandOff::LinkFailedMessage()); });
+    connect(&m_handOff, &PrintHandOff::StartFailed, this, [this] { Tell(PrintHandOff::LinkFailedMessage()); });
 }
 
 void CPrintOptionDlg::BuildControls()
@@ -162,9 +161,9 @@ void CPrintOptionDlg::OnInitDialog()
     m_initialised = true;
     const PrintHandOff::Launch launch = m_handOff.LaunchPrintTool(m_file, PrintHandOff::Caller::PrintDialog);
     if (launch == PrintHandOff::Launch::FileFailed)
-        tell(PrintHandOff::FileFailedMessage());
+        Tell(PrintHandOff::FileFailedMessage());
     else if (launch == PrintHandOff::Launch::StartFailed)
-        tell(PrintHandOff::LinkFailedMessage());
+        Tell(PrintHandOff::LinkFailedMessage());
     LoadPrintSettings();
     FillFonts();
 }
@@ -243,12 +242,17 @@ void CPrintOptionDlg::SendOrder(WPARAM order)
 {
     SavePrintSettings();
     if (!m_handOff.Order(order))
-        tell(PrintHandOff::LinkFailedMessage());
+        Tell(PrintHandOff::LinkFailedMessage());
 }
 
 void CPrintOptionDlg::OnPrint() { SendOrder(PRINT_ORDER_PRINT); }
 void CPrintOptionDlg::OnPreview() { SendOrder(PRINT_ORDER_PREVIEW); }
 void CPrintOptionDlg::OnSetup() { SendOrder(PRINT_ORDER_SETUP); }
+
+void CPrintOptionDlg::Tell(const QString &text)
+{
+    Prompt::Information(this, text, windowTitle());
+}
 
 void CPrintOptionDlg::reject()
 {

@@ -6,8 +6,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 
@@ -37,9 +35,6 @@ public:
     // Cancel and Esc end the print tool too.
     void reject() override;
 
-    // Notices go through here, so that tests can see them.
-    std::function<void(const QString &text)> tell;
-
     // The numbers of the size, spacing and margin fields: a decimal number
     // after leading blanks and a sign, read up to the first other
     // character; no digits give 0. The size is kept in tenths of a point,
@@ -59,6 +54,7 @@ private:
     void LoadPrintSettings();
     void SendOrder(WPARAM order);
     void OnSetupDone();
+    void Tell(const QString &text);
 
     PrintHandOff &m_handOff;
     PrintHandOff::PrintFile m_file;

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/IpcClient.h"
 
+#include <QApplication>
 #include <QProcess>
 
 CAbsToRltApp::CAbsToRltApp() : m_mutex(VopaNames::kMarliskMutex) {}
@@ -28,7 +29,11 @@ BOOL CAbsToRltApp::InitInstance(const QStringList &arguments)
 
 int CAbsToRltApp::Run()
 {
-    m_dialog->exec();
+    // The dialog is the program's one window and its loop the program's:
+    // the program ends when the dialog does.
+    QObject::connect(m_dialog.get(), &QDialog::finished, qApp, [] { QCoreApplication::exit(0); });
+    m_dialog->show();
+    QApplication::exec();
     m_dialog.reset();
     return 0;
 }

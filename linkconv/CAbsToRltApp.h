@@ -22,7 +22,7 @@ public:
     // FALSE when a running converter was asked to come to the front and
     // this one is to end.
     BOOL InitInstance(const QStringList &arguments);
-    // Runs the dialog modally.
+    // Shows the dialog and runs the program until the dialog ends.
     int Run();
 
     CAbsToRltDlg *Dialog() const { return m_dialog.get(); }

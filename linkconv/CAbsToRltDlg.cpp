@@ -45,12 +45,6 @@ const QString kOwnZoneExplanation = QStringLiteral(
     "\"悪意のあるコード\"が含まれている場合に、パソコンが不正に制御されてしまう可能性があります。\n"
     "よりセキュリティレベルの高い[インターネット]ゾーンのファイルとして扱われるように変換します。");
 
-CAbsToRltDlg::MessageHook &messageHook()
-{
-    static CAbsToRltDlg::MessageHook hook;
-    return hook;
-}
-
 } // namespace
 
 CAbsToRltDlg::CAbsToRltDlg(const MarliskCommandLine &commandLine, QWidget *parent)
@@ -85,20 +79,6 @@ CAbsToRltDlg::CAbsToRltDlg(const MarliskCommandLine &commandLine, QWidget *paren
 CAbsToRltDlg::~CAbsToRltDlg()
 {
     StopWorker();
-}
-
-void CAbsToRltDlg::SetMessageHook(MessageHook hook)
-{
-    messageHook() = std::move(hook);
-}
-
-QMessageBox::StandardButton CAbsToRltDlg::MessageBox(const QString &text, QMessageBox::Icon icon,
-                                                     QMessageBox::StandardButtons buttons)
-{
-    if (messageHook())
-        return messageHook()(text, icon, buttons);
-    QMessageBox box(icon, LoadString(kAppTitleId), text, buttons, this);
-    return QMessageBox::StandardButton(box.exec());
 }
 
 void CAbsToRltDlg::BuildControls()
@@ -254,7 +234,7 @@ void CAbsToRltDlg::OnConvDone(bool stopped, bool error)
     m_lstFiles->viewport()->update();
     m_summary->setText(Summary(m_nResultCount));
     const FinalMessage message = FinalMessageOf(stopped, error, m_nResultCount);
-    MessageBox(LoadString(message.id), message.icon);
+    Prompt::Message(this, message.icon, LoadString(message.id), LoadString(kAppTitleId));
     emit RunFinished();
 }
 
@@ -279,17 +259,17 @@ CAbsToRltDlg::FinalMessage CAbsToRltDlg::FinalMessageOf(bool stopped, bool error
 {
     const auto count = [&](int code) { return counts[size_t(code)]; };
     if (stopped)
-        return {kStoppedId, QMessageBox::Information};
+        return {kStoppedId, Prompt::InformationIcon};
     if (count(PageLibrary::kNoImageFolder) > 0)
-        return {kNoImageFolderId, QMessageBox::NoIcon};
+        return {kNoImageFolderId, Prompt::NoIcon};
     if (error)
-        return {kNotDoneId, QMessageBox::NoIcon};
+        return {kNotDoneId, Prompt::NoIcon};
     if (count(PageLibrary::kFailed) == 0)
-        return {kDoneId, QMessageBox::Information};
+        return {kDoneId, Prompt::InformationIcon};
     if (count(PageLibrary::kConverted) > 0 || count(PageLibrary::kNoImages) > 0
         || count(PageLibrary::kAlreadyConverted) > 0)
-        return {kPartlyDoneId, QMessageBox::Information};
-    return {kNotDoneId, QMessageBox::NoIcon};
+        return {kPartlyDoneId, Prompt::InformationIcon};
+    return {kNotDoneId, Prompt::NoIcon};
 }
 
 void CAbsToRltDlg::OnConvActivate(WPARAM topmost)
@@ -313,8 +293,7 @@ void CAbsToRltDlg::OnConvList(WPARAM relative, LPARAM read)
 
 void CAbsToRltDlg::OnConvLanguage()
 {
-    if (MessageBox(LoadString(kRestartQuestionId), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!Prompt::AskYesNo(this, LoadString(kRestartQuestionId), Prompt::Yes, LoadString(kAppTitleId)))
         return;
     QString file = m_strCmdFile;
     if (!m_strListText.isEmpty()) {

@@ -2,11 +2,11 @@
 
 #include "common/WinTypes.h"
 #include "linkconv/MarliskCommandLine.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcMessage.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QDialog>
-#include <QMessageBox>
 
 #include <functional>
 #include <memory>
@@ -55,7 +55,7 @@ public:
     struct FinalMessage
     {
         int id;
-        QMessageBox::Icon icon;
+        Prompt::Icon icon;
     };
     static FinalMessage FinalMessageOf(bool stopped, bool error, const std::vector<int> &counts);
 
@@ -77,12 +77,6 @@ public:
     using Restarter = std::function<bool(const QStringList &arguments)>;
     void SetRestarter(Restarter restarter) { m_restart = std::move(restarter); }
 
-    // The dialog's message boxes; tests answer them.
-    using MessageHook =
-        std::function<QMessageBox::StandardButton(const QString &text, QMessageBox::Icon icon,
-                                                  QMessageBox::StandardButtons buttons)>;
-    static void SetMessageHook(MessageHook hook);
-
 signals:
     // A run ended and its summary and message are out.
     void RunFinished();
@@ -100,8 +94,6 @@ private:
     // Ends a running worker and waits for it, within a bound.
     void StopWorker();
     void SelectModeTab(int mode);
-    QMessageBox::StandardButton MessageBox(const QString &text, QMessageBox::Icon icon,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     const MarliskCommandLine m_commandLine;
     QString m_strListText;

@@ -2,12 +2,12 @@
 
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "printtool/CMainFrame.h"
 #include "printtool/CQorbinView.h"
 #include "printtool/PRINTSETTINGS.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -19,34 +19,15 @@ constexpr int kDropHintId = 61448;   // no file given
 constexpr int kPaperSizeId = 61452;  // a paper the tool does not lay out
 constexpr int kLoadFailedId = 61455; // the file cannot be read
 
-CQorbinApp::MessageHook &messageHook()
-{
-    static CQorbinApp::MessageHook hook;
-    return hook;
-}
-
-CQorbinApp::SetupDialogHook &setupDialogHook()
-{
-    static CQorbinApp::SetupDialogHook hook;
-    return hook;
-}
-
 } // namespace
 
 CQorbinApp::CQorbinApp() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
 
 CQorbinApp::~CQorbinApp() = default;
 
-void CQorbinApp::SetMessageHook(MessageHook hook) { messageHook() = std::move(hook); }
-void CQorbinApp::SetSetupDialogHook(SetupDialogHook hook) { setupDialogHook() = std::move(hook); }
-
 void CQorbinApp::MessageBox(const QString &text)
 {
-    if (messageHook()) {
-        messageHook()(text);
-        return;
-    }
-    QMessageBox::information(nullptr, LoadString(kAppTitleId), text);
+    Prompt::Information(nullptr, text, LoadString(kAppTitleId));
 }
 
 void CQorbinApp::PostQuit()
@@ -82,13 +63,9 @@ BOOL CQorbinApp::InitInstance(const QStringList &arguments)
 
 void CQorbinApp::RunSetupDialog()
 {
-    if (setupDialogHook()) {
-        setupDialogHook()(*m_printer);
-        return;
-    }
     QPageSetupDialog dialog(m_printer.get(), m_frame.get());
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    dialog.exec();
+    Prompt::Run(dialog);
 }
 
 void CQorbinApp::OnFilePrintSetup()

@@ -5,7 +5,6 @@
 
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -41,11 +40,6 @@ public:
     static void MessageBox(const QString &text);
     // Ends the tool as a posted WM_QUIT would: after what runs now.
     static void PostQuit();
-    // Tests answer the message boxes and the set-up dialog themselves.
-    using MessageHook = std::function<void(const QString &text)>;
-    using SetupDialogHook = std::function<void(QPrinter &printer)>;
-    static void SetMessageHook(MessageHook hook);
-    static void SetSetupDialogHook(SetupDialogHook hook);
 
 private:
     void RunSetupDialog();

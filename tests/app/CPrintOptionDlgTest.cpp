@@ -2,6 +2,7 @@
 
 #include "app/PrintHandOff.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "tests/support/TestFiles.h"
@@ -44,13 +45,14 @@ protected:
     {
         auto dialog = std::make_unique<CPrintOptionDlg>(
             handOff, PrintHandOff::PrintFile{QStringLiteral("paper.txt"), bytes, charset});
-        dialog->tell = [this](const QString &text) { told.append(text); };
         dialog->OnInitDialog();
         return dialog;
     }
 
     PrintHandOff handOff;
-    QStringList told;
+    // The user's answers; the messages shown are its texts.
+    Prompt::Script modal;
+    QStringList &told = modal.texts;
 };
 
 } // namespace

@@ -1,9 +1,13 @@
+#include "linkconv/CAbsToRltApp.h"
+
 #include "common/MarliskList.h"
 #include "common/Names.h"
+#include "linkconv/CAbsToRltDlg.h"
 #include "platform/ipc/HandOffFile.h"
 #include "platform/ipc/IpcClient.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -43,4 +47,20 @@ TEST(CAbsToRltAppTest, OneConverterAtATime)
 
     first->kill();
     ASSERT_TRUE(first->waitForFinished(20000));
+}
+
+// The dialog is the program's one window: the program's loop ends with it,
+// and the converter can no longer be found.
+TEST(CAbsToRltAppTest, TheProgramEndsWithItsDialog)
+{
+    CAbsToRltApp marlisk;
+    ASSERT_TRUE(marlisk.InitInstance({QStringLiteral("/i")}));
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(marlisk.Dialog()->isVisible());
+        EXPECT_NE(FindWindow(VopaNames::kMarliskClass), 0u);
+        marlisk.Dialog()->reject();
+    });
+    EXPECT_EQ(marlisk.Run(), 0);
+    EXPECT_EQ(marlisk.Dialog(), nullptr);
+    EXPECT_EQ(FindWindow(VopaNames::kMarliskClass), 0u);
 }

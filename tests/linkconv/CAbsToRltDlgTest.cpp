@@ -7,6 +7,7 @@
 #include "linkconv/CFileDropTarget.h"
 #include "linkconv/ConvertWorker.h"
 #include "linkconv/PageLibrary.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/HandOffFile.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
@@ -34,16 +35,7 @@ namespace {
 class CAbsToRltDlgTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        StringTable::setProgram(QStringLiteral("marlisk"));
-        CAbsToRltDlg::SetMessageHook([this](const QString &text, QMessageBox::Icon icon, QMessageBox::StandardButtons) {
-            messages.append(text);
-            icons.append(icon);
-            return answer;
-        });
-    }
-    void TearDown() override { CAbsToRltDlg::SetMessageHook({}); }
+    void SetUp() override { StringTable::setProgram(QStringLiteral("marlisk")); }
 
     std::unique_ptr<CAbsToRltDlg> open(const QStringList &arguments)
     {
@@ -108,9 +100,9 @@ protected:
 
     QTemporaryDir folder;
     QString held;
-    QStringList messages;
-    QList<QMessageBox::Icon> icons;
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    // The user's answers; the messages shown are its texts.
+    Prompt::Script modal;
+    const QStringList &messages = modal.texts;
 };
 
 QStringList tabTexts(const CAbsToRltDlg &dialog)
@@ -218,17 +210,17 @@ TEST_F(CAbsToRltDlgTest, FinalMessages)
         bool stopped, error;
         std::vector<int> counts;
         int id;
-        QMessageBox::Icon icon;
+        Prompt::Icon icon;
     };
     const Case cases[] = {
-        {true, false, counts({{kFailed, 1}}), 2, QMessageBox::Information},
-        {false, false, counts({{kNoImageFolder, 1}, {kConverted, 2}}), 3, QMessageBox::NoIcon},
-        {false, false, counts({{kConverted, 3}}), 6, QMessageBox::Information},
-        {false, false, counts({}), 6, QMessageBox::Information},
-        {false, false, counts({{kFailed, 1}, {kConverted, 2}}), 4, QMessageBox::Information},
-        {false, false, counts({{kFailed, 1}, {kNotHtml, 2}}), 5, QMessageBox::NoIcon},
-        {false, true, counts({{kConverted, 1}}), 5, QMessageBox::NoIcon},
-        {false, false, counts({{4, 1}}), 6, QMessageBox::Information},
+        {true, false, counts({{kFailed, 1}}), 2, Prompt::InformationIcon},
+        {false, false, counts({{kNoImageFolder, 1}, {kConverted, 2}}), 3, Prompt::NoIcon},
+        {false, false, counts({{kConverted, 3}}), 6, Prompt::InformationIcon},
+        {false, false, counts({}), 6, Prompt::InformationIcon},
+        {false, false, counts({{kFailed, 1}, {kConverted, 2}}), 4, Prompt::InformationIcon},
+        {false, false, counts({{kFailed, 1}, {kNotHtml, 2}}), 5, Prompt::NoIcon},
+        {false, true, counts({{kConverted, 1}}), 5, Prompt::NoIcon},
+        {false, false, counts({{4, 1}}), 6, Prompt::InformationIcon},
     };
     for (const Case &c : cases) {
         const CAbsToRltDlg::FinalMessage m = CAbsToRltDlg::FinalMessageOf(c.stopped, c.error, c.counts);
@@ -320,11 +312,11 @@ TEST_F(CAbsToRltDlgTest, TheRestartStartsTheConverterAgain)
         restartedWith = arguments;
         return true;
     });
-    answer = QMessageBox::No;
+    modal.NextAnswer(Prompt::No);
     dialog->OnConvLanguage();
     EXPECT_TRUE(restartedWith.isEmpty());
 
-    answer = QMessageBox::Yes;
+    modal.NextAnswer(Prompt::Yes);
     dialog->OnConvLanguage();
     EXPECT_EQ(restartedWith, (QStringList{"/z", list}));
     EXPECT_EQ(TestFiles::readFile(list), MarliskList::Encode(QStringLiteral("/x/a.html\r\n")));

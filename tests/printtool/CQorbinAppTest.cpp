@@ -4,6 +4,7 @@
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/HandOffFile.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
 #include "printtool/CMainFrame.h"
 #include "printtool/CQorbinView.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -25,15 +27,15 @@ namespace {
 class CQorbinAppTest : public testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { StringTable::setProgram(QStringLiteral("qorbin")); }
+
+    // The user's printer set-up: the paper chosen in the dialog, confirmed.
+    void nextSetup(QPageSize::PageSizeId paper)
     {
-        StringTable::setProgram(QStringLiteral("qorbin"));
-        CQorbinApp::SetMessageHook([this](const QString &text) { messages.append(text); });
-    }
-    void TearDown() override
-    {
-        CQorbinApp::SetMessageHook({});
-        CQorbinApp::SetSetupDialogHook({});
+        modal.NextDialog([paper](QDialog &dialog) {
+            static_cast<QPageSetupDialog &>(dialog).printer()->setPageSize(QPageSize(paper));
+            return int(QDialog::Accepted);
+        });
     }
 
     // A print file handed over as the main program writes it.
@@ -57,7 +59,9 @@ protected:
         return frame->OnPrintCommand(what, LPARAM(caller.endpoint.id()), QCoreApplication::applicationPid());
     }
 
-    QStringList messages;
+    // The user's answers; the messages shown are its texts.
+    Prompt::Script modal;
+    const QStringList &messages = modal.texts;
     CQorbinApp app;
     QString path;
     Qorbin::CMainFrame *frame = nullptr;
@@ -145,7 +149,6 @@ TEST_F(CQorbinAppTest, AnswersGoOnlyToTheRequester)
     EXPECT_EQ(frame->OnPrintCommand(PRINT_ORDER_PRESENCE, 12345, QCoreApplication::applicationPid()),
               PRINT_PRESENT);
     EXPECT_EQ(frame->View().m_hCallerWnd, 0u);
-    CQorbinApp::SetSetupDialogHook([](QPrinter &) {});
     EXPECT_EQ(frame->OnPrintCommand(PRINT_ORDER_SETUP, LPARAM(caller.endpoint.id()), 1), 1);
     EXPECT_TRUE(caller.takeAnswers().isEmpty());
 }
@@ -168,7 +171,7 @@ TEST_F(CQorbinAppTest, OrdersAreRefusedWhileADialogIsOpen)
 TEST_F(CQorbinAppTest, SetupWritesThePaperAndAnswers)
 {
     startDriven();
-    CQorbinApp::SetSetupDialogHook([](QPrinter &printer) { printer.setPageSize(QPageSize(QPageSize::JisB5)); });
+    nextSetup(QPageSize::JisB5);
     EXPECT_EQ(order(PRINT_ORDER_SETUP), 1);
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), -1), 1);
     EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_SETUPDONE}}));
@@ -179,10 +182,11 @@ TEST_F(CQorbinAppTest, SetupWritesThePaperAndAnswers)
     EXPECT_EQ(frame->View().Layout().Settings().PageTwips(), QSize(10318, 14570));
     frame->close();
 
-    CQorbinApp::SetSetupDialogHook([](QPrinter &printer) { printer.setPageSize(QPageSize(QPageSize::A3)); });
+    nextSetup(QPageSize::A3);
     EXPECT_EQ(order(PRINT_ORDER_SETUP), 1);
     EXPECT_EQ(messages, QStringList{LoadString(61452)});
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), -1), 0);
+    EXPECT_EQ(modal.dialogs, QStringList(2, QStringLiteral("QPageSetupDialog")));
 }
 
 // A print says it started before the pages go out, hides the tool and ends

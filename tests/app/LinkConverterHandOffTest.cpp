@@ -3,9 +3,8 @@
 #include "common/MarliskList.h"
 #include "common/Names.h"
 #include "platform/ipc/IpcClient.h"
-#include "platform/ipc/IpcEndpoint.h"
-#include "platform/ipc/WindowMessageEvent.h"
 #include "store/CFileSet.h"
+#include "tests/app/RunningConverter.h"
 #include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
@@ -40,23 +39,6 @@ protected:
 
     QTemporaryDir box;
     CFileSet files;
-};
-
-// Records what a running converter is told.
-class RunningConverter : public QObject
-{
-public:
-    RunningConverter() : endpoint(VopaNames::kMarliskClass, QStringLiteral("HTML変換"), this) {}
-    bool event(QEvent *e) override
-    {
-        if (e->type() != WindowMessageEvent::eventType())
-            return QObject::event(e);
-        const auto *m = static_cast<WindowMessageEvent *>(e);
-        told.append({m->message(), m->wParam(), m->lParam()});
-        return true;
-    }
-    IpcEndpoint endpoint;
-    QList<std::tuple<UINT, WPARAM, LPARAM>> told;
 };
 
 } // namespace

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace PageLibrary {
@@ -116,24 +115,8 @@ bool sameBytes(const QString &a, const QString &b)
     return fa.readAll() == fb.readAll();
 }
 
-// Whether flushing a file of the page's file system also makes every
-// earlier change of names last: true where one journal orders them all
-// (ext3 and ext4, XFS) and where nothing lasts anyway (tmpfs).
-bool oneJournal(const QString &folder)
-{
-    struct statfs fs {};
-    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xef53:     // ext3, ext4
-    case 0x58465342: // XFS
-    case 0x01021994: // tmpfs
-        return true;
-    default:
-        return false;
-    }
-}
-
+// Flushes a folder's names; with wholeFileSystem everything written to its
+// file system before.
 void syncFolder(const QString &folder, bool wholeFileSystem)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -145,66 +128,41 @@ void syncFolder(const QString &folder, bool wholeFileSystem)
     ::close(fd);
 }
 
-// Puts the images of one page into the page's folder of files: each as a
-// second name of the central file where the file system allows (nothing is
-// written twice, and the image stays when the central folder goes), else
-// as a copy. Names are given below both folders and walked from open
-// folders.
+// Puts the images of one page into the page's folder of files, each a copy
+// of its own (sharing its bytes with the central image where the file
+// system can): editing the image beside the page never changes the central
+// one, nor another page's.
 class ImagePlacer
 {
 public:
     enum class Placed { Failed, Missing, Done };
 
-    ImagePlacer(const QString &central, const QString &files)
-        : m_central(central)
-        , m_files(files)
-        , m_centralFd(::open(QFile::encodeName(central).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
-    ~ImagePlacer()
-    {
-        for (const int fd : {m_centralFd, m_filesFd}) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-    ImagePlacer(const ImagePlacer &) = delete;
-    ImagePlacer &operator=(const ImagePlacer &) = delete;
+    ImagePlacer(const QString &central, const QString &files) : m_central(central), m_files(files) {}
 
     // A missing central image keeps its link; an image already beside the
     // page that is the same is taken as placed.
     Placed Place(const QString &below)
     {
-        const QByteArray name = QFile::encodeName(below);
-        if (m_centralFd < 0 || !MakeFolderFor(below))
-            return Placed::Failed;
-        if (::linkat(m_centralFd, name.constData(), m_filesFd, name.constData(), 0) == 0)
-            return Placed::Done;
-        const int error = errno;
-        struct stat st {};
-        if (::fstatat(m_centralFd, name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
-            return Placed::Missing;
         const QString from = m_central + QLatin1Char('/') + below;
         const QString to = m_files + QLatin1Char('/') + below;
-        if (error == EEXIST)
-            return sameBytes(from, to) ? Placed::Done : Placed::Failed;
-        if (error != EXDEV && error != EPERM && error != EMLINK && error != EOPNOTSUPP)
+        struct stat st {};
+        if (::stat(QFile::encodeName(from).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return Placed::Missing;
+        if (!MakeFolderFor(below))
             return Placed::Failed;
-        if (!QFile::copy(from, to))
-            return Placed::Failed;
-        m_copied = true;
-        return Placed::Done;
+        if (AtomicFile::copyUnflushed(from, to))
+            return Placed::Done;
+        return errno == EEXIST && sameBytes(from, to) ? Placed::Done : Placed::Failed;
     }
 
     // Makes the placed images last before the page that names them is
-    // replaced: the bytes of copies with one flush of the file system rather
-    // than one per image, and the folders' new names unless the page's own
-    // flush carries them.
-    void Sync(const QString &pageFolder) const
+    // replaced: their bytes and names with one flush of the file system
+    // rather than one per image, then the folders' names.
+    void Sync() const
     {
-        if (m_filesFd < 0 || (!m_copied && oneJournal(pageFolder)))
+        if (m_folders.isEmpty())
             return;
-        syncFolder(m_files, m_copied);
+        syncFolder(m_files, true);
         for (const QString &folder : m_folders)
             syncFolder(folder, false);
     }
@@ -212,29 +170,19 @@ public:
 private:
     bool MakeFolderFor(const QString &below)
     {
-        if (m_filesFd < 0) {
-            if (!QDir().mkpath(m_files))
-                return false;
-            m_filesFd = ::open(QFile::encodeName(m_files).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (m_filesFd < 0)
-                return false;
-        }
         const qsizetype slash = below.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0)
-            return true;
-        const QString folder = m_files + QLatin1Char('/') + below.left(slash);
+        const QString folder = slash < 0 ? m_files : m_files + QLatin1Char('/') + below.left(slash);
         if (m_folders.contains(folder))
             return true;
+        if (!QDir().mkpath(folder))
+            return false;
         m_folders.insert(folder);
-        return QDir().mkpath(folder);
+        return true;
     }
 
     const QString m_central;
     const QString m_files;
-    const int m_centralFd;
-    int m_filesFd = -1;
-    QSet<QString> m_folders; // made below the folder of files
-    bool m_copied = false;
+    QSet<QString> m_folders; // the folder of files and those made below it
 };
 
 QByteArray splice(const QByteArray &page, const std::vector<Replacement> &replacements)
@@ -326,7 +274,7 @@ int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &
     }
     if (replacements.empty())
         return kNoImages;
-    placer.Sync(pageFolder.path());
+    placer.Sync();
     return AtomicFile::write(path, splice(page, replacements)) ? kConverted : kFailed;
 }
 

@@ -27,10 +27,11 @@ QString CentralImageFolder();
 
 // Rewrites the image links of the page at path (its bytes, in the code
 // charset names) that point into the central image folder: each image is
-// put into the page's own "<name>.files" folder (a second name of the same
-// file where the file system allows, else a copy; the central image stays)
-// and the link becomes relative to the page. Links are found and replaced in the page's own
-// bytes, so every other byte stays as it was; the page is replaced through
+// copied into the page's own "<name>.files" folder (a file of its own with
+// the central image's permissions and times, its bytes shared where the file
+// system can; the central image stays) and the link becomes relative to the
+// page. Links are found and replaced in the page's own bytes, so every
+// other byte stays as it was; the page is replaced through
 // the atomic writer, keeping its permissions, label and creation time.
 // Links written on Windows ("C:\...\HtmlImage\a.gif") are found by the
 // central folder's name.

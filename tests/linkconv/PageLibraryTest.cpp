@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace PageLibrary;
@@ -109,30 +110,45 @@ TEST_F(PageLibraryTest, RewritesTheLinksOfEachCodeAndNothingElse)
     }
 }
 
-// The image beside the page is the central image under a second name; on
-// another file system it is a copy. Either way it stays when the central
-// folder goes.
-TEST_F(PageLibraryTest, ImagesStayWhenTheCentralFolderGoes)
+// The image beside the page is a file of its own with the central image's
+// permissions and times: changing it in place changes neither the central
+// image nor another page's, and it stays when the central folder goes.
+TEST_F(PageLibraryTest, TheImageBesideThePageIsACopyOfItsOwn)
 {
+    const QString image = central + QStringLiteral("/a.png");
+    ::chmod(QFile::encodeName(image).constData(), 0640);
+    const struct timespec times[2] = {{1500000000, 0}, {1400000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(image).constData(), times, 0), 0);
     const QByteArray bytes = "<html><img src=\"" + central.toUtf8() + "/a.png\"></html>";
-    TestFiles::writeFile(page, bytes);
-    ASSERT_EQ(MoveAbsImgToRlt(page, bytes, QStringLiteral("utf-8"), central), kConverted);
-    QDir(central).removeRecursively();
-    EXPECT_EQ(TestFiles::readFile(root.filePath("box/my page.files/a.png")), "PNG-A");
+    const QString second = root.filePath(QStringLiteral("box/second.html"));
+    for (const QString &path : {page, second}) {
+        TestFiles::writeFile(path, bytes);
+        ASSERT_EQ(MoveAbsImgToRlt(path, bytes, QStringLiteral("utf-8"), central), kConverted);
+    }
+    const QString copy = root.filePath(QStringLiteral("box/my page.files/a.png"));
+    struct stat original {}, placed {};
+    ASSERT_EQ(::stat(QFile::encodeName(image).constData(), &original), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &placed), 0);
+    EXPECT_NE(placed.st_ino, original.st_ino);
+    EXPECT_EQ(original.st_nlink, 1u);
+    EXPECT_EQ(placed.st_mode & 07777, 0640u);
+    EXPECT_EQ(placed.st_mtim.tv_sec, original.st_mtim.tv_sec);
+    EXPECT_EQ(placed.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
+    // Only the image: no temporary is left beside it.
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("box/my page.files"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("a.png")});
 
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/vopa-test-XXXXXX"));
-    struct stat here {}, there {};
-    if (!elsewhere.isValid() || ::stat(QFile::encodeName(root.path()).constData(), &here) != 0
-        || ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
-        GTEST_SKIP() << "no second file system to copy from";
-    const QString otherCentral = elsewhere.filePath(QStringLiteral("HtmlImage"));
-    QDir().mkpath(otherCentral);
-    TestFiles::writeFile(otherCentral + QStringLiteral("/b.png"), "PNG-B");
-    const QByteArray other = "<html><img src=\"" + otherCentral.toUtf8() + "/b.png\"></html>";
-    TestFiles::writeFile(page, other);
-    ASSERT_EQ(MoveAbsImgToRlt(page, other, QStringLiteral("utf-8"), otherCentral), kConverted);
-    QDir(otherCentral).removeRecursively();
-    EXPECT_EQ(TestFiles::readFile(root.filePath("box/my page.files/b.png")), "PNG-B");
+    // An image program writes over the page's image in place.
+    QFile edited(copy);
+    ASSERT_TRUE(edited.open(QIODevice::ReadWrite));
+    edited.write("EDITED");
+    edited.close();
+    EXPECT_EQ(TestFiles::readFile(image), "PNG-A");
+    EXPECT_EQ(TestFiles::readFile(root.filePath(QStringLiteral("box/second.files/a.png"))), "PNG-A");
+
+    QDir(central).removeRecursively();
+    EXPECT_EQ(TestFiles::readFile(copy), "EDITED");
+    EXPECT_EQ(TestFiles::readFile(root.filePath(QStringLiteral("box/second.files/a.png"))), "PNG-A");
 }
 
 TEST_F(PageLibraryTest, ResultsOfPagesWithNothingToDo)

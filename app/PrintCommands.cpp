@@ -13,6 +13,8 @@
 #include "store/CFileSet.h"
 #include "store/ViewModes.h"
 
+#include <utility>
+
 namespace {
 
 // Papers the browser prints as pictures.

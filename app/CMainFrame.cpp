@@ -25,6 +25,7 @@
 #include "app/PaperStatus.h"
 #include "app/PaperStrips.h"
 #include "app/PathOpener.h"
+#include "app/PrintCommands.h"
 #include "app/RecentMenu.h"
 #include "app/StartupCommand.h"
 #include "app/TagProgramLink.h"
@@ -187,6 +188,7 @@ CMainFrame::CMainFrame()
     m_optionsHost = std::make_unique<FrameOptionsHost>(*this);
     m_optionCommands =
         std::make_unique<OptionCommands>(context, *m_optionsHost, [this] { m_options->AfterOptionsAccepted(); });
+    m_print = std::make_unique<PrintCommands>(context);
     m_findHost = std::make_unique<FrameFindHost>(*this);
     m_find = std::make_unique<FindCommands>(*m_findHost);
     m_outside = std::make_unique<OutsideLinks>(
@@ -210,16 +212,8 @@ CMainFrame::~CMainFrame()
     delete m_panes.child;
     m_panes = {};
     m_boxes->StopWatchThread();
-    if (const WindowId qorbin = FindWindow(VopaNames::kQorbinClass))
-        ClosePrintTool(qorbin);
-}
-
-BOOL CMainFrame::ClosePrintTool(WindowId qorbin)
-{
-    PostMessage(qorbin, WM_QUIT);
-    if (!m_strPrintFile.isEmpty())
-        QFile::remove(m_strPrintFile);
-    return TRUE;
+    // Only the print tool this frame started: a standalone preview stays.
+    m_print->HandOff().ClosePrintTool();
 }
 
 QString CMainFrame::DayStamp(const QDateTime &now)
@@ -301,6 +295,7 @@ void CMainFrame::CreatePanes()
     // The paper list lives in the docking pane.
     m_panes.list = new CBinderCtrl(m_binderHost.get(), m_wndDockBar);
     connect(this, &CMainFrame::paperListChanged, m_panes.list, &CBinderCtrl::UpdateList);
+    m_print->ConnectPaperList(*m_panes.list);
 
     // The date tree waits in the list dock for the date view; every change
     // of the date index rebuilds it.
@@ -356,6 +351,7 @@ void CMainFrame::CreateMenus()
     m_find->RegisterCommands(m_commands);
     m_outside->RegisterCommands(m_commands);
     m_optionCommands->RegisterCommands(m_commands);
+    m_print->RegisterCommands(m_commands);
     m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                                       [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
     m_menus.Build(menuBar(), m_commands);

@@ -55,6 +55,7 @@ class PaperRoad;
 class PaperStatus;
 class PaperStrips;
 class PathOpener;
+class PrintCommands;
 class QDockWidget;
 class RecentMenu;
 class StatusBarDummyParent;
@@ -104,8 +105,6 @@ public:
     void UpdateTitleBar(BOOL bDocTitle);
     // The local calendar day as the daily update check counts it.
     static QString DayStamp(const QDateTime &now);
-    // Ends the print tool and removes the last print file.
-    BOOL ClosePrintTool(WindowId qorbin);
     void CreateDefaultBoxes(BOOL bTrashOnly);
     void MigrateDefaultBoxes();
     void SyncFixedPhraseFile();
@@ -158,6 +157,7 @@ public:
     // The options dialog's OK hands on through this.
     OptionsHandOff &Options() const { return *m_options; }
     OutsideLinks &Outside() const { return *m_outside; }
+    PrintCommands &Printing() const { return *m_print; }
     const FrameMenus &Menus() const { return m_menus; }
     CommandTable &Commands() { return m_commands; }
     FrameSettings &Settings() { return m_settings; }
@@ -259,6 +259,7 @@ private:
     std::unique_ptr<FrameOptionsHost> m_optionsHost;
     std::unique_ptr<OptionCommands> m_optionCommands;
     std::unique_ptr<OutsideLinks> m_outside;
+    std::unique_ptr<PrintCommands> m_print;
     FrameMenus m_menus;
     std::unique_ptr<BoxPanesHost> m_boxPanesHost;
     std::unique_ptr<PathOpener> m_paths;
@@ -279,7 +280,6 @@ private:
     FILETIME m_ftActiveWrite;
     int m_bDockHiddenOnClose = 0;
     int m_bKeepActive = 0;
-    QString m_strPrintFile;
     QString m_strToday;
     bool m_bClosed = false;
 };

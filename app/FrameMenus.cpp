@@ -3,6 +3,7 @@
 #include "app/ListCommands.h"
 #include "app/OutsideLinks.h"
 #include "app/PaperCommands.h"
+#include "app/PrintCommands.h"
 #include "app/RecentMenu.h"
 #include "app/ViewSwitch.h"
 #include "app/WindowState.h"
@@ -30,7 +31,7 @@ QList<Item> paperMenu()
                                    RecentMenu::MenuLayout() + QList<Item>{kSeparator, ID_DELETE_RECENT_HISTORY}},
                       kSeparator, {QStringLiteral("並べ方"), ListCommands::SortMenuLayout()},
                       {QStringLiteral("重要度で絞り込む"), ListCommands::FilterMenuLayout()}, kSeparator}
-        + PaperCommands::PaperMenuLayout() + QList<Item>{kSeparator, ID_PRINT};
+        + PaperCommands::PaperMenuLayout() + QList<Item>{kSeparator} + PrintCommands::PaperMenuLayout();
 }
 
 QList<Item> editMenu()
@@ -92,10 +93,6 @@ void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 const QList<FrameMenus::Reserved> &FrameMenus::ReservedCommands()
 {
     static const QList<Reserved> reserved = {
-        // The print and link-converter hand-offs.
-        {ID_PRINT, "印刷...\tCtrl+P"},
-        {ID_CONVERT_SELECTED, "選択中のファイルを変換"},
-        {ID_CONVERT_BOX, "箱内のファイルの一括変換"},
         // The editor's commands.
         {ID_EDIT_UNDO, "元に戻す\tCtrl+Z"},
         {ID_EDIT_REDO, "やり直す\tCtrl+Y"},

@@ -27,6 +27,7 @@ enum CommandId : UINT {
     ID_PASTE_FILES = 33346,
     ID_OPEN_WITH_SHELL = 33298,
     ID_PRINT = 33163,
+    ID_PRINT_PREVIEW = 33447,
 
     // The paper number's menu
     ID_NEXT_PAPER = 32781,

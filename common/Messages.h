@@ -61,6 +61,8 @@ inline constexpr UINT WM_VOPA_TAGACTIVATE = 0x474;   // to the tag program: 1 ac
 inline constexpr UINT WM_VOPA_UPDATEACTIVATE = 0x475; // to Rennow: 1 active, 0 inactive
 inline constexpr UINT WM_VOPA_CONVACTIVATE = 0x476;  // to Marlisk: 1 active, 0 inactive
 inline constexpr UINT WM_VOPA_QUERYVERSION = 0x4F0; // to the main window: answers kVopaVersion
+inline constexpr UINT WM_VOPA_CONVLIST = 0x477;      // to Marlisk: a new list (wParam: 1 relative, 0 zone; lParam 1: read it)
+inline constexpr UINT WM_VOPA_CONVLANGUAGE = 0x478;  // to Marlisk: the language changed, restart
 inline constexpr UINT WM_VOPA_FOLDERCHANGED = 0x500; // in-process
 inline constexpr UINT WM_VOPA_LOADER1DONE = 0x52D;   // in-process
 inline constexpr UINT WM_VOPA_LOADER2DONE = 0x52E;   // in-process
@@ -81,6 +83,13 @@ inline constexpr WPARAM ID_HOOKER_RELOADKEYS = 0x130A;
 // The version the programs of one build answer each other
 // (WM_VOPA_QUERYVERSION): where the Windows programs compared file sizes.
 inline constexpr LRESULT kVopaVersion = 2970;
+
+// The orders of WM_VOPA_PRINTCOMMAND and the presence test's answer.
+inline constexpr WPARAM PRINT_ORDER_SETUP = 0;
+inline constexpr WPARAM PRINT_ORDER_PREVIEW = 1;
+inline constexpr WPARAM PRINT_ORDER_PRINT = 2;
+inline constexpr WPARAM PRINT_ORDER_PRESENCE = 10;
+inline constexpr LRESULT PRINT_PRESENT = 101;
 
 // Commands Qorbin posts back to its caller as WM_COMMAND.
 inline constexpr WPARAM ID_PRINT_SETUPDONE = 20;

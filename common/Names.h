@@ -15,6 +15,8 @@ inline const QString kDadidedTitle = QStringLiteral("VOPA_DADIDED");
 inline const QString kDadidedDropTitle = QStringLiteral("VOPA_DADIDED_DROP");
 inline const QString kQorbinClass = QStringLiteral("QORBIN_CLASS");
 inline const QString kMarliskClass = QStringLiteral("VOPA_MARLISK");
+// The main program's end of the print hand-off, where Qorbin's replies go.
+inline const QString kPrintCallerClass = QStringLiteral("VOPA_PRINTCALLER");
 inline const QString kRennowClass = QStringLiteral("VOPA_RENNOWDATE");
 inline const QString kTagClass = QStringLiteral("VopaTag"); // class and title of the tag program
 inline const QString kAddOnSettingsTitle = QStringLiteral("ADD-ON設定");
@@ -39,6 +41,7 @@ inline const QString kDropDataText = QStringLiteral("VOPA_DROPDATA_TEXT");
 inline const QString kUnicodeDropDataText = QStringLiteral("VOPA_UNICODE_DROPDATA_TEXT");
 inline const QString kDropDataHtml = QStringLiteral("VOPA_DROPDATA_HTML");
 inline const QString kDadidedMessage = QStringLiteral("DADIDED_MESSAGE");
+inline const QString kMarliskMutex = QStringLiteral("Marlisk");
 
 // Programs in the program folder.
 inline const QString kVopaProgram = QStringLiteral("vopa");
@@ -52,8 +55,8 @@ inline const QString kHookerProgram = QStringLiteral("Zezuz_IzeVivir_Adiriz");
 inline const QString kCleanerProgram = QStringLiteral("Cleaner");
 
 // Hand-off files.
-inline const QString kPrintFilePrefix = QStringLiteral("QORBIN");   // print file name starts with it
-inline const QString kPrintCharsetMark = QStringLiteral(" CHARSET:"); // joins the print file and its code
+inline const QString kPrintFilePrefix = QStringLiteral("QORBIN");  // print file name starts with it
+inline const QString kPrintCharsetMark = QStringLiteral("CHARSET:"); // the argument after the print file: its code
 inline const QString kMarliskList = QStringLiteral("Marlisk.ini");    // UTF-16 list of HTML papers
 
 // The edition the update tool is asked about.

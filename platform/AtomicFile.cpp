@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,26 @@ bool writeAll(int fd, const char *p, qsizetype left)
         left -= n;
     }
     return true;
+}
+
+// The bytes of source into the empty target: a shared extent where the
+// file system has them (Btrfs, XFS), so nothing is written twice, else
+// through a buffer.
+bool copyBytes(int source, int target, off_t size)
+{
+    if (::ioctl(target, FICLONE, source) == 0)
+        return true;
+    static constexpr off_t kChunk = 1 << 20;
+    QByteArray buffer(qsizetype(std::clamp<off_t>(size + 1, 1, kChunk)), Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(source, buffer.data(), size_t(buffer.size()));
+        if (n == 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || !writeAll(target, buffer.constData(), n))
+            return false;
+    }
 }
 
 void syncFolder(const QByteArray &folder)
@@ -125,11 +148,11 @@ public:
     int fd() const { return m_fd; }
     const QByteArray &target() const { return m_target; }
 
-    // Flushes the file and gives it the target's name; without replace an
-    // existing target stays and errno says EEXIST.
-    bool commit(bool replace)
+    // Flushes the file (unless the caller will) and gives it the target's
+    // name; without replace an existing target stays and errno says EEXIST.
+    bool commit(bool replace, bool flush = true)
     {
-        if (::fsync(m_fd) != 0)
+        if (flush && ::fsync(m_fd) != 0)
             return false;
         if (replace) {
             if (::rename(m_temp.constData(), m_target.constData()) != 0)
@@ -142,7 +165,8 @@ public:
         }
         ::close(m_fd);
         m_fd = -1;
-        syncFolder(m_folder);
+        if (flush)
+            syncFolder(m_folder);
         return true;
     }
 
@@ -203,15 +227,21 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
 
 bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QString *error)
 {
-    return copyFile(from, to, replace, false, error);
+    return copyFile(from, to, replace, false, Flush::Now, error);
+}
+
+bool AtomicFile::copyUnflushed(const QString &from, const QString &to, QString *error)
+{
+    return copyFile(from, to, false, false, Flush::ByCaller, error);
 }
 
 bool AtomicFile::copyAsNew(const QString &from, const QString &to, bool replace, QString *error)
 {
-    return copyFile(from, to, replace, true, error);
+    return copyFile(from, to, replace, true, Flush::Now, error);
 }
 
-bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, bool asNew, QString *error)
+bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,
+                          QString *error)
 {
     if (replace && refusedReplacing(to, error))
         return false;
@@ -222,17 +252,7 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
     }
     struct stat st;
     TempFile temp(to);
-    bool ok = ::fstat(source, &st) == 0 && temp.isOpen();
-    static constexpr qsizetype kChunk = 1 << 20;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    while (ok) {
-        const ssize_t n = ::read(source, buffer.data(), size_t(kChunk));
-        if (n == 0)
-            break;
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0 && writeAll(temp.fd(), buffer.constData(), n);
-    }
+    bool ok = ::fstat(source, &st) == 0 && temp.isOpen() && copyBytes(source, temp.fd(), st.st_size);
     if (ok) {
         // Same permissions, last-write time and label; the creation time is
         // the source's, or now for a new file.
@@ -242,7 +262,7 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
             FileAttributes::setCreationTime(temp.fd(), FileTime::now());
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(temp.fd(), times);
-        ok = temp.commit(replace);
+        ok = temp.commit(replace, flush == Flush::Now);
     }
     const int err = errno;
     ::close(source);

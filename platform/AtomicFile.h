@@ -25,8 +25,14 @@ public:
     // Copies a file the same way: through a hidden temporary file beside
     // the target, with the source's permissions, last-write time, label and
     // creation time. Without replace an existing target stays (EEXIST).
-    // This is the same file in another place: a move's copy, a mirror.
+    // This is the same file in another place: a move's copy, a mirror. The
+    // bytes are shared with the source where the file system can (a
+    // reflink), else copied; either way the copy is a file of its own.
     static bool copy(const QString &from, const QString &to, bool replace, QString *error = nullptr);
+    // The same copy without replace, whose flush is the caller's: one that
+    // makes many copies makes them last together (syncfs) before anything
+    // names them.
+    static bool copyUnflushed(const QString &from, const QString &to, QString *error = nullptr);
     // A copy the user makes: a new file, as copies are on Windows. It keeps
     // the source's permissions, last-write time and label, and is created
     // now, so it never takes the source's place in records keyed by the
@@ -53,5 +59,7 @@ public:
 
 private:
     static bool put(const QString &path, const QByteArray &data, bool replace, QString *error);
-    static bool copyFile(const QString &from, const QString &to, bool replace, bool asNew, QString *error);
+    enum class Flush { Now, ByCaller };
+    static bool copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,
+                         QString *error);
 };

@@ -5,6 +5,7 @@
 #include "store/CFileSet.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
+#include "store/codec/ReadCharset.h"
 
 #include <QFile>
 
@@ -17,17 +18,6 @@ bool isUtf8(const QString &code)
 {
     const CodeNames::Code c = CodeNames::code(code);
     return c.iconv == "UTF-8" && !c.autodetect;
-}
-
-// "unicode" or "unicodefffe" for bytes that begin with a UTF-16 byte-order
-// mark; empty for others.
-QString utf16Code(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xff\xfe"))
-        return QStringLiteral("unicode");
-    if (bytes.startsWith("\xfe\xff"))
-        return QStringLiteral("unicodefffe");
-    return {};
 }
 
 QByteArray upToFirstZero(const QByteArray &bytes)
@@ -58,7 +48,7 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     const bool makeTitle = !(paper.isTxt && title.contains(LoadString(IDS_UNTITLED)));
 
     QString body;
-    const QString utf16 = utf16Code(bytes);
+    const QString utf16 = ByteOrderMarkCharset(bytes);
     if (!utf16.isEmpty()) {
         // UTF-16 is read through its byte-order mark; its zero bytes are no
         // sign of data here.

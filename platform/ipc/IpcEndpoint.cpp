@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
+#include <optional>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,14 +26,17 @@ QHash<WindowId, IpcEndpoint *> &localEndpoints()
     return endpoints;
 }
 
-bool peerIsSameUser(QLocalSocket *socket)
+// The peer's process when it runs as this user; none for anyone else.
+std::optional<qint64> sameUserPeer(QLocalSocket *socket)
 {
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
     const int fd = int(socket->socketDescriptor());
     if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == ::getuid();
+        return std::nullopt;
+    if (credentials.uid != ::getuid())
+        return std::nullopt;
+    return qint64(credentials.pid);
 }
 
 QString hexId(WindowId id)
@@ -131,15 +136,21 @@ bool IpcEndpoint::writeRecord()
 
 LRESULT IpcEndpoint::deliver(const IpcMessage &message)
 {
+    return deliverFrom(message, QCoreApplication::applicationPid());
+}
+
+LRESULT IpcEndpoint::deliverFrom(const IpcMessage &message, qint64 senderPid)
+{
     if (!m_receiver)
         return 0;
     if (message.kind == IpcMessage::Post) {
         QCoreApplication::postEvent(m_receiver, new WindowMessageEvent(message.message, message.wParam,
                                                                        message.lParam, message.data, true,
-                                                                       message.sender));
+                                                                       message.sender, senderPid));
         return 0;
     }
-    WindowMessageEvent event(message.message, message.wParam, message.lParam, message.data, true, message.sender);
+    WindowMessageEvent event(message.message, message.wParam, message.lParam, message.data, true, message.sender,
+                             senderPid);
     QCoreApplication::sendEvent(m_receiver, &event);
     return event.result();
 }
@@ -147,12 +158,15 @@ LRESULT IpcEndpoint::deliver(const IpcMessage &message)
 void IpcEndpoint::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket)) {
+        const std::optional<qint64> peer = sameUserPeer(socket);
+        if (!peer) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        m_connections.insert(socket, std::make_shared<Connection>());
+        auto connection = std::make_shared<Connection>();
+        connection->peerPid = *peer;
+        m_connections.insert(socket, connection);
         connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -196,7 +210,7 @@ void IpcEndpoint::handle(const std::shared_ptr<Connection> &connection, QLocalSo
             break;
         }
         const bool accepted = m_accepted.isEmpty() || m_accepted.contains(message.message);
-        const LRESULT result = accepted ? deliver(message) : 0;
+        const LRESULT result = accepted ? deliverFrom(message, connection->peerPid) : 0;
         if (!self)
             return; // the handler tore the endpoint down
         if (message.kind == IpcMessage::Send && socket) {

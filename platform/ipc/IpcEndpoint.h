@@ -43,7 +43,8 @@ public:
     // they send is dropped (a sent one answers 0). Empty accepts all.
     void setAcceptedMessages(const QSet<UINT> &messages) { m_accepted = messages; }
 
-    // Hands a message to the receiver as if it came through the socket.
+    // Hands a message of this process to the receiver as if it came
+    // through the socket.
     LRESULT deliver(const IpcMessage &message);
 
     // The endpoint of this process with that id, if any.
@@ -61,6 +62,7 @@ private:
         QByteArray buffer;
         bool queued = false;
         bool busy = false;
+        qint64 peerPid = 0;
     };
 
     void onNewConnection();
@@ -70,6 +72,7 @@ private:
     void receive(QLocalSocket *socket);
     void handle(const std::shared_ptr<Connection> &connection, QLocalSocket *socket);
     bool writeRecord();
+    LRESULT deliverFrom(const IpcMessage &message, qint64 senderPid);
 
     const QString m_class;
     QString m_title;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 WindowMessageEvent::WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, QByteArray data, bool foreign,
-                                       WindowId sender)
+                                       WindowId sender, qint64 senderPid)
     : QEvent(eventType())
     , m_message(message)
     , m_wParam(wParam)
@@ -11,6 +11,7 @@ WindowMessageEvent::WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lPara
     , m_data(std::move(data))
     , m_foreign(foreign)
     , m_sender(sender)
+    , m_senderPid(senderPid)
 {
 }
 
@@ -23,14 +24,15 @@ QEvent::Type WindowMessageEvent::eventType()
 void PostWindowMessage(QObject *target, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (target)
-        QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam));
+        QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam, {}, false, 0,
+                                                                   QCoreApplication::applicationPid()));
 }
 
 LRESULT SendWindowMessage(QObject *target, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!target)
         return 0;
-    WindowMessageEvent event(message, wParam, lParam);
+    WindowMessageEvent event(message, wParam, lParam, {}, false, 0, QCoreApplication::applicationPid());
     QCoreApplication::sendEvent(target, &event);
     return event.result();
 }

@@ -13,7 +13,7 @@ class WindowMessageEvent : public QEvent
 {
 public:
     WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, QByteArray data = {}, bool foreign = false,
-                       WindowId sender = 0);
+                       WindowId sender = 0, qint64 senderPid = 0);
 
     static QEvent::Type eventType();
 
@@ -23,6 +23,9 @@ public:
     const QByteArray &data() const { return m_data; }
     bool foreign() const { return m_foreign; }
     WindowId sender() const { return m_sender; }
+    // The process the message came from, as the socket's peer credentials
+    // name it (this process for its own messages); 0 when unknown.
+    qint64 senderPid() const { return m_senderPid; }
 
     // What a sent message answers.
     LRESULT result() const { return m_result; }
@@ -35,6 +38,7 @@ private:
     QByteArray m_data;
     bool m_foreign;
     WindowId m_sender;
+    qint64 m_senderPid;
     LRESULT m_result = 0;
 };
 

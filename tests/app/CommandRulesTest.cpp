@@ -73,7 +73,8 @@ TEST_F(CommandRulesTest, EachRuleAnswersForTheStateOfTheWindow)
           {ID_LABEL_FILTER_FIRST, true, 1, "すべての重要度"},
           {ID_DATE_VIEW, false},
           {ID_FIND, true},
-          {ID_PRINT, false}, // held for the print hand-off
+          {ID_PRINT, false},
+          {ID_PRINT_PREVIEW, false},
           {ID_TOGGLE_LIST, true, -1, "一覧を表示\tF4"},
           {ID_STATUS_BAR, true, -1, "ステータスバーの表示"},
           {ID_ATTACH_RIGHT, true, 1},
@@ -91,7 +92,9 @@ TEST_F(CommandRulesTest, EachRuleAnswersForTheStateOfTheWindow)
           {ID_NEXT_PAPER, true},
           {ID_PREVIOUS_PAPER, false},
           {ID_PAPER_BEFORE, false},
-          {ID_FOCUS_SWITCH, true}}},
+          {ID_FOCUS_SWITCH, true},
+          {ID_PRINT, true},
+          {ID_PRINT_PREVIEW, true}}},
         {"the last paper after another",
          [this] {
              open("a.txt");
@@ -100,7 +103,10 @@ TEST_F(CommandRulesTest, EachRuleAnswersForTheStateOfTheWindow)
          {{ID_NEXT_PAPER, false},
           {ID_PREVIOUS_PAPER, true},
           {ID_PAPER_BEFORE, true},
-          {ID_ATTACH_RIGHT, false}}},
+          {ID_ATTACH_RIGHT, false},
+          // A picture is printed by the browser and has no preview.
+          {ID_PRINT, true},
+          {ID_PRINT_PREVIEW, false}}},
         {"a write-protected paper with a label",
          [this] {
              open("b.txt");

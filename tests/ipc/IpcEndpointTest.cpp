@@ -29,6 +29,7 @@ constexpr UINT kSleep = WM_USER + 2; // answers after wParam ms
 constexpr UINT kRefused = WM_USER + 3;
 constexpr UINT kModal = WM_USER + 4;    // runs a nested event loop until kEndModal
 constexpr UINT kEndModal = WM_USER + 5;
+constexpr UINT kWhoSent = WM_USER + 6; // answers the sender's process id
 
 const QString kClass = QStringLiteral("VOPA_TEST_WINDOW");
 
@@ -65,6 +66,9 @@ public:
         case kEndModal:
             if (m_modal)
                 m_modal->quit();
+            break;
+        case kWhoSent:
+            m->setResult(m->senderPid());
             break;
         case WM_COPYDATA:
             m->setResult(m->data().size() * 1000 + m->lParam());
@@ -114,7 +118,7 @@ VOPA_TEST_CHILD(window)
 {
     Receiver receiver;
     IpcEndpoint endpoint(kClass, args.value(0), &receiver);
-    endpoint.setAcceptedMessages({kAdd, kSleep, kModal, kEndModal, WM_COPYDATA, WM_CLOSE});
+    endpoint.setAcceptedMessages({kAdd, kSleep, kModal, kEndModal, kWhoSent, WM_COPYDATA, WM_CLOSE});
     if (!endpoint.isListening())
         return 2;
     endpoint.setVisible(true);
@@ -168,6 +172,10 @@ TEST(IpcEndpointTest, MessagesTravelBetweenTwoProcesses)
     EXPECT_EQ(FindWindow(QString(), "first"), child.id);
 
     EXPECT_EQ(SendMessage(child.id, kAdd, 40, 2), 42);
+    // Each side knows the other's process: the receiver from the socket's
+    // credentials, the sender from the window's record.
+    EXPECT_EQ(SendMessage(child.id, kWhoSent), QCoreApplication::applicationPid());
+    EXPECT_EQ(GetWindowProcessId(child.id), child.process->processId());
     EXPECT_EQ(SendMessageTimeout(child.id, kAdd, 1, -5, 2000), -4);
     // Numbers outside the receiver's list are dropped and answer 0.
     EXPECT_EQ(SendMessage(child.id, kRefused), 0);

@@ -43,6 +43,8 @@ void isolate()
     setFolder("XDG_STATE_HOME", pattern + "/home/.local/state");
     setFolder("XDG_RUNTIME_DIR", pattern + "/runtime");
     ::unsetenv("XDG_DOCUMENTS_DIR");
+    // No printer of the machine: printing goes where the tests say.
+    ::setenv("CUPS_SERVER", (pattern + "/no-cups").constData(), 1);
 }
 
 void cleanup()

@@ -11,5 +11,8 @@ namespace TestFiles {
 QByteArray readFile(const QString &path);
 // Writes bytes over path; a failure fails the test.
 void writeFile(const QString &path, const QByteArray &bytes);
+// The text of a PDF file as pdftotext reads it, its pages in layout and
+// separated by form feeds; "<no text>" when it cannot be read.
+QString pdfText(const QString &pdf);
 
 } // namespace TestFiles

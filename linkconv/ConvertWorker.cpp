@@ -1,0 +1,114 @@
+#include "linkconv/ConvertWorker.h"
+
+#include "linkconv/PageLibrary.h"
+#include "platform/AtomicFile.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "store/codec/ReadCharset.h"
+
+#include <QFile>
+
+#include <exception>
+
+namespace {
+
+const QByteArray kMarkStart = QByteArrayLiteral("<!-- saved from url=");
+
+// A file's bytes; a file that cannot be read counts as empty.
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArrayView upToFirstZero(const QByteArray &bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    return zero < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(zero);
+}
+
+// Writes a converted page in place of the old one, keeping what the atomic
+// writer keeps; a write-protected page is not replaced.
+bool replacePage(const QString &path, const QByteArray &bytes)
+{
+    if (PageLibrary::IsWriteProtected(path))
+        return false;
+    return AtomicFile::write(path, bytes);
+}
+
+} // namespace
+
+const QByteArray ConvertWorker::ZONE_MARK = QByteArrayLiteral("<!-- saved from url=(0014)about:internet -->\r\n");
+
+ConvertWorker::ConvertWorker(int mode, std::vector<Item> items, QString centralFolder, QObject *parent)
+    : QThread(parent), m_mode(mode), m_items(std::move(items)), m_centralFolder(std::move(centralFolder))
+{
+}
+
+ConvertWorker::~ConvertWorker()
+{
+    RequestStop();
+    wait();
+}
+
+int ConvertWorker::ConvertZoneFile(const QString &path)
+{
+    const QByteArray bytes = readBytes(path);
+    const QByteArrayView text = upToFirstZero(bytes);
+    qsizetype tag = text.indexOf("<HTML");
+    if (tag < 0)
+        tag = text.indexOf("<html");
+    if (tag < 0)
+        return PageLibrary::kNotHtml;
+    const qsizetype mark = text.indexOf(kMarkStart);
+    if (mark >= 0 && mark < tag)
+        return PageLibrary::kAlreadyConverted;
+    const QByteArray marked = bytes.left(tag) + ZONE_MARK + bytes.mid(tag);
+    return replacePage(path, marked) ? PageLibrary::kConverted : PageLibrary::kFailed;
+}
+
+int ConvertWorker::ConvertRelativeFile(CTextCodeConverter &converter, const QString &path, const QString &centralFolder)
+{
+    const QByteArray bytes = readBytes(path);
+    QString charset = ByteOrderMarkCharset(bytes);
+    if (charset.isEmpty()) {
+        const QByteArray text = upToFirstZero(bytes).toByteArray();
+        if (text.isEmpty())
+            return PageLibrary::kFailed;
+        QString declared;
+        converter.GetFileCharset(QString(), declared, text);
+        QString decoded;
+        charset = ChooseReadCharset(converter, declared, text, decoded);
+    }
+    return PageLibrary::MoveAbsImgToRlt(path, bytes, charset, centralFolder);
+}
+
+void ConvertWorker::run()
+{
+    try {
+        Convert();
+    } catch (const std::exception &) {
+        emit RunDone(false, true);
+    }
+}
+
+void ConvertWorker::Convert()
+{
+    CTextCodeConverter converter(CodecOptions::linkConverter());
+    for (const Item &item : m_items) {
+        if (m_stop) {
+            emit RunDone(true, false);
+            return;
+        }
+        // Converted, or nothing to convert, in an earlier run of this tab.
+        if (item.result == PageLibrary::kNoImages || item.result == PageLibrary::kConverted)
+            continue;
+        const int result = m_mode == Relative ? ConvertRelativeFile(converter, item.path, m_centralFolder)
+                                              : ConvertZoneFile(item.path);
+        emit FileDone(item.index, result);
+        if (result == PageLibrary::kNoImageFolder) {
+            emit RunDone(false, false);
+            return;
+        }
+    }
+    emit RunDone(false, false);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <vector>
+
+class CTextCodeConverter;
+
+// The thread of one run of the link converter: it converts the files of the
+// list one after the other in the mode of the run and reports each result
+// and the end of the run with queued signals. It works on its own copy of
+// the list; the dialog owns the list, its labels and the counters.
+class ConvertWorker : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum Mode { Zone = 0, Relative = 1 };
+
+    // One file of the list as the run starts: its index, path and the result
+    // an earlier run of the same tab gave it.
+    struct Item
+    {
+        int index = 0;
+        QString path;
+        int result = 0;
+    };
+
+    // "<!-- saved from url=(0014)about:internet -->" and CR LF.
+    static const QByteArray ZONE_MARK;
+
+    ConvertWorker(int mode, std::vector<Item> items, QString centralFolder, QObject *parent = nullptr);
+    ~ConvertWorker() override;
+
+    // Asks the run to end after the file in progress.
+    void RequestStop() { m_stop = true; }
+
+    // The conversions of one file, each giving its result code.
+    static int ConvertZoneFile(const QString &path);
+    static int ConvertRelativeFile(CTextCodeConverter &converter, const QString &path, const QString &centralFolder);
+
+signals:
+    // A file got its result (0 ends the run).
+    void FileDone(int index, int result);
+    // The run ended: stopped on request, or cut short by an error.
+    void RunDone(bool stopped, bool error);
+
+protected:
+    void run() override;
+
+private:
+    void Convert();
+
+    const int m_mode;
+    const std::vector<Item> m_items;
+    const QString m_centralFolder;
+    std::atomic_bool m_stop = false;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The least of the maker's page library that the link converter needs:
+// rewriting the absolute image paths of a saved page as relative ones.
+namespace PageLibrary {
+
+// Results of MoveAbsImgToRlt.
+enum : int {
+    kNoImageFolder = 0, // the central image folder is missing
+    kNoImages = 1,      // no images to convert
+    kFailed = 2,        // the page or an image could not be written
+    kConverted = 3,
+    kAlreadyConverted = 5, // the links are relative, or the zone mark is there
+    kNotHtml = 6,
+};
+
+// A page nobody may write (no write permission, or none for this user):
+// it is never replaced, whoever runs the converter.
+bool IsWriteProtected(const QString &path);
+
+// The central image folder of pages saved with absolute image paths:
+// Option/HIFDir, else "HtmlImage" in the data folder.
+QString CentralImageFolder();
+
+// Rewrites the image links of the page at path (its bytes, in the code
+// charset names) that point into the central image folder: each image is
+// copied into the page's own "<name>.files" folder (a file of its own with
+// the central image's permissions and times, its bytes shared where the file
+// system can; the central image stays) and the link becomes relative to the
+// page. Links are found and replaced in the page's own bytes, so every
+// other byte stays as it was; the page is replaced through
+// the atomic writer, keeping its permissions, label and creation time.
+// Links written on Windows ("C:\...\HtmlImage\a.gif") are found by the
+// central folder's name.
+int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &charset,
+                    const QString &centralFolder);
+
+} // namespace PageLibrary

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The files one program hands another (the print file, "Marlisk.ini"). They
+// live in the runtime folder under their fixed names, are made by their
+// writer exclusively (0600, never through a link), are read only when they
+// are regular files of this user, and are removed once the reader has them.
+class HandOffFile
+{
+public:
+    // The path of the hand-off file of that name; empty when the runtime
+    // folder cannot be used or the name is no plain file name.
+    static QString path(const QString &name);
+    // Whether path names a file directly in the runtime folder.
+    static bool isHandOffPath(const QString &path);
+
+    // Makes the file anew with data: a leftover of an earlier hand-off goes
+    // first, then the file is created exclusively and written whole. On
+    // failure nothing is left behind.
+    static bool create(const QString &path, const QByteArray &data);
+    // The bytes of a regular file of this user, opened without following a
+    // link; none for anything else.
+    static std::optional<QByteArray> read(const QString &path);
+    static void remove(const QString &path);
+};

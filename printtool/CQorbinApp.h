@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/WinTypes.h"
+#include "printtool/QorbinCommandLine.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+
+namespace Qorbin {
+class CMainFrame;
+}
+
+// The print tool's application object, beside the QApplication: the start
+// (command line, reading the file, the preview of a standalone start), the
+// application's printer and its set-up command.
+class CQorbinApp
+{
+public:
+    CQorbinApp();
+    ~CQorbinApp();
+    CQorbinApp(const CQorbinApp &) = delete;
+    CQorbinApp &operator=(const CQorbinApp &) = delete;
+
+    // FALSE when the tool is to end at once (its message was shown).
+    BOOL InitInstance(const QStringList &arguments);
+
+    // The printer set-up: the dialog, then Print/Paper from the printer's
+    // paper, whether or not the dialog was confirmed.
+    void OnFilePrintSetup();
+
+    QPrinter &Printer() { return *m_printer; }
+    Qorbin::CMainFrame *MainFrame() const { return m_frame.get(); }
+    const QorbinCommandLine &CommandLine() const { return m_commandLine; }
+    int m_bDriven = 0;
+
+    // The tool's message boxes (OK, the application title "Vopa").
+    static void MessageBox(const QString &text);
+    // Ends the tool as a posted WM_QUIT would: after what runs now.
+    static void PostQuit();
+
+private:
+    void RunSetupDialog();
+
+    QorbinCommandLine m_commandLine;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<Qorbin::CMainFrame> m_frame;
+};

@@ -1,0 +1,166 @@
+#include "printtool/CQorbinView.h"
+
+#include "common/Names.h"
+#include "common/StringTable.h"
+#include "platform/ipc/HandOffFile.h"
+#include "platform/ipc/IpcClient.h"
+#include "printtool/CMainFrame.h"
+#include "printtool/CQorbinApp.h"
+#include "printtool/PageLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+constexpr int kNoPrinterId = 61458; // "（通常）"
+constexpr int kTitleId = 61459;     // the frame's title with paper, face, size and printer
+
+// The placeholders %s and %g of a table text, filled in order.
+QString fillIn(QString format, const QStringList &values)
+{
+    qsizetype from = 0;
+    for (const QString &value : values) {
+        qsizetype at = format.indexOf(QLatin1Char('%'), from);
+        while (at >= 0 && at + 1 < format.size() && format[at + 1] != u's' && format[at + 1] != u'g')
+            at = format.indexOf(QLatin1Char('%'), at + 1);
+        if (at < 0 || at + 1 >= format.size())
+            break;
+        format.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return format;
+}
+
+std::optional<QByteArray> readFile(const QString &path, bool handOff)
+{
+    if (handOff) {
+        // A hand-off file is the tool's once read: it goes at once, before
+        // the tool can be found (a later print's file may take its name).
+        std::optional<QByteArray> bytes = HandOffFile::read(path);
+        if (bytes)
+            HandOffFile::remove(path);
+        return bytes;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+CQorbinView::CQorbinView(CQorbinApp &app, Qorbin::CMainFrame &frame)
+    : QWidget(&frame)
+    , CTextCodeConverter(CodecOptions::printTool())
+    , m_app(app)
+    , m_frame(frame)
+{
+    auto *bar = new QToolBar(this);
+    m_preview = new QPrintPreviewWidget(&app.Printer(), this);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &CQorbinView::PaintPreview);
+    bar->addAction(QStringLiteral("印刷(&P)..."), &frame, &Qorbin::CMainFrame::OnFilePrint);
+    bar->addAction(QStringLiteral("次ページ(&N)"), m_preview,
+                   [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
+    bar->addAction(QStringLiteral("前ページ(&V)"), m_preview,
+                   [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
+    bar->addAction(QStringLiteral("拡大(&I)"), m_preview, [this] { m_preview->zoomIn(); });
+    bar->addAction(QStringLiteral("縮小(&O)"), m_preview, [this] { m_preview->zoomOut(); });
+    bar->addAction(QStringLiteral("閉じる(&C)"), &frame, &Qorbin::CMainFrame::OnEndPrintPreview);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(bar);
+    column->addWidget(m_preview);
+}
+
+CQorbinView::~CQorbinView() = default;
+
+BOOL CQorbinView::LoadPrintFile(const QString &path, bool handOff)
+{
+    const std::optional<QByteArray> bytes = readFile(path, handOff);
+    if (!bytes)
+        return FALSE;
+    m_path = path;
+    m_text = PrintText::FromBytes(*this, *bytes, m_strCharset);
+    m_nTextLength = int(m_text.text.size());
+    return ApplyPrintSettings();
+}
+
+BOOL CQorbinView::ApplyPrintSettings()
+{
+    m_settings = PRINTSETTINGS::Read();
+    m_app.Printer().setPageSize(QPageSize(m_settings.PageSizeId()));
+    m_frame.setWindowTitle(FrameTitle());
+    m_layout = std::make_unique<PageLayout>(m_settings, m_text);
+    m_nPageStart = m_layout->PageStarts();
+    if (m_preview->isVisible())
+        m_preview->updatePreview();
+    return TRUE;
+}
+
+QString CQorbinView::FrameTitle() const
+{
+    QString printer = m_app.Printer().printerName();
+    if (printer.isEmpty())
+        printer = LoadString(kNoPrinterId);
+    return fillIn(LoadString(kTitleId), {m_settings.PaperName(), m_settings.FontName,
+                                         QString::number(m_settings.FontPoint / 10.0, 'g', 6), printer});
+}
+
+void CQorbinView::ShowPreview()
+{
+    m_preview->updatePreview();
+}
+
+void CQorbinView::PaintPreview(QPrinter *printer)
+{
+    m_layout->Print(*printer, true);
+}
+
+void CQorbinView::PrintDirect()
+{
+    OnPreparePrinting();
+    QPrinter &printer = m_app.Printer();
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(PdfPath());
+    m_layout->Print(printer, false);
+    OnEndPrinting();
+}
+
+void CQorbinView::OnPreparePrinting()
+{
+    if (m_hCallerWnd)
+        PostMessage(m_hCallerWnd, WM_COMMAND, ID_PRINT_STARTED, 0);
+    m_frame.hide();
+}
+
+void CQorbinView::OnEndPrinting()
+{
+    CQorbinApp::PostQuit();
+}
+
+QString CQorbinView::PdfPath() const
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    QString name = QFileInfo(m_path).completeBaseName();
+    if (m_app.m_bDriven)
+        name = name.mid(VopaNames::kPrintFilePrefix.size());
+    if (name.isEmpty())
+        name = QStringLiteral("Qorbin");
+    QString path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(n));
+    return path;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "common/WinTypes.h"
+#include "platform/ipc/IpcMessage.h"
+#include "printtool/PRINTSETTINGS.h"
+#include "printtool/PrintText.h"
+#include "store/codec/CTextCodeConverter.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CQorbinApp;
+class PageLayout;
+class QPrintPreviewWidget;
+class QPrinter;
+
+namespace Qorbin {
+class CMainFrame;
+}
+
+// The print tool's view: the text of the print file with its highlighted
+// spans, the settings of section "Print" laid out as pages, and the print
+// preview of those pages. It prints on the application's printer.
+class CQorbinView : public QWidget, public CTextCodeConverter
+{
+    Q_OBJECT
+
+public:
+    CQorbinView(CQorbinApp &app, Qorbin::CMainFrame &frame);
+    ~CQorbinView() override;
+
+    // Reads the file, chooses its code (m_strCharset first), cuts out the
+    // highlight marks and applies the settings. False only when the file
+    // cannot be read; a hand-off file must be a regular file of this user,
+    // and is removed once read.
+    BOOL LoadPrintFile(const QString &path, bool handOff);
+    // Reads section "Print" again and lays the pages out anew: the printer's
+    // paper, the frame's title, sizes, margins, spans and title line.
+    BOOL ApplyPrintSettings();
+
+    // Opens (or shows again) the preview of the pages.
+    void ShowPreview();
+    // Prints on the application's printer without a dialog, then ends the
+    // tool.
+    void PrintDirect();
+
+    const PageLayout &Layout() const { return *m_layout; }
+    const PrintText &Text() const { return m_text; }
+    QPrintPreviewWidget *Preview() const { return m_preview; }
+
+    // The window that gave the last order, 0 when it may not be answered.
+    WindowId m_hCallerWnd = 0;
+    QString m_strCharset;
+    int m_nTextLength = 0;
+    std::vector<int> m_nPageStart;
+
+private:
+    void OnPreparePrinting();
+    void OnEndPrinting();
+    void PaintPreview(QPrinter *printer);
+    QString FrameTitle() const;
+    // Where a print goes when no printer is installed: a PDF file of the
+    // paper's name in the documents folder, never over an existing file.
+    QString PdfPath() const;
+
+    CQorbinApp &m_app;
+    Qorbin::CMainFrame &m_frame;
+    QString m_path;
+    PRINTSETTINGS m_settings;
+    PrintText m_text;
+    std::unique_ptr<PageLayout> m_layout;
+    QPrintPreviewWidget *m_preview = nullptr;
+};

@@ -1,0 +1,151 @@
+#include "linkconv/ConvertWorker.h"
+
+#include "linkconv/PageLibrary.h"
+#include "platform/FileAttributes.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace PageLibrary;
+
+TEST(ConvertWorkerTest, ZoneModeInsertsTheMarkBeforeTheHtmlTag)
+{
+    struct Case
+    {
+        QByteArray before;
+        int result;
+        QByteArray after;
+    };
+    const QByteArray kMark = ConvertWorker::ZONE_MARK;
+    ASSERT_EQ(kMark, "<!-- saved from url=(0014)about:internet -->\r\n");
+    const QByteArray doctype = "<!DOCTYPE html>\r\n";
+    const Case cases[] = {
+        {"<html><body>x</body></html>", kConverted, kMark + "<html><body>x</body></html>"},
+        {doctype + "<html>x</html>", kConverted, doctype + kMark + "<html>x</html>"},
+        {"<HTML><!-- saved from url=(0022)http://example.com/ -->x</HTML>", kConverted,
+         kMark + "<HTML><!-- saved from url=(0022)http://example.com/ -->x</HTML>"},
+        {"<!-- saved from url=(0014)about:internet -->\r\n<html>x</html>", kAlreadyConverted,
+         "<!-- saved from url=(0014)about:internet -->\r\n<html>x</html>"},
+        {"<Html>mixed case</Html>", kNotHtml, "<Html>mixed case</Html>"},
+        {"", kNotHtml, ""},
+        {QByteArray("\xff\xfe<\0h\0t\0m\0l\0>\0", 14), kNotHtml, QByteArray("\xff\xfe<\0h\0t\0m\0l\0>\0", 14)},
+        // Bytes past a NUL are kept, though not searched.
+        {QByteArray("<html>a\0<html>b", 15), kConverted, kMark + QByteArray("<html>a\0<html>b", 15)},
+    };
+    QTemporaryDir folder;
+    const QString page = folder.filePath("page.html");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        TestFiles::writeFile(page, c.before);
+        EXPECT_EQ(ConvertWorker::ConvertZoneFile(page), c.result);
+        EXPECT_EQ(TestFiles::readFile(page), c.after);
+    }
+    EXPECT_EQ(ConvertWorker::ConvertZoneFile(folder.filePath("missing.html")), kNotHtml);
+}
+
+// The page is replaced through the atomic writer: its label and creation
+// time stay, and a write-protected page is not touched.
+TEST(ConvertWorkerTest, ZoneModeWritesSafely)
+{
+    QTemporaryDir folder;
+    const QString page = folder.filePath("page.html");
+    TestFiles::writeFile(page, "<html>x</html>");
+    ASSERT_TRUE(FileAttributes::write(page, FileAttributes::kLabel, "2"));
+    const FILETIME created{0x11223344, 0x01d20000};
+    ASSERT_TRUE(FileAttributes::setCreationTime(page, created));
+    EXPECT_EQ(ConvertWorker::ConvertZoneFile(page), kConverted);
+    EXPECT_EQ(FileAttributes::read(page, FileAttributes::kLabel).value_or(""), "2");
+    EXPECT_EQ(FileAttributes::creationTime(page).dwLowDateTime, created.dwLowDateTime);
+
+    const QString locked = folder.filePath("locked.html");
+    TestFiles::writeFile(locked, "<html>x</html>");
+    ::chmod(QFile::encodeName(locked).constData(), 0444);
+    EXPECT_EQ(ConvertWorker::ConvertZoneFile(locked), kFailed);
+    EXPECT_EQ(TestFiles::readFile(locked), "<html>x</html>");
+}
+
+TEST(ConvertWorkerTest, RelativeModeReadsThePageInItsDeclaredCode)
+{
+    QTemporaryDir folder;
+    const QString central = folder.filePath("HtmlImage");
+    QDir().mkpath(central);
+    TestFiles::writeFile(central + QStringLiteral("/画像.gif"), "GIF");
+    CTextCodeConverter converter(CodecOptions::linkConverter());
+
+    const QString empty = folder.filePath("empty.html");
+    TestFiles::writeFile(empty, "");
+    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(converter, empty, central), kFailed);
+    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(converter, folder.filePath("none.html"), central), kFailed);
+
+    // "画像" in EUC-JP is B2 E8 C1 FC: read as EUC-JP the link names the
+    // central image and becomes relative.
+    const QString page = folder.filePath("euc.html");
+    const QByteArray bytes = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-jp\">"
+                             "</head><body><img src=\"" + central.toUtf8() + "/\xb2\xe8\xc1\xfc.gif\"></body></html>";
+    TestFiles::writeFile(page, bytes);
+    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(converter, page, central), kConverted);
+    EXPECT_TRUE(TestFiles::readFile(page).contains("src=\"euc.files/%E7%94%BB%E5%83%8F.gif\""));
+    EXPECT_EQ(TestFiles::readFile(folder.filePath("euc.files/画像.gif")), "GIF");
+}
+
+// A stop request is seen between files: the file in progress is finished
+// and reported, then the run ends as stopped.
+TEST(ConvertWorkerTest, AStopEndsTheRunAfterTheFileInProgress)
+{
+    QTemporaryDir folder;
+    std::vector<ConvertWorker::Item> items;
+    for (int i = 0; i < 5; ++i) {
+        const QString page = folder.filePath(QStringLiteral("p%1.html").arg(i));
+        TestFiles::writeFile(page, "<html>x</html>");
+        items.push_back({i, page, 0});
+    }
+    items[1].result = kConverted; // converted in an earlier run: passed over
+    ConvertWorker worker(ConvertWorker::Zone, items, QString());
+    QList<std::pair<int, int>> files;
+    // Runs on the worker's thread, as the third file is done.
+    QObject::connect(&worker, &ConvertWorker::FileDone, &worker,
+                     [&](int index, int result) {
+                         files.append({index, result});
+                         if (index == 2)
+                             worker.RequestStop();
+                     },
+                     Qt::DirectConnection);
+    QSignalSpy done(&worker, &ConvertWorker::RunDone);
+    worker.start();
+    ASSERT_TRUE(worker.wait(30000));
+    EXPECT_EQ(files, (QList<std::pair<int, int>>{{0, kConverted}, {2, kConverted}}));
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0][0].toBool(), true);
+    EXPECT_EQ(done[0][1].toBool(), false);
+    EXPECT_EQ(TestFiles::readFile(folder.filePath("p3.html")), "<html>x</html>");
+}
+
+// A missing central image folder ends the run at that file.
+TEST(ConvertWorkerTest, AMissingImageFolderEndsTheRun)
+{
+    QTemporaryDir folder;
+    const QString central = folder.filePath("Gone/HtmlImage");
+    std::vector<ConvertWorker::Item> items;
+    for (int i = 0; i < 3; ++i) {
+        const QString page = folder.filePath(QStringLiteral("p%1.html").arg(i));
+        TestFiles::writeFile(page, "<html><img src=\"" + central.toUtf8() + "/a.gif\"></html>");
+        items.push_back({i, page, 0});
+    }
+    ConvertWorker worker(ConvertWorker::Relative, items, central);
+    QSignalSpy files(&worker, &ConvertWorker::FileDone);
+    QSignalSpy done(&worker, &ConvertWorker::RunDone);
+    worker.start();
+    ASSERT_TRUE(worker.wait(30000));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0][1].toInt(), kNoImageFolder);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_FALSE(done[0][0].toBool());
+}

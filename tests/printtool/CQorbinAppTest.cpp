@@ -1,0 +1,206 @@
+#include "printtool/CQorbinApp.h"
+
+#include "common/Names.h"
+#include "common/StringTable.h"
+#include "platform/VopaSet.h"
+#include "platform/ipc/HandOffFile.h"
+#include "platform/gui/Prompt.h"
+#include "platform/ipc/IpcClient.h"
+#include "printtool/CMainFrame.h"
+#include "printtool/CQorbinView.h"
+#include "printtool/PageLayout.h"
+#include "tests/printtool/QorbinTestSupport.h"
+#include "tests/support/TestFiles.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPageSetupDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CQorbinAppTest : public testing::Test
+{
+protected:
+    void SetUp() override { StringTable::setProgram(QStringLiteral("qorbin")); }
+
+    // The user's printer set-up: the paper chosen in the dialog, confirmed.
+    void nextSetup(QPageSize::PageSizeId paper)
+    {
+        modal.NextDialog([paper](QDialog &dialog) {
+            static_cast<QPageSetupDialog &>(dialog).printer()->setPageSize(QPageSize(paper));
+            return int(QDialog::Accepted);
+        });
+    }
+
+    // A print file handed over as the main program writes it.
+    QString handOff(const QByteArray &bytes)
+    {
+        const QString path = HandOffFile::path(VopaNames::kPrintFilePrefix + QStringLiteral("paper.txt"));
+        EXPECT_TRUE(HandOffFile::create(path, bytes));
+        return path;
+    }
+
+    // Starts a driven tool on a small paper.
+    void startDriven()
+    {
+        path = handOff(QByteArrayLiteral("Heading\r\n\x01marked\x02 words\r\nmore words"));
+        ASSERT_TRUE(app.InitInstance({path, QStringLiteral("CHARSET:utf-8")}));
+        frame = app.MainFrame();
+    }
+
+    LRESULT order(WPARAM what)
+    {
+        return frame->OnPrintCommand(what, LPARAM(caller.endpoint.id()), QCoreApplication::applicationPid());
+    }
+
+    // The user's answers; the messages shown are its texts.
+    Prompt::Script modal;
+    const QStringList &messages = modal.texts;
+    CQorbinApp app;
+    QString path;
+    Qorbin::CMainFrame *frame = nullptr;
+    CallerWindow caller;
+};
+
+} // namespace
+
+TEST_F(CQorbinAppTest, StartFailuresShowTheirMessage)
+{
+    EXPECT_FALSE(app.InitInstance({}));
+    EXPECT_FALSE(app.InitInstance({QStringLiteral("/no/such/file.txt")}));
+    // A hand-off name that is a link is never read.
+    const QString link = HandOffFile::path(QStringLiteral("QORBINlink.txt"));
+    QTemporaryDir folder;
+    TestFiles::writeFile(folder.filePath("target.txt"), "text");
+    ASSERT_TRUE(QFile::link(folder.filePath("target.txt"), link));
+    EXPECT_FALSE(app.InitInstance({link}));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("テキストファイルをドラッグ・ドロップしてみてください。"),
+                                     QStringLiteral("印刷のための文書が読み込めませんでした。"),
+                                     QStringLiteral("印刷のための文書が読み込めませんでした。")}));
+}
+
+TEST_F(CQorbinAppTest, ADrivenToolStaysHiddenAndIsFoundOnlyAfterReading)
+{
+    startDriven();
+    EXPECT_EQ(app.m_bDriven, 1);
+    EXPECT_FALSE(frame->isVisible());
+    const WindowId tool = FindWindow(VopaNames::kQorbinClass);
+    ASSERT_NE(tool, 0u);
+    EXPECT_EQ(frame->Endpoint()->id(), tool);
+    EXPECT_EQ(SendMessage(tool, WM_VOPA_PRINTCOMMAND, PRINT_ORDER_PRESENCE, 0), PRINT_PRESENT);
+    const CQorbinView &view = frame->View();
+    EXPECT_EQ(view.Text().text, QStringLiteral("Heading\r\nmarked words\r\nmore words"));
+    EXPECT_EQ(view.Text().spans, (std::vector<HIGHLIGHTSPAN>{{8, 14}}));
+    EXPECT_EQ(view.Text().charset, QStringLiteral("utf-8"));
+    // The title names the paper, the face, the size and the printer.
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("印刷プレビュー (A4用紙, ＭＳ 明朝, 10.5ポイント, プリンタ：（通常）)"));
+
+    // The tool took the file: it is gone before the tool can be found.
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(CQorbinAppTest, AStandaloneToolOpensThePreviewAtOnce)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("QORBIN note.txt");
+    TestFiles::writeFile(file, "some text");
+    ASSERT_TRUE(app.InitInstance({file}));
+    EXPECT_EQ(app.m_bDriven, 0);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_TRUE(app.MainFrame()->View().Preview()->isVisible());
+    // A file the user gave is the user's: it stays.
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(CQorbinAppTest, OrdersAndTheirAnswers)
+{
+    startDriven();
+    EXPECT_EQ(order(PRINT_ORDER_PRESENCE), PRINT_PRESENT);
+    EXPECT_EQ(frame->View().m_hCallerWnd, caller.endpoint.id());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(order(7), 1);
+
+    // Preview: shown; a second preview says so and keeps it.
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    EXPECT_EQ(order(PRINT_ORDER_SETUP), 0);
+    EXPECT_EQ(order(PRINT_ORDER_PRINT), 0);
+    EXPECT_EQ(messages, (QStringList{LoadString(61454), LoadString(61453), LoadString(61453)}));
+    // Closing the preview leaves a driven tool waiting, hidden.
+    frame->close();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(caller.takeAnswers().isEmpty());
+}
+
+// An order names the window to answer; the answer goes there only when that
+// window belongs to the process that gave the order.
+TEST_F(CQorbinAppTest, AnswersGoOnlyToTheRequester)
+{
+    startDriven();
+    EXPECT_EQ(frame->OnPrintCommand(PRINT_ORDER_PRESENCE, LPARAM(caller.endpoint.id()), 1), PRINT_PRESENT);
+    EXPECT_EQ(frame->View().m_hCallerWnd, 0u);
+    EXPECT_EQ(frame->OnPrintCommand(PRINT_ORDER_PRESENCE, 12345, QCoreApplication::applicationPid()),
+              PRINT_PRESENT);
+    EXPECT_EQ(frame->View().m_hCallerWnd, 0u);
+    EXPECT_EQ(frame->OnPrintCommand(PRINT_ORDER_SETUP, LPARAM(caller.endpoint.id()), 1), 1);
+    EXPECT_TRUE(caller.takeAnswers().isEmpty());
+}
+
+TEST_F(CQorbinAppTest, OrdersAreRefusedWhileADialogIsOpen)
+{
+    startDriven();
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+    for (WPARAM what : {PRINT_ORDER_SETUP, PRINT_ORDER_PREVIEW, PRINT_ORDER_PRINT})
+        EXPECT_EQ(order(what), 0) << what;
+    EXPECT_EQ(messages, QStringList(3, QStringLiteral("プリンタの設定中です。")));
+    EXPECT_FALSE(frame->isVisible());
+}
+
+// The set-up writes Print/Paper from the printer's paper, whether or not the
+// dialog was confirmed, and answers when the dialog has closed.
+TEST_F(CQorbinAppTest, SetupWritesThePaperAndAnswers)
+{
+    startDriven();
+    nextSetup(QPageSize::JisB5);
+    EXPECT_EQ(order(PRINT_ORDER_SETUP), 1);
+    EXPECT_EQ(__GetProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), -1), 1);
+    EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_SETUPDONE}}));
+    // The next order lays B5 out.
+    EXPECT_EQ(order(PRINT_ORDER_PRESENCE), PRINT_PRESENT);
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("印刷プレビュー (B5用紙")));
+    EXPECT_EQ(frame->View().Layout().Settings().PageTwips(), QSize(10318, 14570));
+    frame->close();
+
+    nextSetup(QPageSize::A3);
+    EXPECT_EQ(order(PRINT_ORDER_SETUP), 1);
+    EXPECT_EQ(messages, QStringList{LoadString(61452)});
+    EXPECT_EQ(__GetProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), -1), 0);
+    EXPECT_EQ(modal.dialogs, QStringList(2, QStringLiteral("QPageSetupDialog")));
+}
+
+// A print says it started before the pages go out, hides the tool and ends
+// it after the job.
+TEST_F(CQorbinAppTest, PrintAnswersAndPrints)
+{
+    startDriven();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("out.pdf");
+    app.Printer().setOutputFormat(QPrinter::PdfFormat);
+    app.Printer().setOutputFileName(pdf);
+    EXPECT_EQ(order(PRINT_ORDER_PRINT), 1);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_STARTED}}));
+    const QString text = TestFiles::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("marked words"))) << text.toStdString();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ipc/IpcEndpoint.h"
+#include "platform/ipc/WindowMessageEvent.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QObject>
+
+#include <utility>
+
+// A window of the test that gives the print tool its orders and records the
+// answers posted to it.
+class CallerWindow : public QObject
+{
+public:
+    CallerWindow() : endpoint(QStringLiteral("VOPA_TEST_CALLER"), QString(), this) {}
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != WindowMessageEvent::eventType())
+            return QObject::event(e);
+        const auto *m = static_cast<WindowMessageEvent *>(e);
+        answers.append({m->message(), m->wParam()});
+        return true;
+    }
+
+    QList<std::pair<UINT, WPARAM>> takeAnswers()
+    {
+        QCoreApplication::processEvents();
+        return std::exchange(answers, {});
+    }
+
+    IpcEndpoint endpoint;
+    QList<std::pair<UINT, WPARAM>> answers;
+};

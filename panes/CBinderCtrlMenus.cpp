@@ -12,6 +12,7 @@
 #include "panes/CBinderModel.h"
 #include "panes/CDropFile.h"
 #include "panes/CDropRoad.h"
+#include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CRecentSet.h"
@@ -112,7 +113,7 @@ void CBinderCtrl::TrackMenu(const QList<MENUITEM> &items, const QPoint &global)
         return;
     QMenu menu(this);
     addItems(menu, items);
-    if (const QAction *chosen = menu.exec(global))
+    if (const QAction *chosen = Prompt::RunMenu(menu, global))
         RunMenuItem(chosen->data().toUInt());
 }
 

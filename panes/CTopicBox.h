@@ -48,6 +48,11 @@ public:
     // 1: one tab back; else one forward when more lie below.
     void ScrollTrays(int direction);
     void ScrollTraysToEnd(int direction);
+    // The strip drawn anew after the box list changed, box (>= 0) brought
+    // into sight: the first and the last box scroll the strip to its end,
+    // one before the first tab shown a tab back, one at or past the last
+    // tab shown a tab forward.
+    void ShowTray(int box);
     void GetVisibleTrays(int &first, int &last) const;
     int FirstTab() const { return m_nFirstTab; }
     TabStripGeometry Geometry() const;
@@ -79,8 +84,6 @@ public:
     void OnMouseHover(const QPoint &p);
     // A box menu item was chosen: its folder opens.
     void OnListMenuChoice();
-    // The new-box row's road, once the naming dialog said OK.
-    void MakeNewBox();
 
     int m_bLinkBox = 0;
     int m_bShowCount = 1;

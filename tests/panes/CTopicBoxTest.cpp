@@ -2,6 +2,7 @@
 // new-box row, the box menu, the arrival mark, the capture target and the
 // box menu opening over a tab.
 
+#include "common/CommandIds.h"
 #include "panes/CListMenu.h"
 #include "panes/CListMenuWnd.h"
 #include "panes/CTopicBox.h"
@@ -77,26 +78,19 @@ TEST_F(CTopicBoxTest, ADragThatLeavesTheStripHandsOverToThePaperSlider)
     EXPECT_EQ(Names().first(), "box");
 }
 
-TEST_F(CTopicBoxTest, TheNewBoxRowMakesABoxWhenTheDialogSaysOk)
+TEST_F(CTopicBoxTest, TheNewBoxRowRunsTheFramesNewBoxCommandWhenReleasedOnIt)
 {
     __WriteProfileInt("Option", "MakeBox", 1);
+    int newBoxes = 0;
+    frame.table.Add(ID_NEW_BOX, {"新しい箱を作る...", {}, {}, {}, {}, [&newBoxes] { ++newBoxes; }});
     Show();
     const QPoint row = strip->Geometry().NewBoxRowRect().center();
-    // Cancelled: nothing changes.
-    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, row);
-    EXPECT_EQ(frame.boxes.GetCount(), 6);
-    frame.newBoxName = "new";
-    // Released elsewhere: nothing either.
+    // Released elsewhere: nothing.
     QTest::mousePress(strip.get(), Qt::LeftButton, {}, row);
     QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, Tab(2));
-    EXPECT_EQ(frame.boxes.GetCount(), 6);
+    EXPECT_EQ(newBoxes, 0);
     QTest::mouseClick(strip.get(), Qt::LeftButton, {}, row);
-    ASSERT_EQ(frame.boxes.GetCount(), 7);
-    const int made = frame.FindBox("new");
-    const CTopic *box = frame.boxes.GetTopic(made);
-    EXPECT_GT(box->GetID(), 0);
-    EXPECT_EQ(frame.selectedBoxes.last(), made);
-    EXPECT_EQ(__GetProfileInt("Tray", "Count", 0), 7);
+    EXPECT_EQ(newBoxes, 1);
     // The hint over the row.
     strip->OnMouseHover(row);
     EXPECT_EQ(frame.hints.last(), QString::fromUtf8("新しい箱を作る"));

@@ -167,15 +167,6 @@ public:
     void LeaveDateView(bool) override { dateView = false; }
     void SetLinkBoxMode(bool on) override { linkModes.append(on); }
     void NewPaper() override { ++newPapers; }
-    bool RunNewBoxDialog(CTopic &box) override
-    {
-        if (newBoxName.isEmpty())
-            return false;
-        AddFolder(newBoxName);
-        box.SetName(newBoxName);
-        box.SetPath(PathOf(newBoxName));
-        return true;
-    }
     void BeginSliderDrag() override { ++sliderDrags; }
     void ShowHint(const QString &text) override { hints.append(text); }
     void ShowPaperIndexList(const QPoint &, int) override { ++indexLists; }
@@ -208,7 +199,6 @@ public:
     CommandTable table;
     DragOrigin origin = DragOrigin::Outside;
     QList<int> listPapers;
-    QString newBoxName;
     bool dateView = false;
     bool linkBoxMode = false;
     COLORREF trayColor = 0xA56E3A;

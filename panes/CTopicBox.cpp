@@ -213,6 +213,15 @@ BOOL CTopicBox::MarkDropTray(BOOL on, const QPoint &p)
     return m_nDropMark >= 0;
 }
 
+void CTopicBox::DragRestsAt(const QPoint &p, bool overArrow)
+{
+    m_dragPoint = p;
+    if (!overArrow)
+        m_dragScrollTimer.stop();
+    else if (!m_dragScrollTimer.isActive())
+        m_dragScrollTimer.start(kArrowMs, this);
+}
+
 // ---------------------------------------------------------------- painting
 
 void CTopicBox::DrawTrayIcon(QPainter &painter, const CTopic &box, int x, int y, bool notCurrent, bool marked,
@@ -722,6 +731,8 @@ void CTopicBox::timerEvent(QTimerEvent *event)
         if (target != s_lastCaptureTarget)
             update();
         s_lastCaptureTarget = target;
+    } else if (id == m_dragScrollTimer.timerId()) {
+        m_dropTarget.DragOver(m_dragPoint);
     } else if (id == m_hoverTimer.timerId()) {
         m_hoverTimer.stop();
         OnMouseHover(mapFromGlobal(QCursor::pos()));

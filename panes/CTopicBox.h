@@ -68,6 +68,10 @@ public:
     // tab for papers of its own list, unless a sub-box is open) and opens
     // the box menu for it; off clears the mark. Whether a tab is marked.
     BOOL MarkDropTray(BOOL on, const QPoint &p = {});
+    // A drag over the strip is at p; over an arrow (overArrow) it goes on
+    // as if it were reported again every arrow period while it rests.
+    void DragRestsAt(const QPoint &p, bool overArrow);
+    bool IsDragScrolling() const { return m_dragScrollTimer.isActive(); }
     int DropMark() const { return m_nDropMark; }
     void SetPopup(int on) { m_bPopup = on; }
     int IsFocusTaken() const { return m_bFocusTaken; }
@@ -143,4 +147,6 @@ private:
     QBasicTimer m_highlightTimer; // 9: the arrival mark, 700 ms
     QBasicTimer m_captureTimer;   // 128: the capture target, 1 s
     QBasicTimer m_hoverTimer;     // the pointer rests
+    QBasicTimer m_dragScrollTimer; // a drag rests on an arrow
+    QPoint m_dragPoint;
 };

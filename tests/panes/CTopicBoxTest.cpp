@@ -10,7 +10,10 @@
 
 #include "tests/panes/PaneTestSupport.h"
 
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
@@ -214,4 +217,24 @@ TEST_F(CTopicBoxTest, PapersOfTheListAreNotMarkedOnTheirOwnBoxsTab)
     EXPECT_TRUE(strip->MarkDropTray(TRUE, Tab(0)));
     strip->MarkDropTray(FALSE);
     EXPECT_EQ(strip->DropMark(), -1);
+}
+
+TEST_F(CTopicBoxTest, ADragRestingOnTheDownArrowGoesOnScrollingUntilItLeaves)
+{
+    Show(140); // three tabs and a bit: the down arrow shows
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(frame.PathOf("x.txt"))});
+    const QPoint arrow(25, strip->height() - 4);
+    ASSERT_EQ(strip->HitTest(arrow), TabStripGeometry::DownArrow);
+    QDragEnterEvent enter(arrow, Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip.get(), &enter);
+    QDragMoveEvent move(arrow, Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip.get(), &move);
+    EXPECT_EQ(strip->FirstTab(), 1);
+    // No further move: the strip scrolls on by itself to the end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->FirstTab() >= 3; }, 3000));
+    EXPECT_TRUE(strip->IsDragScrolling());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(strip.get(), &leave);
+    EXPECT_FALSE(strip->IsDragScrolling());
 }

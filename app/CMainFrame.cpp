@@ -293,10 +293,10 @@ void CMainFrame::CreatePanes()
     m_panes.mainHost = new CWBParent(m_browserHost.get(), child);
     m_panes.mainHost->hide();
     child->SetPane(CMainChild::MainBrowserHost, m_panes.mainHost);
-    m_panes.secondHost = new CWBParent(m_browserHost.get(), child);
+    // The second host (the feed list page) is held by the list dock.
+    m_panes.secondHost = new CWBParent(m_browserHost.get(), m_wndDockBar);
     m_panes.secondHost->m_bSecondHost = 1;
     m_panes.secondHost->hide();
-    child->SetPane(CMainChild::SecondBrowserHost, m_panes.secondHost);
     m_strips->Create(m_panes);
 
     // The paper list lives in the docking pane.
@@ -318,7 +318,7 @@ void CMainFrame::CreateBoxPanes(CMainChild *child)
     m_panes.tabs = new CTopicBox(m_boxPaneHost.get(), child);
     child->SetPane(CMainChild::TabStrip, m_panes.tabs);
     m_panes.strip = new CRankBox(m_boxPaneHost.get(), m_wndDockBar);
-    m_wndDockBar->SetPanes(m_panes.list, m_panes.strip);
+    m_wndDockBar->SetPanes(m_panes.list, m_panes.strip, m_panes.secondHost);
     // The box in view, its folder and its count follow every reading of
     // the list.
     connect(this, &CMainFrame::paperListChanged, this, [this](ListChange kind) {

@@ -80,9 +80,16 @@ QMainWindow *CMyDockBar::MainWindow() const
 
 // ---------------------------------------------------------------- panes
 
-void CMyDockBar::SetPanes(QWidget *mainPane, QWidget *stripPane)
+void CMyDockBar::SetPanes(QWidget *mainPane, QWidget *stripPane, QWidget *thirdPane)
 {
     m_stripPane = stripPane;
+    m_thirdPane = thirdPane;
+    if (thirdPane) {
+        // Held by the dock at an empty rectangle; it stays hidden until
+        // something shows it.
+        thirdPane->setParent(this);
+        thirdPane->setGeometry(QRect());
+    }
     SetMainPane(mainPane);
 }
 

@@ -52,7 +52,9 @@ protected:
         dock = new CMyDockBar(&frame, &window);
         list = new QWidget;
         strip = new QWidget;
-        dock->SetPanes(list, strip);
+        third = new QWidget(&window);
+        third->hide();
+        dock->SetPanes(list, strip, third);
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -63,6 +65,7 @@ protected:
     CMyDockBar *dock = nullptr;
     QWidget *list = nullptr;
     QWidget *strip = nullptr;
+    QWidget *third = nullptr;
 };
 
 } // namespace
@@ -82,6 +85,15 @@ TEST_F(CMyDockBarLayoutTest, TheStripStandsAboveTheListAtTheLeftAndBesideItAtThe
     EXPECT_EQ(strip->width(), 150);
     EXPECT_EQ(list->geometry().left(), 150);
     EXPECT_EQ(dock->GetStripHeight(), 3 * 17 + 18);
+}
+
+TEST_F(CMyDockBarLayoutTest, TheThirdWindowIsHeldByTheDockOutOfSight)
+{
+    EXPECT_EQ(third->parentWidget(), dock);
+    EXPECT_TRUE(third->geometry().isEmpty());
+    EXPECT_FALSE(third->isVisible());
+    dock->SetStripSize(70);
+    EXPECT_TRUE(third->geometry().isEmpty());
 }
 
 TEST_F(CMyDockBarLayoutTest, TheDateViewSharesTheHolderWhileItIsShown)

@@ -42,6 +42,12 @@ CDropRoadHost::DragOrigin DropRoadHost::CurrentDragOrigin()
     return address && address->IsDragging() ? DragOrigin::AddressStrip : DragOrigin::Outside;
 }
 
+bool DropRoadHost::IsRightButtonDrag()
+{
+    const CBinderCtrl *list = m_frame.PaperList();
+    return list && list->m_draggingOut && list->m_bRightDrag;
+}
+
 QList<int> DropRoadHost::DraggedListPapers()
 {
     return m_frame.PaperList() ? m_frame.PaperList()->SelectedPapers() : QList<int>();

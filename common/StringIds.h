@@ -180,4 +180,6 @@ enum StringId : int {
     IDS_TARGET_INSIDE_BOX = 62503,
     IDS_FOLDER_ADDED_AS_BOX = 62504,
     IDS_ASK_TRASH_FOLDER = 62505,
+    IDS_MOVE_HERE = 62750, // the menu of a right-button drag
+    IDS_COPY_HERE = 62751,
 };

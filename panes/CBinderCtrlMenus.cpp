@@ -171,12 +171,21 @@ void CBinderCtrl::contextMenuEvent(QContextMenuEvent *e)
         ShowShellMenu(viewport()->mapToGlobal(visualRect(m_model->index(row, 0)).center()));
         return;
     }
-    const QPoint p = viewport()->mapFromGlobal(e->globalPos());
+    // A right press on the selection shows its menu at the release, unless
+    // it became a drag.
+    if (m_bPendingRightDrag)
+        return;
+    ShowMenuAt(e->globalPos());
+}
+
+void CBinderCtrl::ShowMenuAt(const QPoint &global)
+{
+    const QPoint p = viewport()->mapFromGlobal(global);
     const QModelIndex index = indexAt(p);
     if (index.isValid() && IconRectOfRow(index.row()).contains(p))
-        ShowLabelMenu(e->globalPos());
+        ShowLabelMenu(global);
     else
-        ShowShellMenu(e->globalPos());
+        ShowShellMenu(global);
 }
 
 QRect CBinderCtrl::IconRectOfRow(int row) const

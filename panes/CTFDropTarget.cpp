@@ -55,8 +55,13 @@ void CTFDropTarget::OnDragLeave()
 
 void CTFDropTarget::OnDrop(QDropEvent *event)
 {
-    const bool copy = CDropRoad::EffectOf(event) == Qt::CopyAction;
-    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), copy);
+    const Qt::DropAction effect = CDropRoad::ChosenEffect(event, m_strip->Frame()->Drops());
+    if (effect == Qt::IgnoreAction) {
+        OnDragLeave();
+        event->ignore();
+        return;
+    }
+    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), effect == Qt::CopyAction);
     CDropRoad::Report(event, action);
 }
 

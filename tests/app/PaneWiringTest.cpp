@@ -31,6 +31,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -295,4 +296,45 @@ TEST_F(PaneWiringTest, TheColourListDropsDownUnderTheToolBoxOfAPageEditedInTheBr
     emit index->ColorList()->activated(0);
     EXPECT_EQ(applied, QStringLiteral("d-"));
     EXPECT_EQ(index->geometry(), QRect(-10, -10, 0, 0));
+}
+
+TEST_F(PaneWiringTest, PapersDraggedWithTheRightButtonAskWhereTheyLandWhetherToMoveOrCopy)
+{
+    frame->show();
+    CBinderCtrl *list = frame->PaperList();
+    list->resize(300, 200);
+    list->selectionModel()->clearSelection();
+    list->SelectItem(frame->FindPaper("memo.txt"));
+    list->SelectItem(frame->FindPaper("note.txt"));
+    CTopicBox *tabs = frame->TabStrip();
+    tabs->resize(50, 400);
+    CDropFileSource::SetDropScript([&](const QMimeData &data, Qt::DropActions allowed) {
+        return dropOn(tabs, tabs->GetTrayRect(1, TRUE, FALSE).center(), data, allowed);
+    });
+    const auto rightDrag = [&] {
+        QWidget *rows = list->viewport();
+        const QPoint on(60, list->visualRect(list->model()->index(0, 0)).center().y());
+        QTest::mousePress(rows, Qt::RightButton, {}, on);
+        const QPoint away = on + QPoint(0, 40);
+        QMouseEvent move(QEvent::MouseMove, away, rows->mapToGlobal(away), Qt::NoButton, Qt::RightButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &move);
+        QTest::mouseRelease(rows, Qt::RightButton, {}, away);
+    };
+    const auto choose = [&](int item) {
+        modal.NextMenu([item](QMenu &menu) { return menu.actions().value(item); });
+    };
+
+    choose(3); // キャンセル
+    rightDrag();
+    EXPECT_EQ(modal.menus.last(), (QStringList{"ここに移動(&M)", "ここにコピー(&C)", "", "キャンセル"}));
+    EXPECT_FALSE(QFile::exists(other + "/memo.txt"));
+
+    choose(1); // ここにコピー
+    rightDrag();
+    CDropFileSource::SetDropScript({});
+    EXPECT_EQ(read(other + "/memo.txt"), "hello");
+    EXPECT_EQ(read(other + "/note.txt"), "text");
+    EXPECT_TRUE(QFile::exists(box + "/memo.txt"));
+    EXPECT_TRUE(QFile::exists(box + "/note.txt"));
 }

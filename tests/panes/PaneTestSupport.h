@@ -141,6 +141,7 @@ public:
     CTagSet &DropTagSet() override { return tags; }
     DateIndex &DropDateIndex() override { return dates; }
     DragOrigin CurrentDragOrigin() override { return origin; }
+    bool IsRightButtonDrag() override { return rightDrag; }
     QList<int> DraggedListPapers() override { return listPapers; }
     void SaveOpenPaper() override { ++openPaperSaves; }
     int MovePaperToBox(int box, BOOL copy, BOOL) override
@@ -198,6 +199,7 @@ public:
     DateIndex dates{boxes};
     CommandTable table;
     DragOrigin origin = DragOrigin::Outside;
+    bool rightDrag = false;
     QList<int> listPapers;
     bool dateView = false;
     bool linkBoxMode = false;

@@ -178,6 +178,14 @@ void CMyDockBar::resizeEvent(QResizeEvent *event)
     PlaceCloseButton();
 }
 
+void CMyDockBar::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    // A hidden dock sits nowhere: the strip asked for its height before
+    // the dock was shown is sized again for the side the dock shows at.
+    SetStripSize(m_nRequestedStrip);
+}
+
 void CMyDockBar::OnPlaceChanged()
 {
     QMainWindow *window = MainWindow();

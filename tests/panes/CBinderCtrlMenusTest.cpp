@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QUrl>
 #include <QTest>
 
 namespace {
@@ -267,4 +268,29 @@ TEST_F(CBinderCtrlMenusTest, TheRightButtonOnTheSelectionShowsItsMenuAtTheReleas
     // A right double click shows the file menu.
     QTest::mouseDClick(rows, Qt::RightButton, {}, onB);
     EXPECT_EQ(modal.menus.size(), 2);
+}
+
+TEST_F(CBinderCtrlMenusTest, APaperPressedAndMovedIsDraggedOutThoughItWasNotSelected)
+{
+    AddPapers({"a.txt", "b.txt", "c.txt"});
+    Show();
+    list->selectionModel()->clearSelection();
+    QStringList dragged;
+    CDropFileSource::SetDropScript([&](const QMimeData &data, Qt::DropActions) {
+        for (const QUrl &url : data.urls())
+            dragged.append(QFileInfo(url.toLocalFile()).fileName());
+        return Qt::IgnoreAction;
+    });
+    QWidget *rows = list->viewport();
+    const QRect rowB = list->visualRect(list->Model()->index(frame.files.FindPaper(frame.PathOf("b.txt")), 0));
+    const QPoint onB(rowB.left() + 60, rowB.center().y());
+    QTest::mousePress(rows, Qt::LeftButton, {}, onB);
+    for (const int dy : {5, 15, 30}) {
+        const QPoint p = onB + QPoint(0, dy);
+        QMouseEvent move(QEvent::MouseMove, p, rows->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &move);
+    }
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, onB + QPoint(0, 30));
+    CDropFileSource::SetDropScript({});
+    EXPECT_EQ(dragged, QStringList{"b.txt"});
 }

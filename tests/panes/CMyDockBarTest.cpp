@@ -137,3 +137,23 @@ TEST_F(CMyDockBarLayoutTest, SizesAreKeptInTheSettings)
     dock->OnCloseButton();
     EXPECT_FALSE(dock->isVisible());
 }
+
+TEST(CMyDockBarShowTest, TheStripAskedForBeforeTheDockShowsIsSizedForTheSideItShowsAt)
+{
+    FakeBinderFrame frame;
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    window.resize(800, 600);
+    auto *dock = new CMyDockBar(&frame, &window);
+    auto *list = new QWidget;
+    auto *strip = new QWidget;
+    dock->SetPanes(list, strip);
+    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    // The box is selected before the window shows, as at the start.
+    dock->SetStripSize(19);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(dock->DockSide(), CMyDockBar::Left);
+    EXPECT_EQ(dock->GetStripHeight(), 19);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->height() == 19 && strip->width() == list->width(); }, 2000));
+}

@@ -311,11 +311,12 @@ TEST_F(OutsideLinkListTest, TheLinkListTakesThePaperListsPlaceAndOpensItsFirstLi
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(links->topLevelItemCount(), 2);
     EXPECT_EQ(frame->Panes().linkList, links);
-    EXPECT_EQ(links->parentWidget(), frame->PaperList()->parentWidget());
     EXPECT_FALSE(links->isVisible());
 
     ASSERT_TRUE(table().Run(ID_LINK_LIST));
     EXPECT_EQ(frame->Settings().m_bLinkBoxMode, 1);
+    // It stands where the paper list stood.
+    EXPECT_EQ(links->parentWidget(), frame->PaperList()->parentWidget());
     EXPECT_TRUE(links->isVisible());
     EXPECT_FALSE(frame->PaperList()->isVisible());
     CWebBrowser *browser = frame->MainHost()->GetBrowser();

@@ -56,6 +56,9 @@ CBinderCtrl::CBinderCtrl(CBinderFrame *frame, QWidget *parent)
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
+    // The sub-folder row under a drag is drawn as the target; no line
+    // between rows.
+    setDropIndicatorShown(false);
     setAutoScroll(false);
     header()->setSectionsMovable(true);
     header()->setSectionsClickable(true);

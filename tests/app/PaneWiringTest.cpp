@@ -338,3 +338,20 @@ TEST_F(PaneWiringTest, PapersDraggedWithTheRightButtonAskWhereTheyLandWhetherToM
     EXPECT_TRUE(QFile::exists(box + "/memo.txt"));
     EXPECT_TRUE(QFile::exists(box + "/note.txt"));
 }
+TEST_F(PaneWiringTest, TheBoxKeysWorkFromTheStartThoughTheMenusWereBuiltBeforeTheBoxesWereRead)
+{
+    // A window as the program makes it: its boxes read from the settings
+    // after its menus were laid out.
+    frame.reset();
+    auto fresh = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(fresh->Create());
+    fresh->SelectBox(0, 0, 1, 1, 1);
+    fresh->show();
+    fresh->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fresh.get()));
+    fresh->Editor()->setFocus();
+    QTest::keyClick(fresh->Editor(), Qt::Key_F2);
+    EXPECT_EQ(fresh->CFolderSet::GetCurSel(), 1);
+    QTest::keyClick(fresh->Editor(), Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(fresh->CFolderSet::GetCurSel(), 0);
+}

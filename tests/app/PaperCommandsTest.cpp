@@ -112,7 +112,7 @@ TEST_F(PaperCommandsTest, ARenameThatIsTooLongRenamesNothingAndSaysSo)
         dialog.show();
         caption = dialog.windowTitle();
         auto *field = dialog.findChild<QLineEdit *>(QString::number(CTitleChangeDlg::IDC_NAME));
-        shown = field->text();
+        shown = field->selectedText();
         field->setText(QStringLiteral("new:name"));
         emit field->textEdited(field->text());
         dialog.accept();

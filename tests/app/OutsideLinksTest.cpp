@@ -20,6 +20,7 @@
 #include "panes/CEditAdBar.h"
 #include "panes/CEditAdBarCtrl.h"
 #include "panes/CEditAdBarFrame.h"
+#include "panes/CTopicBox.h"
 #include "panes/OutsideCommands.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -337,6 +338,27 @@ TEST_F(OutsideLinkListTest, TheLinkListTakesThePaperListsPlaceAndOpensItsFirstLi
     EXPECT_FALSE(links->isVisible());
     EXPECT_TRUE(frame->PaperList()->isVisible());
     EXPECT_TRUE(frame->IsNewPaper());
+}
+
+TEST_F(OutsideLinkListTest, TheBoxTabsLinkRowShowsTheLinkListAndATabBringsThePaperListBack)
+{
+    DesktopCatcher desktop;
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("CMBOX"), 1);
+    frame->show();
+    CTopicBox *tabs = frame->TabStrip();
+    tabs->resize(50, 400);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->Geometry().LinkRowRect().center());
+    EXPECT_EQ(frame->Settings().m_bLinkBoxMode, 1);
+    EXPECT_EQ(tabs->m_bLinkBox, 1);
+    EXPECT_TRUE(outside().LinkList()->isVisible());
+    EXPECT_FALSE(frame->PaperList()->isVisible());
+    // A tab: the paper list is back, with a new paper.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(1, TRUE, FALSE).center());
+    EXPECT_EQ(frame->Settings().m_bLinkBoxMode, 0);
+    EXPECT_EQ(tabs->m_bLinkBox, 0);
+    EXPECT_TRUE(frame->PaperList()->isVisible());
+    EXPECT_FALSE(outside().LinkList()->isVisible());
+    EXPECT_EQ(frame->CFolderSet::GetCurSel(), 1);
 }
 
 TEST_F(OutsideLinkListTest, TheUpdateCheckLeavesTheLinkListForANewPaperFirst)

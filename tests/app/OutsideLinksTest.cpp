@@ -20,6 +20,7 @@
 #include "panes/CEditAdBar.h"
 #include "panes/CEditAdBarCtrl.h"
 #include "panes/CEditAdBarFrame.h"
+#include "panes/CHintDlg.h"
 #include "panes/CTopicBox.h"
 #include "panes/OutsideCommands.h"
 #include "platform/ProgramFolder.h"
@@ -161,6 +162,13 @@ TEST_F(OutsideLinksTest, F7ShowsTheToolbarWhoseProgramsStartWithTheirArgumentLis
     addOn(1, boxTool, CAddOnBox::BoxFolder);
     SendWindowMessage(frame.get(), WM_VOPA_ADDONRELOAD);
     ASSERT_EQ(bar->ShownCount(), 2);
+
+    // Over a button, its title waits in the frame's hint popup.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::mouseMove(bar, QPoint(12 + 36 + 4, 10));
+    EXPECT_EQ(frame->Hint()->m_strHint, QStringLiteral("tool 1"));
+    EXPECT_TRUE(frame->Hint()->IsTimerRunning(CHintDlg::kRestTimer));
 
     // A click starts the program by its path with the paper's path or the
     // box folder as one argument, quotes and spaces as they are.

@@ -5,6 +5,7 @@
 #include "app/ListCommands.h"
 #include "app/PaperCommands.h"
 #include "app/PaperRoad.h"
+#include "panes/CPageSlideBox.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
@@ -81,13 +82,13 @@ void BinderHost::LabelsChanged(const QString &path)
 
 void BinderHost::RepaintSlider()
 {
-    // The paper slider, when it is shown, follows the order at its next
-    // paint.
+    if (CPageSlideBox *slider = m_frame.Panes().slider)
+        slider->Draw();
 }
 
 void BinderHost::UpdatePaperNumberMenu()
 {
-    // The paper number of the menu bar comes with the menu bar.
+    m_frame.UpdatePaperNumberMenu();
 }
 
 void BinderHost::PlaySoundEffect(const QString &name)

@@ -3,13 +3,13 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
 #include "app/ListCommands.h"
-#include "common/CommandIds.h"
+#include "app/PaperStrips.h"
+#include "app/ViewCommands.h"
+#include "panes/CHintDlg.h"
 #include "panes/CMyDockBar.h"
+#include "panes/CPageSlideBox.h"
 #include "panes/CRankBox.h"
 #include "panes/CTopicBox.h"
-
-#include <QCursor>
-#include <QToolTip>
 
 CFileSet &BoxPaneHost::TabFileSet()
 {
@@ -51,25 +51,19 @@ void BoxPaneHost::RefreshStrip()
 
 bool BoxPaneHost::IsDateView()
 {
-    return m_frame.m_bDateView;
+    return m_frame.Settings().m_bDateView;
 }
 
 void BoxPaneHost::LeaveDateView(bool)
 {
-    m_frame.m_bDateView = 0;
+    m_frame.Settings().m_bDateView = 0;
     if (CMyDockBar *dock = m_frame.ListDock())
         dock->RecalcLayout();
 }
 
 void BoxPaneHost::SetLinkBoxMode(bool on)
 {
-    m_frame.m_bLinkBoxMode = on;
-    if (CTopicBox *tabs = m_frame.TabStrip()) {
-        tabs->m_bLinkBox = on;
-        tabs->update();
-    }
-    if (CMyDockBar *dock = m_frame.ListDock())
-        dock->DrawCaption();
+    m_frame.ViewActions().SetLinkBoxMode(on);
 }
 
 void BoxPaneHost::NewPaper()
@@ -77,25 +71,21 @@ void BoxPaneHost::NewPaper()
     m_frame.NewPaper(TRUE, TRUE);
 }
 
-bool BoxPaneHost::RunNewBoxDialog(CTopic &)
-{
-    // The naming dialog of boxes comes with the box commands.
-    return false;
-}
-
 void BoxPaneHost::BeginSliderDrag()
 {
-    // The paper slider, when it is shown, takes the drag over.
+    if (CPageSlideBox *slider = m_frame.Panes().slider)
+        slider->BeginDrag();
 }
 
 void BoxPaneHost::ShowHint(const QString &text)
 {
-    QToolTip::showText(QCursor::pos(), text);
+    if (CHintDlg *hint = m_frame.Hint())
+        hint->ShowHint(text);
 }
 
-void BoxPaneHost::ShowPaperIndexList(const QPoint &, int)
+void BoxPaneHost::ShowPaperIndexList(const QPoint &at, int width)
 {
-    m_frame.RouteCommand(ID_PAPER_INDEX);
+    m_frame.Strips().ShowPaperIndexAt(at, width);
 }
 
 void BoxPaneHost::PlaySoundEffect(const QString &name)
@@ -156,5 +146,5 @@ void BoxPaneHost::SetSortMode(int mode)
 
 bool BoxPaneHost::IsLinkBoxMode()
 {
-    return m_frame.m_bLinkBoxMode;
+    return m_frame.Settings().m_bLinkBoxMode;
 }

@@ -25,7 +25,6 @@ public:
     void LeaveDateView(bool showList) override;
     void SetLinkBoxMode(bool on) override;
     void NewPaper() override;
-    bool RunNewBoxDialog(CTopic &box) override;
     void BeginSliderDrag() override;
     void ShowHint(const QString &text) override;
     void ShowPaperIndexList(const QPoint &at, int width) override;

@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/FrameStoreHost.h"
 #include "app/PaperRoad.h"
+#include "app/ViewCommands.h"
 #include "common/FileTime.h"
 #include "platform/FileAttributes.h"
 
@@ -13,8 +14,8 @@
 
 void BoxPanesHost::LeaveLinkList()
 {
-    // The link list pane follows the flag.
-    m_frame.Settings().m_bLinkBoxMode = 0;
+    if (m_frame.Settings().m_bLinkBoxMode)
+        m_frame.ViewActions().SetLinkBoxMode(FALSE);
 }
 
 bool BoxPanesHost::IsLinkListShown() const

@@ -47,7 +47,9 @@
 #include "panes/CCloseBtn.h"
 #include "panes/CFileMoveDlg.h"
 #include "panes/CHintDlg.h"
+#include "panes/CMenuBox.h"
 #include "panes/CMyDockBar.h"
+#include "panes/CPageSlideBox.h"
 #include "panes/CRankBox.h"
 #include "panes/CTopicBox.h"
 #include "panes/StatusBar.h"
@@ -181,7 +183,7 @@ CMainFrame::CMainFrame()
     m_boxCommands = std::make_unique<BoxCommands>(context, *m_boxPanesHost);
     m_window = std::make_unique<WindowState>(context, m_bNoLayoutSave);
     m_viewCommands = std::make_unique<ViewCommands>(context);
-    m_paperCommands = std::make_unique<PaperCommands>(context, [this] { CreateDefaultBoxes(TRUE); });
+    m_paperCommands = std::make_unique<PaperCommands>(context, *m_boxPanesHost, [this] { CreateDefaultBoxes(TRUE); });
     m_listCommands = std::make_unique<ListCommands>(context);
     m_strips = std::make_unique<PaperStrips>(context, m_commands);
     m_options = std::make_unique<OptionsHandOff>(context);
@@ -198,9 +200,14 @@ CMainFrame::CMainFrame()
     new FrameDropTarget(this, *m_paperCommands);
     // The paper number and the strips follow the list's current paper.
     connect(this, &CMainFrame::paperListChanged, this, [this] {
-        m_menus.SetPaperNumber(WindowState::PaperNumberText(IsNewPaper(), CFileSet::GetCurSel()));
+        UpdatePaperNumberMenu();
         m_strips->UpdateButtons();
     });
+}
+
+void CMainFrame::UpdatePaperNumberMenu()
+{
+    m_menus.SetPaperNumber(WindowState::PaperNumberText(IsNewPaper(), CFileSet::GetCurSel()));
 }
 
 CMainFrame::~CMainFrame()
@@ -286,10 +293,10 @@ void CMainFrame::CreatePanes()
     m_panes.mainHost = new CWBParent(m_browserHost.get(), child);
     m_panes.mainHost->hide();
     child->SetPane(CMainChild::MainBrowserHost, m_panes.mainHost);
-    m_panes.secondHost = new CWBParent(m_browserHost.get(), child);
+    // The second host (the feed list page) is held by the list dock.
+    m_panes.secondHost = new CWBParent(m_browserHost.get(), m_wndDockBar);
     m_panes.secondHost->m_bSecondHost = 1;
     m_panes.secondHost->hide();
-    child->SetPane(CMainChild::SecondBrowserHost, m_panes.secondHost);
     m_strips->Create(m_panes);
 
     // The paper list lives in the docking pane.
@@ -302,7 +309,7 @@ void CMainFrame::CreatePanes()
     m_dateTree = new CBinderTreeCtrl(m_boxPanesHost.get(), m_wndDockBar);
     m_dateTree->hide();
     m_papers->GetDateIndex().SetChangeHandler([this] { m_dateTree->ScheduleRebuild(); });
-    m_hint = new CHintDlg(m_boxPanesHost.get(), this);
+    m_panes.hint = new CHintDlg(m_boxPanesHost.get(), this);
     CreateBoxPanes(child);
     m_outside->CreatePanes(m_panes);
 }
@@ -312,7 +319,7 @@ void CMainFrame::CreateBoxPanes(CMainChild *child)
     m_panes.tabs = new CTopicBox(m_boxPaneHost.get(), child);
     child->SetPane(CMainChild::TabStrip, m_panes.tabs);
     m_panes.strip = new CRankBox(m_boxPaneHost.get(), m_wndDockBar);
-    m_wndDockBar->SetPanes(m_panes.list, m_panes.strip);
+    m_wndDockBar->SetPanes(m_panes.list, m_panes.strip, m_panes.secondHost);
     // The box in view, its folder and its count follow every reading of
     // the list.
     connect(this, &CMainFrame::paperListChanged, this, [this](ListChange kind) {
@@ -321,6 +328,19 @@ void CMainFrame::CreateBoxPanes(CMainChild *child)
         m_panes.strip->Refresh();
         m_panes.tabs->update();
         m_wndDockBar->DrawCaption();
+    });
+    // What the box commands and dialogs change shows at once.
+    connect(this, &CMainFrame::boxTabsChanged, m_panes.tabs, &CTopicBox::ShowTray);
+    connect(this, &CMainFrame::folderListChanged, m_panes.strip, [this] { m_panes.strip->Refresh(); });
+    connect(this, &CMainFrame::paperSliderToCurrent, m_panes.slider,
+            [this] { m_panes.slider->Slide(CPageSlideBox::OpenPaper, false, nullptr); });
+    connect(this, &CMainFrame::interfaceColorsChanged, this, [this](COLORREF, COLORREF tray, COLORREF) {
+        m_panes.tabs->SetTrayColor(tray);
+        m_panes.tabs->InvalidateTray(-100, -100, FALSE);
+        m_panes.menuBox->LoadTabStyle();
+        m_panes.menuBox->repaint();
+        m_panes.strip->Refresh();
+        m_panes.strip->repaint();
     });
 }
 
@@ -407,16 +427,6 @@ int CMainFrame::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubB
 BOOL CMainFrame::OpenPath(const QString &path, BOOL bAsNewBox)
 {
     return m_paths->OpenPath(path, bAsNewBox);
-}
-
-void CMainFrame::ShowFindDlg()
-{
-    m_findDialog.ShowFresh();
-}
-
-QDialog *CMainFrame::GetIndexDlg()
-{
-    return m_indexDialog.Get();
 }
 
 void CMainFrame::CreateDefaultBoxes(BOOL bTrashOnly)
@@ -974,8 +984,7 @@ void CMainFrame::OnDestroy()
     m_timers.clear();
     m_boxes->StopWatchThread();
     m_papers->StopLoaderThreads();
-    m_findDialog.Destroy();
-    m_indexDialog.Destroy();
+    m_find->DestroyDialog();
     // A closed frame is no longer there for a new start to hand over to.
     if (m_endpoint)
         m_endpoint->unregister();

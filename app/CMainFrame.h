@@ -4,7 +4,6 @@
 #include "app/FrameHost.h"
 #include "app/FrameMenus.h"
 #include "app/FrameSettings.h"
-#include "app/ModelessDialogSlot.h"
 #include "common/Messages.h"
 #include "common/WinTypes.h"
 #include "panes/CBinderCtrl.h"
@@ -103,6 +102,8 @@ public:
     void LoadWindowState(QRect &rect, int &zoom) const;
     void FocusPaperView();
     void UpdateTitleBar(BOOL bDocTitle);
+    // The paper number at the menu bar's right end follows the open paper.
+    void UpdatePaperNumberMenu();
     // The local calendar day as the daily update check counts it.
     static QString DayStamp(const QDateTime &now);
     void CreateDefaultBoxes(BOOL bTrashOnly);
@@ -125,12 +126,6 @@ public:
     BOOL MovePapers(const QStringList &sources, const QString &folder, int boxId, BOOL copy, BOOL rename);
     int SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh);
     BOOL OpenPath(const QString &path, BOOL bAsNewBox);
-    // The find dialog, fresh at every call; the paper index popup, made on
-    // first use. Their makers are set by the parts that build them.
-    void ShowFindDlg();
-    QDialog *GetIndexDlg();
-    ModelessDialogSlot &FindDialogSlot() { return m_findDialog; }
-    ModelessDialogSlot &IndexDialogSlot() { return m_indexDialog; }
     void RefreshPaperList();
     BOOL OpenRecent(UINT id);
     BOOL SetViewMode(int mode);
@@ -176,7 +171,7 @@ public:
     CDropRoadHost &Drops();
     // The date tree, which the list dock shows in the date view.
     CBinderTreeCtrl *DateTree() const { return m_dateTree; }
-    CHintDlg *Hint() const { return m_hint; }
+    CHintDlg *Hint() const { return m_panes.hint; }
     WindowId windowId() const;
     QDockWidget *DockBar() const { return m_wndDockBar; }
     // The list dock moves and floats; it has a close button only where
@@ -188,9 +183,6 @@ public:
 
     int m_bFirstShow = 1;
     int m_bNoLayoutSave = 0;
-    // The list pane shows the date view, or the link list.
-    int m_bDateView = 0;
-    int m_bLinkBoxMode = 0;
 
 signals:
     // The frame has closed for good (not hidden for a fast start).
@@ -265,9 +257,6 @@ private:
     std::unique_ptr<PathOpener> m_paths;
     std::unique_ptr<BoxCommands> m_boxCommands;
     CBinderTreeCtrl *m_dateTree = nullptr;
-    CHintDlg *m_hint = nullptr;
-    ModelessDialogSlot m_findDialog{this};
-    ModelessDialogSlot m_indexDialog{this};
     std::unique_ptr<FrameFindHost> m_findHost;
     std::unique_ptr<FindCommands> m_find;
 

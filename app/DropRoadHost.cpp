@@ -3,6 +3,7 @@
 #include "app/BoxSwitch.h"
 #include "app/CMainFrame.h"
 #include "app/PaperRoad.h"
+#include "panes/CAddressBox.h"
 #include "panes/CTopicBox.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -35,7 +36,16 @@ DateIndex &DropRoadHost::DropDateIndex()
 CDropRoadHost::DragOrigin DropRoadHost::CurrentDragOrigin()
 {
     const CBinderCtrl *list = m_frame.PaperList();
-    return list && list->m_draggingOut ? DragOrigin::PaperList : DragOrigin::Outside;
+    if (list && list->m_draggingOut)
+        return DragOrigin::PaperList;
+    const CAddressBox *address = m_frame.Panes().addressBox;
+    return address && address->IsDragging() ? DragOrigin::AddressStrip : DragOrigin::Outside;
+}
+
+bool DropRoadHost::IsRightButtonDrag()
+{
+    const CBinderCtrl *list = m_frame.PaperList();
+    return list && list->m_draggingOut && list->m_bRightDrag;
 }
 
 QList<int> DropRoadHost::DraggedListPapers()

@@ -16,6 +16,7 @@ public:
     CTagSet &DropTagSet() override;
     DateIndex &DropDateIndex() override;
     DragOrigin CurrentDragOrigin() override;
+    bool IsRightButtonDrag() override;
     QList<int> DraggedListPapers() override;
     void SaveOpenPaper() override;
     int MovePaperToBox(int box, BOOL copy, BOOL toTrash) override;

@@ -26,6 +26,8 @@ public:
     void OnReplace();
     // The dialog object; null until the first find or replace.
     CFindDlg *Dialog() const { return m_dialog; }
+    // The frame closes: so does the dialog.
+    void DestroyDialog() { delete m_dialog; }
 
 private:
     // False, with a beep, while the result list is shown.

@@ -7,6 +7,7 @@ class CBinderCtrl;
 class CEditEx;
 class CFileSet;
 class CFolderSet;
+class CHintDlg;
 class CMainChild;
 class CMenuBox;
 class CPageSlideBox;
@@ -50,6 +51,8 @@ struct FramePanes
     CTopicBox *tabs = nullptr;
     CRankBox *strip = nullptr;
     CMyDockBar *dock = nullptr;
+    // The main window's one hint popup.
+    CHintDlg *hint = nullptr;
 };
 
 // The parts of the main frame, for the parts that call one another.

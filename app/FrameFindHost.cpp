@@ -3,6 +3,7 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
 #include "app/PaperRoad.h"
+#include "app/ViewCommands.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
 #include "editors/CWebBrowser.h"
@@ -58,7 +59,7 @@ void FrameFindHost::LeaveLinkBoxMode()
 {
     if (!m_frame.Settings().m_bLinkBoxMode)
         return;
-    m_frame.Settings().m_bLinkBoxMode = 0;
+    m_frame.ViewActions().SetLinkBoxMode(FALSE);
     m_frame.NewPaper(TRUE, TRUE);
 }
 

@@ -6,6 +6,7 @@
 #include "app/PaperRoad.h"
 #include "app/ViewCommands.h"
 #include "editors/CWBParent.h"
+#include "panes/CHintDlg.h"
 #include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
 #include "platform/net/NetPolicy.h"
@@ -72,9 +73,10 @@ QString OutsideLinkHost::CurrentBoxFolder()
     return box ? box->GetCurrentPath() : QString();
 }
 
-void OutsideLinkHost::ShowHint(const QString &)
+void OutsideLinkHost::ShowHint(const QString &text)
 {
-    // Forwarded to the hint popup once the frame has one.
+    if (m_frame.panes.hint)
+        m_frame.panes.hint->ShowHint(text);
 }
 
 void OutsideLinkHost::RunCommand(UINT id)
@@ -106,7 +108,8 @@ void OutsideLinkHost::LeaveLinkBox()
 
 void OutsideLinkHost::CreateHint()
 {
-    // Forwarded to the hint popup once the frame has one.
+    if (m_frame.panes.hint)
+        m_frame.panes.hint->CreateHint();
 }
 
 void OutsideLinkHost::ReloadAddOnBar()

@@ -21,6 +21,7 @@
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
 #include "panes/CPageSlideBox.h"
+#include "panes/CTitleChangeDlg.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -31,7 +32,6 @@
 #include "store/PaperLoader.h"
 
 #include <QGuiApplication>
-#include <QInputDialog>
 
 namespace {
 
@@ -45,8 +45,9 @@ constexpr int kSlideNext = 1;
 
 } // namespace
 
-PaperCommands::PaperCommands(const FrameContext &frame, std::function<void()> createTrashBox)
+PaperCommands::PaperCommands(const FrameContext &frame, BoxDialogHost &dialogs, std::function<void()> createTrashBox)
     : m_frame(frame)
+    , m_dialogs(dialogs)
     , m_createTrashBox(std::move(createTrashBox))
 {
 }
@@ -320,13 +321,13 @@ void PaperCommands::DeleteBoxPapers()
 
 void PaperCommands::OnRename()
 {
-    QInputDialog dialog(Window());
-    dialog.setWindowTitle(LoadString(IDS_PROGRAM_TITLE));
-    dialog.setLabelText(QStringLiteral("名前を変更"));
-    dialog.setTextValue(m_frame.files.GetPaperTitle(CFileSet::kCurrent));
+    // The naming dialog in its rename mode, with the paper's title and path.
+    CTitleChangeDlg dialog(&m_dialogs, Window());
+    dialog.m_strName = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    dialog.m_strPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     if (Prompt::Run(dialog) != QDialog::Accepted)
         return;
-    RenamePaper(dialog.textValue());
+    RenamePaper(dialog.m_strName);
 }
 
 BOOL PaperCommands::RenamePaper(const QString &titleIn)

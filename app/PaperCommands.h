@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class BoxDialogHost;
 class WaitUnlockThread;
 
 // The commands that act on the papers of the current box (紙): new, open,
@@ -21,8 +22,9 @@ class WaitUnlockThread;
 class PaperCommands
 {
 public:
-    // createTrashBox: makes the trash box of a first run (the frame's).
-    PaperCommands(const FrameContext &frame, std::function<void()> createTrashBox);
+    // dialogs: what the naming dialog asks of the frame; createTrashBox:
+    // makes the trash box of a first run (the frame's).
+    PaperCommands(const FrameContext &frame, BoxDialogHost &dialogs, std::function<void()> createTrashBox);
     ~PaperCommands();
     PaperCommands(const PaperCommands &) = delete;
     PaperCommands &operator=(const PaperCommands &) = delete;
@@ -84,6 +86,7 @@ private:
     QWidget *Window() const;
 
     FrameContext m_frame;
+    BoxDialogHost &m_dialogs;
     std::function<void()> m_createTrashBox;
     CommandTable *m_commands = nullptr;
     std::unique_ptr<WaitUnlockThread> m_unlockThread;

@@ -43,6 +43,10 @@ void PaperStrips::Create(FramePanes &panes)
     panes.slider->setVisible(child->m_bShowSlider);
     m_indexDlg = new CIndexDlg(m_host.get(), panes.addressBox);
     QObject::connect(m_indexDlg, &CIndexDlg::closedUp, panes.addressBox, &CAddressBox::Refresh);
+    QObject::connect(m_indexDlg, &CIndexDlg::colorChosen, m_indexDlg, [this](const QString &text) {
+        if (const auto apply = std::exchange(m_applyColor, {}))
+            apply(text);
+    });
 }
 
 void PaperStrips::RegisterCommands(CommandTable &commands)
@@ -70,6 +74,18 @@ void PaperStrips::ShowPaperIndex()
 {
     if (CAddressBox *address = m_frame.panes.addressBox)
         m_indexDlg->ShowPaperList(true, address->GetTitleRect());
+}
+
+void PaperStrips::ShowPaperIndexAt(const QPoint &at, int width)
+{
+    if (CAddressBox *address = m_frame.panes.addressBox)
+        m_indexDlg->ShowPaperList(false, QRect(address->mapFromGlobal(at), QSize(width, 0)));
+}
+
+void PaperStrips::ShowColorList(bool background, std::function<void(const QString &)> apply)
+{
+    m_applyColor = std::move(apply);
+    m_indexDlg->ShowColorList(background);
 }
 
 void PaperStrips::ShowLabelMenu()

@@ -3,6 +3,7 @@
 #include "app/FrameContext.h"
 #include "platform/gui/CommandTable.h"
 
+#include <functional>
 #include <memory>
 
 class CIndexDlg;
@@ -28,6 +29,12 @@ public:
     void UpdateButtons();
     // Command 33002: the paper index below the address strip's title.
     void ShowPaperIndex();
+    // The paper index at a point of the screen (its top left), width wide,
+    // as the box tabs open it.
+    void ShowPaperIndexAt(const QPoint &at, int width);
+    // The colour list under the browser tool box's text colour button (or
+    // its background colour button); the chosen colour text goes to apply.
+    void ShowColorList(bool background, std::function<void(const QString &)> apply);
     // Command 33284: the label menu at the address strip.
     void ShowLabelMenu();
     // Command 33260: 文字情報 of the editor's selection or whole text.
@@ -38,4 +45,5 @@ private:
     FrameContext m_frame;
     std::unique_ptr<StripHost> m_host;
     CIndexDlg *m_indexDlg = nullptr;
+    std::function<void(const QString &)> m_applyColor;
 };

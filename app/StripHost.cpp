@@ -11,7 +11,9 @@
 #include "app/ViewCommands.h"
 #include "app/ViewSwitch.h"
 #include "common/Messages.h"
+#include "editors/CBrowserToolBox.h"
 #include "editors/CEditEx.h"
+#include "editors/CWBParent.h"
 #include "panes/CBinderCtrl.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/CommandTable.h"
@@ -114,6 +116,15 @@ void StripHost::OwnFolderChange()
 void StripHost::ShowPaperIndex()
 {
     m_frame.parts.strips->ShowPaperIndex();
+}
+
+QPoint StripHost::ColorListPoint(bool background)
+{
+    const QWidget *toolBox = m_frame.panes.mainHost ? m_frame.panes.mainHost->GetToolBox() : nullptr;
+    if (!toolBox)
+        return {};
+    // Under the tool box's text colour or background colour button.
+    return toolBox->mapToGlobal(background ? QPoint(206, 25) : QPoint(175, 25));
 }
 
 QFont StripHost::ListFont(bool bold, bool underline)

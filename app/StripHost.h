@@ -28,6 +28,7 @@ public:
     void SaveCurrentPaper() override;
     void OwnFolderChange() override;
     void ShowPaperIndex() override;
+    QPoint ColorListPoint(bool background) override;
     QFont ListFont(bool bold, bool underline) override;
     QFont TabFont() override;
     QIcon PaperIcon(int index) override;

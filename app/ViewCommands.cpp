@@ -12,6 +12,7 @@
 #include "panes/CBinderCtrl.h"
 #include "panes/CCMBOXCtrl.h"
 #include "panes/CMyDockBar.h"
+#include "panes/CTopicBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
@@ -95,6 +96,10 @@ void ViewCommands::ToggleList()
 void ViewCommands::SetLinkBoxMode(BOOL on)
 {
     m_frame.settings.m_bLinkBoxMode = on ? 1 : 0;
+    if (CTopicBox *tabs = m_frame.panes.tabs) {
+        tabs->m_bLinkBox = on ? 1 : 0;
+        tabs->update();
+    }
     m_frame.host.UpdateButtons();
     QWidget *links = m_frame.panes.linkList;
     CBinderCtrl *list = m_frame.panes.list;
@@ -104,8 +109,10 @@ void ViewCommands::SetLinkBoxMode(BOOL on)
     links->setEnabled(on);
     // One of the two stands in the dock's place at a time.
     QWidget *shown = on ? links : static_cast<QWidget *>(list);
-    if (m_frame.panes.dock)
+    if (m_frame.panes.dock) {
         m_frame.panes.dock->SetMainPane(shown);
+        m_frame.panes.dock->DrawCaption();
+    }
     shown->show();
     // Its first link opens as a click opens it.
     if (auto *linkList = qobject_cast<CCMBOXCtrl *>(links); on && linkList)

@@ -186,4 +186,6 @@ enum StringId : int {
     IDS_NEW_BOX_FOLDER_WRONG = 62703,
     IDS_FIXED_PHRASE_FOLDER_WRONG = 62704,
     IDS_DATA_ROOT_NOT_MOVED = 62705, // "「%1」を「%2」へ移動できませんでした。..."
+    IDS_MOVE_HERE = 62750, // the menu of a right-button drag
+    IDS_COPY_HERE = 62751,
 };

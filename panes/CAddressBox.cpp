@@ -3,6 +3,8 @@
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CDropFile.h"
+#include "panes/CDropFileSource.h"
 #include "panes/CStripFrame.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/Prompt.h"
@@ -11,12 +13,9 @@
 #include "store/CTopic.h"
 
 #include <QCursor>
-#include <QDrag>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QUrl>
 
 namespace {
 
@@ -213,14 +212,15 @@ void CAddressBox::DragPaperOut()
 {
     if (!PaperOpen())
         return;
-    const QString path = m_frame->StripFileSet().GetPaperPath(CFileSet::kCurrent);
+    CFileSet &files = m_frame->StripFileSet();
+    CDropFile list(&files);
+    list.AddFile(files.GetPaperPath(CFileSet::kCurrent));
     m_frame->SaveCurrentPaper();
-    auto *data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(path)});
-    QDrag drag(this);
-    drag.setMimeData(data);
+    // The same drag as the paper list's: the box tabs and the box menu know
+    // it by the flag.
+    CDropFileSource source;
     m_bDragging = true;
-    const Qt::DropAction done = drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    const Qt::DropAction done = source.DragFiles(list, Qt::CopyAction | Qt::MoveAction, this);
     m_bDragging = false;
     if (done == Qt::MoveAction)
         m_frame->OwnFolderChange();

@@ -64,8 +64,13 @@ void CBCDropTarget::OnDrop(QDropEvent *event)
         event->ignore();
         return;
     }
-    frame->FocusPaperView();
     CDropRoadHost &host = frame->Drops();
+    const Qt::DropAction effect = CDropRoad::ChosenEffect(event, host);
+    if (effect == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    frame->FocusPaperView();
     CDropRoad road(host, pList);
     CDropFile list(&files);
     road.Collect(list, event->mimeData(), CDropRoadHost::DragOrigin::Outside);
@@ -73,6 +78,6 @@ void CBCDropTarget::OnDrop(QDropEvent *event)
     target.folder = files.GetPaperPath(paper);
     target.box = frame->BinderFolderSet().GetCurSel();
     target.subDirHistory = true;
-    const Qt::DropAction action = road.Drop(list, target, CDropRoad::EffectOf(event) == Qt::CopyAction);
+    const Qt::DropAction action = road.Drop(list, target, effect == Qt::CopyAction);
     CDropRoad::Report(event, action);
 }

@@ -56,6 +56,9 @@ CBinderCtrl::CBinderCtrl(CBinderFrame *frame, QWidget *parent)
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
+    // The sub-folder row under a drag is drawn as the target; no line
+    // between rows.
+    setDropIndicatorShown(false);
     setAutoScroll(false);
     header()->setSectionsMovable(true);
     header()->setSectionsClickable(true);
@@ -530,6 +533,14 @@ void CBinderCtrl::mousePressEvent(QMouseEvent *e)
     // In manual order a press in a reorder zone takes the paper along.
     const QPoint p = e->position().toPoint();
     const QModelIndex index = indexAt(p);
+    // A right press on the selection (not on a row's icon) may become a
+    // drag; the selection stays as it is.
+    if (e->button() == Qt::RightButton && index.isValid() && selectionModel()->isRowSelected(index.row(), {})
+        && !IconRectOfRow(index.row()).contains(p) && m_model->PaperIndexOfRow(index.row()) >= 0) {
+        m_bPendingRightDrag = true;
+        m_pendingPress = p;
+        return;
+    }
     if (e->button() == Qt::LeftButton && m_frame->BinderFileSet().GetSortMode() == 0 && index.isValid()
         && InReorderZone(p) && IsReorderable(index.row())) {
         StartReorder(index.row());
@@ -540,6 +551,11 @@ void CBinderCtrl::mousePressEvent(QMouseEvent *e)
 
 void CBinderCtrl::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    if (e->button() == Qt::RightButton) {
+        m_bPendingRightDrag = false;
+        ShowShellMenu(e->globalPosition().toPoint());
+        return;
+    }
     if (e->button() == Qt::LeftButton)
         m_frame->FocusPaperView();
     QTreeView::mouseDoubleClickEvent(e);

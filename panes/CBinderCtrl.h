@@ -87,8 +87,9 @@ public:
     void SaveColumnLayout() const;
 
     // ---- Drags (CBinderCtrlDrag.cpp)
-    // Drags the selected papers out as files.
-    void DragOutSelected();
+    // Drags the selected papers out as files; with rightButton the place
+    // they are dropped on asks whether to move or to copy them.
+    void DragOutSelected(bool rightButton = false);
     // The sub-folder row under a point that takes drops, or -1.
     int HitTestDropFolder(const QPoint &p) const;
     // Highlights that row (on) or none; whether a row is highlighted.
@@ -120,6 +121,9 @@ public:
     void RunMenuItem(UINT id);
     void ShowLabelMenu(const QPoint &global);
     void ShowShellMenu(const QPoint &global);
+    // The menu of a point of the screen: the label menu over a row's icon,
+    // else the file menu.
+    void ShowMenuAt(const QPoint &global);
     // Sets label on every selected paper.
     void SetSelectedLabel(int label);
 
@@ -133,6 +137,8 @@ public:
     // Set by the frame around opening a file with the desktop.
     int m_keepScroll = 0;
     int m_draggingOut = 0;
+    // The drag out runs with the right button.
+    bool m_bRightDrag = false;
     int m_dropRow = -1;
     int m_lastRow = -1;
     int m_reorderRow = -1;
@@ -194,4 +200,7 @@ private:
     std::unique_ptr<CBCDropTarget> m_dropTarget;
     // The refusal cursor shows: the beep sounds once.
     bool m_bRefusing = false;
+    // A right press on the selection waits to see whether it drags.
+    bool m_bPendingRightDrag = false;
+    QPoint m_pendingPress;
 };

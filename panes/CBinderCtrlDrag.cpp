@@ -32,7 +32,7 @@ void CBinderCtrl::startDrag(Qt::DropActions)
     DragOutSelected();
 }
 
-void CBinderCtrl::DragOutSelected()
+void CBinderCtrl::DragOutSelected(bool rightButton)
 {
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty())
@@ -58,7 +58,9 @@ void CBinderCtrl::DragOutSelected()
         CDropFileSource source;
         source.bMultiple = rows.size() != 1;
         m_draggingOut = 1;
+        m_bRightDrag = rightButton;
         const Qt::DropAction taken = source.DragFiles(list, Qt::CopyAction | Qt::MoveAction, this);
+        m_bRightDrag = false;
         // Moved out by the target: the folder is read again as the
         // program's own change.
         if (taken == Qt::MoveAction)
@@ -230,6 +232,14 @@ void CBinderCtrl::EndReorder(const QPoint &p)
 void CBinderCtrl::mouseMoveEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
+    if (m_bPendingRightDrag) {
+        if ((e->buttons() & Qt::RightButton)
+            && (p - m_pendingPress).manhattanLength() >= QApplication::startDragDistance()) {
+            m_bPendingRightDrag = false;
+            DragOutSelected(true);
+        }
+        return;
+    }
     if (m_reorderRow >= 0) {
         if (e->buttons() & Qt::LeftButton)
             OnReorderMove(p);
@@ -242,6 +252,11 @@ void CBinderCtrl::mouseMoveEvent(QMouseEvent *e)
 
 void CBinderCtrl::mouseReleaseEvent(QMouseEvent *e)
 {
+    // A right click on the selection that did not drag: its menu.
+    if (e->button() == Qt::RightButton && std::exchange(m_bPendingRightDrag, false)) {
+        ShowMenuAt(e->globalPosition().toPoint());
+        return;
+    }
     if (m_reorderRow >= 0 && e->button() == Qt::LeftButton) {
         EndReorder(e->position().toPoint());
         return;

@@ -12,6 +12,7 @@
 #include "panes/CBinderModel.h"
 #include "panes/CDropFile.h"
 #include "panes/CDropRoad.h"
+#include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CRecentSet.h"
@@ -112,7 +113,7 @@ void CBinderCtrl::TrackMenu(const QList<MENUITEM> &items, const QPoint &global)
         return;
     QMenu menu(this);
     addItems(menu, items);
-    if (const QAction *chosen = menu.exec(global))
+    if (const QAction *chosen = Prompt::RunMenu(menu, global))
         RunMenuItem(chosen->data().toUInt());
 }
 
@@ -170,12 +171,21 @@ void CBinderCtrl::contextMenuEvent(QContextMenuEvent *e)
         ShowShellMenu(viewport()->mapToGlobal(visualRect(m_model->index(row, 0)).center()));
         return;
     }
-    const QPoint p = viewport()->mapFromGlobal(e->globalPos());
+    // A right press on the selection shows its menu at the release, unless
+    // it became a drag.
+    if (m_bPendingRightDrag)
+        return;
+    ShowMenuAt(e->globalPos());
+}
+
+void CBinderCtrl::ShowMenuAt(const QPoint &global)
+{
+    const QPoint p = viewport()->mapFromGlobal(global);
     const QModelIndex index = indexAt(p);
     if (index.isValid() && IconRectOfRow(index.row()).contains(p))
-        ShowLabelMenu(e->globalPos());
+        ShowLabelMenu(global);
     else
-        ShowShellMenu(e->globalPos());
+        ShowShellMenu(global);
 }
 
 QRect CBinderCtrl::IconRectOfRow(int row) const

@@ -157,6 +157,14 @@ int CBinderModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+Qt::ItemFlags CBinderModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && PaperIndexOfRow(index.row()) >= 0)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
 QVariant CBinderModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())

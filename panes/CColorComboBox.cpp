@@ -3,6 +3,7 @@
 #include "panes/ColorChooser.h"
 #include "platform/gui/ColorRef.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPixmap>
 
@@ -87,4 +88,12 @@ BOOL CColorComboBox::GetItemColor(int entry, COLORREF *colour, QString &text)
     *colour = m_colors[entry - 2];
     text = prefix + HexText(*colour);
     return TRUE;
+}
+
+void CColorComboBox::hidePopup()
+{
+    const bool shown = view()->isVisible();
+    QComboBox::hidePopup();
+    if (shown)
+        emit closedUp();
 }

@@ -26,6 +26,12 @@ public:
     // "#" and red, green, blue as two upper-case hex digits each.
     static QString HexText(COLORREF colour);
 
+    void hidePopup() override;
+
     int m_nMode = 0;
     QList<COLORREF> m_colors;
+
+signals:
+    // The list went up, chosen from or not.
+    void closedUp();
 };

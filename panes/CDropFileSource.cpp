@@ -9,6 +9,17 @@
 
 int CDropFileSource::s_dragging = 0;
 
+namespace {
+
+CDropFileSource::DropScript s_script;
+
+} // namespace
+
+void CDropFileSource::SetDropScript(DropScript script)
+{
+    s_script = std::move(script);
+}
+
 Qt::DropAction CDropFileSource::DragFiles(const CDropFile &list, Qt::DropActions allowed, QWidget *source)
 {
     if (list.GetCount() == 0)
@@ -19,8 +30,10 @@ Qt::DropAction CDropFileSource::DragFiles(const CDropFile &list, Qt::DropActions
     for (const Qt::DropAction action : {Qt::IgnoreAction, Qt::CopyAction, Qt::MoveAction})
         drag->setDragCursor(BoxImages::DragCursor(action, several), action);
     ++s_dragging;
-    const Qt::DropAction taken = drag->exec(allowed, Qt::MoveAction);
+    const Qt::DropAction taken = s_script ? s_script(*drag->mimeData(), allowed) : drag->exec(allowed, Qt::MoveAction);
     --s_dragging;
+    if (s_script)
+        drag->deleteLater();
     return taken;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 class CDropFile;
+class QMimeData;
 class QWidget;
 
 // Drags a path list out as files, to the file manager, another program or
@@ -26,6 +27,12 @@ public:
     // this program runs any more: a message or a long move shown from a
     // drop would hold up the drag's source.
     static void AfterDrop(QObject *context, std::function<void()> work);
+
+    // A test's stand-in for the window system's drag: while the drag runs it
+    // drops the data where the test wants and answers the action the target
+    // took. One at a time; an empty one gives the window system back.
+    using DropScript = std::function<Qt::DropAction(const QMimeData &data, Qt::DropActions allowed)>;
+    static void SetDropScript(DropScript script);
 
 private:
     static int s_dragging;

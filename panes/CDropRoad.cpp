@@ -5,6 +5,7 @@
 #include "panes/CDropFile.h"
 #include "panes/CDropFileSource.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CRecentSet.h"
@@ -17,6 +18,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 
 #include <sys/stat.h>
@@ -80,6 +82,20 @@ void CDropRoad::Collect(CDropFile &list, const QMimeData *data, CDropRoadHost::D
 Qt::DropAction CDropRoad::EffectOf(const QDropEvent *event)
 {
     return event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
+}
+
+Qt::DropAction CDropRoad::ChosenEffect(const QDropEvent *event, CDropRoadHost &host)
+{
+    if (!host.IsRightButtonDrag())
+        return EffectOf(event);
+    QMenu menu;
+    QAction *move = menu.addAction(LoadString(IDS_MOVE_HERE));
+    QAction *copy = menu.addAction(LoadString(IDS_COPY_HERE));
+    menu.addSeparator();
+    menu.addAction(LoadString(IDS_CANCEL_BUTTON));
+    menu.setDefaultAction(move);
+    const QAction *chosen = Prompt::RunMenu(menu, QCursor::pos());
+    return chosen == move ? Qt::MoveAction : chosen == copy ? Qt::CopyAction : Qt::IgnoreAction;
 }
 
 void CDropRoad::Welcome(QDropEvent *event)

@@ -55,6 +55,9 @@ public:
 
     // The effect a drag asks for: a copy while Ctrl is held, else a move.
     static Qt::DropAction EffectOf(const QDropEvent *event);
+    // The effect of a drop: a right-button drag asks in a menu (move here,
+    // copy here, or nothing: IgnoreAction); any other the effect it asks.
+    static Qt::DropAction ChosenEffect(const QDropEvent *event, CDropRoadHost &host);
     // A drag of files is welcome here with its effect.
     static void Welcome(QDropEvent *event);
     // Tells the drag's source what became of its drop: nothing (the event

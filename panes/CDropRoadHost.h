@@ -29,6 +29,9 @@ public:
     virtual DateIndex &DropDateIndex() = 0;
 
     virtual DragOrigin CurrentDragOrigin() = 0;
+    // The paper list drags with the right button: the place it is dropped
+    // on asks whether to move or to copy.
+    virtual bool IsRightButtonDrag() = 0;
     // The paper indexes the paper list drags, in row order.
     virtual QList<int> DraggedListPapers() = 0;
     // Writes the open paper (and what the keystroke timer still holds)

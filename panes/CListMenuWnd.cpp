@@ -339,7 +339,15 @@ void CListMenuWnd::dragMoveEvent(QDragMoveEvent *event)
 
 void CListMenuWnd::dropEvent(QDropEvent *event)
 {
-    CDropRoad::Report(event, OnDropData(event->mimeData(), CDropRoad::EffectOf(event) == Qt::CopyAction));
+    CTopicBox *owner = m_menu->Owner();
+    const Qt::DropAction effect =
+        owner ? CDropRoad::ChosenEffect(event, owner->Frame()->Drops()) : CDropRoad::EffectOf(event);
+    if (effect == Qt::IgnoreAction) {
+        owner->MarkDropTray(FALSE);
+        event->ignore();
+        return;
+    }
+    CDropRoad::Report(event, OnDropData(event->mimeData(), effect == Qt::CopyAction));
 }
 
 Qt::DropAction CListMenuWnd::OnDropData(const QMimeData *data, bool copy)

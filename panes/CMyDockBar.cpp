@@ -80,9 +80,16 @@ QMainWindow *CMyDockBar::MainWindow() const
 
 // ---------------------------------------------------------------- panes
 
-void CMyDockBar::SetPanes(QWidget *mainPane, QWidget *stripPane)
+void CMyDockBar::SetPanes(QWidget *mainPane, QWidget *stripPane, QWidget *thirdPane)
 {
     m_stripPane = stripPane;
+    m_thirdPane = thirdPane;
+    if (thirdPane) {
+        // Held by the dock at an empty rectangle; it stays hidden until
+        // something shows it.
+        thirdPane->setParent(this);
+        thirdPane->setGeometry(QRect());
+    }
     SetMainPane(mainPane);
 }
 
@@ -169,6 +176,14 @@ void CMyDockBar::resizeEvent(QResizeEvent *event)
         break;
     }
     PlaceCloseButton();
+}
+
+void CMyDockBar::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    // A hidden dock sits nowhere: the strip asked for its height before
+    // the dock was shown is sized again for the side the dock shows at.
+    SetStripSize(m_nRequestedStrip);
 }
 
 void CMyDockBar::OnPlaceChanged()

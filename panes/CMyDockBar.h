@@ -31,11 +31,13 @@ public:
     CMyDockBar(CMyDockBarFrame *frame, QMainWindow *parent);
     ~CMyDockBar() override;
 
-    // The paper list (or link list) and the ancestor-box strip.
-    void SetPanes(QWidget *mainPane, QWidget *stripPane);
+    // The paper list (or link list), the ancestor-box strip and a third
+    // window the dock keeps out of sight (the frame's second browser host).
+    void SetPanes(QWidget *mainPane, QWidget *stripPane, QWidget *thirdPane = nullptr);
     void SetMainPane(QWidget *mainPane);
     QWidget *MainPane() const { return m_mainPane; }
     QWidget *StripPane() const { return m_stripPane; }
+    QWidget *ThirdPane() const { return m_thirdPane; }
     CBinderHolder *Holder() const { return m_holder; }
 
     Side DockSide() const;
@@ -77,6 +79,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Where the dock is docked, shown or not.
@@ -90,6 +93,7 @@ private:
     CBinderHolder *m_holder;
     QPointer<QWidget> m_mainPane;
     QPointer<QWidget> m_stripPane;
+    QPointer<QWidget> m_thirdPane;
     QPointer<QWidget> m_closeButton;
     QSize m_floatSize;
     int m_dockWidth;

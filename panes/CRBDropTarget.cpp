@@ -70,12 +70,17 @@ void CRBDropTarget::OnDrop(QDropEvent *event)
         return;
     }
     CDropRoadHost &host = frame->Drops();
+    const Qt::DropAction effect = CDropRoad::ChosenEffect(event, host);
+    if (effect == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
     CDropRoad road(host, m_strip);
     CDropFile list(&frame->StripFileSet());
     road.Collect(list, event->mimeData(), CDropRoadHost::DragOrigin::Outside);
     CDropRoad::Target target;
     target.folder = folder;
     target.box = boxes.GetCurSel();
-    const Qt::DropAction action = road.Drop(list, target, CDropRoad::EffectOf(event) == Qt::CopyAction);
+    const Qt::DropAction action = road.Drop(list, target, effect == Qt::CopyAction);
     CDropRoad::Report(event, action);
 }

@@ -11,6 +11,7 @@
 #include "panes/TrayColors.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
@@ -326,7 +327,7 @@ void CRankBox::ShowMenu(Menu menu, const QPoint &at)
     QMenu popup(this);
     PaneMenus::Fill(&popup, m_frame->Commands(), MenuLayout(menu, files.GetLabelCount(), names));
     if (!popup.isEmpty())
-        popup.exec(at);
+        Prompt::RunMenu(popup, at);
 }
 
 void CRankBox::contextMenuEvent(QContextMenuEvent *event)

@@ -52,6 +52,10 @@ public:
     virtual void OwnFolderChange() = 0;
     // The paper index popup below the address strip's title.
     virtual void ShowPaperIndex() = 0;
+    // Where the colour list drops down, on the screen: under the browser's
+    // tool box's text colour button, or its background colour button;
+    // a null point while there is no tool box.
+    virtual QPoint ColorListPoint(bool background) = 0;
 
     // The paper list's font in bold or underlined; the box tabs' font.
     virtual QFont ListFont(bool bold, bool underline) = 0;

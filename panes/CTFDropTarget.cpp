@@ -27,32 +27,47 @@ void CTFDropTarget::OnDragOver(QDragMoveEvent *event)
         event->ignore();
         return;
     }
-    const QPoint p = event->position().toPoint();
-    const int zone = m_strip->HitTest(p);
-    if (zone == TabStripGeometry::UpArrow || zone == TabStripGeometry::DownArrow)
-        m_strip->ScrollTrays(zone);
-    if (!m_strip->MarkDropTray(TRUE, p)) {
+    if (!DragOver(event->position().toPoint())) {
         event->ignore();
         return;
     }
     CDropRoad::Welcome(event);
 }
 
+bool CTFDropTarget::DragOver(const QPoint &p)
+{
+    const int zone = m_strip->HitTest(p);
+    const bool overArrow = zone == TabStripGeometry::UpArrow || zone == TabStripGeometry::DownArrow;
+    if (overArrow)
+        m_strip->ScrollTrays(zone);
+    // The window system reports a drag only when it moves: resting on an
+    // arrow, the strip goes on scrolling by itself.
+    m_strip->DragRestsAt(p, overArrow);
+    return m_strip->MarkDropTray(TRUE, p);
+}
+
 void CTFDropTarget::OnDragLeave()
 {
+    m_strip->DragRestsAt({}, false);
     m_strip->MarkDropTray(FALSE);
     accept = 0;
 }
 
 void CTFDropTarget::OnDrop(QDropEvent *event)
 {
-    const bool copy = CDropRoad::EffectOf(event) == Qt::CopyAction;
-    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), copy);
+    const Qt::DropAction effect = CDropRoad::ChosenEffect(event, m_strip->Frame()->Drops());
+    if (effect == Qt::IgnoreAction) {
+        OnDragLeave();
+        event->ignore();
+        return;
+    }
+    const Qt::DropAction action = Drop(event->mimeData(), event->position().toPoint(), effect == Qt::CopyAction);
     CDropRoad::Report(event, action);
 }
 
 Qt::DropAction CTFDropTarget::Drop(const QMimeData *data, const QPoint &p, bool copy)
 {
+    m_strip->DragRestsAt({}, false);
     if (!accept)
         return Qt::IgnoreAction;
     accept = 0;

@@ -21,6 +21,9 @@ public:
 
     void OnDragEnter(QDragEnterEvent *event);
     void OnDragOver(QDragMoveEvent *event);
+    // The drag is (or rests) at p: over an arrow the tabs scroll by one,
+    // the tab under p is marked. Whether a tab is marked.
+    bool DragOver(const QPoint &p);
     void OnDragLeave();
     void OnDrop(QDropEvent *event);
     // The drop at p (strip coordinates): the action for the drag's source.

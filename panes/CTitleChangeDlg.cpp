@@ -128,6 +128,8 @@ void CTitleChangeDlg::OnInitDialog()
         m_icon->setPixmap(QFileIconProvider().icon(QFileInfo(m_strPath)).pixmap(32, 32));
     }
     UpdateData(false);
+    // The name given is selected, so typing replaces it.
+    m_name->selectAll();
 }
 
 void CTitleChangeDlg::UpdateData(bool save)

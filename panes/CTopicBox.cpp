@@ -12,6 +12,7 @@
 #include "platform/gui/ColorRef.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
+#include "platform/gui/Prompt.h"
 #include "store/CTopic.h"
 
 #include <QApplication>
@@ -144,6 +145,21 @@ void CTopicBox::ScrollTraysToEnd(int direction)
     repaint();
 }
 
+void CTopicBox::ShowTray(int box)
+{
+    int first = 0, last = 0;
+    GetVisibleTrays(first, last);
+    if (box == 0)
+        ScrollTraysToEnd(1);
+    else if (box > 0 && box == m_frame->TabFolderSet().GetCount() - 1)
+        ScrollTraysToEnd(2);
+    else if (box > 0 && box < first)
+        ScrollTrays(1);
+    else if (box > 0 && box >= last)
+        ScrollTrays(2);
+    InvalidateTray(-100, -100, FALSE);
+}
+
 void CTopicBox::GetVisibleTrays(int &first, int &last) const
 {
     const TabStripGeometry g = Geometry();
@@ -195,6 +211,15 @@ BOOL CTopicBox::MarkDropTray(BOOL on, const QPoint &p)
     // The box menu opens for the tab under the pointer during the drag.
     OnMouseHover(p);
     return m_nDropMark >= 0;
+}
+
+void CTopicBox::DragRestsAt(const QPoint &p, bool overArrow)
+{
+    m_dragPoint = p;
+    if (!overArrow)
+        m_dragScrollTimer.stop();
+    else if (!m_dragScrollTimer.isActive())
+        m_dragScrollTimer.start(kArrowMs, this);
 }
 
 // ---------------------------------------------------------------- painting
@@ -548,24 +573,12 @@ void CTopicBox::mouseReleaseEvent(QMouseEvent *event)
         const QRect row = Geometry().NewBoxRowRect().adjusted(3, 0, -3, 0);
         m_bNewBoxSunken = false;
         update();
+        // The frame's new-box command: the naming dialog, and on OK the box
+        // made, selected and saved.
         if (row.contains(event->position().toPoint()))
-            MakeNewBox();
+            m_frame->Commands().Run(ID_NEW_BOX);
     }
     RepaintNarrowCurrent();
-}
-
-void CTopicBox::MakeNewBox()
-{
-    CTopic box;
-    if (!m_frame->RunNewBoxDialog(box))
-        return;
-    CFolderSet &boxes = m_frame->TabFolderSet();
-    box.CreateID(boxes);
-    box.SetSort(m_frame->TabFileSet().GetSortMode());
-    const int index = boxes.AddTopic(box);
-    m_frame->SelectBox(index);
-    InvalidateTray(-100, -100, FALSE);
-    boxes.SaveTopics();
 }
 
 void CTopicBox::wheelEvent(QWheelEvent *event)
@@ -616,7 +629,7 @@ void CTopicBox::ShowBoxMenu(int tab)
     if (commands.Contains(ID_NEWEST_PAPER))
         menu.setDefaultAction(commands.Action(ID_NEWEST_PAPER));
     if (!menu.isEmpty())
-        menu.exec(anchor);
+        Prompt::RunMenu(menu, anchor);
 }
 
 // ---------------------------------------------------------------- hover
@@ -718,6 +731,8 @@ void CTopicBox::timerEvent(QTimerEvent *event)
         if (target != s_lastCaptureTarget)
             update();
         s_lastCaptureTarget = target;
+    } else if (id == m_dragScrollTimer.timerId()) {
+        m_dropTarget.DragOver(m_dragPoint);
     } else if (id == m_hoverTimer.timerId()) {
         m_hoverTimer.stop();
         OnMouseHover(mapFromGlobal(QCursor::pos()));

@@ -48,6 +48,11 @@ public:
     // 1: one tab back; else one forward when more lie below.
     void ScrollTrays(int direction);
     void ScrollTraysToEnd(int direction);
+    // The strip drawn anew after the box list changed, box (>= 0) brought
+    // into sight: the first and the last box scroll the strip to its end,
+    // one before the first tab shown a tab back, one at or past the last
+    // tab shown a tab forward.
+    void ShowTray(int box);
     void GetVisibleTrays(int &first, int &last) const;
     int FirstTab() const { return m_nFirstTab; }
     TabStripGeometry Geometry() const;
@@ -63,6 +68,10 @@ public:
     // tab for papers of its own list, unless a sub-box is open) and opens
     // the box menu for it; off clears the mark. Whether a tab is marked.
     BOOL MarkDropTray(BOOL on, const QPoint &p = {});
+    // A drag over the strip is at p; over an arrow (overArrow) it goes on
+    // as if it were reported again every arrow period while it rests.
+    void DragRestsAt(const QPoint &p, bool overArrow);
+    bool IsDragScrolling() const { return m_dragScrollTimer.isActive(); }
     int DropMark() const { return m_nDropMark; }
     void SetPopup(int on) { m_bPopup = on; }
     int IsFocusTaken() const { return m_bFocusTaken; }
@@ -79,8 +88,6 @@ public:
     void OnMouseHover(const QPoint &p);
     // A box menu item was chosen: its folder opens.
     void OnListMenuChoice();
-    // The new-box row's road, once the naming dialog said OK.
-    void MakeNewBox();
 
     int m_bLinkBox = 0;
     int m_bShowCount = 1;
@@ -140,4 +147,6 @@ private:
     QBasicTimer m_highlightTimer; // 9: the arrival mark, 700 ms
     QBasicTimer m_captureTimer;   // 128: the capture target, 1 s
     QBasicTimer m_hoverTimer;     // the pointer rests
+    QBasicTimer m_dragScrollTimer; // a drag rests on an arrow
+    QPoint m_dragPoint;
 };

@@ -9,7 +9,6 @@ class CDropRoadHost;
 class CFileSet;
 class CFolderSet;
 class CommandTable;
-class CTopic;
 
 // What the box tabs ask of the main frame. The frame answers through an
 // adapter; tests pass a fake.
@@ -20,7 +19,8 @@ public:
     virtual CFolderSet &TabFolderSet() = 0;
     virtual CDropRoadHost &Drops() = 0;
     // The frame's commands: the box menu's items and the commands the tabs
-    // send (the newest paper on a double click).
+    // send (the newest paper on a double click, a new box from the new-box
+    // row).
     virtual CommandTable &Commands() = 0;
 
     // Makes box current with its own folder, the tabs repainted.
@@ -34,9 +34,6 @@ public:
     virtual void LeaveDateView(bool showList) = 0;
     virtual void SetLinkBoxMode(bool on) = 0;
     virtual void NewPaper() = 0;
-    // The naming dialog in its new-box mode; on OK box has its name, folder,
-    // tab colour and the default format.
-    virtual bool RunNewBoxDialog(CTopic &box) = 0;
     // The paper slider takes over a tab drag that left the strip.
     virtual void BeginSliderDrag() = 0;
     virtual void ShowHint(const QString &text) = 0;

@@ -112,6 +112,7 @@ public:
     CTagSet &DropTagSet() override { return tags; }
     DateIndex &DropDateIndex() override { return dates; }
     DragOrigin CurrentDragOrigin() override { return DragOrigin::Outside; }
+    bool IsRightButtonDrag() override { return false; }
     QList<int> DraggedListPapers() override { return {}; }
     void SaveOpenPaper() override {}
     int MovePaperToBox(int, BOOL, BOOL) override { return 0; }

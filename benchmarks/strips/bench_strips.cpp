@@ -51,6 +51,7 @@ public:
     void SaveCurrentPaper() override {}
     void OwnFolderChange() override {}
     void ShowPaperIndex() override {}
+    QPoint ColorListPoint(bool) override { return {}; }
     QFont ListFont(bool bold, bool) override
     {
         QFont font;

@@ -152,14 +152,19 @@ void CommandTable::FillMenu(QMenu *menu, const QList<MenuItem> &layout)
         group->addAction(action);
     }
     UpdateMenu(menu);
-    // The rules are asked again each time the menu opens. Once it closes,
-    // keys reach the commands again whatever the menu showed: Run asks the
-    // rule itself.
+    // The rules are asked again each time the menu opens. While it is
+    // closed (from the start, and once it closes), keys reach the commands
+    // whatever the menu showed: Run asks the rule itself. A key disabled by
+    // a rule asked before the command could run would stay dead.
+    EnableKeys(menu);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenu(menu); });
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
-        for (QAction *action : menu->actions()) {
-            if (!action->shortcuts().isEmpty())
-                action->setEnabled(true);
-        }
-    });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] { EnableKeys(menu); });
+}
+
+void CommandTable::EnableKeys(QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        if (!action->shortcuts().isEmpty())
+            action->setEnabled(true);
+    }
 }

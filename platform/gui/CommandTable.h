@@ -88,6 +88,8 @@ private:
         bool reserved = false;
     };
     void UpdateMenu(QMenu *menu) const;
+    // The keyed items of a closed menu take their keys; Run asks the rule.
+    static void EnableKeys(QMenu *menu);
     // The action's text, mark and keys as command names them.
     void Prepare(QAction *action, const Command &command);
 

@@ -6,12 +6,14 @@
 #include "tests/app/PaperRoadFixture.h"
 #include "app/BoxCommands.h"
 #include "app/BoxSwitch.h"
+#include "app/FindCommands.h"
 #include "app/PaperRoad.h"
 #include "app/PathOpener.h"
 
 #include "common/CommandIds.h"
 #include "common/FileTime.h"
 #include "common/StringTable.h"
+#include "editors/CFindDlg.h"
 #include "panes/CBinderTreeCtrl.h"
 #include "panes/CBinderTreeModel.h"
 #include "panes/CBoxMoveDlg.h"
@@ -370,20 +372,19 @@ TEST_F(BoxCommandsTest, TheDateTreeFollowsTheSavedPapersAndOpensThemFromAnyBox)
     EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/memo.txt");
 }
 
-TEST_F(BoxCommandsTest, TheFindDialogIsFreshAtEveryCallAndTheIndexPopupMadeOnce)
+TEST_F(BoxCommandsTest, TheFindCommandsDialogIsTheFramesOneFreshAtEveryCallAndGoesWithTheFrame)
 {
-    frame->ShowFindDlg(); // no maker yet: nothing
-    int made = 0;
-    frame->FindDialogSlot().SetFactory([&made](QWidget *owner) {
-        ++made;
-        return new QDialog(owner);
-    });
-    frame->ShowFindDlg();
-    QPointer<QDialog> first = frame->FindDialogSlot().Get();
-    frame->ShowFindDlg();
+    frame->show();
+    ASSERT_TRUE(frame->Commands().Run(ID_FIND));
+    QPointer<CFindDlg> first = frame->Find().Dialog();
+    ASSERT_FALSE(first.isNull());
+    ASSERT_TRUE(frame->Commands().Run(ID_FIND));
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(made, 2);
-    EXPECT_TRUE(frame->FindDialogSlot().Get()->isVisible());
-    frame->IndexDialogSlot().SetFactory([](QWidget *owner) { return new QDialog(owner); });
-    EXPECT_EQ(frame->GetIndexDlg(), frame->GetIndexDlg());
+    QPointer<CFindDlg> second = frame->Find().Dialog();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+    // Closing the window takes the dialog along: no window of the program
+    // stays behind.
+    frame->close();
+    EXPECT_TRUE(second.isNull());
 }

@@ -21,6 +21,8 @@
 #include "panes/CEditAdBar.h"
 #include "panes/CEditAdBarCtrl.h"
 #include "panes/CEditAdBarFrame.h"
+#include "panes/CHintDlg.h"
+#include "panes/CTopicBox.h"
 #include "panes/OutsideCommands.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -139,6 +141,13 @@ TEST_F(OutsideLinksTest, F7ShowsTheToolbarWhoseProgramsStartWithTheirArgumentLis
     addOn(1, boxTool, CAddOnBox::BoxFolder);
     SendWindowMessage(frame.get(), WM_VOPA_ADDONRELOAD);
     ASSERT_EQ(bar->ShownCount(), 2);
+
+    // Over a button, its title waits in the frame's hint popup.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::mouseMove(bar, QPoint(12 + 36 + 4, 10));
+    EXPECT_EQ(frame->Hint()->m_strHint, QStringLiteral("tool 1"));
+    EXPECT_TRUE(frame->Hint()->IsTimerRunning(CHintDlg::kRestTimer));
 
     // A click starts the program by its path with the paper's path or the
     // box folder as one argument, quotes and spaces as they are.
@@ -290,11 +299,12 @@ TEST_F(OutsideLinkListTest, TheLinkListTakesThePaperListsPlaceAndOpensItsFirstLi
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(links->topLevelItemCount(), 2);
     EXPECT_EQ(frame->Panes().linkList, links);
-    EXPECT_EQ(links->parentWidget(), frame->PaperList()->parentWidget());
     EXPECT_FALSE(links->isVisible());
 
     ASSERT_TRUE(table().Run(ID_LINK_LIST));
     EXPECT_EQ(frame->Settings().m_bLinkBoxMode, 1);
+    // It stands where the paper list stood.
+    EXPECT_EQ(links->parentWidget(), frame->PaperList()->parentWidget());
     EXPECT_TRUE(links->isVisible());
     EXPECT_FALSE(frame->PaperList()->isVisible());
     CWebBrowser *browser = frame->MainHost()->GetBrowser();
@@ -315,6 +325,27 @@ TEST_F(OutsideLinkListTest, TheLinkListTakesThePaperListsPlaceAndOpensItsFirstLi
     EXPECT_FALSE(links->isVisible());
     EXPECT_TRUE(frame->PaperList()->isVisible());
     EXPECT_TRUE(frame->IsNewPaper());
+}
+
+TEST_F(OutsideLinkListTest, TheBoxTabsLinkRowShowsTheLinkListAndATabBringsThePaperListBack)
+{
+    DesktopCatcher desktop;
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("CMBOX"), 1);
+    frame->show();
+    CTopicBox *tabs = frame->TabStrip();
+    tabs->resize(50, 400);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->Geometry().LinkRowRect().center());
+    EXPECT_EQ(frame->Settings().m_bLinkBoxMode, 1);
+    EXPECT_EQ(tabs->m_bLinkBox, 1);
+    EXPECT_TRUE(outside().LinkList()->isVisible());
+    EXPECT_FALSE(frame->PaperList()->isVisible());
+    // A tab: the paper list is back, with a new paper.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(1, TRUE, FALSE).center());
+    EXPECT_EQ(frame->Settings().m_bLinkBoxMode, 0);
+    EXPECT_EQ(tabs->m_bLinkBox, 0);
+    EXPECT_TRUE(frame->PaperList()->isVisible());
+    EXPECT_FALSE(outside().LinkList()->isVisible());
+    EXPECT_EQ(frame->CFolderSet::GetCurSel(), 1);
 }
 
 TEST_F(OutsideLinkListTest, TheUpdateCheckLeavesTheLinkListForANewPaperFirst)

@@ -11,11 +11,12 @@
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CTitleChangeDlg.h"
 #include "store/DateIndex.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -104,15 +105,28 @@ TEST_F(PaperCommandsTest, ARenameThatIsTooLongRenamesNothingAndSaysSo)
     EXPECT_EQ(modal.texts.last(), LoadString(IDS_NAME_TOO_LONG));
     EXPECT_TRUE(QFile::exists(box + "/b.txt"));
 
-    // Through the command: the name typed, made safe.
-    modal.NextDialog([](QDialog &dialog) {
-        static_cast<QInputDialog &>(dialog).setTextValue(QStringLiteral("new:name"));
+    // Through the command: the naming dialog in its rename mode shows the
+    // title; the name typed is made safe.
+    QString shown, caption;
+    modal.NextDialog([&](QDialog &dialog) {
+        dialog.show();
+        caption = dialog.windowTitle();
+        auto *field = dialog.findChild<QLineEdit *>(QString::number(CTitleChangeDlg::IDC_NAME));
+        shown = field->selectedText();
+        field->setText(QStringLiteral("new:name"));
+        emit field->textEdited(field->text());
         dialog.accept();
-        return int(QDialog::Accepted);
+        return dialog.result();
     });
     frame->Commands().Run(ID_RENAME);
+    EXPECT_EQ(modal.dialogs.last(), QStringLiteral("CTitleChangeDlg"));
+    EXPECT_EQ(caption, QStringLiteral("名前を変更"));
+    EXPECT_EQ(shown, QStringLiteral("b"));
     EXPECT_FALSE(QFile::exists(box + "/b.txt"));
     EXPECT_EQ(read(box + QString::fromUtf8("/new：name.txt")), "b\r\ntext b");
+    // A cancelled dialog renames nothing.
+    frame->Commands().Run(ID_RENAME);
+    EXPECT_TRUE(QFile::exists(box + QString::fromUtf8("/new：name.txt")));
 }
 
 TEST_F(PaperCommandsTest, OpeningRefusesWithTheTrueReason)

@@ -79,6 +79,23 @@ TEST_F(CommandTableTest, AMenuIsLaidOutFromNumbersAndAsksTheRulesAsItOpens)
     EXPECT_TRUE(items[2]->isEnabled());
 }
 
+TEST_F(CommandTableTest, AKeyStaysLiveThoughItsRuleSaidNoWhenTheMenuWasLaidOut)
+{
+    // Laid out while the rule says no (as the menus are built before the
+    // box list is read): the closed menu leaves the key to the rule.
+    enabled = false;
+    QMenu menu;
+    table.FillMenu(&menu, {1});
+    EXPECT_TRUE(table.Action(1)->isEnabled());
+    enabled = true;
+    table.Action(1)->trigger();
+    EXPECT_EQ(runs, 1);
+    // Shown, the menu tells the rule's answer.
+    enabled = false;
+    emit menu.aboutToShow();
+    EXPECT_FALSE(table.Action(1)->isEnabled());
+}
+
 TEST_F(CommandTableTest, AReservedCommandIsShownHeldUntilItsPartAddsIt)
 {
     table.Reserve(7, "later");

@@ -1,13 +1,18 @@
-// The paper list's menus, delete, rename and the manual order changed by
-// dragging a paper in its reorder zone.
+// The paper list's menus, delete, rename, the right button on the selection
+// and the manual order changed by dragging a paper in its reorder zone.
 
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderModel.h"
+#include "panes/CDropFileSource.h"
+#include "platform/gui/Prompt.h"
 
 #include "store/StoreHost.h"
 #include "tests/panes/PaneTestSupport.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 
 namespace {
@@ -213,4 +218,79 @@ TEST_F(CBinderCtrlMenusTest, DraggingInTheReorderZoneChangesTheManualOrder)
     ASSERT_EQ(frame.opened.size(), 1);
     EXPECT_EQ(frame.opened.first().first, 2);
     EXPECT_EQ(frame.sounds.size(), 1);
+}
+
+TEST_F(CBinderCtrlMenusTest, TheRightButtonOnTheSelectionShowsItsMenuAtTheReleaseOrDragsIt)
+{
+    AddPapers({"a.txt", "b.txt", "c.txt"});
+    Show();
+    Select({"a.txt", "b.txt"});
+    Prompt::Script modal;
+    QWidget *rows = list->viewport();
+    const QRect rowB = list->visualRect(list->Model()->index(frame.files.FindPaper(frame.PathOf("b.txt")), 0));
+    const QPoint onB(rowB.left() + 60, rowB.center().y());
+    const auto contextMenuAt = [&](const QPoint &p) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, p, rows->mapToGlobal(p));
+        QCoreApplication::sendEvent(rows, &menu);
+    };
+
+    // A click: no menu at the press (the press may yet become a drag), the
+    // file menu at the release, the selection as it was.
+    QTest::mousePress(rows, Qt::RightButton, {}, onB);
+    contextMenuAt(onB);
+    EXPECT_TRUE(modal.menus.isEmpty());
+    QTest::mouseRelease(rows, Qt::RightButton, {}, onB);
+    ASSERT_EQ(modal.menus.size(), 1);
+    EXPECT_TRUE(modal.menus.last().contains(QString::fromUtf8("選択した紙をゴミ箱へ捨てる")));
+    EXPECT_EQ(list->SelectedPapers().size(), 2);
+
+    // Moved with the button held: the selection goes out as a right-button
+    // drag, and no menu follows.
+    bool rightDrag = false;
+    int dragged = 0;
+    CDropFileSource::SetDropScript([&](const QMimeData &data, Qt::DropActions) {
+        rightDrag = list->m_bRightDrag && list->m_draggingOut;
+        dragged = int(data.urls().size());
+        return Qt::IgnoreAction;
+    });
+    QTest::mousePress(rows, Qt::RightButton, {}, onB);
+    const QPoint below = onB + QPoint(0, 30);
+    QMouseEvent move(QEvent::MouseMove, below, rows->mapToGlobal(below), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(rows, &move);
+    QTest::mouseRelease(rows, Qt::RightButton, {}, below);
+    CDropFileSource::SetDropScript({});
+    EXPECT_TRUE(rightDrag);
+    EXPECT_EQ(dragged, 2);
+    EXPECT_FALSE(list->m_bRightDrag);
+    EXPECT_EQ(modal.menus.size(), 1);
+
+    // A right double click shows the file menu.
+    QTest::mouseDClick(rows, Qt::RightButton, {}, onB);
+    EXPECT_EQ(modal.menus.size(), 2);
+}
+
+TEST_F(CBinderCtrlMenusTest, APaperPressedAndMovedIsDraggedOutThoughItWasNotSelected)
+{
+    AddPapers({"a.txt", "b.txt", "c.txt"});
+    Show();
+    list->selectionModel()->clearSelection();
+    QStringList dragged;
+    CDropFileSource::SetDropScript([&](const QMimeData &data, Qt::DropActions) {
+        for (const QUrl &url : data.urls())
+            dragged.append(QFileInfo(url.toLocalFile()).fileName());
+        return Qt::IgnoreAction;
+    });
+    QWidget *rows = list->viewport();
+    const QRect rowB = list->visualRect(list->Model()->index(frame.files.FindPaper(frame.PathOf("b.txt")), 0));
+    const QPoint onB(rowB.left() + 60, rowB.center().y());
+    QTest::mousePress(rows, Qt::LeftButton, {}, onB);
+    for (const int dy : {5, 15, 30}) {
+        const QPoint p = onB + QPoint(0, dy);
+        QMouseEvent move(QEvent::MouseMove, p, rows->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &move);
+    }
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, onB + QPoint(0, 30));
+    CDropFileSource::SetDropScript({});
+    EXPECT_EQ(dragged, QStringList{"b.txt"});
 }

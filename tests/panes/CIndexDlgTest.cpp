@@ -1,12 +1,15 @@
 // The paper index: its rows are the box's papers, Space steps round them, a
-// chosen row opens its paper (or its sub-box), and a missing folder beeps.
+// chosen row opens its paper (or its sub-box), and a missing folder beeps;
+// the colour list drops down under a button of the browser's tool box.
 
 #include "panes/CIndexDlg.h"
 
+#include "panes/CColorComboBox.h"
 #include "panes/CIndexBox.h"
 #include "platform/gui/MessageBeep.h"
 #include "tests/panes/StripTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QListView>
 #include <QTest>
 
@@ -83,4 +86,34 @@ TEST_F(IndexDlgTest, AMissingFolderBeepsAndAnEmptyBoxShowsNoList)
     index.ShowPaperList(true, QRect(0, 0, 200, 16));
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(index.PaperList()->isVisible());
+}
+
+TEST_F(IndexDlgTest, TheColourListDropsDownUnderAToolBoxButtonAndHandsOnTheColourText)
+{
+    QStringList chosen;
+    QObject::connect(&index, &CIndexDlg::colorChosen, [&chosen](const QString &text) { chosen.append(text); });
+    // Background colours under (206, 25) of the tool box: the eight of the
+    // background only, then the fifteen of both, after the two specials.
+    index.ShowColorList(true);
+    CColorComboBox *colours = index.ColorList();
+    EXPECT_EQ(colours->count(), 2 + 8 + 15);
+    EXPECT_EQ(index.mapToGlobal(QPoint(0, 0)), QPoint(206, 25));
+    EXPECT_EQ(index.width(), 100);
+    EXPECT_TRUE(colours->view()->isVisible());
+    emit colours->activated(2);
+    EXPECT_EQ(chosen, QStringList{"d-#FFCACA"});
+    EXPECT_EQ(index.geometry(), QRect(-10, -10, 0, 0));
+    EXPECT_GE(frame.focused, 1);
+
+    // Text colours: the original colour is an empty text.
+    index.ShowColorList(false);
+    EXPECT_EQ(colours->count(), 2 + 15);
+    EXPECT_EQ(index.mapToGlobal(QPoint(0, 0)), QPoint(175, 25));
+    emit colours->activated(0);
+    EXPECT_EQ(chosen.last(), QString());
+    // Closed without a choice: parked, nothing handed on.
+    index.ShowColorList(false);
+    colours->hidePopup();
+    EXPECT_EQ(chosen.size(), 2);
+    EXPECT_EQ(index.geometry(), QRect(-10, -10, 0, 0));
 }

@@ -52,7 +52,9 @@ protected:
         dock = new CMyDockBar(&frame, &window);
         list = new QWidget;
         strip = new QWidget;
-        dock->SetPanes(list, strip);
+        third = new QWidget(&window);
+        third->hide();
+        dock->SetPanes(list, strip, third);
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -63,6 +65,7 @@ protected:
     CMyDockBar *dock = nullptr;
     QWidget *list = nullptr;
     QWidget *strip = nullptr;
+    QWidget *third = nullptr;
 };
 
 } // namespace
@@ -82,6 +85,15 @@ TEST_F(CMyDockBarLayoutTest, TheStripStandsAboveTheListAtTheLeftAndBesideItAtThe
     EXPECT_EQ(strip->width(), 150);
     EXPECT_EQ(list->geometry().left(), 150);
     EXPECT_EQ(dock->GetStripHeight(), 3 * 17 + 18);
+}
+
+TEST_F(CMyDockBarLayoutTest, TheThirdWindowIsHeldByTheDockOutOfSight)
+{
+    EXPECT_EQ(third->parentWidget(), dock);
+    EXPECT_TRUE(third->geometry().isEmpty());
+    EXPECT_FALSE(third->isVisible());
+    dock->SetStripSize(70);
+    EXPECT_TRUE(third->geometry().isEmpty());
 }
 
 TEST_F(CMyDockBarLayoutTest, TheDateViewSharesTheHolderWhileItIsShown)
@@ -124,4 +136,24 @@ TEST_F(CMyDockBarLayoutTest, SizesAreKeptInTheSettings)
     EXPECT_EQ(button->geometry().left(), dock->titleBarWidget()->width() - 18);
     dock->OnCloseButton();
     EXPECT_FALSE(dock->isVisible());
+}
+
+TEST(CMyDockBarShowTest, TheStripAskedForBeforeTheDockShowsIsSizedForTheSideItShowsAt)
+{
+    FakeBinderFrame frame;
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    window.resize(800, 600);
+    auto *dock = new CMyDockBar(&frame, &window);
+    auto *list = new QWidget;
+    auto *strip = new QWidget;
+    dock->SetPanes(list, strip);
+    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    // The box is selected before the window shows, as at the start.
+    dock->SetStripSize(19);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(dock->DockSide(), CMyDockBar::Left);
+    EXPECT_EQ(dock->GetStripHeight(), 19);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->height() == 19 && strip->width() == list->width(); }, 2000));
 }

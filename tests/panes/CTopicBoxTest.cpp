@@ -2,6 +2,7 @@
 // new-box row, the box menu, the arrival mark, the capture target and the
 // box menu opening over a tab.
 
+#include "common/CommandIds.h"
 #include "panes/CListMenu.h"
 #include "panes/CListMenuWnd.h"
 #include "panes/CTopicBox.h"
@@ -9,7 +10,10 @@
 
 #include "tests/panes/PaneTestSupport.h"
 
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
@@ -77,26 +81,19 @@ TEST_F(CTopicBoxTest, ADragThatLeavesTheStripHandsOverToThePaperSlider)
     EXPECT_EQ(Names().first(), "box");
 }
 
-TEST_F(CTopicBoxTest, TheNewBoxRowMakesABoxWhenTheDialogSaysOk)
+TEST_F(CTopicBoxTest, TheNewBoxRowRunsTheFramesNewBoxCommandWhenReleasedOnIt)
 {
     __WriteProfileInt("Option", "MakeBox", 1);
+    int newBoxes = 0;
+    frame.table.Add(ID_NEW_BOX, {"新しい箱を作る...", {}, {}, {}, {}, [&newBoxes] { ++newBoxes; }});
     Show();
     const QPoint row = strip->Geometry().NewBoxRowRect().center();
-    // Cancelled: nothing changes.
-    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, row);
-    EXPECT_EQ(frame.boxes.GetCount(), 6);
-    frame.newBoxName = "new";
-    // Released elsewhere: nothing either.
+    // Released elsewhere: nothing.
     QTest::mousePress(strip.get(), Qt::LeftButton, {}, row);
     QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, Tab(2));
-    EXPECT_EQ(frame.boxes.GetCount(), 6);
+    EXPECT_EQ(newBoxes, 0);
     QTest::mouseClick(strip.get(), Qt::LeftButton, {}, row);
-    ASSERT_EQ(frame.boxes.GetCount(), 7);
-    const int made = frame.FindBox("new");
-    const CTopic *box = frame.boxes.GetTopic(made);
-    EXPECT_GT(box->GetID(), 0);
-    EXPECT_EQ(frame.selectedBoxes.last(), made);
-    EXPECT_EQ(__GetProfileInt("Tray", "Count", 0), 7);
+    EXPECT_EQ(newBoxes, 1);
     // The hint over the row.
     strip->OnMouseHover(row);
     EXPECT_EQ(frame.hints.last(), QString::fromUtf8("新しい箱を作る"));
@@ -220,4 +217,24 @@ TEST_F(CTopicBoxTest, PapersOfTheListAreNotMarkedOnTheirOwnBoxsTab)
     EXPECT_TRUE(strip->MarkDropTray(TRUE, Tab(0)));
     strip->MarkDropTray(FALSE);
     EXPECT_EQ(strip->DropMark(), -1);
+}
+
+TEST_F(CTopicBoxTest, ADragRestingOnTheDownArrowGoesOnScrollingUntilItLeaves)
+{
+    Show(140); // three tabs and a bit: the down arrow shows
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(frame.PathOf("x.txt"))});
+    const QPoint arrow(25, strip->height() - 4);
+    ASSERT_EQ(strip->HitTest(arrow), TabStripGeometry::DownArrow);
+    QDragEnterEvent enter(arrow, Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip.get(), &enter);
+    QDragMoveEvent move(arrow, Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip.get(), &move);
+    EXPECT_EQ(strip->FirstTab(), 1);
+    // No further move: the strip scrolls on by itself to the end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->FirstTab() >= 3; }, 3000));
+    EXPECT_TRUE(strip->IsDragScrolling());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(strip.get(), &leave);
+    EXPECT_FALSE(strip->IsDragScrolling());
 }

@@ -141,6 +141,7 @@ public:
     CTagSet &DropTagSet() override { return tags; }
     DateIndex &DropDateIndex() override { return dates; }
     DragOrigin CurrentDragOrigin() override { return origin; }
+    bool IsRightButtonDrag() override { return rightDrag; }
     QList<int> DraggedListPapers() override { return listPapers; }
     void SaveOpenPaper() override { ++openPaperSaves; }
     int MovePaperToBox(int box, BOOL copy, BOOL) override
@@ -167,15 +168,6 @@ public:
     void LeaveDateView(bool) override { dateView = false; }
     void SetLinkBoxMode(bool on) override { linkModes.append(on); }
     void NewPaper() override { ++newPapers; }
-    bool RunNewBoxDialog(CTopic &box) override
-    {
-        if (newBoxName.isEmpty())
-            return false;
-        AddFolder(newBoxName);
-        box.SetName(newBoxName);
-        box.SetPath(PathOf(newBoxName));
-        return true;
-    }
     void BeginSliderDrag() override { ++sliderDrags; }
     void ShowHint(const QString &text) override { hints.append(text); }
     void ShowPaperIndexList(const QPoint &, int) override { ++indexLists; }
@@ -207,8 +199,8 @@ public:
     DateIndex dates{boxes};
     CommandTable table;
     DragOrigin origin = DragOrigin::Outside;
+    bool rightDrag = false;
     QList<int> listPapers;
-    QString newBoxName;
     bool dateView = false;
     bool linkBoxMode = false;
     COLORREF trayColor = 0xA56E3A;

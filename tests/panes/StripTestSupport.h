@@ -155,6 +155,7 @@ public:
     void SaveCurrentPaper() override {}
     void OwnFolderChange() override {}
     void ShowPaperIndex() override { ++indexShown; }
+    QPoint ColorListPoint(bool background) override { return background ? QPoint(206, 25) : QPoint(175, 25); }
     QFont ListFont(bool bold, bool) override
     {
         QFont font;

@@ -129,10 +129,10 @@ bool Wrap(QString &text, int length, bool kinsoku, bool insSpace)
     int columns = 0;
     qsizetype i = 0;
     // The line [lineStart, end) goes out; a line break follows unless the
-    // text has one there.
+    // text has one there or ends there.
     const auto emitLine = [&](qsizetype end) {
         out += QStringView(text).sliced(lineStart, end - lineStart);
-        if (!isCrLfAt(text, end))
+        if (end < n && !isCrLfAt(text, end))
             out += kCrLf;
         lineStart = i = end;
         columns = 0;

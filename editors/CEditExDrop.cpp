@@ -173,7 +173,7 @@ void CEditEx::dropEvent(QDropEvent *e)
 int CEditEx::RunDropMenu(QMenu &menu, const QPoint &globalPos)
 {
     const QAction *chosen = Prompt::RunMenu(menu, globalPos);
-    return chosen ? chosen->data().toInt() : ID_DROP_CANCEL;
+    return chosen ? chosen->data().toInt() : int(ID_DROP_CANCEL);
 }
 
 void CEditEx::DropFiles(const QStringList &paths, const QPoint &globalPos, int pos)

@@ -19,7 +19,7 @@ std::optional<QList<LINKRANGE>> LinkScanThread::Scan(const QStringList &headings
 {
     if (text.isEmpty() || headings.isEmpty())
         return QList<LINKRANGE>();
-    const HeadingMatcher matcher(headings);
+    const HeadingMatcher matcher(headings, cancel);
     if (cancel && cancel->load())
         return std::nullopt;
     std::optional<QList<HeadingMatcher::Hit>> hits = matcher.LongestHits(text, cancel);
@@ -31,6 +31,8 @@ std::optional<QList<LINKRANGE>> LinkScanThread::Scan(const QStringList &headings
 void LinkScanThread::run()
 {
     const std::optional<QList<LINKRANGE>> ranges = Scan(m_headings, m_text, &m_cancel);
+    m_headings = QStringList();
+    m_text = QString();
     if (ranges && !IsCancelled())
         emit linksFound(m_serial, *ranges);
 }

@@ -39,8 +39,10 @@ protected:
     void run() override;
 
 private:
-    const QStringList m_headings;
-    const QString m_text;
+    // Let go of on the worker once scanned, so that the user-interface
+    // thread never frees them.
+    QStringList m_headings;
+    QString m_text;
     const int m_serial;
     std::atomic<bool> m_cancel{false};
 };

@@ -7,12 +7,14 @@ namespace {
 
 constexpr int kRoot = 0;
 constexpr int kUnits = 0x10000;
-// Characters read between two looks at the cancel flag.
+// Characters read, and headings taken in, between two looks at the cancel
+// flag.
 constexpr qsizetype kCancelStride = 4096;
+constexpr int kCancelHeadings = 256;
 
 } // namespace
 
-HeadingMatcher::HeadingMatcher(const QStringList &headings)
+HeadingMatcher::HeadingMatcher(const QStringList &headings, const std::atomic<bool> *cancel)
 {
     // The trie, with its edges in a map while it grows.
     std::unordered_map<quint64, int> edges;
@@ -21,6 +23,8 @@ HeadingMatcher::HeadingMatcher(const QStringList &headings)
     m_heading.push_back(-1);
     m_sameHeadings.emplace_back();
     for (int h = 0; h < headings.size(); ++h) {
+        if (cancel && h % kCancelHeadings == 0 && cancel->load(std::memory_order_relaxed))
+            break;
         const QString &heading = headings.at(h);
         if (heading.isEmpty())
             continue;

@@ -33,7 +33,9 @@ public:
         friend bool operator==(const Hit &, const Hit &) = default;
     };
 
-    explicit HeadingMatcher(const QStringList &headings);
+    // With cancel set while it is made, the matcher stops early and finds
+    // only part of the headings (the caller then throws it away).
+    explicit HeadingMatcher(const QStringList &headings, const std::atomic<bool> *cancel = nullptr);
 
     // Every occurrence of every heading, overlapping ones included, in the
     // order of their ends (longer first at one end).

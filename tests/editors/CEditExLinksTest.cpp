@@ -2,6 +2,9 @@
 // mouse on links and in the margin, and the address links of a full view.
 
 #include "editors/CEditEx.h"
+#include "editors/CEditHeader.h"
+#include "editors/CEditLinkCheck.h"
+#include "editors/CEditLinkCheckCtrl.h"
 
 #include "platform/gui/MessageBeep.h"
 #include "platform/gui/Prompt.h"
@@ -187,4 +190,39 @@ TEST_F(EditorWindowTest, AFullListOfAddressLinksLengthensNoOtherLink)
     const QList<CEditEx::URLRANGE> &ranges = editor.GetUrlRanges();
     ASSERT_EQ(ranges.size(), CEditEx::kMaxUrlRanges);
     EXPECT_EQ(ranges.last().nEnd - ranges.last().nStart, 3);
+}
+
+TEST_F(EditorWindowTest, TheRulerMarksTheCaretsColumn)
+{
+    editor.ShowHeader(TRUE);
+    CEditHeader *ruler = editor.Header();
+    ASSERT_TRUE(ruler->isVisible());
+    EXPECT_EQ(ruler->height(), CEditHeader::kHeight);
+    EXPECT_EQ(ruler->GetCharWidth(), editor.GetColumnWidth());
+    editor.SetText("title\r\nabcdef");
+    editor.SetSel(7, 7, FALSE);
+    QApplication::processEvents();
+    const int origin = editor.viewport()->geometry().left();
+    const int first = ruler->CaretMarkX();
+    EXPECT_GE(first, origin);
+    // One column to the right moves the mark by one column's width.
+    editor.SetSel(8, 8, FALSE);
+    EXPECT_NEAR(ruler->CaretMarkX() - first, editor.GetColumnWidth(), 1);
+    EXPECT_EQ(ruler->GetVisibleColumns(), (ruler->width() - origin) / editor.GetColumnWidth());
+    editor.ShowHeader(FALSE);
+    EXPECT_FALSE(ruler->isVisible());
+}
+
+TEST_F(EditorWindowTest, TheHeadingLinkSwitchScansAgainOrLetsTheLinksGo)
+{
+    CEditLinkCheck bar(&frame, &editor);
+    EXPECT_TRUE(bar.Control()->IsChecked());
+    editor.SetText("title\r\nsee memo");
+    bar.Control()->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(frame.editLink);
+    EXPECT_TRUE(editor.GetLinkRanges().isEmpty());
+    bar.Control()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(frame.editLink);
+    ASSERT_TRUE(editor.WaitForLinkScan(10000));
+    EXPECT_EQ(editor.GetLinkRanges(), (QList<LINKRANGE>{{11, 15}}));
 }

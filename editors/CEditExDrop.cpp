@@ -8,6 +8,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditFrame.h"
+#include "editors/DroppedFiles.h"
 #include "platform/gui/Prompt.h"
 #include "store/FileLinks.h"
 
@@ -23,16 +24,6 @@ namespace {
 
 // The band along the view's border where a drag scrolls it.
 constexpr int kDragScrollInset = 11;
-
-QStringList localFiles(const QMimeData *data)
-{
-    QStringList paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
 
 QString withCrLf(QString text)
 {
@@ -55,13 +46,13 @@ bool CEditEx::AcceptsDrop(const QDropEvent *e) const
     if (IsReadOnly() || !isEnabled())
         return false;
     const QMimeData *data = e->mimeData();
-    return data->hasText() || !localFiles(data).isEmpty();
+    return data->hasText() || !DroppedFiles(data).isEmpty();
 }
 
 Qt::DropAction CEditEx::DropEffect(const QDropEvent *e) const
 {
     // Files are read, never taken away from where they lie.
-    if (!localFiles(e->mimeData()).isEmpty())
+    if (!DroppedFiles(e->mimeData()).isEmpty())
         return Qt::CopyAction;
     return (e->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
 }
@@ -152,7 +143,7 @@ void CEditEx::dropEvent(QDropEvent *e)
             return;
         }
     }
-    const QStringList files = localFiles(e->mimeData());
+    const QStringList files = DroppedFiles(e->mimeData());
     e->setDropAction(DropEffect(e));
     e->accept();
     if (!files.isEmpty()) {

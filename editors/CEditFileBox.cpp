@@ -5,6 +5,7 @@
 #include "editors/CEditEx.h"
 #include "editors/CEditFileList.h"
 #include "editors/CEditFrame.h"
+#include "editors/DroppedFiles.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/FontSubstitution.h"
 #include "platform/gui/MessageBeep.h"
@@ -23,16 +24,6 @@ namespace {
 
 const QString kAttach = QStringLiteral("Window\\Attach");
 constexpr int kCaptionHeight = 20;
-
-QStringList droppedFiles(const QMimeData *data)
-{
-    QStringList paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
 
 } // namespace
 
@@ -174,7 +165,7 @@ void CEditFileBox::leaveEvent(QEvent *event)
 
 void CEditFileBox::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (droppedFiles(event->mimeData()).isEmpty() || m_editor->IsReadOnly()) {
+    if (DroppedFiles(event->mimeData()).isEmpty() || m_editor->IsReadOnly()) {
         event->ignore();
         return;
     }
@@ -184,7 +175,7 @@ void CEditFileBox::dragEnterEvent(QDragEnterEvent *event)
 
 void CEditFileBox::dropEvent(QDropEvent *event)
 {
-    const QStringList paths = droppedFiles(event->mimeData());
+    const QStringList paths = DroppedFiles(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;

@@ -3,6 +3,7 @@
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "editors/DroppedFiles.h"
 #include "platform/gui/Prompt.h"
 #include "store/PathParts.h"
 
@@ -19,16 +20,6 @@ namespace {
 
 // The icons of the list, as many as the links can be.
 constexpr int kMaxIcons = 260;
-
-QStringList droppedFiles(const QMimeData *data)
-{
-    QStringList paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
 
 } // namespace
 
@@ -148,7 +139,7 @@ void CEditFileList::startDrag(Qt::DropActions)
 
 bool CEditFileList::TakesDrop(QDropEvent *event) const
 {
-    if (event->source() == this || droppedFiles(event->mimeData()).isEmpty()) {
+    if (event->source() == this || DroppedFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return false;
     }
@@ -170,5 +161,5 @@ void CEditFileList::dragMoveEvent(QDragMoveEvent *event)
 void CEditFileList::dropEvent(QDropEvent *event)
 {
     if (TakesDrop(event))
-        emit filesDropped(droppedFiles(event->mimeData()));
+        emit filesDropped(DroppedFiles(event->mimeData()));
 }

@@ -81,7 +81,11 @@ HtmlEditing::HtmlEditing(QWebEnginePage *page, QObject *parent)
     , m_page(page)
 {
     m_refresh.setInterval(kRefreshMs);
-    connect(&m_refresh, &QTimer::timeout, this, &HtmlEditing::RefreshStates);
+    // Only a page on the screen can be edited.
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        if (m_page && m_page->isVisible())
+            RefreshStates();
+    });
     m_refresh.start();
 }
 

@@ -6,7 +6,7 @@
 // to read medians of interleaved runs.
 
 #include "editors/CEditEx.h"
-#include "editors/CEditFrame.h"
+#include "benchmarks/editor/QuietFrame.h"
 #include "editors/LinkScanThread.h"
 
 #include <QApplication>
@@ -78,22 +78,11 @@ void BM_IndexOfPerHeading(benchmark::State &state)
     }
 }
 
-class LinkFrame : public CEditFrame
+// The frame of a paper in a box of 10,000 other papers.
+class LinkFrame : public QuietFrame
 {
 public:
-    QString GetOpenPaperExt() const override { return QStringLiteral(".txt"); }
-    bool GetOpenPaperWriteDate(QDate &) const override { return false; }
     bool IsEditLink() const override { return true; }
-    bool IsLinkBoxMode() const override { return false; }
-    int GetViewMode() const override { return 2; }
-    void MakeBackupCopy() override {}
-    void ArmSaveTimer(int) override {}
-    void StopLoaderThreads() override {}
-    void UpdateStatusInfo(int) override {}
-    void ShowStatusParts() override {}
-    QString FormatDateString() const override { return {}; }
-    QString GetDataRoot() const override { return {}; }
-    QString DecodeText(const QByteArray &bytes) const override { return QString::fromUtf8(bytes); }
     bool IsNewPaper() const override { return false; }
     QList<LinkTarget> GetLinkTargets() const override
     {

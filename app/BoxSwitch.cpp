@@ -7,6 +7,7 @@
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
 #include "app/FrameHost.h"
+#include "app/FrameSettings.h"
 #include "app/PaperRoad.h"
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
@@ -285,6 +286,9 @@ void BoxSwitch::OnFolderChanged()
     m_frame.files.SetCurSel(found);
     m_frame.host.UpdateTitleBar();
     if (found != -1) {
+        // Papers came or went: the links to them are found again.
+        if (m_frame.settings.m_bEditLink && m_frame.panes.editor)
+            m_frame.panes.editor->RescanLinks();
         if (newlyNamed && Papers().m_nNextViewMode == 1)
             Papers().OpenPaper(found, TRUE, FALSE);
         else if (!newlyNamed && m_frame.host.IsActive())

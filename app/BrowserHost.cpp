@@ -8,6 +8,7 @@
 #include "editors/CEditEx.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "store/FileLinks.h"
 
 void BrowserHost::PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -209,4 +210,10 @@ void BrowserHost::ClearAndHideEditor()
     editor->SetText(QString());
     editor->setEnabled(false);
     editor->hide();
+}
+
+bool BrowserHost::IsAttached(const QString &path)
+{
+    // The page's source in the editor holds its links.
+    return FileLinks::Parse(EditorText(), true, OpenPaperPath()).contains(path);
 }

@@ -50,7 +50,7 @@ public:
     void SetEditorText(const QString &text) override;
     void InsertIntoEditor(int position, const QString &text) override;
     void ClearAndHideEditor() override;
-    bool IsAttached(const QString &) override { return false; }
+    bool IsAttached(const QString &path) override;
 
 private:
     CMainFrame &m_frame;

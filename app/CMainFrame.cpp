@@ -7,10 +7,13 @@
 #include "app/BoxPanesHost.h"
 #include "app/BoxSwitch.h"
 #include "app/BrowserHost.h"
+#include "app/CharsetCommands.h"
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
 #include "app/DropRoadHost.h"
 #include "app/EditorHost.h"
+#include "app/EditCommands.h"
+#include "app/FeedListPage.h"
 #include "app/FindCommands.h"
 #include "app/FrameDropTarget.h"
 #include "app/FrameFindHost.h"
@@ -41,6 +44,8 @@
 #include "common/Switches.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
+#include "editors/CEditFileBox.h"
+#include "editors/CEditLinkCheck.h"
 #include "editors/CWebBrowser.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderTreeCtrl.h"
@@ -193,6 +198,9 @@ CMainFrame::CMainFrame()
     m_print = std::make_unique<PrintCommands>(context);
     m_findHost = std::make_unique<FrameFindHost>(*this);
     m_find = std::make_unique<FindCommands>(*m_findHost);
+    m_editCommands = std::make_unique<EditCommands>(context, m_commands);
+    m_charsetCommands = std::make_unique<CharsetCommands>(context);
+    m_feedPage = std::make_unique<FeedListPage>(context);
     m_outside = std::make_unique<OutsideLinks>(
         context, m_commands, OutsideLinkHost::FrameRoads{[this] { BuildRssListPage({}); }, [this] { return windowId(); }});
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
@@ -288,6 +296,13 @@ void CMainFrame::CreatePanes()
     child->SetPane(CMainChild::StatusBar, m_panes.statusParent->Bar());
     m_panes.editor = new CEditEx(m_editorHost.get(), child);
     child->SetPane(CMainChild::Editor, m_panes.editor);
+    // The attachment strip beside the editor comes with the paper's links;
+    // the heading-link switch sits at the status bar's right end.
+    m_panes.fileBox = new CEditFileBox(m_editorHost.get(), m_panes.editor, child);
+    m_panes.fileBox->hide();
+    child->SetPane(CMainChild::AttachmentStrip, m_panes.fileBox);
+    m_panes.editor->SetFileBox(m_panes.fileBox);
+    new CEditLinkCheck(m_editorHost.get(), m_panes.editor, m_panes.statusParent);
     // The browser hosts make their web views only when a page is shown, so
     // the web engine stays off the way to the first paint.
     m_panes.mainHost = new CWBParent(m_browserHost.get(), child);
@@ -372,6 +387,8 @@ void CMainFrame::CreateMenus()
     m_outside->RegisterCommands(m_commands);
     m_optionCommands->RegisterCommands(m_commands);
     m_print->RegisterCommands(m_commands);
+    m_editCommands->RegisterCommands(m_commands);
+    m_charsetCommands->RegisterCommands(m_commands);
     m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                                       [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
     m_menus.Build(menuBar(), m_commands);
@@ -714,6 +731,7 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         m_papers->Html().OnReadPendingMht();
         return 0;
     case WM_VOPA_CONVMESSAGE:
+        m_charsetCommands->ShowConvMessage(QString::fromUtf8(data));
         return 0;
     case WM_VOPA_QUERYVERSION:
         return kVopaVersion;
@@ -1059,7 +1077,20 @@ void CMainFrame::SyncFixedPhraseFile()
 
 // ---- roads that later commands fill in ---------------------------------------
 
-void CMainFrame::BuildRssListPage(const QByteArray &) {}
+void CMainFrame::BuildRssListPage(const QByteArray &feed)
+{
+    m_feedPage->Build(FeedListPage::FeedFileOf(feed));
+}
+
+QString CMainFrame::LoadLangString(UINT id)
+{
+    return LoadString(int(id)).left(259);
+}
+
+BOOL CMainFrame::IsSupportedCharset(const QString &name)
+{
+    return PaperLoader::IsSupportedCharset(name);
+}
 void CMainFrame::AddRecentToDateIndex()
 {
     m_listCommands->AddRecentToDateIndex();

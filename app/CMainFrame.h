@@ -31,6 +31,9 @@ class BoxCommands;
 class BoxPanesHost;
 class BoxSwitch;
 class CBinderTreeCtrl;
+class CharsetCommands;
+class EditCommands;
+class FeedListPage;
 class CHintDlg;
 class BrowserHost;
 class CMainChild;
@@ -114,6 +117,10 @@ public:
     // The one date formatter of the window: format, else Setting/Date, for
     // the paper set's clock.
     QString FormatDateString(const QString &format = QString()) const;
+    // The running program's text of a string id, at most 259 characters.
+    static QString LoadLangString(UINT id);
+    // Whether a code name can be a paper's code.
+    static BOOL IsSupportedCharset(const QString &name);
 
     // ---- Entry points of the parts ----
     BOOL OpenPaper(int index, BOOL bSelect, BOOL bReopen);
@@ -259,6 +266,9 @@ private:
     CBinderTreeCtrl *m_dateTree = nullptr;
     std::unique_ptr<FrameFindHost> m_findHost;
     std::unique_ptr<FindCommands> m_find;
+    std::unique_ptr<EditCommands> m_editCommands;
+    std::unique_ptr<CharsetCommands> m_charsetCommands;
+    std::unique_ptr<FeedListPage> m_feedPage;
 
     CMyDockBar *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

@@ -1,10 +1,27 @@
 #include "app/EditorHost.h"
 
+#include "app/CMainChild.h"
 #include "app/CMainFrame.h"
 #include "app/FrameSettings.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
 #include "common/FileTime.h"
+#include "store/BoxFolderRules.h"
+#include "store/CTopic.h"
+#include "store/PathParts.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+// A declared code stands near the start of a file.
+constexpr qsizetype kDeclarationScan = 64 * 1024;
+
+} // namespace
 
 QString EditorHost::GetOpenPaperExt() const
 {
@@ -79,4 +96,163 @@ QString EditorHost::DecodeText(const QByteArray &bytes) const
     QString text;
     m_frame.ConvertToUnicode(charset, bytes, text);
     return text;
+}
+
+QList<CEditFrame::LinkTarget> EditorHost::GetLinkTargets() const
+{
+    QList<LinkTarget> targets;
+    if (m_frame.IsNewPaper())
+        return targets;
+    const QString own = m_frame.GetPaperPath(CFileSet::kCurrent);
+    const int count = m_frame.GetPaperCount();
+    for (int i = 0; i < count; ++i) {
+        const FILEDATA *entry = m_frame.GetFileData(i);
+        // A schedule day without its paper names nothing yet.
+        if (!entry || entry->placeholder || entry->path == own)
+            continue;
+        targets.append({entry->title, entry->path, i, entry->isFolder != 0});
+    }
+    return targets;
+}
+
+void EditorHost::OpenLinkTarget(const LinkTarget &target)
+{
+    if (target.folder) {
+        m_frame.OpenPath(target.path, FALSE);
+        return;
+    }
+    // The list may have changed since the link was found: the paper is
+    // looked for by its path.
+    const int index = m_frame.GetPaperPath(target.index) == target.path
+                          ? target.index
+                          : m_frame.FindPaper(PathParts::FileName(target.path));
+    if (index >= 0)
+        m_frame.OpenPaper(index, TRUE, FALSE);
+}
+
+void EditorHost::SetEditLink(bool on)
+{
+    m_frame.Settings().m_bEditLink = on;
+}
+
+void EditorHost::LaunchOutside(const NavigationPolicy::Launch &launch)
+{
+    switch (launch.kind) {
+    case NavigationPolicy::Launch::Desktop:
+        QDesktopServices::openUrl(launch.url);
+        break;
+    case NavigationPolicy::Launch::Program:
+        QProcess::startDetached(launch.program, launch.arguments);
+        break;
+    case NavigationPolicy::Launch::None:
+        break;
+    }
+}
+
+bool EditorHost::IsNewPaper() const
+{
+    return m_frame.IsNewPaper();
+}
+
+QString EditorHost::GetOpenPaperPath() const
+{
+    return m_frame.IsNewPaper() ? QString() : m_frame.GetPaperPath(CFileSet::kCurrent);
+}
+
+bool EditorHost::IsTextExt(const QString &ext) const
+{
+    return m_frame.CFileSet::IsTextExt(ext);
+}
+
+bool EditorHost::IsHtmlExt(const QString &ext) const
+{
+    return CFileSet::IsHtmlExt(ext, TRUE);
+}
+
+void EditorHost::OpenPath(const QString &path)
+{
+    m_frame.OpenPath(path, FALSE);
+}
+
+bool EditorHost::IsInBox(const QString &path) const
+{
+    for (int i = 0; i < m_frame.CFolderSet::GetCount(); ++i) {
+        const CTopic *box = m_frame.GetTopic(i);
+        if (box && BoxFolderRules::Holds(box->GetPath(), path))
+            return true;
+    }
+    return false;
+}
+
+void EditorHost::OpenWithDesktop(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool EditorHost::ReadTextFile(const QString &path, QString &text) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    // The code it declares, else detection, else the default code.
+    QString charset = m_frame.ReadDeclaredCharset(QString::fromLatin1(bytes.left(kDeclarationScan)), false);
+    if (charset.isEmpty())
+        m_frame.Papers().Loader().DetectCharset(bytes, charset);
+    if (charset.isEmpty())
+        m_frame.CFileSet::GetDefaultCharset(charset);
+    if (charset.isEmpty())
+        charset = QStringLiteral("utf-8");
+    if (!m_frame.ConvertToUnicode(charset, bytes, text))
+        return false;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text = PaperText::WithCrLf(text);
+    return true;
+}
+
+bool EditorHost::GetAttachmentFlag() const
+{
+    return !m_frame.IsNewPaper() && m_frame.GetAttachmentFlag(CFileSet::kCurrent);
+}
+
+void EditorHost::SetAttachmentFlag(bool on)
+{
+    if (!m_frame.IsNewPaper())
+        m_frame.CFileSet::SetAttachmentFlag(CFileSet::kCurrent, on ? 1 : 0);
+}
+
+void EditorHost::LayoutPaperArea(bool hasLinks)
+{
+    m_frame.Settings().m_bAttachShown = hasLinks;
+    if (QWidget *strip = m_frame.MainChild()->GetPane(CMainChild::AttachmentStrip))
+        strip->setVisible(hasLinks);
+    m_frame.MainChild()->LayoutPaperArea(hasLinks, FALSE);
+}
+
+void EditorHost::RecalcLayout()
+{
+    m_frame.MainChild()->RecalcLayout();
+}
+
+int EditorHost::GetAttachAline() const
+{
+    return m_frame.Settings().m_nAttachAline;
+}
+
+QString EditorHost::LoadLangString(int id) const
+{
+    return CMainFrame::LoadLangString(UINT(id));
+}
+
+bool EditorHost::IsFrameCommandEnabled(UINT id) const
+{
+    return m_frame.Commands().IsEnabled(id);
+}
+
+void EditorHost::RunFrameCommand(UINT id)
+{
+    m_frame.RouteCommand(id);
 }

@@ -24,6 +24,27 @@ public:
     QString GetDataRoot() const override;
     QString DecodeText(const QByteArray &bytes) const override;
 
+    QList<LinkTarget> GetLinkTargets() const override;
+    void OpenLinkTarget(const LinkTarget &target) override;
+    void SetEditLink(bool on) override;
+    void LaunchOutside(const NavigationPolicy::Launch &launch) override;
+    bool IsNewPaper() const override;
+    QString GetOpenPaperPath() const override;
+    bool IsTextExt(const QString &ext) const override;
+    bool IsHtmlExt(const QString &ext) const override;
+    void OpenPath(const QString &path) override;
+    bool IsInBox(const QString &path) const override;
+    void OpenWithDesktop(const QString &path) override;
+    bool ReadTextFile(const QString &path, QString &text) const override;
+    bool GetAttachmentFlag() const override;
+    void SetAttachmentFlag(bool on) override;
+    void LayoutPaperArea(bool hasLinks) override;
+    void RecalcLayout() override;
+    int GetAttachAline() const override;
+    QString LoadLangString(int id) const override;
+    bool IsFrameCommandEnabled(UINT id) const override;
+    void RunFrameCommand(UINT id) override;
+
 private:
     CMainFrame &m_frame;
 };

@@ -5,6 +5,7 @@ class BoxSwitch;
 class CAddressBox;
 class CBinderCtrl;
 class CEditEx;
+class CEditFileBox;
 class CFileSet;
 class CFolderSet;
 class CHintDlg;
@@ -38,6 +39,7 @@ struct FramePanes
 {
     CMainChild *child = nullptr;
     CEditEx *editor = nullptr;
+    CEditFileBox *fileBox = nullptr; // the attachment strip
     CBinderCtrl *list = nullptr;
     StatusBarDummyParent *statusParent = nullptr;
     CWBParent *mainHost = nullptr;

@@ -1,5 +1,6 @@
 #include "app/FrameMenus.h"
 
+#include "app/CharsetCommands.h"
 #include "app/ListCommands.h"
 #include "app/OutsideLinks.h"
 #include "app/PaperCommands.h"
@@ -31,7 +32,8 @@ QList<Item> paperMenu()
                                    RecentMenu::MenuLayout() + QList<Item>{kSeparator, ID_DELETE_RECENT_HISTORY}},
                       kSeparator, {QStringLiteral("並べ方"), ListCommands::SortMenuLayout()},
                       {QStringLiteral("重要度で絞り込む"), ListCommands::FilterMenuLayout()}, kSeparator}
-        + PaperCommands::PaperMenuLayout() + QList<Item>{kSeparator} + PrintCommands::PaperMenuLayout();
+        + PaperCommands::PaperMenuLayout() + QList<Item>{kSeparator} + CharsetCommands::MenuLayout()
+        + QList<Item>{kSeparator} + PrintCommands::PaperMenuLayout();
 }
 
 QList<Item> editMenu()
@@ -93,20 +95,6 @@ void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 const QList<FrameMenus::Reserved> &FrameMenus::ReservedCommands()
 {
     static const QList<Reserved> reserved = {
-        // The editor's commands.
-        {ID_EDIT_UNDO, "元に戻す\tCtrl+Z"},
-        {ID_EDIT_REDO, "やり直す\tCtrl+Y"},
-        {ID_EDIT_CUT, "切り取り\tCtrl+X"},
-        {ID_EDIT_COPY, "コピー\tCtrl+C"},
-        {ID_EDIT_PASTE, "貼り付け\tCtrl+V"},
-        {ID_EDIT_SELECT_ALL, "すべてを選択"},
-        {ID_SELECT_HEADING, "見出しを選択\tCtrl+S"},
-        {ID_INSERT_DATE, "日付を入れる\tF8"},
-        {ID_MARKER, "マーカ\tCtrl+B"},
-        {ID_REFORM, "整形...\tCtrl+R"},
-        {ID_GO_TO_START, "文頭へ\tCtrl+Home"},
-        {ID_GO_TO_END, "文末へ\tCtrl+End"},
-        {ID_GO_TO_LINE, "指定行へ...\tCtrl+G"},
     };
     return reserved;
 }

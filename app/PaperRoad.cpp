@@ -10,6 +10,7 @@
 #include "app/CCharsetCheckDlg.h"
 #include "app/CIVApp.h"
 #include "app/FileLinkScanThread.h"
+#include "editors/CEditFileBox.h"
 #include "app/FrameHost.h"
 #include "app/FrameSettings.h"
 #include "app/PaperCommands.h"
@@ -480,7 +481,8 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     if (!inBrowser) {
         Editor()->show();
         Editor()->Redraw();
-        RefreshAttachmentFlag(PaperText::CountFileLinks(Editor()->GetWindowText()));
+        RefreshFileLinks(QString());
+        Editor()->RescanLinks();
         m_frame.parts.status->UpdateStatusInfo(1);
     }
     if (isMht(ext) && loaded.isText && m_htmlPapers.SplitMhtHtmlPart(ReadWholeFile(path))) {
@@ -612,6 +614,7 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
 
     m_bBackupTaken = 0;
     Editor()->SetText(QString());
+    RefreshFileLinks(QString());
     m_bHtmlEdit = 0;
     BrowserHost()->ShowHost(false);
     Editor()->SetReadOnlyFlag(FALSE);
@@ -688,6 +691,7 @@ void PaperRoad::TakeTextLoadResult()
         return;
     Editor()->SetTextDirect(thread->Text(), thread->MarkerPairs());
     Editor()->ClearUndo();
+    RefreshFileLinks(thread->Text());
     if (isMht(m_frame.files.GetPaperExt(CFileSet::kCurrent)))
         m_frame.host.PostFrameMessage(WM_VOPA_READPENDINGMHT);
 }
@@ -698,6 +702,15 @@ void PaperRoad::TakeFileLinkResult()
     const std::unique_ptr<FileLinkScanThread> thread = std::move(m_pFileLinkThread);
     if (thread->Completed())
         RefreshAttachmentFlag(thread->LinkCount());
+}
+
+void PaperRoad::RefreshFileLinks(const QString &text)
+{
+    if (CEditFileBox *strip = m_frame.panes.fileBox) {
+        strip->RefreshFromText(text, false);
+        return;
+    }
+    RefreshAttachmentFlag(PaperText::CountFileLinks(text.isEmpty() ? Editor()->GetWindowText() : text));
 }
 
 void PaperRoad::RefreshAttachmentFlag(int linkCount)

@@ -99,6 +99,8 @@ public:
     // as that kind of paper writes them.
     void GetTextForSave(QString &out, const QString &ext, BOOL bMarkers) const;
     static void EscapeTextToHtml(QString &text);
+    // Links to the box's papers where their titles occur in a page's text.
+    QString BuildPaperLinks(const QString &text);
     // The page at path with its companion-folder links moved from oldTitle to
     // newTitle ("<title>.files/"); written back with bWrite.
     BOOL RewriteFilesFolderLinks(const QString &path, const QString &oldTitle, const QString &newTitle,
@@ -159,7 +161,9 @@ private:
     void StartLoaderThreads(const QString &source, const QString &ext);
     void TakeTextLoadResult();
     void TakeFileLinkResult();
-    // The open paper's attachment mark follows its number of file links.
+    // The attachment strip lists the links of text (empty: the editor's),
+    // and the open paper's attachment mark follows them.
+    void RefreshFileLinks(const QString &text);
     void RefreshAttachmentFlag(int linkCount);
     // A message over the frame, when text is not empty.
     void Tell(const QString &text) const;

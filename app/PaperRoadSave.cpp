@@ -4,6 +4,9 @@
 
 #include "app/PaperRoad.h"
 
+#include "app/CLinkSelectDlg.h"
+#include "store/HeadingLinks.h"
+
 #include "app/BoxSwitch.h"
 #include "app/PathOpener.h"
 #include "app/FrameHost.h"
@@ -17,12 +20,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
 #include "store/CTopic.h"
+#include "store/HeadingLinks.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
 
@@ -123,7 +128,10 @@ void PaperRoad::OnAutoSave()
         RenameFromHeading(heading, FALSE, nullptr);
     else
         SaveInPlace();
-    RefreshAttachmentFlag(PaperText::CountFileLinks(Editor()->GetWindowText()));
+    RefreshFileLinks(QString());
+    // The paper may have a new name: the links to the others are found
+    // again, over the text as it is now.
+    Editor()->RescanLinks();
 }
 
 QString PaperRoad::HeadingAsFileName(const QString &ext)
@@ -299,6 +307,8 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         QString pageHeading;
         Editor()->GetHeadingTitle(pageHeading);
         EscapeTextToHtml(text);
+        if (options->bLinks)
+            text = BuildPaperLinks(text);
         EscapeTextToHtml(title);
         EscapeTextToHtml(pageHeading);
         m_frame.files.GetCurrentCharset(charset);
@@ -492,6 +502,27 @@ void PaperRoad::GetTextForSave(QString &out, const QString &extIn, BOOL bMarkers
     }
     if (bMarkers)
         out = PaperText::MarkersForSave(std::move(out), ext);
+}
+
+QString PaperRoad::BuildPaperLinks(const QString &text)
+{
+    QList<HeadingLinks::Paper> papers;
+    for (int i = 0; i < m_frame.files.GetPaperCount(); ++i) {
+        const FILEDATA *entry = m_frame.files.GetFileData(i);
+        if (entry && !entry->placeholder)
+            papers.append({entry->title, entry->path});
+    }
+    // Where several titles claim one stretch the user chooses (the first
+    // when none is picked); a cancelled choice links nothing there.
+    return HeadingLinks::Build(text, papers, [&](const QString &groupText, const HeadingLinks::Group &group) {
+        QStringList targets;
+        for (const HeadingMatcher::Hit &candidate : group.candidates)
+            targets.append(papers.at(candidate.heading).path);
+        CLinkSelectDlg chooser(groupText, targets, m_frame.host.Window());
+        if (Prompt::Run(chooser) != QDialog::Accepted)
+            return -1;
+        return std::max(0, chooser.ChosenIndex());
+    });
 }
 
 void PaperRoad::EscapeTextToHtml(QString &text)

@@ -109,6 +109,23 @@ enum CommandId : UINT {
     ID_MARKER = 33263, // yellow marker
     ID_INSERT_DATE = 33384,
     ID_REFORM = 33195,
+    ID_SCROLL_UP = 33036,    // three lines
+    ID_SCROLL_DOWN = 33038,
+    ID_WORD_FORWARD = 33215,
+    ID_WORD_BACK = 33216,
+    ID_OPEN_URL = 33197,     // アドレスを開く / メールを書く
+
+    // Files dropped on the text editor (the drop menus' choices)
+    ID_DROP_OPEN = 33320,
+    ID_DROP_PASTE = 33321,
+    ID_DROP_JOIN = 33322,
+    ID_DROP_CANCEL = 33323,
+    ID_DROP_LINK = 33467,
+    ID_DROP_TITLE = 33479,
+
+    // The attachment strip's menu
+    ID_ATTACH_REMOVE = 61303,
+    ID_ATTACH_OPEN = 61304,
 
     // Editing a page in the browser
     ID_FONT_LARGER = 33352,
@@ -124,7 +141,33 @@ enum CommandId : UINT {
     ID_MARKER_PINK = 33399,
     ID_MARKER_BLUE = 33400,
     ID_INSERT_TABLE = 33460,
-    ID_INSERT_LIST = 33461,
+    ID_INSERT_LIST = 33461, // 簡易リンク作成: a link around the selection
+    ID_ITALIC = 33387,
+    ID_UNDERLINE = 33388,
+    ID_OUTDENT = 33395,
+    ID_INDENT = 33396,
+
+    // Character codes of the open paper (紙): 文字コード変換 and 文字コード指定再読込
+    ID_CONVERT_SHIFT_JIS = 33510,
+    ID_CONVERT_UTF8 = 33514,
+    ID_CONVERT_EUC_JP = 33515,
+    ID_CONVERT_WESTERN = 33519,
+    ID_CONVERT_GB2312 = 33521,
+    ID_CONVERT_BIG5 = 33523,
+    ID_CONVERT_EUC_KR = 33525,
+    ID_CONVERT_JOHAB = 33527,
+    ID_CONVERT_DOS874 = 33529,
+    ID_CONVERT_AUTODETECT = 33532,
+    ID_RELOAD_SHIFT_JIS = 33545,
+    ID_RELOAD_EUC_JP = 33546,
+    ID_RELOAD_UTF8 = 33547,
+    ID_RELOAD_WESTERN = 33548,
+    ID_RELOAD_GB2312 = 33549,
+    ID_RELOAD_BIG5 = 33550,
+    ID_RELOAD_EUC_KR = 33551,
+    ID_RELOAD_JOHAB = 33552,
+    ID_RELOAD_DOS874 = 33553,
+    ID_RELOAD_AUTODETECT = 33554,
 
     // The other menu (他) and the window
     ID_BACKUP_BROWSER = 33097,

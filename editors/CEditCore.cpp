@@ -341,14 +341,13 @@ void CEditCore::OnTextChanged(int start, int oldEnd, int newEnd)
     // The table follows every edit, whatever made it.
     UpdateMarkerIndex(start, oldEnd, newEnd);
     UpdateMarkerPairs(start, oldEnd, newEnd);
+    // Links belong to the text they were found in, whoever changed it.
+    StopLinkScan();
+    if (!m_linkRanges.isEmpty())
+        m_linkRanges.clear();
     if (m_bIgnoreChange) {
         m_bIgnoreChange = 0;
         return;
-    }
-    if (m_pFrame && m_pFrame->IsEditLink()) {
-        // Links belong to the text they were found in.
-        StopLinkScan();
-        m_linkRanges.clear();
     }
     if (m_bBackupPending) {
         m_bBackupPending = 0;
@@ -527,6 +526,19 @@ void CEditCore::RegisterCommands(CommandTable &table)
                           [this] { return GetMarkerCommandText(); }, [this] { OnMarker(); }});
     table.Add(ID_INSERT_DATE, {QStringLiteral("日付を入れる\tF8"), {key(Qt::Key_F8)}, [this] { return CanEdit(); },
                                {}, {}, [this] { OnInsertDate(); }});
+    const auto notLinkBox = [this] { return !IsLinkBoxMode(); };
+    table.Add(ID_GO_TO_START, {QStringLiteral("文頭へ\tCtrl+Home"), {key(Qt::CTRL | Qt::Key_Home)}, notLinkBox, {},
+                               {}, [this] { OnGoToStart(); }});
+    table.Add(ID_GO_TO_END, {QStringLiteral("文末へ\tCtrl+End"), {key(Qt::CTRL | Qt::Key_End)}, notLinkBox, {}, {},
+                             [this] { OnGoToEnd(); }});
+    table.Add(ID_WORD_FORWARD, {QString(), {key(Qt::CTRL | Qt::Key_Right)}, {}, {}, {}, [this] { OnWordForward(); }});
+    table.Add(ID_WORD_BACK, {QString(), {key(Qt::CTRL | Qt::Key_Left)}, {}, {}, {}, [this] { OnWordBack(); }});
+    table.Add(ID_OPEN_URL, {QStringLiteral("アドレスを開く"), {}, {}, {},
+                            [this] {
+                                return m_bLinkUnderCaretIsMail ? QStringLiteral("メールを書く")
+                                                               : QStringLiteral("アドレスを開く");
+                            },
+                            [this] { OpenUrlUnderCaret(); }});
 }
 
 QString CEditCore::GetMarkerCommandText() const

@@ -5,6 +5,7 @@
 #include "editors/CUndo.h"
 #include "platform/gui/CommandTable.h"
 #include "editors/ShiftingList.h"
+#include "store/HeadingMatcher.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,13 +34,6 @@ struct MARKERPAIR
 struct ShiftMarkerPair
 {
     MARKERPAIR operator()(const MARKERPAIR &p, int delta) const { return {p.nOpen + delta, p.nClose + delta}; }
-};
-
-// A stretch of text [nStart, nEnd) that names another paper of the box.
-struct LINKRANGE
-{
-    int nStart = 0;
-    int nEnd = 0;
 };
 
 // The byte strings that stand for ｢ and ｣ in a saved paper of that
@@ -138,6 +132,19 @@ public:
     void OnMarker();
     void OnInsertDate();
     void InsertSignature();
+    // Moves of the caret (CEditCoreMoves.cpp).
+    void OnGoToStart();
+    void OnGoToEnd();
+    // The caret to the start of a visual line; a line outside the text beeps.
+    void GoToLine(int line);
+    // To the next or previous word start on the caret's line and the one
+    // after (before) it; a selection grows or shrinks at its end.
+    void OnWordForward();
+    void OnWordBack();
+    // Opens m_strLinkUnderCaret: a web address through the desktop, else a
+    // mail address through the mail program. FALSE (with a beep) for an
+    // address the rules refuse.
+    BOOL OpenUrlUnderCaret();
 
     // Keys: Backspace (8), Tab (9), line feed (10), Enter (13), Esc (27),
     // Ctrl+Backspace (0x7F), or a typed character.
@@ -152,6 +159,10 @@ public:
     void MoveSelectionTo(int pos);
     // The selection was dragged away as a move to another program.
     void RemoveMovedSelection();
+
+    // The address or mail link the context menu or a double click is about.
+    QString m_strLinkUnderCaret;
+    int m_bLinkUnderCaretIsMail = 0;
 
     // Set by the frame: the next change notice only clears it.
     int m_bIgnoreChange = 0;
@@ -171,6 +182,7 @@ protected:
     virtual void UpdateMargins(BOOL force) {}
     virtual void FocusEditor() {}
     virtual void StopLinkScan() {}
+    bool IsLinkBoxMode() const;
 
     // One recorded replacement of [start, end) by text.
     void ReplaceRecorded(int start, int end, const QString &text, int kind);
@@ -182,7 +194,6 @@ private:
     using MarkerList = ShiftingList<int, ShiftPosition>;
     using PairList = ShiftingList<MARKERPAIR, ShiftMarkerPair>;
 
-    bool IsLinkBoxMode() const;
     void SelectHeadingLine(BOOL scroll);
     void IndexMarkers(QStringView text);
     // The pair the rule finds from pos on, by the marker positions.
@@ -198,6 +209,7 @@ private:
     QPair<int, int> CharRangeBefore(int pos) const;
     QPair<int, int> CharRangeAt(int pos) const;
     void MarkRange(int s, int e);
+    QString LineForWords(int line) const;
 
     CEditFrame *m_pFrame = nullptr;
     CommandTable m_commands;

@@ -1,6 +1,7 @@
 #include "editors/CEditEx.h"
 
 #include "editors/CEditFrame.h"
+#include "editors/CEditHeader.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
@@ -109,6 +110,23 @@ CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
             UpdateMargin();
     });
 
+    // The ruler above the text, shown with the box option Header.
+    m_header = new CEditHeader(this);
+    m_header->SetEditor(this);
+    m_header->hide();
+    // The pointer's shape follows what lies under it; over the margin it
+    // is the line-selection arrow.
+    viewport()->setMouseTracking(true);
+    setCursor(MarginCursor());
+    m_marginTimer.setInterval(15);
+    connect(&m_marginTimer, &QTimer::timeout, this, [this] { OnTimer(m_marginDirection); });
+    m_dragScrollTimer.setInterval(50);
+    connect(&m_dragScrollTimer, &QTimer::timeout, this, [this] {
+        if (!DragScroll(m_dragScrollPoint))
+            m_dragScrollTimer.stop();
+    });
+    RegisterWindowCommands();
+
     LoadEditOptions();
     COLORREF back = m_crBack;
     SetColors(&m_crText, &back, &m_crMark);
@@ -117,6 +135,10 @@ CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
 
 CEditEx::~CEditEx()
 {
+    // A scan still running is asked to stop and given a moment; it goes by
+    // itself once it has ended, and reports to no one.
+    WaitForLinkScanEnd();
+    StopLinkScan();
     SetView(nullptr);
     SetStore(nullptr);
 }
@@ -568,6 +590,7 @@ void CEditEx::SetEditFont(int size, const QString &face)
     line.setLeadingIncluded(true);
     probe.endLayout();
     m_nLineHeight = std::max(1, int(std::lround(line.height())));
+    m_header->SetCharWidth(m_nColumnWidth);
     m_nHalfSpaceWidth = fm.horizontalAdvance(QChar(u' '));
     m_nFullSpaceWidth = fm.horizontalAdvance(QChar(u'\u3000'));
     m_nMarkerWidth = fm.horizontalAdvance(QChar(kMarkerOpen));
@@ -598,7 +621,9 @@ void CEditEx::GetColors(COLORREF *text, COLORREF *back, COLORREF *mark) const
 
 void CEditEx::ShowHeader(BOOL show)
 {
-    m_nTopMargin = show ? 10 : 0;
+    m_nTopMargin = show ? CEditHeader::kHeight : 0;
+    m_header->setVisible(show);
+    m_header->setGeometry(0, 0, width(), CEditHeader::kHeight);
 }
 
 void CEditEx::SetShowLineNumbers(BOOL show)
@@ -684,6 +709,7 @@ void CEditEx::ShowCoverWindow(BOOL show)
 void CEditEx::resizeEvent(QResizeEvent *e)
 {
     QPlainTextEdit::resizeEvent(e);
+    m_header->setGeometry(0, 0, width(), CEditHeader::kHeight);
     ScheduleLayout();
     if (CEditFrame *frame = GetFrame())
         frame->ShowStatusParts();
@@ -748,6 +774,14 @@ bool CEditEx::event(QEvent *e)
         PaintMargin(p, static_cast<QPaintEvent *>(e)->rect());
         return true;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        // The margin lies outside the scrolled view: its clicks come here.
+        if (MarginMouseEvent(static_cast<QMouseEvent *>(e)))
+            return true;
+        break;
     default:
         break;
     }
@@ -853,157 +887,7 @@ void CEditEx::ShowCaretAtSelectionStart()
     m_syncingCursor = false;
 }
 
-// ---------------------------------------------------------------- mouse and drops
-
-void CEditEx::mousePressEvent(QMouseEvent *e)
-{
-    const QPoint point = e->position().toPoint();
-    const int pos = FromDocPos(DocPosAt(point));
-    int s, end;
-    GetSel(s, end);
-    const bool onSelection = s != end && pos >= s && pos < end;
-    if (e->button() == Qt::LeftButton) {
-        // A click on a link selects the whole link.
-        for (const URLRANGE &r : std::as_const(m_urlRanges)) {
-            if (r.nStart <= pos && pos < r.nEnd && !onSelection) {
-                setFocus();
-                SetSel(r.nStart, r.nEnd, FALSE);
-                return;
-            }
-        }
-        if (onSelection && CanEdit()) {
-            m_pendingDrag = true;
-            m_dragStart = point;
-            setFocus();
-            return;
-        }
-    } else if (e->button() == Qt::RightButton) {
-        if (!onSelection)
-            SetSel(pos, pos, FALSE);
-        setFocus();
-        return;
-    } else if (e->button() == Qt::MiddleButton) {
-        // No paste of the primary selection behind the undo list's back.
-        e->accept();
-        return;
-    }
-    QPlainTextEdit::mousePressEvent(e);
-    Redraw();
-    ReportStatus();
-}
-
-void CEditEx::mouseMoveEvent(QMouseEvent *e)
-{
-    if (m_pendingDrag) {
-        if ((e->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
-            m_pendingDrag = false;
-            StartSelectionDrag();
-        }
-        return;
-    }
-    QPlainTextEdit::mouseMoveEvent(e);
-}
-
-void CEditEx::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (m_pendingDrag) {
-        // A plain click on the selection puts the caret there.
-        m_pendingDrag = false;
-        const int pos = FromDocPos(DocPosAt(e->position().toPoint()));
-        SetSel(pos, pos, FALSE);
-        return;
-    }
-    if (e->button() == Qt::MiddleButton) {
-        e->accept();
-        return;
-    }
-    QPlainTextEdit::mouseReleaseEvent(e);
-}
-
-void CEditEx::StartSelectionDrag()
-{
-    QString text = GetSelectedText();
-    if (IsTextPaper())
-        text = StripMarkers(text);
-    auto *data = new QMimeData;
-    data->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    m_dropOnSelfPos = -1;
-    m_bDragSource = true;
-    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    m_bDragSource = false;
-    if (m_dropOnSelfPos >= 0) {
-        const int pos = m_dropOnSelfPos;
-        m_dropOnSelfPos = -1;
-        MoveSelectionTo(pos);
-        return;
-    }
-    if (action == Qt::MoveAction) {
-        RemoveMovedSelection();
-        return;
-    }
-    if (action == Qt::IgnoreAction) {
-        const int pos = FromDocPos(DocPosAt(m_dragStart));
-        SetSel(pos, pos, FALSE);
-    }
-}
-
-bool CEditEx::AcceptsDrop(const QDropEvent *e) const
-{
-    // Dropped files are the drop menus' business, not text.
-    const QMimeData *data = e->mimeData();
-    return data->hasText() && !data->hasUrls() && (!IsReadOnly() || e->source() == this);
-}
-
-void CEditEx::dragEnterEvent(QDragEnterEvent *e)
-{
-    if (AcceptsDrop(e))
-        e->acceptProposedAction();
-    else
-        e->ignore();
-}
-
-void CEditEx::dragMoveEvent(QDragMoveEvent *e)
-{
-    if (AcceptsDrop(e))
-        e->acceptProposedAction();
-    else
-        e->ignore();
-}
-
-void CEditEx::dropEvent(QDropEvent *e)
-{
-    if (!AcceptsDrop(e)) {
-        e->ignore();
-        return;
-    }
-    const int pos = FromDocPos(DocPosAt(e->position().toPoint()));
-    int s, end;
-    GetSel(s, end);
-    if (m_bDragSource && e->source() == this) {
-        // Never onto the dragged selection itself.
-        if (pos >= s && pos <= end) {
-            e->ignore();
-            return;
-        }
-        if (e->dropAction() == Qt::MoveAction) {
-            m_dropOnSelfPos = pos;
-            e->acceptProposedAction();
-            return;
-        }
-    }
-    if (IsReadOnly()) {
-        e->ignore();
-        return;
-    }
-    QString text = e->mimeData()->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    ReplaceRecorded(pos, pos, text, KindPlain);
-    SetSel(pos, pos + int(text.size()), TRUE);
-    e->acceptProposedAction();
-}
+// ---------------------------------------------------------------- Qt's own editing
 
 QMimeData *CEditEx::createMimeDataFromSelection() const
 {
@@ -1023,22 +907,6 @@ bool CEditEx::canInsertFromMimeData(const QMimeData *) const
 void CEditEx::insertFromMimeData(const QMimeData *)
 {
     // Every insertion goes through the editor's own paste and drop.
-}
-
-void CEditEx::contextMenuEvent(QContextMenuEvent *e)
-{
-    QList<CommandTable::MenuItem> items;
-    if (IsTextPaper())
-        items << ID_MARKER << CommandTable::kSeparator;
-    if (HasSelection())
-        items << ID_EDIT_CUT << ID_EDIT_COPY << ID_EDIT_PASTE << ID_INSERT_DATE << CommandTable::kSeparator
-              << ID_EDIT_CLEAR;
-    else
-        items << ID_EDIT_PASTE << ID_EDIT_SELECT_ALL << ID_INSERT_DATE << CommandTable::kSeparator << ID_EDIT_UNDO
-              << ID_EDIT_REDO;
-    QMenu menu(this);
-    Commands().FillMenu(&menu, items);
-    menu.exec(e->globalPos());
 }
 
 // ---------------------------------------------------------------- painting
@@ -1204,7 +1072,7 @@ void CEditEx::PaintOverlays(QPainter &p, const QRegion &region)
     GetSel(selStart, selEnd);
     p.setFont(m_font);
     m_urlRanges.clear();
-    bool urlCont = false;
+    UrlCont urlCont;
     const int lastBlock = HardLineCount() - 1;
 
     ForEachVisibleLine([&](const LineInfo &info) {
@@ -1241,6 +1109,11 @@ void CEditEx::PaintOverlays(QPainter &p, const QRegion &region)
                 const int x2 = XOfChar(info, std::min(r.nEnd, info.start + info.length)) - 1;
                 p.drawLine(x1, info.top + m_nLineHeight - 1, x2, info.top + m_nLineHeight - 1);
             }
+        }
+        if (m_dropCaretPos >= info.start && m_dropCaretPos <= info.start + info.length) {
+            // Where something dragged over the editor would go.
+            const int x = XOfChar(info, m_dropCaretPos);
+            p.fillRect(QRect(x, info.top, 2, m_nLineHeight), ColorRefToQColor(m_crText));
         }
         if (m_bShowSpaces || m_bShowHalfSpaces || m_bShowTabs)
             PaintSpaceMarks(p, info, text);
@@ -1322,12 +1195,13 @@ void CEditEx::PaintMarkers(QPainter &p, const LineInfo &info, const QString &tex
     }
 }
 
-QList<CEditEx::URLRANGE> CEditEx::FindUrls(const LineInfo &info, const QString &text, bool &urlCont)
+QList<CEditEx::URLRANGE> CEditEx::FindUrls(const LineInfo &info, const QString &text, UrlCont &cont)
 {
     // Address and mail links of one line, recorded in m_urlRanges. A link
     // that runs to the end of a soft-wrapped line goes on in the next one
-    // (urlCont) and stays one entry. Returned line-relative, with nEnd
-    // negative for a link that goes on.
+    // (cont) and stays one entry; a link the full list could not take is
+    // still painted and goes on unrecorded, never lengthening another.
+    // Returned line-relative, with nEnd negative for a link that goes on.
     QList<URLRANGE> found;
     const int len = int(text.size());
     const auto runEnd = [&](int from, BOOL (*accept)(QChar)) {
@@ -1336,22 +1210,26 @@ QList<CEditEx::URLRANGE> CEditEx::FindUrls(const LineInfo &info, const QString &
             ++k;
         return k;
     };
+    bool &urlCont = cont.goesOn;
     const auto add = [&](int start, int end, int mail) {
         const bool goesOn = end == len && !info.hasBreak;
         found.append({start, goesOn ? -end : end, mail});
-        if (m_urlRanges.size() < kMaxUrlRanges)
+        cont = {goesOn, -1, mail};
+        if (m_urlRanges.size() < kMaxUrlRanges) {
+            cont.entry = int(m_urlRanges.size());
             m_urlRanges.append({info.start + start, info.start + end, mail});
-        urlCont = goesOn;
+        }
     };
     int s = 0;
     if (urlCont) {
-        urlCont = false;
-        if (len > 0 && IsUrlChar(text[0]) && !m_urlRanges.isEmpty()) {
+        const UrlCont before = cont;
+        cont = {};
+        if (len > 0 && IsUrlChar(text[0])) {
             const int k = runEnd(0, &CEditEx::IsUrlChar);
-            const int mail = m_urlRanges.last().bMail;
-            m_urlRanges.last().nEnd = info.start + k;
-            urlCont = k == len && !info.hasBreak;
-            found.append({0, urlCont ? -k : k, mail});
+            if (before.entry >= 0 && before.entry < m_urlRanges.size())
+                m_urlRanges[before.entry].nEnd = info.start + k;
+            cont = {k == len && !info.hasBreak, before.entry, before.bMail};
+            found.append({0, urlCont ? -k : k, before.bMail});
             s = k;
         }
     }

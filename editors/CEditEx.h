@@ -12,6 +12,10 @@
 
 #include <functional>
 
+class CEditFileBox;
+class CEditHeader;
+class LinkScanThread;
+class QMenu;
 class QPainter;
 class QTextLine;
 
@@ -105,6 +109,45 @@ public:
     // A plain cover over the text while the frame restores a selection.
     void ShowCoverWindow(BOOL show);
 
+    // Links to other papers (CEditExLinks.cpp). RescanLinks takes a copy
+    // of the text and of the box's headings and scans them on a worker;
+    // only this thread puts the ranges it hands back in place, and only
+    // while the text is still the one it read. With Option EditLink off,
+    // or for the new paper, the links go.
+    void RescanLinks();
+    void ClearLinks();
+    bool IsLinkScanRunning() const;
+    // Waits at most ms for a running scan to report (the frame's close,
+    // tests); false when it is still running.
+    bool WaitForLinkScan(int ms);
+    // Opens the paper a link names, or offers the papers it names.
+    void OpenLinkedPaper(const QString &linkText);
+
+    // Commands of the window (CEditExCommands.cpp).
+    // Scrolls by lines; an empty selection keeps the caret where it stands
+    // on the screen.
+    void OnScrollLines(int lines);
+    void OnGoToLine();
+    void OnReform();
+    // The margin drag's timers: 1 scrolls down, -1 up, a line at a time.
+    void OnTimer(int id);
+    // The context menu at a global point.
+    void ShowContextMenu(const QPoint &globalPos);
+
+    // Files (CEditExDrop.cpp). The attachment strip beside the editor.
+    void SetFileBox(CEditFileBox *box) { m_fileBox = box; }
+    CEditFileBox *FileBox() const { return m_fileBox; }
+    // Adds a "file://" line for each path, as one undo step each: not for a
+    // path already linked (61356), the paper itself (61357) or a name that
+    // cannot stand in a line, and none past 260 links (61358); then the
+    // paper carries the attachment flag. Nothing on a write-protected paper.
+    void LinkFiles(const QStringList &paths);
+    // Above this many bytes a dropped text file is read only when the user
+    // agrees.
+    static constexpr qint64 kBigDropBytes = 4 * 1024 * 1024;
+
+    CEditHeader *Header() const { return m_header; }
+
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -116,9 +159,11 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -127,6 +172,7 @@ protected:
     BOOL IsEditorEnabled() const override { return isEnabled(); }
     void MarkerPairsChanged(int from, int to) override;
     void FocusEditor() override { setFocus(); }
+    void StopLinkScan() override;
 
 private:
     // CEditModel::View
@@ -186,7 +232,15 @@ private:
     void PaintOverlays(QPainter &p, const QRegion &region);
     void PaintSpaceMarks(QPainter &p, const LineInfo &info, const QString &text);
     void PaintMarkers(QPainter &p, const LineInfo &info, const QString &text);
-    QList<URLRANGE> FindUrls(const LineInfo &info, const QString &text, bool &urlCont);
+    // A link that runs on into the next line: its entry in m_urlRanges
+    // (-1: the full list did not take it) and its kind.
+    struct UrlCont
+    {
+        bool goesOn = false;
+        int entry = -1;
+        int bMail = 0;
+    };
+    QList<URLRANGE> FindUrls(const LineInfo &info, const QString &text, UrlCont &cont);
     void PaintUrls(QPainter &p, const LineInfo &info, const QList<URLRANGE> &urls);
     bool LineHasSearchHit(const LineInfo &info, bool searchDateOk) const;
     bool SearchDateOk() const;
@@ -195,9 +249,45 @@ private:
     void ShowCaretAtSelectionStart();
     bool HandleCommandKey(QKeyEvent *e);
     bool IsCommandKey(const QKeyEvent *e) const;
+    void RegisterWindowCommands();
     void StartSelectionDrag();
-    bool AcceptsDrop(const QDropEvent *e) const;
     int DocPosAt(const QPoint &viewportPoint) const;
+    // A viewport point in the editor's own coordinates, margins included.
+    QPoint EditorPoint(const QPoint &viewportPoint) const;
+    // The link range of the paint (address or mail) or of the scan that
+    // holds pos; false when none.
+    bool UrlRangeAt(int pos, URLRANGE *range) const;
+    bool LinkRangeAt(int pos, LINKRANGE *range) const;
+    void OnLinksFound(int serial, const QList<LINKRANGE> &ranges);
+    // A stopped scan is waited for at most this long when the editor goes.
+    static constexpr int kLinkScanStopMs = 2000;
+    void WaitForLinkScanEnd();
+    static QCursor MarginCursor();
+
+    // The mouse in the left margin: whole lines selected, the view
+    // scrolled while the pointer is above or below it.
+    bool MarginMouseEvent(QMouseEvent *e);
+    void MarginPress(const QPoint &point);
+    void MarginMove(const QPoint &point);
+    void MarginRelease();
+    int LineIndexOrEnd(int line) const;
+    void SelectWordAt(int pos);
+    void UpdateViewportCursor(const QPoint &viewportPoint);
+
+    // Drops (CEditExDrop.cpp).
+    bool AcceptsDrop(const QDropEvent *e) const;
+    Qt::DropAction DropEffect(const QDropEvent *e) const;
+    // The border band of the view scrolls it while something is dragged
+    // there: true when the point lies in it.
+    bool DragScroll(const QPoint &viewportPoint);
+    void ShowDropCaret(int pos);
+    void DropFiles(const QStringList &paths, const QPoint &globalPos, int pos);
+    void DropTextFile(const QString &path, const QPoint &globalPos, int pos);
+    void DropOtherFile(const QStringList &paths, const QPoint &globalPos, int pos);
+    // Inserts text at pos as one step and selects it; markers go when a
+    // text paper's text before pos leaves a span open.
+    void InsertDropped(int pos, QString text);
+    int RunDropMenu(QMenu &menu, const QPoint &globalPos);
 
     // Metrics and settings
     QFont m_font;
@@ -246,6 +336,24 @@ private:
     QPoint m_dragStart;
     bool m_bDragSource = false;
     int m_dropOnSelfPos = -1;
+    // Something dragged over the editor: where it would go, and the band
+    // scrolling that repeats while the pointer rests there.
+    int m_dropCaretPos = -1;
+    QPoint m_dragScrollPoint;
+    QTimer m_dragScrollTimer;
 
+    // A line selection dragged in the margin: the anchor line's first
+    // character (x) and the next line's (y, -1 at the end of the text).
+    bool m_bMouseDown = false;
+    QPoint m_ptMouseDown;
+    QTimer m_marginTimer;
+    int m_marginDirection = 0;
+
+    // The link scan running now, and the serial a result must carry.
+    QPointer<LinkScanThread> m_linkScan;
+    int m_linkSerial = 0;
+
+    CEditHeader *m_header = nullptr;
+    CEditFileBox *m_fileBox = nullptr;
     QPointer<QWidget> m_coverWnd;
 };

@@ -10,6 +10,7 @@
 #include "editors/NavigationPolicy.h"
 #include "editors/WebBridge.h"
 #include "platform/VopaSet.h"
+#include "store/FileLinks.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -407,10 +408,10 @@ void CWBParent::OnDropFiles(const QStringList &paths)
             m_frame->ShowMessage(LoadString(IDS_ALREADY_ATTACHED));
             return;
         }
-        const QString text = m_frame->EditorText();
-        qsizetype at = text.indexOf(u"</BODY>", 0, Qt::CaseInsensitive);
-        if (at < 0)
-            at = text.size();
-        m_frame->InsertIntoEditor(int(at), QStringLiteral("\r\nfile://") + path + QStringLiteral("\r\n"));
+        // The one form of a link line; a name that would break its line is none.
+        const QString line = FileLinks::LinkLine(path);
+        if (line.isEmpty())
+            continue;
+        m_frame->InsertIntoEditor(FileLinks::InsertPosition(m_frame->EditorText(), true), line);
     }
 }

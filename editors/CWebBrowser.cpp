@@ -1,9 +1,12 @@
 #include "editors/CWebBrowser.h"
 
+#include "editors/HtmlEditMarkup.h"
+#include "editors/HtmlEditing.h"
 #include "editors/IBrowserFrame.h"
 #include "editors/OfflineInterceptor.h"
 #include "editors/PageFind.h"
 #include "editors/WebBridge.h"
+#include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
 #include "store/HtmlSaveText.h"
 
@@ -271,6 +274,13 @@ IPageFind *CWebBrowser::Finder()
     return m_finder;
 }
 
+IHtmlEditing *CWebBrowser::Editing()
+{
+    if (!m_editing)
+        m_editing = new HtmlEditing(page(), this);
+    return m_editing;
+}
+
 void CWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
@@ -345,8 +355,14 @@ bool CWebBrowser::eventFilter(QObject *watched, QEvent *event)
 void CWebBrowser::contextMenuEvent(QContextMenuEvent *event)
 {
     // Only the editing actions: the engine's own menu would save, open and
-    // navigate around the program's rules.
+    // navigate around the program's rules. A page being edited offers the
+    // frame's HTML editing commands.
     QMenu menu(this);
+    if (m_frame->IsHtmlEdit()) {
+        m_frame->Commands().FillMenu(&menu, HtmlEditMarkup::ContextMenuLayout(page()->hasSelection()));
+        menu.exec(event->globalPos());
+        return;
+    }
     for (const auto action : {QWebEnginePage::Undo, QWebEnginePage::Redo, QWebEnginePage::Cut, QWebEnginePage::Copy,
                               QWebEnginePage::Paste, QWebEnginePage::SelectAll}) {
         if (action == QWebEnginePage::Cut)

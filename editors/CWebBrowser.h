@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
+class HtmlEditing;
 class IBrowserFrame;
+class IHtmlEditing;
 class IPageFind;
 class PageFind;
 class QPrinter;
@@ -70,6 +72,8 @@ public:
 
     // Finding text in the page (the find dialog's road into the browser).
     IPageFind *Finder();
+    // The HTML editing commands' road into the page.
+    IHtmlEditing *Editing();
 
     // Set by the commands that change the page's background.
     int m_bModifiedByProgram = 0;
@@ -109,4 +113,5 @@ private:
     QTimer m_restoreOnline;
     std::unique_ptr<QPrinter> m_printer;
     PageFind *m_finder = nullptr;
+    HtmlEditing *m_editing = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "editors/NavigationPolicy.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace NavigationPolicy {
 
@@ -66,15 +69,41 @@ QString newWindowTarget(const QString &url)
     return leavesForDesktop(QUrl(target)) ? target : QString();
 }
 
+std::optional<QUrl> webAddress(const QString &text)
+{
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F; }))
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || !isWebScheme(url.scheme().toLower()) || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+bool isMailAddress(const QString &address)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[A-Za-z0-9!#$%&'*+/=^_`{|}~][A-Za-z0-9!#$%&'*+/=^_`{|}~.-]*"
+        "@[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    const qsizetype question = address.indexOf(u'?');
+    const QString headers = question < 0 ? QString() : address.mid(question + 1);
+    if (std::any_of(headers.begin(), headers.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return false;
+    return pattern.match(question < 0 ? address : address.left(question)).hasMatch();
+}
+
 Launch launchFor(const QString &url, const QString &mailer)
 {
-    if (!leavesForDesktop(QUrl(url)))
-        return {};
     const bool mail = url.startsWith(u"mailto:", Qt::CaseInsensitive);
-    if (!mail || mailer.isEmpty())
-        return {Launch::Desktop, {}, {}};
+    if (!mail) {
+        const std::optional<QUrl> web = webAddress(url);
+        return web ? Launch{Launch::Desktop, {}, {}, *web} : Launch{};
+    }
+    if (!isMailAddress(url.mid(7)))
+        return {};
+    if (mailer.isEmpty())
+        return {Launch::Desktop, {}, {}, QUrl(url)};
     if (!mailer.contains(u'%'))
-        return {Launch::Program, mailer, {url}};
+        return {Launch::Program, mailer, {url}, {}};
 
     QStringList words = QProcess::splitCommand(mailer);
     if (words.isEmpty())
@@ -83,7 +112,7 @@ Launch launchFor(const QString &url, const QString &mailer)
     const QString program = words.takeFirst();
     for (QString &word : words)
         word = fillMarks(word, address);
-    return {Launch::Program, program, words};
+    return {Launch::Program, program, words, {}};
 }
 
 } // namespace NavigationPolicy

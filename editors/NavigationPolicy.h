@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // The rules that keep the browser a viewer of papers: what happens to a
 // navigation the page starts, to a page that wants a new window, and how an
@@ -49,16 +50,27 @@ bool leavesForDesktop(const QUrl &url);
 // when the address may not leave.
 QString newWindowTarget(const QString &url);
 
+// A web or ftp address as the desktop may get it: http, https or ftp,
+// parsed strictly, with a host; nothing for any other text.
+std::optional<QUrl> webAddress(const QString &text);
+
+// A mail address as a mail program may get it: local part and domain of
+// letters, digits and the usual marks, never led by "-" or "."; headers may
+// follow a "?" (no control characters).
+bool isMailAddress(const QString &address);
+
 // How an address reaches the desktop.
 struct Launch
 {
     enum Kind { None, Desktop, Program } kind = None;
     QString program;
     QStringList arguments;
+    QUrl url; // what the desktop gets
 };
 
-// Web and ftp addresses, and mail addresses without a mail command, go to
-// the desktop's handler. A mail command (Option/Mailer) holding "%1" or "%s"
+// Web and ftp addresses (strictly parsed), and mail addresses without a
+// mail command, go to the desktop's handler; other addresses, and mail
+// addresses that fail isMailAddress, go nowhere. A mail command (Option/Mailer) holding "%1" or "%s"
 // is split into its program and arguments first, and the address (without
 // "mailto:") replaces the marks inside the arguments, so it always stays one
 // argument and never meets a shell; any other mail command gets the whole

@@ -2,6 +2,7 @@
 
 #include "common/StringIds.h"
 
+#include "store/FileLinks.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
@@ -149,7 +150,7 @@ QList<std::pair<int, int>> PaperText::FindMarkerPairs(QStringView text)
 
 int PaperText::CountFileLinks(QStringView text)
 {
-    return int(text.count(u"file://", Qt::CaseInsensitive));
+    return int(FileLinks::Parse(text, false).size());
 }
 
 void PaperText::MakeSafeFileName(QString &text)

@@ -50,7 +50,7 @@ public:
     static QString MarkersForSave(QString text, const QString &ext);
     // The ｢ ... ｣ pairs of the editor text: each ｢ with the next ｣ after it.
     static QList<std::pair<int, int>> FindMarkerPairs(QStringView text);
-    // The file links ("file://", any case) of a paper's text.
+    // The file links of a paper's text (FileLinks).
     static int CountFileLinks(QStringView text);
 
     // A heading made a file name: the characters a file name cannot hold

@@ -10,7 +10,7 @@
 // to read medians of interleaved runs.
 
 #include "editors/CEditEx.h"
-#include "editors/CEditFrame.h"
+#include "benchmarks/editor/QuietFrame.h"
 #include "platform/gui/FontSubstitution.h"
 
 #include <QApplication>
@@ -24,24 +24,6 @@
 #include <type_traits>
 
 namespace {
-
-class QuietFrame : public CEditFrame
-{
-public:
-    QString GetOpenPaperExt() const override { return QStringLiteral(".txt"); }
-    bool GetOpenPaperWriteDate(QDate &) const override { return false; }
-    bool IsEditLink() const override { return false; }
-    bool IsLinkBoxMode() const override { return false; }
-    int GetViewMode() const override { return 2; }
-    void MakeBackupCopy() override {}
-    void ArmSaveTimer(int) override {}
-    void StopLoaderThreads() override {}
-    void UpdateStatusInfo(int) override {}
-    void ShowStatusParts() override {}
-    QString FormatDateString() const override { return {}; }
-    QString GetDataRoot() const override { return {}; }
-    QString DecodeText(const QByteArray &bytes) const override { return QString::fromUtf8(bytes); }
-};
 
 constexpr int kBytesPerLine = 50;
 

@@ -3,6 +3,7 @@
 #include "app/CMainChild.h"
 #include "app/CMainFrame.h"
 #include "app/FindCommands.h"
+#include "app/FrameHost.h"
 #include "app/WindowState.h"
 
 #include "common/CommandIds.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QProcess>
 #include <QSignalSpy>
@@ -203,6 +205,15 @@ QString runSender(const QStringList &args)
 
 TEST_F(MainFrameTest, MessagesFromAnotherProgram)
 {
+    // The feed fetcher's "fetched" code reads as -1 in 16 bits: the feed
+    // page is written into the box, which is read again once as the
+    // program's own change.
+    const int first = m_frame->Boxes().RescanCount();
+    EXPECT_EQ(runSender({QString::number(WM_COPYDATA), "<rss/>", "65535"}), "1");
+    EXPECT_TRUE(QFileInfo::exists(box + "/rsslist.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_frame->Boxes().RescanCount() > first; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_frame->IsTimerRunning(FrameHost::kOwnChangeTimer); }, 5000));
+
     const int before = m_frame->Boxes().RescanCount();
     const QString hex = [](UINT m) { return QStringLiteral("0x%1").arg(m, 0, 16); }(WM_VOPA_FOLDERCHANGED);
     __WriteProfileString(QStringLiteral("Tag\\7"), QStringLiteral("Dir"), box);
@@ -211,13 +222,11 @@ TEST_F(MainFrameTest, MessagesFromAnotherProgram)
         // The program's own messages are refused from outside.
         hex, "0", "0",
         QString::number(WM_VOPA_DEFERREDACTION), "0", "123456",
-        // The feed fetcher's "fetched" code reads as -1 in 16 bits.
-        QString::number(WM_COPYDATA), "<rss/>", "65535",
         // A tag in the current box makes the list read again; another does not.
         QString::number(WM_VOPA_TAGCHANGED), "7", "0",
         QString::number(WM_VOPA_TAGCHANGED), "8", "0",
     });
-    EXPECT_EQ(results, "0 0 1 0 0");
+    EXPECT_EQ(results, "0 0 0 0");
     EXPECT_EQ(m_frame->Boxes().RescanCount(), before + 1);
 
     // A second start's hand-over: mode 11 takes the file from TempOpenPath.

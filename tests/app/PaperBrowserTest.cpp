@@ -22,7 +22,8 @@ protected:
     void prepare() override
     {
         write(box + "/page.html",
-              "<html><head><title>t</title></head><body>｢pair｣ <a href=\"file:///tmp/x\">x</a></body></html>");
+              "<html><head><title>t</title></head><body>｢pair｣ <a href=\"file:///tmp/y\">y</a>\r\n"
+              "file:///tmp/x<BR>\r\n</body></html>");
         write(box + "/memo.txt", "hello");
         QPdfWriter pdf(box + "/doc.pdf");
         QPainter painter(&pdf);
@@ -56,7 +57,8 @@ TEST_F(PaperBrowserTest, APageShownInTheBrowserFillsTheHiddenEditorInTheBackgrou
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor()->GetWindowText().isEmpty(); }, kWait));
     EXPECT_TRUE(editor()->GetWindowText().startsWith("page.html\r\n<html>"));
     EXPECT_EQ(editor()->GetMarkerPairCount(), 1);
-    // The file link counted by the link scan marks the paper.
+    // The file link line counted by the link scan marks the paper; a link
+    // of the page's own is none.
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetAttachmentFlag(CFileSet::kCurrent) == 1; }, kWait));
 
     // A loader that was overtaken never writes into the paper opened next.

@@ -278,10 +278,14 @@ TEST_F(CFindDlgTest, BatchSearchListsHitsAndOpensThemAgainAfterEdits)
     host.editor.ReplaceSel(QStringLiteral("xx "));
     dialog.OnResultDblClk();
     EXPECT_EQ(selection(), std::make_pair(19, 22));
-    // A paper row selects the paper's first line.
+    // A paper row selects the paper's first line; the whole of a paper of
+    // one line, never an end before its start.
     list->SetCurSel(0);
     dialog.OnResultDblClk();
     EXPECT_EQ(selection(), std::make_pair(0, 3));
+    host.editor.SetText(QStringLiteral("one cat"));
+    dialog.OnResultDblClk();
+    EXPECT_EQ(selection(), std::make_pair(0, 7));
     EXPECT_EQ(beeps, 0);
 }
 

@@ -35,6 +35,11 @@ TEST(CWBParent, DroppedFilesBecomeLinksBeforeTheBodysEnd)
             EXPECT_EQ(frame.messages.first(), LoadString(61356));
         }
     }
+    // A name with a line break would make a link line of its own: no link.
+    FakeBrowserFrame frame;
+    frame.editorText = "<BODY></BODY>";
+    frame.host->OnDropFiles({"/a/x\r\nfile:///etc/passwd", "/a/1.txt"});
+    EXPECT_EQ(frame.editorText, "<BODY>\r\nfile:///a/1.txt\r\n</BODY>");
 }
 
 TEST(CWBParent, ShowsTheToolBoxOnlyWhileThePaperIsEdited)

@@ -3,7 +3,11 @@
 #include "editors/CEditCore.h"
 #include "editors/CEditFrame.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
+
+#include <algorithm>
 #include <QString>
 
 inline QString u8(const char *text)
@@ -49,6 +53,56 @@ public:
     QString FormatDateString() const override { return date; }
     QString GetDataRoot() const override { return dataRoot; }
     QString DecodeText(const QByteArray &bytes) const override { return QString::fromUtf8(bytes); }
+
+    // Links, papers and the attachment strip
+    QList<LinkTarget> targets;
+    QList<LinkTarget> opened;
+    QList<NavigationPolicy::Launch> launches;
+    bool newPaper = false;
+    QString paperPath = QStringLiteral("/box/paper.txt");
+    QStringList boxFolders;
+    QStringList openedPaths;
+    QStringList desktopPaths;
+    QHash<QString, QString> textFiles;
+    bool attachment = false;
+    QList<bool> layouts;
+    int recalcs = 0;
+    int aline = 1;
+    QList<UINT> frameCommands;
+
+    QList<LinkTarget> GetLinkTargets() const override { return newPaper ? QList<LinkTarget>() : targets; }
+    void OpenLinkTarget(const LinkTarget &target) override { opened.append(target); }
+    void SetEditLink(bool on) override { editLink = on; }
+    void LaunchOutside(const NavigationPolicy::Launch &launch) override { launches.append(launch); }
+    bool IsNewPaper() const override { return newPaper; }
+    QString GetOpenPaperPath() const override { return newPaper ? QString() : paperPath; }
+    bool IsTextExt(const QString &e) const override { return e == u".txt"; }
+    bool IsHtmlExt(const QString &e) const override
+    {
+        return e == u".html" || e == u".htm" || e == u".shtml" || e == u".mht" || e == u".xml";
+    }
+    void OpenPath(const QString &path) override { openedPaths.append(path); }
+    bool IsInBox(const QString &path) const override
+    {
+        return std::any_of(boxFolders.begin(), boxFolders.end(),
+                           [&path](const QString &f) { return path == f || path.startsWith(f + u'/'); });
+    }
+    void OpenWithDesktop(const QString &path) override { desktopPaths.append(path); }
+    bool ReadTextFile(const QString &path, QString &text) const override
+    {
+        if (!textFiles.contains(path))
+            return false;
+        text = textFiles.value(path);
+        return true;
+    }
+    bool GetAttachmentFlag() const override { return attachment; }
+    void SetAttachmentFlag(bool on) override { attachment = on; }
+    void LayoutPaperArea(bool hasLinks) override { layouts.append(hasLinks); }
+    void RecalcLayout() override { ++recalcs; }
+    int GetAttachAline() const override { return aline; }
+    QString LoadLangString(int) const override { return QStringLiteral("IPAPGothic"); }
+    bool IsFrameCommandEnabled(UINT) const override { return true; }
+    void RunFrameCommand(UINT id) override { frameCommands.append(id); }
 };
 
 // The editor without a window, counting its beeps.

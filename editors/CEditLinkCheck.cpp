@@ -1,0 +1,50 @@
+#include "editors/CEditLinkCheck.h"
+
+#include "editors/CEditEx.h"
+#include "editors/CEditFrame.h"
+#include "editors/CEditLinkCheckCtrl.h"
+
+#include <QEvent>
+#include <QPainter>
+
+CEditLinkCheck::CEditLinkCheck(CEditFrame *frame, CEditEx *editor, QWidget *parent)
+    : QWidget(parent)
+    , m_frame(frame)
+    , m_editor(editor)
+    , m_control(new CEditLinkCheckCtrl(this))
+{
+    m_control->setGeometry(3, 2, 200, 17);
+    m_control->SetChecked(frame->IsEditLink());
+    connect(m_control, &CEditLinkCheckCtrl::linkSwitched, this, &CEditLinkCheck::OnSwitched);
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool CEditLinkCheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        const QWidget *holder = parentWidget();
+        const QSize size = sizeHint();
+        setGeometry(holder->width() - size.width(), 0, size.width(), std::min(size.height(), holder->height()));
+        raise();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CEditLinkCheck::OnSwitched(bool on)
+{
+    m_frame->SetEditLink(on);
+    // The scan starts again over the text as it is now; switched off, the
+    // links go.
+    m_editor->RescanLinks();
+    if (!m_frame->IsNewPaper())
+        m_editor->viewport()->repaint();
+}
+
+void CEditLinkCheck::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(229, 228, 241));
+    p.setPen(palette().color(QPalette::Button));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class CEditEx;
+class CEditFrame;
+class CEditLinkCheckCtrl;
+
+// The heading-link bar, at the right end of the widget it is put in: its
+// check box turns the links to other papers on
+// and off (Option EditLink); the editor shows the change at once and the
+// scan starts again over the text as it is.
+class CEditLinkCheck : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CEditLinkCheck(CEditFrame *frame, CEditEx *editor, QWidget *parent = nullptr);
+
+    CEditLinkCheckCtrl *Control() const { return m_control; }
+    QSize sizeHint() const override { return QSize(206, 21); }
+
+    // Keeps the bar at the right end of its parent as the parent changes
+    // its size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void OnSwitched(bool on);
+
+    CEditFrame *const m_frame;
+    CEditEx *const m_editor;
+    CEditLinkCheckCtrl *m_control;
+};

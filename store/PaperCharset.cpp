@@ -1,0 +1,88 @@
+#include "store/PaperCharset.h"
+
+#include <QStringList>
+
+namespace {
+
+struct Item
+{
+    const char *code;
+    QStringList names; // the remembered names that mark it
+};
+
+const QList<Item> &items()
+{
+    static const QList<Item> list = {
+        {"shift-jis", {QStringLiteral("shift-jis"), QStringLiteral("shift_jis")}},
+        {"euc-jp", {QStringLiteral("euc-jp"), QStringLiteral("euc_jp")}},
+        {"utf-8", {QStringLiteral("utf-8"), QStringLiteral("utf_8")}},
+        {"iso-8859-1", {QStringLiteral("iso-8859-1")}},
+        {"gb2312", {QStringLiteral("gb2312")}},
+        {"big5", {QStringLiteral("big5"), QStringLiteral("big-5")}},
+        {"euc-kr", {QStringLiteral("euc-kr"), QStringLiteral("euc_kr")}},
+        {"johab", {QStringLiteral("x-johab"), QStringLiteral("johab")}},
+        {"dos-874", {QStringLiteral("dos-874")}},
+    };
+    return list;
+}
+
+} // namespace
+
+QString PaperCharset::DisplayName(const QString &code)
+{
+    if (code == u"shift-jis")
+        return QStringLiteral("Shift-JIS");
+    if (code == u"euc-jp")
+        return QStringLiteral("EUC-JP");
+    if (code == u"utf-8")
+        return QStringLiteral("UTF-8");
+    return code;
+}
+
+bool PaperCharset::IsItemMarked(const QString &itemCode, const QString &remembered)
+{
+    const QString lower = remembered.toLower();
+    if (itemCode == u"_autodetect_all") {
+        return std::none_of(items().begin(), items().end(),
+                            [&lower](const Item &item) { return item.names.contains(lower); });
+    }
+    for (const Item &item : items()) {
+        if (itemCode == QLatin1String(item.code))
+            return item.names.contains(lower);
+    }
+    return false;
+}
+
+QString PaperCharset::RewriteDeclarations(QString text, const QString &target)
+{
+    static const QString key = QStringLiteral("charset=");
+    qsizetype from = 0;
+    bool first = true;
+    for (qsizetype hit = text.indexOf(key, 0, Qt::CaseInsensitive); hit >= 0;
+         hit = text.indexOf(key, from, Qt::CaseInsensitive)) {
+        if (!first) {
+            // Declarations stand in the head only.
+            const qsizetype headEnd = text.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
+            const qsizetype body = text.indexOf(QLatin1String("<body"), from, Qt::CaseInsensitive);
+            if ((headEnd >= 0 && headEnd < hit) || (body >= 0 && body < hit))
+                break;
+        }
+        first = false;
+        qsizetype start = hit + key.size();
+        if (start < text.size() && text[start] == u'"')
+            ++start;
+        const qsizetype close = text.indexOf(u'>', start);
+        qsizetype end = close < 0 ? text.size() - 1 : close;
+        if (close >= 0) {
+            for (const QChar stop : {QChar(u' '), QChar(u'"'), QChar(u'\'')}) {
+                const qsizetype at = text.indexOf(stop, start);
+                if (at >= 0 && at < end)
+                    end = at;
+            }
+        }
+        if (end > start)
+            text.replace(start, end - start, target);
+        from = end > start ? start + target.size() : end;
+    }
+    return text;
+}

@@ -92,19 +92,8 @@ void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 
 } // namespace
 
-const QList<FrameMenus::Reserved> &FrameMenus::ReservedCommands()
-{
-    static const QList<Reserved> reserved = {
-    };
-    return reserved;
-}
-
 void FrameMenus::Build(QMenuBar *bar, CommandTable &commands)
 {
-    for (const Reserved &command : ReservedCommands()) {
-        if (!commands.Contains(command.id))
-            commands.Reserve(command.id, QString::fromUtf8(command.text));
-    }
     m_bar = bar;
     commands.FillMenu(bar->addMenu(QStringLiteral("紙")), paperMenu());
     commands.FillMenu(bar->addMenu(QStringLiteral("編")), editMenu());

@@ -16,25 +16,15 @@ void CommandTable::Add(UINT id, Command command)
 {
     // Two parts claiming one number is a fault of the program, not of the
     // user: stop at once, in every build, so the first test run shows it.
-    if (id == kSeparator || (Contains(id) && !m_commands[id].reserved))
+    if (id == kSeparator || Contains(id))
         qFatal("command %u registered twice", id);
     Entry &entry = m_commands[id];
     entry.command = std::move(command);
-    entry.reserved = false;
     if (entry.action)
         Prepare(entry.action, entry.command);
     // The keys work from the start, whether a menu shows the command or not.
     if (!entry.command.keys.isEmpty() && m_window)
         Action(id);
-}
-
-void CommandTable::Reserve(UINT id, const QString &text)
-{
-    if (id == kSeparator || Contains(id))
-        qFatal("command %u reserved twice", id);
-    Entry &entry = m_commands[id];
-    entry.command.text = text;
-    entry.reserved = true;
 }
 
 bool CommandTable::IsEnabled(UINT id) const

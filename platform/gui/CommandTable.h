@@ -56,13 +56,10 @@ public:
     CommandTable(const CommandTable &) = delete;
     CommandTable &operator=(const CommandTable &) = delete;
 
-    // Each number is added once; a reserved number takes its command.
+    // Each number is added once.
     void Add(UINT id, Command command);
-    // Holds a number and its menu text for a command that a later part of
-    // the window adds: menus can show it, and it stays disabled until then.
-    void Reserve(UINT id, const QString &text);
     bool Contains(UINT id) const { return m_commands.count(id) != 0; }
-    // False for a number the table does not hold and for a reserved one.
+    // False for a number the table does not hold.
     bool IsEnabled(UINT id) const;
     // False when the table does not hold id or its rule refuses it; a
     // refused command is reported to the refusal handler.
@@ -85,7 +82,6 @@ private:
     {
         Command command;
         QAction *action = nullptr;
-        bool reserved = false;
     };
     void UpdateMenu(QMenu *menu) const;
     // The keyed items of a closed menu take their keys; Run asks the rule.

@@ -232,12 +232,6 @@ TEST_F(CommandRulesTest, EveryMenuItemRunsItsCommandOnlyAsItsRuleAllows)
     }
     EXPECT_TRUE(refused.isEmpty());
     EXPECT_GT(run, 30);
-    // The reserved commands are shown and held.
-    for (const FrameMenus::Reserved &reserved : FrameMenus::ReservedCommands()) {
-        if (!table().IsEnabled(reserved.id))
-            continue;
-        ADD_FAILURE() << "a held command is enabled: " << reserved.id;
-    }
     EXPECT_GT(held, 0);
     SetMessageBeepHook(nullptr);
 }

@@ -96,25 +96,3 @@ TEST_F(CommandTableTest, AKeyStaysLiveThoughItsRuleSaidNoWhenTheMenuWasLaidOut)
     EXPECT_FALSE(table.Action(1)->isEnabled());
 }
 
-TEST_F(CommandTableTest, AReservedCommandIsShownHeldUntilItsPartAddsIt)
-{
-    table.Reserve(7, "later");
-    QMenu menu;
-    table.FillMenu(&menu, {7});
-    QAction *item = menu.actions().value(0);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), "later");
-    EXPECT_FALSE(item->isEnabled());
-    EXPECT_FALSE(table.Run(7));
-    EXPECT_EQ(refused, QList<UINT>{7});
-
-    int runs7 = 0;
-    table.Add(7, {"now", {QKeySequence(Qt::Key_F7)}, {}, {}, {}, [&] { ++runs7; }});
-    emit menu.aboutToShow();
-    EXPECT_EQ(menu.actions().value(0), item); // the same item, now live
-    EXPECT_EQ(item->text(), "now");
-    EXPECT_TRUE(item->isEnabled());
-    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F7));
-    EXPECT_TRUE(table.Run(7));
-    EXPECT_EQ(runs7, 1);
-}

@@ -1,7 +1,6 @@
 #include "editors/CBrowserToolBox.h"
 
 #include "common/CommandIds.h"
-#include "editors/IBrowserFrame.h"
 #include "platform/gui/CommandTable.h"
 
 #include <QAction>
@@ -45,9 +44,9 @@ const Tool kTools[] = {
 
 } // namespace
 
-CBrowserToolBox::CBrowserToolBox(IBrowserFrame *frame, QWidget *parent)
+CBrowserToolBox::CBrowserToolBox(CommandTable &commands, QWidget *parent)
     : QWidget(parent)
-    , m_frame(frame)
+    , m_commands(commands)
     , m_toolBar(new QToolBar(this))
 {
     setObjectName(QStringLiteral("8019"));
@@ -67,7 +66,7 @@ CBrowserToolBox::CBrowserToolBox(IBrowserFrame *frame, QWidget *parent)
             action->setToolTip(QString::fromUtf16(tool.tip));
         connect(action, &QAction::triggered, this, [this, command = tool.command] {
             window()->setFocus();
-            m_frame->Commands().Run(command);
+            m_commands.Run(command);
             updateButtons();
         });
     }
@@ -83,6 +82,6 @@ void CBrowserToolBox::updateButtons()
 {
     for (QAction *action : m_toolBar->actions()) {
         if (!action->isSeparator())
-            action->setEnabled(m_frame->Commands().IsEnabled(action->data().toUInt()));
+            action->setEnabled(m_commands.IsEnabled(action->data().toUInt()));
     }
 }

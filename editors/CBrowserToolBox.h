@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class IBrowserFrame;
+class CommandTable;
 class QToolBar;
 
 // The strip of HTML-editing tools above the browser while a paper is edited
@@ -14,7 +14,7 @@ class CBrowserToolBox : public QWidget
     Q_OBJECT
 
 public:
-    CBrowserToolBox(IBrowserFrame *frame, QWidget *parent);
+    CBrowserToolBox(CommandTable &commands, QWidget *parent);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -22,6 +22,6 @@ protected:
 private:
     void updateButtons();
 
-    IBrowserFrame *m_frame;
+    CommandTable &m_commands;
     QToolBar *m_toolBar;
 };

@@ -44,7 +44,7 @@ CWBParent::~CWBParent()
 
 CWebBrowser *CWBParent::makeBrowser(int id)
 {
-    auto *browser = new CWebBrowser(m_frame, id, this);
+    auto *browser = new CWebBrowser(m_frame, m_frame, id, this);
     switch (id) {
     case kBrowserId:
         connect(browser, &CWebBrowser::BeforeNavigate2, this, &CWBParent::OnBeforeNavigate2Browser);
@@ -203,7 +203,7 @@ void CWBParent::OnSize(int cx, int cy)
     if (m_frame->GetViewMode() == 1) {
         top = kToolBoxHeight;
         if (!m_pToolBox) {
-            m_pToolBox = new CBrowserToolBox(m_frame, this);
+            m_pToolBox = new CBrowserToolBox(m_frame->Commands(), this);
             m_pToolBox->show();
         }
     }

@@ -2,7 +2,8 @@
 
 #include "editors/HtmlEditMarkup.h"
 #include "editors/HtmlEditing.h"
-#include "editors/IBrowserFrame.h"
+#include "editors/IBrowserCodes.h"
+#include "editors/IBrowserView.h"
 #include "editors/OfflineInterceptor.h"
 #include "editors/PageFind.h"
 #include "editors/WebBridge.h"
@@ -40,15 +41,15 @@ const QString kClearModified = QStringLiteral(
 
 // Whether the code can hold a character, asked of the converter once per
 // character.
-std::function<bool(char32_t)> encodableIn(IBrowserFrame *frame, const QString &charset)
+std::function<bool(char32_t)> encodableIn(IBrowserCodes *codes, const QString &charset)
 {
     auto known = std::make_shared<QHash<char32_t, bool>>();
-    return [frame, charset, known](char32_t c) {
+    return [codes, charset, known](char32_t c) {
         const auto found = known->constFind(c);
         if (found != known->constEnd())
             return *found;
         QByteArray bytes;
-        const bool ok = frame->EncodeText(charset, QString::fromUcs4(&c, 1), bytes) && !bytes.isEmpty()
+        const bool ok = codes->EncodeText(charset, QString::fromUcs4(&c, 1), bytes) && !bytes.isEmpty()
                         && bytes != "?";
         known->insert(c, ok);
         return ok;
@@ -88,9 +89,10 @@ private:
     CWebBrowser *m_browser;
 };
 
-CWebBrowser::CWebBrowser(IBrowserFrame *frame, int id, QWidget *parent)
+CWebBrowser::CWebBrowser(IBrowserView *view, IBrowserCodes *codes, int id, QWidget *parent)
     : QWebEngineView(parent)
-    , m_frame(frame)
+    , m_view(view)
+    , m_codes(codes)
 {
     setObjectName(QString::number(id));
     setAcceptDrops(true);
@@ -100,7 +102,7 @@ CWebBrowser::CWebBrowser(IBrowserFrame *frame, int id, QWidget *parent)
 
     m_restoreOnline.setInterval(5000);
     connect(&m_restoreOnline, &QTimer::timeout, this, [this] {
-        if (m_frame->IsForeground()) {
+        if (m_view->IsForeground()) {
             m_restoreOnline.stop();
             SetOffline(FALSE);
         }
@@ -243,10 +245,10 @@ BOOL CWebBrowser::GetHtmlForSave(QString &out)
     const auto html = WebBridge::evaluate(page(), kReadHtml);
     if (!html || html->isNull() || !html->isValid())
         return FALSE;
-    QString charset = m_frame->OpenCharset();
+    QString charset = m_codes->OpenCharset();
     if (charset.isEmpty())
-        charset = m_frame->DefaultCharset();
-    out += HtmlSaveText::EncodeUnmappableChars(html->toString(), encodableIn(m_frame, charset));
+        charset = m_codes->DefaultCharset();
+    out += HtmlSaveText::EncodeUnmappableChars(html->toString(), encodableIn(m_codes, charset));
     if (out.isEmpty())
         return FALSE;
     out = HtmlSaveText::PlaceTitleAndCharset(out, charset);
@@ -358,8 +360,8 @@ void CWebBrowser::contextMenuEvent(QContextMenuEvent *event)
     // navigate around the program's rules. A page being edited offers the
     // frame's HTML editing commands.
     QMenu menu(this);
-    if (m_frame->IsHtmlEdit()) {
-        m_frame->Commands().FillMenu(&menu, HtmlEditMarkup::ContextMenuLayout(page()->hasSelection()));
+    if (m_view->IsHtmlEdit()) {
+        m_view->Commands().FillMenu(&menu, HtmlEditMarkup::ContextMenuLayout(page()->hasSelection()));
         menu.exec(event->globalPos());
         return;
     }

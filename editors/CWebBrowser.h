@@ -11,7 +11,8 @@
 #include <memory>
 
 class HtmlEditing;
-class IBrowserFrame;
+class IBrowserCodes;
+class IBrowserView;
 class IHtmlEditing;
 class IPageFind;
 class PageFind;
@@ -28,7 +29,7 @@ class CWebBrowser : public QWebEngineView
 public:
     enum ReadyState { READYSTATE_UNINITIALIZED = 0, READYSTATE_LOADING = 1, READYSTATE_COMPLETE = 4 };
 
-    CWebBrowser(IBrowserFrame *frame, int id, QWidget *parent);
+    CWebBrowser(IBrowserView *view, IBrowserCodes *codes, int id, QWidget *parent);
     ~CWebBrowser() override;
 
     // The program's navigation to a path or an address. It marks itself, so
@@ -107,7 +108,8 @@ private:
     void onLoadingChanged(const class QWebEngineLoadingInfo &info);
     QStringList droppedFiles(const class QMimeData *mime) const;
 
-    IBrowserFrame *m_frame;
+    IBrowserView *m_view;
+    IBrowserCodes *m_codes;
     int m_readyState = READYSTATE_UNINITIALIZED;
     int m_stateBeforeLoad = READYSTATE_UNINITIALIZED;
     QTimer m_restoreOnline;

@@ -96,5 +96,6 @@ for papers in $PAPERS; do
   if ((have_x)); then
     QT_QPA_PLATFORM=xcb compare "xcb (Xvfb), $papers papers"
   fi
-  QT_QPA_PLATFORM=offscreen compare "offscreen, $papers papers"
+  # Offscreen without the X server: nothing of X or GLX is touched.
+  (unset DISPLAY; QT_QPA_PLATFORM=offscreen compare "offscreen, $papers papers")
 done

@@ -6,7 +6,7 @@
 #include "tests/app/PaperRoadFixture.h"
 
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -31,13 +31,13 @@ protected:
     }
 
     // Opens the PDF paper and waits until the browser shows it.
-    CWebBrowser *openPdf(const QString &folder)
+    IWebBrowser *openPdf(const QString &folder)
     {
         if (!open("doc.pdf") || !host()->GetBrowser())
             return nullptr;
-        CWebBrowser *browser = host()->GetBrowser();
+        IWebBrowser *browser = host()->GetBrowser();
         if (!QTest::qWaitFor([&] { return browser->GetLocationURL() == folder + "/doc.pdf"
-                                          && browser->GetReadyState() == CWebBrowser::READYSTATE_COMPLETE; },
+                                          && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE; },
                              kWait))
             return nullptr;
         return browser;

@@ -1,0 +1,25 @@
+#include "editors/web/WebPlugin.h"
+
+#include "editors/web/CWebBrowser.h"
+#include "editors/web/OfflineInterceptor.h"
+#include "editors/web/WebBridge.h"
+
+IWebBrowser *WebPlugin::CreateBrowser(IBrowserFrame *frame, int id, QWidget *parent)
+{
+    return new CWebBrowser(frame, id, parent);
+}
+
+void WebPlugin::SetOffline(bool offline)
+{
+    WebBridge::interceptor()->setOffline(offline);
+}
+
+bool WebPlugin::IsOffline() const
+{
+    return WebBridge::interceptor()->isOffline();
+}
+
+bool WebPlugin::Wait(const std::function<void(const std::function<void()> &done)> &start, int timeoutMs)
+{
+    return WebBridge::wait(start, timeoutMs);
+}

@@ -45,12 +45,14 @@ fill_box() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # One start to first paint: prints "ms kB" (wall time, peak resident set).
+# Nothing waits for the pipes of what the program starts (the tag program
+# lives on for seconds after the main window).
 start_once() {
-  local start end rss
+  local start end
   start=$(date +%s%N)
-  rss=$(VOPA_FIRST_PAINT_EXIT=1 /usr/bin/time -f '%M' "$@" 2>&1 > /dev/null | tail -n 1)
+  VOPA_FIRST_PAINT_EXIT=1 /usr/bin/time -o "$work/rss" -f '%M' "$@" > /dev/null 2>&1
   end=$(date +%s%N)
-  echo "$(((end - start) / 1000000)) $rss"
+  echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/rss")"
 }
 
 # RUNS interleaved starts of vopa and the minimal window; prints one line.

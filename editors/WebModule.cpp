@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QPluginLoader>
 
+#include <cstdio>
+
 namespace {
 
 struct ModuleState
@@ -36,14 +38,35 @@ QString defaultPath()
     return QDir(QFileInfo(exe).absolutePath()).absoluteFilePath(QStringLiteral("../lib/vopa/vopaweb.so"));
 }
 
+// While the engine starts, Qt's warning that the GL attribute belongs
+// before the application object stays out of the log: it comes late on
+// purpose, and the engine's own start-up routine sets it once more.
+QtMessageHandler g_previousHandler = nullptr;
+
+void dropLateAttributeWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("AA_ShareOpenGLContexts must be set before")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 IWebEngine *load(const QString &path, QString &error)
 {
     if (!QFileInfo::exists(path)) {
         error = QStringLiteral("%1 is missing").arg(QDir::cleanPath(path));
         return nullptr;
     }
+    // The engine asks for GL contexts shared with the application's. Asked
+    // before the application object, the share context would be made at
+    // once, for every start; here it is made with the engine (WebPlugin).
+    g_previousHandler = qInstallMessageHandler(dropLateAttributeWarning);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QPluginLoader loader(path);
     QObject *plugin = loader.instance();
+    qInstallMessageHandler(g_previousHandler);
     if (!plugin) {
         error = loader.errorString();
         return nullptr;

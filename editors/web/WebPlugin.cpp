@@ -4,6 +4,18 @@
 #include "editors/web/OfflineInterceptor.h"
 #include "editors/web/WebBridge.h"
 
+// The engine's own start-up routine: it makes the GL context that its views
+// share with the application, as it does before the application object when
+// it is linked into a program.
+namespace QtWebEngineCore {
+void initialize();
+}
+
+WebPlugin::WebPlugin()
+{
+    QtWebEngineCore::initialize();
+}
+
 IWebBrowser *WebPlugin::CreateBrowser(IBrowserFrame *frame, int id, QWidget *parent)
 {
     return new CWebBrowser(frame, id, parent);

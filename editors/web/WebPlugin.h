@@ -12,6 +12,8 @@ class WebPlugin : public QObject, public IWebEngine
     Q_INTERFACES(IWebEngine)
 
 public:
+    WebPlugin();
+
     IWebBrowser *CreateBrowser(IBrowserFrame *frame, int id, QWidget *parent) override;
     void SetOffline(bool offline) override;
     bool IsOffline() const override;

@@ -7,7 +7,9 @@
 
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
+#include "editors/WebModule.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -46,7 +48,27 @@ protected:
     CWBParent *host() const { return frame->MainHost(); }
 };
 
+// Whether the web engine's library is mapped into this process.
+bool engineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 } // namespace
+
+TEST_F(PaperBrowserTest, TheEngineComesWithTheFirstPageShown)
+{
+    if (WebModule::IsLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded the engine";
+    ASSERT_TRUE(open("memo.txt"));
+    EXPECT_FALSE(engineMapped());
+    ASSERT_TRUE(open("page.html"));
+    EXPECT_TRUE(WebModule::IsLoaded());
+    EXPECT_TRUE(engineMapped());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host()->GetBrowser()->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE; },
+                                kWait));
+}
 
 TEST_F(PaperBrowserTest, APageShownInTheBrowserFillsTheHiddenEditorInTheBackground)
 {

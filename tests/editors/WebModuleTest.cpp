@@ -16,6 +16,8 @@
 
 TEST(WebModule, WithoutTheModuleAPageSaysWhyAndTheProgramGoesOn)
 {
+    if (WebModule::IsLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded the module";
     QTemporaryDir dir;
     const QString notALibrary = dir.filePath("vopaweb.so");
     ASSERT_TRUE(AtomicFile::write(notALibrary, "not a library"));

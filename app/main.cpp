@@ -1,9 +1,26 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
-#include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/WebEngineSetup.h"
 
 #include <QApplication>
+#include <QEvent>
+
+namespace {
+
+// For the start-up benchmark: ends the program at the main window's first
+// paint (VOPA_FIRST_PAINT_EXIT set).
+class FirstPaintExit : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QCoreApplication::exit(0);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -16,12 +33,11 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Qel"));
     QApplication::setQuitOnLastWindowClosed(false);
     CIVApp vopa;
+    FirstPaintExit firstPaint;
     if (!vopa.InitInstance(QApplication::arguments().mid(1)))
         return vopa.ExitInstance();
-    // For the start-up benchmark: the program ends at the main window's
-    // first paint.
     if (qEnvironmentVariableIsSet("VOPA_FIRST_PAINT_EXIT") && vopa.MainFrame())
-        AfterFirstPaint::Run(vopa.MainFrame(), [] { QCoreApplication::exit(0); });
+        vopa.MainFrame()->installEventFilter(&firstPaint);
     const int code = QApplication::exec();
     vopa.ExitInstance();
     return code;

@@ -63,7 +63,6 @@
 #include "platform/ChosenDate.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
-#include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/KeyboardState.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
@@ -540,8 +539,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     switch (startMode) {
     case StartupCommand::NewPaper:
         SelectBox(0, 0, 1, 1, 1);
-        // The tag program starts once the window is painted.
-        AfterFirstPaint::Run(this, [this] { RefindTagProgram(); });
+        RefindTagProgram();
         break;
     case StartupCommand::Continue:
         OpenPath(profileString(kSetting, QStringLiteral("LatestPath")), 0);

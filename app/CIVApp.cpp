@@ -10,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/Prompt.h"
 #include "platform/gui/SoundLibrary.h"
 #include "platform/ipc/IpcClient.h"
@@ -160,7 +161,9 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
         m_pMainWnd->m_bNoLayoutSave = 1;
     if (!m_pMainWnd->Create())
         return FALSE;
-    m_pMainWnd->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
+    AfterFirstPaint::Run(m_pMainWnd, [frame = m_pMainWnd] {
+        frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
+    });
     m_pMainWnd->RemoveStaleTemporaries();
     connect(m_pMainWnd, &CMainFrame::frameClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 

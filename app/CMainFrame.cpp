@@ -46,7 +46,7 @@
 #include "editors/CWBParent.h"
 #include "editors/CEditFileBox.h"
 #include "editors/CEditLinkCheck.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderTreeCtrl.h"
 #include "panes/CCloseBtn.h"

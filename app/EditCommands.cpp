@@ -5,7 +5,7 @@
 #include "common/CommandIds.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "editors/IHtmlEditing.h"
 #include "platform/gui/MessageBeep.h"
 
@@ -20,21 +20,21 @@ bool EditCommands::InEditor() const
     return m_frame.parts.papers->GetViewMode() == 2;
 }
 
-CWebBrowser *EditCommands::Browser() const
+IWebBrowser *EditCommands::Browser() const
 {
     return m_frame.panes.mainHost ? m_frame.panes.mainHost->GetBrowser() : nullptr;
 }
 
 IHtmlEditing *EditCommands::Html() const
 {
-    CWebBrowser *browser = Browser();
+    IWebBrowser *browser = Browser();
     return browser ? browser->Editing() : nullptr;
 }
 
 bool EditCommands::PageComplete() const
 {
-    const CWebBrowser *browser = Browser();
-    return browser && browser->GetReadyState() == CWebBrowser::READYSTATE_COMPLETE;
+    const IWebBrowser *browser = Browser();
+    return browser && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
 }
 
 void EditCommands::AddRouted(CommandTable &table, UINT id, QList<QKeySequence> keys, Rule pageRule,

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class CWebBrowser;
+class IWebBrowser;
 class IHtmlEditing;
 
 // The editing commands in the frame's table: each one goes to the text
@@ -34,7 +34,7 @@ private:
 
     // Whether the text editor shows the open paper.
     bool InEditor() const;
-    CWebBrowser *Browser() const;
+    IWebBrowser *Browser() const;
     IHtmlEditing *Html() const;
     // The page is complete (its ready state above interactive).
     bool PageComplete() const;

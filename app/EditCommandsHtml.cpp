@@ -14,7 +14,7 @@
 #include "editors/CEditLinkDlg.h"
 #include "editors/CEditTableDlg.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "editors/HtmlEditMarkup.h"
 #include "editors/IHtmlEditing.h"
 #include "panes/CColorComboBox.h"
@@ -171,7 +171,7 @@ void EditCommands::ShowColorList(bool background)
 
 void EditCommands::ApplyColor(const QString &value)
 {
-    CWebBrowser *browser = Browser();
+    IWebBrowser *browser = Browser();
     IHtmlEditing *html = Html();
     if (!browser || !html)
         return;
@@ -191,7 +191,7 @@ void EditCommands::ApplyColor(const QString &value)
 
 void EditCommands::PickImage(bool background)
 {
-    CWebBrowser *browser = Browser();
+    IWebBrowser *browser = Browser();
     IHtmlEditing *html = Html();
     if (!browser || !html)
         return;
@@ -203,7 +203,7 @@ void EditCommands::PickImage(bool background)
     if (Prompt::Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString picture = QUrl::fromLocalFile(dialog.selectedFiles().constFirst()).toString();
-    CWebBrowser::SetOffline(TRUE);
+    IWebBrowser::SetOffline(TRUE);
     if (background) {
         if (html->ExecCommand(QStringLiteral("BackGround"), picture, false))
             browser->m_bModifiedByProgram = 1;
@@ -211,7 +211,7 @@ void EditCommands::PickImage(bool background)
         html->ExecCommand(QStringLiteral("InsertImage"), picture, false);
     }
     html->CollapseSelection();
-    CWebBrowser::SetOffline(FALSE);
+    IWebBrowser::SetOffline(FALSE);
 }
 
 void EditCommands::InsertDate()

@@ -4,7 +4,7 @@
 #include "app/FrameHost.h"
 #include "common/StringIds.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "platform/AtomicFile.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"

@@ -6,7 +6,7 @@
 #include "app/ViewCommands.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 
 QWidget *FrameFindHost::Window()
 {
@@ -21,7 +21,7 @@ CEditEx *FrameFindHost::Editor()
 IPageFind *FrameFindHost::PageFinder()
 {
     CWBParent *host = m_frame.MainHost();
-    CWebBrowser *browser = host && host->isVisible() ? host->GetBrowser() : nullptr;
+    IWebBrowser *browser = host && host->isVisible() ? host->GetBrowser() : nullptr;
     return browser ? browser->Finder() : nullptr;
 }
 
@@ -99,7 +99,7 @@ QString FrameFindHost::FileCharset(const QString &path)
 bool FrameFindHost::SaveBrowserPage()
 {
     CWBParent *host = m_frame.MainHost();
-    CWebBrowser *browser = host ? host->GetBrowser() : nullptr;
+    IWebBrowser *browser = host ? host->GetBrowser() : nullptr;
     if (!browser)
         return false;
     browser->m_bModifiedByProgram = 1;

@@ -21,7 +21,7 @@
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "editors/IBrowserFrame.h"
 #include "panes/CBinderCtrl.h"
 #include "platform/AtomicFile.h"
@@ -133,7 +133,7 @@ CWBParent *PaperRoad::BrowserHost() const
     return m_frame.panes.mainHost;
 }
 
-CWebBrowser *PaperRoad::MainBrowser() const
+IWebBrowser *PaperRoad::MainBrowser() const
 {
     return BrowserHost() ? BrowserHost()->GetBrowser() : nullptr;
 }
@@ -182,7 +182,7 @@ int PaperRoad::LeaveBrowserView(int nAction, int *pbBlank)
 {
     if (pbBlank)
         *pbBlank = 0;
-    CWebBrowser *browser = MainBrowser();
+    IWebBrowser *browser = MainBrowser();
     if (!browser || !BrowserHost()->isVisibleTo(m_frame.host.Window()))
         return 0;
     const QString location = browser->GetLocationURL();
@@ -289,7 +289,7 @@ void PaperRoad::KeepDateEntry(const QString &path)
 
 void PaperRoad::BlankBrowser()
 {
-    if (CWebBrowser *browser = MainBrowser())
+    if (IWebBrowser *browser = MainBrowser())
         browser->Navigate(kBlank);
 }
 

@@ -18,7 +18,7 @@
 
 class CEditEx;
 class CWBParent;
-class CWebBrowser;
+class IWebBrowser;
 class FileLinkScanThread;
 class TextLoadThread;
 struct DEFERREDACTION;
@@ -62,7 +62,7 @@ public:
     void ShowFileInBrowser(const QString &pathOrUrl);
     // The browser goes to the blank page without waiting for it.
     void BlankBrowser();
-    CWebBrowser *MainBrowser() const;
+    IWebBrowser *MainBrowser() const;
     // One backup copy per opening of the paper.
     void MakeBackupCopy();
     int SelectionEnd() const;

@@ -16,7 +16,7 @@
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
@@ -459,7 +459,7 @@ void PaperRoad::RecordNamedPaper(const QString &newPath, const QString &oldPath)
 int PaperRoad::SaveInPlace()
 {
     if (GetViewMode() == 1) {
-        CWebBrowser *browser = MainBrowser();
+        IWebBrowser *browser = MainBrowser();
         QString page;
         if (browser && browser->GetHtmlForSave(page))
             return 1;

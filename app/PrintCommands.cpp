@@ -7,7 +7,7 @@
 #include "common/CommandIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "panes/CBinderCtrl.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
@@ -101,7 +101,7 @@ PrintHandOff::PrintFile PrintCommands::MakePrintFile() const
 void PrintCommands::OnPrint()
 {
     if (!EditorVisible()) {
-        if (CWebBrowser *browser = m_frame.parts.papers->MainBrowser())
+        if (IWebBrowser *browser = m_frame.parts.papers->MainBrowser())
             browser->Print();
         return;
     }
@@ -115,7 +115,7 @@ void PrintCommands::OnPrintPreview()
     const QString ext = m_frame.parts.papers->OpenPaperExt();
     const bool editorShowsPaper = m_frame.parts.papers->GetViewMode() == ViewModes::Source;
     if (!PrintHandOff::UsesPrintTool(ext, editorShowsPaper)) {
-        CWebBrowser *browser = m_frame.parts.papers->MainBrowser();
+        IWebBrowser *browser = m_frame.parts.papers->MainBrowser();
         if (browser && CFileSet::IsHtmlExt(ext, TRUE))
             browser->PrintPreview();
         return;

@@ -27,28 +27,33 @@ QIcon calendarLeaf()
     return QIcon(pixmap);
 }
 
-} // namespace
-
-SmallImageList::SmallImageList()
+QIcon standardIcon(QStyle::StandardPixmap icon)
 {
-    const QStyle *style = QApplication::style();
-    m_noPaper = style->standardIcon(QStyle::SP_FileIcon);
-    m_groupClosed = style->standardIcon(QStyle::SP_DirClosedIcon);
-    m_groupOpen = style->standardIcon(QStyle::SP_DirOpenIcon);
-    m_dayPlaceholder = calendarLeaf();
+    return QApplication::style()->standardIcon(icon);
 }
+
+// The image in slot, made first when the slot is still empty.
+template<typename Make>
+QIcon cached(QIcon &slot, Make make)
+{
+    if (slot.isNull())
+        slot = make();
+    return slot;
+}
+
+} // namespace
 
 QIcon SmallImageList::Image(int image) const
 {
     switch (image) {
     case NoPaper:
-        return m_noPaper;
+        return cached(m_noPaper, [] { return standardIcon(QStyle::SP_FileIcon); });
     case GroupClosed:
-        return m_groupClosed;
+        return cached(m_groupClosed, [] { return standardIcon(QStyle::SP_DirClosedIcon); });
     case GroupOpen:
-        return m_groupOpen;
+        return cached(m_groupOpen, [] { return standardIcon(QStyle::SP_DirOpenIcon); });
     case DayPlaceholder:
-        return m_dayPlaceholder;
+        return cached(m_dayPlaceholder, calendarLeaf);
     default:
         return {};
     }

@@ -3,9 +3,22 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
 #include "common/Names.h"
+#include "platform/gui/AfterFirstPaint.h"
 #include "platform/ipc/IpcClient.h"
 
 #include <QCursor>
+
+#include <utility>
+
+TagProgramLink::TagProgramLink(CMainFrame &frame)
+    : m_frame(frame)
+{
+    AfterFirstPaint::Run(&frame, [this] {
+        m_painted = true;
+        if (std::exchange(m_startPending, false))
+            StartTagProgram();
+    });
+}
 
 quint64 TagProgramLink::FindTagWindow()
 {
@@ -14,6 +27,10 @@ quint64 TagProgramLink::FindTagWindow()
 
 bool TagProgramLink::StartTagProgram()
 {
+    if (!m_painted) {
+        m_startPending = true;
+        return true;
+    }
     return CIVApp::StartProgram(VopaNames::kTagProgram);
 }
 

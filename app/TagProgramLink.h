@@ -11,7 +11,7 @@ class CMainFrame;
 class TagProgramLink final : public TagHost
 {
 public:
-    explicit TagProgramLink(CMainFrame &frame) : m_frame(frame) {}
+    explicit TagProgramLink(CMainFrame &frame);
 
     quint64 FindTagWindow() override;
     bool StartTagProgram() override;
@@ -22,4 +22,8 @@ public:
 
 private:
     CMainFrame &m_frame;
+    // Until the frame's first paint a start waits for it: the first paint
+    // needs no tag program.
+    bool m_painted = false;
+    bool m_startPending = false;
 };

@@ -16,7 +16,7 @@
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
 #include "platform/gui/CommandTable.h"
@@ -201,7 +201,7 @@ BOOL ViewSwitch::SetViewMode(int mode)
         lastSwitch().start();
         return TRUE;
     }
-    const CWebBrowser *browser = Papers().MainBrowser();
+    const IWebBrowser *browser = Papers().MainBrowser();
     if (browser && Papers().m_bHtmlEdit && browser->IsLoading() && switchedJustNow()) {
         MessageBeep();
         return FALSE;
@@ -246,7 +246,7 @@ BOOL ViewSwitch::SwitchBrowserPaper(int mode)
     Papers().m_bHtmlEdit = mode == ViewModes::Process;
     if (mode == ViewModes::View) {
         Papers().Html().SaveEditedPage();
-        if (CWebBrowser *browser = Papers().MainBrowser())
+        if (IWebBrowser *browser = Papers().MainBrowser())
             browser->SetDesignMode(FALSE);
     }
     // Shown again: the page leaves or enters the editing state as it loads.

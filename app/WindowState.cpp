@@ -11,7 +11,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "common/Switches.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "panes/CMyDockBar.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
@@ -143,7 +143,7 @@ WindowState::CaptionFacts WindowState::Facts(BOOL bDocTitle) const
         return facts;
     facts.fileName = files.GetPaperFileName(CFileSet::kCurrent);
     facts.path = files.GetPaperPath(CFileSet::kCurrent);
-    CWebBrowser *browser = papers.MainBrowser();
+    IWebBrowser *browser = papers.MainBrowser();
     if (bDocTitle && facts.titleBar && browser && CFileSet::IsHtmlExt(files.GetPaperExt(CFileSet::kCurrent), TRUE)
         && papers.GetViewMode() != 2)
         browser->GetDocumentTitle(facts.documentTitle);

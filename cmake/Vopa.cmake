@@ -86,3 +86,11 @@ function(vopa_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# A program that shows pages: it builds the web module, and lends the module
+# its own copies of the project's code, so that both use one dialog seam, one
+# settings store and one engine wait.
+function(vopa_uses_web_module target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(${target} vopaweb)
+endfunction()

@@ -25,7 +25,6 @@ constexpr int kMaxIcons = 260;
 
 CEditFileList::CEditFileList(QWidget *parent)
     : QListWidget(parent)
-    , m_defaultIcon(WithLinkDot(QFileIconProvider().icon(QFileIconProvider::File)))
 {
     setViewMode(QListView::IconMode);
     setIconSize(QSize(32, 32));
@@ -52,11 +51,20 @@ QIcon CEditFileList::WithLinkDot(const QIcon &icon)
     return QIcon(picture);
 }
 
+QIcon CEditFileList::DefaultIcon()
+{
+    // Looked up with the first link: the strip is made hidden, before the
+    // first paint, and most papers have no links.
+    if (m_defaultIcon.isNull())
+        m_defaultIcon = WithLinkDot(QFileIconProvider().icon(QFileIconProvider::File));
+    return m_defaultIcon;
+}
+
 QIcon CEditFileList::IconFor(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return m_defaultIcon;
+        return DefaultIcon();
     const QString suffix = info.suffix().toLower();
     const bool byKind = suffix == u"txt" || suffix == u"html" || suffix == u"htm" || suffix == u"shtml"
                         || suffix == u"mht" || suffix == u"xml";
@@ -66,7 +74,7 @@ QIcon CEditFileList::IconFor(const QString &path)
         return *found;
     const QIcon icon = QFileIconProvider().icon(info);
     if (icon.isNull() || m_icons.size() >= kMaxIcons)
-        return m_defaultIcon;
+        return DefaultIcon();
     const QIcon marked = WithLinkDot(icon);
     m_icons.insert(key, marked);
     return marked;

@@ -42,6 +42,8 @@ private:
     // The icon of a file, found once per key: the extension for text and
     // HTML files, the name for every other file (each may have its own).
     QIcon IconFor(const QString &path);
+    // The icon of a file that has none of its own, or is missing.
+    QIcon DefaultIcon();
     static QIcon WithLinkDot(const QIcon &icon);
 
     QStringList m_paths;

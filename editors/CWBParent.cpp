@@ -5,10 +5,10 @@
 #include "common/StringTable.h"
 #include "editors/CBrowserToolBox.h"
 #include "editors/CJsViewx.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "editors/IBrowserFrame.h"
 #include "editors/NavigationPolicy.h"
-#include "editors/WebBridge.h"
+#include "editors/WebModule.h"
 #include "platform/VopaSet.h"
 #include "store/FileLinks.h"
 
@@ -42,29 +42,29 @@ CWBParent::~CWBParent()
     DestroyControls();
 }
 
-CWebBrowser *CWBParent::makeBrowser(int id)
+IWebBrowser *CWBParent::makeBrowser(int id)
 {
-    auto *browser = new CWebBrowser(m_frame, m_frame, id, this);
+    IWebBrowser *browser = WebModule::CreateBrowser(m_frame, m_frame, id, this);
     switch (id) {
     case kBrowserId:
-        connect(browser, &CWebBrowser::BeforeNavigate2, this, &CWBParent::OnBeforeNavigate2Browser);
-        connect(browser, &CWebBrowser::NewWindow2, this, &CWBParent::OnNewWindow2Browser);
-        connect(browser, &CWebBrowser::NavigateComplete2, this, &CWBParent::OnNavigateComplete2Browser);
-        connect(browser, &CWebBrowser::DocumentComplete, this, &CWBParent::OnDocumentCompleteBrowser);
-        connect(browser, &CWebBrowser::StatusTextChange, this, &CWBParent::OnStatusTextChangeBrowser);
-        connect(browser, &CWebBrowser::FilesDropped, this, &CWBParent::OnDropFiles);
+        connect(browser, &IWebBrowser::BeforeNavigate2, this, &CWBParent::OnBeforeNavigate2Browser);
+        connect(browser, &IWebBrowser::NewWindow2, this, &CWBParent::OnNewWindow2Browser);
+        connect(browser, &IWebBrowser::NavigateComplete2, this, &CWBParent::OnNavigateComplete2Browser);
+        connect(browser, &IWebBrowser::DocumentComplete, this, &CWBParent::OnDocumentCompleteBrowser);
+        connect(browser, &IWebBrowser::StatusTextChange, this, &CWBParent::OnStatusTextChangeBrowser);
+        connect(browser, &IWebBrowser::FilesDropped, this, &CWBParent::OnDropFiles);
         break;
     case kFeedBrowserId:
-        connect(browser, &CWebBrowser::BeforeNavigate2, this, &CWBParent::OnBeforeNavigate2Feed);
+        connect(browser, &IWebBrowser::BeforeNavigate2, this, &CWBParent::OnBeforeNavigate2Feed);
         break;
     case kPopupBrowserId:
-        connect(browser, &CWebBrowser::BeforeNavigate2, this, &CWBParent::OnBeforeNavigate2PopUp);
+        connect(browser, &IWebBrowser::BeforeNavigate2, this, &CWBParent::OnBeforeNavigate2PopUp);
         break;
     }
     return browser;
 }
 
-void CWBParent::dropBrowser(QPointer<CWebBrowser> &browser)
+void CWBParent::dropBrowser(QPointer<IWebBrowser> &browser)
 {
     // The view may be in the middle of one of its own signals: it stops
     // talking to the host now and goes when the event loop is back.
@@ -76,7 +76,7 @@ void CWBParent::dropBrowser(QPointer<CWebBrowser> &browser)
     browser = nullptr;
 }
 
-CWebBrowser *CWBParent::GetBrowser() const
+IWebBrowser *CWBParent::GetBrowser() const
 {
     return m_pBrowser;
 }
@@ -144,19 +144,19 @@ BOOL CWBParent::BringControlToTop(BOOL bViewer)
     return TRUE;
 }
 
-CWebBrowser *CWBParent::NavigateBlankAndWait()
+IWebBrowser *CWBParent::NavigateBlankAndWait()
 {
     if (m_pBrowser && m_pBrowser->GetLocationURL() != kBlank
         && m_frame->IsOfficeExt(ExtensionOf(m_pBrowser->GetLocationURL()))) {
         // The document must let go before anything touches its file.
-        QPointer<CWebBrowser> browser = m_pBrowser;
-        WebBridge::wait(
+        QPointer<IWebBrowser> browser = m_pBrowser;
+        WebModule::Wait(
             [&browser](const std::function<void()> &done) {
-                QObject::connect(browser, &CWebBrowser::NavigateComplete2, browser, [done] { done(); },
+                QObject::connect(browser, &IWebBrowser::NavigateComplete2, browser, [done] { done(); },
                                  Qt::SingleShotConnection);
                 browser->Navigate(kBlank);
             },
-            WebBridge::kLoadTimeout);
+            WebModule::kLoadTimeout);
         if (browser && browser->GetLocationURL() != kBlank)
             return browser;
     }
@@ -223,9 +223,9 @@ void CWBParent::OnSize(int cx, int cy)
     }
 }
 
-void CWBParent::OnBeforeNavigate2Browser(CWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel)
+void CWBParent::OnBeforeNavigate2Browser(IWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel)
 {
-    if (CWebBrowser::LocationOf(url) == kBlank) {
+    if (IWebBrowser::LocationOf(url) == kBlank) {
         browser->m_bOfflineNext = 0;
         return;
     }
@@ -237,18 +237,18 @@ void CWBParent::OnBeforeNavigate2Browser(CWebBrowser *browser, const QUrl &url, 
     if (browser->m_bOfflineNext) {
         // The program's own navigation: the paper shows what it holds.
         browser->m_bOfflineNext = 0;
-        if (!CWebBrowser::IsOffline())
-            CWebBrowser::SetOffline(TRUE);
+        if (!IWebBrowser::IsOffline())
+            IWebBrowser::SetOffline(TRUE);
         m_frame->UpdateStatusInfo();
         return;
     }
-    if (CWebBrowser::IsOffline())
-        CWebBrowser::SetOffline(FALSE);
+    if (IWebBrowser::IsOffline())
+        IWebBrowser::SetOffline(FALSE);
 
     NavigationPolicy::Request request;
     request.url = url;
-    request.current = browser->url();
-    request.pageComplete = browser->GetReadyState() == CWebBrowser::READYSTATE_COMPLETE;
+    request.current = browser->Url();
+    request.pageComplete = browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
     request.userAction = userAction;
     const auto decision = NavigationPolicy::forPageNavigation(
         request, [](const QString &path) { return QFileInfo::exists(path); });
@@ -282,9 +282,9 @@ void CWBParent::OpenPathFromPage(const QString &path)
     m_frame->OpenPath(path, false);
 }
 
-void CWBParent::OnNewWindow2Browser(CWebBrowser *browser, QWebEnginePage **page)
+void CWBParent::OnNewWindow2Browser(IWebBrowser *browser, IWebBrowser **popup)
 {
-    if (browser->GetReadyState() != CWebBrowser::READYSTATE_COMPLETE)
+    if (browser->GetReadyState() != IWebBrowser::READYSTATE_COMPLETE)
         return;
     // A fresh hidden view takes each new window; its first navigation is
     // caught and never shown.
@@ -293,10 +293,10 @@ void CWBParent::OnNewWindow2Browser(CWebBrowser *browser, QWebEnginePage **page)
     m_pPopupBrowser->setGeometry(0, 0, 0, 0);
     m_pPopupBrowser->hide();
     m_pPopupBrowser->m_bOfflineNext = 1;
-    *page = m_pPopupBrowser->page();
+    *popup = m_pPopupBrowser;
 }
 
-void CWBParent::OnBeforeNavigate2PopUp(CWebBrowser *browser, const QUrl &url, bool /*userAction*/, bool *cancel)
+void CWBParent::OnBeforeNavigate2PopUp(IWebBrowser *browser, const QUrl &url, bool /*userAction*/, bool *cancel)
 {
     *cancel = true;
     if (!browser->m_bOfflineNext)
@@ -307,9 +307,9 @@ void CWBParent::OnBeforeNavigate2PopUp(CWebBrowser *browser, const QUrl &url, bo
         OpenLinkOutside(target);
 }
 
-void CWBParent::OnBeforeNavigate2Feed(CWebBrowser * /*browser*/, const QUrl &url, bool /*userAction*/, bool *cancel)
+void CWBParent::OnBeforeNavigate2Feed(IWebBrowser * /*browser*/, const QUrl &url, bool /*userAction*/, bool *cancel)
 {
-    const QString target = CWebBrowser::LocationOf(url);
+    const QString target = IWebBrowser::LocationOf(url);
     if (target.contains(u"rsslist.html"))
         return;
     *cancel = true;
@@ -330,13 +330,13 @@ void CWBParent::OnBeforeNavigate2Feed(CWebBrowser * /*browser*/, const QUrl &url
         Qt::QueuedConnection);
 }
 
-void CWBParent::OnNavigateComplete2Browser(CWebBrowser *browser, const QString &url)
+void CWBParent::OnNavigateComplete2Browser(IWebBrowser *browser, const QString &url)
 {
     if (url == kBlank)
         m_frame->PostFrameMessage(WM_VOPA_DEFERREDACTION, 0, reinterpret_cast<LPARAM>(&m_pendingAction));
     if (!m_frame->IsHtmlEdit())
         return;
-    QPointer<CWebBrowser> guard(browser);
+    QPointer<IWebBrowser> guard(browser);
     browser->SetDesignModeAsync(true, [this, guard, url](bool on) {
         if (!guard)
             return;
@@ -352,7 +352,7 @@ void CWBParent::OnNavigateComplete2Browser(CWebBrowser *browser, const QString &
     });
 }
 
-void CWBParent::OnDocumentCompleteBrowser(CWebBrowser *browser, const QString &url)
+void CWBParent::OnDocumentCompleteBrowser(IWebBrowser *browser, const QString &url)
 {
     if (url == kBlank) {
         browser->m_bOfflineNext = 0;
@@ -361,14 +361,14 @@ void CWBParent::OnDocumentCompleteBrowser(CWebBrowser *browser, const QString &u
     if (url.compare(browser->m_strRequestedURL, Qt::CaseInsensitive) == 0) {
         m_bBlankBackground = 0;
         update();
-        if (CWebBrowser::IsOffline())
-            CWebBrowser::SetOffline(FALSE);
+        if (IWebBrowser::IsOffline())
+            IWebBrowser::SetOffline(FALSE);
         m_frame->UpdateTitleBar();
         if (!url.isEmpty() && !url.startsWith(u"about:"))
             m_frame->TrackMhtEdit(false, url);
     }
-    if (CWebBrowser::IsOffline())
-        CWebBrowser::SetOffline(FALSE);
+    if (IWebBrowser::IsOffline())
+        IWebBrowser::SetOffline(FALSE);
     if (m_pBrowser && m_frame->HasStatusBar()) {
         if (__GetProfileInt(QStringLiteral("Option"), QStringLiteral("TitleBar"), 0) != 0
             || !m_frame->CurrentBoxName().isEmpty())

@@ -11,10 +11,9 @@
 
 class CBrowserToolBox;
 class CJsViewx;
-class CWebBrowser;
+class IWebBrowser;
 class IBrowserFrame;
 class QUrl;
-class QWebEnginePage;
 
 // An action the frame stores before it sends the browser to "about:blank",
 // to be run again once the blank page is complete.
@@ -72,7 +71,7 @@ public:
 
     BOOL CreateControls(BOOL bViewer);
     void DestroyControls();
-    CWebBrowser *GetBrowser() const;
+    IWebBrowser *GetBrowser() const;
     CBrowserToolBox *GetToolBox() const;
     CJsViewx *GetViewer() const;
     CJsViewx *ShowFileInViewer(const QString &file);
@@ -80,7 +79,7 @@ public:
     // A browser that shows nothing: a fresh one, or, when the browser shows a
     // document of the office kinds, the same one once it went to the blank
     // page (or, when that takes over ten seconds, unchanged).
-    CWebBrowser *NavigateBlankAndWait();
+    IWebBrowser *NavigateBlankAndWait();
     void FocusBrowser();
     void ShowHost(bool show);
     void RecalcLayout();
@@ -104,22 +103,22 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void OnBeforeNavigate2Browser(CWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel);
-    void OnBeforeNavigate2PopUp(CWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel);
-    void OnBeforeNavigate2Feed(CWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel);
-    void OnNewWindow2Browser(CWebBrowser *browser, QWebEnginePage **page);
-    void OnNavigateComplete2Browser(CWebBrowser *browser, const QString &url);
-    void OnDocumentCompleteBrowser(CWebBrowser *browser, const QString &url);
+    void OnBeforeNavigate2Browser(IWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel);
+    void OnBeforeNavigate2PopUp(IWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel);
+    void OnBeforeNavigate2Feed(IWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel);
+    void OnNewWindow2Browser(IWebBrowser *browser, IWebBrowser **popup);
+    void OnNavigateComplete2Browser(IWebBrowser *browser, const QString &url);
+    void OnDocumentCompleteBrowser(IWebBrowser *browser, const QString &url);
     void OnStatusTextChangeBrowser(const QString &text);
 
     void OnSize(int cx, int cy);
     void OpenPathFromPage(const QString &path);
-    CWebBrowser *makeBrowser(int id);
-    static void dropBrowser(QPointer<CWebBrowser> &browser);
+    IWebBrowser *makeBrowser(int id);
+    static void dropBrowser(QPointer<IWebBrowser> &browser);
 
     IBrowserFrame *m_frame;
     QPointer<CJsViewx> m_pViewer;
     QPointer<CBrowserToolBox> m_pToolBox;
-    QPointer<CWebBrowser> m_pBrowser;
-    QPointer<CWebBrowser> m_pPopupBrowser;
+    QPointer<IWebBrowser> m_pBrowser;
+    QPointer<IWebBrowser> m_pPopupBrowser;
 };

@@ -4,7 +4,7 @@
 #include "common/StringTable.h"
 #include "editors/CJsViewx.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "editors/IBrowserFrame.h"
 #include "platform/FileAttributes.h"
 #include "platform/WholeFile.h"
@@ -124,7 +124,7 @@ BOOL HtmlPapers::ShowFileInBrowser(const QString &path, BOOL useViewer)
         host->BringControlToTop(TRUE);
         return TRUE;
     }
-    if (CWebBrowser *browser = host->NavigateBlankAndWait()) {
+    if (IWebBrowser *browser = host->NavigateBlankAndWait()) {
         const QString location = browser->GetLocationURL();
         if (!path.isEmpty() && (location.isEmpty() || location == u"about:blank"))
             browser->Navigate(path);
@@ -150,7 +150,7 @@ bool HtmlPapers::SaveEditedPage()
     const QString path = m_frame->OpenPaperPath();
     const QString ext = CWBParent::ExtensionOf(path);
     CWBParent *host = m_frame->MainHost();
-    CWebBrowser *browser = host ? host->GetBrowser() : nullptr;
+    IWebBrowser *browser = host ? host->GetBrowser() : nullptr;
     QString page;
     if (path.isEmpty() || !browser || !browser->GetHtmlForSave(page) || !browser->IsModified())
         return false;

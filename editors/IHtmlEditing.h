@@ -7,7 +7,7 @@
 // The HTML editing commands' one road into a page edited in the browser.
 // Everything runs in the program's own script world through the web
 // bridge; the page's own scripts never take part. The browser implements
-// it (CWebBrowser::Editing).
+// it (IWebBrowser::Editing, in the web module).
 class IHtmlEditing
 {
 public:

@@ -18,8 +18,9 @@ StatusBar::StatusBar(CFileSet *fileSet, QWidget *parent)
         label->setTextFormat(Qt::PlainText);
         m_parts.append(label);
     }
+    // The mark's picture is looked up when a paper first needs it: the
+    // style's icon look-up has no place on the way to the first paint.
     m_icon = new QLabel(m_parts[0]);
-    m_icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
     m_icon->hide();
     setMinimumHeight(20);
 }
@@ -82,6 +83,8 @@ void StatusBar::SetPartText(int part, const QString &text, BOOL fourParts)
 {
     // Papers that are not text carry a mark in the message part.
     const bool textPaper = !m_fileSet || m_fileSet->IsNewPaper() || m_fileSet->IsTextExt();
+    if (!textPaper && m_icon->pixmap().isNull())
+        m_icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
     m_icon->setVisible(!textPaper);
     m_parts[0]->setIndent(textPaper ? 2 : 20);
     const QString firstWord = text.section(u' ', 0, 0);

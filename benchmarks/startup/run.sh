@@ -1,48 +1,103 @@
 #!/usr/bin/env bash
-# Times the main program from its start to the first paint of its main window,
-# with a box of 1,000 papers, beside a minimal Qt Widgets program showing one
-# window. Both run offscreen in a private home and end at their first paint
-# (VOPA_FIRST_PAINT_EXIT). Prints the median of RUNS starts of each, in ms.
+# Times the main program from its start to the first paint of its main window
+# beside a minimal Qt Widgets program showing one window, with boxes of each
+# size in PAPERS, under an X server (an Xvfb of its own; skipped with a
+# message when there is none) and offscreen. Both programs run in a private
+# home and end at their first paint (VOPA_FIRST_PAINT_EXIT); their starts are
+# interleaved. Prints the median of RUNS starts of each in ms and the median
+# peak resident memory at first paint (the process ends there, so its peak at
+# exit is its peak at first paint), with the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BIN=${BIN:-build/bin}
 RUNS=${RUNS:-15}
-PAPERS=${PAPERS:-1000}
+PAPERS=${PAPERS:-0 10000}
 
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME="$home/home" XDG_CONFIG_HOME="$home/home/.config" XDG_DATA_HOME="$home/home/.local/share"
-export XDG_CACHE_HOME="$home/home/.cache" XDG_RUNTIME_DIR="$home/run"
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME/Documents" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset XDG_DOCUMENTS_DIR
 
-# The first-run boxes, then the papers in the standard box; nothing else of
-# the system is started.
-"$BIN/vopa" /inithako
+# The first-run boxes; nothing else of the system is started.
+QT_QPA_PLATFORM=offscreen "$BIN/vopa" /inithako
 settings="$XDG_CONFIG_HOME/Qel/Vopa/registry.ini"
 printf '\n[Option]\nStayTask=dword:00000000\nRennowdate=dword:00000000\n' >> "$settings"
 box=$(awk '/^\[Tray\\1\]/{t=1;next} /^\[/{t=0} t && /^Path=/{sub(/^Path=/,""); print; exit}' "$settings")
 mkdir -p "$box"
-for i in $(seq 1 "$PAPERS"); do
-  printf 'Paper %d\r\nSome text of paper %d.\r\n' "$i" "$i" > "$box/paper$i.txt"
-done
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-time_program() {
-  for _ in $(seq 1 "$RUNS"); do
-    local start end
-    start=$(date +%s%N)
-    VOPA_FIRST_PAINT_EXIT=1 "$@" > /dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000000))
-  done | median
+# Fills the standard box up to $1 papers (the sizes go up).
+fill_box() {
+  local have
+  have=$(find "$box" -maxdepth 1 -name 'paper*.txt' | wc -l)
+  for ((i = have + 1; i <= $1; i++)); do
+    printf 'Paper %d\r\nSome text of paper %d.\r\n' "$i" "$i" > "$box/paper$i.txt"
+  done
 }
 
-# Warm the caches once.
-VOPA_FIRST_PAINT_EXIT=1 "$BIN/vopa" > /dev/null 2>&1
-VOPA_FIRST_PAINT_EXIT=1 "$BIN/startup_minimal" > /dev/null 2>&1
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-echo "vopa, $PAPERS papers, start to first paint: $(time_program "$BIN/vopa") ms (median of $RUNS)"
-echo "minimal Qt Widgets window, start to first paint: $(time_program "$BIN/startup_minimal") ms (median of $RUNS)"
+# One start to first paint: prints "ms kB" (wall time, peak resident set).
+# Nothing waits for the pipes of what the program starts (the tag program
+# lives on for seconds after the main window).
+start_once() {
+  local start end
+  start=$(date +%s%N)
+  VOPA_FIRST_PAINT_EXIT=1 /usr/bin/time -o "$work/rss" -f '%M' "$@" > /dev/null 2>&1
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/rss")"
+}
+
+# RUNS interleaved starts of vopa and the minimal window; prints one line.
+compare() {
+  local label=$1 vopa_runs="$work/vopa.txt" minimal_runs="$work/minimal.txt"
+  : > "$vopa_runs"
+  : > "$minimal_runs"
+  # Warm the caches once.
+  start_once "$BIN/vopa" > /dev/null
+  start_once "$BIN/startup_minimal" > /dev/null
+  for _ in $(seq 1 "$RUNS"); do
+    start_once "$BIN/vopa" >> "$vopa_runs"
+    start_once "$BIN/startup_minimal" >> "$minimal_runs"
+  done
+  local vms vkb mms mkb
+  vms=$(cut -d' ' -f1 "$vopa_runs" | median)
+  vkb=$(cut -d' ' -f2 "$vopa_runs" | median)
+  mms=$(cut -d' ' -f1 "$minimal_runs" | median)
+  mkb=$(cut -d' ' -f2 "$minimal_runs" | median)
+  awk -v l="$label" -v vms="$vms" -v mms="$mms" -v vkb="$vkb" -v mkb="$mkb" 'BEGIN {
+    printf "%-28s vopa %5d ms  minimal %5d ms  ratio %.2fx  |  RSS vopa %6.1f MB  minimal %6.1f MB  ratio %.2fx\n",
+      l, vms, mms, vms / mms, vkb / 1024, mkb / 1024, vkb / mkb }'
+}
+
+# An X server of our own, on the first free display.
+start_xvfb() {
+  command -v Xvfb > /dev/null || return 1
+  local fifo="$work/display"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$fifo" 2> /dev/null &
+  xvfb_pid=$!
+  local number
+  read -r -t 10 number < "$fifo" || return 1
+  export DISPLAY=":$number"
+}
+
+have_x=1
+start_xvfb || { have_x=0; echo "no Xvfb: the X server runs are skipped"; }
+
+echo "start to first paint, median of $RUNS interleaved starts"
+for papers in $PAPERS; do
+  fill_box "$papers"
+  if ((have_x)); then
+    QT_QPA_PLATFORM=xcb compare "xcb (Xvfb), $papers papers"
+  fi
+  # Offscreen without the X server: nothing of X or GLX is touched.
+  (unset DISPLAY; QT_QPA_PLATFORM=offscreen compare "offscreen, $papers papers")
+done

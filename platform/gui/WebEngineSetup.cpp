@@ -1,6 +1,7 @@
 #include "platform/gui/WebEngineSetup.h"
 
-#include <QCoreApplication>
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <unistd.h>
 
@@ -8,5 +9,4 @@ void PrepareWebEngine()
 {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

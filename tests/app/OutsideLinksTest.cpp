@@ -14,7 +14,7 @@
 #include "common/CommandIds.h"
 #include "common/Messages.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "panes/CAddOnBox.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CCMBOXCtrl.h"
@@ -307,7 +307,7 @@ TEST_F(OutsideLinkListTest, TheLinkListTakesThePaperListsPlaceAndOpensItsFirstLi
     EXPECT_EQ(links->parentWidget(), frame->PaperList()->parentWidget());
     EXPECT_TRUE(links->isVisible());
     EXPECT_FALSE(frame->PaperList()->isVisible());
-    CWebBrowser *browser = frame->MainHost()->GetBrowser();
+    IWebBrowser *browser = frame->MainHost()->GetBrowser();
     ASSERT_NE(browser, nullptr);
     const QString help = programs.filePath(QStringLiteral("help.html"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser->GetLocationURL() == help; }, kWebWait));

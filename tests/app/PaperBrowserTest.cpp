@@ -6,8 +6,10 @@
 #include "tests/app/PaperRoadFixture.h"
 
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
+#include "editors/WebModule.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -31,13 +33,13 @@ protected:
     }
 
     // Opens the PDF paper and waits until the browser shows it.
-    CWebBrowser *openPdf(const QString &folder)
+    IWebBrowser *openPdf(const QString &folder)
     {
         if (!open("doc.pdf") || !host()->GetBrowser())
             return nullptr;
-        CWebBrowser *browser = host()->GetBrowser();
+        IWebBrowser *browser = host()->GetBrowser();
         if (!QTest::qWaitFor([&] { return browser->GetLocationURL() == folder + "/doc.pdf"
-                                          && browser->GetReadyState() == CWebBrowser::READYSTATE_COMPLETE; },
+                                          && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE; },
                              kWait))
             return nullptr;
         return browser;
@@ -46,7 +48,27 @@ protected:
     CWBParent *host() const { return frame->MainHost(); }
 };
 
+// Whether the web engine's library is mapped into this process.
+bool engineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 } // namespace
+
+TEST_F(PaperBrowserTest, TheEngineComesWithTheFirstPageShown)
+{
+    if (WebModule::IsLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded the engine";
+    ASSERT_TRUE(open("memo.txt"));
+    EXPECT_FALSE(engineMapped());
+    ASSERT_TRUE(open("page.html"));
+    EXPECT_TRUE(WebModule::IsLoaded());
+    EXPECT_TRUE(engineMapped());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host()->GetBrowser()->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE; },
+                                kWait));
+}
 
 TEST_F(PaperBrowserTest, APageShownInTheBrowserFillsTheHiddenEditorInTheBackground)
 {

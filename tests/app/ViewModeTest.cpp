@@ -10,8 +10,7 @@
 
 #include "app/CCharsetCheckDlg.h"
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
-#include "editors/WebBridge.h"
+#include "editors/IWebBrowser.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CHtmlChangeDlg.h"
 #include "platform/gui/MessageBeep.h"
@@ -86,7 +85,7 @@ protected:
         return QTest::qWaitForWindowActive(frame.get());
     }
 
-    CWebBrowser *browser() const { return frame->MainHost()->GetBrowser(); }
+    IWebBrowser *browser() const { return frame->MainHost()->GetBrowser(); }
     bool showsSource() const { return editor()->isVisibleTo(frame.get()) && frame->GetViewMode() == 2; }
     QString path(const char *name) const { return box + '/' + name; }
 
@@ -95,9 +94,9 @@ protected:
     {
         return QTest::qWaitFor(
             [&] {
-                CWebBrowser *view = browser();
+                IWebBrowser *view = browser();
                 return view && view->GetLocationURL() == file
-                    && view->GetReadyState() == CWebBrowser::READYSTATE_COMPLETE
+                    && view->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE
                     && (!editing || view->IsDesignMode());
             },
             kWait);
@@ -106,8 +105,7 @@ protected:
     // Types into the paragraph of the page edited in the browser.
     void typeIntoPage(const QString &text)
     {
-        WebBridge::evaluate(browser()->page(),
-                            QStringLiteral("(function () {"
+        browser()->Evaluate(QStringLiteral("(function () {"
                                            "  var r = document.createRange();"
                                            "  r.selectNodeContents(document.getElementById('p')); r.collapse(false);"
                                            "  var s = window.getSelection(); s.removeAllRanges(); s.addRange(r);"

@@ -2,7 +2,7 @@
 
 #include "common/StringTable.h"
 #include "editors/CBrowserToolBox.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "tests/editors/FakeBrowserFrame.h"
 
 #include <gtest/gtest.h>

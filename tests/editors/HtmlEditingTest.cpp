@@ -3,11 +3,10 @@
 // saved to disk.
 
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "editors/HtmlEditMarkup.h"
 #include "editors/HtmlPapers.h"
 #include "editors/IHtmlEditing.h"
-#include "editors/WebBridge.h"
 #include "platform/AtomicFile.h"
 #include "tests/editors/FakeBrowserFrame.h"
 #include "tests/support/TestFiles.h"
@@ -22,13 +21,13 @@ namespace {
 
 constexpr int kWait = 10000;
 
-QVariant evaluate(CWebBrowser *browser, const QString &script)
+QVariant evaluate(IWebBrowser *browser, const QString &script)
 {
-    return WebBridge::evaluate(browser->page(), script).value_or(QVariant(QStringLiteral("<no answer>")));
+    return browser->Evaluate(script).value_or(QVariant(QStringLiteral("<no answer>")));
 }
 
 // Selects characters [from, to) of the paragraph's text.
-void select(CWebBrowser *browser, int from, int to)
+void select(IWebBrowser *browser, int from, int to)
 {
     evaluate(browser, QStringLiteral("(function () {"
                                      "  var t = document.getElementById('p').firstChild;"
@@ -58,9 +57,9 @@ TEST(HtmlEditing, CommandsChangeThePageAndTheChangeIsSaved)
     frame.editorText = "page.html\r\n" + source;
     frame.host->show();
     papers.ShowFileInBrowser(path);
-    CWebBrowser *browser = frame.host->GetBrowser();
+    IWebBrowser *browser = frame.host->GetBrowser();
     ASSERT_NE(browser, nullptr);
-    QSignalSpy complete(browser, &CWebBrowser::DocumentComplete);
+    QSignalSpy complete(browser, &IWebBrowser::DocumentComplete);
     ASSERT_TRUE(complete.wait(kWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser->IsDesignMode(); }, kWait));
     IHtmlEditing *html = browser->Editing();

@@ -1,10 +1,9 @@
 // Tests with the real web engine. They are few: each starts the engine.
 
 #include "editors/CWBParent.h"
-#include "editors/CWebBrowser.h"
+#include "editors/IWebBrowser.h"
 #include "editors/HtmlPapers.h"
 #include "editors/IPageFind.h"
-#include "editors/WebBridge.h"
 #include "tests/editors/FakeBrowserFrame.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWait.h"
@@ -18,8 +17,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -36,28 +35,28 @@ void writePicture(const QString &path)
     ASSERT_TRUE(picture.save(path, "PNG"));
 }
 
-QVariant evaluate(CWebBrowser *browser, const QString &script)
+QVariant evaluate(IWebBrowser *browser, const QString &script)
 {
-    return WebBridge::evaluate(browser->page(), script).value_or(QVariant(QStringLiteral("<no answer>")));
+    return browser->Evaluate(script).value_or(QVariant(QStringLiteral("<no answer>")));
 }
 
 // Shows path in the frame's main host the way the frame does and waits until
 // the page is complete.
-CWebBrowser *showPaper(FakeBrowserFrame &frame, HtmlPapers &papers, const QString &path)
+IWebBrowser *showPaper(FakeBrowserFrame &frame, HtmlPapers &papers, const QString &path)
 {
     frame.host->show();
     papers.ShowFileInBrowser(path);
-    CWebBrowser *browser = frame.host->GetBrowser();
+    IWebBrowser *browser = frame.host->GetBrowser();
     if (!browser)
         return nullptr;
-    QSignalSpy complete(browser, &CWebBrowser::DocumentComplete);
+    QSignalSpy complete(browser, &IWebBrowser::DocumentComplete);
     if (!complete.wait(kWait))
         return nullptr;
     return browser;
 }
 
 // Puts text at the end of the element with the id, as typing in design mode would.
-QString typeInto(CWebBrowser *browser, const QString &id, const QString &text)
+QString typeInto(IWebBrowser *browser, const QString &id, const QString &text)
 {
     return evaluate(browser, QStringLiteral("(function () {"
                                             "  var e = document.getElementById('%1');"
@@ -70,6 +69,36 @@ QString typeInto(CWebBrowser *browser, const QString &id, const QString &text)
 }
 
 // Receives what would go to the desktop's browser or mail program.
+// Calls started once, when the browser's page starts its next load. The
+// engine's signal is reached by name: the test sees the engine only through
+// the web module.
+class LoadStartWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    LoadStartWatch(IWebBrowser *browser, std::function<void()> started)
+        : m_started(std::move(started))
+    {
+        for (QObject *child : browser->findChildren<QObject *>()) {
+            if (child->inherits("QWebEnginePage"))
+                connect(child, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this, SLOT(onLoadingChanged()));
+        }
+    }
+
+private slots:
+    void onLoadingChanged()
+    {
+        if (std::exchange(m_fired, true))
+            return;
+        m_started();
+    }
+
+private:
+    std::function<void()> m_started;
+    bool m_fired = false;
+};
+
 class DesktopCatcher : public QObject
 {
     Q_OBJECT
@@ -109,7 +138,7 @@ TEST(WebView, ShowsAPaperWithItsOwnPictureButNeverRunsItsScript)
 
     FakeBrowserFrame frame;
     HtmlPapers papers(&frame);
-    CWebBrowser *browser = showPaper(frame, papers, path);
+    IWebBrowser *browser = showPaper(frame, papers, path);
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->GetLocationURL(), path);
     EXPECT_EQ(evaluate(browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
@@ -121,7 +150,7 @@ TEST(WebView, ShowsAPaperWithItsOwnPictureButNeverRunsItsScript)
     // connection is back once the page is complete.
     QTest::qWait(100);
     EXPECT_FALSE(network.hasPendingConnections());
-    EXPECT_FALSE(CWebBrowser::IsOffline());
+    EXPECT_FALSE(IWebBrowser::IsOffline());
 
     // What the print preview draws: the page printed through the engine.
     QPrinter printer;
@@ -132,11 +161,11 @@ TEST(WebView, ShowsAPaperWithItsOwnPictureButNeverRunsItsScript)
 
     // A document of the office kinds is left for the blank page before the
     // browser is handed out again; the blank page hands over the pending action.
-    CWebBrowser *viewer = showPaper(frame, papers, dir.filePath("page.pdf"));
+    IWebBrowser *viewer = showPaper(frame, papers, dir.filePath("page.pdf"));
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->GetLocationURL(), dir.filePath("page.pdf"));
     EXPECT_TRUE(frame.posted.isEmpty());
-    CWebBrowser *fresh = frame.host->NavigateBlankAndWait();
+    IWebBrowser *fresh = frame.host->NavigateBlankAndWait();
     EXPECT_NE(fresh, nullptr);
     ASSERT_EQ(frame.posted.size(), 1);
     EXPECT_EQ(frame.posted.first().message, WM_VOPA_DEFERREDACTION);
@@ -161,7 +190,7 @@ TEST(WebView, AnEditedPageIsSavedInItsOwnCodeWithItsDeclaration)
     frame.viewMode = 1;
     frame.htmlEdit = true;
     frame.editorText = "page.html\r\n" + source;
-    CWebBrowser *browser = showPaper(frame, papers, path);
+    IWebBrowser *browser = showPaper(frame, papers, path);
     ASSERT_NE(browser, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser->IsDesignMode(); }, kWait));
     EXPECT_FALSE(browser->IsModified());
@@ -214,7 +243,7 @@ TEST(WebView, AnMhtPaperIsEditedInsideItsArchive)
     ASSERT_TRUE(frame.converter.ConvertToUnicode("utf-8", readFile(path), text));
     frame.editorText = "page.mht\r\n" + text;
     ASSERT_TRUE(papers.SplitMhtHtmlPart(readFile(path)));
-    CWebBrowser *browser = showPaper(frame, papers, path);
+    IWebBrowser *browser = showPaper(frame, papers, path);
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(evaluate(browser, "document.getElementById('pic').naturalWidth").toInt(), 4);
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser->IsDesignMode(); }, kWait));
@@ -255,7 +284,7 @@ TEST(WebView, LinksOfAPageFollowTheHostsRules)
     DesktopCatcher desktop;
     FakeBrowserFrame frame;
     HtmlPapers papers(&frame);
-    CWebBrowser *browser = showPaper(frame, papers, path);
+    IWebBrowser *browser = showPaper(frame, papers, path);
     ASSERT_NE(browser, nullptr);
     // A real click: a page that opens a window without one is refused.
     const auto click = [&](const char *id) {
@@ -265,7 +294,11 @@ TEST(WebView, LinksOfAPageFollowTheHostsRules)
                                                        .arg(id))
                                      .toList();
         ASSERT_EQ(box.size(), 2);
-        QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+        // The engine draws into the innermost widget of the focus chain.
+        QWidget *surface = browser;
+        while (surface->focusProxy())
+            surface = surface->focusProxy();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
         QTest::qWait(300);
     };
 
@@ -313,12 +346,12 @@ TEST(WebView, TheProgramsOwnNavigationReachesNoNetwork)
     FakeBrowserFrame frame;
     frame.host->show();
     frame.host->CreateControls(FALSE);
-    CWebBrowser *browser = frame.host->GetBrowser();
-    QSignalSpy complete(browser, &CWebBrowser::DocumentComplete);
+    IWebBrowser *browser = frame.host->GetBrowser();
+    QSignalSpy complete(browser, &IWebBrowser::DocumentComplete);
     browser->Navigate(address);
     ASSERT_TRUE(complete.wait(kWait));
     EXPECT_EQ(requests, 0);
-    EXPECT_FALSE(CWebBrowser::IsOffline()); // back online once the page is done
+    EXPECT_FALSE(IWebBrowser::IsOffline()); // back online once the page is done
 
     // The feed list hands its links over to be shown as they are.
     frame.host->m_bPassNextNavigation = 1;
@@ -365,7 +398,7 @@ TEST(WebView, InPageFindSelectsNextPreviousAndCountedOccurrences)
                                                    "the last cat.</p></body></html>")));
     FakeBrowserFrame frame;
     HtmlPapers papers(&frame);
-    CWebBrowser *browser = showPaper(frame, papers, path);
+    IWebBrowser *browser = showPaper(frame, papers, path);
     ASSERT_NE(browser, nullptr);
     IPageFind *finder = browser->Finder();
     const QString cat = QStringLiteral("cat");
@@ -393,14 +426,12 @@ TEST(WebView, InPageFindSelectsNextPreviousAndCountedOccurrences)
 
     // While a page loads the find waits for it and counts as found.
     bool kept = false, wasLoading = false;
-    QObject::connect(browser->page(), &QWebEnginePage::loadingChanged, browser, [&](const QWebEngineLoadingInfo &info) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-            return;
+    LoadStartWatch watch(browser, [&] {
         wasLoading = finder->IsLoading();
         finder->SelectOccurrence(cat, 2, [&](bool found) { kept = found; });
     });
     browser->Navigate(path);
-    QSignalSpy complete(browser, &CWebBrowser::DocumentComplete);
+    QSignalSpy complete(browser, &IWebBrowser::DocumentComplete);
     ASSERT_TRUE(complete.wait(kWait));
     EXPECT_TRUE(wasLoading);
     EXPECT_TRUE(kept);

@@ -3,45 +3,44 @@
 #include "common/WinTypes.h"
 
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
-#include <QWebEngineView>
+#include <QVariant>
+#include <QWidget>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
-class HtmlEditing;
-class IBrowserCodes;
-class IBrowserView;
 class IHtmlEditing;
 class IPageFind;
-class PageFind;
 class QPrinter;
 
-// One web view in a browser host: the page of an HTML or MHT paper, shown
-// with its own scripts off and edited in design mode. The host receives the
-// view's events as signals (connected directly, so that a handler's cancel
-// or new page is seen at once) and applies the navigation rules.
-class CWebBrowser : public QWebEngineView
+// One web view in a browser host, as the rest of the program sees it: the
+// page of an HTML or MHT paper, shown with its own scripts off and edited in
+// design mode. The engine-side view (IWebBrowser) lives in the web module,
+// which is loaded with the first page (WebModule); nothing outside the
+// module sees the web engine. The host receives the view's events as
+// signals (connected directly, so that a handler's cancel or new page is
+// seen at once) and applies the navigation rules.
+class IWebBrowser : public QWidget
 {
     Q_OBJECT
 
 public:
     enum ReadyState { READYSTATE_UNINITIALIZED = 0, READYSTATE_LOADING = 1, READYSTATE_COMPLETE = 4 };
 
-    CWebBrowser(IBrowserView *view, IBrowserCodes *codes, int id, QWidget *parent);
-    ~CWebBrowser() override;
+    using QWidget::QWidget;
 
     // The program's navigation to a path or an address. It marks itself, so
     // that the host takes the next navigation as the program's own; going to
     // "about:blank" while it is shown does nothing more.
-    void Navigate(const QString &url);
+    virtual void Navigate(const QString &url) = 0;
     // Local files answer as paths, the blank page as "about:blank", nothing
     // loaded yet as "".
-    QString GetLocationURL() const;
+    virtual QString GetLocationURL() const = 0;
+    virtual QUrl Url() const = 0;
+    virtual int GetReadyState() const = 0;
+    virtual void Refresh() = 0;
     static QString LocationOf(const QUrl &url);
-    int GetReadyState() const { return m_readyState; }
-    void Refresh();
 
     // The program-wide offline switch (no request reaches the network).
     static void SetOffline(BOOL offline);
@@ -49,32 +48,35 @@ public:
 
     // Prints the page after the print dialog, offline; the connection comes
     // back once the main window is in front again.
-    void Print();
+    virtual void Print() = 0;
     // The page in a print preview window.
-    void PrintPreview();
+    virtual void PrintPreview() = 0;
     // Prints to printer and waits for the engine (the preview's pages).
-    bool PrintAndWait(QPrinter *printer);
+    virtual bool PrintAndWait(QPrinter *printer) = 0;
 
-    BOOL SetDesignMode(BOOL on);
+    virtual BOOL SetDesignMode(BOOL on) = 0;
     // The same without waiting: done learns whether the mode is now set.
-    void SetDesignModeAsync(bool on, const std::function<void(bool)> &done);
-    BOOL IsDesignMode();
-    BOOL IsLoading() const;
-    BOOL GetDocumentTitle(QString &out) const;
+    virtual void SetDesignModeAsync(bool on, const std::function<void(bool)> &done) = 0;
+    virtual BOOL IsDesignMode() = 0;
+    virtual BOOL IsLoading() const = 0;
+    virtual BOOL GetDocumentTitle(QString &out) const = 0;
     // The page's HTML as the frame saves it: characters the paper's code
     // cannot hold written as references, the title at the end of the head
     // and a charset declaration when there is none. Appends to out.
-    BOOL GetHtmlForSave(QString &out);
+    virtual BOOL GetHtmlForSave(QString &out) = 0;
     // Whether the page changed in design mode since it was loaded or last
     // saved, or a command changed its background.
-    BOOL IsModified();
+    virtual BOOL IsModified() = 0;
     // The page as it is now counts as saved.
-    void ClearModified();
+    virtual void ClearModified() = 0;
+    // Runs one of the program's scripts in the page and waits for its value;
+    // nothing on time-out or when another wait runs.
+    virtual std::optional<QVariant> Evaluate(const QString &script) = 0;
 
     // Finding text in the page (the find dialog's road into the browser).
-    IPageFind *Finder();
+    virtual IPageFind *Finder() = 0;
     // The HTML editing commands' road into the page.
-    IHtmlEditing *Editing();
+    virtual IHtmlEditing *Editing() = 0;
 
     // Set by the commands that change the page's background.
     int m_bModifiedByProgram = 0;
@@ -87,33 +89,13 @@ public:
 signals:
     // A navigation is about to start; set *cancel to stop it. userAction is
     // set for a clicked link or a sent form.
-    void BeforeNavigate2(CWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel);
-    // The page wants a new window; set *page to the page that takes it, or
-    // leave it null to refuse.
-    void NewWindow2(CWebBrowser *browser, QWebEnginePage **page);
+    void BeforeNavigate2(IWebBrowser *browser, const QUrl &url, bool userAction, bool *cancel);
+    // The page wants a new window; set *popup to the browser that takes it,
+    // or leave it null to refuse.
+    void NewWindow2(IWebBrowser *browser, IWebBrowser **popup);
     // A top-level document finished loading (successfully or not).
-    void NavigateComplete2(CWebBrowser *browser, const QString &url);
-    void DocumentComplete(CWebBrowser *browser, const QString &url);
+    void NavigateComplete2(IWebBrowser *browser, const QString &url);
+    void DocumentComplete(IWebBrowser *browser, const QString &url);
     void StatusTextChange(const QString &text);
     void FilesDropped(const QStringList &paths);
-
-protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-private:
-    class Page;
-
-    void onLoadingChanged(const class QWebEngineLoadingInfo &info);
-    QStringList droppedFiles(const class QMimeData *mime) const;
-
-    IBrowserView *m_view;
-    IBrowserCodes *m_codes;
-    int m_readyState = READYSTATE_UNINITIALIZED;
-    int m_stateBeforeLoad = READYSTATE_UNINITIALIZED;
-    QTimer m_restoreOnline;
-    std::unique_ptr<QPrinter> m_printer;
-    PageFind *m_finder = nullptr;
-    HtmlEditing *m_editing = nullptr;
 };

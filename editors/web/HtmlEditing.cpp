@@ -1,6 +1,6 @@
-#include "editors/HtmlEditing.h"
+#include "editors/web/HtmlEditing.h"
 
-#include "editors/WebBridge.h"
+#include "editors/web/WebBridge.h"
 
 #include <QAction>
 #include <QJsonArray>

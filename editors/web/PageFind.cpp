@@ -1,9 +1,10 @@
-#include "editors/PageFind.h"
+#include "editors/web/PageFind.h"
 
-#include "editors/CWebBrowser.h"
-#include "editors/WebBridge.h"
+#include "editors/web/CWebBrowser.h"
+#include "editors/web/WebBridge.h"
 
 #include <QJsonArray>
+#include <QWebEngineView>
 #include <QJsonDocument>
 
 namespace {
@@ -151,7 +152,7 @@ void PageFind::Request(int kind, const QString &text, bool keep, int n, Done don
     m_strPendingText = text;
     m_bPendingKeep = keep;
     m_nPendingIndex = n;
-    m_browser->setCursor(Qt::BusyCursor);
+    m_browser->view()->setCursor(Qt::BusyCursor);
     done(true);
 }
 
@@ -161,7 +162,7 @@ void PageFind::RunPending()
         return;
     const int kind = m_nPendingFind;
     m_nPendingFind = 0;
-    m_browser->unsetCursor();
+    m_browser->view()->unsetCursor();
     Run(kind, m_strPendingText, m_bPendingKeep, m_nPendingIndex, [](bool) {});
 }
 

@@ -1,6 +1,6 @@
-#include "editors/WebBridge.h"
+#include "editors/web/WebBridge.h"
 
-#include "editors/OfflineInterceptor.h"
+#include "editors/web/OfflineInterceptor.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,12 +1,11 @@
-#include "editors/CWebBrowser.h"
+#include "editors/web/CWebBrowser.h"
 
 #include "editors/HtmlEditMarkup.h"
-#include "editors/HtmlEditing.h"
 #include "editors/IBrowserCodes.h"
 #include "editors/IBrowserView.h"
-#include "editors/OfflineInterceptor.h"
-#include "editors/PageFind.h"
-#include "editors/WebBridge.h"
+#include "editors/web/HtmlEditing.h"
+#include "editors/web/PageFind.h"
+#include "editors/web/WebBridge.h"
 #include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
 #include "store/HtmlSaveText.h"
@@ -20,8 +19,10 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace {
 
@@ -80,29 +81,62 @@ protected:
 
     QWebEnginePage *createWindow(WebWindowType /*type*/) override
     {
-        QWebEnginePage *page = nullptr;
-        emit m_browser->NewWindow2(m_browser, &page);
-        return page;
+        IWebBrowser *popup = nullptr;
+        emit m_browser->NewWindow2(m_browser, &popup);
+        auto *browser = qobject_cast<CWebBrowser *>(popup);
+        return browser ? browser->page() : nullptr;
     }
 
 private:
     CWebBrowser *m_browser;
 };
 
-CWebBrowser::CWebBrowser(IBrowserView *view, IBrowserCodes *codes, int id, QWidget *parent)
-    : QWebEngineView(parent)
-    , m_view(view)
+// The engine's view: it draws into a child widget of its own, which
+// receives the drops, and its context menu is the browser's.
+class CWebBrowser::View : public QWebEngineView
+{
+public:
+    explicit View(CWebBrowser *browser)
+        : QWebEngineView(browser)
+        , m_browser(browser)
+    {
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+                child->installEventFilter(m_browser);
+        }
+        return QWebEngineView::event(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override { m_browser->showContextMenu(event->globalPos()); }
+
+private:
+    CWebBrowser *m_browser;
+};
+
+CWebBrowser::CWebBrowser(IBrowserView *frame, IBrowserCodes *codes, int id, QWidget *parent)
+    : IWebBrowser(parent)
+    , m_frame(frame)
     , m_codes(codes)
+    , m_view(new View(this))
 {
     setObjectName(QString::number(id));
-    setAcceptDrops(true);
-    setPage(new Page(this));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+    m_view->setAcceptDrops(true);
+    m_view->setPage(new Page(this));
     connect(page(), &QWebEnginePage::loadingChanged, this, &CWebBrowser::onLoadingChanged);
     connect(page(), &QWebEnginePage::linkHovered, this, &CWebBrowser::StatusTextChange);
 
     m_restoreOnline.setInterval(5000);
     connect(&m_restoreOnline, &QTimer::timeout, this, [this] {
-        if (m_view->IsForeground()) {
+        if (m_frame->IsForeground()) {
             m_restoreOnline.stop();
             SetOffline(FALSE);
         }
@@ -115,6 +149,16 @@ CWebBrowser::~CWebBrowser()
     delete page();
 }
 
+QWebEnginePage *CWebBrowser::page() const
+{
+    return m_view->page();
+}
+
+QWebEngineView *CWebBrowser::view() const
+{
+    return m_view;
+}
+
 void CWebBrowser::Navigate(const QString &url)
 {
     m_bOfflineNext = 1;
@@ -123,17 +167,10 @@ void CWebBrowser::Navigate(const QString &url)
     if (url.isEmpty() || url == u"about:blank") {
         if (GetLocationURL() == u"about:blank")
             return;
-        load(QUrl(QStringLiteral("about:blank")));
+        m_view->load(QUrl(QStringLiteral("about:blank")));
         return;
     }
-    load(url.startsWith(u'/') ? QUrl::fromLocalFile(url) : QUrl(url));
-}
-
-QString CWebBrowser::LocationOf(const QUrl &url)
-{
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    return url.toString();
+    m_view->load(url.startsWith(u'/') ? QUrl::fromLocalFile(url) : QUrl(url));
 }
 
 QString CWebBrowser::GetLocationURL() const
@@ -141,19 +178,14 @@ QString CWebBrowser::GetLocationURL() const
     return LocationOf(page()->url());
 }
 
+QUrl CWebBrowser::Url() const
+{
+    return page()->url();
+}
+
 void CWebBrowser::Refresh()
 {
-    triggerPageAction(QWebEnginePage::Reload);
-}
-
-void CWebBrowser::SetOffline(BOOL offline)
-{
-    WebBridge::interceptor()->setOffline(offline);
-}
-
-BOOL CWebBrowser::IsOffline()
-{
-    return WebBridge::interceptor()->isOffline();
+    m_view->triggerPageAction(QWebEnginePage::Reload);
 }
 
 void CWebBrowser::Print()
@@ -165,9 +197,9 @@ void CWebBrowser::Print()
     if (Prompt::Run(dialog) == QDialog::Accepted) {
         // The engine prints in the background; the printer lives until it is done.
         m_printer = std::move(printer);
-        connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); },
+        connect(m_view, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); },
                 Qt::SingleShotConnection);
-        print(m_printer.get());
+        m_view->print(m_printer.get());
     }
     m_restoreOnline.start();
 }
@@ -185,13 +217,13 @@ bool CWebBrowser::PrintAndWait(QPrinter *printer)
     bool success = false;
     const bool finished = WebBridge::wait(
         [&](const std::function<void()> &done) {
-            connect(this, &QWebEngineView::printFinished, this,
+            connect(m_view, &QWebEngineView::printFinished, this,
                     [&success, done](bool ok) {
                         success = ok;
                         done();
                     },
                     Qt::SingleShotConnection);
-            print(printer);
+            m_view->print(printer);
         },
         WebBridge::kPrintTimeout);
     return finished && success;
@@ -269,6 +301,11 @@ void CWebBrowser::ClearModified()
     WebBridge::evaluate(page(), kClearModified);
 }
 
+std::optional<QVariant> CWebBrowser::Evaluate(const QString &script)
+{
+    return WebBridge::evaluate(page(), script);
+}
+
 IPageFind *CWebBrowser::Finder()
 {
     if (!m_finder)
@@ -303,16 +340,6 @@ void CWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
         break;
     }
     }
-}
-
-bool CWebBrowser::event(QEvent *event)
-{
-    // The engine draws into a child widget, which receives the drops.
-    if (event->type() == QEvent::ChildAdded) {
-        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
-            child->installEventFilter(this);
-    }
-    return QWebEngineView::event(event);
 }
 
 QStringList CWebBrowser::droppedFiles(const QMimeData *mime) const
@@ -351,25 +378,25 @@ bool CWebBrowser::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return QWebEngineView::eventFilter(watched, event);
+    return IWebBrowser::eventFilter(watched, event);
 }
 
-void CWebBrowser::contextMenuEvent(QContextMenuEvent *event)
+void CWebBrowser::showContextMenu(const QPoint &at)
 {
     // Only the editing actions: the engine's own menu would save, open and
     // navigate around the program's rules. A page being edited offers the
     // frame's HTML editing commands.
     QMenu menu(this);
-    if (m_view->IsHtmlEdit()) {
-        m_view->Commands().FillMenu(&menu, HtmlEditMarkup::ContextMenuLayout(page()->hasSelection()));
-        menu.exec(event->globalPos());
+    if (m_frame->IsHtmlEdit()) {
+        m_frame->Commands().FillMenu(&menu, HtmlEditMarkup::ContextMenuLayout(page()->hasSelection()));
+        menu.exec(at);
         return;
     }
     for (const auto action : {QWebEnginePage::Undo, QWebEnginePage::Redo, QWebEnginePage::Cut, QWebEnginePage::Copy,
                               QWebEnginePage::Paste, QWebEnginePage::SelectAll}) {
         if (action == QWebEnginePage::Cut)
             menu.addSeparator();
-        menu.addAction(pageAction(action));
+        menu.addAction(m_view->pageAction(action));
     }
-    menu.exec(event->globalPos());
+    menu.exec(at);
 }

@@ -27,7 +27,6 @@ class WebBridge
 public:
     // Time-outs of the waits, in milliseconds.
     static constexpr int kScriptTimeout = 5000;
-    static constexpr int kLoadTimeout = 10000;
     static constexpr int kPrintTimeout = 60000;
 
     static QWebEngineProfile *profile();

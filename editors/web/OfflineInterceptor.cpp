@@ -1,4 +1,4 @@
-#include "editors/OfflineInterceptor.h"
+#include "editors/web/OfflineInterceptor.h"
 
 void OfflineInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {

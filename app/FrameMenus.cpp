@@ -19,12 +19,6 @@ namespace {
 using Item = CommandTable::MenuItem;
 constexpr UINT kSeparator = CommandTable::kSeparator;
 
-QList<Item> operator+(QList<Item> first, const QList<Item> &second)
-{
-    first.append(second);
-    return first;
-}
-
 QList<Item> paperMenu()
 {
     return PaperCommands::OpenMenuLayout()

@@ -1,6 +1,7 @@
 #include "linkconv/ConvertWorker.h"
 
 #include "linkconv/PageLibrary.h"
+#include "linkconv/RelativeBatch.h"
 #include "platform/AtomicFile.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/ReadCharset.h"
@@ -33,6 +34,24 @@ bool replacePage(const QString &path, const QByteArray &bytes)
     if (PageLibrary::IsWriteProtected(path))
         return false;
     return AtomicFile::write(path, bytes);
+}
+
+// A page's bytes and the code they are read in; false for a page without
+// text.
+bool readPage(CTextCodeConverter &converter, const QString &path, QByteArray &bytes, QString &charset)
+{
+    bytes = readBytes(path);
+    charset = ByteOrderMarkCharset(bytes);
+    if (!charset.isEmpty())
+        return true;
+    const QByteArray text = upToFirstZero(bytes).toByteArray();
+    if (text.isEmpty())
+        return false;
+    QString declared;
+    converter.GetFileCharset(QString(), declared, text);
+    QString decoded;
+    charset = ChooseReadCharset(converter, declared, text, decoded);
+    return true;
 }
 
 } // namespace
@@ -68,17 +87,10 @@ int ConvertWorker::ConvertZoneFile(const QString &path)
 
 int ConvertWorker::ConvertRelativeFile(CTextCodeConverter &converter, const QString &path, const QString &centralFolder)
 {
-    const QByteArray bytes = readBytes(path);
-    QString charset = ByteOrderMarkCharset(bytes);
-    if (charset.isEmpty()) {
-        const QByteArray text = upToFirstZero(bytes).toByteArray();
-        if (text.isEmpty())
-            return PageLibrary::kFailed;
-        QString declared;
-        converter.GetFileCharset(QString(), declared, text);
-        QString decoded;
-        charset = ChooseReadCharset(converter, declared, text, decoded);
-    }
+    QByteArray bytes;
+    QString charset;
+    if (!readPage(converter, path, bytes, charset))
+        return PageLibrary::kFailed;
     return PageLibrary::MoveAbsImgToRlt(path, bytes, charset, centralFolder);
 }
 
@@ -94,21 +106,43 @@ void ConvertWorker::run()
 void ConvertWorker::Convert()
 {
     CTextCodeConverter converter(CodecOptions::linkConverter());
+    RelativeBatch batch;
     for (const Item &item : m_items) {
         if (m_stop) {
-            emit RunDone(true, false);
+            // The pages whose images are placed are finished first.
+            if (Report(batch.Commit()))
+                emit RunDone(true, false);
             return;
         }
         // Converted, or nothing to convert, in an earlier run of this tab.
         if (item.result == PageLibrary::kNoImages || item.result == PageLibrary::kConverted)
             continue;
-        const int result = m_mode == Relative ? ConvertRelativeFile(converter, item.path, m_centralFolder)
-                                              : ConvertZoneFile(item.path);
-        emit FileDone(item.index, result);
+        if (m_mode != Relative) {
+            if (!Report({{item.index, ConvertZoneFile(item.path)}}))
+                return;
+            continue;
+        }
+        QByteArray bytes;
+        QString charset;
+        batch.Add(item.index, item.path,
+                  readPage(converter, item.path, bytes, charset)
+                      ? PageLibrary::PlaceImages(item.path, bytes, charset, m_centralFolder)
+                      : PageLibrary::PlacedPage{PageLibrary::kFailed, {}, {}});
+        if (batch.IsDue() && !Report(batch.Commit()))
+            return;
+    }
+    if (Report(batch.Commit()))
+        emit RunDone(false, false);
+}
+
+bool ConvertWorker::Report(const std::vector<std::pair<int, int>> &results)
+{
+    for (const auto &[index, result] : results) {
+        emit FileDone(index, result);
         if (result == PageLibrary::kNoImageFolder) {
             emit RunDone(false, false);
-            return;
+            return false;
         }
     }
-    emit RunDone(false, false);
+    return true;
 }

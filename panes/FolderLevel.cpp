@@ -84,6 +84,14 @@ int walk(const QString &folder, const std::atomic<bool> *stop, int budget, Visit
 class SortedNames
 {
 public:
+    // Empty, keeping the room of the last level: a thread reads one level
+    // after another.
+    void Clear()
+    {
+        m_keys.clear();
+        m_starts.clear();
+        m_bytes.clear();
+    }
     void Add(std::string_view name)
     {
         char head[16] = {};
@@ -146,7 +154,8 @@ qsizetype prefixLengthOf(const QString &folder)
 Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop)
 {
     entries.clear();
-    SortedNames names;
+    thread_local SortedNames names;
+    names.Clear();
     const int met = walk(folder, stop, budget, [&](std::string_view name) {
         names.Add(name);
         return true;

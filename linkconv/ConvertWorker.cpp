@@ -8,7 +8,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -52,6 +55,24 @@ bool readPage(CTextCodeConverter &converter, const QString &path, QByteArray &by
     QString decoded;
     charset = ChooseReadCharset(converter, declared, text, decoded);
     return true;
+}
+
+// Calls work(0) to work(count - 1), on a few threads at once.
+template<typename Work>
+void inParallel(size_t count, const Work &work)
+{
+    const size_t threads = std::min<size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 4});
+    std::atomic<size_t> next{0};
+    const auto take = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(take);
+    take();
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 } // namespace
@@ -105,13 +126,10 @@ void ConvertWorker::run()
 
 void ConvertWorker::Convert()
 {
-    CTextCodeConverter converter(CodecOptions::linkConverter());
-    RelativeBatch batch;
+    std::vector<const Item *> batch; // relative pages not started yet
     for (const Item &item : m_items) {
         if (m_stop) {
-            // The pages whose images are placed are finished first.
-            if (Report(batch.Commit()))
-                emit RunDone(true, false);
+            emit RunDone(true, false);
             return;
         }
         // Converted, or nothing to convert, in an earlier run of this tab.
@@ -122,17 +140,32 @@ void ConvertWorker::Convert()
                 return;
             continue;
         }
-        QByteArray bytes;
-        QString charset;
-        batch.Add(item.index, item.path,
-                  readPage(converter, item.path, bytes, charset)
-                      ? PageLibrary::PlaceImages(item.path, bytes, charset, m_centralFolder)
-                      : PageLibrary::PlacedPage{PageLibrary::kFailed, {}, {}});
-        if (batch.IsDue() && !Report(batch.Commit()))
+        batch.push_back(&item);
+        if (batch.size() == RelativeBatch::kPages && !ConvertBatch(batch))
             return;
     }
-    if (Report(batch.Commit()))
+    if (ConvertBatch(batch))
         emit RunDone(false, false);
+}
+
+bool ConvertWorker::ConvertBatch(std::vector<const Item *> &pages)
+{
+    // The pages are independent: their images are placed on several
+    // threads at once, which is most of the time a page takes.
+    std::vector<PageLibrary::PlacedPage> placed(pages.size());
+    inParallel(pages.size(), [&](size_t i) {
+        CTextCodeConverter converter(CodecOptions::linkConverter());
+        QByteArray bytes;
+        QString charset;
+        placed[i] = readPage(converter, pages[i]->path, bytes, charset)
+            ? PageLibrary::PlaceImages(pages[i]->path, bytes, charset, m_centralFolder)
+            : PageLibrary::PlacedPage{PageLibrary::kFailed, {}, {}};
+    });
+    RelativeBatch batch;
+    for (size_t i = 0; i < pages.size(); ++i)
+        batch.Add(pages[i]->index, pages[i]->path, std::move(placed[i]));
+    pages.clear();
+    return Report(batch.Commit());
 }
 
 bool ConvertWorker::Report(const std::vector<std::pair<int, int>> &results)

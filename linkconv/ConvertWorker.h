@@ -38,7 +38,8 @@ public:
     ~ConvertWorker() override;
 
     // Asks the run to end after the file in progress (in the relative
-    // mode: after the batch in progress).
+    // mode: after the batch in progress; pages not started stay as they
+    // are).
     void RequestStop() { m_stop = true; }
 
     // The conversions of one file, each giving its result code.
@@ -56,6 +57,9 @@ protected:
 
 private:
     void Convert();
+    // Converts the pages in the relative mode, as one batch; false when a
+    // result ended the run.
+    bool ConvertBatch(std::vector<const Item *> &pages);
     // Tells the results; false, with the run's end told, when one of them
     // ends the run.
     bool Report(const std::vector<std::pair<int, int>> &results);

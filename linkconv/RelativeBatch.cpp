@@ -11,11 +11,6 @@ void RelativeBatch::Add(int index, const QString &path, PageLibrary::PlacedPage 
     m_pages.push_back({index, path, std::move(placed)});
 }
 
-bool RelativeBatch::IsDue() const
-{
-    return m_waiting >= kPages || (!m_pages.empty() && m_pages.back().placed.result == PageLibrary::kNoImageFolder);
-}
-
 std::vector<std::pair<int, int>> RelativeBatch::Commit()
 {
     if (m_waiting > 0)
@@ -27,6 +22,8 @@ std::vector<std::pair<int, int>> RelativeBatch::Commit()
         if (result == PageLibrary::kConverted && !AtomicFile::write(page.path, page.placed.bytes))
             result = PageLibrary::kFailed;
         results.emplace_back(page.index, result);
+        if (result == PageLibrary::kNoImageFolder)
+            break;
     }
     m_pages.clear();
     m_folders.clear();

@@ -16,17 +16,15 @@
 class RelativeBatch
 {
 public:
-    static constexpr int kPages = 64;
+    static constexpr size_t kPages = 64;
 
     // A page whose images were placed (or that needs no write); its result
     // comes with the batch's.
     void Add(int index, const QString &path, PageLibrary::PlacedPage placed);
-    // Whether the batch should be committed now: it is full, or its last
-    // page ends the run.
-    bool IsDue() const;
     // Makes the placed images last and writes the waiting pages: the
     // results (index, code) of the pages added since the last commit, in
-    // the order they were added.
+    // the order they were added, up to one that ends the run (a missing
+    // image folder); the pages after it are not written.
     std::vector<std::pair<int, int>> Commit();
 
 private:

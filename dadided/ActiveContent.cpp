@@ -46,6 +46,7 @@ void ActiveContent::Run()
 {
     while (m_read < m_n)
         Step();
+    Flush();
     m_html.truncate(m_written);
 }
 
@@ -80,10 +81,11 @@ void ActiveContent::Step()
         if (suspect) {
             ReadTag(lt);
             m_read = m_tag.end;
-            if (!IsPlugin() && !IsRefresh())
-                KeepTag(lt);
+            // Taken before the tag is kept: keeping moves text over it.
             if (IsRawText())
                 m_rawName = m_tag.name.toString();
+            if (!IsPlugin() && !IsRefresh())
+                KeepTag(lt);
             return;
         }
     }
@@ -100,14 +102,32 @@ void ActiveContent::StepRawText()
     m_rawName.clear();
 }
 
-// Moves [from, to) to the written end.
+// Moves [from, to) to the written end. Pieces that follow each other are
+// moved together once the next one does not: most of a page is kept, and
+// one move per gap costs less than one per piece.
 void ActiveContent::Keep(qsizetype from, qsizetype to)
 {
     if (to <= from)
         return;
-    if (from != m_written)
-        std::memmove(m_p + m_written, m_p + from, size_t(to - from) * sizeof(QChar));
-    m_written += to - from;
+    if (from == m_keepEnd) {
+        m_keepEnd = to;
+        return;
+    }
+    Flush();
+    m_keepStart = from;
+    m_keepEnd = to;
+}
+
+// The kept pieces not moved yet go to the written end.
+void ActiveContent::Flush()
+{
+    const qsizetype length = m_keepEnd - m_keepStart;
+    if (length <= 0)
+        return;
+    if (m_keepStart != m_written)
+        std::memmove(m_p + m_written, m_p + m_keepStart, size_t(length) * sizeof(QChar));
+    m_written += length;
+    m_keepStart = m_keepEnd;
 }
 
 // Whether a value starting at i might be an address that runs script: it

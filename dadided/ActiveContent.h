@@ -41,6 +41,7 @@ private:
     void Step();
     void StepRawText();
     void Keep(qsizetype from, qsizetype to);
+    void Flush();
     QStringView View() const;
     bool SuspectValue(qsizetype i) const;
     qsizetype QuickTagEnd(qsizetype lt, bool &suspect) const;
@@ -60,6 +61,8 @@ private:
     const qsizetype m_n;
     qsizetype m_read = 0;    // what is read
     qsizetype m_written = 0; // what stays, at the front
+    qsizetype m_keepStart = 0; // kept, not yet moved to the written end
+    qsizetype m_keepEnd = 0;
     QString m_rawName;       // inside a raw-text element (style, textarea, ...)
     Tag m_tag;
 };

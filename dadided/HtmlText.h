@@ -37,12 +37,17 @@ qsizetype FindLast(QStringView text, QLatin1String word);
 inline qsizetype FindChar(QStringView text, char16_t c, qsizetype from)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype near = qMin(text.size(), from + 32);
+    const qsizetype near = qMin(text.size(), from + 8);
     for (qsizetype i = from; i < near; ++i) {
         if (p[i] == c)
             return i;
     }
-    return near >= text.size() ? -1 : text.indexOf(QChar(c), near);
+    if (near >= text.size())
+        return -1;
+    // The vectorised search itself: indexOf() checks and converts first.
+    const char16_t *found = QtPrivate::qustrchr(text.sliced(near), c);
+    const qsizetype at = found - p;
+    return at < text.size() ? at : -1;
 }
 
 // For short texts: whether the word stands anywhere, in any case.

@@ -1,13 +1,17 @@
 #include "linkconv/ConvertWorker.h"
 
 #include "linkconv/PageLibrary.h"
+#include "linkconv/RelativeBatch.h"
 #include "platform/AtomicFile.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/ReadCharset.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -33,6 +37,42 @@ bool replacePage(const QString &path, const QByteArray &bytes)
     if (PageLibrary::IsWriteProtected(path))
         return false;
     return AtomicFile::write(path, bytes);
+}
+
+// A page's bytes and the code they are read in; false for a page without
+// text.
+bool readPage(CTextCodeConverter &converter, const QString &path, QByteArray &bytes, QString &charset)
+{
+    bytes = readBytes(path);
+    charset = ByteOrderMarkCharset(bytes);
+    if (!charset.isEmpty())
+        return true;
+    const QByteArray text = upToFirstZero(bytes).toByteArray();
+    if (text.isEmpty())
+        return false;
+    QString declared;
+    converter.GetFileCharset(QString(), declared, text);
+    QString decoded;
+    charset = ChooseReadCharset(converter, declared, text, decoded);
+    return true;
+}
+
+// Calls work(0) to work(count - 1), on a few threads at once.
+template<typename Work>
+void inParallel(size_t count, const Work &work)
+{
+    const size_t threads = std::min<size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 4});
+    std::atomic<size_t> next{0};
+    const auto take = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(take);
+    take();
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 } // namespace
@@ -68,17 +108,10 @@ int ConvertWorker::ConvertZoneFile(const QString &path)
 
 int ConvertWorker::ConvertRelativeFile(CTextCodeConverter &converter, const QString &path, const QString &centralFolder)
 {
-    const QByteArray bytes = readBytes(path);
-    QString charset = ByteOrderMarkCharset(bytes);
-    if (charset.isEmpty()) {
-        const QByteArray text = upToFirstZero(bytes).toByteArray();
-        if (text.isEmpty())
-            return PageLibrary::kFailed;
-        QString declared;
-        converter.GetFileCharset(QString(), declared, text);
-        QString decoded;
-        charset = ChooseReadCharset(converter, declared, text, decoded);
-    }
+    QByteArray bytes;
+    QString charset;
+    if (!readPage(converter, path, bytes, charset))
+        return PageLibrary::kFailed;
     return PageLibrary::MoveAbsImgToRlt(path, bytes, charset, centralFolder);
 }
 
@@ -93,7 +126,7 @@ void ConvertWorker::run()
 
 void ConvertWorker::Convert()
 {
-    CTextCodeConverter converter(CodecOptions::linkConverter());
+    std::vector<const Item *> batch; // relative pages not started yet
     for (const Item &item : m_items) {
         if (m_stop) {
             emit RunDone(true, false);
@@ -102,13 +135,47 @@ void ConvertWorker::Convert()
         // Converted, or nothing to convert, in an earlier run of this tab.
         if (item.result == PageLibrary::kNoImages || item.result == PageLibrary::kConverted)
             continue;
-        const int result = m_mode == Relative ? ConvertRelativeFile(converter, item.path, m_centralFolder)
-                                              : ConvertZoneFile(item.path);
-        emit FileDone(item.index, result);
+        if (m_mode != Relative) {
+            if (!Report({{item.index, ConvertZoneFile(item.path)}}))
+                return;
+            continue;
+        }
+        batch.push_back(&item);
+        if (batch.size() == RelativeBatch::kPages && !ConvertBatch(batch))
+            return;
+    }
+    if (ConvertBatch(batch))
+        emit RunDone(false, false);
+}
+
+bool ConvertWorker::ConvertBatch(std::vector<const Item *> &pages)
+{
+    // The pages are independent: their images are placed on several
+    // threads at once, which is most of the time a page takes.
+    std::vector<PageLibrary::PlacedPage> placed(pages.size());
+    inParallel(pages.size(), [&](size_t i) {
+        CTextCodeConverter converter(CodecOptions::linkConverter());
+        QByteArray bytes;
+        QString charset;
+        placed[i] = readPage(converter, pages[i]->path, bytes, charset)
+            ? PageLibrary::PlaceImages(pages[i]->path, bytes, charset, m_centralFolder)
+            : PageLibrary::PlacedPage{PageLibrary::kFailed, {}, {}};
+    });
+    RelativeBatch batch;
+    for (size_t i = 0; i < pages.size(); ++i)
+        batch.Add(pages[i]->index, pages[i]->path, std::move(placed[i]));
+    pages.clear();
+    return Report(batch.Commit());
+}
+
+bool ConvertWorker::Report(const std::vector<std::pair<int, int>> &results)
+{
+    for (const auto &[index, result] : results) {
+        emit FileDone(index, result);
         if (result == PageLibrary::kNoImageFolder) {
             emit RunDone(false, false);
-            return;
+            return false;
         }
     }
-    emit RunDone(false, false);
+    return true;
 }

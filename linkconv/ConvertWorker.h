@@ -5,13 +5,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 class CTextCodeConverter;
 
 // The thread of one run of the link converter: it converts the files of the
 // list one after the other in the mode of the run and reports each result
-// and the end of the run with queued signals. It works on its own copy of
+// and the end of the run with queued signals. In the relative mode the
+// results come a batch of pages at a time (RelativeBatch). It works on its own copy of
 // the list; the dialog owns the list, its labels and the counters.
 class ConvertWorker : public QThread
 {
@@ -35,7 +37,9 @@ public:
     ConvertWorker(int mode, std::vector<Item> items, QString centralFolder, QObject *parent = nullptr);
     ~ConvertWorker() override;
 
-    // Asks the run to end after the file in progress.
+    // Asks the run to end after the file in progress (in the relative
+    // mode: after the batch in progress; pages not started stay as they
+    // are).
     void RequestStop() { m_stop = true; }
 
     // The conversions of one file, each giving its result code.
@@ -53,6 +57,12 @@ protected:
 
 private:
     void Convert();
+    // Converts the pages in the relative mode, as one batch; false when a
+    // result ended the run.
+    bool ConvertBatch(std::vector<const Item *> &pages);
+    // Tells the results; false, with the run's end told, when one of them
+    // ends the run.
+    bool Report(const std::vector<std::pair<int, int>> &results);
 
     const int m_mode;
     const std::vector<Item> m_items;

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,19 +116,6 @@ bool sameBytes(const QString &a, const QString &b)
     return fa.readAll() == fb.readAll();
 }
 
-// Flushes a folder's names; with wholeFileSystem everything written to its
-// file system before.
-void syncFolder(const QString &folder, bool wholeFileSystem)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (wholeFileSystem)
-        ::syncfs(fd);
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Puts the images of one page into the page's folder of files, each a copy
 // of its own (sharing its bytes with the central image where the file
 // system can): editing the image beside the page never changes the central
@@ -155,16 +143,18 @@ public:
         return errno == EEXIST && sameBytes(from, to) ? Placed::Done : Placed::Failed;
     }
 
-    // Makes the placed images last before the page that names them is
-    // replaced: their bytes and names with one flush of the file system
-    // rather than one per image, then the folders' names.
-    void Sync() const
+    // The folders the images went into (the folder of files first): what
+    // must last before the page that names them is replaced.
+    QStringList Folders() const
     {
         if (m_folders.isEmpty())
-            return;
-        syncFolder(m_files, true);
-        for (const QString &folder : m_folders)
-            syncFolder(folder, false);
+            return {};
+        QStringList folders{m_files};
+        for (const QString &folder : m_folders) {
+            if (folder != m_files)
+                folders.append(folder);
+        }
+        return folders;
     }
 
 private:
@@ -225,14 +215,14 @@ QString CentralImageFolder()
     return QDir::cleanPath(root + QStringLiteral("/HtmlImage"));
 }
 
-int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &charset, const QString &centralFolder)
+PlacedPage PlaceImages(const QString &path, const QByteArray &page, const QString &charset, const QString &centralFolder)
 {
     const std::optional<ImageLinkScanner> scanner = ImageLinkScanner::ForCharset(charset);
     if (!scanner)
-        return kFailed;
+        return {kFailed};
     const ImageLinkScanner::Result scan = scanner->Scan(page);
     if (!scan.htmlTag)
-        return kNotHtml;
+        return {kNotHtml};
 
     CTextCodeConverter converter(CodecOptions::linkConverter());
     const QString central = QDir::cleanPath(centralFolder);
@@ -253,29 +243,56 @@ int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &
             relative = relative || isRelativeLink(value);
     }
     if (candidates.empty())
-        return relative ? kAlreadyConverted : kNoImages;
+        return {relative ? kAlreadyConverted : kNoImages};
     if (!QFileInfo(central).isDir())
-        return kNoImageFolder;
+        return {kNoImageFolder};
 
     const QFileInfo pageInfo(path);
     const QString filesFolder = pageInfo.completeBaseName() + QStringLiteral(".files");
     const QDir pageFolder = pageInfo.absoluteDir();
     // The atomic writer would replace even a write-protected page.
     if (IsWriteProtected(path))
-        return kFailed;
+        return {kFailed};
     std::vector<Replacement> replacements;
     ImagePlacer placer(central, pageFolder.filePath(filesFolder));
     for (const Candidate &c : candidates) {
         const ImagePlacer::Placed placed = placer.Place(c.below);
         if (placed == ImagePlacer::Placed::Failed)
-            return kFailed;
+            return {kFailed};
         if (placed == ImagePlacer::Placed::Done)
             replacements.push_back({c.link.start, c.link.end, scan.Encode(relativeLink(filesFolder, c.below))});
     }
     if (replacements.empty())
-        return kNoImages;
-    placer.Sync();
-    return AtomicFile::write(path, splice(page, replacements)) ? kConverted : kFailed;
+        return {kNoImages};
+    return {kConverted, splice(page, replacements), placer.Folders()};
+}
+
+void MakeLasting(const QStringList &folders)
+{
+    // One flush per file system writes every image placed there; the
+    // folders' names are flushed after it.
+    std::vector<dev_t> flushed;
+    for (const QString &folder : folders) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
+            ::syncfs(fd);
+            flushed.push_back(st.st_dev);
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &charset, const QString &centralFolder)
+{
+    const PlacedPage placed = PlaceImages(path, page, charset, centralFolder);
+    if (placed.result != kConverted)
+        return placed.result;
+    MakeLasting(placed.folders);
+    return AtomicFile::write(path, placed.bytes) ? kConverted : kFailed;
 }
 
 } // namespace PageLibrary

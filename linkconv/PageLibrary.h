@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The least of the maker's page library that the link converter needs:
 // rewriting the absolute image paths of a saved page as relative ones.
@@ -32,10 +33,27 @@ QString CentralImageFolder();
 // system can; the central image stays) and the link becomes relative to the
 // page. Links are found and replaced in the page's own bytes, so every
 // other byte stays as it was; the page is replaced through
-// the atomic writer, keeping its permissions, label and creation time.
+// the atomic writer, keeping its permissions, label and creation time, once
+// the images it names are on disk.
 // Links written on Windows ("C:\...\HtmlImage\a.gif") are found by the
 // central folder's name.
 int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &charset,
                     const QString &centralFolder);
+
+// MoveAbsImgToRlt in two steps, for a run that makes the images of many
+// pages last together: PlaceImages copies the images (unflushed) and
+// answers the new page; MakeLasting of its folders must come before the
+// page is written.
+struct PlacedPage
+{
+    int result = kFailed;
+    QByteArray bytes;    // with result kConverted: the page to write
+    QStringList folders; // where images went
+};
+PlacedPage PlaceImages(const QString &path, const QByteArray &page, const QString &charset,
+                   const QString &centralFolder);
+// Makes what was written into the folders last: one flush of each file
+// system, then the folders' names.
+void MakeLasting(const QStringList &folders);
 
 } // namespace PageLibrary

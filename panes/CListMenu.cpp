@@ -13,36 +13,17 @@
 
 CListMenu *CListMenu::s_active = nullptr;
 
-namespace {
-
-enum Image { FolderImage = 2, OpenFolderImage = 3 };
-
-CListMenuItem::Children childrenOf(int hasChildren)
-{
-    switch (hasChildren) {
-    case 0: return CListMenuItem::Children::None;
-    case 1: return CListMenuItem::Children::Some;
-    default: return CListMenuItem::Children::Unknown;
-    }
-}
-
-QString joined(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-} // namespace
-
 CListMenu::CListMenu(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<QList<FolderLevel::Entry>>();
+    qRegisterMetaType<FolderLevelItems>();
 }
 
 CListMenu::~CListMenu()
 {
     Close();
-    StopReader();
+    EndReader();
     // The event loop may have ended: the windows go now.
     for (const QPointer<CListMenuWnd> &window : std::as_const(m_closing))
         delete window.data();
@@ -56,32 +37,22 @@ int CListMenu::SetRootFolder(const QString &folder)
         return 0;
     Close();
     StopReader();
-    // The old tree goes while a worker may already read the new level.
+    // The old tree goes once the new level is read: on the worker, for a
+    // level read there.
     std::vector<CListMenuItem> old;
     old.swap(GetChildren());
     SetRead(false);
     SetPath(folder);
     m_pending = {};
     const bool read = ReadItem(*this);
-    old.clear();
+    if (!read)
+        m_reader->Discard(std::move(old));
     return read ? int(GetChildren().size()) : -1;
 }
 
 void CListMenu::BuildChildren(CListMenuItem &item, const QList<FolderLevel::Entry> &entries)
 {
-    std::vector<CListMenuItem> &children = item.GetChildren();
-    children.clear();
-    children.reserve(size_t(entries.size()));
-    for (const FolderLevel::Entry &entry : entries) {
-        CListMenuItem child;
-        child.SetId(int(children.size()));
-        child.SetName(entry.name);
-        child.SetImage(FolderImage);
-        child.SetSelImage(OpenFolderImage);
-        child.SetPath(joined(item.GetPath(), entry.name));
-        child.SetHasChildren(childrenOf(entry.hasChildren));
-        children.push_back(std::move(child));
-    }
+    item.GetChildren() = CListMenuItem::ItemsOf(item.GetPath(), entries);
     item.SetRead(true);
 }
 
@@ -116,7 +87,7 @@ CListMenuItem *CListMenu::FindItem(CListMenuItem &from, const QString &path)
 {
     if (from.GetPath() == path)
         return &from;
-    if (!path.startsWith(joined(from.GetPath(), QString())))
+    if (!path.startsWith(CListMenuItem::Joined(from.GetPath(), QString())))
         return nullptr;
     for (CListMenuItem &child : from.GetChildren()) {
         if (CListMenuItem *found = FindItem(child, path))
@@ -127,19 +98,36 @@ CListMenuItem *CListMenu::FindItem(CListMenuItem &from, const QString &path)
 
 void CListMenu::StartReader(const QString &folder)
 {
-    StopReader();
-    m_reader = std::make_unique<FolderLevelThread>(++m_nSerial, folder);
-    connect(m_reader.get(), &FolderLevelThread::levelRead, this, &CListMenu::OnLevelRead, Qt::QueuedConnection);
-    connect(m_reader.get(), &FolderLevelThread::levelProbed, this, &CListMenu::OnLevelProbed, Qt::QueuedConnection);
-    m_reader->start();
+    // One worker serves every level the menu reads: it stays between them.
+    if (!m_reader) {
+        m_reader = std::make_unique<FolderLevelThread>();
+        connect(m_reader.get(), &FolderLevelThread::levelRead, this, &CListMenu::OnLevelRead, Qt::QueuedConnection);
+        connect(m_reader.get(), &FolderLevelThread::levelProbed, this, &CListMenu::OnLevelProbed,
+                Qt::QueuedConnection);
+    }
+    m_reader->Read(++m_nSerial, folder);
+}
+
+bool CListMenu::IsReading() const
+{
+    return m_reader && m_reader->IsBusy();
 }
 
 void CListMenu::StopReader()
 {
+    // Reports of the read in progress carry an old serial and are dropped.
+    ++m_nSerial;
+    if (m_reader)
+        m_reader->Cancel();
+}
+
+void CListMenu::EndReader()
+{
+    StopReader();
     if (!m_reader)
         return;
-    // A reader that does not end within the bound is left to delete itself
-    // when it does; its reports carry an old serial and are dropped.
+    // A worker that does not end within the bound is left to delete itself
+    // when it does.
     if (!m_reader->Stop()) {
         FolderLevelThread *late = m_reader.release();
         connect(late, &QThread::finished, late, &QObject::deleteLater);
@@ -147,15 +135,15 @@ void CListMenu::StopReader()
     m_reader.reset();
 }
 
-void CListMenu::OnLevelRead(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries,
-                            bool complete)
+void CListMenu::OnLevelRead(quint64 serial, const QString &folder, const FolderLevelItems &items)
 {
     if (serial != m_nSerial)
         return;
     CListMenuItem *item = FindItem(*this, folder);
     if (!item || item->IsRead())
         return;
-    BuildChildren(*item, complete ? entries : QList<FolderLevel::Entry>());
+    item->GetChildren() = std::move(*items);
+    item->SetRead(true);
     if (item == this) {
         emit rootRead(int(GetChildren().size()));
         return;
@@ -176,11 +164,18 @@ void CListMenu::OnLevelProbed(quint64 serial, const QString &folder, const QList
     CListMenuItem *item = FindItem(*this, folder);
     if (!item)
         return;
+    // The items came from the same entries, in the same order: one walk
+    // over both matches them.
     std::vector<CListMenuItem> &children = item->GetChildren();
+    size_t next = 0;
     for (const FolderLevel::Entry &entry : entries) {
-        for (CListMenuItem &child : children) {
-            if (child.GetName() == entry.name && !child.IsRead())
-                child.SetHasChildren(childrenOf(entry.hasChildren));
+        for (size_t i = next; i < children.size(); ++i) {
+            if (children[i].GetName() != entry.name)
+                continue;
+            if (!children[i].IsRead())
+                children[i].SetHasChildren(CListMenuItem::ChildrenOf(entry.hasChildren));
+            next = i + 1;
+            break;
         }
     }
     for (CListMenuWnd *window : m_windows)
@@ -343,7 +338,7 @@ QString CListMenu::GetSelectedPath(BOOL full) const
 {
     if (!full || m_strChosen.isEmpty())
         return m_strChosen;
-    return joined(RootFolder(), m_strChosen);
+    return CListMenuItem::Joined(RootFolder(), m_strChosen);
 }
 
 void CListMenu::SetDropFiles(const QStringList &paths, BOOL copy)

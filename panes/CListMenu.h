@@ -96,7 +96,7 @@ public:
     // false while a worker reads it.
     bool ReadItem(CListMenuItem &item);
     // Whether a worker is reading a level now.
-    bool IsReading() const { return m_reader != nullptr; }
+    bool IsReading() const;
 
     // The menu open in the program, if any.
     static CListMenu *Active() { return s_active; }
@@ -114,8 +114,10 @@ private:
     void BuildChildren(CListMenuItem &item, const QList<FolderLevel::Entry> &entries);
     CListMenuItem *FindItem(CListMenuItem &from, const QString &path);
     void StartReader(const QString &folder);
+    // Drops the read in progress; EndReader ends the worker too.
     void StopReader();
-    void OnLevelRead(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries, bool complete);
+    void EndReader();
+    void OnLevelRead(quint64 serial, const QString &folder, const FolderLevelItems &items);
     void OnLevelProbed(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries);
     void BuildChosenPath(int level);
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "panes/FolderLevel.h"
+
+#include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // One node of the box menu: a folder with its name, its images and, once
@@ -12,6 +16,13 @@ class CListMenuItem
 public:
     // Whether the folder holds sub-folders the menu lists.
     enum class Children { Unknown, None, Some };
+
+    // The items of a level read from folder, in the order of the entries.
+    static std::vector<CListMenuItem> ItemsOf(const QString &folder, const QList<FolderLevel::Entry> &entries);
+    // FolderLevel's answer (-1, 0, 1) as the item tells it.
+    static Children ChildrenOf(int hasChildren);
+    // The path of name in folder.
+    static QString Joined(const QString &folder, const QString &name);
 
     virtual ~CListMenuItem() = default;
 
@@ -54,3 +65,6 @@ private:
     bool m_read = false;
     Children m_hasChildren = Children::Unknown;
 };
+
+// A level's items handed whole from the thread that read them to the menu.
+using FolderLevelItems = std::shared_ptr<std::vector<CListMenuItem>>;

@@ -77,30 +77,59 @@ int walk(const QString &folder, const std::atomic<bool> *stop, int budget, Visit
     return met;
 }
 
-// A name with its first sixteen bytes as two numbers that compare as the
-// bytes do: most names are told apart without comparing their texts.
-struct SortName
+// The names of a level, kept in one buffer, with a sort key each: its
+// first sixteen bytes as two numbers that compare as the bytes do, so most
+// names are told apart without comparing their texts, and the sort moves
+// small keys rather than strings.
+class SortedNames
 {
-    explicit SortName(std::string_view bytes)
-        : text(bytes)
+public:
+    // Empty, keeping the room of the last level: a thread reads one level
+    // after another.
+    void Clear()
+    {
+        m_keys.clear();
+        m_starts.clear();
+        m_bytes.clear();
+    }
+    void Add(std::string_view name)
     {
         char head[16] = {};
-        std::memcpy(head, bytes.data(), std::min<size_t>(bytes.size(), sizeof head));
-        high = qFromBigEndian<quint64>(head);
-        low = qFromBigEndian<quint64>(head + 8);
+        std::memcpy(head, name.data(), std::min<size_t>(name.size(), sizeof head));
+        m_keys.push_back({qFromBigEndian<quint64>(head), qFromBigEndian<quint64>(head + 8), quint32(m_starts.size())});
+        m_starts.push_back(m_bytes.size());
+        m_bytes.append(name);
     }
-    bool operator<(const SortName &other) const
+    void Sort()
     {
-        if (high != other.high)
-            return high < other.high;
-        if (low != other.low)
-            return low < other.low;
-        return text < other.text;
+        m_starts.push_back(m_bytes.size());
+        std::sort(m_keys.begin(), m_keys.end(), [this](const Key &a, const Key &b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
+            return Name(a.index) < Name(b.index);
+        });
+    }
+    size_t Size() const { return m_keys.size(); }
+    // The i-th name in byte order, once sorted.
+    std::string_view At(size_t i) const { return Name(m_keys[i].index); }
+
+private:
+    struct Key
+    {
+        quint64 high;
+        quint64 low;
+        quint32 index;
+    };
+    std::string_view Name(quint32 index) const
+    {
+        return std::string_view(m_bytes).substr(m_starts[index], m_starts[index + 1] - m_starts[index]);
     }
 
-    quint64 high = 0;
-    quint64 low = 0;
-    std::string text;
+    std::vector<Key> m_keys;
+    std::vector<size_t> m_starts;
+    std::string m_bytes;
 };
 
 // A name that is not UTF-8 is left out, as the folder scan leaves it.
@@ -125,9 +154,10 @@ qsizetype prefixLengthOf(const QString &folder)
 Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop)
 {
     entries.clear();
-    std::vector<SortName> names;
+    thread_local SortedNames names;
+    names.Clear();
     const int met = walk(folder, stop, budget, [&](std::string_view name) {
-        names.emplace_back(name);
+        names.Add(name);
         return true;
     });
     if (met == kUnreadable)
@@ -136,12 +166,12 @@ Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std
         return Outcome::TooLarge;
     if (stopped(stop))
         return Outcome::Stopped;
-    std::sort(names.begin(), names.end());
+    names.Sort();
     const qsizetype prefixLength = prefixLengthOf(folder);
-    entries.reserve(qsizetype(names.size()));
-    for (const SortName &bytes : names) {
+    entries.reserve(qsizetype(names.Size()));
+    for (size_t i = 0; i < names.Size(); ++i) {
         Entry entry;
-        if (!decode(bytes.text, entry.name) || prefixLength + entry.name.size() > kPathLimit)
+        if (!decode(names.At(i), entry.name) || prefixLength + entry.name.size() > kPathLimit)
             continue;
         entries.append(std::move(entry));
     }

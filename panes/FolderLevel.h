@@ -24,6 +24,13 @@ struct Entry
     int hasChildren = -1;
 };
 
+} // namespace FolderLevel
+
+// Moved as bytes in a list, as its string is.
+Q_DECLARE_TYPEINFO(FolderLevel::Entry, Q_RELOCATABLE_TYPE);
+
+namespace FolderLevel {
+
 enum class Outcome { Complete, TooLarge, Unreadable, Stopped };
 
 // Reads folder's listed sub-folders into entries. With budget > 0 the

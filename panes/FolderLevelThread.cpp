@@ -1,9 +1,7 @@
 #include "panes/FolderLevelThread.h"
 
-FolderLevelThread::FolderLevelThread(quint64 serial, const QString &folder, QObject *parent)
+FolderLevelThread::FolderLevelThread(QObject *parent)
     : QThread(parent)
-    , m_serial(serial)
-    , m_folder(folder)
 {
 }
 
@@ -12,20 +10,87 @@ FolderLevelThread::~FolderLevelThread()
     Stop();
 }
 
+void FolderLevelThread::Read(quint64 serial, const QString &folder)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_request = Request{serial, folder};
+        m_cancel = true;
+    }
+    m_wake.notify_one();
+    if (!isRunning())
+        start();
+}
+
+void FolderLevelThread::Cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    m_request.reset();
+    m_cancel = true;
+}
+
+void FolderLevelThread::Discard(std::vector<CListMenuItem> items)
+{
+    const std::lock_guard lock(m_mutex);
+    m_discarded.push_back(std::move(items));
+}
+
+void FolderLevelThread::FreeDiscarded()
+{
+    std::vector<std::vector<CListMenuItem>> discarded;
+    const std::lock_guard lock(m_mutex);
+    discarded.swap(m_discarded);
+}
+
+bool FolderLevelThread::IsBusy() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_reading || m_request.has_value();
+}
+
 bool FolderLevelThread::Stop(int ms)
 {
-    m_stop = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_cancel = true;
+    }
+    m_wake.notify_one();
     return wait(QDeadlineTimer(ms));
 }
 
 void FolderLevelThread::run()
 {
+    for (;;) {
+        FreeDiscarded();
+        Request request;
+        {
+            std::unique_lock lock(m_mutex);
+            m_reading = false;
+            m_wake.wait(lock, [this] { return m_quit || m_request.has_value(); });
+            if (m_quit)
+                return;
+            request = std::move(*m_request);
+            m_request.reset();
+            m_reading = true;
+            m_cancel = false;
+        }
+        ReadLevel(request);
+    }
+}
+
+void FolderLevelThread::ReadLevel(const Request &request)
+{
     QList<FolderLevel::Entry> entries;
-    const FolderLevel::Outcome outcome = FolderLevel::Read(m_folder, entries, 0, &m_stop);
+    const FolderLevel::Outcome outcome = FolderLevel::Read(request.folder, entries, 0, &m_cancel);
     if (outcome == FolderLevel::Outcome::Stopped)
         return;
-    emit levelRead(m_serial, m_folder, entries, outcome == FolderLevel::Outcome::Complete);
-    FolderLevel::Probe(m_folder, entries, 0, &m_stop);
-    if (!m_stop)
-        emit levelProbed(m_serial, m_folder, entries);
+    if (outcome != FolderLevel::Outcome::Complete)
+        entries.clear();
+    emit levelRead(request.serial, request.folder,
+                   std::make_shared<std::vector<CListMenuItem>>(CListMenuItem::ItemsOf(request.folder, entries)));
+    FreeDiscarded();
+    FolderLevel::Probe(request.folder, entries, 0, &m_cancel);
+    if (!m_cancel)
+        emit levelProbed(request.serial, request.folder, entries);
 }

@@ -1,40 +1,70 @@
 #pragma once
 
+#include "panes/CListMenuItem.h"
 #include "panes/FolderLevel.h"
 
 #include <QMetaType>
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
-// Reads one large level of the box menu away from the user-interface
-// thread: first the sub-folders (reported at once), then whether each
-// holds sub-folders of its own (reported when all are known). It works on
-// its own copy of the path, reports only by queued signals, looks at its
-// stop flag between entries and is stopped with a bounded wait.
+// Reads the large levels of the box menu away from the user-interface
+// thread, one at a time, on a thread that stays for the next one: first the
+// sub-folders (handed back at once as the menu's items, built here), then
+// whether each holds sub-folders of its own (reported when all are known).
+// It works on its own copy of the path, reports only by queued signals that
+// carry the read's serial, and a new read or Cancel ends the one in
+// progress between entries. Stop ends the thread with a bounded wait.
 class FolderLevelThread : public QThread
 {
     Q_OBJECT
 
 public:
-    FolderLevelThread(quint64 serial, const QString &folder, QObject *parent = nullptr);
+    explicit FolderLevelThread(QObject *parent = nullptr);
     ~FolderLevelThread() override;
 
-    // Asks the thread to end and waits at most ms; true when it ended.
+    // Reads folder's level as serial, in place of any read in progress.
+    void Read(quint64 serial, const QString &folder);
+    // Ends the read in progress, if any; nothing more is read.
+    void Cancel();
+    // Items the menu no longer shows, freed here once the read in progress
+    // was handed back: a large level's tree costs time to free too.
+    void Discard(std::vector<CListMenuItem> items);
+    // Whether a read waits or runs.
+    bool IsBusy() const;
+    // Ends the thread and waits at most ms; true when it ended.
     bool Stop(int ms = 2000);
-    quint64 Serial() const { return m_serial; }
 
 signals:
-    void levelRead(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries, bool complete);
+    void levelRead(quint64 serial, const QString &folder, const FolderLevelItems &items);
     void levelProbed(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries);
 
 protected:
     void run() override;
 
 private:
-    const quint64 m_serial;
-    const QString m_folder;
-    std::atomic<bool> m_stop{false};
+    struct Request
+    {
+        quint64 serial = 0;
+        QString folder;
+    };
+
+    void ReadLevel(const Request &request);
+    void FreeDiscarded();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Request> m_request; // the next read
+    bool m_reading = false;           // a read runs
+    bool m_quit = false;
+    std::vector<std::vector<CListMenuItem>> m_discarded;
+    std::atomic<bool> m_cancel{false}; // ends the read that runs
 };
 
 Q_DECLARE_METATYPE(FolderLevel::Entry)
+Q_DECLARE_METATYPE(FolderLevelItems)

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 // Our temporary files are named ".<target name>.vopatmp-XXXXXX", so that a
@@ -51,15 +53,36 @@ bool writeAll(int fd, const char *p, qsizetype left)
     return true;
 }
 
+// The devices whose file system refused a shared extent: they are not
+// asked again, for asking costs a call per copy.
+std::vector<dev_t> &cloneRefused()
+{
+    thread_local std::vector<dev_t> devices;
+    return devices;
+}
+
 // The bytes of source into the empty target: a shared extent where the
 // file system has them (Btrfs, XFS), so nothing is written twice, else
-// through a buffer.
-bool copyBytes(int source, int target, off_t size)
+// copied in the kernel, else through a buffer; up to the end of source.
+bool copyBytes(int source, int target, const struct stat &st)
 {
-    if (::ioctl(target, FICLONE, source) == 0)
-        return true;
+    std::vector<dev_t> &refused = cloneRefused();
+    if (std::find(refused.begin(), refused.end(), st.st_dev) == refused.end()) {
+        if (::ioctl(target, FICLONE, source) == 0)
+            return true;
+        if (errno == EOPNOTSUPP || errno == ENOTTY)
+            refused.push_back(st.st_dev);
+    }
+    for (off_t left = st.st_size; left > 0;) {
+        const ssize_t n = ::copy_file_range(source, nullptr, target, nullptr, size_t(left), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // not here (or the source got shorter): the buffer takes the rest
+        left -= n;
+    }
     static constexpr off_t kChunk = 1 << 20;
-    QByteArray buffer(qsizetype(std::clamp<off_t>(size + 1, 1, kChunk)), Qt::Uninitialized);
+    QByteArray buffer(qsizetype(std::clamp<off_t>(st.st_size + 1, 1, kChunk)), Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::read(source, buffer.data(), size_t(buffer.size()));
         if (n == 0)
@@ -252,7 +275,7 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
     }
     struct stat st;
     TempFile temp(to);
-    bool ok = ::fstat(source, &st) == 0 && temp.isOpen() && copyBytes(source, temp.fd(), st.st_size);
+    bool ok = ::fstat(source, &st) == 0 && temp.isOpen() && copyBytes(source, temp.fd(), st);
     if (ok) {
         // Same permissions, last-write time and label; the creation time is
         // the source's, or now for a new file.

@@ -5,7 +5,6 @@
 #include "linkconv/ConvertWorker.h"
 #include "linkconv/PageLibrary.h"
 #include "platform/AtomicFile.h"
-#include "store/codec/CTextCodeConverter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,18 +72,25 @@ Corpus &corpus()
     return c;
 }
 
+// The run as the converter's worker makes it, on its thread.
 void BM_RelativeMode(benchmark::State &state)
 {
     Corpus &c = corpus();
-    CTextCodeConverter converter(CodecOptions::linkConverter());
     for (auto _ : state) {
         state.PauseTiming();
-        const QStringList pages = c.NewBox();
+        std::vector<ConvertWorker::Item> items;
+        for (const QString &path : c.NewBox())
+            items.push_back({int(items.size()), path, 0});
+        ConvertWorker worker(ConvertWorker::Relative, std::move(items), c.central);
+        int converted = 0;
+        QObject::connect(
+            &worker, &ConvertWorker::FileDone, &worker,
+            [&](int, int result) { converted += result == PageLibrary::kConverted; }, Qt::DirectConnection);
         state.ResumeTiming();
-        for (const QString &path : pages) {
-            if (ConvertWorker::ConvertRelativeFile(converter, path, c.central) != PageLibrary::kConverted)
-                state.SkipWithError("a page was not converted");
-        }
+        worker.start();
+        worker.wait();
+        if (converted != kPages)
+            state.SkipWithError("a page was not converted");
     }
 }
 

@@ -13,7 +13,25 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
+
+// A large body's buffer is fresh memory that the copy touches page by page;
+// large pages make that a few hundred faults instead of tens of thousands.
+void adviseLargePages(QByteArray &buffer)
+{
+    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    constexpr quintptr kLargePage = 2 * 1024 * 1024;
+    if (buffer.capacity() < qsizetype(2 * kLargePage))
+        return;
+    const quintptr start = quintptr(buffer.data());
+    const quintptr from = (start + page - 1) & ~(page - 1);
+    const quintptr to = (start + quintptr(buffer.capacity())) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
 
 // An error page: the server answered, with a status of its own.
 bool isHttpStatusError(QNetworkReply::NetworkError error)
@@ -151,8 +169,10 @@ void CInetLoader::onMetaData()
         return;
     }
     // One buffer of the announced size: no growing on the way.
-    if (m_nContentLength > m_data.capacity())
+    if (m_nContentLength > m_data.capacity()) {
         m_data.reserve(m_nContentLength);
+        adviseLargePages(m_data);
+    }
 }
 
 void CInetLoader::onReadyRead()

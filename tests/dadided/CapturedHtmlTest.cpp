@@ -87,6 +87,9 @@ TEST(CapturedHtmlTest, ScriptsAndActiveContentGo)
         {"<object data=\"m.swf\"><embed src=\"m.swf\"><p>fallback</p></object>", "<p>fallback</p>"},
         {"<head><meta http-equiv=\"Refresh\" content=\"0;url=http://evil.example/\"></head>", "<head></head>"},
         {"<style>a[onclick] { color: red }</style>", "<style>a[onclick] { color: red }</style>"},
+        // A raw-text element is known as one after text before it went.
+        {"<p onx>a</p><style onclick=\"y\">b <p onclick=\"z\"></style>",
+         "<p>a</p><style>b <p onclick=\"z\"></style>"},
         {"<!-- <p onclick=\"x\"> -->", "<!-- <p onclick=\"x\"> -->"},
         {"a < b and <3", "a < b and <3"},
     };

@@ -149,3 +149,50 @@ TEST(ConvertWorkerTest, AMissingImageFolderEndsTheRun)
     ASSERT_EQ(done.size(), 1);
     EXPECT_FALSE(done[0][0].toBool());
 }
+
+// A relative run places the images of a batch of pages before it writes
+// any of them: every result comes, in the order of the list, across more
+// than one batch, and each converted page names an image that is there.
+TEST(ConvertWorkerTest, ARelativeRunReportsEveryPageInOrderAcrossBatches)
+{
+    QTemporaryDir folder;
+    const QString central = folder.filePath("HtmlImage");
+    QDir().mkpath(central);
+    TestFiles::writeFile(central + QStringLiteral("/a.gif"), "GIF");
+    const QByteArray linked = "<html><img src=\"" + central.toUtf8() + "/a.gif\"></html>";
+    const struct {
+        QByteArray bytes;
+        int result;
+    } kinds[] = {
+        {linked, kConverted},
+        {"<html><img src=\"b.gif\"></html>", kAlreadyConverted},
+        {"plain text", kNotHtml},
+        {"", kFailed},
+    };
+    std::vector<ConvertWorker::Item> items;
+    QList<std::pair<int, int>> expected;
+    for (int i = 0; i < 2 * 64 + 3; ++i) {
+        const auto &kind = kinds[i % std::size(kinds)];
+        const QString page = folder.filePath(QStringLiteral("p%1.html").arg(i));
+        TestFiles::writeFile(page, kind.bytes);
+        items.push_back({i, page, 0});
+        expected.append({i, kind.result});
+    }
+    ConvertWorker worker(ConvertWorker::Relative, items, central);
+    QList<std::pair<int, int>> files;
+    QObject::connect(&worker, &ConvertWorker::FileDone, &worker,
+                     [&](int index, int result) { files.append({index, result}); }, Qt::DirectConnection);
+    QSignalSpy done(&worker, &ConvertWorker::RunDone);
+    worker.start();
+    ASSERT_TRUE(worker.wait(60000));
+    EXPECT_EQ(files, expected);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_FALSE(done[0][0].toBool());
+    for (const auto &[index, result] : std::as_const(files)) {
+        if (result != kConverted)
+            continue;
+        const QByteArray link = QStringLiteral("src=\"p%1.files/a.gif\"").arg(index).toUtf8();
+        EXPECT_TRUE(TestFiles::readFile(folder.filePath(QStringLiteral("p%1.html").arg(index))).contains(link)) << index;
+        EXPECT_EQ(TestFiles::readFile(folder.filePath(QStringLiteral("p%1.files/a.gif").arg(index))), "GIF") << index;
+    }
+}

@@ -144,6 +144,32 @@ TEST_F(CListMenuTest, ALargeLevelIsReadOnAWorker)
     EXPECT_EQ(menu.GetChildren()[4].HasChildren(), CListMenuItem::Children::None);
 }
 
+// The worker stays for the next large level: a level asked for while
+// another is read replaces it, and only the new one is reported.
+TEST_F(CListMenuTest, ALaterLargeLevelReplacesTheOneInProgress)
+{
+    for (int i = 0; i < FolderLevel::kUiThreadBudget + 10; ++i) {
+        folder(QStringLiteral("first/a%1").arg(i, 4, 10, QLatin1Char('0')));
+        folder(QStringLiteral("second/b%1").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    folder("second/b0999");
+    CListMenu menu;
+    QSignalSpy read(&menu, &CListMenu::rootRead);
+    EXPECT_EQ(menu.SetRootFolder(path("first")), -1);
+    EXPECT_EQ(menu.SetRootFolder(path("second")), -1);
+    ASSERT_TRUE(read.wait(10000));
+    EXPECT_FALSE(read.wait(200));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.first().first().toInt(), FolderLevel::kUiThreadBudget + 11);
+    EXPECT_EQ(menu.GetChildren().front().GetPath(), path("second/b0000"));
+    EXPECT_EQ(menu.GetChildren().back().GetName(), "b0999");
+
+    // And once more, on the same worker.
+    EXPECT_EQ(menu.SetRootFolder(path("first")), -1);
+    ASSERT_TRUE(read.wait(10000));
+    EXPECT_EQ(menu.GetChildren().front().GetName(), "a0000");
+}
+
 TEST_F(CListMenuTest, AChoiceNamesTheFolderOfTheItemsOfEachLevel)
 {
     folder("box/first/second/third");

@@ -142,6 +142,23 @@ private:
     QSet<QString> m_names;
 };
 
+QString folderPrefix(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+void removeStaleTemporaries(const QString &folder, const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    for (const QByteArray &name : names)
+        AtomicFile::removeStaleTemporary(dirFd, name);
+    ::close(dirFd);
+}
+
 QString formatDate(const QString &layout, const QDate &date)
 {
     return CFileSet::FormatDateLayout(layout, QDateTime(date, QTime(0, 0)));
@@ -285,27 +302,66 @@ bool CFileSet::IsScheduleFolder(const QString &folder) const
     return path == folder;
 }
 
+CFileSet::ScanTerms CFileSet::MakeTerms(const QString &folderPath, int sortMode, int labelFilter, bool schedule,
+                                        const QDateTime &now)
+{
+    ScanTerms terms;
+    terms.folder = folderPath;
+    StripTrailingBackslash(terms.folder);
+    terms.sortMode = sortMode;
+    terms.labelFilter = labelFilter;
+    terms.schedule = schedule;
+    terms.days = schedule ? __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("ScheduleTerm"), 61) : 0;
+    terms.showBackups = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("ShowBakFile"), 0) != 0;
+    QString today = LoadString(IDS_DATE_KEY);
+    terms.today = FoldedName(formatDate(today.replace(QLatin1String("%y"), QLatin1String("%Y")), now.date()));
+    return terms;
+}
+
+CFileSet::ScanTerms CFileSet::TermsOf(const QString &folderPath) const
+{
+    QString folder = folderPath;
+    StripTrailingBackslash(folder);
+    return MakeTerms(folder, m_nSortMode, m_nLabelFilter, IsScheduleFolder(folder), Now());
+}
+
 int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
 {
     list.clear();
-    QString folder = folderPath;
-    StripTrailingBackslash(folder);
+    const ScanTerms terms = TermsOf(folderPath);
+    ScannedFolder scanned;
+    const auto labelOf = [this](const QString &path, const FILETIME *creation) { return ReadLabel(path, creation); };
+    if (!ReadFolder(terms, scanned, labelOf))
+        return 0;
+    FinishScan(list, terms, std::move(scanned));
+    return 1;
+}
+
+int CFileSet::ReloadScanned(const QString &folder, ScannedFolder &&scanned)
+{
+    m_nCurrent = kNewPaper;
+    m_strFolder = folder;
+    m_papers.clear();
+    FinishScan(m_papers, TermsOf(folder), std::move(scanned));
+    m_nScanResult = 1;
+    return m_nScanResult;
+}
+
+bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
+                          const std::function<int(const QString &, const FILETIME *)> &labelOf)
+{
+    out = ScannedFolder();
+    const QString &folder = terms.folder;
     const QByteArray encodedFolder = QFile::encodeName(folder);
     const int dirFd = ::open(encodedFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
-        return 0;
+        return false;
 
-    const bool schedule = IsScheduleFolder(folder);
-    const int days = schedule ? __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("ScheduleTerm"), 61) : 0;
-    const int mode = m_nSortMode;
+    const int mode = terms.sortMode;
     const QList<quint64> orderKeys = mode == 0 ? ReadArrangeKeys(folder) : QList<quint64>();
     const AttachmentList attachments(ReadAttachmentList(folder));
-    const bool showBackups = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("ShowBakFile"), 0) != 0;
-    const QDateTime now = Now();
-    QString today = LoadString(IDS_DATE_KEY);
-    today = FoldedName(formatDate(today.replace(QLatin1String("%y"), QLatin1String("%Y")), now.date()));
 
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString prefix = folderPrefix(folder);
     const QByteArray encodedPrefix = QFile::encodeName(prefix);
     const ListOrder order(mode);
     LocalTimes localTimes;
@@ -317,9 +373,10 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
     for (const QByteArray &encodedName : names) {
         QString name;
         // Hidden entries are never listed; temporary files that an
-        // interrupted save left behind go.
+        // interrupted save left behind go when the scan is finished.
         if (encodedName.startsWith('.')) {
-            AtomicFile::removeStaleTemporary(dirFd, encodedName);
+            if (AtomicFile::isTemporaryName(encodedName))
+                out.hiddenNames.append(encodedName);
             continue;
         }
         if (!decodeName(encodedName, name))
@@ -346,21 +403,21 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
             d.title = dot < 0 ? name : name.left(dot);
             d.ext = dot < 0 ? QString() : name.mid(dot).toLower();
         }
-        if ((!showBackups && IsBackupExt(d.ext)) || d.ext.contains(QLatin1String(".##")))
+        if ((!terms.showBackups && IsBackupExt(d.ext)) || d.ext.contains(QLatin1String(".##")))
             continue;
         if (d.ext == QLatin1String(".ini") && d.title == QLatin1String("vopa-rss"))
             continue;
 
         d.path = prefix + name;
         d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
-        if (m_nLabelFilter && ReadLabel(d.path, &d.creation) != m_nLabelFilter - 1)
+        if (terms.labelFilter && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
             continue;
         d.lastWrite = localTimes.toLocal(fromStatx(sx.stx_mtime));
         d.label = -1;
         d.size = DWORD(sx.stx_size & 0xffffffffu);
         d.attachment = attachments.contains(name) ? 1 : 0;
         d.orderIndex = -1;
-        d.dated = schedule && IsDateTitle(d.title, d.ext) && !(FoldedName(d.title) < today) ? 1 : 0;
+        d.dated = terms.schedule && IsDateTitle(d.title, d.ext) && !(FoldedName(d.title) < terms.today) ? 1 : 0;
         ScanItem item{std::move(d), QString()};
         if (order.needsFolded(item.data))
             item.folded = FoldedName(item.data.title);
@@ -373,29 +430,33 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
         d.hasFilesFolder = IsHtmlExt(d.ext, FALSE) && companions.contains(d.title + kCompanionSuffix) ? 1 : 0;
     }
 
-    bool rewriteOrder = false;
     if (mode == 0) {
         ManualOrder manual(orderKeys);
         for (ScanItem &item : items)
-            rewriteOrder |= !manual.place(item.data);
+            out.rewriteOrder |= !manual.place(item.data);
     }
 
     std::vector<int> sorted(items.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](int a, int b) { return order.less(items[size_t(a)], items[size_t(b)]); });
-    list.reserve(qsizetype(items.size()) + days);
+    out.list.reserve(qsizetype(items.size()) + terms.days);
     for (const int i : sorted)
-        list.append(std::move(items[size_t(i)].data));
+        out.list.append(std::move(items[size_t(i)].data));
+    return true;
+}
 
-    if (rewriteOrder && m_bWriteOrder)
-        StoreArrange(folder, list);
+void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned)
+{
+    removeStaleTemporaries(terms.folder, scanned.hiddenNames);
+    list = std::move(scanned.list);
+    if (scanned.rewriteOrder && m_bWriteOrder)
+        StoreArrange(terms.folder, list);
     if (&list == &m_papers)
         m_nRealCount = int(list.size());
-    if (schedule)
-        AddDayPlaceholders(list, prefix, days);
+    if (terms.schedule)
+        AddDayPlaceholders(list, folderPrefix(terms.folder), terms.days);
     ApplyCutMarks(list, {});
-    return 1;
 }
 
 void CFileSet::AddDayPlaceholders(QList<FILEDATA> &list, const QString &prefix, int days) const

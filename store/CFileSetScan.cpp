@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 #include <dirent.h>
@@ -177,6 +178,24 @@ struct ScanItem
     FILEDATA data;
     QString folded; // the title as names compare, where the order asks for it
 };
+
+// What one thread of a scan read: its entries in enumeration order, the
+// companion folders and hidden names it met.
+struct ScanPart
+{
+    std::vector<ScanItem> items;
+    QSet<QString> companions;
+    QList<QByteArray> hiddenNames;
+};
+
+// How many threads read a folder of that many names: one for a small folder,
+// where starting threads costs more than it saves.
+size_t partCount(qsizetype names)
+{
+    constexpr qsizetype kNamesPerPart = 2000;
+    const size_t cores = qMax(1u, std::thread::hardware_concurrency());
+    return size_t(qBound<qsizetype>(1, names / kNamesPerPart, qsizetype(qMin<size_t>(cores, 4))));
+}
 
 // The order of the list as a strict weak order: an entry is inserted before
 // the first listed entry that it sorts before, so the list equals a stable
@@ -364,66 +383,89 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
     const QString prefix = folderPrefix(folder);
     const QByteArray encodedPrefix = QFile::encodeName(prefix);
     const ListOrder order(mode);
-    LocalTimes localTimes;
-    QSet<QString> companions;
-    std::vector<ScanItem> items;
-
     const QList<QByteArray> names = folderNames(dirFd);
-    items.reserve(size_t(names.size()));
-    for (const QByteArray &encodedName : names) {
-        QString name;
-        // Hidden entries are never listed; temporary files that an
-        // interrupted save left behind go when the scan is finished.
-        if (encodedName.startsWith('.')) {
-            if (AtomicFile::isTemporaryName(encodedName))
-                out.hiddenNames.append(encodedName);
-            continue;
-        }
-        if (!decodeName(encodedName, name))
-            continue;
-        struct statx sx;
-        if (::statx(dirFd, encodedName.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME, &sx) != 0)
-            continue;
-        const bool isFolder = S_ISDIR(sx.stx_mode);
-        if (!isFolder && !S_ISREG(sx.stx_mode))
-            continue;
-
-        FILEDATA d;
-        d.isFolder = isFolder ? 1 : 0;
-        if (isFolder) {
-            if (name.endsWith(kCompanionSuffix)) {
-                companions.insert(name);
+    // Reads the names [begin, end) into part; the names are read in parts
+    // on several threads when there are many, and the parts joined in order.
+    const auto readNames = [&](qsizetype begin, qsizetype end, ScanPart &part) {
+        LocalTimes localTimes;
+        part.items.reserve(size_t(end - begin));
+        for (qsizetype i = begin; i < end; ++i) {
+            const QByteArray &encodedName = names[i];
+            QString name;
+            // Hidden entries are never listed; temporary files that an
+            // interrupted save left behind go when the scan is finished.
+            if (encodedName.startsWith('.')) {
+                if (AtomicFile::isTemporaryName(encodedName))
+                    part.hiddenNames.append(encodedName);
                 continue;
             }
-            d.title = name;
-        } else {
-            if (name == kArrangeName || name == kAttachmentName)
+            if (!decodeName(encodedName, name))
                 continue;
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            d.title = dot < 0 ? name : name.left(dot);
-            d.ext = dot < 0 ? QString() : name.mid(dot).toLower();
-        }
-        if ((!terms.showBackups && IsBackupExt(d.ext)) || d.ext.contains(QLatin1String(".##")))
-            continue;
-        if (d.ext == QLatin1String(".ini") && d.title == QLatin1String("vopa-rss"))
-            continue;
+            struct statx sx;
+            if (::statx(dirFd, encodedName.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME, &sx)
+                != 0)
+                continue;
+            const bool isFolder = S_ISDIR(sx.stx_mode);
+            if (!isFolder && !S_ISREG(sx.stx_mode))
+                continue;
 
-        d.path = prefix + name;
-        d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
-        if (terms.labelFilter && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
-            continue;
-        d.lastWrite = localTimes.toLocal(fromStatx(sx.stx_mtime));
-        d.label = -1;
-        d.size = DWORD(sx.stx_size & 0xffffffffu);
-        d.attachment = attachments.contains(name) ? 1 : 0;
-        d.orderIndex = -1;
-        d.dated = terms.schedule && IsDateTitle(d.title, d.ext) && !(FoldedName(d.title) < terms.today) ? 1 : 0;
-        ScanItem item{std::move(d), QString()};
-        if (order.needsFolded(item.data))
-            item.folded = FoldedName(item.data.title);
-        items.push_back(std::move(item));
+            FILEDATA d;
+            d.isFolder = isFolder ? 1 : 0;
+            if (isFolder) {
+                if (name.endsWith(kCompanionSuffix)) {
+                    part.companions.insert(name);
+                    continue;
+                }
+                d.title = name;
+            } else {
+                if (name == kArrangeName || name == kAttachmentName)
+                    continue;
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                d.title = dot < 0 ? name : name.left(dot);
+                d.ext = dot < 0 ? QString() : name.mid(dot).toLower();
+            }
+            if ((!terms.showBackups && IsBackupExt(d.ext)) || d.ext.contains(QLatin1String(".##")))
+                continue;
+            if (d.ext == QLatin1String(".ini") && d.title == QLatin1String("vopa-rss"))
+                continue;
+
+            d.path = prefix + name;
+            d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
+            if (terms.labelFilter && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
+                continue;
+            d.lastWrite = localTimes.toLocal(fromStatx(sx.stx_mtime));
+            d.label = -1;
+            d.size = DWORD(sx.stx_size & 0xffffffffu);
+            d.attachment = attachments.contains(name) ? 1 : 0;
+            d.orderIndex = -1;
+            d.dated = terms.schedule && IsDateTitle(d.title, d.ext) && !(FoldedName(d.title) < terms.today) ? 1 : 0;
+            ScanItem item{std::move(d), QString()};
+            if (order.needsFolded(item.data))
+                item.folded = FoldedName(item.data.title);
+            part.items.push_back(std::move(item));
+        }
+    };
+    // A label filter reads the settings for each paper: one thread then.
+    std::vector<ScanPart> parts(terms.labelFilter ? 1 : partCount(names.size()));
+    {
+        std::vector<std::jthread> helpers;
+        const qsizetype step = (names.size() + qsizetype(parts.size()) - 1) / qsizetype(parts.size());
+        for (size_t p = 1; p < parts.size(); ++p) {
+            const qsizetype begin = qMin(names.size(), qsizetype(p) * step);
+            helpers.emplace_back(readNames, begin, qMin(names.size(), begin + step), std::ref(parts[p]));
+        }
+        readNames(0, qMin(names.size(), step), parts[0]);
     }
     ::close(dirFd);
+
+    std::vector<ScanItem> items;
+    QSet<QString> companions;
+    items.reserve(size_t(names.size()));
+    for (ScanPart &part : parts) {
+        std::move(part.items.begin(), part.items.end(), std::back_inserter(items));
+        companions.unite(part.companions);
+        out.hiddenNames += part.hiddenNames;
+    }
 
     for (ScanItem &item : items) {
         FILEDATA &d = item.data;

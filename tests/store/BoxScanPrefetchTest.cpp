@@ -190,3 +190,40 @@ TEST_F(BoxScanPrefetchTest, AnythingThatWouldReadDifferentlyLeavesTheScanToTheCa
     const CFileSet::ScanTerms gone = files.TermsOf(path("gone"));
     EXPECT_FALSE(BoxScanPrefetch(gone).Take(gone));
 }
+
+TEST_F(BoxScanPrefetchTest, ALargeFolderReadInPartsListsEveryPaperOnceInItsOrder)
+{
+    // Names and creation times in opposite orders, so that each sort mode
+    // shows whether a part went missing, twice or out of place.
+    constexpr int kPapers = 5003;
+    QStringList byName;
+    for (int i = 0; i < kPapers; ++i) {
+        const QString name = QStringLiteral("p%1.txt").arg(i, 5, 10, QLatin1Char('0'));
+        writeFile(paper(name), "x");
+        const FILETIME created = FILETIME::fromValue(at("2024-01-01T00:00:00").value() + quint64(kPapers - i) * 10000000ULL);
+        ASSERT_TRUE(FileAttributes::setCreationTime(paper(name), created));
+        byName << name;
+    }
+    ASSERT_TRUE(QDir().mkpath(paper("p02500.files")));
+    writeFile(paper("p02500.html"), "x");
+    byName.insert(2500, QStringLiteral("p02500.html"));
+
+    auto names = [](CFileSet &set) {
+        QStringList out;
+        for (int i = 0; i < set.GetPaperCount(); ++i)
+            out << set.GetPaperFileName(i);
+        return out;
+    };
+    files.SetSortMode(2);
+    ASSERT_EQ(files.Reload(box()), 1);
+    EXPECT_EQ(names(files), byName);
+    EXPECT_EQ(files.GetFileData(files.FindPaper("p02500.html"))->hasFilesFolder, 1);
+
+    files.SetSortMode(0);
+    ASSERT_EQ(files.Reload(box()), 1);
+    QStringList byCreation = names(files);
+    ASSERT_EQ(byCreation.size(), kPapers + 1);
+    byCreation.removeOne(QStringLiteral("p02500.html"));
+    byName.removeOne(QStringLiteral("p02500.html"));
+    EXPECT_EQ(byCreation, byName);
+}

@@ -19,6 +19,7 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
+#include "store/BoxScanPrefetch.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
@@ -146,9 +147,18 @@ int BoxSwitch::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBo
     return 1;
 }
 
+void BoxSwitch::OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch)
+{
+    m_prefetch = std::move(prefetch);
+}
+
 int BoxSwitch::ReloadPapers(const QString &folder)
 {
-    const int scanned = m_frame.files.Reload(folder, 0);
+    std::optional<CFileSet::ScannedFolder> ready;
+    if (m_prefetch && !folder.isNull())
+        ready = m_prefetch->Take(m_frame.files.TermsOf(folder));
+    m_prefetch.reset();
+    const int scanned = ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, 0);
     ++m_nRescans;
     // The list learns the new count before anything can repaint it.
     m_frame.host.PaperListChanged(ListChange::NewCount);

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class BoxScanPrefetch;
 class CEditEx;
 class CommandTable;
 
@@ -45,6 +46,9 @@ public:
     // Reads the box folder again (folder, or the current one when empty)
     // and tells the paper list at once.
     int ReloadPapers(const QString &folder);
+    // The scan of the start's box read while the window was built; the
+    // next reading of the list takes it when it still holds, else drops it.
+    void OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch);
     // Starts watching folder in place of any earlier watch.
     void StartWatch(const QString &folder);
     void StopWatchThread();
@@ -65,6 +69,7 @@ private:
 
     FrameContext m_frame;
     std::unique_ptr<FolderWatchThread> m_pWatchThread;
+    std::unique_ptr<BoxScanPrefetch> m_prefetch;
     int m_nRescans = 0;
     // A folder change arrived while the program saved: it is read when the
     // saving is over.

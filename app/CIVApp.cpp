@@ -1,5 +1,6 @@
 #include "app/CIVApp.h"
 
+#include "app/BoxSwitch.h"
 #include "app/CMainFrame.h"
 #include "common/Messages.h"
 #include "common/Names.h"
@@ -17,6 +18,7 @@
 #include "platform/ipc/NamedBlock.h"
 #include "platform/ipc/NamedMutex.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "store/BoxScanPrefetch.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -161,6 +163,7 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
         m_pMainWnd->m_bNoLayoutSave = 1;
     if (!m_pMainWnd->Create())
         return FALSE;
+    m_pMainWnd->Boxes().OfferScan(std::move(m_startScan));
     AfterFirstPaint::Run(m_pMainWnd, [frame = m_pMainWnd] {
         frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
     });
@@ -205,6 +208,20 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
     if (!FindWindow(VopaNames::kRennowClass) && __GetProfileInt(kOption, QStringLiteral("Rennowdate"), 1))
         StartProgram(VopaNames::kRennowProgram, {VopaSwitches::kRennowVersion + VopaNames::kEdition});
     return TRUE;
+}
+
+std::unique_ptr<BoxScanPrefetch> CIVApp::PrefetchStartBox(const QStringList &arguments)
+{
+    const StartupCommand command = StartupCommand::parse(arguments);
+    if (command.startMode != StartupCommand::NewPaper || command.initBoxes || command.harnwickOnly)
+        return nullptr;
+    const std::optional<CFileSet::ScanTerms> terms = BoxScanPrefetch::FirstBoxTerms();
+    return terms ? std::make_unique<BoxScanPrefetch>(*terms) : nullptr;
+}
+
+void CIVApp::SetStartScan(std::unique_ptr<BoxScanPrefetch> prefetch)
+{
+    m_startScan = std::move(prefetch);
 }
 
 bool CIVApp::HandOver(const StartupCommand &command)

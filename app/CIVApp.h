@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BoxScanPrefetch;
 class CMainFrame;
 class NamedMutex;
 
@@ -31,6 +32,13 @@ public:
     int ExitInstance();
 
     CMainFrame *MainFrame() const { return m_pMainWnd; }
+
+    // The read of the box a plain start opens (the program's arguments),
+    // begun at once so that it runs while Qt and the window are set up;
+    // none for other starts.
+    static std::unique_ptr<BoxScanPrefetch> PrefetchStartBox(const QStringList &arguments);
+    // The frame that InitInstance makes takes it for its first list.
+    void SetStartScan(std::unique_ptr<BoxScanPrefetch> prefetch);
 
     // Runs the path-conversion program unless Dadided runs, and waits for it
     // at most timeoutMs.
@@ -56,4 +64,5 @@ private:
     CMainFrame *m_pMainWnd = nullptr;
     bool m_bStartDadided = false;
     std::unique_ptr<NamedMutex> m_frameGuard;
+    std::unique_ptr<BoxScanPrefetch> m_startScan;
 };

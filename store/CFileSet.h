@@ -91,9 +91,41 @@ public:
     // the order files to the frame.
     void WriteOrderFiles(bool on) { m_bWriteOrder = on; }
 
+    // What a folder scan depends on besides the folder's contents.
+    struct ScanTerms
+    {
+        QString folder; // without a trailing "/"
+        int sortMode = 0;
+        int labelFilter = 0;
+        bool schedule = false;
+        int days = 0; // the schedule term, 0 for another box
+        bool showBackups = false;
+        QString today; // the folded date key of today, for dated papers
+        bool operator==(const ScanTerms &) const = default;
+    };
+    // The entries a scan read, before it writes anything or marks the list.
+    struct ScannedFolder
+    {
+        QList<FILEDATA> list; // in the list's order, without day placeholders
+        bool rewriteOrder = false; // a paper is missing from the order file
+        QList<QByteArray> hiddenNames; // hidden names met (stale temporaries among them)
+    };
+
     // --- Scan and list
     int Reload(const QString &folder = QString(), int unused = 0);
+    // Reload with a scan that was read beforehand under TermsOf(folder).
+    int ReloadScanned(const QString &folder, ScannedFolder &&scanned);
     int ScanFolder(QList<FILEDATA> &list, const QString &folder, int unused = 0);
+    // The terms a scan of folder would run under now.
+    ScanTerms TermsOf(const QString &folder) const;
+    // The same from the settings, for a box whose sort and schedule are known.
+    static ScanTerms MakeTerms(const QString &folder, int sortMode, int labelFilter, bool schedule,
+                               const QDateTime &now);
+    // Reads the folder as terms say and changes nothing on disk (a worker
+    // thread may run it); labelOf tells a file's label for a label filter.
+    // false when the folder cannot be opened.
+    static bool ReadFolder(const ScanTerms &terms, ScannedFolder &out,
+                           const std::function<int(const QString &, const FILETIME *)> &labelOf = {});
     void ClearPapers();
     BOOL IsFolderMissing() const { return m_nScanResult == 0; }
     BOOL SetSortMode(int mode);
@@ -257,6 +289,10 @@ private:
     // is folder and it is a schedule box.
     bool IsScheduleFolder(const QString &folder) const;
     void AddDayPlaceholders(QList<FILEDATA> &list, const QString &folder, int days) const;
+    // What a scan does after reading: the stale temporaries go, the order
+    // file is written anew when it lacks papers, the day placeholders and
+    // cut marks come in.
+    void FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned);
     // Writes "Arrange.ini" of folder from list and has the frame rescan.
     bool StoreArrange(const QString &folder, const QList<FILEDATA> &list) const;
     // The order keys to write when the list shows only some papers: stored

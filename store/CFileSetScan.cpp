@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 #include <dirent.h>
@@ -142,6 +143,23 @@ private:
     QSet<QString> m_names;
 };
 
+QString folderPrefix(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+void removeStaleTemporaries(const QString &folder, const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    for (const QByteArray &name : names)
+        AtomicFile::removeStaleTemporary(dirFd, name);
+    ::close(dirFd);
+}
+
 QString formatDate(const QString &layout, const QDate &date)
 {
     return CFileSet::FormatDateLayout(layout, QDateTime(date, QTime(0, 0)));
@@ -160,6 +178,24 @@ struct ScanItem
     FILEDATA data;
     QString folded; // the title as names compare, where the order asks for it
 };
+
+// What one thread of a scan read: its entries in enumeration order, the
+// companion folders and hidden names it met.
+struct ScanPart
+{
+    std::vector<ScanItem> items;
+    QSet<QString> companions;
+    QList<QByteArray> hiddenNames;
+};
+
+// How many threads read a folder of that many names: one for a small folder,
+// where starting threads costs more than it saves.
+size_t partCount(qsizetype names)
+{
+    constexpr qsizetype kNamesPerPart = 2000;
+    const size_t cores = qMax(1u, std::thread::hardware_concurrency());
+    return size_t(qBound<qsizetype>(1, names / kNamesPerPart, qsizetype(qMin<size_t>(cores, 4))));
+}
 
 // The order of the list as a strict weak order: an entry is inserted before
 // the first listed entry that it sorts before, so the list equals a stable
@@ -285,117 +321,184 @@ bool CFileSet::IsScheduleFolder(const QString &folder) const
     return path == folder;
 }
 
+CFileSet::ScanTerms CFileSet::MakeTerms(const QString &folderPath, int sortMode, int labelFilter, bool schedule,
+                                        const QDateTime &now)
+{
+    ScanTerms terms;
+    terms.folder = folderPath;
+    StripTrailingBackslash(terms.folder);
+    terms.sortMode = sortMode;
+    terms.labelFilter = labelFilter;
+    terms.schedule = schedule;
+    terms.days = schedule ? __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("ScheduleTerm"), 61) : 0;
+    terms.showBackups = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("ShowBakFile"), 0) != 0;
+    QString today = LoadString(IDS_DATE_KEY);
+    terms.today = FoldedName(formatDate(today.replace(QLatin1String("%y"), QLatin1String("%Y")), now.date()));
+    return terms;
+}
+
+CFileSet::ScanTerms CFileSet::TermsOf(const QString &folderPath) const
+{
+    QString folder = folderPath;
+    StripTrailingBackslash(folder);
+    return MakeTerms(folder, m_nSortMode, m_nLabelFilter, IsScheduleFolder(folder), Now());
+}
+
 int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
 {
     list.clear();
-    QString folder = folderPath;
-    StripTrailingBackslash(folder);
+    const ScanTerms terms = TermsOf(folderPath);
+    ScannedFolder scanned;
+    const auto labelOf = [this](const QString &path, const FILETIME *creation) { return ReadLabel(path, creation); };
+    if (!ReadFolder(terms, scanned, labelOf))
+        return 0;
+    FinishScan(list, terms, std::move(scanned));
+    return 1;
+}
+
+int CFileSet::ReloadScanned(const QString &folder, ScannedFolder &&scanned)
+{
+    m_nCurrent = kNewPaper;
+    m_strFolder = folder;
+    m_papers.clear();
+    FinishScan(m_papers, TermsOf(folder), std::move(scanned));
+    m_nScanResult = 1;
+    return m_nScanResult;
+}
+
+bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
+                          const std::function<int(const QString &, const FILETIME *)> &labelOf)
+{
+    out = ScannedFolder();
+    const QString &folder = terms.folder;
     const QByteArray encodedFolder = QFile::encodeName(folder);
     const int dirFd = ::open(encodedFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
-        return 0;
+        return false;
 
-    const bool schedule = IsScheduleFolder(folder);
-    const int days = schedule ? __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("ScheduleTerm"), 61) : 0;
-    const int mode = m_nSortMode;
+    const int mode = terms.sortMode;
     const QList<quint64> orderKeys = mode == 0 ? ReadArrangeKeys(folder) : QList<quint64>();
     const AttachmentList attachments(ReadAttachmentList(folder));
-    const bool showBackups = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("ShowBakFile"), 0) != 0;
-    const QDateTime now = Now();
-    QString today = LoadString(IDS_DATE_KEY);
-    today = FoldedName(formatDate(today.replace(QLatin1String("%y"), QLatin1String("%Y")), now.date()));
 
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString prefix = folderPrefix(folder);
     const QByteArray encodedPrefix = QFile::encodeName(prefix);
     const ListOrder order(mode);
-    LocalTimes localTimes;
-    QSet<QString> companions;
-    std::vector<ScanItem> items;
-
     const QList<QByteArray> names = folderNames(dirFd);
-    items.reserve(size_t(names.size()));
-    for (const QByteArray &encodedName : names) {
-        QString name;
-        // Hidden entries are never listed; temporary files that an
-        // interrupted save left behind go.
-        if (encodedName.startsWith('.')) {
-            AtomicFile::removeStaleTemporary(dirFd, encodedName);
-            continue;
-        }
-        if (!decodeName(encodedName, name))
-            continue;
-        struct statx sx;
-        if (::statx(dirFd, encodedName.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME, &sx) != 0)
-            continue;
-        const bool isFolder = S_ISDIR(sx.stx_mode);
-        if (!isFolder && !S_ISREG(sx.stx_mode))
-            continue;
-
-        FILEDATA d;
-        d.isFolder = isFolder ? 1 : 0;
-        if (isFolder) {
-            if (name.endsWith(kCompanionSuffix)) {
-                companions.insert(name);
+    // Reads the names [begin, end) into part; the names are read in parts
+    // on several threads when there are many, and the parts joined in order.
+    const auto readNames = [&](qsizetype begin, qsizetype end, ScanPart &part) {
+        LocalTimes localTimes;
+        part.items.reserve(size_t(end - begin));
+        for (qsizetype i = begin; i < end; ++i) {
+            const QByteArray &encodedName = names[i];
+            QString name;
+            // Hidden entries are never listed; temporary files that an
+            // interrupted save left behind go when the scan is finished.
+            if (encodedName.startsWith('.')) {
+                if (AtomicFile::isTemporaryName(encodedName))
+                    part.hiddenNames.append(encodedName);
                 continue;
             }
-            d.title = name;
-        } else {
-            if (name == kArrangeName || name == kAttachmentName)
+            if (!decodeName(encodedName, name))
                 continue;
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            d.title = dot < 0 ? name : name.left(dot);
-            d.ext = dot < 0 ? QString() : name.mid(dot).toLower();
-        }
-        if ((!showBackups && IsBackupExt(d.ext)) || d.ext.contains(QLatin1String(".##")))
-            continue;
-        if (d.ext == QLatin1String(".ini") && d.title == QLatin1String("vopa-rss"))
-            continue;
+            struct statx sx;
+            if (::statx(dirFd, encodedName.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME, &sx)
+                != 0)
+                continue;
+            const bool isFolder = S_ISDIR(sx.stx_mode);
+            if (!isFolder && !S_ISREG(sx.stx_mode))
+                continue;
 
-        d.path = prefix + name;
-        d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
-        if (m_nLabelFilter && ReadLabel(d.path, &d.creation) != m_nLabelFilter - 1)
-            continue;
-        d.lastWrite = localTimes.toLocal(fromStatx(sx.stx_mtime));
-        d.label = -1;
-        d.size = DWORD(sx.stx_size & 0xffffffffu);
-        d.attachment = attachments.contains(name) ? 1 : 0;
-        d.orderIndex = -1;
-        d.dated = schedule && IsDateTitle(d.title, d.ext) && !(FoldedName(d.title) < today) ? 1 : 0;
-        ScanItem item{std::move(d), QString()};
-        if (order.needsFolded(item.data))
-            item.folded = FoldedName(item.data.title);
-        items.push_back(std::move(item));
+            FILEDATA d;
+            d.isFolder = isFolder ? 1 : 0;
+            if (isFolder) {
+                if (name.endsWith(kCompanionSuffix)) {
+                    part.companions.insert(name);
+                    continue;
+                }
+                d.title = name;
+            } else {
+                if (name == kArrangeName || name == kAttachmentName)
+                    continue;
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                d.title = dot < 0 ? name : name.left(dot);
+                d.ext = dot < 0 ? QString() : name.mid(dot).toLower();
+            }
+            if ((!terms.showBackups && IsBackupExt(d.ext)) || d.ext.contains(QLatin1String(".##")))
+                continue;
+            if (d.ext == QLatin1String(".ini") && d.title == QLatin1String("vopa-rss"))
+                continue;
+
+            d.path = prefix + name;
+            d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
+            if (terms.labelFilter && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
+                continue;
+            d.lastWrite = localTimes.toLocal(fromStatx(sx.stx_mtime));
+            d.label = -1;
+            d.size = DWORD(sx.stx_size & 0xffffffffu);
+            d.attachment = attachments.contains(name) ? 1 : 0;
+            d.orderIndex = -1;
+            d.dated = terms.schedule && IsDateTitle(d.title, d.ext) && !(FoldedName(d.title) < terms.today) ? 1 : 0;
+            ScanItem item{std::move(d), QString()};
+            if (order.needsFolded(item.data))
+                item.folded = FoldedName(item.data.title);
+            part.items.push_back(std::move(item));
+        }
+    };
+    // A label filter reads the settings for each paper: one thread then.
+    std::vector<ScanPart> parts(terms.labelFilter ? 1 : partCount(names.size()));
+    {
+        std::vector<std::jthread> helpers;
+        const qsizetype step = (names.size() + qsizetype(parts.size()) - 1) / qsizetype(parts.size());
+        for (size_t p = 1; p < parts.size(); ++p) {
+            const qsizetype begin = qMin(names.size(), qsizetype(p) * step);
+            helpers.emplace_back(readNames, begin, qMin(names.size(), begin + step), std::ref(parts[p]));
+        }
+        readNames(0, qMin(names.size(), step), parts[0]);
     }
     ::close(dirFd);
+
+    std::vector<ScanItem> items;
+    QSet<QString> companions;
+    items.reserve(size_t(names.size()));
+    for (ScanPart &part : parts) {
+        std::move(part.items.begin(), part.items.end(), std::back_inserter(items));
+        companions.unite(part.companions);
+        out.hiddenNames += part.hiddenNames;
+    }
 
     for (ScanItem &item : items) {
         FILEDATA &d = item.data;
         d.hasFilesFolder = IsHtmlExt(d.ext, FALSE) && companions.contains(d.title + kCompanionSuffix) ? 1 : 0;
     }
 
-    bool rewriteOrder = false;
     if (mode == 0) {
         ManualOrder manual(orderKeys);
         for (ScanItem &item : items)
-            rewriteOrder |= !manual.place(item.data);
+            out.rewriteOrder |= !manual.place(item.data);
     }
 
     std::vector<int> sorted(items.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](int a, int b) { return order.less(items[size_t(a)], items[size_t(b)]); });
-    list.reserve(qsizetype(items.size()) + days);
+    out.list.reserve(qsizetype(items.size()) + terms.days);
     for (const int i : sorted)
-        list.append(std::move(items[size_t(i)].data));
+        out.list.append(std::move(items[size_t(i)].data));
+    return true;
+}
 
-    if (rewriteOrder && m_bWriteOrder)
-        StoreArrange(folder, list);
+void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned)
+{
+    removeStaleTemporaries(terms.folder, scanned.hiddenNames);
+    list = std::move(scanned.list);
+    if (scanned.rewriteOrder && m_bWriteOrder)
+        StoreArrange(terms.folder, list);
     if (&list == &m_papers)
         m_nRealCount = int(list.size());
-    if (schedule)
-        AddDayPlaceholders(list, prefix, days);
+    if (terms.schedule)
+        AddDayPlaceholders(list, folderPrefix(terms.folder), terms.days);
     ApplyCutMarks(list, {});
-    return 1;
 }
 
 void CFileSet::AddDayPlaceholders(QList<FILEDATA> &list, const QString &prefix, int days) const

@@ -1,0 +1,99 @@
+#include "store/BoxScanPrefetch.h"
+
+#include "common/FileTime.h"
+#include "platform/VopaSet.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every change that a scan could read differently: names, contents, times,
+// attributes (the labels and creation times are extended attributes), and
+// the folder itself going.
+constexpr uint32_t kChangeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB
+    | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+
+} // namespace
+
+BoxScanPrefetch::BoxScanPrefetch(const CFileSet::ScanTerms &terms)
+    : m_terms(terms)
+{
+    if (terms.labelFilter != 0)
+        return;
+    m_watchFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watchFd < 0)
+        return;
+    if (::inotify_add_watch(m_watchFd, QFile::encodeName(terms.folder).constData(), kChangeMask | IN_ONLYDIR) < 0) {
+        StopWatch();
+        return;
+    }
+    m_worker = std::thread([this] { m_read = CFileSet::ReadFolder(m_terms, m_scanned); });
+}
+
+BoxScanPrefetch::~BoxScanPrefetch()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    StopWatch();
+}
+
+std::optional<CFileSet::ScanTerms> BoxScanPrefetch::FirstBoxTerms()
+{
+    const QString box = QStringLiteral("Tray\\1");
+    VopaSet &set = VopaSet::instance();
+    const QString folder = set.getString(box, QStringLiteral("Path"));
+    if (folder.isEmpty())
+        return std::nullopt;
+    return CFileSet::MakeTerms(folder, set.getInt(box, QStringLiteral("Sort"), 0), 0,
+                               set.getInt(box, QStringLiteral("Schedule"), 0) != 0, QDateTime::currentDateTime());
+}
+
+std::optional<CFileSet::ScannedFolder> BoxScanPrefetch::Take(const CFileSet::ScanTerms &terms)
+{
+    if (!m_worker.joinable())
+        return std::nullopt;
+    m_worker.join();
+    const bool usable = m_read && terms == m_terms && FolderUnchanged();
+    StopWatch();
+    if (!usable)
+        return std::nullopt;
+    m_read = false;
+    return std::move(m_scanned);
+}
+
+bool BoxScanPrefetch::FolderUnchanged() const
+{
+    char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+    if (::read(m_watchFd, buffer, sizeof buffer) > 0 || errno != EAGAIN)
+        return false;
+    // A sub-folder's own time changes with its contents, which the watch
+    // of this folder does not see.
+    for (const FILEDATA &entry : m_scanned.list) {
+        if (!entry.isFolder)
+            continue;
+        struct statx sx;
+        const QByteArray path = QFile::encodeName(entry.path);
+        if (::statx(AT_FDCWD, path.constData(), 0, STATX_MTIME, &sx) != 0)
+            return false;
+        const FILETIME written = FileTime::fromUnixNanoseconds(std::int64_t(sx.stx_mtime.tv_sec) * 1000000000LL
+                                                               + sx.stx_mtime.tv_nsec);
+        if (FileTime::toLocal(written).value() != entry.lastWrite.value())
+            return false;
+    }
+    return true;
+}
+
+void BoxScanPrefetch::StopWatch()
+{
+    if (m_watchFd >= 0)
+        ::close(m_watchFd);
+    m_watchFd = -1;
+}

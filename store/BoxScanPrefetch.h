@@ -1,0 +1,42 @@
+#pragma once
+
+#include "store/CFileSet.h"
+
+#include <optional>
+#include <thread>
+
+// The scan of the box the program starts in, read on a worker thread while
+// the window is built. The worker only reads; the paper set takes the result
+// when it asks for the same folder under the same terms and nothing in the
+// folder changed since the read began (an inotify watch set up before it
+// says so), and scans itself otherwise.
+class BoxScanPrefetch
+{
+public:
+    // Starts reading; nothing is read when the folder cannot be watched or
+    // the terms ask for a label filter (labels come from the settings).
+    explicit BoxScanPrefetch(const CFileSet::ScanTerms &terms);
+    ~BoxScanPrefetch();
+    BoxScanPrefetch(const BoxScanPrefetch &) = delete;
+    BoxScanPrefetch &operator=(const BoxScanPrefetch &) = delete;
+
+    // The terms of the first box as the settings hold them, read when it
+    // is opened at start; none without a first box.
+    static std::optional<CFileSet::ScanTerms> FirstBoxTerms();
+
+    // Waits for the worker; the scan when it was read under terms and is
+    // still what a scan would read now, else none. Answers once.
+    std::optional<CFileSet::ScannedFolder> Take(const CFileSet::ScanTerms &terms);
+
+private:
+    // Whether the watch saw nothing happen in the folder and its
+    // sub-folders still have the times the scan read.
+    bool FolderUnchanged() const;
+    void StopWatch();
+
+    CFileSet::ScanTerms m_terms;
+    int m_watchFd = -1;
+    bool m_read = false;
+    CFileSet::ScannedFolder m_scanned;
+    std::thread m_worker;
+};

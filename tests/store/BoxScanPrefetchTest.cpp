@@ -1,0 +1,229 @@
+#include "store/BoxScanPrefetch.h"
+
+#include "common/FileTime.h"
+#include "platform/FileAttributes.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <QtEndian>
+
+using namespace StoreTest;
+
+namespace {
+
+QDateTime today()
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+}
+
+// Every field of a record, so that two lists compare as wholes.
+QString describe(const FILEDATA &d)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14")
+        .arg(d.path, d.title, d.ext)
+        .arg(d.creation.value())
+        .arg(d.lastWrite.value())
+        .arg(d.size)
+        .arg(d.label)
+        .arg(d.orderIndex)
+        .arg(d.isFolder)
+        .arg(d.cut)
+        .arg(d.placeholder)
+        .arg(d.dated)
+        .arg(d.hasFilesFolder)
+        .arg(d.attachment);
+}
+
+} // namespace
+
+class BoxScanPrefetchTest : public StoreFixture
+{
+protected:
+    BoxScanPrefetchTest()
+    {
+        QDir().mkpath(box());
+        for (CFileSet *set : {&files, &inLine}) {
+            set->SetClock(today);
+            set->SetStoreHost(&host);
+        }
+        // The in-line scan must not write the order file the taken scan writes.
+        inLine.WriteOrderFiles(false);
+    }
+
+    QString box() const { return path("box"); }
+    QString paper(const QString &name) const { return box() + "/" + name; }
+
+    // A box with what changes the records and their order: an order file
+    // that knows some papers, labels, sub-folders, a page with its
+    // companion folder, an attachment list and a hidden name.
+    void fillBox()
+    {
+        const char *times[][2] = {{"2024-01-03T00:00:00", "2024-02-01T00:00:00"},
+                                  {"2024-01-01T00:00:00", "2024-02-03T00:00:00"},
+                                  {"2024-01-02T00:00:00", "2024-02-02T00:00:00"},
+                                  {"2024-01-02T00:00:00", "2024-02-04T00:00:00"}};
+        const QStringList names{"b.txt", "A.txt", "紙.txt", "page.html"};
+        for (int i = 0; i < names.size(); ++i)
+            makeFile(paper(names[i]), times[i][0], times[i][1]);
+        for (const QString &folder : {QStringLiteral("Sub"), QStringLiteral("page.files"), QStringLiteral("ａ")}) {
+            ASSERT_TRUE(QDir().mkpath(paper(folder)));
+            ASSERT_TRUE(FileAttributes::setCreationTime(paper(folder), at("2024-01-05T00:00:00")));
+        }
+        ASSERT_TRUE(files.WriteLabel(paper("A.txt"), 2));
+        writeFile(paper(".hidden.txt"), "x");
+        writeFile(paper("Attachment.ini"), "A.txt,");
+        QByteArray order(8 + 16, '\0');
+        qToLittleEndian<qint32>(170, order.data());
+        qToLittleEndian<qint32>(2, order.data() + 4);
+        const quint64 keys[] = {CFileSet::OrderKey(localAt("2024-01-01T00:00:00")),
+                                CFileSet::OrderKey(localAt("2024-01-03T00:00:00"))};
+        for (int i = 0; i < 2; ++i) {
+            qToLittleEndian<quint32>(quint32(keys[i]), order.data() + 8 + 8 * i);
+            qToLittleEndian<quint32>(quint32(keys[i] >> 32), order.data() + 12 + 8 * i);
+        }
+        writeFile(paper("Arrange.ini"), order);
+    }
+
+    static QStringList records(CFileSet &set)
+    {
+        QStringList out;
+        for (int i = 0; i < set.GetPaperCount(); ++i)
+            out << describe(*set.GetFileData(i));
+        return out;
+    }
+
+    FakeHost host;
+    CFileSet files;
+    CFileSet inLine;
+};
+
+TEST_F(BoxScanPrefetchTest, TakenScanEqualsTheInLineScanInEverySortMode)
+{
+    fillBox();
+    host.cutFiles = {paper("b.txt")};
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        files.SetSortMode(mode);
+        inLine.SetSortMode(mode);
+        BoxScanPrefetch prefetch(files.TermsOf(box()));
+        std::optional<CFileSet::ScannedFolder> ready = prefetch.Take(files.TermsOf(box() + "/"));
+        ASSERT_TRUE(ready);
+        ASSERT_EQ(inLine.Reload(box()), 1);
+        ASSERT_EQ(files.ReloadScanned(box(), std::move(*ready)), 1);
+        EXPECT_EQ(records(files), records(inLine));
+        EXPECT_EQ(files.GetPaperCount(TRUE), inLine.GetPaperCount(TRUE));
+        EXPECT_EQ(files.GetFolder(), box());
+        EXPECT_FALSE(files.IsFolderMissing());
+    }
+    // The taken scan in manual order found papers the order file lacked,
+    // and the paper set (not the worker) wrote it anew.
+    EXPECT_EQ(readFile(paper("Arrange.ini")).size(), 8 + 8 * 6);
+}
+
+TEST_F(BoxScanPrefetchTest, TheWorkerWritesNothingAndTheTakerFinishesTheScan)
+{
+    fillBox();
+    const QString stale = paper(".A.txt.vopatmp-x1Y2z3");
+    writeFile(stale, "half a paper");
+    ASSERT_TRUE(FileAttributes::setLastWriteTime(stale, FILETIME::fromValue(FileTime::now().value()
+                                                                            - 3600ULL * 10000000ULL)));
+    BoxScanPrefetch prefetch(files.TermsOf(box()));
+    std::optional<CFileSet::ScannedFolder> ready = prefetch.Take(files.TermsOf(box()));
+    ASSERT_TRUE(ready);
+    const QByteArray order = readFile(paper("Arrange.ini"));
+    EXPECT_TRUE(QFileInfo::exists(stale));
+
+    files.ReloadScanned(box(), std::move(*ready));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_NE(readFile(paper("Arrange.ini")), order);
+}
+
+TEST_F(BoxScanPrefetchTest, AnythingThatWouldReadDifferentlyLeavesTheScanToTheCaller)
+{
+    fillBox();
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        std::function<CFileSet::ScanTerms()> terms;
+    };
+    const auto same = [this] { return files.TermsOf(box()); };
+    const Case cases[] = {
+        {"another folder", [] {}, [this] { return files.TermsOf(path("other")); }},
+        {"another sort", [] {}, [this] { return CFileSet::MakeTerms(box(), 1, 0, false, today()); }},
+        {"another day", [] {}, [this] { return CFileSet::MakeTerms(box(), 0, 0, false, today().addDays(1)); }},
+        {"a file written", [this] { writeFile(paper("A.txt"), "longer text"); }, same},
+        {"a new file", [this] { writeFile(paper("new.txt"), "x"); }, same},
+        {"a label set", [this] { ASSERT_TRUE(files.WriteLabel(paper("b.txt"), 3)); }, same},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxScanPrefetch prefetch(files.TermsOf(box()));
+        c.change();
+        EXPECT_FALSE(prefetch.Take(c.terms()));
+    }
+
+    // A sub-folder's time is read by the worker at some moment: a change
+    // inside it is either in the scan or makes the taker scan itself.
+    {
+        BoxScanPrefetch prefetch(same());
+        QThread::msleep(50);
+        writeFile(paper("Sub/inner.txt"), "x");
+        std::optional<CFileSet::ScannedFolder> ready = prefetch.Take(same());
+        ASSERT_EQ(inLine.Reload(box()), 1);
+        if (ready) {
+            files.ReloadScanned(box(), std::move(*ready));
+            EXPECT_EQ(records(files), records(inLine));
+        }
+    }
+
+    BoxScanPrefetch once(files.TermsOf(box()));
+    EXPECT_TRUE(once.Take(same()));
+    EXPECT_FALSE(once.Take(same()));
+
+    CFileSet::ScanTerms filtered = same();
+    filtered.labelFilter = 3;
+    EXPECT_FALSE(BoxScanPrefetch(filtered).Take(filtered));
+    const CFileSet::ScanTerms gone = files.TermsOf(path("gone"));
+    EXPECT_FALSE(BoxScanPrefetch(gone).Take(gone));
+}
+
+TEST_F(BoxScanPrefetchTest, ALargeFolderReadInPartsListsEveryPaperOnceInItsOrder)
+{
+    // Names and creation times in opposite orders, so that each sort mode
+    // shows whether a part went missing, twice or out of place.
+    constexpr int kPapers = 5003;
+    QStringList byName;
+    for (int i = 0; i < kPapers; ++i) {
+        const QString name = QStringLiteral("p%1.txt").arg(i, 5, 10, QLatin1Char('0'));
+        writeFile(paper(name), "x");
+        const FILETIME created = FILETIME::fromValue(at("2024-01-01T00:00:00").value() + quint64(kPapers - i) * 10000000ULL);
+        ASSERT_TRUE(FileAttributes::setCreationTime(paper(name), created));
+        byName << name;
+    }
+    ASSERT_TRUE(QDir().mkpath(paper("p02500.files")));
+    writeFile(paper("p02500.html"), "x");
+    byName.insert(2500, QStringLiteral("p02500.html"));
+
+    auto names = [](CFileSet &set) {
+        QStringList out;
+        for (int i = 0; i < set.GetPaperCount(); ++i)
+            out << set.GetPaperFileName(i);
+        return out;
+    };
+    files.SetSortMode(2);
+    ASSERT_EQ(files.Reload(box()), 1);
+    EXPECT_EQ(names(files), byName);
+    EXPECT_EQ(files.GetFileData(files.FindPaper("p02500.html"))->hasFilesFolder, 1);
+
+    files.SetSortMode(0);
+    ASSERT_EQ(files.Reload(box()), 1);
+    QStringList byCreation = names(files);
+    ASSERT_EQ(byCreation.size(), kPapers + 1);
+    byCreation.removeOne(QStringLiteral("p02500.html"));
+    byName.removeOne(QStringLiteral("p02500.html"));
+    EXPECT_EQ(byCreation, byName);
+}

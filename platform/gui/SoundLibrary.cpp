@@ -1,10 +1,9 @@
 #include "platform/gui/SoundLibrary.h"
 
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
-#include <QSoundEffect>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QtEndian>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 namespace {
 
 constexpr int kRate = 22050;
+constexpr int kWaveHeaderSize = 44;
 
 // One part of an effect: a tone sliding from one pitch to another (0 Hz is
 // noise), fading out over its length.
@@ -120,20 +120,25 @@ bool SoundLibrary::PlayResource(const QString &name)
 {
     if (!effects().contains(name))
         return false;
-    QSoundEffect *effect = m_effects.value(name);
-    if (!effect) {
-        if (!m_dir)
-            m_dir = std::make_unique<QTemporaryDir>();
-        const QString path = m_dir->filePath(name + QStringLiteral(".wav"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(makeWave(name)) < 0)
-            return true; // nothing to hear, but the name is known
-        file.close();
-        // Owned by the application, so that it goes before the audio system.
-        effect = new QSoundEffect(QCoreApplication::instance());
-        effect->setSource(QUrl::fromLocalFile(path));
-        m_effects.insert(name, effect);
-    }
-    effect->play();
+    QByteArray &samples = m_samples[name];
+    if (samples.isEmpty())
+        samples = makeWave(name).mid(kWaveHeaderSize);
+    QAudioFormat format;
+    format.setSampleRate(kRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    // Owned by the application, so that it goes before the audio system; it
+    // goes by itself once played out or refused.
+    auto *sink = new QAudioSink(format, QCoreApplication::instance());
+    auto *buffer = new QBuffer(sink);
+    buffer->setData(samples);
+    buffer->open(QIODevice::ReadOnly);
+    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
+        if (state == QAudio::IdleState || state == QAudio::StoppedState) {
+            sink->stop();
+            sink->deleteLater();
+        }
+    });
+    sink->start(buffer);
     return true;
 }

@@ -2,19 +2,16 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-#include <QSoundEffect>
-class QTemporaryDir;
-
 // The sound library of the main program: the short effect sounds, named as
 // the string table names them ("MOVE", "KON", ... "PIKON"). The sounds are
-// made here as small WAV files on first use and played without waiting. A
-// missing audio device is not an error: the sound is simply not heard.
+// made here as small WAV files and played without waiting, straight to an
+// audio sink: Qt's effect class keeps a process-wide sample cache whose
+// loader thread can dead-lock a process that exits while a sample loads (as
+// Qt ends a program whose display went away), so it is not used. A missing
+// audio device is not an error: the sound is simply not heard.
 class SoundLibrary
 {
 public:
@@ -30,6 +27,6 @@ public:
 private:
     SoundLibrary();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QHash<QString, QPointer<QSoundEffect>> m_effects;
+    // The samples of each effect played so far, without the WAV header.
+    QHash<QString, QByteArray> m_samples;
 };

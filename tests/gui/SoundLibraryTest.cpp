@@ -1,6 +1,9 @@
 #include "platform/gui/SoundLibrary.h"
+#include "tests/support/TestChild.h"
 
 #include <QtEndian>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -24,4 +27,26 @@ TEST(SoundLibraryTest, OnlyKnownNamesPlay)
     EXPECT_FALSE(SoundLibrary::instance().PlayResource("NOSUCH"));
     // Without an audio device the effect is not heard, which is no error.
     EXPECT_TRUE(SoundLibrary::instance().PlayResource("PON"));
+}
+
+// A process that plays an effect and ends at once (a notice closed by a
+// lost display, say) must end: one stuck in its exit keeps the output pipes
+// of whoever started it open for ever.
+VOPA_TEST_CHILD(playAndEnd)
+{
+    SoundLibrary::instance().PlayResource(args.value(0));
+    // As Qt ends a process whose display went away: exit() with the
+    // application object still alive.
+    std::exit(0);
+}
+
+TEST(SoundLibraryTest, AProcessEndsRightAfterPlaying)
+{
+    for (int i = 0; i < 12; ++i) {
+        const QString name = SoundLibrary::names().at(i % SoundLibrary::names().size());
+        SCOPED_TRACE(name.toStdString());
+        const TestChild::Result result = TestChild::run("playAndEnd", {name}, 10000);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+    }
 }

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -436,15 +435,8 @@ private:
     // name of an advertising frame. The others are passed in one loop.
     qsizetype SkipInTag(qsizetype pos) const
     {
-        static const auto matters = [] {
-            std::array<bool, 128> table{};
-            for (char c : std::string_view("<@-\"'>}hbsvunHBSVUN"))
-                table[size_t(uchar(c))] = true;
-            return table;
-        }();
-        while (pos < m_n && (m_p[pos] >= 128 || !matters[m_p[pos]]))
-            ++pos;
-        return pos;
+        static constexpr HtmlText::CharSet matters("<@-\"'>}hbsvunHBSVUN");
+        return matters.Next(m_p, pos, m_n);
     }
 
     TagKind TagAt(qsizetype pos) const
@@ -623,11 +615,8 @@ private:
     // blank, a tab or a line break; the end of the text when there is none.
     qsizetype ValueEnd(qsizetype pos) const
     {
-        for (; pos < m_n; ++pos) {
+        for (; (pos = HtmlText::FindAny(m_p, pos, m_n, u'>', u')', u'}')) < m_n; ++pos) {
             const char16_t c = m_p[pos];
-            // ">" (3E), ")" (29) and "}" (7D): one test passes the rest.
-            if (c != u'>' && c != u')' && c != u'}')
-                continue;
             if (c == u'>' || c == u'}')
                 return pos;
             if (pos + 1 < m_n

@@ -15,7 +15,7 @@ constexpr int kMaxPrefixes = 50;
 constexpr qint64 kWaitingNoticeMs = 100;
 
 // Tag names, matched as prefixes where they stand, the first that matches
-// winning.
+// winning. Names with the same first two characters stand together.
 enum class TagKind { None, Import, A, Input, Link, Body, Img, Td, Iframe, Script, Scr, Embed, Param, BackgroundImage };
 
 struct TagName
@@ -28,17 +28,52 @@ constexpr std::array<TagName, 13> kTagNames = {{
     {QLatin1String("@import"), TagKind::Import},
     {QLatin1String("<a"), TagKind::A},
     {QLatin1String("<input"), TagKind::Input},
+    {QLatin1String("<img"), TagKind::Img},
+    {QLatin1String("<iframe"), TagKind::Iframe},
     {QLatin1String("<link"), TagKind::Link},
     {QLatin1String("<body"), TagKind::Body},
-    {QLatin1String("<img"), TagKind::Img},
     {QLatin1String("<td"), TagKind::Td},
-    {QLatin1String("<iframe"), TagKind::Iframe},
     {QLatin1String("<script"), TagKind::Script},
     {QLatin1String("<scr"), TagKind::Scr},
     {QLatin1String("<embed"), TagKind::Embed},
     {QLatin1String("<param"), TagKind::Param},
     {QLatin1String("background-image:"), TagKind::BackgroundImage},
 }};
+
+// The tag names by their first two characters (the first one of "<", "@"
+// and "b", the second a letter): the range of kTagNames they take.
+class TagNameIndex
+{
+public:
+    struct Range
+    {
+        quint8 from = 0;
+        quint8 to = 0;
+    };
+
+    TagNameIndex()
+    {
+        for (quint8 i = 0; i < kTagNames.size(); ++i) {
+            Range &range = m_ranges[Row(kTagNames[i].text[0].unicode())][kTagNames[i].text[1].unicode() - u'a'];
+            if (range.to == 0)
+                range.from = i;
+            range.to = i + 1;
+        }
+    }
+
+    Range Of(char16_t first, char16_t second) const
+    {
+        const int row = Row(first);
+        if (row < 0 || second < u'a' || second > u'z')
+            return {};
+        return m_ranges[row][second - u'a'];
+    }
+
+private:
+    static int Row(char16_t first) { return first == u'<' ? 0 : first == u'@' ? 1 : first == u'b' ? 2 : -1; }
+
+    Range m_ranges[3][26];
+};
 
 enum class AttributeKind { None, Href, Background, Src, Value, Url, Import };
 
@@ -441,17 +476,12 @@ private:
 
     TagKind TagAt(qsizetype pos) const
     {
-        const char16_t c = HtmlText::LowerAscii(m_p[pos]);
-        if (c != u'<' && c != u'@' && c != u'b')
-            return TagKind::None;
+        static const TagNameIndex index;
         const char16_t second = pos + 1 < m_n ? HtmlText::LowerAscii(m_p[pos + 1]) : 0;
-        // Only these can begin a tag name of the list.
-        if (second != u'i' && second != u'a' && second != u'l' && second != u'b' && second != u't' && second != u's'
-            && second != u'e' && second != u'p')
-            return TagKind::None;
-        for (const TagName &name : kTagNames) {
-            if (name.text[0].unicode() == c && name.text[1].unicode() == second && Match(pos, name.text))
-                return name.kind;
+        const TagNameIndex::Range range = index.Of(HtmlText::LowerAscii(m_p[pos]), second);
+        for (quint8 i = range.from; i < range.to; ++i) {
+            if (Match(pos, kTagNames[i].text))
+                return kTagNames[i].kind;
         }
         return TagKind::None;
     }

@@ -181,7 +181,7 @@ Resolved resolve(QStringView value, const Prefixes &prefixes)
     bool ampersand = false;
     const char16_t *p = reinterpret_cast<const char16_t *>(value.utf16());
     const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; (i = HtmlText::FindAny(p, i, n, u':', u'.', u'&')) < n; ++i) {
         switch (p[i]) {
         case u':':
             absolute = absolute || (i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/');
@@ -773,8 +773,8 @@ private:
         m_value.truncate(0); // the capacity stays
         for (const QStringView piece : {resolved.prefix, resolved.scheme ? QStringView(u":") : QStringView(), resolved.rest}) {
             qsizetype from = 0;
-            for (qsizetype at = 0; at < piece.size(); ++at) {
-                if (piece[at] == QLatin1Char('&') && HtmlText::MatchAt(piece, at, QLatin1String("&amp;"))) {
+            for (qsizetype at = 0; (at = HtmlText::FindChar(piece, u'&', at)) >= 0; ++at) {
+                if (HtmlText::MatchAt(piece, at, QLatin1String("&amp;"))) {
                     m_value += piece.sliced(from, at + 1 - from);
                     from = at + 5;
                     at += 4;

@@ -157,7 +157,9 @@ qsizetype ActiveContent::QuickTagEnd(qsizetype lt, bool &suspect) const
     while (i < m_n && isNameChar(p[i]))
         ++i;
     suspect = IsSpecialName(View().sliced(nameStart, i - nameStart));
-    while (i < m_n && !suspect) {
+    // Only these can end the tag or make it suspect.
+    static constexpr HtmlText::CharSet stops(">\"'/= \t\n\r\f");
+    while (!suspect && (i = stops.Next(p, i, m_n)) < m_n) {
         const char16_t c = p[i];
         if (c == u'>')
             return i + 1;

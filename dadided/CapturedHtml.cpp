@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -16,7 +15,7 @@ constexpr int kMaxPrefixes = 50;
 constexpr qint64 kWaitingNoticeMs = 100;
 
 // Tag names, matched as prefixes where they stand, the first that matches
-// winning.
+// winning. Names with the same first two characters stand together.
 enum class TagKind { None, Import, A, Input, Link, Body, Img, Td, Iframe, Script, Scr, Embed, Param, BackgroundImage };
 
 struct TagName
@@ -29,17 +28,52 @@ constexpr std::array<TagName, 13> kTagNames = {{
     {QLatin1String("@import"), TagKind::Import},
     {QLatin1String("<a"), TagKind::A},
     {QLatin1String("<input"), TagKind::Input},
+    {QLatin1String("<img"), TagKind::Img},
+    {QLatin1String("<iframe"), TagKind::Iframe},
     {QLatin1String("<link"), TagKind::Link},
     {QLatin1String("<body"), TagKind::Body},
-    {QLatin1String("<img"), TagKind::Img},
     {QLatin1String("<td"), TagKind::Td},
-    {QLatin1String("<iframe"), TagKind::Iframe},
     {QLatin1String("<script"), TagKind::Script},
     {QLatin1String("<scr"), TagKind::Scr},
     {QLatin1String("<embed"), TagKind::Embed},
     {QLatin1String("<param"), TagKind::Param},
     {QLatin1String("background-image:"), TagKind::BackgroundImage},
 }};
+
+// The tag names by their first two characters (the first one of "<", "@"
+// and "b", the second a letter): the range of kTagNames they take.
+class TagNameIndex
+{
+public:
+    struct Range
+    {
+        quint8 from = 0;
+        quint8 to = 0;
+    };
+
+    TagNameIndex()
+    {
+        for (quint8 i = 0; i < kTagNames.size(); ++i) {
+            Range &range = m_ranges[Row(kTagNames[i].text[0].unicode())][kTagNames[i].text[1].unicode() - u'a'];
+            if (range.to == 0)
+                range.from = i;
+            range.to = i + 1;
+        }
+    }
+
+    Range Of(char16_t first, char16_t second) const
+    {
+        const int row = Row(first);
+        if (row < 0 || second < u'a' || second > u'z')
+            return {};
+        return m_ranges[row][second - u'a'];
+    }
+
+private:
+    static int Row(char16_t first) { return first == u'<' ? 0 : first == u'@' ? 1 : first == u'b' ? 2 : -1; }
+
+    Range m_ranges[3][26];
+};
 
 enum class AttributeKind { None, Href, Background, Src, Value, Url, Import };
 
@@ -147,7 +181,7 @@ Resolved resolve(QStringView value, const Prefixes &prefixes)
     bool ampersand = false;
     const char16_t *p = reinterpret_cast<const char16_t *>(value.utf16());
     const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; (i = HtmlText::FindAny(p, i, n, u':', u'.', u'&')) < n; ++i) {
         switch (p[i]) {
         case u':':
             absolute = absolute || (i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/');
@@ -436,30 +470,18 @@ private:
     // name of an advertising frame. The others are passed in one loop.
     qsizetype SkipInTag(qsizetype pos) const
     {
-        static const auto matters = [] {
-            std::array<bool, 128> table{};
-            for (char c : std::string_view("<@-\"'>}hbsvunHBSVUN"))
-                table[size_t(uchar(c))] = true;
-            return table;
-        }();
-        while (pos < m_n && (m_p[pos] >= 128 || !matters[m_p[pos]]))
-            ++pos;
-        return pos;
+        static constexpr HtmlText::CharSet matters("<@-\"'>}hbsvunHBSVUN");
+        return matters.Next(m_p, pos, m_n);
     }
 
     TagKind TagAt(qsizetype pos) const
     {
-        const char16_t c = HtmlText::LowerAscii(m_p[pos]);
-        if (c != u'<' && c != u'@' && c != u'b')
-            return TagKind::None;
+        static const TagNameIndex index;
         const char16_t second = pos + 1 < m_n ? HtmlText::LowerAscii(m_p[pos + 1]) : 0;
-        // Only these can begin a tag name of the list.
-        if (second != u'i' && second != u'a' && second != u'l' && second != u'b' && second != u't' && second != u's'
-            && second != u'e' && second != u'p')
-            return TagKind::None;
-        for (const TagName &name : kTagNames) {
-            if (name.text[0].unicode() == c && name.text[1].unicode() == second && Match(pos, name.text))
-                return name.kind;
+        const TagNameIndex::Range range = index.Of(HtmlText::LowerAscii(m_p[pos]), second);
+        for (quint8 i = range.from; i < range.to; ++i) {
+            if (Match(pos, kTagNames[i].text))
+                return kTagNames[i].kind;
         }
         return TagKind::None;
     }
@@ -623,11 +645,8 @@ private:
     // blank, a tab or a line break; the end of the text when there is none.
     qsizetype ValueEnd(qsizetype pos) const
     {
-        for (; pos < m_n; ++pos) {
+        for (; (pos = HtmlText::FindAny(m_p, pos, m_n, u'>', u')', u'}')) < m_n; ++pos) {
             const char16_t c = m_p[pos];
-            // ">" (3E), ")" (29) and "}" (7D): one test passes the rest.
-            if (c != u'>' && c != u')' && c != u'}')
-                continue;
             if (c == u'>' || c == u'}')
                 return pos;
             if (pos + 1 < m_n
@@ -754,8 +773,8 @@ private:
         m_value.truncate(0); // the capacity stays
         for (const QStringView piece : {resolved.prefix, resolved.scheme ? QStringView(u":") : QStringView(), resolved.rest}) {
             qsizetype from = 0;
-            for (qsizetype at = 0; at < piece.size(); ++at) {
-                if (piece[at] == QLatin1Char('&') && HtmlText::MatchAt(piece, at, QLatin1String("&amp;"))) {
+            for (qsizetype at = 0; (at = HtmlText::FindChar(piece, u'&', at)) >= 0; ++at) {
+                if (HtmlText::MatchAt(piece, at, QLatin1String("&amp;"))) {
                     m_value += piece.sliced(from, at + 1 - from);
                     from = at + 5;
                     at += 4;

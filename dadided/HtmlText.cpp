@@ -78,9 +78,9 @@ qsizetype Find(QStringView text, QLatin1String word, qsizetype from)
     const qsizetype last = text.size() - word.size();
     qsizetype i = qMax<qsizetype>(from, 0);
     if (anchor < word.size()) {
-        const QChar sign = word[anchor];
+        const char16_t sign = char16_t(word[anchor].unicode());
         while (i <= last) {
-            const qsizetype at = text.indexOf(sign, i + anchor);
+            const qsizetype at = FindChar(text, sign, i + anchor);
             if (at < 0 || at - anchor > last)
                 return -1;
             if (MatchAt(text, at - anchor, word))

@@ -3,6 +3,12 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Small text helpers of the captured pages: searches that change only ASCII
 // letters (so that every position of the copy is the position of the
 // original), HTML escaping and the decoding of a title's character
@@ -32,23 +38,53 @@ inline bool MatchAt(QStringView text, qsizetype pos, QLatin1String word)
 // -1 for none. Fast on long texts: the scans of a captured page use them.
 qsizetype Find(QStringView text, QLatin1String word, qsizetype from = 0);
 qsizetype FindLast(QStringView text, QLatin1String word);
-// The first c in text from from, -1 for none: near ones by a plain loop,
-// far ones by the fast search (which costs more to start).
+// The first place from pos (up to n) whose character is one of cs, n for
+// none: eight characters at a time, with no call to start.
+template <typename... C>
+inline qsizetype FindAny(const char16_t *p, qsizetype pos, qsizetype n, C... cs)
+{
+#ifdef __SSE2__
+    for (; pos + 8 <= n; pos += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
+        const __m128i hits = (_mm_cmpeq_epi16(v, _mm_set1_epi16(short(cs))) | ...);
+        if (const int mask = _mm_movemask_epi8(hits))
+            return pos + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; pos < n; ++pos) {
+        if (((p[pos] == cs) || ...))
+            return pos;
+    }
+    return n;
+}
+// The first c in text from from, -1 for none.
 inline qsizetype FindChar(QStringView text, char16_t c, qsizetype from)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype near = qMin(text.size(), from + 8);
-    for (qsizetype i = from; i < near; ++i) {
-        if (p[i] == c)
-            return i;
-    }
-    if (near >= text.size())
-        return -1;
-    // The vectorised search itself: indexOf() checks and converts first.
-    const char16_t *found = QtPrivate::qustrchr(text.sliced(near), c);
-    const qsizetype at = found - p;
+    const qsizetype at = FindAny(reinterpret_cast<const char16_t *>(text.utf16()), from, text.size(), c);
     return at < text.size() ? at : -1;
 }
+
+// A set of ASCII characters, for loops that pass over everything else.
+class CharSet
+{
+public:
+    constexpr explicit CharSet(std::string_view members)
+    {
+        for (char c : members)
+            m_has[size_t(static_cast<unsigned char>(c))] = true;
+    }
+    constexpr bool Has(char16_t c) const { return c < 128 && m_has[c]; }
+    // The first place from pos whose character is in the set, n for none.
+    qsizetype Next(const char16_t *p, qsizetype pos, qsizetype n) const
+    {
+        while (pos < n && !Has(p[pos]))
+            ++pos;
+        return pos;
+    }
+
+private:
+    bool m_has[128] = {};
+};
 
 // For short texts: whether the word stands anywhere, in any case.
 bool Contains(QStringView text, QLatin1String word);

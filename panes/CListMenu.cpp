@@ -60,20 +60,21 @@ bool CListMenu::ReadItem(CListMenuItem &item)
 {
     if (item.IsRead())
         return true;
+    const QString folder = item.GetPath();
     // A level known to be large goes to the worker before any reading here.
-    if (FolderLevel::HasManySubFolders(item.GetPath(), FolderLevel::kUiThreadBudget)) {
-        StartReader(item.GetPath());
+    if (FolderLevel::HasManySubFolders(folder, FolderLevel::kUiThreadBudget)) {
+        StartReader(folder);
         return false;
     }
     QList<FolderLevel::Entry> entries;
-    switch (FolderLevel::Read(item.GetPath(), entries, FolderLevel::kUiThreadBudget)) {
+    switch (FolderLevel::Read(folder, entries, FolderLevel::kUiThreadBudget)) {
     case FolderLevel::Outcome::TooLarge:
-        StartReader(item.GetPath());
+        StartReader(folder);
         return false;
     case FolderLevel::Outcome::Complete:
         // A small level: whether its folders go deeper is asked at once,
         // each within the same budget.
-        FolderLevel::Probe(item.GetPath(), entries, FolderLevel::kUiThreadBudget);
+        FolderLevel::Probe(folder, entries, FolderLevel::kUiThreadBudget);
         break;
     default:
         entries.clear();
@@ -85,9 +86,9 @@ bool CListMenu::ReadItem(CListMenuItem &item)
 
 CListMenuItem *CListMenu::FindItem(CListMenuItem &from, const QString &path)
 {
-    if (from.GetPath() == path)
+    if (from.IsAt(path))
         return &from;
-    if (!path.startsWith(CListMenuItem::Joined(from.GetPath(), QString())))
+    if (!from.IsAbove(path))
         return nullptr;
     for (CListMenuItem &child : from.GetChildren()) {
         if (CListMenuItem *found = FindItem(child, path))

@@ -37,7 +37,7 @@ public:
     // The sub-folders of folder become level 0: their number, or -1 while a
     // large level is read (rootRead follows). 0 for an absent folder.
     int SetRootFolder(const QString &folder);
-    const QString &RootFolder() const { return GetPath(); }
+    QString RootFolder() const { return GetPath(); }
     void SetBaseCommandId(quint16 id) { m_nBaseId = id; }
     void SetTrayIndex(int box) { m_nTrayIndex = box; }
     int GetTrayIndex() const { return m_nTrayIndex; }

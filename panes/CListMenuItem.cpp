@@ -22,6 +22,38 @@ QString CListMenuItem::Joined(const QString &folder, const QString &name)
     return path;
 }
 
+qsizetype CListMenuItem::PrefixOf(QStringView path) const
+{
+    if (!path.startsWith(m_path))
+        return -1;
+    qsizetype at = m_path.size();
+    if (!m_inFolder)
+        return at;
+    if (!m_path.endsWith(QLatin1Char('/'))) {
+        if (at == path.size() || path[at] != QLatin1Char('/'))
+            return -1;
+        ++at;
+    }
+    return path.sliced(at).startsWith(m_name) ? at + m_name.size() : -1;
+}
+
+bool CListMenuItem::IsAt(QStringView path) const
+{
+    return PrefixOf(path) == path.size();
+}
+
+bool CListMenuItem::IsAbove(QStringView path) const
+{
+    // As a prefix of path joined with "/", where the item's path does not
+    // end with one already.
+    const qsizetype length = PrefixOf(path);
+    if (length < 0)
+        return false;
+    if (length > 0 && path[length - 1] == QLatin1Char('/'))
+        return true;
+    return length < path.size() && path[length] == QLatin1Char('/');
+}
+
 CListMenuItem::Children CListMenuItem::ChildrenOf(int hasChildren)
 {
     switch (hasChildren) {
@@ -42,7 +74,7 @@ std::vector<CListMenuItem> CListMenuItem::ItemsOf(const QString &folder, const Q
         item.SetName(entry.name);
         item.SetImage(FolderImage);
         item.SetSelImage(OpenFolderImage);
-        item.SetPath(Joined(folder, entry.name));
+        item.SetFolder(folder);
         item.SetHasChildren(ChildrenOf(entry.hasChildren));
     }
     return items;

@@ -34,9 +34,25 @@ public:
     void SetSelImage(int image) { m_selImage = image; }
     int GetImage() const { return m_image; }
     void SetImage(int image) { m_image = image; }
-    // The item's folder.
-    const QString &GetPath() const { return m_path; }
-    void SetPath(const QString &path) { m_path = path; }
+    // The item's folder: the one set, or its name in the folder that holds
+    // it, joined when asked.
+    QString GetPath() const { return m_inFolder ? Joined(m_path, m_name) : m_path; }
+    void SetPath(const QString &path)
+    {
+        m_path = path;
+        m_inFolder = false;
+    }
+    // The item is its name in folder: siblings share the folder's string,
+    // and only the paths asked for are made.
+    void SetFolder(const QString &folder)
+    {
+        m_path = folder;
+        m_inFolder = true;
+    }
+    // Whether path is the item's folder, or lies inside it; neither makes
+    // the item's path.
+    bool IsAt(QStringView path) const;
+    bool IsAbove(QStringView path) const;
     std::vector<CListMenuItem> &GetChildren() { return m_children; }
     const std::vector<CListMenuItem> &GetChildren() const { return m_children; }
     int AddChild(const CListMenuItem &item)
@@ -56,11 +72,15 @@ public:
     void SetHasChildren(Children has) { m_hasChildren = has; }
 
 private:
+    // The length of the item's path when path begins with it, else -1.
+    qsizetype PrefixOf(QStringView path) const;
+
     int m_id = 0; // its place in its level
     QString m_name;
     int m_selImage = -1;
     int m_image = -1;
-    QString m_path;
+    QString m_path; // the item's folder, or the one holding it
+    bool m_inFolder = false;
     std::vector<CListMenuItem> m_children;
     bool m_read = false;
     Children m_hasChildren = Children::Unknown;

@@ -133,13 +133,14 @@ private:
 };
 
 // A name that is not UTF-8 is left out, as the folder scan leaves it.
-bool decode(std::string_view bytes, QString &name)
+bool isUtf8(std::string_view bytes)
 {
-    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-    if (!view.isValidUtf8())
-        return false;
-    name = QString::fromUtf8(view);
-    return true;
+    return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
+}
+
+QString decode(std::string_view bytes)
+{
+    return QString::fromUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // The length of the path of a sub-folder of folder without its name:
@@ -147,6 +148,37 @@ bool decode(std::string_view bytes, QString &name)
 qsizetype prefixLengthOf(const QString &folder)
 {
     return folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1);
+}
+
+// The names, in their order, as the entries of a level whose sub-folder
+// paths are prefixLength and the name long. One allocation serves a level's
+// names, not one each (a large level's thousands of small blocks cost more
+// to make and free than the reading): a name holds no NUL, so the names are
+// decoded in one piece, each ended by one, and every entry's name is its
+// slice of that text, ended as a string's text is. The last name holding
+// the text may grow in place: no other name is left to see it.
+void AddEntries(const SortedNames &names, qsizetype prefixLength, QList<Entry> &entries)
+{
+    thread_local std::string joined;
+    joined.clear();
+    for (size_t i = 0; i < names.Size(); ++i) {
+        const std::string_view name = names.At(i);
+        if (!isUtf8(name))
+            continue;
+        joined.append(name);
+        joined.push_back('\0');
+    }
+    const QString all = decode(joined);
+    entries.reserve(qsizetype(names.Size()));
+    const QStringView text(all);
+    for (qsizetype from = 0, end; (end = text.indexOf(QChar(0), from)) >= 0; from = end + 1) {
+        if (prefixLength + end - from > kPathLimit)
+            continue;
+        QString::DataPointer slice = all.data_ptr();
+        slice.setBegin(slice.data() + from);
+        slice.size = end - from;
+        entries.append(Entry{QString(std::move(slice))});
+    }
 }
 
 } // namespace
@@ -167,14 +199,7 @@ Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std
     if (stopped(stop))
         return Outcome::Stopped;
     names.Sort();
-    const qsizetype prefixLength = prefixLengthOf(folder);
-    entries.reserve(qsizetype(names.Size()));
-    for (size_t i = 0; i < names.Size(); ++i) {
-        Entry entry;
-        if (!decode(names.At(i), entry.name) || prefixLength + entry.name.size() > kPathLimit)
-            continue;
-        entries.append(std::move(entry));
-    }
+    AddEntries(names, prefixLengthOf(folder), entries);
     return Outcome::Complete;
 }
 
@@ -192,8 +217,7 @@ int HasListedSubFolder(const QString &folder, int budget, const std::atomic<bool
     bool found = false;
     const qsizetype prefixLength = prefixLengthOf(folder);
     const int met = walk(folder, stop, budget, [&](std::string_view bytes) {
-        QString name;
-        found = decode(bytes, name) && prefixLength + name.size() <= kPathLimit;
+        found = isUtf8(bytes) && prefixLength + decode(bytes).size() <= kPathLimit;
         return !found;
     });
     if (found)

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -103,6 +104,56 @@ TEST_F(CListMenuTest, ALevelListsItsOwnSubFoldersInNameOrder)
     };
     open(menu);
     EXPECT_EQ(all, (QStringList{"C", "a", "a/deep", "a/deep/deeper", "a/files", "b", longName}));
+}
+
+TEST_F(CListMenuTest, NamesAreDecodedAndStandAloneOnceTheLevelIsGone)
+{
+    // A name that is not UTF-8 is left out; the others keep their own
+    // characters however their texts were read together.
+    for (const QString &name : {QStringLiteral("日記"), QStringLiteral("b"), QStringLiteral("a😀z")})
+        folder("box/" + name);
+    ASSERT_EQ(::mkdir((QFile::encodeName(path("box")) + "/bad\xff").constData(), 0700), 0);
+
+    QList<FolderLevel::Entry> entries;
+    ASSERT_EQ(FolderLevel::Read(path("box"), entries), FolderLevel::Outcome::Complete);
+    ASSERT_EQ(entries.size(), 3);
+    QString first = entries[0].name;
+    QString last = entries[2].name;
+    entries.clear();
+    EXPECT_EQ(first, QStringLiteral("a😀z"));
+    EXPECT_EQ(last, QStringLiteral("日記"));
+    // Each ends as a string does, and growing one leaves the other alone.
+    EXPECT_EQ(first.utf16()[first.size()], 0);
+    first += QStringLiteral("-longer than the rest of the level");
+    first.prepend(QLatin1Char('<'));
+    EXPECT_EQ(first, QStringLiteral("<a😀z-longer than the rest of the level"));
+    EXPECT_EQ(last, QStringLiteral("日記"));
+    // The last one holding the level's text grows in place.
+    last.prepend(QLatin1Char('<'));
+    last += QStringLiteral("-longer than the rest of the level");
+    EXPECT_EQ(last, QStringLiteral("<日記-longer than the rest of the level"));
+}
+
+TEST_F(CListMenuTest, AnItemInAFolderMakesItsPathAndIsFoundByIt)
+{
+    struct Case
+    {
+        QString folder;
+        QString path;
+    };
+    const Case cases[] = {{"/box", "/box/sub"}, {"/", "/sub"}, {"/box/", "/box/sub"}};
+    for (const Case &c : cases) {
+        CListMenuItem item;
+        item.SetName(QStringLiteral("sub"));
+        item.SetFolder(c.folder);
+        EXPECT_EQ(item.GetPath(), c.path) << c.folder.toStdString();
+        EXPECT_TRUE(item.IsAt(c.path));
+        EXPECT_TRUE(item.IsAbove(c.path + "/deep"));
+        for (const QString &other : {c.path + "x", c.path.chopped(1), c.folder, QString(c.path).replace("sub", "sum")}) {
+            EXPECT_FALSE(item.IsAt(other)) << other.toStdString();
+            EXPECT_FALSE(item.IsAbove(other)) << other.toStdString();
+        }
+    }
 }
 
 TEST_F(CListMenuTest, TheMenuReadsALevelOnlyWhenItOpens)

@@ -175,14 +175,3 @@ void BM_Mv(benchmark::State &state)
 
 BENCHMARK(BM_DropOnAnotherBoxsTab)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Mv)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -88,12 +88,3 @@ BENCHMARK(BM_BareReaddir)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuLevel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuOpensLevelOnItsWorker)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WhetherEachGoesDeeper)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -207,14 +207,3 @@ BENCHMARK_TEMPLATE(BM_Keystroke, Editor)->Unit(benchmark::kMicrosecond)->Arg(k10
 BENCHMARK_TEMPLATE(BM_Keystroke, Plain)->Unit(benchmark::kMicrosecond)->Arg(k100K)->Arg(k1M)->Arg(k10M)->Iterations(2000);
 BENCHMARK_TEMPLATE(BM_TypeAndErase, Editor)->Unit(benchmark::kMicrosecond)->Arg(k100K)->Arg(k1M)->Arg(k10M)->Iterations(2000);
 BENCHMARK_TEMPLATE(BM_TypeAndErase, Plain)->Unit(benchmark::kMicrosecond)->Arg(k100K)->Arg(k1M)->Arg(k10M)->Iterations(2000);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -135,14 +135,3 @@ BENCHMARK(BM_LinkScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexOfPerHeading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeWhileScanning)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_KeystrokeAfterScan)->Unit(benchmark::kMicrosecond)->Iterations(200);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

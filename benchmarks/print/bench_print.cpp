@@ -69,14 +69,3 @@ void BM_QTextDocumentPrintToPdf(benchmark::State &state)
 
 BENCHMARK(BM_PageLayoutToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_QTextDocumentPrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,6 +9,7 @@
 #include "common/Switches.h"
 #include "editors/CEditEx.h"
 #include "platform/AtomicFile.h"
+#include "platform/ChildProcess.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/AfterFirstPaint.h"
@@ -31,6 +32,13 @@
 namespace {
 
 CIVApp *s_app = nullptr;
+
+// The path-conversion program when the start began it before Qt was set up.
+std::unique_ptr<ChildProcess> &earlyHarnwick()
+{
+    static std::unique_ptr<ChildProcess> harnwick;
+    return harnwick;
+}
 
 const QString kOption = QStringLiteral("Option");
 const QString kSetting = QStringLiteral("Setting");
@@ -58,18 +66,26 @@ CIVApp *CIVApp::instance()
     return s_app;
 }
 
+void CIVApp::StartHarnwickEarly()
+{
+    // Only when no record of Dadided exists at all: a record left by a
+    // Dadided that has gone is settled by RunHarnwick's full look.
+    if (AnyWindowRecord(QString(), VopaNames::kDadidedTitle))
+        return;
+    earlyHarnwick() = ChildProcess::Start(ProgramPath(VopaNames::kHarnwickProgram));
+}
+
 void CIVApp::RunHarnwick(int timeoutMs)
 {
-    if (FindWindow(QString(), VopaNames::kDadidedTitle))
-        return;
-    const QString program = ProgramPath(VopaNames::kHarnwickProgram);
-    if (!QFileInfo(program).isExecutable())
-        return;
-    QProcess harnwick;
-    harnwick.setProcessChannelMode(QProcess::ForwardedChannels);
-    harnwick.start(program, {});
-    if (harnwick.waitForStarted(timeoutMs) && !harnwick.waitForFinished(timeoutMs))
-        harnwick.kill(); // a hung converter must not hold the start up
+    std::unique_ptr<ChildProcess> harnwick = std::move(earlyHarnwick());
+    if (!harnwick) {
+        if (FindWindow(QString(), VopaNames::kDadidedTitle))
+            return;
+        harnwick = ChildProcess::Start(ProgramPath(VopaNames::kHarnwickProgram));
+    }
+    // A hung converter must not hold the start up: it is killed when it goes.
+    if (harnwick)
+        harnwick->WaitForExit(timeoutMs);
 }
 
 void CIVApp::UpdateInstallPath()

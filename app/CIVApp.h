@@ -40,8 +40,11 @@ public:
     // The frame that InitInstance makes takes it for its first list.
     void SetStartScan(std::unique_ptr<BoxScanPrefetch> prefetch);
 
-    // Runs the path-conversion program unless Dadided runs, and waits for it
-    // at most timeoutMs.
+    // Begins the path-conversion program at the very start, before Qt is
+    // set up, when no Dadided can be running; RunHarnwick then only waits.
+    static void StartHarnwickEarly();
+    // Runs the path-conversion program unless Dadided runs (or takes the one
+    // begun early), and waits for it at most timeoutMs.
     static void RunHarnwick(int timeoutMs = 10000);
     static void UpdateInstallPath();
     // The file argument as an absolute path; file: addresses become paths.

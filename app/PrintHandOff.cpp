@@ -56,8 +56,6 @@ bool processGone(int pidfd)
 PrintHandOff::PrintHandOff(QObject *parent)
     : QObject(parent), m_program(ProgramPath(VopaNames::kQorbinProgram))
 {
-    m_endpoint = new IpcEndpoint(VopaNames::kPrintCallerClass, QString(), this, this);
-    m_endpoint->setAcceptedMessages({WM_COMMAND});
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &PrintHandOff::PollTool);
 }
@@ -67,8 +65,14 @@ PrintHandOff::~PrintHandOff()
     ClosePrintTool();
 }
 
-WindowId PrintHandOff::Window() const
+WindowId PrintHandOff::Window()
 {
+    // The window the print tool answers comes with the first hand-over, not
+    // with the main window.
+    if (!m_endpoint) {
+        m_endpoint = new IpcEndpoint(VopaNames::kPrintCallerClass, QString(), this, this);
+        m_endpoint->setAcceptedMessages({WM_COMMAND});
+    }
     return m_endpoint->id();
 }
 

@@ -84,7 +84,7 @@ public:
     bool IsRunning() const { return m_pid != 0; }
     // The tool's window once it answered, else 0.
     WindowId Tool() const { return m_tool; }
-    WindowId Window() const;
+    WindowId Window();
     QString PrintFilePath() const { return m_printFile; }
     // The tool to start; the program folder's "qorbin" unless a test says.
     void SetProgram(const QString &program) { m_program = program; }

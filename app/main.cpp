@@ -1,33 +1,20 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
+#include "platform/gui/FirstFrameExit.h"
+#include "platform/gui/StartWarmUp.h"
 #include "platform/gui/WebEngineSetup.h"
 #include "store/BoxScanPrefetch.h"
 
 #include <QApplication>
-#include <QEvent>
-
-namespace {
-
-// For the start-up benchmark: ends the program at the main window's first
-// paint (VOPA_FIRST_PAINT_EXIT set).
-class FirstPaintExit : public QObject
-{
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            QCoreApplication::exit(0);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     // On a desktop the program runs on X11 (XWayland included).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // The path-conversion program that the start waits for runs while Qt
+    // is set up.
+    CIVApp::StartHarnwickEarly();
     // The first box's folder is read on a worker while Qt and the window
     // are set up.
     QStringList arguments;
@@ -39,13 +26,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Vopa"));
     QApplication::setOrganizationName(QStringLiteral("Qel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    const StartWarmUp warmUp;
     CIVApp vopa;
     vopa.SetStartScan(std::move(startScan));
-    FirstPaintExit firstPaint;
     if (!vopa.InitInstance(QApplication::arguments().mid(1)))
         return vopa.ExitInstance();
-    if (qEnvironmentVariableIsSet("VOPA_FIRST_PAINT_EXIT") && vopa.MainFrame())
-        vopa.MainFrame()->installEventFilter(&firstPaint);
+    if (vopa.MainFrame())
+        FirstFrameExit::Watch(vopa.MainFrame());
     const int code = QApplication::exec();
     vopa.ExitInstance();
     return code;

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Times the main program from its start to the first paint of its main window
+# Times the main program from its start to its main window's first frame
 # beside a minimal Qt Widgets program showing one window, with boxes of each
 # size in PAPERS, under an X server (an Xvfb of its own; skipped with a
 # message when there is none) and offscreen. Both programs run in a private
-# home and end at their first paint (VOPA_FIRST_PAINT_EXIT); their starts are
-# interleaved. Prints the median of RUNS starts of each in ms and the median
-# peak resident memory at first paint (the process ends there, so its peak at
-# exit is its peak at first paint), with the ratios.
+# home, print the time of their first frame and end there
+# (VOPA_FIRST_PAINT_EXIT); their starts are interleaved. Prints the median
+# of RUNS starts of each: the time to the first frame, the time until the
+# process has ended (the first frame plus the program's own ending), and the
+# peak resident memory (the process ends at its first frame, so its peak is
+# the peak at first frame), with the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BIN=${BIN:-build/bin}
@@ -15,13 +17,17 @@ PAPERS=${PAPERS:-0 10000}
 
 work=$(mktemp -d)
 xvfb_pid=
+runtime=
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2> /dev/null
-  rm -rf "$work"
+  rm -rf "$work" "$runtime"
 }
 trap cleanup EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
+# The runtime folder is in memory, as a desktop session's is (a lock file
+# there is made durable with a sync, which costs a disk milliseconds).
+runtime=$(mktemp -d -p /dev/shm 2> /dev/null || echo "$work/run")
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$runtime"
 mkdir -p "$HOME/Documents" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset XDG_DOCUMENTS_DIR
@@ -44,15 +50,17 @@ fill_box() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# One start to first paint: prints "ms kB" (wall time, peak resident set).
-# Nothing waits for the pipes of what the program starts (the tag program
-# lives on for seconds after the main window).
+# One start: prints "frame-ms exit-ms kB". The start is taken by the shell
+# itself, without a process of its own. Nothing waits for the pipes of what
+# the program starts (the tag program lives on for seconds after the main
+# window).
 start_once() {
-  local start end
-  start=$(date +%s%N)
-  VOPA_FIRST_PAINT_EXIT=1 /usr/bin/time -o "$work/rss" -f '%M' "$@" > /dev/null 2>&1
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/rss")"
+  local start end frame
+  start=${EPOCHREALTIME/./}
+  VOPA_FIRST_PAINT_EXIT=1 /usr/bin/time -o "$work/rss" -f '%M' "$@" > "$work/out" 2> /dev/null
+  end=${EPOCHREALTIME/./}
+  frame=$(awk '$1 == "first-frame" { print $2; exit }' "$work/out")
+  echo "$(((frame - start) / 1000)) $(((end - start) / 1000)) $(tail -n 1 "$work/rss")"
 }
 
 # RUNS interleaved starts of vopa and the minimal window; prints one line.
@@ -67,14 +75,14 @@ compare() {
     start_once "$BIN/vopa" >> "$vopa_runs"
     start_once "$BIN/startup_minimal" >> "$minimal_runs"
   done
-  local vms vkb mms mkb
-  vms=$(cut -d' ' -f1 "$vopa_runs" | median)
-  vkb=$(cut -d' ' -f2 "$vopa_runs" | median)
-  mms=$(cut -d' ' -f1 "$minimal_runs" | median)
-  mkb=$(cut -d' ' -f2 "$minimal_runs" | median)
-  awk -v l="$label" -v vms="$vms" -v mms="$mms" -v vkb="$vkb" -v mkb="$mkb" 'BEGIN {
-    printf "%-28s vopa %5d ms  minimal %5d ms  ratio %.2fx  |  RSS vopa %6.1f MB  minimal %6.1f MB  ratio %.2fx\n",
-      l, vms, mms, vms / mms, vkb / 1024, mkb / 1024, vkb / mkb }'
+  local v m
+  v=$(for f in 1 2 3; do cut -d' ' -f$f "$vopa_runs" | median; done)
+  m=$(for f in 1 2 3; do cut -d' ' -f$f "$minimal_runs" | median; done)
+  # shellcheck disable=SC2086
+  set -- $v $m
+  awk -v l="$label" -v vf="$1" -v ve="$2" -v vkb="$3" -v mf="$4" -v me="$5" -v mkb="$6" 'BEGIN {
+    printf "%-26s first frame: vopa %4d ms  minimal %4d ms  %.2fx  |  to exit: %4d / %4d ms  %.2fx  |  RSS %5.1f / %5.1f MB  %.2fx\n",
+      l, vf, mf, vf / mf, ve, me, ve / me, vkb / 1024, mkb / 1024, vkb / mkb }'
 }
 
 # An X server of our own, on the first free display.
@@ -92,7 +100,7 @@ start_xvfb() {
 have_x=1
 start_xvfb || { have_x=0; echo "no Xvfb: the X server runs are skipped"; }
 
-echo "start to first paint, median of $RUNS interleaved starts"
+echo "start to first frame, median of $RUNS interleaved starts"
 for papers in $PAPERS; do
   fill_box "$papers"
   if ((have_x)); then

@@ -146,9 +146,9 @@ IpcMessage makeMessage(IpcMessage::Kind kind, UINT message, WPARAM wParam, LPARA
     return m;
 }
 
-} // namespace
-
-QList<WindowId> FindWindows(const QString &windowClass, const QString &title)
+// The records that name a matching window, the most recently registered
+// first, live or not.
+QList<Record> matchingRecords(const QString &windowClass, const QString &title)
 {
     const QString folder = RuntimeFolder::path();
     if (folder.isEmpty())
@@ -157,7 +157,7 @@ QList<WindowId> FindWindows(const QString &windowClass, const QString &title)
     std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
         return a.lastModified() > b.lastModified();
     });
-    QList<WindowId> found;
+    QList<Record> matching;
     for (const QFileInfo &entry : entries) {
         const std::optional<Record> record = readRecord(entry.filePath());
         if (!record)
@@ -166,10 +166,26 @@ QList<WindowId> FindWindows(const QString &windowClass, const QString &title)
             continue;
         if (!title.isNull() && record->title != title)
             continue;
-        if (answers(*record))
-            found.append(record->id);
+        matching.append(*record);
+    }
+    return matching;
+}
+
+} // namespace
+
+QList<WindowId> FindWindows(const QString &windowClass, const QString &title)
+{
+    QList<WindowId> found;
+    for (const Record &record : matchingRecords(windowClass, title)) {
+        if (answers(record))
+            found.append(record.id);
     }
     return found;
+}
+
+bool AnyWindowRecord(const QString &windowClass, const QString &title)
+{
+    return !matchingRecords(windowClass, title).isEmpty();
 }
 
 WindowId FindWindow(const QString &windowClass, const QString &title)

@@ -18,6 +18,10 @@ WindowId FindWindow(const QString &windowClass, const QString &title = QString()
 // FindWindow until the window answers or the time is up (a program just
 // started); 0 when it did not come. Blocks the calling thread.
 WindowId WaitForWindow(const QString &windowClass, const QString &title, int timeoutMs);
+// Whether any window record matches, without asking the windows: true for
+// a window that is gone but left its record. It needs no application
+// object, for the start's first moments.
+bool AnyWindowRecord(const QString &windowClass, const QString &title = QString());
 // Whether the window answers.
 bool IsWindow(WindowId window);
 bool IsWindowVisible(WindowId window);

@@ -65,10 +65,18 @@ bool multimediaMapped()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
 }
 
+// A child of this file says what went wrong, and ends with 1.
 int fail(const char *why)
 {
     std::puts(why);
     return 1;
+}
+
+void expectChildPasses(const QString &child)
+{
+    const TestChild::Result result = TestChild::run(child, {}, 10000);
+    ASSERT_TRUE(result.finished) << child.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
 }
 
 } // namespace
@@ -91,9 +99,7 @@ VOPA_TEST_CHILD(firstSoundLoadsTheModule)
 
 TEST(SoundLibraryTest, QtMultimediaComesWithTheFirstSound)
 {
-    const TestChild::Result result = TestChild::run("firstSoundLoadsTheModule", {}, 10000);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    expectChildPasses("firstSoundLoadsTheModule");
 }
 
 // Without its module an effect is not heard, as without an audio device:
@@ -124,7 +130,5 @@ VOPA_TEST_CHILD(playWithoutTheModule)
 
 TEST(SoundLibraryTest, WithoutTheModuleEffectsAreQuietlyNotHeard)
 {
-    const TestChild::Result result = TestChild::run("playWithoutTheModule", {}, 10000);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    expectChildPasses("playWithoutTheModule");
 }

@@ -87,6 +87,21 @@ function(vopa_add_subfolders)
   endforeach()
 endfunction()
 
+# A module of the programs (a Qt plugin, loaded with QPluginLoader when first
+# needed, platform/ProgramModule), built from every file of its folder. It
+# lands in lib/vopa beside the program folder, where the loader looks for it.
+function(vopa_add_module name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} MODULE ${sources})
+  vopa_refresh_moc(${name} "${sources}")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/vopa)
+endfunction()
+
 # A program that shows pages: it builds the web module, and lends the module
 # its own copies of the project's code, so that both use one dialog seam, one
 # settings store and one engine wait.

@@ -2,11 +2,9 @@
 
 #include "editors/IWebEngine.h"
 #include "editors/MissingWebBrowser.h"
+#include "platform/ProgramModule.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPluginLoader>
 
 #include <cstdio>
@@ -15,12 +13,8 @@ namespace {
 
 struct ModuleState
 {
+    ProgramModule module{QStringLiteral("vopaweb.so"), QStringLiteral("web module")};
     IWebEngine *engine = nullptr;
-    QString standInPath;
-    // The path of the last failed load and why, so that a missing module
-    // is looked for once, not with every page.
-    QString failedPath;
-    QString error;
     bool offline = false;
 };
 
@@ -28,14 +22,6 @@ ModuleState &state()
 {
     static ModuleState s;
     return s;
-}
-
-// The module lies in lib/vopa beside the folder of the running program
-// (build/bin and build/tests alike in the build tree, bin/ after install).
-QString defaultPath()
-{
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return QDir(QFileInfo(exe).absolutePath()).absoluteFilePath(QStringLiteral("../lib/vopa/vopaweb.so"));
 }
 
 // While the engine starts, Qt's warning that the GL attribute belongs
@@ -53,40 +39,28 @@ void dropLateAttributeWarning(QtMsgType type, const QMessageLogContext &context,
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-IWebEngine *load(const QString &path, QString &error)
+// The engine asks for GL contexts shared with the application's. Asked
+// before the application object, the share context would be made at once,
+// for every start; here it is made with the engine (WebPlugin).
+QObject *instantiateWithSharedContexts(QPluginLoader &loader)
 {
-    if (!QFileInfo::exists(path)) {
-        error = QStringLiteral("%1 is missing").arg(QDir::cleanPath(path));
-        return nullptr;
-    }
-    // The engine asks for GL contexts shared with the application's. Asked
-    // before the application object, the share context would be made at
-    // once, for every start; here it is made with the engine (WebPlugin).
     g_previousHandler = qInstallMessageHandler(dropLateAttributeWarning);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QPluginLoader loader(path);
     QObject *plugin = loader.instance();
     qInstallMessageHandler(g_previousHandler);
-    if (!plugin) {
-        error = loader.errorString();
-        return nullptr;
-    }
-    auto *engine = qobject_cast<IWebEngine *>(plugin);
-    if (!engine)
-        error = QStringLiteral("%1 is not the web module").arg(path);
-    return engine;
+    return plugin;
 }
 
 } // namespace
 
 QString WebModule::ModulePath()
 {
-    return state().standInPath.isEmpty() ? defaultPath() : state().standInPath;
+    return state().module.Path();
 }
 
 void WebModule::UseModulePath(const QString &path)
 {
-    state().standInPath = path;
+    state().module.UsePath(path);
 }
 
 IWebEngine *WebModule::Engine()
@@ -94,23 +68,15 @@ IWebEngine *WebModule::Engine()
     ModuleState &s = state();
     if (s.engine)
         return s.engine;
-    const QString path = ModulePath();
-    if (path == s.failedPath)
-        return nullptr;
-    s.engine = load(path, s.error);
-    if (!s.engine) {
-        s.failedPath = path;
-        qWarning("The web module could not be loaded: %s", qPrintable(s.error));
-        return nullptr;
-    }
-    s.error.clear();
-    s.engine->SetOffline(s.offline);
+    s.engine = s.module.Load<IWebEngine>(instantiateWithSharedContexts);
+    if (s.engine)
+        s.engine->SetOffline(s.offline);
     return s.engine;
 }
 
 QString WebModule::LoadError()
 {
-    return state().error;
+    return state().module.Error();
 }
 
 bool WebModule::IsLoaded()

@@ -1,9 +1,7 @@
 #include "platform/gui/SoundLibrary.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QCoreApplication>
+#include "platform/gui/ISoundPlayer.h"
+
 #include <QtEndian>
 
 #include <cmath>
@@ -59,7 +57,11 @@ void appendLe32(QByteArray &out, quint32 v)
 
 } // namespace
 
-SoundLibrary::SoundLibrary() = default;
+SoundLibrary::SoundLibrary()
+    : m_module(QStringLiteral("vopasound.so"), QStringLiteral("sound module"))
+{
+}
+
 SoundLibrary::~SoundLibrary() = default;
 
 SoundLibrary &SoundLibrary::instance()
@@ -120,25 +122,12 @@ bool SoundLibrary::PlayResource(const QString &name)
 {
     if (!effects().contains(name))
         return false;
+    ISoundPlayer *player = m_module.Load<ISoundPlayer>();
+    if (!player)
+        return true;
     QByteArray &samples = m_samples[name];
     if (samples.isEmpty())
         samples = makeWave(name).mid(kWaveHeaderSize);
-    QAudioFormat format;
-    format.setSampleRate(kRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    // Owned by the application, so that it goes before the audio system; it
-    // goes by itself once played out or refused.
-    auto *sink = new QAudioSink(format, QCoreApplication::instance());
-    auto *buffer = new QBuffer(sink);
-    buffer->setData(samples);
-    buffer->open(QIODevice::ReadOnly);
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState) {
-            sink->stop();
-            sink->deleteLater();
-        }
-    });
-    sink->start(buffer);
+    player->Play(samples, kRate);
     return true;
 }

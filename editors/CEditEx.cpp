@@ -115,9 +115,8 @@ CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
     m_header->SetEditor(this);
     m_header->hide();
     // The pointer's shape follows what lies under it; over the margin it
-    // is the line-selection arrow.
+    // is the line-selection arrow, made when the pointer first comes in.
     viewport()->setMouseTracking(true);
-    setCursor(MarginCursor());
     m_marginTimer.setInterval(15);
     connect(&m_marginTimer, &QTimer::timeout, this, [this] { OnTimer(m_marginDirection); });
     m_dragScrollTimer.setInterval(50);
@@ -774,6 +773,10 @@ bool CEditEx::event(QEvent *e)
         PaintMargin(p, static_cast<QPaintEvent *>(e)->rect());
         return true;
     }
+    case QEvent::Enter:
+        if (!testAttribute(Qt::WA_SetCursor))
+            setCursor(MarginCursor());
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:

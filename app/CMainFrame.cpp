@@ -224,6 +224,7 @@ CMainFrame::~CMainFrame()
     // The panes read the store parts of this object, which go before the
     // window base would delete its children: the panes go first.
     delete m_wndDockBar;
+    m_wndDockBar = nullptr;
     delete m_panes.child;
     m_panes = {};
     m_boxes->StopWatchThread();
@@ -268,8 +269,6 @@ bool CMainFrame::Create()
 
     if (profileInt(kOption, QStringLiteral("Rennowdate"), 1))
         SetTimer(FrameHost::kDateTimer, 60000);
-    // The date tree's first term is the days of this week so far.
-    m_dateTree->RebuildTree(profileInt(kSetting, QStringLiteral("DateViewTerm"), QDate::currentDate().dayOfWeek()));
     MigrateDefaultBoxes();
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -319,14 +318,28 @@ void CMainFrame::CreatePanes()
     connect(this, &CMainFrame::paperListChanged, m_panes.list, &CBinderCtrl::UpdateList);
     m_print->ConnectPaperList(*m_panes.list);
 
-    // The date tree waits in the list dock for the date view; every change
-    // of the date index rebuilds it.
-    m_dateTree = new CBinderTreeCtrl(m_boxPanesHost.get(), m_wndDockBar);
-    m_dateTree->hide();
-    m_papers->GetDateIndex().SetChangeHandler([this] { m_dateTree->ScheduleRebuild(); });
+    // Every change of the date index rebuilds the date tree, once it is made.
+    m_papers->GetDateIndex().SetChangeHandler([this] {
+        if (m_dateTree)
+            m_dateTree->ScheduleRebuild();
+    });
     m_panes.hint = new CHintDlg(m_boxPanesHost.get(), this);
     CreateBoxPanes(child);
     m_outside->CreatePanes(m_panes);
+}
+
+CBinderTreeCtrl *CMainFrame::DateTree()
+{
+    // It waits hidden in the list dock for the date view, so it is made on
+    // first use: its font and its first build have no place on the way to
+    // the first paint.
+    if (m_dateTree || !m_wndDockBar)
+        return m_dateTree;
+    m_dateTree = new CBinderTreeCtrl(m_boxPanesHost.get(), m_wndDockBar);
+    m_dateTree->hide();
+    // Its first term is the days of this week so far.
+    m_dateTree->RebuildTree(profileInt(kSetting, QStringLiteral("DateViewTerm"), QDate::currentDate().dayOfWeek()));
+    return m_dateTree;
 }
 
 void CMainFrame::CreateBoxPanes(CMainChild *child)

@@ -18,6 +18,7 @@
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -176,8 +177,9 @@ public:
     CRankBox *Strip() const { return m_panes.strip; }
     CMyDockBar *ListDock() const { return m_panes.dock; }
     CDropRoadHost &Drops();
-    // The date tree, which the list dock shows in the date view.
-    CBinderTreeCtrl *DateTree() const { return m_dateTree; }
+    // The date tree, which the list dock shows in the date view; made when
+    // first asked for.
+    CBinderTreeCtrl *DateTree();
     CHintDlg *Hint() const { return m_panes.hint; }
     WindowId windowId() const;
     QDockWidget *DockBar() const { return m_wndDockBar; }
@@ -263,7 +265,7 @@ private:
     std::unique_ptr<BoxPanesHost> m_boxPanesHost;
     std::unique_ptr<PathOpener> m_paths;
     std::unique_ptr<BoxCommands> m_boxCommands;
-    CBinderTreeCtrl *m_dateTree = nullptr;
+    QPointer<CBinderTreeCtrl> m_dateTree;
     std::unique_ptr<FrameFindHost> m_findHost;
     std::unique_ptr<FindCommands> m_find;
     std::unique_ptr<EditCommands> m_editCommands;

@@ -41,12 +41,25 @@ void PaperStrips::Create(FramePanes &panes)
     child->SetPane(CMainChild::MenuRow, panes.menuBox);
     child->SetPane(CMainChild::Slider, panes.slider);
     panes.slider->setVisible(child->m_bShowSlider);
-    m_indexDlg = new CIndexDlg(m_host.get(), panes.addressBox);
-    QObject::connect(m_indexDlg, &CIndexDlg::closedUp, panes.addressBox, &CAddressBox::Refresh);
+}
+
+CIndexDlg *PaperStrips::IndexDialog()
+{
+    // Made when first asked for: both its lists drop down only on a
+    // command, and its colour list's style sheet has no place on the way to
+    // the first paint.
+    CAddressBox *address = m_frame.panes.addressBox;
+    if (m_indexDlg || !address)
+        return m_indexDlg;
+    m_indexDlg = new CIndexDlg(m_host.get(), address);
+    // It stands in the strip as if made with it: shown whenever the strip is.
+    m_indexDlg->show();
+    QObject::connect(m_indexDlg, &CIndexDlg::closedUp, address, &CAddressBox::Refresh);
     QObject::connect(m_indexDlg, &CIndexDlg::colorChosen, m_indexDlg, [this](const QString &text) {
         if (const auto apply = std::exchange(m_applyColor, {}))
             apply(text);
     });
+    return m_indexDlg;
 }
 
 void PaperStrips::RegisterCommands(CommandTable &commands)
@@ -72,20 +85,21 @@ void PaperStrips::UpdateButtons()
 
 void PaperStrips::ShowPaperIndex()
 {
-    if (CAddressBox *address = m_frame.panes.addressBox)
-        m_indexDlg->ShowPaperList(true, address->GetTitleRect());
+    if (CIndexDlg *index = IndexDialog())
+        index->ShowPaperList(true, m_frame.panes.addressBox->GetTitleRect());
 }
 
 void PaperStrips::ShowPaperIndexAt(const QPoint &at, int width)
 {
-    if (CAddressBox *address = m_frame.panes.addressBox)
-        m_indexDlg->ShowPaperList(false, QRect(address->mapFromGlobal(at), QSize(width, 0)));
+    if (CIndexDlg *index = IndexDialog())
+        index->ShowPaperList(false, QRect(m_frame.panes.addressBox->mapFromGlobal(at), QSize(width, 0)));
 }
 
 void PaperStrips::ShowColorList(bool background, std::function<void(const QString &)> apply)
 {
     m_applyColor = std::move(apply);
-    m_indexDlg->ShowColorList(background);
+    if (CIndexDlg *index = IndexDialog())
+        index->ShowColorList(background);
 }
 
 void PaperStrips::ShowLabelMenu()

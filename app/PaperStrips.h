@@ -3,6 +3,8 @@
 #include "app/FrameContext.h"
 #include "platform/gui/CommandTable.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -39,11 +41,13 @@ public:
     void ShowLabelMenu();
     // Command 33260: 文字情報 of the editor's selection or whole text.
     void ShowCharacterInfo();
-    CIndexDlg *IndexDialog() const { return m_indexDlg; }
+    // The paper index popup with the colour list, made on first use; null
+    // before the strips are made.
+    CIndexDlg *IndexDialog();
 
 private:
     FrameContext m_frame;
     std::unique_ptr<StripHost> m_host;
-    CIndexDlg *m_indexDlg = nullptr;
+    QPointer<CIndexDlg> m_indexDlg;
     std::function<void(const QString &)> m_applyColor;
 };

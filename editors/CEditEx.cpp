@@ -115,9 +115,8 @@ CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
     m_header->SetEditor(this);
     m_header->hide();
     // The pointer's shape follows what lies under it; over the margin it
-    // is the line-selection arrow.
+    // is the line-selection arrow, made when the pointer first comes in.
     viewport()->setMouseTracking(true);
-    setCursor(MarginCursor());
     m_marginTimer.setInterval(15);
     connect(&m_marginTimer, &QTimer::timeout, this, [this] { OnTimer(m_marginDirection); });
     m_dragScrollTimer.setInterval(50);
@@ -591,9 +590,6 @@ void CEditEx::SetEditFont(int size, const QString &face)
     probe.endLayout();
     m_nLineHeight = std::max(1, int(std::lround(line.height())));
     m_header->SetCharWidth(m_nColumnWidth);
-    m_nHalfSpaceWidth = fm.horizontalAdvance(QChar(u' '));
-    m_nFullSpaceWidth = fm.horizontalAdvance(QChar(u'\u3000'));
-    m_nMarkerWidth = fm.horizontalAdvance(QChar(kMarkerOpen));
     ApplyTextOption();
     UpdateMargins(TRUE);
 }
@@ -774,6 +770,10 @@ bool CEditEx::event(QEvent *e)
         PaintMargin(p, static_cast<QPaintEvent *>(e)->rect());
         return true;
     }
+    case QEvent::Enter:
+        if (!testAttribute(Qt::WA_SetCursor))
+            setCursor(MarginCursor());
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
@@ -1181,16 +1181,20 @@ void CEditEx::PaintMarkers(QPainter &p, const LineInfo &info, const QString &tex
     }
     p.restore();
 
+    // Measured with the first marker: most papers have none.
+    int markerWidth = 0;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != kMarkerOpen && c != kMarkerClose)
             continue;
+        if (!markerWidth)
+            markerWidth = QFontMetrics(m_font).horizontalAdvance(QChar(kMarkerOpen));
         const int pos = info.start + i;
         const int x = XOfChar(info, pos);
         const bool selected = selStart <= pos && pos < selEnd;
-        p.fillRect(QRect(x, info.top, m_nMarkerWidth, h), selected ? selectedBracket : bracket);
+        p.fillRect(QRect(x, info.top, markerWidth, h), selected ? selectedBracket : bracket);
         p.setPen(dark);
-        p.drawText(QRect(x, info.top, m_nMarkerWidth * 2, m_nLineHeight), Qt::AlignLeft | Qt::AlignTop,
+        p.drawText(QRect(x, info.top, markerWidth * 2, m_nLineHeight), Qt::AlignLeft | Qt::AlignTop,
                    c == kMarkerOpen ? QStringLiteral("[") : QStringLiteral("]"));
     }
 }

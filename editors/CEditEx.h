@@ -294,9 +294,6 @@ private:
     int m_nLineHeight = 0;
     int m_nTabWidth = 1;
     int m_nColumnWidth = 1;
-    int m_nHalfSpaceWidth = 1;
-    int m_nFullSpaceWidth = 2;
-    int m_nMarkerWidth = 1;
     int m_nReturnMarkStyle = 0;
     int m_nReturnMarkWidth = 9;
     int m_nMinLeftMargin = 6;

@@ -36,14 +36,24 @@ CCMBOXCtrl::CCMBOXCtrl(LinkListHost *host, QWidget *parent, const QString &path)
     QFile file(path.isEmpty() ? linkFile() : path);
     if (file.open(QIODevice::ReadOnly))
         m_links = ParseLinks(DecodeOutsideText(file.read(kMaxLinkFile)));
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileLinkIcon);
-    for (const LINKDATA &link : std::as_const(m_links)) {
-        auto *item = new QTreeWidgetItem(QStringList{link.strTitle});
-        item->setIcon(0, icon);
-        addTopLevelItem(item);
-    }
+    for (const LINKDATA &link : std::as_const(m_links))
+        addTopLevelItem(new QTreeWidgetItem(QStringList{link.strTitle}));
     connect(this, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { OpenLink(indexOfTopLevelItem(item)); });
+}
+
+void CCMBOXCtrl::showEvent(QShowEvent *event)
+{
+    // The links' mark is looked up when the list is first shown: it waits
+    // hidden in the dock from the start, and the style's icon look-up has
+    // no place on the way to the first paint.
+    if (!m_iconsSet) {
+        m_iconsSet = true;
+        const QIcon icon = style()->standardIcon(QStyle::SP_FileLinkIcon);
+        for (int row = 0; row < topLevelItemCount(); ++row)
+            topLevelItem(row)->setIcon(0, icon);
+    }
+    QTreeWidget::showEvent(event);
 }
 
 QList<CCMBOXCtrl::LINKDATA> CCMBOXCtrl::ParseLinks(const QString &text)

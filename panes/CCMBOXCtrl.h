@@ -37,7 +37,11 @@ public:
     // it shows the list).
     void OpenLink(int row);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     LinkListHost *const m_host;
     QList<LINKDATA> m_links;
+    bool m_iconsSet = false;
 };

@@ -372,6 +372,21 @@ TEST_F(BoxCommandsTest, TheDateTreeFollowsTheSavedPapersAndOpensThemFromAnyBox)
     EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/memo.txt");
 }
 
+TEST_F(BoxCommandsTest, ADateTreeMadeBeforeASaveFollowsIt)
+{
+    CBinderTreeCtrl *tree = frame->DateTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(frame->DateTree(), tree);
+    EXPECT_EQ(tree->Model()->rowCount(), 0);
+    ASSERT_TRUE(open("memo.txt"));
+    typeAtEnd("!");
+    expireSaveTimer();
+    settle();
+    const QModelIndex day = tree->Model()->index(0, 0);
+    ASSERT_TRUE(day.isValid());
+    EXPECT_EQ(tree->Model()->index(0, 0, day).data().toString(), QStringLiteral("memo (Box)"));
+}
+
 TEST_F(BoxCommandsTest, TheFindCommandsDialogIsTheFramesOneFreshAtEveryCallAndGoesWithTheFrame)
 {
     frame->show();

@@ -115,6 +115,20 @@ TEST_F(PaneWiringTest, TheNewBoxRowOfTheTabsNamesABoxThroughTheNamingDialog)
     EXPECT_EQ(frame->GetCount(), 4);
 }
 
+TEST_F(PaneWiringTest, ThePaperIndexIsThereWhenItsKeyIsFirstPressed)
+{
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::keyClick(frame.get(), Qt::Key_D, Qt::AltModifier);
+    CIndexDlg *index = frame->Strips().IndexDialog();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->parentWidget(), frame->Panes().addressBox);
+    EXPECT_TRUE(index->PaperList()->isVisible());
+    EXPECT_EQ(index->PaperList()->RowCount(), 2);
+    index->PaperList()->hide();
+}
+
 TEST_F(PaneWiringTest, ThePaperIndexOpensBelowTheAddressStripAndAtATabWithItsOwnWidth)
 {
     frame->show();

@@ -333,6 +333,14 @@ TEST_F(CEditExTest, MarginsFollowTheSettings)
     EXPECT_EQ(editor.GetReturnMarkWidth(), 12);
 }
 
+TEST_F(CEditExTest, OverTheMarginThePointerIsTheLineArrowFromItsFirstComingIn)
+{
+    QEnterEvent enter(QPointF(2, 40), QPointF(2, 40), editor.mapToGlobal(QPointF(2, 40)));
+    QCoreApplication::sendEvent(&editor, &enter);
+    EXPECT_EQ(editor.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(editor.cursor().hotSpot(), QPoint(11, 1));
+}
+
 TEST_F(CEditExTest, ManyLinesWidenTheLineNumberMargin)
 {
     editor.SetShowLineNumbers(TRUE);

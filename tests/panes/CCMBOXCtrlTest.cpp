@@ -67,6 +67,9 @@ TEST(CCMBOXCtrl, AClickOpensTheBrowserOrShowsTheFileOfTheProgramFolder)
     ASSERT_EQ(list.topLevelItemCount(), 3);
     EXPECT_EQ(list.topLevelItem(0)->text(0), QStringLiteral("ホーム"));
     EXPECT_EQ(list.columnWidth(0), 230);
+    // The links' mark is there once the list shows.
+    list.show();
+    EXPECT_FALSE(list.topLevelItem(2)->icon(0).isNull());
     list.OpenLink(0);
     list.OpenLink(1);
     list.OpenLink(2);

@@ -25,7 +25,6 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QIcon>
-#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
@@ -114,10 +113,7 @@ QString CIVApp::ResolveShellPath(const QString &path)
 
 bool CIVApp::StartProgram(const QString &program, const QStringList &arguments)
 {
-    const QString path = ProgramPath(program);
-    if (!QFileInfo(path).isExecutable())
-        return false;
-    return QProcess::startDetached(path, arguments);
+    return ::StartProgram(program, arguments);
 }
 
 BOOL CIVApp::PlaySoundEffect(const QString &name)

@@ -34,7 +34,6 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString &path)
     pid_t pid = 0;
     if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
         return nullptr;
-    // Without a pidfd (an old kernel) the wait polls the child instead.
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid, openPidFd(pid)));
 }
 
@@ -66,12 +65,10 @@ bool ChildProcess::WaitForExit(int timeoutMs)
         }
         if (deadline.hasExpired())
             return false;
-        const int waitMs = int(qMin<qint64>(deadline.remainingTime(), m_pidFd >= 0 ? 1000 : 1));
-        pollfd ready{m_pidFd, POLLIN, 0};
-        if (m_pidFd >= 0)
-            ::poll(&ready, 1, waitMs);
-        else
-            ::usleep(useconds_t(waitMs) * 1000);
+        // Without a pidfd (an old kernel) poll only sleeps: the child is
+        // then looked at every millisecond.
+        pollfd ended{m_pidFd, POLLIN, 0};
+        ::poll(&ended, 1, int(qMin<qint64>(deadline.remainingTime(), m_pidFd >= 0 ? 1000 : 1)));
     }
     return true;
 }

@@ -6,7 +6,8 @@
 // main thread, begun on threads of their own as soon as the application
 // object exists:
 // - the font database: fontconfig reads its whole configuration the first
-//   time any text is measured, and the editor measures in its constructor;
+//   time any text is measured, which the first widgets (the editor's own
+//   text control among them) do as they are made;
 // - on X11, the session bus: Qt's accessibility bridge connects to it the
 //   first time a widget tells assistive technology anything, which a dock
 //   widget does in its constructor (without a bus, the failed attempt to

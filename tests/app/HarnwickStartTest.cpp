@@ -3,25 +3,12 @@
 
 #include "app/CIVApp.h"
 #include "platform/ProgramFolder.h"
-#include "tests/app/StandInPrograms.h"
+#include "tests/support/TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// A stand-in converter running the script; its path.
-QString makeConverter(const QTemporaryDir &programs, const QByteArray &script)
-{
-    const QString path = programs.filePath(QStringLiteral("Harnwick"));
-    TestFiles::writeFile(path, "#!/bin/sh\n" + script);
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-    return path;
-}
-
-} // namespace
 
 TEST(HarnwickStart, TheConverterIsWaitedForWhetherBegunEarlyOrNot)
 {
@@ -30,7 +17,9 @@ TEST(HarnwickStart, TheConverterIsWaitedForWhetherBegunEarlyOrNot)
         QTemporaryDir programs;
         UseProgramFolder(programs.path());
         // It takes a moment, then leaves a mark.
-        const QString done = makeConverter(programs, "sleep 0.3\ntouch \"$0.done\"\n") + QStringLiteral(".done");
+        const QString converter = programs.filePath(QStringLiteral("Harnwick"));
+        TestFiles::writeScript(converter, "sleep 0.3\ntouch \"$0.done\"\n");
+        const QString done = converter + QStringLiteral(".done");
         if (early)
             CIVApp::StartHarnwickEarly();
         CIVApp::RunHarnwick();
@@ -43,7 +32,7 @@ TEST(HarnwickStart, AHungConverterHoldsTheStartOnlyUntilTheTimeOut)
 {
     QTemporaryDir programs;
     UseProgramFolder(programs.path());
-    makeConverter(programs, "exec sleep 30\n");
+    TestFiles::writeScript(programs.filePath(QStringLiteral("Harnwick")), "exec sleep 30\n");
     CIVApp::StartHarnwickEarly();
     QElapsedTimer clock;
     clock.start();

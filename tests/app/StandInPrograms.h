@@ -10,10 +10,8 @@
 // into "<itself>.args", which is complete once it is there.
 inline QString makeRecorder(const QString &path)
 {
-    TestFiles::writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\n"
-                               "mv \"$0.part\" \"$0.args\"\n");
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-    return path;
+    return TestFiles::writeScript(path, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\n"
+                                        "mv \"$0.part\" \"$0.args\"\n");
 }
 
 // What the stand-in at path was started with; "<not started>" when it was not.

@@ -23,10 +23,7 @@ protected:
 
     QString makeProgram(const QString &name)
     {
-        const QString path = dir.filePath(name);
-        TestFiles::writeFile(path, "#!/bin/sh\n");
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-        return path;
+        return TestFiles::writeScript(dir.filePath(name), {});
     }
 
     // Entries of section ADDON: (shown, program, argument kind).

@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@ namespace {
 // A shell script as an executable of its own (the child takes no arguments).
 QString script(const QTemporaryDir &dir, const char *name, const QByteArray &body)
 {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + body + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    return TestFiles::writeScript(dir.filePath(QString::fromLatin1(name)), body);
 }
 
 // Whether this process has any child left, ended or not.

@@ -11,6 +11,9 @@ namespace TestFiles {
 QByteArray readFile(const QString &path);
 // Writes bytes over path; a failure fails the test.
 void writeFile(const QString &path, const QByteArray &bytes);
+// A shell script at path that its owner may run ("#!/bin/sh" and body);
+// the path.
+QString writeScript(const QString &path, const QByteArray &body);
 // The text of a PDF file as pdftotext reads it, its pages in layout and
 // separated by form feeds; "<no text>" when it cannot be read.
 QString pdfText(const QString &pdf);

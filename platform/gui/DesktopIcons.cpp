@@ -4,7 +4,6 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QStyle>
 
@@ -32,16 +31,10 @@ QIcon drawn(const std::function<void(QPainter &)> &draw)
 // A sheet with its top right corner folded down and a few lines of text.
 void drawSheet(QPainter &painter)
 {
-    QPainterPath sheet;
-    sheet.moveTo(3.5, 1.5);
-    sheet.lineTo(9.5, 1.5);
-    sheet.lineTo(12.5, 4.5);
-    sheet.lineTo(12.5, 14.5);
-    sheet.lineTo(3.5, 14.5);
-    sheet.closeSubpath();
     painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
     painter.setBrush(Qt::white);
-    painter.drawPath(sheet);
+    painter.drawPolygon(
+        QPolygonF{QPointF(3.5, 1.5), QPointF(9.5, 1.5), QPointF(12.5, 4.5), QPointF(12.5, 14.5), QPointF(3.5, 14.5)});
     painter.setBrush(QColor(0xd8, 0xd8, 0xd8));
     painter.drawPolygon(QPolygonF{QPointF(9.5, 1.5), QPointF(9.5, 4.5), QPointF(12.5, 4.5)});
     painter.setPen(QPen(QColor(0xa0, 0xa0, 0xa0), 1));
@@ -55,16 +48,9 @@ void drawFolder(QPainter &painter, bool open)
     const QColor back(0xe0, 0xb0, 0x40);
     const QColor front(0xf5, 0xcf, 0x60);
     painter.setPen(QPen(QColor(0x90, 0x68, 0x10), 1));
-    QPainterPath body;
-    body.moveTo(1.5, 3.5);
-    body.lineTo(6.5, 3.5);
-    body.lineTo(7.5, 4.5);
-    body.lineTo(14.5, 4.5);
-    body.lineTo(14.5, 13.5);
-    body.lineTo(1.5, 13.5);
-    body.closeSubpath();
     painter.setBrush(back);
-    painter.drawPath(body);
+    painter.drawPolygon(QPolygonF{QPointF(1.5, 3.5), QPointF(6.5, 3.5), QPointF(7.5, 4.5), QPointF(14.5, 4.5),
+                                  QPointF(14.5, 13.5), QPointF(1.5, 13.5)});
     painter.setBrush(front);
     if (open)
         painter.drawPolygon(QPolygonF{QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)});

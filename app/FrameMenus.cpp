@@ -89,11 +89,12 @@ void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 void FrameMenus::Build(QMenuBar *bar, CommandTable &commands)
 {
     m_bar = bar;
-    commands.FillMenu(bar->addMenu(QStringLiteral("紙")), paperMenu());
-    commands.FillMenu(bar->addMenu(QStringLiteral("編")), editMenu());
-    commands.FillMenu(bar->addMenu(QStringLiteral("探")), searchMenu());
-    commands.FillMenu(bar->addMenu(QStringLiteral("箱")), boxMenu());
-    commands.FillMenu(bar->addMenu(QStringLiteral("他")), otherMenu());
+    m_commands = &commands;
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("紙")), paperMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("編")), editMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("探")), searchMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("箱")), boxMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("他")), otherMenu());
 
     // The paper number stands at the right end of the bar.
     m_paperNumber = new QToolButton(bar);
@@ -101,10 +102,28 @@ void FrameMenus::Build(QMenuBar *bar, CommandTable &commands)
     m_paperNumber->setAutoRaise(true);
     m_paperNumber->setPopupMode(QToolButton::InstantPopup);
     auto *numberMenu = new QMenu(m_paperNumber);
-    commands.FillMenu(numberMenu, paperNumberMenu());
+    FillOnFirstOpen(numberMenu, paperNumberMenu());
     m_paperNumber->setMenu(numberMenu);
     bar->setCornerWidget(m_paperNumber, Qt::TopRightCorner);
     SetPaperNumber(WindowState::PaperNumberText(true, -1));
+}
+
+void FrameMenus::FillOnFirstOpen(QMenu *menu, QList<CommandTable::MenuItem> layout)
+{
+    // The first frame shows only the bar's titles, and the commands' keys
+    // work without their menus: the items are made when a menu first opens.
+    m_waiting.emplace(menu, std::move(layout));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { Fill(menu); }, Qt::SingleShotConnection);
+}
+
+void FrameMenus::Fill(QMenu *menu) const
+{
+    const auto waiting = m_waiting.find(menu);
+    if (waiting == m_waiting.end())
+        return;
+    const QList<CommandTable::MenuItem> layout = std::move(waiting->second);
+    m_waiting.erase(waiting);
+    m_commands->FillMenu(menu, layout);
 }
 
 void FrameMenus::SetPaperNumber(const QString &text)
@@ -123,6 +142,8 @@ QList<QMenu *> FrameMenus::Menus() const
     QList<QMenu *> menus;
     if (!m_bar)
         return menus;
+    while (!m_waiting.empty())
+        Fill(m_waiting.begin()->first);
     for (QAction *top : m_bar->actions()) {
         if (top->menu())
             collectMenus(top->menu(), menus);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+
 class QMenu;
 class QMenuBar;
 class QToolButton;
@@ -20,10 +22,17 @@ public:
     // The paper number's text ("New ", "No.3 ").
     void SetPaperNumber(const QString &text);
     QString PaperNumber() const;
-    // Every menu of the bar, the paper number's included, submenus first.
+    // Every menu of the bar, the paper number's included, submenus first;
+    // each filled with its items.
     QList<QMenu *> Menus() const;
 
 private:
+    void FillOnFirstOpen(QMenu *menu, QList<CommandTable::MenuItem> layout);
+    void Fill(QMenu *menu) const;
+
     QMenuBar *m_bar = nullptr;
     QToolButton *m_paperNumber = nullptr;
+    CommandTable *m_commands = nullptr;
+    // The menus not opened yet, with what they will hold.
+    mutable std::map<QMenu *, QList<CommandTable::MenuItem>> m_waiting;
 };

@@ -1,5 +1,7 @@
 #include "app/SmallImageList.h"
 
+#include "platform/gui/DesktopIcons.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -32,6 +34,18 @@ QIcon standardIcon(QStyle::StandardPixmap icon)
     return QApplication::style()->standardIcon(icon);
 }
 
+QIcon noPaper()
+{
+    return DesktopIcons::HasIconTheme() ? standardIcon(QStyle::SP_FileIcon) : DesktopIcons::File();
+}
+
+QIcon group(bool open)
+{
+    if (!DesktopIcons::HasIconTheme())
+        return DesktopIcons::Folder(open);
+    return standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+}
+
 // The image in slot, made first when the slot is still empty.
 template<typename Make>
 QIcon cached(QIcon &slot, Make make)
@@ -47,11 +61,11 @@ QIcon SmallImageList::Image(int image) const
 {
     switch (image) {
     case NoPaper:
-        return cached(m_noPaper, [] { return standardIcon(QStyle::SP_FileIcon); });
+        return cached(m_noPaper, noPaper);
     case GroupClosed:
-        return cached(m_groupClosed, [] { return standardIcon(QStyle::SP_DirClosedIcon); });
+        return cached(m_groupClosed, [] { return group(false); });
     case GroupOpen:
-        return cached(m_groupOpen, [] { return standardIcon(QStyle::SP_DirOpenIcon); });
+        return cached(m_groupOpen, [] { return group(true); });
     case DayPlaceholder:
         return cached(m_dayPlaceholder, calendarLeaf);
     default:

@@ -1,6 +1,7 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
 #include "platform/gui/FirstFrameExit.h"
+#include "platform/gui/ProgramStart.h"
 #include "platform/gui/StartWarmUp.h"
 #include "platform/gui/WebEngineSetup.h"
 #include "store/BoxScanPrefetch.h"
@@ -9,9 +10,7 @@
 
 int main(int argc, char *argv[])
 {
-    // On a desktop the program runs on X11 (XWayland included).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    UseX11WhereThereIsADisplay();
     // The path-conversion program that the start waits for runs while Qt
     // is set up.
     CIVApp::StartHarnwickEarly();
@@ -23,9 +22,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<BoxScanPrefetch> startScan = CIVApp::PrefetchStartBox(arguments);
     PrepareWebEngine();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vopa"));
-    QApplication::setOrganizationName(QStringLiteral("Qel"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    SetUpDesktopProgram();
     const StartWarmUp warmUp;
     CIVApp vopa;
     vopa.SetStartScan(std::move(startScan));

@@ -9,10 +9,12 @@
 #include "panes/CBinderModel.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/DesktopIcons.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -189,7 +191,7 @@ QIcon CBinderCtrl::GetItemIcon(int row, const FILEDATA *record)
     const QString key = record->isFolder || ownIcons.contains(record->ext) ? record->path : record->ext;
     auto it = m_iconCache.find(key);
     if (it == m_iconCache.end())
-        it = m_iconCache.insert(key, m_iconProvider.icon(QFileInfo(record->path)));
+        it = m_iconCache.insert(key, DesktopIcons::Of(QFileInfo(record->path)));
     return *it;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QBasicTimer>
 #include <QColor>
-#include <QFileIconProvider>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -194,7 +193,6 @@ private:
     CBinderFrame *m_frame;
     CBinderModel *m_model;
     mutable QHash<QString, QIcon> m_iconCache;
-    QFileIconProvider m_iconProvider;
     QBasicTimer m_keyTimer;   // 1 s after the last key
     QBasicTimer m_focusTimer; // gives the focus back after a keyboard open
     std::unique_ptr<CBCDropTarget> m_dropTarget;

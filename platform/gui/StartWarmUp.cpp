@@ -1,11 +1,28 @@
 #include "platform/gui/StartWarmUp.h"
 
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImageReader>
+
+namespace {
+
+// Nothing to read: the reader asks every plugin in turn, which loads them.
+void loadImagePlugins()
+{
+    QBuffer nothing;
+    QImageReader reader(&nothing);
+    reader.canRead();
+}
+
+} // namespace
 
 StartWarmUp::StartWarmUp()
-    : m_fonts([] { QFontDatabase::families(); })
+    : m_catalogues([] {
+        QFontDatabase::families();
+        loadImagePlugins();
+    })
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         m_sessionBus = std::thread([] { QDBusConnection::sessionBus(); });
@@ -13,7 +30,7 @@ StartWarmUp::StartWarmUp()
 
 StartWarmUp::~StartWarmUp()
 {
-    m_fonts.join();
+    m_catalogues.join();
     if (m_sessionBus.joinable())
         m_sessionBus.join();
 }

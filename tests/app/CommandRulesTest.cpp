@@ -12,6 +12,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -234,4 +237,26 @@ TEST_F(CommandRulesTest, EveryMenuItemRunsItsCommandOnlyAsItsRuleAllows)
     EXPECT_GT(run, 30);
     EXPECT_GT(held, 0);
     SetMessageBeepHook(nullptr);
+}
+
+TEST_F(CommandRulesTest, TheBarsMenusAreFilledWhenTheyFirstOpenAndKeysWorkBefore)
+{
+    QMenu *paperMenu = frame->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(paperMenu, nullptr);
+    EXPECT_TRUE(paperMenu->actions().isEmpty());
+    // A key reaches its command with no menu opened yet.
+    const QList<QAction *> windowActions = frame->actions();
+    const auto keyed = std::find_if(windowActions.begin(), windowActions.end(), [](QAction *action) {
+        return action->data().toUInt() == ID_NEW_PAPER;
+    });
+    ASSERT_NE(keyed, windowActions.end());
+    EXPECT_FALSE((*keyed)->shortcuts().isEmpty());
+
+    emit paperMenu->aboutToShow();
+    const qsizetype items = paperMenu->actions().size();
+    EXPECT_GT(items, 10);
+    EXPECT_TRUE(paperMenu->actions().contains(*keyed));
+    // Opened again, it keeps its items once.
+    emit paperMenu->aboutToShow();
+    EXPECT_EQ(paperMenu->actions().size(), items);
 }

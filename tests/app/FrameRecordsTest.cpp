@@ -174,6 +174,7 @@ TEST_F(FrameRecordsTest, TheRecentMenuShowsItsEntriesAndOpensThem)
     __WriteProfileInt("Recent", "0D", 5);
     QMenu *recent = nullptr;
     for (QAction *top : frame->menuBar()->actions()) {
+        emit top->menu()->aboutToShow();
         for (QAction *item : top->menu()->actions()) {
             if (item->menu() && item->text() == QString::fromUtf8("最近使った紙"))
                 recent = item->menu();

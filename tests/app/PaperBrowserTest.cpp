@@ -9,7 +9,6 @@
 #include "editors/IWebBrowser.h"
 #include "editors/WebModule.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -51,8 +50,7 @@ protected:
 // Whether the web engine's library is mapped into this process.
 bool engineMapped()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+    return TestFiles::isMapped("libQt6WebEngineCore");
 }
 
 } // namespace

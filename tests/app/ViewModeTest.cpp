@@ -67,6 +67,7 @@ protected:
         for (QAction *top : frame->menuBar()->actions()) {
             if (top->text() != "編")
                 continue;
+            emit top->menu()->aboutToShow();
             for (QAction *item : top->menu()->actions()) {
                 if (QMenu *views = item->menu(); views && item->text().startsWith(QString::fromUtf8("編集方法"))) {
                     emit views->aboutToShow();

@@ -1,8 +1,8 @@
 #include "platform/gui/SoundLibrary.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/TestChild.h"
+#include "tests/support/TestFiles.h"
 
-#include <QFile>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -61,8 +61,7 @@ namespace {
 // Whether Qt Multimedia is mapped into this process.
 bool multimediaMapped()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+    return TestFiles::isMapped("libQt6Multimedia");
 }
 
 // A child of this file says what went wrong, and ends with 1.

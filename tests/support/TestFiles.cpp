@@ -36,4 +36,10 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+bool isMapped(const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 } // namespace TestFiles

@@ -17,5 +17,7 @@ QString writeScript(const QString &path, const QByteArray &body);
 // The text of a PDF file as pdftotext reads it, its pages in layout and
 // separated by form feeds; "<no text>" when it cannot be read.
 QString pdfText(const QString &pdf);
+// Whether a library whose path holds name is mapped into this process.
+bool isMapped(const QByteArray &name);
 
 } // namespace TestFiles

@@ -6,6 +6,7 @@
 #include "panes/CBCDropTarget.h"
 #include "panes/CBinderDelegate.h"
 #include "panes/CBinderFrame.h"
+#include "panes/CBinderHeader.h"
 #include "panes/CBinderModel.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
@@ -62,6 +63,7 @@ CBinderCtrl::CBinderCtrl(CBinderFrame *frame, QWidget *parent)
     // between rows.
     setDropIndicatorShown(false);
     setAutoScroll(false);
+    setHeader(new CBinderHeader(this));
     header()->setSectionsMovable(true);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QHeaderView>
+
+// The paper list's column headings. Qt measures a heading in the bold face
+// of its font, room for a heading drawn bold when its column is selected;
+// these headings are never drawn so, and the bold face would be one more
+// font to load on the way to the first paint. They are measured in the face
+// they are drawn in.
+class CBinderHeader : public QHeaderView
+{
+public:
+    explicit CBinderHeader(QWidget *parent = nullptr);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+};

@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<BoxScanPrefetch> startScan = CIVApp::PrefetchStartBox(arguments);
     PrepareWebEngine();
     QApplication app(argc, argv);
-    SetUpDesktopProgram();
+    SetUpDesktopProgram(QStringLiteral("vopa"));
+    QApplication::setQuitOnLastWindowClosed(false);
     const StartWarmUp warmUp;
     CIVApp vopa;
     vopa.SetStartScan(std::move(startScan));

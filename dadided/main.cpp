@@ -1,4 +1,3 @@
-#include "common/StringTable.h"
 #include "dadided/CDadidedApp.h"
 #include "platform/gui/ProgramStart.h"
 #include "platform/gui/Prompt.h"
@@ -10,8 +9,8 @@ int main(int argc, char *argv[])
     // The hot keys and the capture source come from the X server.
     UseX11WhereThereIsADisplay();
     QApplication app(argc, argv);
-    SetUpDesktopProgram();
-    StringTable::setProgram(QStringLiteral("dadided"));
+    SetUpDesktopProgram(QStringLiteral("dadided"));
+    QApplication::setQuitOnLastWindowClosed(false);
     // Its messages have no window of the station to sit on.
     Prompt::SetTopmost(true);
     CDadidedApp dadided;

@@ -1,14 +1,14 @@
 #include "linkconv/CAbsToRltApp.h"
 #include "platform/gui/FontSubstitution.h"
-#include "platform/gui/ProgramSetup.h"
+#include "platform/gui/ProgramStart.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    ChooseDesktopPlatform();
+    UseX11WhereThereIsADisplay();
     QApplication app(argc, argv);
-    SetUpProgram(QStringLiteral("marlisk"));
+    SetUpDesktopProgram(QStringLiteral("marlisk"));
     QApplication::setFont(MakeFont(QStringLiteral("MS UI Gothic"), 9));
     CAbsToRltApp marlisk;
     if (!marlisk.InitInstance(QApplication::arguments().mid(1)))

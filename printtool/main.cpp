@@ -1,13 +1,13 @@
-#include "platform/gui/ProgramSetup.h"
+#include "platform/gui/ProgramStart.h"
 #include "printtool/CQorbinApp.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    ChooseDesktopPlatform();
+    UseX11WhereThereIsADisplay();
     QApplication app(argc, argv);
-    SetUpProgram(QStringLiteral("qorbin"));
+    SetUpDesktopProgram(QStringLiteral("qorbin"));
     QApplication::setQuitOnLastWindowClosed(false);
     CQorbinApp qorbin;
     if (!qorbin.InitInstance(QApplication::arguments().mid(1)))

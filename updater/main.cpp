@@ -1,17 +1,14 @@
-#include "common/StringTable.h"
+#include "platform/gui/ProgramStart.h"
 #include "updater/CRennowdateApp.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    UseX11WhereThereIsADisplay();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vopa"));
-    QApplication::setOrganizationName(QStringLiteral("Qel"));
+    SetUpDesktopProgram(QStringLiteral("rennow"));
     QApplication::setQuitOnLastWindowClosed(false);
-    StringTable::setProgram(QStringLiteral("rennow"));
     CRennowdateApp rennow;
     if (!rennow.InitInstance(QApplication::arguments().mid(1)))
         return 0;

@@ -9,7 +9,9 @@ int main(int argc, char *argv[])
 {
     UseX11WhereThereIsADisplay();
     QApplication app(argc, argv);
-    SetUpDesktopProgram();
+    // Its texts are the main program's.
+    SetUpDesktopProgram(QStringLiteral("vopa"));
+    QApplication::setQuitOnLastWindowClosed(false);
     // One tag program shows the tags; a second start leaves it to it.
     NamedMutex instance(VopaNames::kTagProgram);
     if (!instance.tryLock())

@@ -1,8 +1,9 @@
 #include "platform/gui/ProgramStart.h"
 
+#include "common/StringTable.h"
 #include "platform/gui/FontSubstitution.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 void UseX11WhereThereIsADisplay()
 {
@@ -10,10 +11,10 @@ void UseX11WhereThereIsADisplay()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-void SetUpDesktopProgram()
+void SetUpDesktopProgram(const QString &program)
 {
-    QApplication::setApplicationName(QStringLiteral("Vopa"));
-    QApplication::setOrganizationName(QStringLiteral("Qel"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(QStringLiteral("Vopa"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Qel"));
+    StringTable::setProgram(program);
     InstallFontSubstitutions();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
+
 // The start of a program with windows. Before the application object: on a
 // desktop the programs run on X11 (XWayland included), where the desktop
 // bridge finds the windows and keys they work with.
 void UseX11WhereThereIsADisplay();
-// After it: the program's names for the settings, a life that does not end
-// with its last window, and the font table.
-void SetUpDesktopProgram();
+// After it: the names the settings go under, the program's string table
+// ("vopa", "qorbin", "marlisk", ...) and the table of Windows font names.
+void SetUpDesktopProgram(const QString &program);

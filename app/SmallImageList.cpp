@@ -41,9 +41,8 @@ QIcon noPaper()
 
 QIcon group(bool open)
 {
-    if (!DesktopIcons::HasIconTheme())
-        return DesktopIcons::Folder(open);
-    return standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+    return DesktopIcons::HasIconTheme() ? standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon)
+                                        : DesktopIcons::Folder(open);
 }
 
 // The image in slot, made first when the slot is still empty.

@@ -2,10 +2,8 @@
 
 #include "platform/gui/DesktopIcons.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
 
 namespace {
 
@@ -29,22 +27,6 @@ QIcon calendarLeaf()
     return QIcon(pixmap);
 }
 
-QIcon standardIcon(QStyle::StandardPixmap icon)
-{
-    return QApplication::style()->standardIcon(icon);
-}
-
-QIcon noPaper()
-{
-    return DesktopIcons::HasIconTheme() ? standardIcon(QStyle::SP_FileIcon) : DesktopIcons::File();
-}
-
-QIcon group(bool open)
-{
-    return DesktopIcons::HasIconTheme() ? standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon)
-                                        : DesktopIcons::Folder(open);
-}
-
 // The image in slot, made first when the slot is still empty.
 template<typename Make>
 QIcon cached(QIcon &slot, Make make)
@@ -60,11 +42,11 @@ QIcon SmallImageList::Image(int image) const
 {
     switch (image) {
     case NoPaper:
-        return cached(m_noPaper, noPaper);
+        return cached(m_noPaper, DesktopIcons::File);
     case GroupClosed:
-        return cached(m_groupClosed, [] { return group(false); });
+        return cached(m_groupClosed, [] { return DesktopIcons::Folder(false); });
     case GroupOpen:
-        return cached(m_groupOpen, [] { return group(true); });
+        return cached(m_groupOpen, [] { return DesktopIcons::Folder(true); });
     case DayPlaceholder:
         return cached(m_dayPlaceholder, calendarLeaf);
     default:

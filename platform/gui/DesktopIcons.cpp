@@ -67,11 +67,13 @@ bool DesktopIcons::HasIconTheme()
 
 QIcon DesktopIcons::File()
 {
-    return drawn(drawSheet);
+    return HasIconTheme() ? QApplication::style()->standardIcon(QStyle::SP_FileIcon) : drawn(drawSheet);
 }
 
 QIcon DesktopIcons::Folder(bool open)
 {
+    if (HasIconTheme())
+        return QApplication::style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
     return drawn([open](QPainter &painter) { drawFolder(painter, open); });
 }
 
@@ -80,5 +82,7 @@ QIcon DesktopIcons::Of(const QFileInfo &entry)
     // Links keep the desktop's mark for a link, theme or none.
     if (HasIconTheme() || entry.isSymLink())
         return QFileIconProvider().icon(entry);
+    // Without a theme the provider would give the style's own, after the
+    // same look-up.
     return entry.isDir() ? Folder(false) : File();
 }

@@ -15,7 +15,8 @@ class DesktopIcons
 public:
     // True when the desktop names an icon theme of its own.
     static bool HasIconTheme();
-    // A plain file and a folder, closed or open.
+    // A plain file and a folder, closed or open: the style's with a desktop
+    // theme, else drawn.
     static QIcon File();
     static QIcon Folder(bool open);
     // The icon of an entry on disk.

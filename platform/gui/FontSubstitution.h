@@ -7,11 +7,14 @@
 // the Japanese fonts installed here. One table serves every program.
 
 // The family to use for a face name; names without an entry stay as they are.
+// Fonts are made from this family, not from the Windows name: given a name
+// it does not know, Qt first has fontconfig sort every font as that name's
+// fallbacks (for each new size) and only then tries the substitute.
 QString SubstituteFontFamily(const QString &face);
 
 // A font of that face and point size, with its substitute.
 QFont MakeFont(const QString &face, int pointSize);
 
 // Registers the table with Qt, so that fonts made elsewhere from the Windows
-// names find their substitutes too.
+// names (a style sheet, a font dialog) find their substitutes too.
 void InstallFontSubstitutions();

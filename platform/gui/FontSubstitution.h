@@ -18,3 +18,10 @@ QFont MakeFont(const QString &face, int pointSize);
 // Registers the table with Qt, so that fonts made elsewhere from the Windows
 // names (a style sheet, a font dialog) find their substitutes too.
 void InstallFontSubstitutions();
+
+// Where the desktop names no face of its own (Qt's stand-in "Sans Serif"),
+// the programs' own text is in the Japanese UI face, "MS UI Gothic" at 9
+// points, as on the system they come from. Their text is Japanese: in a
+// Latin face every size of it needs a second, fallback font (found by
+// fontconfig) for its Japanese letters. A face the desktop names is kept.
+void UseUiFaceWhereTheDesktopNamesNone();

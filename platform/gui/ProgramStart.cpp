@@ -17,4 +17,5 @@ void SetUpDesktopProgram(const QString &program)
     QCoreApplication::setOrganizationName(QStringLiteral("Qel"));
     StringTable::setProgram(program);
     InstallFontSubstitutions();
+    UseUiFaceWhereTheDesktopNamesNone();
 }

@@ -7,5 +7,6 @@
 // bridge finds the windows and keys they work with.
 void UseX11WhereThereIsADisplay();
 // After it: the names the settings go under, the program's string table
-// ("vopa", "qorbin", "marlisk", ...) and the table of Windows font names.
+// ("vopa", "qorbin", "marlisk", ...), the table of Windows font names and,
+// where the desktop names no face, the Japanese UI face.
 void SetUpDesktopProgram(const QString &program);

@@ -17,6 +17,7 @@
 #include "panes/CBinderCtrl.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/CommandTable.h"
+#include "platform/gui/FontSubstitution.h"
 #include "store/CFileSet.h"
 #include "store/CTagSet.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -134,7 +135,7 @@ QFont StripHost::ListFont(bool bold, bool underline)
 
 QFont StripHost::TabFont()
 {
-    QFont font(QStringLiteral("MS UI Gothic"));
+    QFont font(SubstituteFontFamily(QStringLiteral("MS UI Gothic")));
     font.setPointSizeF(7.5);
     return font;
 }

@@ -10,7 +10,7 @@
 
 int main(int argc, char *argv[])
 {
-    UseX11WhereThereIsADisplay();
+    PrepareDesktopSession();
     // The path-conversion program that the start waits for runs while Qt
     // is set up.
     CIVApp::StartHarnwickEarly();

@@ -36,9 +36,12 @@ StringTable StringTable::load(const QString &program, const QString &folder)
 {
     StringTable table;
     const QDir dir(folder);
-    const QStringList files = dir.entryList({program + QStringLiteral("-*.tsv")}, QDir::Files, QDir::Name);
-    for (const QString &name : files)
-        table.addFile(dir.filePath(name));
+    // Picked by prefix and suffix, without a name filter's regular expression.
+    const QString prefix = program + QLatin1Char('-');
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (name.startsWith(prefix) && name.endsWith(QLatin1String(".tsv")))
+            table.addFile(dir.filePath(name));
+    }
     return table;
 }
 

@@ -7,7 +7,7 @@
 int main(int argc, char *argv[])
 {
     // The hot keys and the capture source come from the X server.
-    UseX11WhereThereIsADisplay();
+    PrepareDesktopSession();
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("dadided"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -10,6 +10,7 @@
 #include "editors/FindHost.h"
 #include "editors/IPageFind.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/FontSubstitution.h"
 #include "platform/gui/MessageBeep.h"
 #include "store/BatchSearchThread.h"
 #include "store/CFileSet.h"
@@ -192,7 +193,7 @@ void CFindDlg::CreateControls()
     m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     m_hint = label(QStringLiteral("一度探した後、続けて探すには、\n[F3]か[Shift+F3]キーを押します。"), IDC_HINT);
     m_list = new CFindResultBox(this);
-    m_list->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 9));
+    m_list->setFont(MakeFont(QStringLiteral("ＭＳ ゴシック"), 9));
     m_list->hide();
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QString::number(IDC_PROGRESS));

@@ -6,7 +6,7 @@
 
 int main(int argc, char *argv[])
 {
-    UseX11WhereThereIsADisplay();
+    PrepareDesktopSession();
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("marlisk"));
     QApplication::setFont(MakeFont(QStringLiteral("MS UI Gothic"), 9));

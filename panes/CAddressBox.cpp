@@ -7,6 +7,7 @@
 #include "panes/CDropFileSource.h"
 #include "panes/CStripFrame.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/FontSubstitution.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -30,7 +31,7 @@ const QString kNewPaperTitle = QStringLiteral("(新しい紙)");
 CAddressBox::CAddressBox(CStripFrame *frame, QWidget *parent)
     : QWidget(parent)
     , m_frame(frame)
-    , m_font(QStringLiteral("MS UI Gothic"), 9)
+    , m_font(MakeFont(QStringLiteral("MS UI Gothic"), 9))
 {
     setObjectName(QStringLiteral("8014"));
     setFont(m_font);

@@ -4,6 +4,7 @@
 #include "panes/CEditAdBar.h"
 #include "panes/CEditAdBarFrame.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/FontSubstitution.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,7 +28,7 @@ CEditAdBarCtrl::CEditAdBarCtrl(int id, const QString &text, CEditAdBar *bar, CEd
     , m_frame(frame)
 {
     setObjectName(QString::number(id));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font(SubstituteFontFamily(QStringLiteral("ＭＳ Ｐゴシック")));
     font.setPixelSize(12);
     font.setBold(IsButton());
     setFont(font);

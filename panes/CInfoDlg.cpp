@@ -2,6 +2,7 @@
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "platform/gui/FontSubstitution.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
@@ -86,7 +87,7 @@ CInfoDlg::CInfoDlg(const QString &text, bool selection, const QString &charset, 
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("文字情報"));
-    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    setFont(MakeFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     if (text.size() > kLongText)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     const Counts counts = Count(text, charset, converter);

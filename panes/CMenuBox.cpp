@@ -9,6 +9,7 @@
 #include "panes/LabelBadge.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/FontSubstitution.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/gui/PngResource.h"
 #include "platform/gui/Prompt.h"
@@ -78,7 +79,7 @@ CMenuBox::CMenuBox(CStripFrame *frame, QWidget *parent)
     , m_address(new CAddressBox(frame, this))
     , m_rcLabel(edges(431, 0, 631, 22))
     , m_rcTabs(edges(161, 20, 430, 36))
-    , m_font(LoadString(IDS_TAB_FONT), 9)
+    , m_font(MakeFont(LoadString(IDS_TAB_FONT), 9))
     , m_rcTagIcon(edges(140, 18, 161, 44))
 {
     setObjectName(QStringLiteral("8051"));

@@ -2,6 +2,7 @@
 
 #include "panes/CStripFrame.h"
 #include "panes/LabelBadge.h"
+#include "platform/gui/FontSubstitution.h"
 #include "store/CFileSet.h"
 #include "store/codec/Cp932.h"
 
@@ -27,7 +28,7 @@ const QColor kGrey(0x96, 0x96, 0x96);
 CPageSlideBox::CPageSlideBox(CStripFrame *frame, QWidget *parent)
     : QWidget(parent)
     , m_frame(frame)
-    , m_font(QStringLiteral("ＭＳ ゴシック"), 9)
+    , m_font(MakeFont(QStringLiteral("ＭＳ ゴシック"), 9))
 {
     setObjectName(QStringLiteral("8016"));
     setFont(m_font);

@@ -11,6 +11,7 @@
 #include "panes/TrayColors.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/FontSubstitution.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -42,7 +43,7 @@ CRankBox::CRankBox(CRankBoxFrame *frame, QWidget *parent)
     , m_frame(frame)
     , m_scheduleTerm(new QComboBox(this))
     , m_list(new CRankListBox(this))
-    , m_font(QStringLiteral("MS UI Gothic"), 9)
+    , m_font(MakeFont(QStringLiteral("MS UI Gothic"), 9))
     , m_labelFilter(new QComboBox(this))
     , m_dropTarget(this)
 {

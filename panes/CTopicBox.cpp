@@ -10,6 +10,7 @@
 #include "panes/TrayColors.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/FontSubstitution.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "platform/gui/Prompt.h"
@@ -53,7 +54,7 @@ int s_lastCaptureTarget = -1;
 CTopicBox::CTopicBox(CTopicBoxFrame *frame, QWidget *parent)
     : QWidget(parent)
     , m_frame(frame)
-    , m_font(QStringLiteral("MS UI Gothic"))
+    , m_font(SubstituteFontFamily(QStringLiteral("MS UI Gothic")))
     , m_dropTarget(this)
 {
     setObjectName(QString::number(kControlId));

@@ -5,7 +5,7 @@
 
 int main(int argc, char *argv[])
 {
-    UseX11WhereThereIsADisplay();
+    PrepareDesktopSession();
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("rennow"));
     QApplication::setQuitOnLastWindowClosed(false);

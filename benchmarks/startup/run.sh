@@ -13,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BIN=${BIN:-build/bin}
 RUNS=${RUNS:-15}
+PAUSE=${PAUSE:-0.2}
 PAPERS=${PAPERS:-0 10000}
 
 work=$(mktemp -d)
@@ -53,9 +54,13 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 # One start: prints "frame-ms exit-ms kB". The start is taken by the shell
 # itself, without a process of its own. Nothing waits for the pipes of what
 # the program starts (the tag program lives on for seconds after the main
-# window).
+# window). Each start begins after a pause, on a quiet machine as a user's
+# does: the previous program's ending (its memory handed back, the X server
+# dropping its windows) would otherwise be timed into the next start, and
+# more so after the larger program.
 start_once() {
   local start end frame
+  sleep "$PAUSE"
   start=${EPOCHREALTIME/./}
   VOPA_FIRST_PAINT_EXIT=1 /usr/bin/time -o "$work/rss" -f '%M' "$@" > "$work/out" 2> /dev/null
   end=${EPOCHREALTIME/./}

@@ -1,5 +1,6 @@
 #include "platform/gui/FontSubstitution.h"
 
+#include <QGuiApplication>
 #include <QHash>
 
 namespace {
@@ -43,4 +44,11 @@ void InstallFontSubstitutions()
     const auto &table = substitutions();
     for (auto it = table.begin(); it != table.end(); ++it)
         QFont::insertSubstitution(it.key(), it.value());
+}
+
+void UseUiFaceWhereTheDesktopNamesNone()
+{
+    if (QGuiApplication::font().family() != QLatin1String("Sans Serif"))
+        return;
+    QGuiApplication::setFont(MakeFont(QStringLiteral("MS UI Gothic"), 9));
 }

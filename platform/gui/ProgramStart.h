@@ -2,10 +2,27 @@
 
 #include <QString>
 
-// The start of a program with windows. Before the application object: on a
-// desktop the programs run on X11 (XWayland included), where the desktop
-// bridge finds the windows and keys they work with.
-void UseX11WhereThereIsADisplay();
+class QProcessEnvironment;
+
+// The start of a program with windows. Before the application object:
+// - on a desktop the programs run on X11 (XWayland included), where the
+//   desktop bridge finds the windows and keys they work with;
+// - without a session bus address, they look for the bus at its standard
+//   place where libdbus's X11 autolaunch cannot find one either
+//   (SessionBusInsteadOfAutolaunch).
+void PrepareDesktopSession();
+
+// The session bus address to set for a program started with env, or empty
+// to leave libdbus its own way. Given no address and a display, libdbus
+// forks the program to run "dbus-launch --autolaunch"; where no dbus-launch
+// is installed, that fork (a copy of the whole program, which then tries
+// every folder of PATH) can only fail, and it stalls the program's first
+// window while it lives. There the standard per-user socket
+// ($XDG_RUNTIME_DIR/bus) is named instead: missing, it fails at once, the
+// same "no bus" without the fork; present, it is the bus libdbus would
+// have taken anyway.
+QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env);
 // After it: the names the settings go under, the program's string table
-// ("vopa", "qorbin", "marlisk", ...) and the table of Windows font names.
+// ("vopa", "qorbin", "marlisk", ...), the table of Windows font names and,
+// where the desktop names no face, the Japanese UI face.
 void SetUpDesktopProgram(const QString &program);

@@ -153,7 +153,13 @@ QList<Record> matchingRecords(const QString &windowClass, const QString &title)
     const QString folder = RuntimeFolder::path();
     if (folder.isEmpty())
         return {};
-    QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("wnd-*.rec")}, QDir::Files);
+    // Picked by prefix and suffix: a name filter would compile (and JIT) a
+    // regular expression at each look, and starts look several times.
+    QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
+    entries.removeIf([](const QFileInfo &entry) {
+        const QString name = entry.fileName();
+        return !name.startsWith(QLatin1String("wnd-")) || !name.endsWith(QLatin1String(".rec"));
+    });
     std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
         return a.lastModified() > b.lastModified();
     });

@@ -12,6 +12,7 @@
 #include "editors/CEditEx.h"
 #include "editors/CFindDlg.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/FontSubstitution.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
@@ -411,6 +412,21 @@ TEST_F(MainFrameTest, TheMainChildPlacesItsPanesByTheLayout)
     EXPECT_EQ(editor->geometry(), QRect(51, 37, 747, 542));
     // The main browser host shares the paper area.
     EXPECT_EQ(child->GetPane(CMainChild::MainBrowserHost)->geometry(), layout.paper);
+}
+
+// A pane that hands Qt a Windows face name gets the same font in the end
+// (the names are registered as substitutes), but only after Qt has asked
+// fontconfig for the unknown name and sorted every font as its fallbacks,
+// again for each new size: the first paint paid for that several times.
+TEST_F(MainFrameTest, ThePanesAskForTheInstalledFamiliesNotTheWindowsNames)
+{
+    m_frame->show();
+    const QList<QWidget *> widgets = m_frame->findChildren<QWidget *>();
+    ASSERT_FALSE(widgets.isEmpty());
+    for (const QWidget *widget : widgets) {
+        const QString family = widget->font().family();
+        EXPECT_EQ(SubstituteFontFamily(family).toStdString(), family.toStdString()) << widget->metaObject()->className();
+    }
 }
 
 TEST_F(MainFrameTest, TheEditorTakesTheBoxFormatAndArmsTheSaveTimer)

@@ -24,7 +24,10 @@ TEST(StringTable, ReadsNumberedTextsWithEscapesAndSkipsComments)
               "\n"
               "100\tC:\\\\path\\tx\r\n"
               "notanumber\tignored\n");
+    // Another program's table, and leftovers of an edit, are not this program's.
     writeFile(dir.filePath("dadided-a.tsv"), "100\tother program\n");
+    writeFile(dir.filePath("vopatag-a.tsv"), "100\tthe tag program\n");
+    writeFile(dir.filePath("vopa-a.tsv.orig"), "100\tan old copy\n");
 
     const StringTable table = StringTable::load("vopa", dir.path());
     EXPECT_EQ(table.size(), 2);

@@ -2,6 +2,7 @@
 #include "platform/gui/FontSubstitution.h"
 
 #include <QFontInfo>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,21 @@ TEST(FontSubstitutionTest, WindowsNamesFindTheJapaneseFonts)
         EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(family)) << face;
         EXPECT_EQ(font.pointSize(), 14);
     }
+}
+
+TEST(FontSubstitutionTest, TheUiFaceStandsInOnlyWhereTheDesktopNamesNone)
+{
+    const QFont before = QGuiApplication::font();
+    QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
+    UseUiFaceWhereTheDesktopNamesNone();
+    EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(QGuiApplication::font().pointSize(), 11);
+
+    QGuiApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    UseUiFaceWhereTheDesktopNamesNone();
+    EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(QGuiApplication::font().pointSize(), 9);
+    QGuiApplication::setFont(before);
 }
 
 TEST(ColorRefTest, ChannelsAreBlueGreenRed)

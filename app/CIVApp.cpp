@@ -227,8 +227,7 @@ std::unique_ptr<BoxScanPrefetch> CIVApp::PrefetchStartBox(const QStringList &arg
     const StartupCommand command = StartupCommand::parse(arguments);
     if (command.startMode != StartupCommand::NewPaper || command.initBoxes || command.harnwickOnly)
         return nullptr;
-    const std::optional<CFileSet::ScanTerms> terms = BoxScanPrefetch::FirstBoxTerms();
-    return terms ? std::make_unique<BoxScanPrefetch>(*terms) : nullptr;
+    return std::make_unique<BoxScanPrefetch>(&BoxScanPrefetch::FirstBoxTerms);
 }
 
 void CIVApp::SetStartScan(std::unique_ptr<BoxScanPrefetch> prefetch)

@@ -1,6 +1,7 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
 #include "platform/gui/FirstFrameExit.h"
+#include "platform/gui/FontConfigStart.h"
 #include "platform/gui/ProgramStart.h"
 #include "platform/gui/StartWarmUp.h"
 #include "platform/gui/WebEngineSetup.h"
@@ -11,6 +12,8 @@
 int main(int argc, char *argv[])
 {
     PrepareDesktopSession();
+    // Fontconfig reads its configuration while Qt is set up.
+    FontConfigStart fontConfig;
     // The path-conversion program that the start waits for runs while Qt
     // is set up.
     CIVApp::StartHarnwickEarly();
@@ -24,7 +27,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("vopa"));
     QApplication::setQuitOnLastWindowClosed(false);
-    const StartWarmUp warmUp;
+    const StartWarmUp warmUp(&fontConfig);
     CIVApp vopa;
     vopa.SetStartScan(std::move(startScan));
     if (!vopa.InitInstance(QApplication::arguments().mid(1)))

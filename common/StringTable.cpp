@@ -28,6 +28,10 @@ const StringTable &StringTable::current()
 void StringTable::setProgram(const QString &program)
 {
     QMutexLocker lock(&s_mutex);
+    // The table read before for the same program (the main program's start
+    // reads it before it names itself) stays.
+    if (program == s_program)
+        return;
     s_program = program;
     s_current.reset();
 }

@@ -26,16 +26,35 @@ constexpr uint32_t kChangeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 BoxScanPrefetch::BoxScanPrefetch(const CFileSet::ScanTerms &terms)
     : m_terms(terms)
 {
-    if (terms.labelFilter != 0)
-        return;
+    if (Watch())
+        m_worker = std::thread([this] { m_read = CFileSet::ReadFolder(m_terms, m_scanned); });
+}
+
+BoxScanPrefetch::BoxScanPrefetch(TermsSource source)
+    : m_worker([this, source = std::move(source)] {
+        const std::optional<CFileSet::ScanTerms> terms = source();
+        if (!terms)
+            return;
+        m_terms = *terms;
+        // What changes before the watch is read by the read that follows it.
+        if (Watch())
+            m_read = CFileSet::ReadFolder(m_terms, m_scanned);
+    })
+{
+}
+
+bool BoxScanPrefetch::Watch()
+{
+    if (m_terms.labelFilter != 0)
+        return false;
     m_watchFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_watchFd < 0)
-        return;
-    if (::inotify_add_watch(m_watchFd, QFile::encodeName(terms.folder).constData(), kChangeMask | IN_ONLYDIR) < 0) {
+        return false;
+    if (::inotify_add_watch(m_watchFd, QFile::encodeName(m_terms.folder).constData(), kChangeMask | IN_ONLYDIR) < 0) {
         StopWatch();
-        return;
+        return false;
     }
-    m_worker = std::thread([this] { m_read = CFileSet::ReadFolder(m_terms, m_scanned); });
+    return true;
 }
 
 BoxScanPrefetch::~BoxScanPrefetch()

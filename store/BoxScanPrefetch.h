@@ -2,6 +2,7 @@
 
 #include "store/CFileSet.h"
 
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -13,9 +14,15 @@
 class BoxScanPrefetch
 {
 public:
+    using TermsSource = std::function<std::optional<CFileSet::ScanTerms>()>;
+
     // Starts reading; nothing is read when the folder cannot be watched or
     // the terms ask for a label filter (labels come from the settings).
     explicit BoxScanPrefetch(const CFileSet::ScanTerms &terms);
+    // The same with the terms found on the worker as well (none: nothing
+    // is read): FirstBoxTerms reads the settings and the string table, which
+    // the main thread then finds read.
+    explicit BoxScanPrefetch(TermsSource terms);
     ~BoxScanPrefetch();
     BoxScanPrefetch(const BoxScanPrefetch &) = delete;
     BoxScanPrefetch &operator=(const BoxScanPrefetch &) = delete;
@@ -29,6 +36,9 @@ public:
     std::optional<CFileSet::ScannedFolder> Take(const CFileSet::ScanTerms &terms);
 
 private:
+    // Watches the folder of m_terms for changes; false when it cannot, or
+    // when the terms ask for a label filter.
+    bool Watch();
     // Whether the watch saw nothing happen in the folder and its
     // sub-folders still have the times the scan read.
     bool FolderUnchanged() const;

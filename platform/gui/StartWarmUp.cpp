@@ -1,5 +1,7 @@
 #include "platform/gui/StartWarmUp.h"
 
+#include "platform/gui/FontConfigStart.h"
+
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QFontDatabase>
@@ -18,8 +20,10 @@ void loadImagePlugins()
 
 } // namespace
 
-StartWarmUp::StartWarmUp()
-    : m_catalogues([] {
+StartWarmUp::StartWarmUp(FontConfigStart *fontConfig)
+    : m_catalogues([fontConfig] {
+        if (fontConfig)
+            fontConfig->Wait();
         QFontDatabase::families();
         loadImagePlugins();
     })

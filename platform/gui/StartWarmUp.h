@@ -18,10 +18,14 @@
 // All are thread-safe in Qt: the main thread, getting there later, finds
 // the work done or waits for the rest of it. Made after the application
 // object, ended before it goes.
+class FontConfigStart;
+
 class StartWarmUp
 {
 public:
-    StartWarmUp();
+    // fontConfig, when given, is fontconfig's own set-up begun earlier: the
+    // font database waits for it rather than doing it again.
+    explicit StartWarmUp(FontConfigStart *fontConfig = nullptr);
     ~StartWarmUp();
 
     StartWarmUp(const StartWarmUp &) = delete;

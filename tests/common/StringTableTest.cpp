@@ -60,3 +60,17 @@ TEST(StringTable, CompiledTablesHaveNoDuplicateNumbers)
         EXPECT_TRUE(table.duplicates().isEmpty()) << program.toStdString();
     }
 }
+
+// The main program reads its table before it names itself: naming the same
+// program again keeps the table read, another program's is read anew.
+TEST(StringTable, NamingTheSameProgramKeepsTheTableRead)
+{
+    StringTable::setProgram(QStringLiteral("vopa"));
+    const StringTable *read = &StringTable::current();
+    StringTable::setProgram(QStringLiteral("vopa"));
+    EXPECT_EQ(&StringTable::current(), read);
+    StringTable::setProgram(QStringLiteral("qorbin"));
+    const StringTable &other = StringTable::current();
+    EXPECT_NE(other.size(), StringTable::load(QStringLiteral("vopa")).size());
+    StringTable::setProgram(QStringLiteral("vopa"));
+}

@@ -1,5 +1,6 @@
 // The start's warm-up leaves Qt's image plugins loaded for the first window.
 
+#include "platform/gui/FontConfigStart.h"
 #include "platform/gui/StartWarmUp.h"
 #include "tests/support/TestFiles.h"
 
@@ -19,7 +20,9 @@ TEST(StartWarmUpTest, TheImagePluginsAreLoadedBeforeTheWindowReadsAnImage)
             GTEST_SKIP() << "an earlier test of this process read an image";
     }
     {
-        const StartWarmUp warmUp;
+        // As the program starts it: fontconfig's set-up first, on its own thread.
+        FontConfigStart fontConfig;
+        const StartWarmUp warmUp(&fontConfig);
     }
     for (const QString &library : libraries)
         EXPECT_TRUE(TestFiles::isMapped(library.toUtf8())) << library.toStdString();

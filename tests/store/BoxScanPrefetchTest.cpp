@@ -122,6 +122,22 @@ TEST_F(BoxScanPrefetchTest, TakenScanEqualsTheInLineScanInEverySortMode)
     EXPECT_EQ(readFile(paper("Arrange.ini")).size(), 8 + 8 * 6);
 }
 
+// At start the worker also finds the terms (from the settings): its scan is
+// the one made with those terms given, and no terms read nothing.
+TEST_F(BoxScanPrefetchTest, TermsFoundOnTheWorkerReadTheSameScan)
+{
+    fillBox();
+    BoxScanPrefetch prefetch([this] { return std::optional(files.TermsOf(box())); });
+    std::optional<CFileSet::ScannedFolder> ready = prefetch.Take(files.TermsOf(box()));
+    ASSERT_TRUE(ready);
+    ASSERT_EQ(inLine.Reload(box()), 1);
+    ASSERT_EQ(files.ReloadScanned(box(), std::move(*ready)), 1);
+    EXPECT_EQ(records(files), records(inLine));
+
+    BoxScanPrefetch none([] { return std::optional<CFileSet::ScanTerms>(); });
+    EXPECT_FALSE(none.Take(files.TermsOf(box())));
+}
+
 TEST_F(BoxScanPrefetchTest, TheWorkerWritesNothingAndTheTakerFinishesTheScan)
 {
     fillBox();

@@ -11,7 +11,11 @@
 
 int main(int argc, char *argv[])
 {
+    // The environment is changed before the first thread starts: a getenv
+    // on another thread (fontconfig's, a first local time's) is not safe
+    // against a setenv.
     PrepareDesktopSession();
+    PrepareWebEngine();
     // Fontconfig reads its configuration while Qt is set up.
     FontConfigStart fontConfig;
     // The path-conversion program that the start waits for runs while Qt
@@ -23,7 +27,6 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     std::unique_ptr<BoxScanPrefetch> startScan = CIVApp::PrefetchStartBox(arguments);
-    PrepareWebEngine();
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("vopa"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -17,15 +17,19 @@ bool isKeyDown(xcb_keysym_t keysym)
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return false;
+    // Asked first: the keys' state comes back with the keyboard map's answer,
+    // in one round trip to the server instead of two.
+    const xcb_query_keymap_cookie_t keymapAsked = xcb_query_keymap(connection);
     xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
-    if (!symbols)
+    xcb_keycode_t *codes = symbols ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
+    if (symbols)
+        xcb_key_symbols_free(symbols);
+    if (!codes) {
+        xcb_discard_reply(connection, keymapAsked.sequence);
         return false;
-    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
-    xcb_key_symbols_free(symbols);
-    if (!codes)
-        return false;
+    }
     bool down = false;
-    if (xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr)) {
+    if (xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(connection, keymapAsked, nullptr)) {
         for (const xcb_keycode_t *code = codes; *code != XCB_NO_SYMBOL; ++code)
             down = down || (keymap->keys[*code / 8] & (1 << (*code % 8)));
         std::free(keymap);

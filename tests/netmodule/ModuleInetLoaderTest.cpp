@@ -1,5 +1,4 @@
 #include "panes/CEditAdBar.h"
-#include "platform/AtomicFile.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
 #include "platform/net/ModuleInetLoader.h"
@@ -9,13 +8,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWait.h"
 
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -25,20 +22,6 @@ constexpr int kRetryAfterFailureMs = 60 * 1000;
 bool networkMapped()
 {
     return TestFiles::isMapped("libQt6Network");
-}
-
-// A child of this file says what went wrong, and ends with 1.
-int fail(const QString &why)
-{
-    std::puts(qPrintable(why));
-    return 1;
-}
-
-void expectChildPasses(const QString &child)
-{
-    const TestChild::Result result = TestChild::run(child, {}, 30000);
-    ASSERT_TRUE(result.finished) << child.toStdString();
-    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
 }
 
 // A ticker with its data in dir, whose server is host (none when empty).
@@ -53,6 +36,11 @@ public:
         cycled = WaitForCycle();
     }
 
+    RecordingHost<OutsideHost> outside;
+    std::unique_ptr<CEditAdBar> bar;
+    bool cycled = false;
+
+private:
     // Whether a download cycle was handled in time.
     bool WaitForCycle()
     {
@@ -63,10 +51,6 @@ public:
         QObject::disconnect(connection);
         return done;
     }
-
-    RecordingHost<OutsideHost> outside;
-    std::unique_ptr<CEditAdBar> bar;
-    bool cycled = false;
 };
 
 // Nothing listens on port 1 of this machine: a fetch there is refused.
@@ -91,22 +75,22 @@ TEST(NetModuleTest, TheMainProgramLinksNoQtNetwork)
 VOPA_TEST_CHILD(firstFetchLoadsTheModule)
 {
     if (networkMapped())
-        return fail(QStringLiteral("Qt Network is mapped before any fetch"));
+        return TestChild::fail(QStringLiteral("Qt Network is mapped before any fetch"));
     QTemporaryDir dir;
     Ticker offline(dir, QString());
     if (!offline.cycled || ModuleInetLoader::IsModuleLoaded() || networkMapped())
-        return fail(QStringLiteral("a ticker without a server loaded the module"));
+        return TestChild::fail(QStringLiteral("a ticker without a server loaded the module"));
     Ticker online(dir, kRefusingHost);
     if (!online.cycled || !ModuleInetLoader::IsModuleLoaded() || !networkMapped())
-        return fail(QStringLiteral("the first fetch did not load Qt Network"));
+        return TestChild::fail(QStringLiteral("the first fetch did not load Qt Network"));
     if (online.bar->LastFetchSucceeded())
-        return fail(QStringLiteral("a refused fetch counted as a success"));
+        return TestChild::fail(QStringLiteral("a refused fetch counted as a success"));
     return 0;
 }
 
 TEST(NetModuleTest, QtNetworkComesWithTheFirstFetch)
 {
-    expectChildPasses("firstFetchLoadsTheModule");
+    TestChild::expectPasses("firstFetchLoadsTheModule");
 }
 
 // A module that is missing, is no library, or is another plugin fails the
@@ -115,31 +99,27 @@ TEST(NetModuleTest, QtNetworkComesWithTheFirstFetch)
 VOPA_TEST_CHILD(fetchWithoutTheModule)
 {
     QTemporaryDir dir;
-    const QString notALibrary = dir.filePath(QStringLiteral("vopanet.so"));
-    if (!AtomicFile::write(notALibrary, "not a library"))
-        return fail(QStringLiteral("the fixture could not be written"));
-    const QString otherPlugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqgif.so");
     Prompt::Script user;
-    for (const QString &module : {dir.filePath(QStringLiteral("none/vopanet.so")), notALibrary, otherPlugin}) {
+    for (const QString &module : TestFiles::brokenModules(dir, QStringLiteral("vopanet.so"))) {
         ModuleInetLoader::UseModulePath(module);
         Ticker ticker(dir, kRefusingHost);
         if (!ticker.cycled || ticker.bar->LastFetchSucceeded())
-            return fail(module + QStringLiteral(": the fetch did not fail"));
+            return TestChild::fail(module + QStringLiteral(": the fetch did not fail"));
         if (ticker.bar->RetryInterval() != kRetryAfterFailureMs)
-            return fail(module + QStringLiteral(": no retry after a minute"));
+            return TestChild::fail(module + QStringLiteral(": no retry after a minute"));
         if (ModuleInetLoader::IsModuleLoaded() || networkMapped())
-            return fail(module + QStringLiteral(" counted as the module"));
+            return TestChild::fail(module + QStringLiteral(" counted as the module"));
         if (!user.texts.isEmpty() || !ticker.outside.messages.isEmpty())
-            return fail(module + QStringLiteral(": a message was shown"));
+            return TestChild::fail(module + QStringLiteral(": a message was shown"));
     }
     ModuleInetLoader::UseModulePath({});
     Ticker ticker(dir, kRefusingHost);
     if (!ticker.cycled || !ModuleInetLoader::IsModuleLoaded() || !networkMapped())
-        return fail(QStringLiteral("the real module did not come after the stand-ins"));
+        return TestChild::fail(QStringLiteral("the real module did not come after the stand-ins"));
     return 0;
 }
 
 TEST(NetModuleTest, WithoutTheModuleAFetchQuietlyFails)
 {
-    expectChildPasses("fetchWithoutTheModule");
+    TestChild::expectPasses("fetchWithoutTheModule");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/PageFetcher.h"
+#include "platform/net/http/PageFetcher.h"
 
 #include <QByteArray>
 #include <QList>

@@ -6,7 +6,7 @@
 #include "dadided/CaptureSequence.h"
 #include "dadided/CaptureState.h"
 #include "dadided/PageCharset.h"
-#include "platform/net/PageFetcher.h"
+#include "platform/net/http/PageFetcher.h"
 
 #include <QHash>
 #include <QObject>

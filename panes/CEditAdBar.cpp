@@ -275,7 +275,7 @@ void CEditAdBar::Fetch(const QString &name)
 
 void CEditAdBar::OnFetched(int statusCode)
 {
-    const bool ok = m_loader.GetFailure() == CInetLoader::Failure::None && statusCode == 200;
+    const bool ok = m_loader.GetFailure() == IInetTransfer::Failure::None && statusCode == 200;
     if (m_cycle == Cycle::Time)
         OnTimeFetched(ok);
     else if (m_cycle == Cycle::Data)

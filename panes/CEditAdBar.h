@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/net/CInetLoader.h"
 #include "platform/net/InetCallback.h"
+#include "platform/net/ModuleInetLoader.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,8 +15,10 @@ class OutsideHost;
 // changing every minute. The bar exists only when Setting/ShowAdBar is set,
 // and fetches only when a ticker server is configured (Network/TickerHost);
 // without one it shows the offline entries, if any. The server's files come
-// over https, asynchronously; a body above the cap is a failure; the entry
-// file is written atomically with the server's time stamp as its time.
+// over https, asynchronously, through the net module, which the first fetch
+// loads (a module that cannot be loaded is a failed fetch); a body above the
+// cap is a failure; the entry file is written atomically with the server's
+// time stamp as its time.
 class CEditAdBar : public QWidget
 {
     Q_OBJECT
@@ -107,5 +109,5 @@ private:
     // (download guard).
     QTimer m_timers[4];
     InetCallback m_sink;
-    CInetLoader m_loader{2};
+    ModuleInetLoader m_loader{2};
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/CInetLoader.h"
+#include "platform/net/http/CInetLoader.h"
 
 #include <QString>
 #include <QUrl>

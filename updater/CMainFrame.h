@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Messages.h"
-#include "platform/net/CInetLoader.h"
+#include "platform/net/http/CInetLoader.h"
 #include "platform/net/InetCallback.h"
 #include "updater/CInetTest.h"
 #include "updater/ProgramCloser.h"

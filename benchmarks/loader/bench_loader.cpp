@@ -7,7 +7,7 @@
 // --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true on
 // a shared machine.
 
-#include "platform/net/CInetLoader.h"
+#include "platform/net/http/CInetLoader.h"
 #include "tests/support/TestHttpsServer.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/RuntimeFolder.h"
+#include "platform/ipc/UnixSocket.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,12 +10,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+
+#include <poll.h>
 
 namespace {
 
@@ -71,36 +73,41 @@ void removeStale(const Record &record)
     QFile::remove(IpcEndpoint::socketPath(record.id));
 }
 
-bool connectTo(QLocalSocket &socket, WindowId window)
+UnixSocket connectTo(WindowId window)
 {
     const QString path = IpcEndpoint::socketPath(window);
-    if (path.isEmpty())
-        return false;
-    socket.connectToServer(path);
-    return socket.waitForConnected(kConnectTimeoutMs);
+    return path.isEmpty() ? UnixSocket() : UnixSocket::connect(path, kConnectTimeoutMs);
 }
 
 bool answers(const Record &record)
 {
-    if (IpcEndpoint::local(record.id))
+    if (IpcEndpoint::local(record.id) || connectTo(record.id).isOpen())
         return true;
-    QLocalSocket socket;
-    if (connectTo(socket, record.id)) {
-        socket.abort();
-        return true;
-    }
     removeStale(record);
     return false;
 }
 
-bool writeMessage(QLocalSocket &socket, const IpcMessage &message)
+// The receiver's reply to a sent message; none when the connection ended or
+// the time ran out first.
+std::optional<LRESULT> awaitReply(UnixSocket &socket, int timeoutMs)
 {
-    socket.write(message.encode());
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kWriteTimeoutMs))
-            return false;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray buffer;
+    for (;;) {
+        IpcMessage reply;
+        const IpcMessage::Parse parse = IpcMessage::take(buffer, reply);
+        if (parse == IpcMessage::Parse::Complete && reply.kind == IpcMessage::Reply)
+            return reply.lParam;
+        if (parse != IpcMessage::Parse::NeedMore || !socket.isOpen())
+            return std::nullopt;
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !socket.waitFor(POLLIN, int(left)))
+            return std::nullopt;
+        // What came before the receiver closed still counts.
+        if (socket.receive(buffer) == UnixSocket::Status::Gone)
+            socket.close();
     }
-    return true;
 }
 
 std::optional<LRESULT> deliver(WindowId window, const IpcMessage &message, int timeoutMs)
@@ -110,29 +117,12 @@ std::optional<LRESULT> deliver(WindowId window, const IpcMessage &message, int t
     if (IpcEndpoint *local = IpcEndpoint::local(window))
         return local->deliver(message);
 
-    QLocalSocket socket;
-    if (!connectTo(socket, window) || !writeMessage(socket, message))
+    UnixSocket socket = connectTo(window);
+    if (!socket.isOpen() || !socket.sendAll(message.encode(), kWriteTimeoutMs))
         return std::nullopt;
-    if (message.kind == IpcMessage::Post) {
-        socket.disconnectFromServer();
+    if (message.kind == IpcMessage::Post)
         return 0;
-    }
-
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray buffer;
-    for (;;) {
-        IpcMessage reply;
-        const IpcMessage::Parse parse = IpcMessage::take(buffer, reply);
-        if (parse == IpcMessage::Parse::Complete && reply.kind == IpcMessage::Reply)
-            return reply.lParam;
-        if (parse != IpcMessage::Parse::NeedMore)
-            return std::nullopt;
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0 || !socket.waitForReadyRead(int(left)))
-            return std::nullopt;
-        buffer.append(socket.readAll());
-    }
+    return awaitReply(socket, timeoutMs);
 }
 
 IpcMessage makeMessage(IpcMessage::Kind kind, UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data)

@@ -1,5 +1,6 @@
 #include "platform/ipc/IpcEndpoint.h"
 
+#include "platform/ipc/IpcConnection.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
@@ -8,14 +9,13 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <optional>
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -26,18 +26,8 @@ QHash<WindowId, IpcEndpoint *> &localEndpoints()
     return endpoints;
 }
 
-// The peer's process when it runs as this user; none for anyone else.
-std::optional<qint64> sameUserPeer(QLocalSocket *socket)
-{
-    struct ucred credentials {};
-    socklen_t length = sizeof credentials;
-    const int fd = int(socket->socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return std::nullopt;
-    if (credentials.uid != ::getuid())
-        return std::nullopt;
-    return qint64(credentials.pid);
-}
+// How long the endpoint stops taking connections that it could not take.
+constexpr int kAcceptPauseMs = 100;
 
 QString hexId(WindowId id)
 {
@@ -58,14 +48,11 @@ IpcEndpoint::IpcEndpoint(const QString &windowClass, const QString &title, QObje
         m_id = QRandomGenerator::system()->generate64();
     while (m_id == 0 || QFile::exists(socketPath(m_id)));
 
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath(m_id))) {
-        delete m_server;
-        m_server = nullptr;
+    m_listener = UnixSocket::listen(socketPath(m_id));
+    if (!m_listener.isOpen())
         return;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &IpcEndpoint::onNewConnection);
+    m_accepting = new QSocketNotifier(m_listener.descriptor(), QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &IpcEndpoint::onNewConnection);
     localEndpoints().insert(m_id, this);
     writeRecord();
 }
@@ -77,16 +64,19 @@ IpcEndpoint::~IpcEndpoint()
 
 void IpcEndpoint::unregister()
 {
-    if (!m_server || !m_server->isListening())
+    if (!isListening())
         return;
     localEndpoints().remove(m_id);
     QFile::remove(recordPath(m_id));
-    m_server->close(); // removes the socket file
+    delete m_accepting;
+    m_accepting = nullptr;
+    m_listener.close();
+    QFile::remove(socketPath(m_id));
 }
 
 bool IpcEndpoint::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener.isOpen();
 }
 
 void IpcEndpoint::setTitle(const QString &title)
@@ -157,24 +147,33 @@ LRESULT IpcEndpoint::deliverFrom(const IpcMessage &message, qint64 senderPid)
 
 void IpcEndpoint::onNewConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        const std::optional<qint64> peer = sameUserPeer(socket);
-        if (!peer) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto connection = std::make_shared<Connection>();
-        connection->peerPid = *peer;
-        m_connections.insert(socket, connection);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        receive(socket);
-    }
+    // One connection per turn of the event loop: the messages of the
+    // connections that came earlier are handed on first.
+    UnixSocket accepted;
+    const UnixSocket::Status status = m_listener.accept(accepted);
+    if (status == UnixSocket::Status::Gone)
+        pauseAccepting();
+    if (status != UnixSocket::Status::Ok)
+        return;
+    const std::optional<qint64> peer = accepted.sameUserPeer();
+    if (!peer)
+        return; // another user's connection closes unread
+    auto *socket = new IpcConnection(std::move(accepted), this);
+    auto connection = std::make_shared<Connection>();
+    connection->peerPid = *peer;
+    m_connections.insert(socket, connection);
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.remove(socket); });
+    connect(socket, &IpcConnection::readyRead, this, [this, socket] { receive(socket); });
+    connect(socket, &IpcConnection::disconnected, socket, &QObject::deleteLater);
 }
 
-void IpcEndpoint::receive(QLocalSocket *socket)
+void IpcEndpoint::pauseAccepting()
+{
+    m_accepting->setEnabled(false);
+    QTimer::singleShot(kAcceptPauseMs, m_accepting, [notifier = m_accepting] { notifier->setEnabled(true); });
+}
+
+void IpcEndpoint::receive(IpcConnection *socket)
 {
     const std::shared_ptr<Connection> connection = m_connections.value(socket);
     if (!connection)
@@ -184,18 +183,18 @@ void IpcEndpoint::receive(QLocalSocket *socket)
         return; // the handling to come, or the one running, takes these bytes too
     connection->queued = true;
     QMetaObject::invokeMethod(
-        this, [this, connection, guard = QPointer<QLocalSocket>(socket)] { handle(connection, guard); },
+        this, [this, connection, guard = QPointer<IpcConnection>(socket)] { handle(connection, guard); },
         Qt::QueuedConnection);
 }
 
-void IpcEndpoint::handle(const std::shared_ptr<Connection> &connection, QLocalSocket *socketIn)
+void IpcEndpoint::handle(const std::shared_ptr<Connection> &connection, IpcConnection *socketIn)
 {
     connection->queued = false;
     if (connection->busy)
         return;
     // The socket may go while a handler runs (its sender gave up); what it
     // sent is handled all the same, only no answer goes back.
-    const QPointer<QLocalSocket> socket(socketIn);
+    const QPointer<IpcConnection> socket(socketIn);
     const QPointer<IpcEndpoint> self(this);
     connection->busy = true;
     for (;;) {
@@ -220,7 +219,6 @@ void IpcEndpoint::handle(const std::shared_ptr<Connection> &connection, QLocalSo
             reply.lParam = result;
             reply.sender = m_id;
             socket->write(reply.encode());
-            socket->flush();
         }
     }
     connection->busy = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ipc/IpcMessage.h"
+#include "platform/ipc/UnixSocket.h"
 
 #include <QHash>
 #include <QObject>
@@ -9,8 +10,8 @@
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class IpcConnection;
+class QSocketNotifier;
 
 // A window that the other programs can find by class and title and send
 // messages to. It is a local socket in the runtime folder plus a small record
@@ -66,11 +67,14 @@ private:
     };
 
     void onNewConnection();
+    // Stops taking connections for a moment when they cannot be taken (out
+    // of descriptors), instead of being called again at once.
+    void pauseAccepting();
     // In the socket's own signal: only takes the bytes and queues their
     // handling, so that no handler (and no question it asks) ever runs
     // inside the signal, whose socket a nested event loop may delete.
-    void receive(QLocalSocket *socket);
-    void handle(const std::shared_ptr<Connection> &connection, QLocalSocket *socket);
+    void receive(IpcConnection *socket);
+    void handle(const std::shared_ptr<Connection> &connection, IpcConnection *socket);
     bool writeRecord();
     LRESULT deliverFrom(const IpcMessage &message, qint64 senderPid);
 
@@ -78,8 +82,9 @@ private:
     QString m_title;
     bool m_visible = false;
     QObject *const m_receiver;
-    QLocalServer *m_server = nullptr;
+    UnixSocket m_listener;
+    QSocketNotifier *m_accepting = nullptr;
     WindowId m_id = 0;
     QSet<UINT> m_accepted;
-    QHash<QLocalSocket *, std::shared_ptr<Connection>> m_connections;
+    QHash<IpcConnection *, std::shared_ptr<Connection>> m_connections;
 };

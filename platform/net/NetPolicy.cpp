@@ -2,19 +2,11 @@
 
 #include "platform/VopaSet.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslSocket>
 
 namespace {
 
 constexpr int kHttpsPort = 443;
-
-QMutex s_mutex;
-QList<QSslCertificate> s_testAuthority;
 
 } // namespace
 
@@ -68,21 +60,4 @@ bool NetPolicy::IsOnHost(const QUrl &url, const QString &host)
     const QUrl server = ServerUrl(host, QStringLiteral("/"));
     return server.isValid() && url.host().compare(server.host(), Qt::CaseInsensitive) == 0
         && url.port(kHttpsPort) == server.port(kHttpsPort);
-}
-
-QSslConfiguration NetPolicy::TlsConfiguration()
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    QMutexLocker lock(&s_mutex);
-    if (!s_testAuthority.isEmpty())
-        tls.addCaCertificates(s_testAuthority);
-    return tls;
-}
-
-void NetPolicy::SetTestCertificateAuthority(const QList<QSslCertificate> &certificates)
-{
-    QMutexLocker lock(&s_mutex);
-    s_testAuthority = certificates;
 }

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QUrl>
-
-class QSslCertificate;
-class QSslConfiguration;
 
 // The rules every outside connection of the programs follows. Server hosts
 // are settings, empty until the user (or whoever installs the programs)
 // names one; a feature whose host is empty says it is not configured.
-// Everything fetched travels over https, and a certificate the system's
-// authorities do not vouch for fails the transfer.
+// Everything fetched travels over https (the TLS set-up is NetTls's, beside
+// the loaders). The rules need no network: the main program asks them
+// without loading Qt Network.
 class NetPolicy
 {
 public:
@@ -38,11 +35,4 @@ public:
     // Whether url is on host ("host" or "host:port", https port 443 when
     // none is given).
     static bool IsOnHost(const QUrl &url, const QString &host);
-
-    // The TLS set-up of every transfer: the system's authorities, plus the
-    // test authority when a test gave one.
-    static QSslConfiguration TlsConfiguration();
-    // Tests run their servers with an authority of their own; it is trusted
-    // by this process only, beside the system's, and never stored.
-    static void SetTestCertificateAuthority(const QList<QSslCertificate> &certificates);
 };

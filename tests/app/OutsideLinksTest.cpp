@@ -27,6 +27,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "platform/net/NetPolicy.h"
+#include "platform/net/http/NetTls.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestWait.h"
 
@@ -381,7 +382,7 @@ protected:
     void TearDown() override
     {
         OutsideLinksTest::TearDown();
-        NetPolicy::SetTestCertificateAuthority({});
+        NetTls::SetTestCertificateAuthority({});
     }
 
     // The bar once its first download has been handled.

@@ -1,5 +1,5 @@
 #include "dadided/PageImages.h"
-#include "platform/net/NetPolicy.h"
+#include "platform/net/http/NetTls.h"
 #include "tests/dadided/CaptureTestSupport.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestWait.h"
@@ -35,7 +35,7 @@ protected:
         server.setResponse("/img/b.png", html);
         QObject::connect(&images, &PageImages::finished, [this](const QString &path) { done.append(path); });
     }
-    void TearDown() override { NetPolicy::SetTestCertificateAuthority({}); }
+    void TearDown() override { NetTls::SetTestCertificateAuthority({}); }
 
     PageImagesJob save(const QString &page, bool archive)
     {

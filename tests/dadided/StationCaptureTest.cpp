@@ -5,7 +5,7 @@
 #include "dadided/StationCapture.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/NamedBlock.h"
-#include "platform/net/NetPolicy.h"
+#include "platform/net/http/NetTls.h"
 #include "tests/dadided/BoxListFixture.h"
 #include "tests/dadided/CaptureTestSupport.h"
 #include "tests/support/TestHttpsServer.h"
@@ -213,7 +213,7 @@ TEST_F(StationCaptureTest, AnHtmlSelectionKeepsItsSourceAndItsPagesDeclaration)
     EXPECT_TRUE(page.contains(QStringLiteral("<a href=\"%1\">").arg(server.url("/a/next.html"))));
     EXPECT_TRUE(page.contains(QStringLiteral("&#8208;")));
     EXPECT_TRUE(page.contains(QStringLiteral("URL:<A HREF=\"%1\"").arg(address)));
-    NetPolicy::SetTestCertificateAuthority({});
+    NetTls::SetTestCertificateAuthority({});
 }
 
 TEST_F(StationCaptureTest, DroppedFilesAreCopiedWithNamesTheBoxHasNot)
@@ -299,5 +299,5 @@ TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
     clock->Advance(StationCapture::kCaptureModeMs);
     ASSERT_TRUE(WaitUntil([this] { return capture->notices.size() == 2; }));
     EXPECT_EQ(capture->notices[1].text, QStringLiteral("画像の取り込みに失敗しました。"));
-    NetPolicy::SetTestCertificateAuthority({});
+    NetTls::SetTestCertificateAuthority({});
 }

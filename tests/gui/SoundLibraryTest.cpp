@@ -1,13 +1,10 @@
 #include "platform/gui/SoundLibrary.h"
-#include "platform/AtomicFile.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 
-#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -64,20 +61,6 @@ bool multimediaMapped()
     return TestFiles::isMapped("libQt6Multimedia");
 }
 
-// A child of this file says what went wrong, and ends with 1.
-int fail(const char *why)
-{
-    std::puts(why);
-    return 1;
-}
-
-void expectChildPasses(const QString &child)
-{
-    const TestChild::Result result = TestChild::run(child, {}, 10000);
-    ASSERT_TRUE(result.finished) << child.toStdString();
-    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-}
-
 } // namespace
 
 // The sound module and Qt Multimedia with it come with the first effect
@@ -86,19 +69,19 @@ VOPA_TEST_CHILD(firstSoundLoadsTheModule)
 {
     SoundLibrary &sounds = SoundLibrary::instance();
     if (multimediaMapped())
-        return fail("Qt Multimedia is mapped before any sound");
+        return TestChild::fail("Qt Multimedia is mapped before any sound");
     if (sounds.PlayResource(QStringLiteral("NOSUCH")) || sounds.IsModuleLoaded() || multimediaMapped())
-        return fail("an unknown effect loaded the module");
+        return TestChild::fail("an unknown effect loaded the module");
     if (!sounds.PlayResource(QStringLiteral("PON")))
-        return fail("the effect did not play");
+        return TestChild::fail("the effect did not play");
     if (!sounds.IsModuleLoaded() || !multimediaMapped())
-        return fail("the first effect did not load Qt Multimedia");
+        return TestChild::fail("the first effect did not load Qt Multimedia");
     return 0;
 }
 
 TEST(SoundLibraryTest, QtMultimediaComesWithTheFirstSound)
 {
-    expectChildPasses("firstSoundLoadsTheModule");
+    TestChild::expectPasses("firstSoundLoadsTheModule", 10000);
 }
 
 // Without its module an effect is not heard, as without an audio device:
@@ -106,28 +89,24 @@ TEST(SoundLibraryTest, QtMultimediaComesWithTheFirstSound)
 VOPA_TEST_CHILD(playWithoutTheModule)
 {
     QTemporaryDir dir;
-    const QString notALibrary = dir.filePath(QStringLiteral("vopasound.so"));
-    if (!AtomicFile::write(notALibrary, "not a library"))
-        return fail("the fixture could not be written");
-    const QString otherPlugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqgif.so");
     SoundLibrary &sounds = SoundLibrary::instance();
-    for (const QString &module : {dir.filePath(QStringLiteral("none/vopasound.so")), notALibrary, otherPlugin}) {
+    for (const QString &module : TestFiles::brokenModules(dir, QStringLiteral("vopasound.so"))) {
         sounds.UseModulePath(module);
         for (const QString &name : SoundLibrary::names()) {
             if (!sounds.PlayResource(name))
-                return fail(qPrintable(module + QStringLiteral(": ") + name + QStringLiteral(" was refused")));
+                return TestChild::fail(module + QStringLiteral(": ") + name + QStringLiteral(" was refused"));
         }
         if (sounds.IsModuleLoaded() || multimediaMapped())
-            return fail(qPrintable(module + QStringLiteral(" counted as the module")));
+            return TestChild::fail(module + QStringLiteral(" counted as the module"));
     }
     // A failed stand-in does not keep the real module away.
     sounds.UseModulePath({});
     if (!sounds.PlayResource(QStringLiteral("KIN")) || !sounds.IsModuleLoaded())
-        return fail("the real module did not come after the stand-ins");
+        return TestChild::fail("the real module did not come after the stand-ins");
     return 0;
 }
 
 TEST(SoundLibraryTest, WithoutTheModuleEffectsAreQuietlyNotHeard)
 {
-    expectChildPasses("playWithoutTheModule");
+    TestChild::expectPasses("playWithoutTheModule", 10000);
 }

@@ -1,12 +1,14 @@
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/RuntimeFolder.h"
+#include "platform/ipc/UnixSocket.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include "tests/support/TestChild.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -14,7 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -111,6 +119,54 @@ struct ChildWindow
     std::unique_ptr<QProcess> process;
     WindowId id = 0;
 };
+
+IpcMessage sent(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    IpcMessage m;
+    m.kind = IpcMessage::Send;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    return m;
+}
+
+// The replies on socket, until count came or the time ran out.
+QList<IpcMessage> readReplies(const UnixSocket &socket, int count)
+{
+    QList<IpcMessage> replies;
+    QByteArray buffer;
+    QDeadlineTimer deadline(10000);
+    while (replies.size() < count && !deadline.hasExpired()) {
+        if (!socket.waitFor(POLLIN, int(deadline.remainingTime())))
+            break;
+        const UnixSocket::Status status = socket.receive(buffer);
+        IpcMessage reply;
+        while (IpcMessage::take(buffer, reply) == IpcMessage::Parse::Complete)
+            replies.append(reply);
+        if (status == UnixSocket::Status::Gone)
+            break;
+    }
+    return replies;
+}
+
+// Whether the peer closed socket, within the time.
+bool closedByPeer(const UnixSocket &socket)
+{
+    QByteArray ignored;
+    QDeadlineTimer deadline(5000);
+    while (socket.waitFor(POLLIN, int(deadline.remainingTime()))) {
+        if (socket.receive(ignored) == UnixSocket::Status::Gone)
+            return true;
+    }
+    return false;
+}
+
+void processEventsFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 } // namespace
 
@@ -321,4 +377,104 @@ TEST(IpcEndpointTest, PeersOfAnotherUserAreRefused)
     ::chmod(base.constData(), 0700);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 3: no setuid, 4: no connection";
+}
+
+// The socket is this user's alone, nothing of its making stays beside it,
+// and no descriptor of the endpoint or its connections blocks or goes to a
+// started program.
+TEST(IpcEndpointTest, TheSocketIsPrivateAndItsDescriptorsNeitherBlockNorLeak)
+{
+    const QStringList before = QDir(RuntimeFolder::path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    Receiver receiver;
+    auto endpoint = std::make_unique<IpcEndpoint>(kClass, "private", &receiver);
+    ASSERT_TRUE(endpoint->isListening());
+    const QByteArray path = QFile::encodeName(IpcEndpoint::socketPath(endpoint->id()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+
+    const UnixSocket client = UnixSocket::connect(IpcEndpoint::socketPath(endpoint->id()), 1000);
+    ASSERT_TRUE(client.isOpen());
+    processEventsFor(100); // the endpoint takes the connection
+    int sockets = 0;
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
+        if (!entry.symLinkTarget().contains(QLatin1String("socket:")))
+            continue;
+        const int fd = entry.fileName().toInt();
+        ++sockets;
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+        EXPECT_TRUE(::fcntl(fd, F_GETFL) & O_NONBLOCK) << fd;
+    }
+    EXPECT_GE(sockets, 3); // the listener, the client and the endpoint's side
+
+    endpoint.reset();
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path)));
+    EXPECT_EQ(QDir(RuntimeFolder::path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+// Several senders at once, each with many messages and the largest payload:
+// every one gets its own answers.
+TEST(IpcEndpointTest, ManySendersAndTheLargestPayloadAreAllAnswered)
+{
+    ChildWindow child(QStringLiteral("busy"));
+    ASSERT_NE(child.id, 0u);
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> senders;
+    for (int t = 1; t <= 4; ++t) {
+        senders.emplace_back([&wrong, t, id = child.id] {
+            for (int i = 0; i < 25; ++i)
+                wrong += SendMessage(id, kAdd, WPARAM(i), t * 1000) != i + t * 1000;
+            const QByteArray payload(IpcMessage::kMaxPayload, char('a' + t));
+            wrong += SendCopyData(id, 0, quint64(t), payload) != LRESULT(payload.size()) * 1000 + t;
+        });
+    }
+    for (std::thread &sender : senders)
+        sender.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(SendMessage(child.id, kAdd, 1, 1), 2);
+}
+
+// The answers to a long run of messages from a sender that reads nothing
+// until it has written them all are more than the socket holds: the rest
+// waits at the endpoint and all arrive, in order.
+TEST(IpcEndpointTest, AnswersWaitForASlowReader)
+{
+    ChildWindow child(QStringLiteral("slow reader"));
+    ASSERT_NE(child.id, 0u);
+    const UnixSocket socket = UnixSocket::connect(IpcEndpoint::socketPath(child.id), 1000);
+    ASSERT_TRUE(socket.isOpen());
+    constexpr int kCount = 20000;
+    QByteArray stream;
+    for (int i = 0; i < kCount; ++i)
+        stream += sent(kAdd, WPARAM(i), 1).encode();
+    ASSERT_TRUE(socket.sendAll(stream, 5000));
+    const QList<IpcMessage> replies = readReplies(socket, kCount);
+    ASSERT_EQ(replies.size(), kCount);
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(replies.at(i).lParam, i + 1) << i;
+}
+
+// A sender that goes away in the middle of a message, or sends what is no
+// message at all, loses only its own connection.
+TEST(IpcEndpointTest, ACutOrBrokenStreamEndsOnlyItsConnection)
+{
+    ChildWindow child(QStringLiteral("cut"));
+    ASSERT_NE(child.id, 0u);
+    const QString path = IpcEndpoint::socketPath(child.id);
+    IpcMessage large = sent(WM_COPYDATA, 0, 9);
+    large.data = QByteArray(1024 * 1024, 'c');
+    {
+        const UnixSocket cut = UnixSocket::connect(path, 1000);
+        ASSERT_TRUE(cut.isOpen());
+        ASSERT_TRUE(cut.sendAll(large.encode().left(300 * 1024), 5000));
+    }
+    const UnixSocket broken = UnixSocket::connect(path, 1000);
+    ASSERT_TRUE(broken.isOpen());
+    ASSERT_TRUE(broken.sendAll(QByteArray(IpcMessage::kHeaderSize, 'x'), 1000));
+    EXPECT_TRUE(closedByPeer(broken));
+
+    EXPECT_EQ(SendMessage(child.id, kAdd, 20, 22), 42);
+    EXPECT_EQ(SendCopyData(child.id, 0, 9, large.data), LRESULT(large.data.size()) * 1000 + 9);
 }

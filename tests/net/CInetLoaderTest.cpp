@@ -1,5 +1,5 @@
-#include "platform/net/CInetLoader.h"
-#include "platform/net/NetPolicy.h"
+#include "platform/net/http/CInetLoader.h"
+#include "platform/net/http/NetTls.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -16,7 +16,7 @@ protected:
         ASSERT_TRUE(server.isListening());
         sink.loader = &loader;
     }
-    void TearDown() override { NetPolicy::SetTestCertificateAuthority({}); }
+    void TearDown() override { NetTls::SetTestCertificateAuthority({}); }
 
     bool load(const QString &url)
     {
@@ -112,7 +112,7 @@ TEST_F(CInetLoaderTest, ACertificateNoAuthorityVouchesForFailsTheTransfer)
 
     // Without the test authority the good server is a stranger too (to a
     // loader that has not met it: a verified session may be resumed).
-    NetPolicy::SetTestCertificateAuthority({});
+    NetTls::SetTestCertificateAuthority({});
     CInetLoader stranger(8);
     RecordingSink strangerSink;
     ASSERT_TRUE(stranger.Load(server.url(QStringLiteral("/x")), &strangerSink));

@@ -1,5 +1,5 @@
-#include "platform/net/NetPolicy.h"
-#include "platform/net/PageFetcher.h"
+#include "platform/net/http/NetTls.h"
+#include "platform/net/http/PageFetcher.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestWait.h"
 
@@ -45,7 +45,7 @@ protected:
         TestHttpsServer::trustAuthority();
         QObject::connect(&fetcher, &PageFetcher::fetched, [this](const PageFetcher::Reply &reply) { replies.append(reply); });
     }
-    void TearDown() override { NetPolicy::SetTestCertificateAuthority({}); }
+    void TearDown() override { NetTls::SetTestCertificateAuthority({}); }
 
     PageFetcher::Reply fetch(const QString &url, qint64 max = 1024, bool keepStart = false, int timeoutMs = 10000)
     {

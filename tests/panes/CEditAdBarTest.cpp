@@ -4,6 +4,7 @@
 
 #include "platform/VopaSet.h"
 #include "platform/net/NetPolicy.h"
+#include "platform/net/http/NetTls.h"
 #include "tests/panes/OutsideTestSupport.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHttpsServer.h"
@@ -34,7 +35,7 @@ protected:
         TestHttpsServer::trustAuthority();
         ASSERT_TRUE(server.isListening());
     }
-    void TearDown() override { NetPolicy::SetTestCertificateAuthority({}); }
+    void TearDown() override { NetTls::SetTestCertificateAuthority({}); }
 
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
     void useServer()

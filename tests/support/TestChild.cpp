@@ -4,8 +4,11 @@
 #include <QHash>
 #include <QProcess>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,6 +49,19 @@ Result run(const QString &name, const QStringList &args, int timeoutMs)
     result.exitCode = process->exitCode();
     result.output = process->readAll();
     return result;
+}
+
+void expectPasses(const QString &name, int timeoutMs)
+{
+    const Result result = run(name, {}, timeoutMs);
+    ASSERT_TRUE(result.finished) << name.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+}
+
+int fail(const QString &why)
+{
+    std::puts(qPrintable(why));
+    return 1;
 }
 
 bool dispatch(int argc, char **argv, int &exitCode)

@@ -35,6 +35,13 @@ Result run(const QString &name, const QStringList &args = {}, int timeoutMs = 30
 QProcess *start(const QString &name, const QStringList &args = {},
                 const QProcessEnvironment &environment = QProcessEnvironment());
 
+// Runs the child and expects it to end with 0; what it printed shows when it
+// did not.
+void expectPasses(const QString &name, int timeoutMs = 30000);
+// For a child that checks things itself: prints why it failed and answers
+// 1, its exit code.
+int fail(const QString &why);
+
 // Runs the child named on the command line, if there is one. Returns true
 // and sets exitCode when this process is a child.
 bool dispatch(int argc, char **argv, int &exitCode);

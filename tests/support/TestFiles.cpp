@@ -1,7 +1,9 @@
 #include "tests/support/TestFiles.h"
 
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,14 @@ bool isMapped(const QByteArray &name)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+QStringList brokenModules(const QTemporaryDir &dir, const QString &fileName)
+{
+    const QString notALibrary = dir.filePath(fileName);
+    writeFile(notALibrary, "not a library");
+    return {dir.filePath(QStringLiteral("none/") + fileName), notALibrary,
+            QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqgif.so")};
 }
 
 } // namespace TestFiles

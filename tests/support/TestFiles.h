@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+class QTemporaryDir;
 
 // Whole files for fixtures and checks.
 namespace TestFiles {
@@ -19,5 +22,9 @@ QString writeScript(const QString &path, const QByteArray &body);
 QString pdfText(const QString &pdf);
 // Whether a library whose path holds name is mapped into this process.
 bool isMapped(const QByteArray &name);
+// Stand-ins for a module's file (fileName) that must not load as the
+// module, made in dir: a missing file, a file that is no library, and a
+// plugin of Qt's own.
+QStringList brokenModules(const QTemporaryDir &dir, const QString &fileName);
 
 } // namespace TestFiles

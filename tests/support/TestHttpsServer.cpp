@@ -1,6 +1,6 @@
 #include "tests/support/TestHttpsServer.h"
 
-#include "platform/net/NetPolicy.h"
+#include "platform/net/http/NetTls.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,7 +249,7 @@ QList<QByteArray> TestHttpsServer::userAgents() const
 
 void TestHttpsServer::trustAuthority()
 {
-    NetPolicy::SetTestCertificateAuthority(QSslCertificate::fromPath(authorityFile()));
+    NetTls::SetTestCertificateAuthority(QSslCertificate::fromPath(authorityFile()));
 }
 
 QString TestHttpsServer::authorityFile()

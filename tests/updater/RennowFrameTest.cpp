@@ -11,6 +11,7 @@
 #include "platform/ipc/NamedMutex.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "platform/net/NetPolicy.h"
+#include "platform/net/http/NetTls.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHttpsServer.h"
@@ -139,7 +140,7 @@ protected:
         TestFiles::writeFile(path("install/LocalVersion.txt"),
                              "Version=2.96\r\nInstallerDate=20240101\r\nInstallerTime=1200\r\n");
     }
-    void TearDown() override { NetPolicy::SetTestCertificateAuthority({}); }
+    void TearDown() override { NetTls::SetTestCertificateAuthority({}); }
 
     QString path(const char *name) const { return root.filePath(QLatin1String(name)); }
     static void useHost(const QString &host)

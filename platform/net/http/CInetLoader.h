@@ -2,6 +2,7 @@
 
 #include "common/WinTypes.h"
 #include "platform/net/IInetLoader.h"
+#include "platform/net/IInetTransfer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,7 +19,7 @@ class QTimer;
 // the end are told to an IInetLoader. Only https is fetched, a TLS error
 // fails the transfer, the body is capped, and a transfer that goes quiet or
 // runs too long is given up. Stop ends a transfer at once, without notice.
-class CInetLoader : public QObject
+class CInetLoader : public QObject, public IInetTransfer
 {
     Q_OBJECT
 
@@ -26,14 +27,6 @@ public:
     // Codes in the high word of the notification's wParam.
     static constexpr WORD kProgress = 0x1000;
     static constexpr WORD kComplete = 4;
-
-    static constexpr qint64 kDefaultMaxSize = 64LL * 1024 * 1024;
-    static constexpr int kDefaultIdleTimeoutMs = 30000;
-    static constexpr int kDefaultTotalTimeoutMs = 10 * 60 * 1000;
-
-    // Why the last transfer gave no usable answer. An HTTP error status is
-    // not a failure here: its page arrives as data with its status code.
-    enum class Failure { None, Refused, Network, Tls, TooLarge, TimedOut };
 
     // The server certificate of the last https transfer.
     class CCertificateInfo
@@ -57,25 +50,20 @@ public:
     explicit CInetLoader(int id, QObject *parent = nullptr);
     ~CInetLoader() override;
 
-    void SetMaxSize(qint64 bytes) { m_maxSize = bytes; }
-    // idle: nothing arrived for one to two such periods; total: the whole
-    // transfer. 0 for none.
-    void SetTimeouts(int idleMs, int totalMs);
-    void SetUserAgent(const QString &agent) { m_userAgent = agent; }
+    void SetMaxSize(qint64 bytes) override { m_maxSize = bytes; }
+    void SetTimeouts(int idleMs, int totalMs) override;
+    void SetUserAgent(const QString &agent) override { m_userAgent = agent; }
 
-    // Starts fetching url for callback, stopping a transfer that still runs.
-    // FALSE, with nothing started, for a null callback or an address that is
-    // not https.
-    BOOL Load(const QString &url, IInetLoader *callback);
-    void Stop();
-    // Stops and forgets the data, the state and the certificate.
-    void Reset();
+    BOOL Load(const QString &url, IInetLoader *callback) override;
+    void Stop() override;
+    // Forgets the certificate too.
+    void Reset() override;
 
-    bool IsBusy() const { return m_reply != nullptr; }
-    const QByteArray &GetData() const { return m_data; }
+    bool IsBusy() const override { return m_reply != nullptr; }
+    const QByteArray &GetData() const override { return m_data; }
     qint64 GetSize() const { return m_data.size(); }
-    int GetStatusCode() const { return m_nStatusCode; }
-    Failure GetFailure() const { return m_failure; }
+    int GetStatusCode() const override { return m_nStatusCode; }
+    Failure GetFailure() const override { return m_failure; }
     qint64 GetContentLength() const { return m_nContentLength; }
     qint64 GetBytesRead() const { return m_nBytesRead; }
     // The whole-number percentage of the body read (bytes × 100 when the

@@ -1,6 +1,6 @@
-#include "platform/net/PageFetcher.h"
+#include "platform/net/http/PageFetcher.h"
 
-#include "platform/net/NetPolicy.h"
+#include "platform/net/http/NetTls.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -30,7 +30,7 @@ public:
         request.setRawHeader("Accept-Encoding", "identity");
         request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/5.0 (X11; Linux) Vopa"));
         if (url.scheme() == QLatin1String("https"))
-            request.setSslConfiguration(NetPolicy::TlsConfiguration());
+            request.setSslConfiguration(NetTls::Configuration());
 
         QNetworkReply *reply = m_manager->get(request);
         auto transfer = std::make_shared<Transfer>();

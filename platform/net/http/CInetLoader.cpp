@@ -1,7 +1,8 @@
-#include "platform/net/CInetLoader.h"
+#include "platform/net/http/CInetLoader.h"
 
 #include "common/FileTime.h"
 #include "platform/net/NetPolicy.h"
+#include "platform/net/http/NetTls.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -98,7 +99,7 @@ BOOL CInetLoader::Load(const QString &url, IInetLoader *callback)
         m_userAgent = BuildUserAgent(QStringLiteral("Mozilla/4.0"), QStringLiteral("InetLoader"));
 
     QNetworkRequest request(address);
-    request.setSslConfiguration(NetPolicy::TlsConfiguration());
+    request.setSslConfiguration(NetTls::Configuration());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);

@@ -277,13 +277,20 @@ QRect CBinderCtrl::LabelRect(int row) const
     return QRect(QPoint(icon.right() + 1, cell.top()), QPoint(right - 1, cell.bottom()));
 }
 
+void CBinderCtrl::paintEvent(QPaintEvent *e)
+{
+    // The pointer is asked for once a paint, not once a row: each asking is
+    // a round trip to the display server.
+    const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
+    m_hotRow = viewport()->rect().contains(mouse) ? indexAt(mouse).row() : -1;
+    QTreeView::paintEvent(e);
+}
+
 void CBinderCtrl::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QTreeView::drawRow(painter, option, index);
     const int row = index.row();
-    const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
-    const bool hot = viewport()->rect().contains(mouse) && indexAt(mouse).row() == row;
-    const ROWLOOK look = RowLook(row, hot);
+    const ROWLOOK look = RowLook(row, row == m_hotRow);
     if (!look.valid)
         return;
     const QRect label = LabelRect(row);

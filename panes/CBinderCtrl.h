@@ -164,6 +164,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
@@ -193,6 +194,7 @@ private:
     CBinderFrame *m_frame;
     CBinderModel *m_model;
     mutable QHash<QString, QIcon> m_iconCache;
+    int m_hotRow = -1; // the row under the pointer, while the list paints
     QBasicTimer m_keyTimer;   // 1 s after the last key
     QBasicTimer m_focusTimer; // gives the focus back after a keyboard open
     std::unique_ptr<CBCDropTarget> m_dropTarget;

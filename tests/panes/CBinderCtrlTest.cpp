@@ -182,6 +182,23 @@ TEST_F(CBinderCtrlTest, LabelsGiveColourAndWeight)
     EXPECT_EQ(list->Model()->DisplayText(1, CBinderModel::Importance), QString::fromUtf8("大事"));
 }
 
+TEST_F(CBinderCtrlTest, TheRowUnderThePointerIsUnderlined)
+{
+    AddPapers(3);
+    Show();
+    list->clearFocus();
+    const auto cell = [this](int row) { return list->visualRect(list->Model()->index(row, CBinderModel::Heading)); };
+    QCursor::setPos(list->viewport()->mapToGlobal(cell(1).center()));
+    if (list->viewport()->mapFromGlobal(QCursor::pos()) != cell(1).center())
+        GTEST_SKIP() << "this platform does not move the pointer";
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor text = list->palette().color(QPalette::Text);
+    const int x = cell(1).right() - 4;
+    EXPECT_EQ(image.pixelColor(x, cell(1).bottom()), text);
+    EXPECT_NE(image.pixelColor(x, cell(0).bottom()), text);
+    EXPECT_NE(image.pixelColor(x, cell(2).bottom()), text);
+}
+
 TEST_F(CBinderCtrlTest, TheOpenPaperShowsWhileTheListHasNoFocus)
 {
     AddPapers(3);

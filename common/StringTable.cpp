@@ -1,6 +1,7 @@
 #include "common/StringTable.h"
 
 #include "common/Escapes.h"
+#include "common/FolderFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,8 @@ StringTable StringTable::load(const QString &program, const QString &folder)
 {
     StringTable table;
     const QDir dir(folder);
-    // Picked by prefix and suffix, without a name filter's regular expression.
-    const QString prefix = program + QLatin1Char('-');
-    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-        if (name.startsWith(prefix) && name.endsWith(QLatin1String(".tsv")))
-            table.addFile(dir.filePath(name));
-    }
+    for (const QString &name : FolderFiles(folder, QString(program + QLatin1Char('-')), u".tsv"))
+        table.addFile(dir.filePath(name));
     return table;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ipc/IpcClient.h"
 
+#include "common/FolderFiles.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/UnixSocket.h"
@@ -143,13 +144,10 @@ QList<Record> matchingRecords(const QString &windowClass, const QString &title)
     const QString folder = RuntimeFolder::path();
     if (folder.isEmpty())
         return {};
-    // Picked by prefix and suffix: a name filter would compile (and JIT) a
-    // regular expression at each look, and starts look several times.
-    QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
-    entries.removeIf([](const QFileInfo &entry) {
-        const QString name = entry.fileName();
-        return !name.startsWith(QLatin1String("wnd-")) || !name.endsWith(QLatin1String(".rec"));
-    });
+    const QDir dir(folder);
+    QFileInfoList entries;
+    for (const QString &name : FolderFiles(folder, u"wnd-", u".rec"))
+        entries.append(QFileInfo(dir.filePath(name)));
     std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
         return a.lastModified() > b.lastModified();
     });

@@ -19,6 +19,7 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
+#include "platform/ipc/WindowMessageEvent.h"
 #include "store/BoxScanPrefetch.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -152,12 +153,22 @@ void BoxSwitch::OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch)
     m_prefetch = std::move(prefetch);
 }
 
+void BoxSwitch::SettleStartScan()
+{
+    BoxScanPrefetch *scan = m_startScan ? m_startScan.get() : m_prefetch.get();
+    if (!scan)
+        return;
+    QWidget *window = m_frame.host.Window();
+    scan->Settle([window] { PostWindowMessage(window, WM_VOPA_FOLDERCHANGED); });
+}
+
 int BoxSwitch::ReloadPapers(const QString &folder)
 {
     std::optional<CFileSet::ScannedFolder> ready;
     if (m_prefetch && !folder.isNull())
         ready = m_prefetch->Take(m_frame.files.TermsOf(folder));
-    m_prefetch.reset();
+    if (m_prefetch)
+        m_startScan = std::move(m_prefetch);
     const int scanned = ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, 0);
     ++m_nRescans;
     // The list learns the new count before anything can repaint it.

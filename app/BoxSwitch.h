@@ -49,6 +49,9 @@ public:
     // The scan of the start's box read while the window was built; the
     // next reading of the list takes it when it still holds, else drops it.
     void OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch);
+    // Once the window is up: the start's box is read again behind it, and
+    // the list is read anew when what the start showed no longer holds.
+    void SettleStartScan();
     // Starts watching folder in place of any earlier watch.
     void StartWatch(const QString &folder);
     void StopWatchThread();
@@ -70,6 +73,8 @@ private:
     FrameContext m_frame;
     std::unique_ptr<FolderWatchThread> m_pWatchThread;
     std::unique_ptr<BoxScanPrefetch> m_prefetch;
+    // The start's scan once taken, until it is settled.
+    std::unique_ptr<BoxScanPrefetch> m_startScan;
     int m_nRescans = 0;
     // A folder change arrived while the program saved: it is read when the
     // saving is over.

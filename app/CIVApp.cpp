@@ -25,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -45,6 +46,14 @@ const QString kSetting = QStringLiteral("Setting");
 const QString kFrameGuard = QStringLiteral("VOPA_FRAME");
 constexpr int kFrameWaitMs = 30000;
 constexpr int kFrameWaitStepMs = 50;
+
+// The start box's kept scan lives with the user's other caches, outside
+// the boxes.
+QString StartBoxSnapshotPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/Qel/Vopa/startbox.scan");
+}
 
 } // namespace
 
@@ -177,6 +186,7 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
         return FALSE;
     m_pMainWnd->Boxes().OfferScan(std::move(m_startScan));
     AfterFirstPaint::Run(m_pMainWnd, [frame = m_pMainWnd] {
+        frame->Boxes().SettleStartScan();
         frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
     });
     m_pMainWnd->RemoveStaleTemporaries();
@@ -227,7 +237,7 @@ std::unique_ptr<BoxScanPrefetch> CIVApp::PrefetchStartBox(const QStringList &arg
     const StartupCommand command = StartupCommand::parse(arguments);
     if (command.startMode != StartupCommand::NewPaper || command.initBoxes || command.harnwickOnly)
         return nullptr;
-    return std::make_unique<BoxScanPrefetch>(&BoxScanPrefetch::FirstBoxTerms);
+    return std::make_unique<BoxScanPrefetch>(&BoxScanPrefetch::FirstBoxTerms, StartBoxSnapshotPath());
 }
 
 void CIVApp::SetStartScan(std::unique_ptr<BoxScanPrefetch> prefetch)

@@ -2,6 +2,7 @@
 
 #include "common/FileTime.h"
 #include "platform/VopaSet.h"
+#include "store/ScanSnapshot.h"
 
 #include <QFile>
 
@@ -26,21 +27,48 @@ constexpr uint32_t kChangeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 BoxScanPrefetch::BoxScanPrefetch(const CFileSet::ScanTerms &terms)
     : m_terms(terms)
 {
-    if (Watch())
-        m_worker = std::thread([this] { m_read = CFileSet::ReadFolder(m_terms, m_scanned); });
+    if (!Watch())
+        return;
+    m_worker = std::thread([this] {
+        m_read = CFileSet::ReadFolder(m_terms, m_scanned);
+        m_readDone.release();
+    });
 }
 
-BoxScanPrefetch::BoxScanPrefetch(TermsSource source)
-    : m_worker([this, source = std::move(source)] {
-        const std::optional<CFileSet::ScanTerms> terms = source();
-        if (!terms)
-            return;
-        m_terms = *terms;
-        // What changes before the watch is read by the read that follows it.
-        if (Watch())
-            m_read = CFileSet::ReadFolder(m_terms, m_scanned);
-    })
+BoxScanPrefetch::BoxScanPrefetch(TermsSource source, QString snapshotFile)
+    : m_snapshotFile(std::move(snapshotFile))
 {
+    m_worker = std::thread([this, source = std::move(source)] {
+        const QByteArray keep = ReadStart(source);
+        m_readDone.release();
+        // The read is kept for the next start while the window takes it.
+        if (!keep.isEmpty())
+            ScanSnapshot(m_snapshotFile).Write(keep);
+    });
+}
+
+QByteArray BoxScanPrefetch::ReadStart(const TermsSource &source)
+{
+    const std::optional<CFileSet::ScanTerms> terms = source();
+    if (!terms)
+        return {};
+    m_terms = *terms;
+    // What changes before the watch is read by the read that follows it.
+    if (!Watch())
+        return {};
+    if (m_snapshotFile.isEmpty()) {
+        m_read = CFileSet::ReadFolder(m_terms, m_scanned);
+        return {};
+    }
+    const ScanSnapshot snapshot(m_snapshotFile);
+    if (std::optional<CFileSet::ScannedFolder> kept = snapshot.Load(m_terms)) {
+        m_scanned = std::move(*kept);
+        m_read = m_fromSnapshot = true;
+        return {};
+    }
+    const std::optional<ScanSnapshot::Stamp> stamp = ScanSnapshot::StampOf(m_terms.folder);
+    m_read = CFileSet::ReadFolder(m_terms, m_scanned);
+    return m_read && stamp ? snapshot.Bytes(m_terms, *stamp, m_scanned) : QByteArray();
 }
 
 bool BoxScanPrefetch::Watch()
@@ -77,15 +105,32 @@ std::optional<CFileSet::ScanTerms> BoxScanPrefetch::FirstBoxTerms()
 
 std::optional<CFileSet::ScannedFolder> BoxScanPrefetch::Take(const CFileSet::ScanTerms &terms)
 {
-    if (!m_worker.joinable())
+    if (!m_worker.joinable() || std::exchange(m_taken, true))
         return std::nullopt;
-    m_worker.join();
+    m_readDone.acquire();
     const bool usable = m_read && terms == m_terms && FolderUnchanged();
     StopWatch();
     if (!usable)
         return std::nullopt;
     m_read = false;
+    m_tookSnapshot = m_fromSnapshot;
     return std::move(m_scanned);
+}
+
+void BoxScanPrefetch::Settle(std::function<void()> changed)
+{
+    if (!m_tookSnapshot)
+        return;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_worker = std::thread([this, changed = std::move(changed)] {
+        const std::optional<ScanSnapshot::Stamp> stamp = ScanSnapshot::StampOf(m_terms.folder);
+        CFileSet::ScannedFolder read;
+        const bool differs = !stamp || !CFileSet::ReadFolder(m_terms, read)
+            || ScanSnapshot(m_snapshotFile).Keep(m_terms, *stamp, read);
+        if (differs && changed)
+            changed();
+    });
 }
 
 bool BoxScanPrefetch::FolderUnchanged() const

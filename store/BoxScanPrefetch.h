@@ -4,13 +4,18 @@
 
 #include <functional>
 #include <optional>
+#include <semaphore>
 #include <thread>
 
 // The scan of the box the program starts in, read on a worker thread while
 // the window is built. The worker only reads; the paper set takes the result
 // when it asks for the same folder under the same terms and nothing in the
 // folder changed since the read began (an inotify watch set up before it
-// says so), and scans itself otherwise.
+// says so), and scans itself otherwise. With a snapshot file the worker
+// takes the scan kept there by the last run when the folder is as it was
+// (settling, once the window is up, reads the folder again and tells when
+// what was shown no longer holds), or keeps its own read there for the
+// next run.
 class BoxScanPrefetch
 {
 public:
@@ -22,7 +27,7 @@ public:
     // The same with the terms found on the worker as well (none: nothing
     // is read): FirstBoxTerms reads the settings and the string table, which
     // the main thread then finds read.
-    explicit BoxScanPrefetch(TermsSource terms);
+    explicit BoxScanPrefetch(TermsSource terms, QString snapshotFile = QString());
     ~BoxScanPrefetch();
     BoxScanPrefetch(const BoxScanPrefetch &) = delete;
     BoxScanPrefetch &operator=(const BoxScanPrefetch &) = delete;
@@ -35,6 +40,10 @@ public:
     // still what a scan would read now, else none. Answers once.
     std::optional<CFileSet::ScannedFolder> Take(const CFileSet::ScanTerms &terms);
 
+    // When Take gave the kept scan: reads the folder again on the worker,
+    // keeps that read, and calls changed there when it differs.
+    void Settle(std::function<void()> changed);
+
 private:
     // Watches the folder of m_terms for changes; false when it cannot, or
     // when the terms ask for a label filter.
@@ -42,11 +51,22 @@ private:
     // Whether the watch saw nothing happen in the folder and its
     // sub-folders still have the times the scan read.
     bool FolderUnchanged() const;
+    // The worker's read at start: the kept scan when it holds, else a read
+    // of the folder, with the bytes that keep that read (none when it
+    // cannot be kept).
+    QByteArray ReadStart(const TermsSource &source);
     void StopWatch();
 
     CFileSet::ScanTerms m_terms;
+    QString m_snapshotFile;
     int m_watchFd = -1;
     bool m_read = false;
+    bool m_fromSnapshot = false;
+    bool m_tookSnapshot = false;
+    bool m_taken = false;
+    // Released by the worker once its read is done; it may go on to keep
+    // the read in the snapshot file.
+    std::binary_semaphore m_readDone{0};
     CFileSet::ScannedFolder m_scanned;
     std::thread m_worker;
 };

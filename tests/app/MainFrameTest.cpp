@@ -17,6 +17,7 @@
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "store/BoxScanPrefetch.h"
 #include "store/CTopic.h"
 
 #include "tests/support/TestChild.h"
@@ -497,4 +498,38 @@ TEST_F(MainFrameTest, TheFindCommandsOpenTheDialogAndRepeatItsSearch)
     ASSERT_TRUE(commands.Run(ID_REPLACE));
     EXPECT_NE(m_frame->Find().Dialog(), nullptr);
     EXPECT_EQ(m_frame->Find().Dialog()->windowTitle(), QStringLiteral("置き換え"));
+}
+
+// A start may show the box as the last start kept it; once the window is up
+// the folder is read again, and a paper written in place meanwhile (the
+// folder's own times stay) shows as it is now.
+TEST_F(MainFrameTest, AKeptStartScanIsReadAgainOnceTheWindowIsUp)
+{
+    const QString snapshot = m_data.filePath("cache/startbox.scan");
+    const auto terms = [this] {
+        return std::optional(CFileSet::MakeTerms(box, 0, 0, false, QDateTime::currentDateTime()));
+    };
+    const auto offer = [&] {
+        m_frame->Boxes().OfferScan(std::make_unique<BoxScanPrefetch>(terms, snapshot));
+        m_frame->SelectBox(0, 0, 1, 1, 1);
+    };
+    const auto sizeOfA = [this] { return m_frame->GetFileData(m_frame->FindPaper("a.txt"))->size; };
+    QTest::qWait(150); // the folder's time falls behind the clock's step
+    offer();
+    m_frame->Boxes().SettleStartScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(snapshot); }));
+    const DWORD kept = sizeOfA();
+    ASSERT_LT(kept, 17u);
+
+    QFile a(box + "/a.txt");
+    ASSERT_TRUE(a.open(QIODevice::ReadWrite));
+    ASSERT_EQ(a.write("written elsewhere"), 17);
+    a.close();
+    offer();
+    EXPECT_EQ(sizeOfA(), kept);
+    const int before = m_frame->Boxes().RescanCount();
+    m_frame->Boxes().SettleStartScan();
+    ASSERT_TRUE(waitForRescans(before + 1));
+    EXPECT_EQ(sizeOfA(), 17u);
+    EXPECT_EQ(m_frame->GetPaperCount(), 2);
 }

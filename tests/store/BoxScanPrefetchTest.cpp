@@ -243,3 +243,106 @@ TEST_F(BoxScanPrefetchTest, ALargeFolderReadInPartsListsEveryPaperOnceInItsOrder
     byName.removeOne(QStringLiteral("p02500.html"));
     EXPECT_EQ(byCreation, byName);
 }
+
+// The scan kept by one start stands for the folder at the next while the
+// folder's names are as they were; settling reads the folder again behind
+// the window, says when the kept scan no longer held, and keeps the new read.
+TEST_F(BoxScanPrefetchTest, AKeptScanStandsUntilTheFolderReadsOtherwise)
+{
+    makeFile(paper("a.txt"), "2024-01-01T00:00:00", "2024-02-01T00:00:00");
+    makeFile(paper("b.txt"), "2024-01-02T00:00:00", "2024-02-02T00:00:00");
+    ASSERT_TRUE(QDir().mkpath(paper("Sub")));
+    files.SetSortMode(1);
+    inLine.SetSortMode(1);
+    const QString snapshot = path("cache/Qel/startbox.scan");
+    const auto terms = [this] { return std::optional(files.TermsOf(box())); };
+    // One start: what it took, and how often settling said the list changed.
+    struct Start
+    {
+        QStringList taken;
+        int changed = 0;
+    };
+    const auto start = [&] {
+        Start out;
+        {
+            BoxScanPrefetch prefetch(terms, snapshot);
+            std::optional<CFileSet::ScannedFolder> ready = prefetch.Take(*terms());
+            if (ready) {
+                files.ReloadScanned(box(), std::move(*ready));
+                out.taken = records(files);
+            }
+            prefetch.Settle([&out] { ++out.changed; });
+        }
+        return out;
+    };
+    const auto current = [&] {
+        EXPECT_EQ(inLine.Reload(box()), 1);
+        return records(inLine);
+    };
+    // A folder is kept once its time has fallen behind the clock's step.
+    const auto settle = [] { QThread::msleep(150); };
+
+    Start first = start();
+    EXPECT_EQ(first.taken, current());
+    EXPECT_FALSE(QFileInfo::exists(snapshot));
+    settle();
+    first = start();
+    EXPECT_EQ(first.taken, current());
+    EXPECT_EQ(first.changed, 0);
+    ASSERT_TRUE(QFileInfo::exists(snapshot));
+    Start second = start();
+    EXPECT_EQ(second.taken, current());
+    EXPECT_EQ(second.changed, 0);
+
+    // A paper written in place leaves the folder's times alone: the kept
+    // scan is shown, and settling finds it out.
+    const QStringList before = current();
+    ASSERT_TRUE(FileAttributes::setLastWriteTime(paper("a.txt"), at("2024-03-01T00:00:00")));
+    Start stale = start();
+    EXPECT_EQ(stale.taken, before);
+    EXPECT_NE(stale.taken, current());
+    EXPECT_EQ(stale.changed, 1);
+    Start settled = start();
+    EXPECT_EQ(settled.taken, current());
+    EXPECT_EQ(settled.changed, 0);
+
+    // Names that changed, other terms, a damaged file: the start reads the
+    // folder itself, and settling has nothing to tell.
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a new paper", [this] { writeFile(paper("c.txt"), "x"); }},
+        {"a paper gone", [this] { ASSERT_TRUE(QFile::remove(paper("b.txt"))); }},
+        {"another sort", [this] { files.SetSortMode(2), inLine.SetSortMode(2); }},
+        {"a damaged snapshot", [&] { writeFile(snapshot, readFile(snapshot).left(200)); }},
+        {"a snapshot of nonsense", [&] { writeFile(snapshot, QByteArray(4096, '\x7f')); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        settle();
+        start();
+        ASSERT_TRUE(QFileInfo::exists(snapshot));
+        c.change();
+        Start after = start();
+        EXPECT_EQ(after.taken, current());
+        EXPECT_EQ(after.changed, 0);
+    }
+}
+
+// A scan whose taking writes into the folder (an order file that lacks
+// papers, stale temporaries) is not kept: every start takes it anew.
+TEST_F(BoxScanPrefetchTest, AScanThatWritesIntoTheFolderIsNotKept)
+{
+    fillBox();
+    QThread::msleep(150);
+    const QString snapshot = path("cache/startbox.scan");
+    for (int start = 0; start < 2; ++start) {
+        BoxScanPrefetch prefetch([this] { return std::optional(files.TermsOf(box())); }, snapshot);
+        EXPECT_TRUE(prefetch.Take(files.TermsOf(box())));
+        prefetch.Settle({});
+    }
+    EXPECT_FALSE(QFileInfo::exists(snapshot));
+}

@@ -1,0 +1,301 @@
+#include "store/ScanSnapshot.h"
+
+#include "platform/AtomicFile.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <ctime>
+
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 kMagic = 0x56534e50; // "VSNP"
+constexpr quint32 kVersion = 1;
+
+void prepare(QDataStream &stream)
+{
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream.setByteOrder(QDataStream::LittleEndian);
+}
+
+template <typename T>
+void put(QByteArray &out, T value)
+{
+    value = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void putString(QByteArray &out, const QString &text)
+{
+    put(out, quint32(text.size()));
+    out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
+// The records field by field in a plain binary form: a start reads ten
+// thousand of them while the window is built, and a stream reader's
+// per-field calls would cost more than the scan they stand for.
+QByteArray listBytes(const QList<FILEDATA> &list)
+{
+    QByteArray out;
+    out.reserve(list.size() * 160);
+    put(out, qint64(list.size()));
+    for (const FILEDATA &d : list) {
+        putString(out, d.path);
+        putString(out, d.title);
+        putString(out, d.ext);
+        put(out, quint64(d.creation.value()));
+        put(out, quint64(d.lastWrite.value()));
+        for (const qint32 field : {qint32(d.saved), qint32(d.size), qint32(d.label), qint32(d.orderIndex),
+                                   qint32(d.isFolder), qint32(d.cut), qint32(d.placeholder), qint32(d.dated),
+                                   qint32(d.hasFilesFolder), qint32(d.attachment)})
+            put(out, field);
+    }
+    return out;
+}
+
+// Reads what listBytes wrote; every read is checked against the end, so a
+// damaged file fails instead of reading past it.
+class Reader
+{
+public:
+    explicit Reader(QByteArrayView bytes)
+        : m_at(bytes.data())
+        , m_end(bytes.data() + bytes.size())
+    {
+    }
+
+    template <typename T>
+    bool get(T &value)
+    {
+        if (m_end - m_at < qsizetype(sizeof value))
+            return false;
+        std::memcpy(&value, m_at, sizeof value);
+        value = qFromLittleEndian(value);
+        m_at += sizeof value;
+        return true;
+    }
+
+    // Shares same's text when the text is the same: most records of a box
+    // have one of a few extensions.
+    bool getString(QString &text, const QString &same = QString())
+    {
+        quint32 length = 0;
+        if (!get(length) || (m_end - m_at) / qsizetype(sizeof(char16_t)) < qsizetype(length))
+            return false;
+        const qsizetype bytes = qsizetype(length) * qsizetype(sizeof(char16_t));
+        if (same.size() == qsizetype(length) && std::memcmp(same.utf16(), m_at, size_t(bytes)) == 0)
+            text = same;
+        else
+            text = QString::fromUtf16(reinterpret_cast<const char16_t *>(m_at), length);
+        m_at += bytes;
+        return true;
+    }
+
+    bool atEnd() const { return m_at == m_end; }
+
+private:
+    const char *m_at;
+    const char *m_end;
+};
+
+std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
+{
+    Reader in(bytes);
+    qint64 count = 0;
+    // Each record takes far more than a byte: a larger count is damage.
+    if (!in.get(count) || count < 0 || count > bytes.size())
+        return std::nullopt;
+    QList<FILEDATA> list;
+    list.reserve(count);
+    QString lastExt;
+    for (qint64 i = 0; i < count; ++i) {
+        FILEDATA d;
+        quint64 creation = 0, lastWrite = 0;
+        qint32 fields[10];
+        bool read = in.getString(d.path) && in.getString(d.title) && in.getString(d.ext, lastExt) && in.get(creation)
+            && in.get(lastWrite);
+        for (qint32 &field : fields)
+            read = read && in.get(field);
+        if (!read)
+            return std::nullopt;
+        d.creation = FILETIME::fromValue(creation);
+        d.lastWrite = FILETIME::fromValue(lastWrite);
+        d.saved = fields[0];
+        d.size = DWORD(fields[1]);
+        d.label = fields[2];
+        d.orderIndex = fields[3];
+        d.isFolder = fields[4];
+        d.cut = fields[5];
+        d.placeholder = fields[6];
+        d.dated = fields[7];
+        d.hasFilesFolder = fields[8];
+        d.attachment = fields[9];
+        lastExt = d.ext;
+        list.append(std::move(d));
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+    return list;
+}
+
+// A scan whose taking writes into the folder is read by the start itself.
+bool keepable(const CFileSet::ScannedFolder &scanned, const ScanSnapshot::Stamp &stamp)
+{
+    return !scanned.rewriteOrder && scanned.hiddenNames.isEmpty() && stamp.Settled();
+}
+
+// The file: the header's length, the header, the records.
+QByteArray compose(const QByteArray &header, const QByteArray &body)
+{
+    QByteArray bytes;
+    bytes.reserve(4 + header.size() + body.size());
+    put(bytes, quint32(header.size()));
+    return bytes + header + body;
+}
+
+struct Parts
+{
+    QByteArray header;
+    QByteArrayView body;
+};
+
+// The header and the records of a kept file's bytes; nothing when the
+// header's length does not fit.
+Parts split(const QByteArray &bytes)
+{
+    Reader in(bytes);
+    quint32 length = 0;
+    if (!in.get(length) || length > quint32(bytes.size() - 4))
+        return {};
+    return {bytes.mid(4, length), QByteArrayView(bytes).sliced(4 + length)};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qint64 nanoseconds(const struct statx_timestamp &t)
+{
+    return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// The rules the local times were taken by, as the C library finds them: TZ,
+// or the zone file /etc/localtime names (a zone time-database object would
+// load far more than a scan takes).
+QByteArray localZone()
+{
+    QByteArray zone = qgetenv("TZ");
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink("/etc/localtime", target, sizeof target);
+    if (length > 0)
+        zone += '|' + QByteArray(target, length);
+    struct statx sx;
+    if (::statx(AT_FDCWD, "/etc/localtime", 0, STATX_INO | STATX_SIZE | STATX_MTIME, &sx) == 0)
+        zone += '|' + QByteArray::number(sx.stx_ino) + ':' + QByteArray::number(sx.stx_size) + ':'
+            + QByteArray::number(nanoseconds(sx.stx_mtime));
+    return zone;
+}
+
+} // namespace
+
+ScanSnapshot::ScanSnapshot(QString file)
+    : m_file(std::move(file))
+{
+}
+
+std::optional<ScanSnapshot::Stamp> ScanSnapshot::StampOf(const QString &folder)
+{
+    struct statx sx;
+    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_INO | STATX_MTIME | STATX_CTIME, &sx) != 0)
+        return std::nullopt;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Stamp{(quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino, nanoseconds(sx.stx_mtime),
+                 nanoseconds(sx.stx_ctime), qint64(now.tv_sec) * 1000000000LL + now.tv_nsec};
+}
+
+bool ScanSnapshot::Stamp::Settled() const
+{
+    return takenNs - std::max(modifiedNs, changedNs) > kClockStepNs;
+}
+
+// Everything a scan's records depend on besides the folder's contents: the
+// terms (today only in a schedule box, the one place a scan reads it) and
+// the time zone the local times were taken in.
+QByteArray ScanSnapshot::Header(const CFileSet::ScanTerms &terms, const Stamp &stamp) const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    prepare(out);
+    out << kMagic << kVersion << localZone() << terms.folder << qint32(terms.sortMode)
+        << qint32(terms.labelFilter) << terms.schedule << qint32(terms.days) << terms.showBackups
+        << (terms.schedule ? terms.today : QString()) << stamp.device << stamp.inode << stamp.modifiedNs
+        << stamp.changedNs;
+    // Even, so that the records' texts that follow lie on their own alignment.
+    if (bytes.size() % 2)
+        bytes.append('\0');
+    return bytes;
+}
+
+std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTerms &terms) const
+{
+    const std::optional<Stamp> stamp = StampOf(terms.folder);
+    if (!stamp)
+        return std::nullopt;
+    const QByteArray bytes = readAll(m_file);
+    const Parts kept = split(bytes);
+    if (kept.header.isEmpty() || kept.header != Header(terms, *stamp))
+        return std::nullopt;
+    std::optional<QList<FILEDATA>> list = readList(kept.body);
+    if (!list)
+        return std::nullopt;
+    CFileSet::ScannedFolder scanned;
+    scanned.list = std::move(*list);
+    return scanned;
+}
+
+QByteArray ScanSnapshot::Bytes(const CFileSet::ScanTerms &terms, const Stamp &stamp,
+                               const CFileSet::ScannedFolder &scanned) const
+{
+    return keepable(scanned, stamp) ? compose(Header(terms, stamp), listBytes(scanned.list)) : QByteArray();
+}
+
+void ScanSnapshot::Write(const QByteArray &bytes) const
+{
+    if (bytes.isEmpty()) {
+        QFile::remove(m_file);
+        return;
+    }
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    AtomicFile::write(m_file, bytes);
+}
+
+bool ScanSnapshot::Keep(const CFileSet::ScanTerms &terms, const Stamp &stamp,
+                        const CFileSet::ScannedFolder &scanned) const
+{
+    const QByteArray bytes = readAll(m_file);
+    const Parts kept = split(bytes);
+    const QByteArray body = listBytes(scanned.list);
+    const bool differs = kept.body != QByteArrayView(body);
+    if (!keepable(scanned, stamp)) {
+        Write({});
+        return differs;
+    }
+    const QByteArray header = Header(terms, stamp);
+    if (kept.header != header || differs)
+        Write(compose(header, body));
+    return differs;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/CFileSet.h"
+
+#include <QString>
+
+#include <optional>
+
+// The start box's scan kept from one run to the next, so that the window
+// can show a large box without first reading every paper in it. The program
+// reads the folder again once the window is up and takes what changed (a
+// paper written in place leaves the folder's own times alone). The file is
+// a cache: one that is missing, damaged, for other terms or for a folder
+// that has changed since is read past.
+class ScanSnapshot
+{
+public:
+    // The folder itself: which folder it is and when its names last changed
+    // (read at takenNs).
+    struct Stamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        qint64 takenNs = 0;
+        // A folder that changed shortly before its stamp was taken may change
+        // again within the same step of the file system's clock, and look
+        // the same: its scan is not kept.
+        bool Settled() const;
+    };
+
+    explicit ScanSnapshot(QString file);
+
+    // The stamp of folder now; none when it cannot be read.
+    static std::optional<Stamp> StampOf(const QString &folder);
+
+    // The kept scan of terms.folder under terms, while the folder still has
+    // the stamp it had when that scan began.
+    std::optional<CFileSet::ScannedFolder> Load(const CFileSet::ScanTerms &terms) const;
+
+    // The bytes that keep scanned, read under terms after stamp was taken;
+    // none for a scan that is not kept: one whose taking writes into the
+    // folder (a new order file, stale temporaries to remove), which the
+    // start reads itself, and one of a folder that had not settled.
+    QByteArray Bytes(const CFileSet::ScanTerms &terms, const Stamp &stamp,
+                     const CFileSet::ScannedFolder &scanned) const;
+    // Writes bytes as the kept scan; none removes it.
+    void Write(const QByteArray &bytes) const;
+    // Keeps scanned as Bytes and Write do, and answers whether its list
+    // differs from the one kept before.
+    bool Keep(const CFileSet::ScanTerms &terms, const Stamp &stamp, const CFileSet::ScannedFolder &scanned) const;
+
+private:
+    static constexpr qint64 kClockStepNs = 100'000'000;
+
+    QByteArray Header(const CFileSet::ScanTerms &terms, const Stamp &stamp) const;
+
+    QString m_file;
+};

@@ -166,26 +166,42 @@ QByteArray compose(const QByteArray &header, const QByteArray &body)
 
 struct Parts
 {
-    QByteArray header;
+    QByteArrayView header;
     QByteArrayView body;
 };
 
 // The header and the records of a kept file's bytes; nothing when the
 // header's length does not fit.
-Parts split(const QByteArray &bytes)
+Parts split(QByteArrayView bytes)
 {
     Reader in(bytes);
     quint32 length = 0;
     if (!in.get(length) || length > quint32(bytes.size() - 4))
         return {};
-    return {bytes.mid(4, length), QByteArrayView(bytes).sliced(4 + length)};
+    return {bytes.sliced(4, length), bytes.sliced(4 + length)};
 }
 
-QByteArray readAll(const QString &path)
+// The kept file mapped rather than copied: its pages are the page cache's,
+// where a copy would fault in as many pages of its own. The file is only
+// ever replaced whole, so a mapping never sees it cut short.
+class KeptFile
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+public:
+    explicit KeptFile(const QString &path)
+        : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly) || m_file.size() == 0)
+            return;
+        if (const uchar *data = m_file.map(0, m_file.size()))
+            m_parts = split(QByteArrayView(reinterpret_cast<const char *>(data), m_file.size()));
+    }
+
+    const Parts &parts() const { return m_parts; }
+
+private:
+    QFile m_file;
+    Parts m_parts;
+};
 
 qint64 nanoseconds(const struct statx_timestamp &t)
 {
@@ -255,9 +271,9 @@ std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTe
     const std::optional<Stamp> stamp = StampOf(terms.folder);
     if (!stamp)
         return std::nullopt;
-    const QByteArray bytes = readAll(m_file);
-    const Parts kept = split(bytes);
-    if (kept.header.isEmpty() || kept.header != Header(terms, *stamp))
+    const KeptFile file(m_file);
+    const Parts &kept = file.parts();
+    if (kept.header.isEmpty() || kept.header != QByteArrayView(Header(terms, *stamp)))
         return std::nullopt;
     std::optional<QList<FILEDATA>> list = readList(kept.body);
     if (!list)
@@ -286,8 +302,8 @@ void ScanSnapshot::Write(const QByteArray &bytes) const
 bool ScanSnapshot::Keep(const CFileSet::ScanTerms &terms, const Stamp &stamp,
                         const CFileSet::ScannedFolder &scanned) const
 {
-    const QByteArray bytes = readAll(m_file);
-    const Parts kept = split(bytes);
+    const KeptFile file(m_file);
+    const Parts &kept = file.parts();
     const QByteArray body = listBytes(scanned.list);
     const bool differs = kept.body != QByteArrayView(body);
     if (!keepable(scanned, stamp)) {
@@ -295,7 +311,7 @@ bool ScanSnapshot::Keep(const CFileSet::ScanTerms &terms, const Stamp &stamp,
         return differs;
     }
     const QByteArray header = Header(terms, stamp);
-    if (kept.header != header || differs)
+    if (kept.header != QByteArrayView(header) || differs)
         Write(compose(header, body));
     return differs;
 }

@@ -27,6 +27,7 @@
 #include <QIcon>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -186,7 +187,10 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
         return FALSE;
     m_pMainWnd->Boxes().OfferScan(std::move(m_startScan));
     AfterFirstPaint::Run(m_pMainWnd, [frame = m_pMainWnd] {
-        frame->Boxes().SettleStartScan();
+        // From the next turn of the event loop: the read behind the window
+        // waits for what the first paint left queued, and a program told to
+        // end meanwhile does not begin it.
+        QTimer::singleShot(0, frame, [frame] { frame->Boxes().SettleStartScan(); });
         frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
     });
     m_pMainWnd->RemoveStaleTemporaries();

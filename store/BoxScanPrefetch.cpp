@@ -39,36 +39,36 @@ BoxScanPrefetch::BoxScanPrefetch(TermsSource source, QString snapshotFile)
     : m_snapshotFile(std::move(snapshotFile))
 {
     m_worker = std::thread([this, source = std::move(source)] {
-        const QByteArray keep = ReadStart(source);
+        ReadStart(source);
         m_readDone.release();
-        // The read is kept for the next start while the window takes it.
-        if (!keep.isEmpty())
-            ScanSnapshot(m_snapshotFile).Write(keep);
     });
 }
 
-QByteArray BoxScanPrefetch::ReadStart(const TermsSource &source)
+void BoxScanPrefetch::ReadStart(const TermsSource &source)
 {
     const std::optional<CFileSet::ScanTerms> terms = source();
     if (!terms)
-        return {};
+        return;
     m_terms = *terms;
     // What changes before the watch is read by the read that follows it.
     if (!Watch())
-        return {};
+        return;
     if (m_snapshotFile.isEmpty()) {
         m_read = CFileSet::ReadFolder(m_terms, m_scanned);
-        return {};
+        return;
     }
     const ScanSnapshot snapshot(m_snapshotFile);
     if (std::optional<CFileSet::ScannedFolder> kept = snapshot.Load(m_terms)) {
         m_scanned = std::move(*kept);
         m_read = m_fromSnapshot = true;
-        return {};
+        return;
     }
     const std::optional<ScanSnapshot::Stamp> stamp = ScanSnapshot::StampOf(m_terms.folder);
     m_read = CFileSet::ReadFolder(m_terms, m_scanned);
-    return m_read && stamp ? snapshot.Bytes(m_terms, *stamp, m_scanned) : QByteArray();
+    // Kept for the next start before the window takes it: a few
+    // milliseconds of writing into the page cache, in pieces.
+    if (m_read && stamp)
+        snapshot.Save(m_terms, *stamp, m_scanned);
 }
 
 bool BoxScanPrefetch::Watch()

@@ -52,9 +52,8 @@ private:
     // sub-folders still have the times the scan read.
     bool FolderUnchanged() const;
     // The worker's read at start: the kept scan when it holds, else a read
-    // of the folder, with the bytes that keep that read (none when it
-    // cannot be kept).
-    QByteArray ReadStart(const TermsSource &source);
+    // of the folder, which it keeps.
+    void ReadStart(const TermsSource &source);
     void StopWatch();
 
     CFileSet::ScanTerms m_terms;

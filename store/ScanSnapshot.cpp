@@ -1,11 +1,10 @@
 #include "store/ScanSnapshot.h"
 
-#include "platform/AtomicFile.h"
-
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -42,13 +41,17 @@ void putString(QByteArray &out, const QString &text)
     out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
 }
 
-// The records field by field in a plain binary form: a start reads ten
+// The records field by field in a plain binary form (a start reads ten
 // thousand of them while the window is built, and a stream reader's
-// per-field calls would cost more than the scan they stand for.
-QByteArray listBytes(const QList<FILEDATA> &list)
+// per-field calls would cost more than the scan they stand for), handed to
+// sink in pieces: a start keeps its read while the window is built, where a
+// whole copy of the file in memory would fault in pages of its own.
+template <typename Sink>
+void writeList(const QList<FILEDATA> &list, Sink sink)
 {
+    constexpr qsizetype kPiece = 64 * 1024;
     QByteArray out;
-    out.reserve(list.size() * 160);
+    out.reserve(kPiece + 4096);
     put(out, qint64(list.size()));
     for (const FILEDATA &d : list) {
         putString(out, d.path);
@@ -60,8 +63,19 @@ QByteArray listBytes(const QList<FILEDATA> &list)
                                    qint32(d.isFolder), qint32(d.cut), qint32(d.placeholder), qint32(d.dated),
                                    qint32(d.hasFilesFolder), qint32(d.attachment)})
             put(out, field);
+        if (out.size() >= kPiece) {
+            sink(out);
+            out.resize(0);
+        }
     }
-    return out;
+    sink(out);
+}
+
+QByteArray listBytes(const QList<FILEDATA> &list)
+{
+    QByteArray bytes;
+    writeList(list, [&bytes](const QByteArray &piece) { bytes += piece; });
+    return bytes;
 }
 
 // Reads what listBytes wrote; every read is checked against the end, so a
@@ -153,15 +167,6 @@ std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
 bool keepable(const CFileSet::ScannedFolder &scanned, const ScanSnapshot::Stamp &stamp)
 {
     return !scanned.rewriteOrder && scanned.hiddenNames.isEmpty() && stamp.Settled();
-}
-
-// The file: the header's length, the header, the records.
-QByteArray compose(const QByteArray &header, const QByteArray &body)
-{
-    QByteArray bytes;
-    bytes.reserve(4 + header.size() + body.size());
-    put(bytes, quint32(header.size()));
-    return bytes + header + body;
 }
 
 struct Parts
@@ -283,20 +288,29 @@ std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTe
     return scanned;
 }
 
-QByteArray ScanSnapshot::Bytes(const CFileSet::ScanTerms &terms, const Stamp &stamp,
-                               const CFileSet::ScannedFolder &scanned) const
+void ScanSnapshot::Save(const CFileSet::ScanTerms &terms, const Stamp &stamp,
+                        const CFileSet::ScannedFolder &scanned) const
 {
-    return keepable(scanned, stamp) ? compose(Header(terms, stamp), listBytes(scanned.list)) : QByteArray();
-}
-
-void ScanSnapshot::Write(const QByteArray &bytes) const
-{
-    if (bytes.isEmpty()) {
+    if (!keepable(scanned, stamp)) {
         QFile::remove(m_file);
         return;
     }
     QDir().mkpath(QFileInfo(m_file).absolutePath());
-    AtomicFile::write(m_file, bytes);
+    // A cache: written beside its place and renamed over it, so a reader
+    // never meets half a file, but not synced; one cut short by a crash
+    // reads as damaged and is read past.
+    QTemporaryFile temp(m_file + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return;
+    const QByteArray header = Header(terms, stamp);
+    QByteArray prefix;
+    put(prefix, quint32(header.size()));
+    bool written = temp.write(prefix) == prefix.size() && temp.write(header) == header.size();
+    writeList(scanned.list, [&](const QByteArray &piece) { written = written && temp.write(piece) == piece.size(); });
+    if (written && temp.flush() && ::rename(QFile::encodeName(temp.fileName()).constData(),
+                                            QFile::encodeName(m_file).constData())
+            == 0)
+        temp.setAutoRemove(false);
 }
 
 bool ScanSnapshot::Keep(const CFileSet::ScanTerms &terms, const Stamp &stamp,
@@ -304,14 +318,8 @@ bool ScanSnapshot::Keep(const CFileSet::ScanTerms &terms, const Stamp &stamp,
 {
     const KeptFile file(m_file);
     const Parts &kept = file.parts();
-    const QByteArray body = listBytes(scanned.list);
-    const bool differs = kept.body != QByteArrayView(body);
-    if (!keepable(scanned, stamp)) {
-        Write({});
-        return differs;
-    }
-    const QByteArray header = Header(terms, stamp);
-    if (kept.header != QByteArrayView(header) || differs)
-        Write(compose(header, body));
+    const bool differs = kept.body != QByteArrayView(listBytes(scanned.list));
+    if (differs || kept.header != QByteArrayView(Header(terms, stamp)) || !keepable(scanned, stamp))
+        Save(terms, stamp, scanned);
     return differs;
 }

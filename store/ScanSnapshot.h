@@ -39,16 +39,13 @@ public:
     // the stamp it had when that scan began.
     std::optional<CFileSet::ScannedFolder> Load(const CFileSet::ScanTerms &terms) const;
 
-    // The bytes that keep scanned, read under terms after stamp was taken;
-    // none for a scan that is not kept: one whose taking writes into the
-    // folder (a new order file, stale temporaries to remove), which the
-    // start reads itself, and one of a folder that had not settled.
-    QByteArray Bytes(const CFileSet::ScanTerms &terms, const Stamp &stamp,
-                     const CFileSet::ScannedFolder &scanned) const;
-    // Writes bytes as the kept scan; none removes it.
-    void Write(const QByteArray &bytes) const;
-    // Keeps scanned as Bytes and Write do, and answers whether its list
-    // differs from the one kept before.
+    // Keeps scanned, read under terms after stamp was taken. A scan is not
+    // kept (and the kept one goes) when its taking writes into the folder
+    // (a new order file, stale temporaries to remove), which the start
+    // reads itself, or when the folder had not settled.
+    void Save(const CFileSet::ScanTerms &terms, const Stamp &stamp, const CFileSet::ScannedFolder &scanned) const;
+    // Keeps scanned as Save does, when it is not what is kept already, and
+    // answers whether its list differs from the one kept before.
     bool Keep(const CFileSet::ScanTerms &terms, const Stamp &stamp, const CFileSet::ScannedFolder &scanned) const;
 
 private:

@@ -63,6 +63,7 @@
 #include "platform/ChosenDate.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/KeyboardState.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
@@ -83,6 +84,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -220,6 +222,8 @@ void CMainFrame::UpdatePaperNumberMenu()
 
 CMainFrame::~CMainFrame()
 {
+    // A frame that ends before its first paint ended normally all the same.
+    ClearLayoutGuard();
     m_papers->StopLoaderThreads();
     // The panes read the store parts of this object, which go before the
     // window base would delete its children: the panes go first.
@@ -543,7 +547,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_LAYOUT));
             SaveWindowState();
         }
-        __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 1);
+        ClearLayoutGuardAfterFirstPaint();
         m_bFirstShow = 0;
     } else if (command == 0 && isMinimized()) {
         command = SW_SHOWNORMAL;
@@ -618,6 +622,21 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         m_bDockHiddenOnClose = 0;
     }
     FindSubDirHistory(QStringLiteral("Reg"));
+}
+
+void CMainFrame::ClearLayoutGuardAfterFirstPaint()
+{
+    // A start that dies before the restored layout has painted uses the
+    // default layout the next time. The write (a durable one) is not work
+    // for the first frame to wait for.
+    m_bLayoutGuardPending = true;
+    AfterFirstPaint::Run(this, [this] { ClearLayoutGuard(); });
+}
+
+void CMainFrame::ClearLayoutGuard()
+{
+    if (std::exchange(m_bLayoutGuardPending, false))
+        __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 1);
 }
 
 bool CMainFrame::BringToForeground()

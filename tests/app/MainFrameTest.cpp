@@ -367,7 +367,31 @@ TEST_F(MainFrameTest, StartModesShowTheirPaperOrBox)
         EXPECT_EQ(m_frame->IsNewPaper() ? QString() : m_frame->GetPaperPath(CFileSet::kCurrent), c.paper);
     }
     EXPECT_EQ(m_frame->m_bFirstShow, 0);
+    // The layout guard is set back once the window has painted.
+    QTest::qWaitFor([] { return __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 0) == 1; });
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 0), 1);
+}
+
+TEST_F(MainFrameTest, TheLayoutGuardHoldsUntilTheWindowHasPainted)
+{
+    // The stored layout is applied under LoadWindow 0: a start that dies
+    // before its first paint takes the default layout the next time.
+    const auto guard = [] { return __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), -1); };
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 1);
+    m_frame->LoadWindow(0, 0);
+    EXPECT_EQ(guard(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard() == 1; }));
+
+    // A frame that ends before it has painted ended normally all the same;
+    // a second show keeps its hands off the guard.
+    auto unpainted = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(unpainted->Create());
+    unpainted->LoadWindow(0, 0);
+    EXPECT_EQ(guard(), 0);
+    unpainted->LoadWindow(0, 0);
+    EXPECT_EQ(guard(), 0);
+    unpainted.reset();
+    EXPECT_EQ(guard(), 1);
 }
 
 TEST_F(MainFrameTest, APaperChangedElsewhereIsReadAgainOnActivation)

@@ -532,10 +532,13 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         // Space held at start, or a start that died while restoring the
         // layout, falls back to the default layout.
         if (profileInt(kSetting, QStringLiteral("LoadWindow"), 1) != 0 && !KeyboardState::IsSpaceKeyDown()) {
-            // Cleared while the stored layout is applied: a start that dies
-            // here makes the next one use the default layout.
-            __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 0);
-            if (const auto state = VopaSet::instance().getBinary(kBarState, QStringLiteral("State")))
+            // Cleared while a stored layout is applied: a start that dies
+            // here makes the next one use the default layout. Without one
+            // there is nothing to guard.
+            const auto state = VopaSet::instance().getBinary(kBarState, QStringLiteral("State"));
+            if (state || WindowState::HasStoredPlacement())
+                __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 0);
+            if (state)
                 restoreState(*state);
             // A layout stored with the list hidden never hides it for good.
             m_wndDockBar->show();
@@ -547,7 +550,8 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_LAYOUT));
             SaveWindowState();
         }
-        ClearLayoutGuardAfterFirstPaint();
+        if (profileInt(kSetting, QStringLiteral("LoadWindow"), 0) != 1)
+            ClearLayoutGuardAfterFirstPaint();
         m_bFirstShow = 0;
     } else if (command == 0 && isMinimized()) {
         command = SW_SHOWNORMAL;
@@ -626,9 +630,10 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
 
 void CMainFrame::ClearLayoutGuardAfterFirstPaint()
 {
-    // A start that dies before the restored layout has painted uses the
-    // default layout the next time. The write (a durable one) is not work
-    // for the first frame to wait for.
+    // The guard held, a start that died or a first start: the next start
+    // applies the stored layout again, but only once this one has painted
+    // it. The write (a durable one) is not work for the first frame to wait
+    // for.
     m_bLayoutGuardPending = true;
     AfterFirstPaint::Run(this, [this] { ClearLayoutGuard(); });
 }

@@ -63,6 +63,7 @@
 #include "platform/ChosenDate.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/KeyboardState.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
@@ -83,6 +84,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -220,6 +222,8 @@ void CMainFrame::UpdatePaperNumberMenu()
 
 CMainFrame::~CMainFrame()
 {
+    // A frame that ends before its first paint ended normally all the same.
+    ClearLayoutGuard();
     m_papers->StopLoaderThreads();
     // The panes read the store parts of this object, which go before the
     // window base would delete its children: the panes go first.
@@ -528,10 +532,13 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         // Space held at start, or a start that died while restoring the
         // layout, falls back to the default layout.
         if (profileInt(kSetting, QStringLiteral("LoadWindow"), 1) != 0 && !KeyboardState::IsSpaceKeyDown()) {
-            // Cleared while the stored layout is applied: a start that dies
-            // here makes the next one use the default layout.
-            __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 0);
-            if (const auto state = VopaSet::instance().getBinary(kBarState, QStringLiteral("State")))
+            // Cleared while a stored layout is applied: a start that dies
+            // here makes the next one use the default layout. Without one
+            // there is nothing to guard.
+            const auto state = VopaSet::instance().getBinary(kBarState, QStringLiteral("State"));
+            if (state || WindowState::HasStoredPlacement())
+                __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 0);
+            if (state)
                 restoreState(*state);
             // A layout stored with the list hidden never hides it for good.
             m_wndDockBar->show();
@@ -543,7 +550,8 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_LAYOUT));
             SaveWindowState();
         }
-        __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 1);
+        if (profileInt(kSetting, QStringLiteral("LoadWindow"), 0) != 1)
+            ClearLayoutGuardAfterFirstPaint();
         m_bFirstShow = 0;
     } else if (command == 0 && isMinimized()) {
         command = SW_SHOWNORMAL;
@@ -618,6 +626,22 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         m_bDockHiddenOnClose = 0;
     }
     FindSubDirHistory(QStringLiteral("Reg"));
+}
+
+void CMainFrame::ClearLayoutGuardAfterFirstPaint()
+{
+    // The guard held, a start that died or a first start: the next start
+    // applies the stored layout again, but only once this one has painted
+    // it. The write (a durable one) is not work for the first frame to wait
+    // for.
+    m_bLayoutGuardPending = true;
+    AfterFirstPaint::Run(this, [this] { ClearLayoutGuard(); });
+}
+
+void CMainFrame::ClearLayoutGuard()
+{
+    if (std::exchange(m_bLayoutGuardPending, false))
+        __WriteProfileInt(kSetting, QStringLiteral("LoadWindow"), 1);
 }
 
 bool CMainFrame::BringToForeground()

@@ -232,6 +232,10 @@ private:
     void PruneRememberedSelections();
     void PruneAccessTimes();
     void BuildRssListPage(const QByteArray &feed);
+    // The first show's layout guard (Setting\LoadWindow, 0 while a stored
+    // layout is applied) is set back once the window has painted.
+    void ClearLayoutGuardAfterFirstPaint();
+    void ClearLayoutGuard();
 
     FrameSettings m_settings;
     FramePanes m_panes;
@@ -283,4 +287,5 @@ private:
     int m_bKeepActive = 0;
     QString m_strToday;
     bool m_bClosed = false;
+    bool m_bLayoutGuardPending = false;
 };

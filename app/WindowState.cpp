@@ -184,6 +184,11 @@ void WindowState::LoadWindowState(QRect &rect, int &zoom) const
     rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+bool WindowState::HasStoredPlacement()
+{
+    return VopaSet::instance().hasSection(kWindowMain);
+}
+
 void WindowState::SaveWindowState()
 {
     const QWidget *window = m_frame.host.Window();

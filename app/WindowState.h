@@ -56,6 +56,8 @@ public:
     void SaveWindowState();
     // The placement in "Window\Main", pulled back onto the screen.
     void LoadWindowState(QRect &rect, int &zoom) const;
+    // Whether a placement was stored at all (a first start has none).
+    static bool HasStoredPlacement();
     // The window was minimised or restored from it: the tag program follows
     // unless its notes are to stay.
     void OnStateChange(bool wasMinimized, bool minimized);

@@ -31,15 +31,30 @@ CEditFileBox::CEditFileBox(CEditFrame *frame, CEditEx *editor, QWidget *parent)
     : QWidget(parent)
     , m_frame(frame)
     , m_editor(editor)
-    , m_list(new CEditFileList(this))
 {
     setMouseTracking(true);
     setAcceptDrops(true);
     m_bOpen = __GetProfileInt(kAttach, QStringLiteral("Show"), 1) != 0;
+}
+
+CEditFileList *CEditFileBox::List()
+{
+    // Made with the first paper that has links: most papers have none, and
+    // the strip waits hidden until one does.
+    if (m_list)
+        return m_list;
+    m_list = new CEditFileList(this);
+    m_list->setGeometry(ListRect());
     m_list->setVisible(m_bOpen);
     connect(m_list, &CEditFileList::openRequested, this, &CEditFileBox::OpenLink);
     connect(m_list, &CEditFileList::removeRequested, this, &CEditFileBox::RemoveLink);
     connect(m_list, &CEditFileList::filesDropped, this, &CEditFileBox::AddDroppedFiles);
+    return m_list;
+}
+
+QRect CEditFileBox::ListRect() const
+{
+    return QRect(1, kCaptionHeight + 1, width() - 2, height() - kCaptionHeight - 2);
 }
 
 QSize CEditFileBox::sizeHint() const
@@ -70,7 +85,8 @@ void CEditFileBox::RefreshFromText(const QString &text, bool forceLayout)
     const bool newPaper = m_frame->IsNewPaper();
     const bool html = !newPaper && m_frame->IsHtmlExt(ext);
     const QString source = text.isEmpty() ? m_editor->GetWindowText() : text;
-    m_nLinks = m_list->LoadLinks(FileLinks::Parse(source, html, m_frame->GetOpenPaperPath()));
+    const QStringList links = FileLinks::Parse(source, html, m_frame->GetOpenPaperPath());
+    m_nLinks = links.isEmpty() && !m_list ? 0 : List()->LoadLinks(links);
     // Only text and HTML papers carry links.
     m_bHasLinks = m_nLinks > 0 && (newPaper || m_frame->IsTextExt(ext) || html);
     if (!newPaper && m_frame->GetAttachmentFlag() != m_bHasLinks)
@@ -113,7 +129,8 @@ void CEditFileBox::SetOpen(bool open)
 {
     m_bOpen = open;
     __WriteProfileInt(kAttach, QStringLiteral("Show"), open ? 1 : 0);
-    m_list->setVisible(open);
+    if (m_list)
+        m_list->setVisible(open);
     if (open)
         RefreshFromText(QString(), true);
     m_frame->RecalcLayout();
@@ -128,7 +145,8 @@ void CEditFileBox::AddDroppedFiles(const QStringList &paths)
 void CEditFileBox::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_list->setGeometry(1, kCaptionHeight + 1, width() - 2, height() - kCaptionHeight - 2);
+    if (m_list)
+        m_list->setGeometry(ListRect());
 }
 
 void CEditFileBox::mouseReleaseEvent(QMouseEvent *event)

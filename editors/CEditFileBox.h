@@ -39,7 +39,7 @@ public:
     bool IsOpen() const { return m_bOpen; }
     bool HasLinks() const { return m_bHasLinks; }
     int LinkCount() const { return m_nLinks; }
-    CEditFileList *List() const { return m_list; }
+    CEditFileList *List();
     // The closed strip's caption for its side (Window\Attach Aline).
     QRect CaptionRect() const;
     QRect CloseBoxRect() const;
@@ -57,11 +57,12 @@ protected:
 
 private:
     void PaintClosed(QPainter &p);
+    QRect ListRect() const;
     void AddDroppedFiles(const QStringList &paths);
 
     CEditFrame *const m_frame;
     CEditEx *const m_editor;
-    CEditFileList *m_list;
+    CEditFileList *m_list = nullptr;
     bool m_bOpen = true;
     bool m_bHasLinks = false;
     bool m_bHover = false;

@@ -41,18 +41,20 @@ QRect edges(int left, int top, int right, int bottom)
 CRankBox::CRankBox(CRankBoxFrame *frame, QWidget *parent)
     : QWidget(parent)
     , m_frame(frame)
-    , m_scheduleTerm(new QComboBox(this))
-    , m_list(new CRankListBox(this))
     , m_font(MakeFont(QStringLiteral("MS UI Gothic"), 9))
-    , m_labelFilter(new QComboBox(this))
     , m_dropTarget(this)
 {
     setObjectName(QString::number(kControlId));
     setAcceptDrops(true);
+    // Set before the children are made, which take it as they are made: a
+    // font given to a combo box makes its popup at once, and the popups
+    // wait for a click (ShowChoices).
     setFont(m_font);
+    m_scheduleTerm = new QComboBox(this);
+    m_list = new CRankListBox(this);
+    m_labelFilter = new QComboBox(this);
     m_list->setFont(m_font);
     m_scheduleTerm->setObjectName(QString::number(kScheduleTermId));
-    m_scheduleTerm->setFont(m_font);
     m_scheduleTerm->hide();
     for (int i = 0; i < 5; ++i)
         m_scheduleTerm->addItem(LoadString(IDS_SCHEDULE_TERMS + i));
@@ -60,7 +62,6 @@ CRankBox::CRankBox(CRankBoxFrame *frame, QWidget *parent)
     const auto found = std::find(std::begin(kTerms), std::end(kTerms), term);
     m_scheduleTerm->setCurrentIndex(found == std::end(kTerms) ? -1 : int(found - std::begin(kTerms)));
     m_labelFilter->setObjectName(QString::number(kLabelFilterId));
-    m_labelFilter->setFont(m_font);
     m_labelFilter->hide();
     m_labelFilter->addItem(LoadString(IDS_IMPORTANCE));
     CFileSet &files = m_frame->StripFileSet();
@@ -217,6 +218,13 @@ void CRankBox::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------- the mouse
 
+void CRankBox::ShowChoices(QComboBox *combo)
+{
+    // Given the strip's font only now: its popup is made with it.
+    combo->setFont(m_font);
+    combo->showPopup();
+}
+
 void CRankBox::OnPress(const QPoint &pt)
 {
     if (m_rcUp.contains(pt)) {
@@ -231,11 +239,11 @@ void CRankBox::OnPress(const QPoint &pt)
     }
     const CTopic *box = m_frame->StripFolderSet().GetTopic(CFileSet::kCurrent);
     if (box && box->GetSchedule() && m_scheduleTerm->geometry().contains(pt)) {
-        m_scheduleTerm->showPopup();
+        ShowChoices(m_scheduleTerm);
         return;
     }
     if (m_labelFilter->geometry().contains(pt)) {
-        m_labelFilter->showPopup();
+        ShowChoices(m_labelFilter);
         return;
     }
     if (!IsSubBoxOpen())

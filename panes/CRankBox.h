@@ -87,16 +87,18 @@ private:
     bool IsSubBoxOpen() const;
     bool IsAtTopFolder() const;
     void PaintComboChoice(QPainter &p, const QComboBox *combo, int bottom);
+    // Opens a filter's popup, made in the strip's font.
+    void ShowChoices(QComboBox *combo);
 
     CRankBoxFrame *m_frame;
-    QComboBox *m_scheduleTerm;
-    CRankListBox *m_list;
+    QComboBox *m_scheduleTerm = nullptr;
+    CRankListBox *m_list = nullptr;
     COLORREF m_crListText = 0;
     COLORREF m_crListBack = 0xFFFFFF;
     int m_nHotRow = -1;
     QStringList m_ancestors;
     QFont m_font;
-    QComboBox *m_labelFilter;
+    QComboBox *m_labelFilter = nullptr;
     CRBDropTarget m_dropTarget;
     bool m_bUpPressed = false;
     bool m_bUpHeld = false; // the press began on the up button

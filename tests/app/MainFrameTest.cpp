@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -368,7 +369,58 @@ TEST_F(MainFrameTest, StartModesShowTheirPaperOrBox)
         EXPECT_EQ(m_frame->IsNewPaper() ? QString() : m_frame->GetPaperPath(CFileSet::kCurrent), c.paper);
     }
     EXPECT_EQ(m_frame->m_bFirstShow, 0);
+    // The layout guard is set back once the window has painted.
+    QTest::qWaitFor([] { return __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 0) == 1; });
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 0), 1);
+}
+
+TEST_F(MainFrameTest, TheLayoutGuardHoldsUntilTheWindowHasPainted)
+{
+    // A stored layout is applied under LoadWindow 0: a start that dies
+    // before its first paint takes the default layout the next time.
+    const auto guard = [] { return __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), -1); };
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 1);
+    __WriteProfileInt(QStringLiteral("Window\\Main"), QStringLiteral("X"), 30);
+    m_frame->LoadWindow(0, 0);
+    EXPECT_EQ(guard(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard() == 1; }));
+
+    // A frame that ends before it has painted ended normally all the same;
+    // a second show keeps its hands off the guard.
+    auto unpainted = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(unpainted->Create());
+    unpainted->LoadWindow(0, 0);
+    EXPECT_EQ(guard(), 0);
+    unpainted->LoadWindow(0, 0);
+    EXPECT_EQ(guard(), 0);
+    unpainted.reset();
+    EXPECT_EQ(guard(), 1);
+}
+
+TEST_F(MainFrameTest, WithoutAStoredLayoutTheGuardIsNotWritten)
+{
+    // Nothing stored, nothing to guard: the setting is not written while
+    // the first show applies the default placement.
+    const auto guard = [] { return __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), -1); };
+    VopaSet::instance().removeSection(QStringLiteral("Window\\Main"));
+    VopaSet::instance().removeSection(QStringLiteral("Window\\Bar"));
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 1);
+    const QString settings = VopaSet::instance().filePath();
+    const QDateTime written = QFileInfo(settings).lastModified();
+    QThread::msleep(20);
+    m_frame->LoadWindow(0, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(guard(), 1);
+    EXPECT_EQ(QFileInfo(settings).lastModified(), written);
+
+    // A first start has no guard yet: it is written once the window has
+    // painted.
+    auto first = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(first->Create());
+    VopaSet::instance().removeValue(QStringLiteral("Setting"), QStringLiteral("LoadWindow"));
+    first->LoadWindow(0, 0);
+    EXPECT_EQ(guard(), -1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard() == 1; }));
 }
 
 TEST_F(MainFrameTest, APaperChangedElsewhereIsReadAgainOnActivation)

@@ -79,6 +79,27 @@ TEST_F(FileBoxTest, ListsTheLinksOfTheTextAndKeepsTheFlag)
     EXPECT_FALSE(strip.HasLinks());
 }
 
+TEST_F(FileBoxTest, TheListIsMadeWithTheFirstPaperThatHasLinks)
+{
+    // Papers without links (the new paper of a start among them) make no
+    // list; the first links make it, laid out in the open strip.
+    strip.RefreshFromText("title\r\nno links", true);
+    EXPECT_EQ(strip.LinkCount(), 0);
+    EXPECT_EQ(strip.findChild<CEditFileList *>(), nullptr);
+
+    strip.RefreshFromText("title\r\nfile://" + File("a.txt"), false);
+    const CEditFileList *list = strip.findChild<CEditFileList *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->geometry(), QRect(1, 21, 98, 278));
+
+    // Made once: a paper without links empties it.
+    strip.RefreshFromText("title\r\nno links", false);
+    EXPECT_EQ(strip.findChild<CEditFileList *>(), list);
+    EXPECT_EQ(list->count(), 0);
+}
+
 TEST_F(FileBoxTest, OpensInsideTheProgramThroughTheDesktopOrAfterAQuestion)
 {
     const QString inBox = dir.filePath("Box/paper2.txt");

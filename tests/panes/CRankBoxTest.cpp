@@ -8,6 +8,7 @@
 
 #include "tests/panes/PaneTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
 
@@ -142,6 +143,25 @@ TEST_F(CRankBoxTest, TheFiltersChangeWhatTheListShows)
     strip->FillLabelFilter();
     EXPECT_EQ(strip->LabelFilter()->currentIndex(), 3);
     EXPECT_EQ(strip->LabelFilter()->itemText(0), QString::fromUtf8("すべて"));
+}
+
+TEST_F(CRankBoxTest, AFilterPopupIsMadeWithItsFirstClickInTheStripFont)
+{
+    // The combo boxes only hold the choices the caption row draws; their
+    // popups are made when first opened.
+    Show();
+    QComboBox *filter = strip->LabelFilter();
+    EXPECT_EQ(filter->font(), strip->StripFont());
+    EXPECT_EQ(filter->findChild<QAbstractItemView *>(), nullptr);
+    EXPECT_EQ(strip->ScheduleTerm()->findChild<QAbstractItemView *>(), nullptr);
+
+    QTest::mouseClick(strip.get(), Qt::LeftButton, {}, filter->geometry().center());
+    const QAbstractItemView *choices = filter->findChild<QAbstractItemView *>();
+    ASSERT_NE(choices, nullptr);
+    EXPECT_TRUE(choices->isVisible());
+    EXPECT_EQ(choices->window()->font(), strip->StripFont());
+    EXPECT_EQ(choices->font(), strip->StripFont());
+    filter->hidePopup();
 }
 
 TEST_F(CRankBoxTest, MenusOfTheCaptionRowAndTheRowsCarryTheLabelFilter)

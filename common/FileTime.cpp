@@ -4,6 +4,16 @@
 
 namespace FileTime {
 
+std::int64_t unixNanoseconds(const struct statx_timestamp &t)
+{
+    return std::int64_t(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+FILETIME fromStatx(const struct statx_timestamp &t)
+{
+    return fromUnixNanoseconds(unixNanoseconds(t));
+}
+
 FILETIME fromUnixNanoseconds(std::int64_t ns)
 {
     const std::int64_t ticks = ns / 100 + kEpochDelta * kTicksPerSecond;

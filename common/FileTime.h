@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+#include <sys/stat.h>
+
 // Conversions between FILETIME and the clocks of this system. A FILETIME is
 // UTC unless a caller says it holds local time, as the paper records do.
 namespace FileTime {
@@ -17,6 +19,9 @@ inline constexpr std::int64_t kTicksPerSecond = 10000000LL;
 FILETIME fromTimespec(const struct timespec &ts);
 FILETIME fromUnixNanoseconds(std::int64_t ns);
 std::int64_t toUnixNanoseconds(FILETIME ft);
+// A statx time stamp as nanoseconds since 1970, and as a FILETIME.
+std::int64_t unixNanoseconds(const struct statx_timestamp &t);
+FILETIME fromStatx(const struct statx_timestamp &t);
 
 // UTC FILETIME <-> QDateTime (any time spec).
 FILETIME fromDateTime(const QDateTime &dt);

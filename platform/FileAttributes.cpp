@@ -58,8 +58,7 @@ FILETIME statCreationTime(int dirfd, const char *path, int flags)
     struct statx sx;
     if (statx(dirfd, path, flags, STATX_BTIME | STATX_MTIME, &sx) != 0)
         return {};
-    const struct statx_timestamp &t = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
-    return FileTime::fromUnixNanoseconds(std::int64_t(t.tv_sec) * 1000000000LL + t.tv_nsec);
+    return FileTime::fromStatx((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
 }
 
 } // namespace

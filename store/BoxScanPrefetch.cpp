@@ -147,9 +147,7 @@ bool BoxScanPrefetch::FolderUnchanged() const
         const QByteArray path = QFile::encodeName(entry.path);
         if (::statx(AT_FDCWD, path.constData(), 0, STATX_MTIME, &sx) != 0)
             return false;
-        const FILETIME written = FileTime::fromUnixNanoseconds(std::int64_t(sx.stx_mtime.tv_sec) * 1000000000LL
-                                                               + sx.stx_mtime.tv_nsec);
-        if (FileTime::toLocal(written).value() != entry.lastWrite.value())
+        if (FileTime::toLocal(FileTime::fromStatx(sx.stx_mtime)).value() != entry.lastWrite.value())
             return false;
     }
     return true;

@@ -63,8 +63,8 @@ private:
     bool m_fromSnapshot = false;
     bool m_tookSnapshot = false;
     bool m_taken = false;
-    // Released by the worker once its read is done; it may go on to keep
-    // the read in the snapshot file.
+    // Released by the worker once its read is done (and kept, for a fresh
+    // read at start).
     std::binary_semaphore m_readDone{0};
     CFileSet::ScannedFolder m_scanned;
     std::thread m_worker;

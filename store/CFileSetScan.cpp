@@ -63,11 +63,6 @@ private:
     QHash<std::int64_t, std::int64_t> m_shifts;
 };
 
-FILETIME fromStatx(const struct statx_timestamp &t)
-{
-    return FileTime::fromUnixNanoseconds(std::int64_t(t.tv_sec) * 1000000000LL + t.tv_nsec);
-}
-
 // The creation time as FileAttributes keeps it: the attribute, else the
 // birth time, else the last write.
 FILETIME creationTimeOf(const QByteArray &path, const struct statx &sx)
@@ -79,7 +74,7 @@ FILETIME creationTimeOf(const QByteArray &path, const struct statx &sx)
             v = (v << 8) | bytes[i];
         return FILETIME::fromValue(v);
     }
-    return fromStatx((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+    return FileTime::fromStatx((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
 }
 
 // The names in a folder, in byte order: the file system's own order must not
@@ -433,7 +428,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
             d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
             if (terms.labelFilter && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
                 continue;
-            d.lastWrite = localTimes.toLocal(fromStatx(sx.stx_mtime));
+            d.lastWrite = localTimes.toLocal(FileTime::fromStatx(sx.stx_mtime));
             d.label = -1;
             d.size = DWORD(sx.stx_size & 0xffffffffu);
             d.attachment = attachments.contains(name) ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "store/ScanSnapshot.h"
 
-#include <QDataStream>
+#include "common/FileTime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +9,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <ctime>
-
 #include <climits>
 #include <cstring>
 
@@ -20,13 +19,7 @@
 namespace {
 
 constexpr quint32 kMagic = 0x56534e50; // "VSNP"
-constexpr quint32 kVersion = 1;
-
-void prepare(QDataStream &stream)
-{
-    stream.setVersion(QDataStream::Qt_6_4);
-    stream.setByteOrder(QDataStream::LittleEndian);
-}
+constexpr quint32 kVersion = 2;
 
 template <typename T>
 void put(QByteArray &out, T value)
@@ -39,6 +32,12 @@ void putString(QByteArray &out, const QString &text)
 {
     put(out, quint32(text.size()));
     out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
+void putBytes(QByteArray &out, const QByteArray &bytes)
+{
+    put(out, quint32(bytes.size()));
+    out.append(bytes);
 }
 
 // The records field by field in a plain binary form (a start reads ten
@@ -208,11 +207,6 @@ private:
     Parts m_parts;
 };
 
-qint64 nanoseconds(const struct statx_timestamp &t)
-{
-    return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 // The rules the local times were taken by, as the C library finds them: TZ,
 // or the zone file /etc/localtime names (a zone time-database object would
 // load far more than a scan takes).
@@ -226,7 +220,7 @@ QByteArray localZone()
     struct statx sx;
     if (::statx(AT_FDCWD, "/etc/localtime", 0, STATX_INO | STATX_SIZE | STATX_MTIME, &sx) == 0)
         zone += '|' + QByteArray::number(sx.stx_ino) + ':' + QByteArray::number(sx.stx_size) + ':'
-            + QByteArray::number(nanoseconds(sx.stx_mtime));
+            + QByteArray::number(FileTime::unixNanoseconds(sx.stx_mtime));
     return zone;
 }
 
@@ -242,10 +236,9 @@ std::optional<ScanSnapshot::Stamp> ScanSnapshot::StampOf(const QString &folder)
     struct statx sx;
     if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_INO | STATX_MTIME | STATX_CTIME, &sx) != 0)
         return std::nullopt;
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return Stamp{(quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino, nanoseconds(sx.stx_mtime),
-                 nanoseconds(sx.stx_ctime), qint64(now.tv_sec) * 1000000000LL + now.tv_nsec};
+    return Stamp{(quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino,
+                 FileTime::unixNanoseconds(sx.stx_mtime), FileTime::unixNanoseconds(sx.stx_ctime),
+                 FileTime::toUnixNanoseconds(FileTime::now())};
 }
 
 bool ScanSnapshot::Stamp::Settled() const
@@ -259,12 +252,16 @@ bool ScanSnapshot::Stamp::Settled() const
 QByteArray ScanSnapshot::Header(const CFileSet::ScanTerms &terms, const Stamp &stamp) const
 {
     QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    prepare(out);
-    out << kMagic << kVersion << localZone() << terms.folder << qint32(terms.sortMode)
-        << qint32(terms.labelFilter) << terms.schedule << qint32(terms.days) << terms.showBackups
-        << (terms.schedule ? terms.today : QString()) << stamp.device << stamp.inode << stamp.modifiedNs
-        << stamp.changedNs;
+    put(bytes, kMagic);
+    put(bytes, kVersion);
+    putBytes(bytes, localZone());
+    putString(bytes, terms.folder);
+    for (const qint32 field : {qint32(terms.sortMode), qint32(terms.labelFilter), qint32(terms.schedule),
+                               qint32(terms.days), qint32(terms.showBackups)})
+        put(bytes, field);
+    putString(bytes, terms.schedule ? terms.today : QString());
+    for (const qint64 field : {qint64(stamp.device), qint64(stamp.inode), stamp.modifiedNs, stamp.changedNs})
+        put(bytes, field);
     // Even, so that the records' texts that follow lie on their own alignment.
     if (bytes.size() % 2)
         bytes.append('\0');

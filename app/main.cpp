@@ -22,12 +22,15 @@ int main(int argc, char *argv[])
     // is set up.
     CIVApp::StartHarnwickEarly();
     // The first box's folder is read on a worker while Qt and the window
-    // are set up.
+    // are set up; the scan kept from the last run, far shorter to read, is
+    // read once Qt is set up.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     std::unique_ptr<BoxScanPrefetch> startScan = CIVApp::PrefetchStartBox(arguments);
     QApplication app(argc, argv);
+    if (startScan)
+        startScan->Proceed();
     SetUpDesktopProgram(QStringLiteral("vopa"));
     QApplication::setQuitOnLastWindowClosed(false);
     const StartWarmUp warmUp(&fontConfig);

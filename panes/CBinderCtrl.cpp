@@ -279,10 +279,16 @@ QRect CBinderCtrl::LabelRect(int row) const
 
 void CBinderCtrl::paintEvent(QPaintEvent *e)
 {
-    // The pointer is asked for once a paint, not once a row: each asking is
-    // a round trip to the display server.
-    const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
-    m_hotRow = viewport()->rect().contains(mouse) ? indexAt(mouse).row() : -1;
+    // The pointer is asked for once a paint, not once a row, and only while
+    // it is over the list: each asking is a round trip to the display
+    // server, which waits for all the server has still to do (at the first
+    // frame, the whole new window).
+    m_hotRow = -1;
+    if (viewport()->underMouse()) {
+        const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
+        if (viewport()->rect().contains(mouse))
+            m_hotRow = indexAt(mouse).row();
+    }
     QTreeView::paintEvent(e);
 }
 

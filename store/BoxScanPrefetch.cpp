@@ -58,7 +58,7 @@ void BoxScanPrefetch::ReadStart(const TermsSource &source)
         return;
     }
     const ScanSnapshot snapshot(m_snapshotFile);
-    if (std::optional<CFileSet::ScannedFolder> kept = snapshot.Load(m_terms)) {
+    if (std::optional<CFileSet::ScannedFolder> kept = snapshot.Load(m_terms, [this] { m_mayReadKept.acquire(); })) {
         m_scanned = std::move(*kept);
         m_read = m_fromSnapshot = true;
         return;
@@ -87,6 +87,7 @@ bool BoxScanPrefetch::Watch()
 
 BoxScanPrefetch::~BoxScanPrefetch()
 {
+    Proceed();
     if (m_worker.joinable())
         m_worker.join();
     StopWatch();
@@ -103,10 +104,17 @@ std::optional<CFileSet::ScanTerms> BoxScanPrefetch::FirstBoxTerms()
                                set.getInt(box, QStringLiteral("Schedule"), 0) != 0, QDateTime::currentDateTime());
 }
 
+void BoxScanPrefetch::Proceed()
+{
+    if (!m_proceeded.exchange(true))
+        m_mayReadKept.release();
+}
+
 std::optional<CFileSet::ScannedFolder> BoxScanPrefetch::Take(const CFileSet::ScanTerms &terms)
 {
     if (!m_worker.joinable() || std::exchange(m_taken, true))
         return std::nullopt;
+    Proceed();
     m_readDone.acquire();
     const bool usable = m_read && terms == m_terms && FolderUnchanged();
     StopWatch();

@@ -2,6 +2,7 @@
 
 #include "store/CFileSet.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <semaphore>
@@ -36,6 +37,13 @@ public:
     // is opened at start; none without a first box.
     static std::optional<CFileSet::ScanTerms> FirstBoxTerms();
 
+    // Lets the worker read the kept scan's records. They wait for this (or
+    // for Take): reading them allocates the whole list, which slows what
+    // the main thread does at the same moment, Qt's own set-up most of all,
+    // and takes less time than the window's building that follows it. A
+    // fresh read of the folder, far longer, does not wait.
+    void Proceed();
+
     // Waits for the worker; the scan when it was read under terms and is
     // still what a scan would read now, else none. Answers once.
     std::optional<CFileSet::ScannedFolder> Take(const CFileSet::ScanTerms &terms);
@@ -66,6 +74,9 @@ private:
     // Released by the worker once its read is done (and kept, for a fresh
     // read at start).
     std::binary_semaphore m_readDone{0};
+    // Released once, by Proceed.
+    std::binary_semaphore m_mayReadKept{0};
+    std::atomic<bool> m_proceeded{false};
     CFileSet::ScannedFolder m_scanned;
     std::thread m_worker;
 };

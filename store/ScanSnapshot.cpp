@@ -268,7 +268,8 @@ QByteArray ScanSnapshot::Header(const CFileSet::ScanTerms &terms, const Stamp &s
     return bytes;
 }
 
-std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTerms &terms) const
+std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTerms &terms,
+                                                          const std::function<void()> &beforeRecords) const
 {
     const std::optional<Stamp> stamp = StampOf(terms.folder);
     if (!stamp)
@@ -277,6 +278,8 @@ std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTe
     const Parts &kept = file.parts();
     if (kept.header.isEmpty() || kept.header != QByteArrayView(Header(terms, *stamp)))
         return std::nullopt;
+    if (beforeRecords)
+        beforeRecords();
     std::optional<QList<FILEDATA>> list = readList(kept.body);
     if (!list)
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The start box's scan kept from one run to the next, so that the window
@@ -36,8 +37,11 @@ public:
     static std::optional<Stamp> StampOf(const QString &folder);
 
     // The kept scan of terms.folder under terms, while the folder still has
-    // the stamp it had when that scan began.
-    std::optional<CFileSet::ScannedFolder> Load(const CFileSet::ScanTerms &terms) const;
+    // the stamp it had when that scan began. beforeRecords, when given, is
+    // called once the kept file is known to hold, before its records are
+    // read.
+    std::optional<CFileSet::ScannedFolder> Load(const CFileSet::ScanTerms &terms,
+                                                const std::function<void()> &beforeRecords = {}) const;
 
     // Keeps scanned, read under terms after stamp was taken. A scan is not
     // kept (and the kept one goes) when its taking writes into the folder

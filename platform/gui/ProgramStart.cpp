@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace {
 
@@ -40,7 +41,13 @@ void PrepareDesktopSession()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    const QString bus = SessionBusInsteadOfAutolaunch(QProcessEnvironment::systemEnvironment());
+    // The four names asked for, not a copy of the whole environment.
+    QProcessEnvironment env;
+    for (const char *name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH"}) {
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
+    const QString bus = SessionBusInsteadOfAutolaunch(env);
     if (!bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toLatin1());
 }
@@ -52,4 +59,11 @@ void SetUpDesktopProgram(const QString &program)
     StringTable::setProgram(program);
     InstallFontSubstitutions();
     UseUiFaceWhereTheDesktopNamesNone();
+    // Qt's raster engine splits every fill of more than about a hundred
+    // rows over the global thread pool, which grows to a thread per core.
+    // For a desktop window's fills, starting those threads (each with a
+    // malloc arena of its own) costs more than the split saves: the first
+    // frame of the main window waited on eight new threads. Two keep the
+    // split for the largest fills.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
 }

@@ -191,6 +191,8 @@ TEST_F(CBinderCtrlTest, TheRowUnderThePointerIsUnderlined)
     QCursor::setPos(list->viewport()->mapToGlobal(cell(1).center()));
     if (list->viewport()->mapFromGlobal(QCursor::pos()) != cell(1).center())
         GTEST_SKIP() << "this platform does not move the pointer";
+    // The list learns of the pointer from its entering, as from a user's.
+    QTRY_VERIFY(list->viewport()->underMouse());
     const QImage image = list->viewport()->grab().toImage();
     const QColor text = list->palette().color(QPalette::Text);
     const int x = cell(1).right() - 4;

@@ -262,10 +262,14 @@ TEST_F(BoxScanPrefetchTest, AKeptScanStandsUntilTheFolderReadsOtherwise)
         QStringList taken;
         int changed = 0;
     };
-    const auto start = [&] {
+    // The program lets the kept records be read once Qt is set up, before
+    // the list takes them; a taker alone lets them be read as well.
+    const auto start = [&](bool proceedFirst = false) {
         Start out;
         {
             BoxScanPrefetch prefetch(terms, snapshot);
+            if (proceedFirst)
+                prefetch.Proceed();
             std::optional<CFileSet::ScannedFolder> ready = prefetch.Take(*terms());
             if (ready) {
                 files.ReloadScanned(box(), std::move(*ready));
@@ -290,9 +294,13 @@ TEST_F(BoxScanPrefetchTest, AKeptScanStandsUntilTheFolderReadsOtherwise)
     EXPECT_EQ(first.taken, current());
     EXPECT_EQ(first.changed, 0);
     ASSERT_TRUE(QFileInfo::exists(snapshot));
-    Start second = start();
+    Start second = start(true);
     EXPECT_EQ(second.taken, current());
     EXPECT_EQ(second.changed, 0);
+    // A start that ends before its list takes the scan ends at once.
+    {
+        BoxScanPrefetch untaken(terms, snapshot);
+    }
 
     // A paper written in place leaves the folder's times alone: the kept
     // scan is shown, and settling finds it out.

@@ -64,6 +64,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/AfterFirstPaint.h"
+#include "platform/gui/DisplayConnection.h"
 #include "platform/gui/KeyboardState.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
@@ -294,6 +295,12 @@ void CMainFrame::CreatePanes()
     CMainChild *child = new CMainChild(this);
     m_panes.child = child;
     setCentralWidget(child);
+    // The panes beside the list paint before it: the list's tree view asks
+    // the display server where the pointer is as it paints, a round trip
+    // that waits for the server to set up the window's backing store at the
+    // first paint. Painted last, the list finds that done. (The two never
+    // overlap; the hint window above both stays above.)
+    child->lower();
     m_panes.statusParent = new StatusBarDummyParent(this, child);
     child->SetPane(CMainChild::StatusParent, m_panes.statusParent);
     child->SetPane(CMainChild::StatusBar, m_panes.statusParent->Bar());
@@ -685,6 +692,10 @@ bool CMainFrame::IsDockBarDocked() const
 
 bool CMainFrame::event(QEvent *event)
 {
+    // The backing store's set-up goes to the display server as the first
+    // paint begins, not with its end.
+    if (event->type() == QEvent::Paint && !std::exchange(m_bPaintedOnce, true))
+        DisplayConnection::SendQueued();
     if (event->type() == QEvent::WindowStateChange)
         m_window->OnStateChange(static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized,
                                 isMinimized());

@@ -191,6 +191,7 @@ public:
     bool IsDockBarDocked() const;
 
     int m_bFirstShow = 1;
+    bool m_bPaintedOnce = false;
     int m_bNoLayoutSave = 0;
 
 signals:

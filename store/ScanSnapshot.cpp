@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,18 @@ private:
     const char *m_end;
 };
 
+// Maps the pages of a new block in one call: a large list's records fault
+// in one page at a time otherwise, each fault far dearer than the page.
+// Where the system cannot, the pages come as they are first written.
+void populate(void *block, size_t bytes)
+{
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
 {
     Reader in(bytes);
@@ -131,6 +144,7 @@ std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
         return std::nullopt;
     QList<FILEDATA> list;
     list.reserve(count);
+    populate(list.data(), size_t(count) * sizeof(FILEDATA));
     QString lastExt;
     for (qint64 i = 0; i < count; ++i) {
         FILEDATA d;

@@ -4,9 +4,14 @@
 
 #include <xcb/xcb.h>
 
-void DisplayConnection::SendQueued()
+xcb_connection_t *DisplayConnection::Xcb()
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+    return x11 ? x11->connection() : nullptr;
+}
+
+void DisplayConnection::SendQueued()
+{
+    if (xcb_connection_t *connection = Xcb())
         xcb_flush(connection);
 }

@@ -1,6 +1,6 @@
 #include "platform/gui/KeyboardState.h"
 
-#include <QGuiApplication>
+#include "platform/gui/DisplayConnection.h"
 
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -13,8 +13,7 @@ constexpr xcb_keysym_t kTab = 0xff09;   // XK_Tab
 
 bool isKeyDown(xcb_keysym_t keysym)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = DisplayConnection::Xcb();
     if (!connection)
         return false;
     // Asked first: the keys' state comes back with the keyboard map's answer,

@@ -23,7 +23,7 @@ std::int64_t toUnixNanoseconds(FILETIME ft);
 std::int64_t unixNanoseconds(const struct statx_timestamp &t);
 FILETIME fromStatx(const struct statx_timestamp &t);
 
-// UTC FILETIME <-> QDateTime (any time spec).
+// UTC FILETIME <-> QDateTime (a QDateTime in any zone).
 FILETIME fromDateTime(const QDateTime &dt);
 QDateTime toDateTimeUtc(FILETIME ft);
 

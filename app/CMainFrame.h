@@ -191,7 +191,6 @@ public:
     bool IsDockBarDocked() const;
 
     int m_bFirstShow = 1;
-    bool m_bPaintedOnce = false;
     int m_bNoLayoutSave = 0;
 
 signals:
@@ -289,4 +288,5 @@ private:
     QString m_strToday;
     bool m_bClosed = false;
     bool m_bLayoutGuardPending = false;
+    bool m_bPaintedOnce = false;
 };

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -106,7 +107,7 @@ std::optional<CFileSet::ScanTerms> BoxScanPrefetch::FirstBoxTerms()
 
 void BoxScanPrefetch::Proceed()
 {
-    if (!m_proceeded.exchange(true))
+    if (!std::exchange(m_proceeded, true))
         m_mayReadKept.release();
 }
 

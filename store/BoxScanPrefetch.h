@@ -2,7 +2,6 @@
 
 #include "store/CFileSet.h"
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <semaphore>
@@ -74,9 +73,9 @@ private:
     // Released by the worker once its read is done (and kept, for a fresh
     // read at start).
     std::binary_semaphore m_readDone{0};
-    // Released once, by Proceed.
+    // Released once, by Proceed (the owner's call, as Take is).
     std::binary_semaphore m_mayReadKept{0};
-    std::atomic<bool> m_proceeded{false};
+    bool m_proceeded = false;
     CFileSet::ScannedFolder m_scanned;
     std::thread m_worker;
 };

@@ -458,6 +458,8 @@ void CEditEx::AppendBlockText(QString &text, const QTextBlock &block, int offset
 
 void CEditEx::ResetText(const QString &text)
 {
+    if (!text.isEmpty())
+        MakeRoomForBreakMark();
     m_glyphBlock = -1;
     DocText doc = toDocText(text, 0);
     m_substitutes.assign(doc.substitutes);
@@ -468,6 +470,8 @@ void CEditEx::ResetText(const QString &text)
 
 void CEditEx::ReplaceText(int start, int end, const QString &text)
 {
+    if (!text.isEmpty())
+        MakeRoomForBreakMark();
     // A CR before or an LF after the replaced stretch goes with it, since
     // the new text may pair it into a line break or split one.
     const int from = start > 0 && TextAt(start - 1) == u'\r' ? start - 1 : start;
@@ -566,10 +570,22 @@ void CEditEx::ApplyTextOption()
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(m_nTabWidth);
-    // Room at the right for the line-break mark after a full line.
-    option.setFlags(option.flags() | QTextOption::AddSpaceForLineAndParagraphSeparators);
+    // Room at the right for the line-break mark after a full line. Its
+    // width may come from a fallback face (the mark is missing from many
+    // Japanese faces), which an editor that has held no text yet need not
+    // load: the room comes with the first text.
+    if (m_bRoomForBreakMark)
+        option.setFlags(option.flags() | QTextOption::AddSpaceForLineAndParagraphSeparators);
     document()->setDefaultTextOption(option);
     ScheduleLayout();
+}
+
+void CEditEx::MakeRoomForBreakMark()
+{
+    if (m_bRoomForBreakMark)
+        return;
+    m_bRoomForBreakMark = true;
+    ApplyTextOption();
 }
 
 void CEditEx::SetEditFont(int size, const QString &face)

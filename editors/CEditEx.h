@@ -224,6 +224,7 @@ private:
     void LayoutSlice();
     void LayoutBlocks(QTextBlock from, int count) const;
     void ApplyTextOption();
+    void MakeRoomForBreakMark();
     void ApplyViewportMargins();
     void UpdateMargin();
     void SyncSelectionFromCursor();
@@ -321,6 +322,7 @@ private:
     };
     ShiftingList<Substitute, ShiftSubstitute> m_substitutes;
     bool m_applying = false;      // our own change of the document runs
+    bool m_bRoomForBreakMark = false; // the lines keep room for the break mark (from the first text)
     bool m_syncingCursor = false; // our own change of the cursor runs
     int m_docLinesBefore = 0;     // the document's lines before the last change
     int m_glyphBlock = -1;        // the paragraph that keeps its glyphs

@@ -539,3 +539,25 @@ TEST_F(CEditExTest, WideTabsDoubleTheTabButNotTheColumn)
     editor.GetMargins(&left, &top);
     EXPECT_EQ(left, 6 + 2 * tab); // room for eight digits
 }
+
+TEST_F(CEditExTest, LinesLeaveRoomForTheBreakMarkWhetherTheTextIsSetOrTyped)
+{
+    // The room comes with the first text, whichever way it arrives.
+    const auto roomLeft = [](CEditEx &e) {
+        e.grab();
+        const QTextLayout *layout = e.document()->firstBlock().layout();
+        return layout->lineCount() ? e.viewport()->width() - int(std::lround(layout->lineAt(0).width())) : -1;
+    };
+    const int mark = QFontMetrics(editor.document()->defaultFont()).horizontalAdvance(QChar(0x21B5));
+    ASSERT_GT(mark, 0);
+    editor.SetText(QStringLiteral("abc"));
+    EXPECT_EQ(roomLeft(editor), mark);
+
+    CEditEx typed{&frame};
+    typed.resize(420, 300);
+    typed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&typed));
+    typed.setFocus();
+    QTest::keyClicks(&typed, QStringLiteral("abc"));
+    EXPECT_EQ(roomLeft(typed), mark);
+}

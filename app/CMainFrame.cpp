@@ -65,7 +65,6 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/DisplayConnection.h"
-#include "platform/gui/KeyboardState.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
@@ -538,7 +537,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     if (m_bFirstShow) {
         // Space held at start, or a start that died while restoring the
         // layout, falls back to the default layout.
-        if (profileInt(kSetting, QStringLiteral("LoadWindow"), 1) != 0 && !KeyboardState::IsSpaceKeyDown()) {
+        if (profileInt(kSetting, QStringLiteral("LoadWindow"), 1) != 0 && !m_spaceAtStart.IsDown()) {
             // Cleared while a stored layout is applied: a start that dies
             // here makes the next one use the default layout. Without one
             // there is nothing to guard.

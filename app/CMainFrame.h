@@ -10,6 +10,7 @@
 #include "panes/CMyDockBar.h"
 #include "panes/CHtmlChangeDlg.h"
 #include "platform/gui/CommandTable.h"
+#include "platform/gui/KeyboardState.h"
 #include "platform/ipc/IpcMessage.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -289,4 +290,7 @@ private:
     bool m_bClosed = false;
     bool m_bLayoutGuardPending = false;
     bool m_bPaintedOnce = false;
+    // Space held at start: asked as the frame is made, read at its first
+    // show, so the first show does not wait for the server's answer.
+    KeyboardState::KeyQuery m_spaceAtStart{KeyboardState::kSpace};
 };

@@ -3,48 +3,66 @@
 #include "platform/gui/DisplayConnection.h"
 
 #include <cstdlib>
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-namespace {
+namespace KeyboardState {
 
-constexpr xcb_keysym_t kSpace = 0x0020; // XK_space
-constexpr xcb_keysym_t kTab = 0xff09;   // XK_Tab
-
-bool isKeyDown(xcb_keysym_t keysym)
+KeyQuery::KeyQuery(uint32_t keysym)
+    : m_connection(DisplayConnection::Xcb())
+    , m_keysym(keysym)
 {
-    xcb_connection_t *connection = DisplayConnection::Xcb();
-    if (!connection)
-        return false;
-    // Asked first: the keys' state comes back with the keyboard map's answer,
-    // in one round trip to the server instead of two.
-    const xcb_query_keymap_cookie_t keymapAsked = xcb_query_keymap(connection);
-    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
-    xcb_keycode_t *codes = symbols ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
-    if (symbols)
-        xcb_key_symbols_free(symbols);
+    if (!m_connection)
+        return;
+    // Both requests go out now, in one write; their answers come back while
+    // the program does other things.
+    m_keymapAsked = xcb_query_keymap(m_connection).sequence;
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+    xcb_flush(m_connection);
+}
+
+KeyQuery::~KeyQuery()
+{
+    if (m_connection && !m_answered)
+        xcb_discard_reply(m_connection, m_keymapAsked);
+    if (m_symbols)
+        xcb_key_symbols_free(m_symbols);
+}
+
+bool KeyQuery::IsDown()
+{
+    if (!m_answered)
+        ReadAnswer();
+    return m_down;
+}
+
+void KeyQuery::ReadAnswer()
+{
+    m_answered = true;
+    if (!m_connection)
+        return;
+    xcb_keycode_t *codes = m_symbols ? xcb_key_symbols_get_keycode(m_symbols, m_keysym) : nullptr;
     if (!codes) {
-        xcb_discard_reply(connection, keymapAsked.sequence);
-        return false;
+        xcb_discard_reply(m_connection, m_keymapAsked);
+        return;
     }
-    bool down = false;
-    if (xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(connection, keymapAsked, nullptr)) {
+    if (xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(m_connection, {m_keymapAsked}, nullptr)) {
         for (const xcb_keycode_t *code = codes; *code != XCB_NO_SYMBOL; ++code)
-            down = down || (keymap->keys[*code / 8] & (1 << (*code % 8)));
+            m_down = m_down || (keymap->keys[*code / 8] & (1 << (*code % 8)));
         std::free(keymap);
     }
     std::free(codes);
-    return down;
 }
 
-} // namespace
-
-bool KeyboardState::IsSpaceKeyDown()
+bool IsSpaceKeyDown()
 {
-    return isKeyDown(kSpace);
+    return KeyQuery(kSpace).IsDown();
 }
 
-bool KeyboardState::IsTabKeyDown()
+bool IsTabKeyDown()
 {
-    return isKeyDown(kTab);
+    return KeyQuery(kTab).IsDown();
 }
+
+} // namespace KeyboardState

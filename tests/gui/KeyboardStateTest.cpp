@@ -35,12 +35,19 @@ VOPA_TEST_CHILD(spaceHeld)
     xcb_connection_t *connection = x11->connection();
     if (KeyboardState::IsSpaceKeyDown())
         return 3;
+    // A query asked ahead answers for the moment it was asked.
+    KeyboardState::KeyQuery beforePress(KeyboardState::kSpace);
     fakeSpace(connection, XCB_KEY_PRESS);
     const bool held = KeyboardState::IsSpaceKeyDown();
+    KeyboardState::KeyQuery whileHeld(KeyboardState::kSpace);
     fakeSpace(connection, XCB_KEY_RELEASE);
     if (!held)
         return 4;
-    return KeyboardState::IsSpaceKeyDown() ? 5 : 0;
+    if (KeyboardState::IsSpaceKeyDown())
+        return 5;
+    if (beforePress.IsDown())
+        return 6;
+    return whileHeld.IsDown() ? 0 : 7;
 }
 
 TEST(KeyboardStateTest, SpaceHeldOnAnXServer)

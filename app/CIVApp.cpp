@@ -30,14 +30,44 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <thread>
+
 namespace {
 
 CIVApp *s_app = nullptr;
 
-// The path-conversion program when the start began it before Qt was set up.
-std::unique_ptr<ChildProcess> &earlyHarnwick()
+// The path-conversion program as the start began it before Qt was set up:
+// looked for and started on a thread of its own (reading the window records
+// and spawning the program take the main thread a millisecond), taken once
+// the thread is done.
+class EarlyHarnwick
 {
-    static std::unique_ptr<ChildProcess> harnwick;
+public:
+    void Start()
+    {
+        m_thread = std::jthread([this] {
+            // Only when no record of Dadided exists at all: a record left by
+            // a Dadided that has gone is settled by RunHarnwick's full look.
+            if (!AnyWindowRecord(QString(), VopaNames::kDadidedTitle))
+                m_harnwick = ChildProcess::Start(ProgramPath(VopaNames::kHarnwickProgram));
+        });
+    }
+
+    std::unique_ptr<ChildProcess> Take()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return std::move(m_harnwick);
+    }
+
+private:
+    std::unique_ptr<ChildProcess> m_harnwick;
+    std::jthread m_thread; // ends (joined) before the program above goes
+};
+
+EarlyHarnwick &earlyHarnwick()
+{
+    static EarlyHarnwick harnwick;
     return harnwick;
 }
 
@@ -77,16 +107,12 @@ CIVApp *CIVApp::instance()
 
 void CIVApp::StartHarnwickEarly()
 {
-    // Only when no record of Dadided exists at all: a record left by a
-    // Dadided that has gone is settled by RunHarnwick's full look.
-    if (AnyWindowRecord(QString(), VopaNames::kDadidedTitle))
-        return;
-    earlyHarnwick() = ChildProcess::Start(ProgramPath(VopaNames::kHarnwickProgram));
+    earlyHarnwick().Start();
 }
 
 void CIVApp::RunHarnwick(int timeoutMs)
 {
-    std::unique_ptr<ChildProcess> harnwick = std::move(earlyHarnwick());
+    std::unique_ptr<ChildProcess> harnwick = earlyHarnwick().Take();
     if (!harnwick) {
         if (FindWindow(QString(), VopaNames::kDadidedTitle))
             return;

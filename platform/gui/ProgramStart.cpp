@@ -4,9 +4,12 @@
 #include "platform/gui/FontSubstitution.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QThreadPool>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +25,20 @@ QByteArray addressValue(const QString &path)
     return value;
 }
 
+// Whether an executable file of that name lies in a folder of the search
+// path. Asked of the system directly: this runs first thing at every start,
+// before anything else of Qt's file machinery is needed.
+bool onPath(const char *name, const QString &path)
+{
+    for (const QString &folder : path.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QByteArray file = QFile::encodeName(folder) + '/' + name;
+        struct stat info;
+        if (::stat(file.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(file.constData(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env)
@@ -31,8 +48,7 @@ QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env)
     const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
     if (runtime.isEmpty())
         return {};
-    const QStringList path = env.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (!QStandardPaths::findExecutable(QStringLiteral("dbus-launch"), path).isEmpty())
+    if (onPath("dbus-launch", env.value(QStringLiteral("PATH"))))
         return {};
     return QStringLiteral("unix:path=") + QString::fromLatin1(addressValue(runtime + QStringLiteral("/bus")));
 }

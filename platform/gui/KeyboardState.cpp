@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 namespace KeyboardState {
 
@@ -17,17 +16,21 @@ KeyQuery::KeyQuery(uint32_t keysym)
         return;
     // Both requests go out now, in one write; their answers come back while
     // the program does other things.
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    m_firstKeycode = setup->min_keycode;
     m_keymapAsked = xcb_query_keymap(m_connection).sequence;
-    m_symbols = xcb_key_symbols_alloc(m_connection);
+    m_mappingAsked = xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
+                                              uint8_t(setup->max_keycode - setup->min_keycode + 1))
+                         .sequence;
     xcb_flush(m_connection);
 }
 
 KeyQuery::~KeyQuery()
 {
-    if (m_connection && !m_answered)
-        xcb_discard_reply(m_connection, m_keymapAsked);
-    if (m_symbols)
-        xcb_key_symbols_free(m_symbols);
+    if (!m_connection || m_answered)
+        return;
+    xcb_discard_reply(m_connection, m_keymapAsked);
+    xcb_discard_reply(m_connection, m_mappingAsked);
 }
 
 bool KeyQuery::IsDown()
@@ -42,17 +45,22 @@ void KeyQuery::ReadAnswer()
     m_answered = true;
     if (!m_connection)
         return;
-    xcb_keycode_t *codes = m_symbols ? xcb_key_symbols_get_keycode(m_symbols, m_keysym) : nullptr;
-    if (!codes) {
-        xcb_discard_reply(m_connection, m_keymapAsked);
-        return;
+    xcb_get_keyboard_mapping_reply_t *mapping
+        = xcb_get_keyboard_mapping_reply(m_connection, {m_mappingAsked}, nullptr);
+    xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(m_connection, {m_keymapAsked}, nullptr);
+    if (mapping && keymap && mapping->keysyms_per_keycode > 0) {
+        // Any key that carries the keysym in any of its columns.
+        const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int count = xcb_get_keyboard_mapping_keysyms_length(mapping);
+        for (int i = 0; i < count && !m_down; ++i) {
+            if (keysyms[i] != m_keysym)
+                continue;
+            const int code = m_firstKeycode + i / mapping->keysyms_per_keycode;
+            m_down = code < 256 && (keymap->keys[code / 8] & (1 << (code % 8)));
+        }
     }
-    if (xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(m_connection, {m_keymapAsked}, nullptr)) {
-        for (const xcb_keycode_t *code = codes; *code != XCB_NO_SYMBOL; ++code)
-            m_down = m_down || (keymap->keys[*code / 8] & (1 << (*code % 8)));
-        std::free(keymap);
-    }
-    std::free(codes);
+    std::free(mapping);
+    std::free(keymap);
 }
 
 bool IsSpaceKeyDown()

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 struct xcb_connection_t;
-struct _XCBKeySymbols;
 
 // Whether a key is held down, asked of the X server (the programs run on
 // X11 where a display exists). Without X11 no key counts as held.
@@ -28,8 +27,9 @@ private:
 
     xcb_connection_t *m_connection = nullptr;
     uint32_t m_keysym = 0;
-    _XCBKeySymbols *m_symbols = nullptr; // its keyboard map request goes out as it is made
-    unsigned int m_keymapAsked = 0;      // the keys' state, asked in the same breath
+    int m_firstKeycode = 0;
+    unsigned int m_keymapAsked = 0;  // the keys' state
+    unsigned int m_mappingAsked = 0; // the keyboard map, asked in the same breath
     bool m_answered = false;
     bool m_down = false;
 };

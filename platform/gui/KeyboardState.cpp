@@ -63,11 +63,6 @@ void KeyQuery::ReadAnswer()
     std::free(keymap);
 }
 
-bool IsSpaceKeyDown()
-{
-    return KeyQuery(kSpace).IsDown();
-}
-
 bool IsTabKeyDown()
 {
     return KeyQuery(kTab).IsDown();

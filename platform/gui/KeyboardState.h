@@ -37,7 +37,7 @@ private:
 constexpr uint32_t kSpace = 0x0020; // XK_space
 constexpr uint32_t kTab = 0xff09;   // XK_Tab
 
-bool IsSpaceKeyDown();
+// Whether Tab is held at this moment.
 bool IsTabKeyDown();
 
 } // namespace KeyboardState

@@ -24,6 +24,12 @@ void fakeSpace(xcb_connection_t *connection, uint8_t type)
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+// Whether Space is held at this moment.
+bool spaceDown()
+{
+    return KeyboardState::KeyQuery(KeyboardState::kSpace).IsDown();
+}
+
 } // namespace
 
 // Runs on an X server of its own: presses Space through XTest and asks.
@@ -33,17 +39,17 @@ VOPA_TEST_CHILD(spaceHeld)
     if (!x11)
         return 2;
     xcb_connection_t *connection = x11->connection();
-    if (KeyboardState::IsSpaceKeyDown())
+    if (spaceDown())
         return 3;
     // A query asked ahead answers for the moment it was asked.
     KeyboardState::KeyQuery beforePress(KeyboardState::kSpace);
     fakeSpace(connection, XCB_KEY_PRESS);
-    const bool held = KeyboardState::IsSpaceKeyDown();
+    const bool held = spaceDown();
     KeyboardState::KeyQuery whileHeld(KeyboardState::kSpace);
     fakeSpace(connection, XCB_KEY_RELEASE);
     if (!held)
         return 4;
-    if (KeyboardState::IsSpaceKeyDown())
+    if (spaceDown())
         return 5;
     if (beforePress.IsDown())
         return 6;
@@ -68,5 +74,5 @@ TEST(KeyboardStateTest, SpaceHeldOnAnXServer)
 
 TEST(KeyboardStateTest, NoKeyIsHeldWithoutX11)
 {
-    EXPECT_FALSE(KeyboardState::IsSpaceKeyDown()); // offscreen here
+    EXPECT_FALSE(spaceDown()); // offscreen here
 }

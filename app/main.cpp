@@ -1,5 +1,6 @@
 #include "app/CIVApp.h"
 #include "app/CMainFrame.h"
+#include "platform/HeapWarmUp.h"
 #include "platform/gui/FirstFrameExit.h"
 #include "platform/gui/FontConfigStart.h"
 #include "platform/gui/ProgramStart.h"
@@ -11,9 +12,11 @@
 
 int main(int argc, char *argv[])
 {
-    // The environment is changed before the first thread starts: a getenv
-    // on another thread (fontconfig's, a first local time's) is not safe
-    // against a setenv.
+    // Before anything allocates much.
+    const HeapWarmUp heapWarmUp;
+    // The environment is changed before any thread that reads it starts: a
+    // getenv on another thread (fontconfig's, a first local time's) is not
+    // safe against a setenv.
     PrepareDesktopSession();
     PrepareWebEngine();
     // Fontconfig reads its configuration while Qt is set up.

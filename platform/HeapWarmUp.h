@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <thread>
 
 // Memory for the main thread's first allocations, brought in (BringInPages)

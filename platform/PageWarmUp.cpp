@@ -5,15 +5,30 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace {
+
+uintptr_t pageSize()
+{
+    return uintptr_t(::sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+void MapPages(const void *block, std::size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    const uintptr_t firstPage = uintptr_t(block) & ~(pageSize() - 1);
+    ::madvise(reinterpret_cast<void *>(firstPage), uintptr_t(block) + bytes - firstPage, MADV_POPULATE_WRITE);
+}
+
 void BringInPages(const void *block, std::size_t bytes)
 {
-    // The system maps the pages in one call; a read of each then fills the
-    // processor's side, which the mapping leaves to the first touch.
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = uintptr_t(block);
-    const uintptr_t end = begin + bytes;
-    const uintptr_t firstPage = begin & ~(page - 1);
-    ::madvise(reinterpret_cast<void *>(firstPage), end - firstPage, MADV_POPULATE_WRITE);
-    for (uintptr_t at = begin; at < end; at = (at & ~(page - 1)) + page)
+    // A read of each mapped page then fills the processor's side, which the
+    // mapping leaves to the first touch.
+    MapPages(block, bytes);
+    const uintptr_t page = pageSize();
+    const uintptr_t end = uintptr_t(block) + bytes;
+    for (uintptr_t at = uintptr_t(block); at < end; at = (at & ~(page - 1)) + page)
         static_cast<void>(*reinterpret_cast<const volatile unsigned char *>(at));
 }

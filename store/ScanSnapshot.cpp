@@ -1,6 +1,7 @@
 #include "store/ScanSnapshot.h"
 
 #include "common/FileTime.h"
+#include "platform/PageWarmUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,18 +123,6 @@ private:
     const char *m_end;
 };
 
-// Maps the pages of a new block in one call: a large list's records fault
-// in one page at a time otherwise, each fault far dearer than the page.
-// Where the system cannot, the pages come as they are first written.
-void populate(void *block, size_t bytes)
-{
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (uintptr_t(block) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
 std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
 {
     Reader in(bytes);
@@ -144,7 +132,9 @@ std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
         return std::nullopt;
     QList<FILEDATA> list;
     list.reserve(count);
-    populate(list.data(), size_t(count) * sizeof(FILEDATA));
+    // Its pages mapped in one call: the records would fault them in one at
+    // a time, each fault far dearer than the page.
+    MapPages(list.constData(), size_t(count) * sizeof(FILEDATA));
     QString lastExt;
     for (qint64 i = 0; i < count; ++i) {
         FILEDATA d;

@@ -9,9 +9,15 @@
 #include "store/BoxScanPrefetch.h"
 
 #include <QApplication>
+#include <QThread>
 
 int main(int argc, char *argv[])
 {
+    // Qt takes the first thread that asks for its thread data as the
+    // program's main thread, for as long as that thread lives. The start's
+    // workers read settings through Qt before the application object is
+    // made, so this thread asks first.
+    QThread::currentThread();
     // Before anything allocates much.
     const HeapWarmUp heapWarmUp;
     // The environment is changed before any thread that reads it starts: a

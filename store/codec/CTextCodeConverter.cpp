@@ -3,6 +3,7 @@
 #include "platform/VopaSet.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
+#include "store/codec/EucJp.h"
 #include "store/codec/Iconv.h"
 #include "store/codec/Iso2022Jp.h"
 
@@ -70,19 +71,12 @@ int sjisToJis(int lead, int trail)
 const QByteArray kEucJp = QByteArrayLiteral("EUC-JP-MS");
 
 // EUC-JP with the Microsoft characters; where iconv lacks that code, through
-// Shift_JIS and the own transcoder, or plain EUC-JP for reading.
+// Shift_JIS and the own transcoder. The reading is EucJp's.
 QByteArray encodeEuc(QStringView text)
 {
     if (auto bytes = Iconv::encode(kEucJp, text))
         return *bytes;
     return CTextCodeConverter::SjisToEuc(Cp932::encode(text));
-}
-
-QString decodeEuc(QByteArrayView bytes)
-{
-    if (auto text = Iconv::decode(kEucJp, bytes))
-        return *text;
-    return Iconv::decode(QByteArrayLiteral("EUC-JP"), bytes).value_or(QString());
 }
 
 } // namespace
@@ -192,7 +186,7 @@ bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray 
         return true;
     }
     if (code.eucJp || code.isoJis) {
-        out = decodeEuc(code.isoJis ? QByteArrayView(Iso2022Jp::toEuc(source)) : source);
+        out = EucJp::decode(code.isoJis ? QByteArrayView(Iso2022Jp::toEuc(source)) : source);
         return true;
     }
     auto text = Iconv::decode(code.iconv, source);

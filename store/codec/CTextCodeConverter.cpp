@@ -68,13 +68,11 @@ int sjisToJis(int lead, int trail)
     return ((row * 2 + 0x21) << 8) | (trail - (trail >= 0x80 ? 0x20 : 0x1f));
 }
 
-const QByteArray kEucJp = QByteArrayLiteral("EUC-JP-MS");
-
 // EUC-JP with the Microsoft characters; where iconv lacks that code, through
 // Shift_JIS and the own transcoder. The reading is EucJp's.
 QByteArray encodeEuc(QStringView text)
 {
-    if (auto bytes = Iconv::encode(kEucJp, text))
+    if (auto bytes = Iconv::encode(EucJp::kIconvCode, text))
         return *bytes;
     return CTextCodeConverter::SjisToEuc(Cp932::encode(text));
 }

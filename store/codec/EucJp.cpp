@@ -9,7 +9,6 @@
 
 namespace {
 
-const QByteArray kCode = QByteArrayLiteral("EUC-JP-MS");
 constexpr char16_t kReplacement = 0xfffd;
 constexpr int kCells = 94; // A1 to FE, the bytes of a row and of a cell
 
@@ -42,7 +41,7 @@ bool fill(QByteArrayView prefix, bool withRow, char16_t *cells)
             probe += '\n';
         }
     }
-    const auto text = Iconv::decode(kCode, probe);
+    const auto text = Iconv::decode(EucJp::kIconvCode, probe);
     if (!text)
         return false;
     qsizetype at = 0;
@@ -177,7 +176,7 @@ QString EucJp::decode(QByteArrayView bytes)
     if (const Tables *t = tables())
         return decodeWith(*t, bytes);
     // No tables: iconv itself, as before them.
-    if (auto text = Iconv::decode(kCode, bytes))
+    if (auto text = Iconv::decode(EucJp::kIconvCode, bytes))
         return *text;
     return Iconv::decode(QByteArrayLiteral("EUC-JP"), bytes).value_or(QString());
 }

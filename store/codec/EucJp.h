@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -10,6 +11,9 @@
 class EucJp
 {
 public:
+    // iconv's name of the code, which writing goes through.
+    static inline const QByteArray kIconvCode = QByteArrayLiteral("EUC-JP-MS");
+
     // Reads the bytes as iconv does: a sequence that is not valid becomes
     // U+FFFD and the reading goes on at its next byte; a sequence cut off by
     // the end of the bytes becomes one U+FFFD. Where iconv lacks EUC-JP-MS,

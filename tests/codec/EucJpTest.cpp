@@ -8,8 +8,6 @@
 
 namespace {
 
-const QByteArray kCode = QByteArrayLiteral("EUC-JP-MS");
-
 std::string units(const QString &text)
 {
     std::string s;
@@ -41,7 +39,7 @@ void expectReadAsIconvReads(Sequences forEachSequence)
         for (const auto &[before, after] : surroundings) {
             const QByteArray bytes = before + sequence + after;
             const QString ours = EucJp::decode(bytes);
-            const QString theirs = Iconv::decode(kCode, bytes).value();
+            const QString theirs = Iconv::decode(EucJp::kIconvCode, bytes).value();
             if (ours != theirs && ++differences <= 10)
                 ADD_FAILURE() << bytes.toHex(' ').toStdString() << ": ours " << units(ours) << "iconv "
                               << units(theirs);
@@ -88,7 +86,7 @@ TEST(EucJp, LongMixedTextReadsAsIconvReadsIt)
         }
     }
     for (qsizetype cut : {bytes.size(), bytes.size() - 1, bytes.size() - 2})
-        EXPECT_EQ(EucJp::decode(bytes.first(cut)), Iconv::decode(kCode, bytes.first(cut)).value()) << cut;
+        EXPECT_EQ(EucJp::decode(bytes.first(cut)), Iconv::decode(EucJp::kIconvCode, bytes.first(cut)).value()) << cut;
 }
 
 TEST(EucJp, BadAndCutOffSequencesThroughTheConverter)

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ void put(QByteArray &out, T value)
 void putString(QByteArray &out, const QString &text)
 {
     put(out, quint32(text.size()));
-    out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+    out.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(char16_t)));
 }
 
 void putBytes(QByteArray &out, const QByteArray &bytes)
@@ -102,27 +103,52 @@ public:
 
     // Shares same's text when the text is the same: most records of a box
     // have one of a few extensions.
-    bool getString(QString &text, const QString &same = QString())
+    bool getString(QString &text, const QString &same)
     {
-        quint32 length = 0;
-        if (!get(length) || (m_end - m_at) / qsizetype(sizeof(char16_t)) < qsizetype(length))
+        QStringView read;
+        if (!getView(read))
             return false;
-        const qsizetype bytes = qsizetype(length) * qsizetype(sizeof(char16_t));
-        if (same.size() == qsizetype(length) && std::memcmp(same.utf16(), m_at, size_t(bytes)) == 0)
-            text = same;
+        text = read == same ? same : read.toString();
+        return true;
+    }
+
+    // The text where it lies in the bytes, which must then outlive every
+    // copy of it.
+    bool borrowString(QString &text)
+    {
+        QStringView read;
+        if (!getView(read))
+            return false;
+        // The texts lie on their alignment in a file this program wrote;
+        // one that does not is copied.
+        if (quintptr(read.data()) % alignof(QChar) != 0)
+            text = read.toString();
         else
-            text = QString::fromUtf16(reinterpret_cast<const char16_t *>(m_at), length);
-        m_at += bytes;
+            text = QString::fromRawData(read.data(), read.size());
         return true;
     }
 
     bool atEnd() const { return m_at == m_end; }
 
 private:
+    bool getView(QStringView &text)
+    {
+        quint32 length = 0;
+        if (!get(length) || (m_end - m_at) / qsizetype(sizeof(char16_t)) < qsizetype(length))
+            return false;
+        text = QStringView(reinterpret_cast<const QChar *>(m_at), qsizetype(length));
+        m_at += text.size() * qsizetype(sizeof(char16_t));
+        return true;
+    }
+
     const char *m_at;
     const char *m_end;
 };
 
+// The records' paths and titles borrow their texts from bytes, which must
+// outlive every copy of them: a start reads ten thousand records, and a
+// heap copy of each text would cost the pages it lands on, each first
+// touch far dearer than the copy.
 std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
 {
     Reader in(bytes);
@@ -140,8 +166,8 @@ std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
         FILEDATA d;
         quint64 creation = 0, lastWrite = 0;
         qint32 fields[10];
-        bool read = in.getString(d.path) && in.getString(d.title) && in.getString(d.ext, lastExt) && in.get(creation)
-            && in.get(lastWrite);
+        bool read = in.borrowString(d.path) && in.borrowString(d.title) && in.getString(d.ext, lastExt)
+            && in.get(creation) && in.get(lastWrite);
         for (qint32 &field : fields)
             read = read && in.get(field);
         if (!read)
@@ -191,23 +217,47 @@ Parts split(QByteArrayView bytes)
 
 // The kept file mapped rather than copied: its pages are the page cache's,
 // where a copy would fault in as many pages of its own. The file is only
-// ever replaced whole, so a mapping never sees it cut short.
+// ever replaced whole, by a rename, so a mapping never sees it change or
+// get cut short.
 class KeptFile
 {
 public:
     explicit KeptFile(const QString &path)
-        : m_file(path)
     {
-        if (!m_file.open(QIODevice::ReadOnly) || m_file.size() == 0)
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             return;
-        if (const uchar *data = m_file.map(0, m_file.size()))
-            m_parts = split(QByteArrayView(reinterpret_cast<const char *>(data), m_file.size()));
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            void *data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+            if (data != MAP_FAILED) {
+                m_data = data;
+                m_size = size_t(st.st_size);
+                m_parts = split(QByteArrayView(static_cast<const char *>(data), qsizetype(m_size)));
+            }
+        }
+        ::close(fd);
     }
+
+    ~KeptFile()
+    {
+        if (m_data)
+            ::munmap(m_data, m_size);
+    }
+
+    KeptFile(const KeptFile &) = delete;
+    KeptFile &operator=(const KeptFile &) = delete;
 
     const Parts &parts() const { return m_parts; }
 
+    // Leaves the file mapped until the program ends: records borrow their
+    // texts from it, and their copies go all over the program. Its pages
+    // are the page cache's, which the system takes back when it needs them.
+    void KeepMapped() { m_data = nullptr; }
+
 private:
-    QFile m_file;
+    void *m_data = nullptr;
+    size_t m_size = 0;
     Parts m_parts;
 };
 
@@ -278,7 +328,7 @@ std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTe
     const std::optional<Stamp> stamp = StampOf(terms.folder);
     if (!stamp)
         return std::nullopt;
-    const KeptFile file(m_file);
+    KeptFile file(m_file);
     const Parts &kept = file.parts();
     if (kept.header.isEmpty() || kept.header != QByteArrayView(Header(terms, *stamp)))
         return std::nullopt;
@@ -287,6 +337,7 @@ std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTe
     std::optional<QList<FILEDATA>> list = readList(kept.body);
     if (!list)
         return std::nullopt;
+    file.KeepMapped();
     CFileSet::ScannedFolder scanned;
     scanned.list = std::move(*list);
     return scanned;

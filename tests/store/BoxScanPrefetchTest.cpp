@@ -2,6 +2,7 @@
 
 #include "common/FileTime.h"
 #include "platform/FileAttributes.h"
+#include "store/ScanSnapshot.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -353,4 +354,40 @@ TEST_F(BoxScanPrefetchTest, AScanThatWritesIntoTheFolderIsNotKept)
         prefetch.Settle({});
     }
     EXPECT_FALSE(QFileInfo::exists(snapshot));
+}
+
+// The records of a kept scan read their texts where the kept file lies: they
+// read the same once that file is replaced and removed, copies included,
+// and a path handed on as a terminated text ends where the path does.
+TEST_F(BoxScanPrefetchTest, AKeptScansRecordsOutliveTheirFile)
+{
+    makeFile(paper("a.txt"), "2024-01-01T00:00:00", "2024-02-01T00:00:00");
+    makeFile(paper("紙の名前.txt"), "2024-01-02T00:00:00", "2024-02-02T00:00:00");
+    ASSERT_TRUE(QDir().mkpath(paper("Sub")));
+    QThread::msleep(150);
+    const CFileSet::ScanTerms terms = files.TermsOf(box());
+    const QString file = path("cache/startbox.scan");
+    const ScanSnapshot snapshot(file);
+    const std::optional<ScanSnapshot::Stamp> stamp = ScanSnapshot::StampOf(box());
+    ASSERT_TRUE(stamp);
+    CFileSet::ScannedFolder read;
+    ASSERT_TRUE(CFileSet::ReadFolder(terms, read));
+    ASSERT_EQ(read.list.size(), 3);
+    snapshot.Save(terms, *stamp, read);
+    std::optional<CFileSet::ScannedFolder> kept = snapshot.Load(terms);
+    ASSERT_TRUE(kept);
+    const QString copied = kept->list.last().path;
+
+    snapshot.Save(terms, *stamp, CFileSet::ScannedFolder{});
+    ASSERT_TRUE(QFile::remove(file));
+
+    QStringList expected, loaded;
+    for (const FILEDATA &d : read.list)
+        expected << describe(d);
+    for (const FILEDATA &d : kept->list)
+        loaded << describe(d);
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(copied, read.list.last().path);
+    for (const FILEDATA &d : kept->list)
+        EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(d.path.utf16())), d.path);
 }

@@ -59,19 +59,24 @@ struct DocText
 DocText toDocText(QStringView text, int base)
 {
     DocText doc;
-    doc.shown.reserve(text.size());
+    // Written through the buffer's pointer: an append a character at a
+    // time costs more than the rest of the pass.
+    doc.shown.resize(text.size());
+    QChar *out = doc.shown.data();
+    qsizetype length = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            doc.shown += QChar::ParagraphSeparator;
+            out[length++] = QChar::ParagraphSeparator;
             ++i;
             continue;
         }
         const QChar shown = shownAs(c);
         if (shown != c)
             doc.substitutes.push_back({base + int(i), c.unicode()});
-        doc.shown += shown;
+        out[length++] = shown;
     }
+    doc.shown.truncate(length);
     return doc;
 }
 

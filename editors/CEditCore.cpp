@@ -203,11 +203,20 @@ QList<MARKERPAIR> CEditCore::BuildMarkerPairs(QStringView text)
 
 void CEditCore::RebuildMarkerPairs()
 {
+    // The pair rule of NextPairFrom, walked once over both lists: a search
+    // for each pair costs a large paper's opening more than the walk.
+    const std::vector<int> opens = m_opens.toVector();
+    const std::vector<int> closes = m_closes.toVector();
     std::vector<MARKERPAIR> pairs;
-    std::optional<MARKERPAIR> pair = NextPairFrom(0);
-    while (pair) {
-        pairs.push_back(*pair);
-        pair = NextPairFrom(pair->nClose + 1);
+    auto close = closes.begin();
+    for (auto open = opens.begin(); open != opens.end();) {
+        const int at = *open;
+        close = std::find_if(close, closes.end(), [at](int p) { return p > at; });
+        if (close == closes.end())
+            break;
+        pairs.push_back({at, *close});
+        const int closed = *close;
+        open = std::find_if(open, opens.end(), [closed](int p) { return p > closed; });
     }
     m_markerPairs.assign(pairs);
 }

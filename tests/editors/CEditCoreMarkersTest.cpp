@@ -20,8 +20,14 @@ TEST(MarkerPairsTest, PairRule)
         {"a｣｢b｣c", {{2, 4}}},
         {"｢\r\nab｣", {{0, 5}}},        // across lines
     };
-    for (const Case &c : cases)
+    // The rule from the text, and the table an opened paper starts with.
+    FakeEditFrame frame;
+    TestEditor editor(&frame);
+    for (const Case &c : cases) {
         EXPECT_EQ(CEditCore::BuildMarkerPairs(u8(c.text)), c.pairs) << c.text;
+        editor.SetText(u8(c.text));
+        EXPECT_EQ(editor.GetMarkerPairs(), c.pairs) << c.text;
+    }
 }
 
 TEST(MarkerPairsTest, ClassifyMarkers)

@@ -63,6 +63,25 @@ std::vector<int> markersIn(QStringView text, char16_t marker, int base)
     return positions;
 }
 
+// The pairs of the markers at opens and closes (each in order): a ｢ pairs
+// with the first ｣ after it; markers inside a pair, a ｣ before any ｢ and a
+// ｢ without a later ｣ belong to no pair. One walk over both lists.
+std::vector<MARKERPAIR> pairsOf(const std::vector<int> &opens, const std::vector<int> &closes)
+{
+    std::vector<MARKERPAIR> pairs;
+    auto close = closes.begin();
+    for (auto open = opens.begin(); open != opens.end();) {
+        const int at = *open;
+        close = std::find_if(close, closes.end(), [at](int p) { return p > at; });
+        if (close == closes.end())
+            break;
+        pairs.push_back({at, *close});
+        const int closed = *close;
+        open = std::find_if(open, opens.end(), [closed](int p) { return p > closed; });
+    }
+    return pairs;
+}
+
 } // namespace
 
 int GetMarkerStrings(const QString &extension, QByteArray &open, QByteArray &close)
@@ -187,38 +206,13 @@ BOOL CEditCore::IsTextPaper() const
 
 QList<MARKERPAIR> CEditCore::BuildMarkerPairs(QStringView text)
 {
-    // A ｢ pairs with the first ｣ after it; markers inside a pair, a ｣
-    // before any ｢ and a ｢ without a later ｣ belong to no pair.
-    QList<MARKERPAIR> pairs;
-    qsizetype open = text.indexOf(QChar(kMarkerOpen));
-    while (open >= 0) {
-        const qsizetype close = text.indexOf(QChar(kMarkerClose), open + 1);
-        if (close < 0)
-            break;
-        pairs.append({int(open), int(close)});
-        open = text.indexOf(QChar(kMarkerOpen), close + 1);
-    }
-    return pairs;
+    const std::vector<MARKERPAIR> pairs = pairsOf(markersIn(text, kMarkerOpen, 0), markersIn(text, kMarkerClose, 0));
+    return QList<MARKERPAIR>(pairs.begin(), pairs.end());
 }
 
 void CEditCore::RebuildMarkerPairs()
 {
-    // The pair rule of NextPairFrom, walked once over both lists: a search
-    // for each pair costs a large paper's opening more than the walk.
-    const std::vector<int> opens = m_opens.toVector();
-    const std::vector<int> closes = m_closes.toVector();
-    std::vector<MARKERPAIR> pairs;
-    auto close = closes.begin();
-    for (auto open = opens.begin(); open != opens.end();) {
-        const int at = *open;
-        close = std::find_if(close, closes.end(), [at](int p) { return p > at; });
-        if (close == closes.end())
-            break;
-        pairs.push_back({at, *close});
-        const int closed = *close;
-        open = std::find_if(open, opens.end(), [closed](int p) { return p > closed; });
-    }
-    m_markerPairs.assign(pairs);
+    m_markerPairs.assign(pairsOf(m_opens.toVector(), m_closes.toVector()));
 }
 
 std::optional<MARKERPAIR> CEditCore::NextPairFrom(int pos) const

@@ -116,15 +116,12 @@ public:
     // copy of it.
     bool borrowString(QString &text)
     {
+        // Every field of the file is a whole number of units, and the file
+        // is mapped at a page, so a text always lies on its alignment.
         QStringView read;
         if (!getView(read))
             return false;
-        // The texts lie on their alignment in a file this program wrote;
-        // one that does not is copied.
-        if (quintptr(read.data()) % alignof(QChar) != 0)
-            text = read.toString();
-        else
-            text = QString::fromRawData(read.data(), read.size());
+        text = QString::fromRawData(read.data(), read.size());
         return true;
     }
 

@@ -352,6 +352,9 @@ public:
 
     void Put(QStringView piece)
     {
+        // An empty piece may have no characters to point at.
+        if (piece.isEmpty())
+            return;
         if (m_length + piece.size() > m_capacity)
             Grow(m_length + piece.size());
         std::memcpy(m_data + m_length, piece.data(), size_t(piece.size()) * sizeof(QChar));

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
@@ -350,7 +352,8 @@ void CEditAdBar::LayoutControls(int frame)
     const int w = qBound(0, m_right->ContentWidth(), CEditAdBarFrame::kMaxItemWidth);
     const int x = width() - w - 6;
     m_right->setGeometry(x, 0, w + 6, kFrameHeight);
-    m_left->setGeometry(3, 0, qBound(0, leftWidth, x - 10 - 3), kFrameHeight);
+    // A bar narrower than its right frame leaves the left one no room.
+    m_left->setGeometry(3, 0, std::max(0, std::min(leftWidth, x - 10 - 3)), kFrameHeight);
 }
 
 void CEditAdBar::resizeEvent(QResizeEvent *event)

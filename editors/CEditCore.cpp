@@ -523,7 +523,7 @@ void CEditCore::RegisterCommands(CommandTable &table)
                               [this] { OnEditClear(); }});
     table.Add(ID_EDIT_SELECT_ALL, {QStringLiteral("すべてを選択"), {key(Qt::CTRL | Qt::Key_A)},
                                    [this] { return IsEditorEnabled(); }, {}, {}, [this] { OnEditSelectAll(); }});
-    table.Add(ID_SELECT_HEADING, {QString(), {}, [this] { return IsEditorEnabled(); }, {}, {},
+    table.Add(ID_SELECT_HEADING, {QStringLiteral("見出しを選択\tCtrl+S"), {}, [this] { return IsEditorEnabled(); }, {}, {},
                                   [this] { OnSelectHeading(); }});
     table.Add(ID_MARKER, {QString(), {key(Qt::CTRL | Qt::Key_B)}, [this] { return IsTextPaper() && CanEdit(); }, {},
                           [this] { return GetMarkerCommandText(); }, [this] { OnMarker(); }});

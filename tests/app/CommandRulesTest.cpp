@@ -239,6 +239,34 @@ TEST_F(CommandRulesTest, EveryMenuItemRunsItsCommandOnlyAsItsRuleAllows)
     SetMessageBeepHook(nullptr);
 }
 
+TEST_F(CommandRulesTest, EveryItemOfTheBarsMenusHasItsTextForATextPaperAndTheNewPaper)
+{
+    // The items as each menu and submenu opens; the empty texts.
+    const std::function<QStringList(QMenu *)> blanks = [&](QMenu *menu) {
+        emit menu->aboutToShow();
+        QStringList out;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            if (action->menu())
+                out += blanks(action->menu());
+            else if (action->text().isEmpty())
+                out.append(QStringLiteral("%1: %2").arg(menu->title()).arg(action->data().toUInt()));
+        }
+        return out;
+    };
+    const QList<std::function<void()>> papers = {[this] { ASSERT_TRUE(open("a.txt")); },
+                                                 [this] { frame->NewPaper(TRUE, TRUE); }};
+    for (const auto &paper : papers) {
+        paper();
+        QStringList found;
+        for (QMenu *menu : frame->Menus().Menus())
+            found += blanks(menu);
+        EXPECT_EQ(found, QStringList());
+        EXPECT_EQ(table().Action(ID_SELECT_HEADING)->text(), QStringLiteral("見出しを選択\tCtrl+S"));
+    }
+}
+
 TEST_F(CommandRulesTest, TheBarsMenusAreFilledWhenTheyFirstOpenAndKeysWorkBefore)
 {
     QMenu *paperMenu = frame->menuBar()->actions().value(0)->menu();

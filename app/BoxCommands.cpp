@@ -10,6 +10,7 @@
 #include "app/FrameHost.h"
 #include "app/PaperRoad.h"
 #include "app/PathOpener.h"
+#include "common/CaptureTarget.h"
 #include "common/CommandIds.h"
 #include "common/Messages.h"
 #include "common/StringIds.h"
@@ -180,7 +181,7 @@ QString BoxCommands::CaptureKey()
 bool BoxCommands::IsCaptureTarget() const
 {
     const CTopic *box = Current();
-    return box && box->GetID() == __GetProfileInt(kSetting, CaptureKey(), 0);
+    return box && box->GetID() == __GetProfileInt(kSetting, CaptureKey(), kDefaultCaptureBoxId);
 }
 
 void BoxCommands::OnCaptureTarget()

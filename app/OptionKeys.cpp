@@ -1,5 +1,6 @@
 #include "app/OptionKeys.h"
 
+#include "common/CaptureTarget.h"
 #include "common/DateFormat.h"
 #include "platform/VopaSet.h"
 
@@ -52,7 +53,7 @@ const std::array<OptionKeys::Key, OptionKeys::Count> &OptionKeys::Table()
         {IEExtMenu, "Setting", "IEExtMenu", kInt, 1, 4},
         {SettingPopup, "Setting", "Popup", kInt, 1, 4},
         {ImgAbs, "Setting", "ImgAbs", kInt, 0, 4},
-        {GetTray, "Setting", "GetTray", kInt, 1000, 4},
+        {GetTray, "Setting", "GetTray", kInt, kDefaultCaptureBoxId, 4},
         {FixTray, "Setting", "FixTray", kInt, 0, 4},
         {TrayNum, "Setting", "TrayNum", kInt, 6, 4},
         {Rennowdate, "Option", "Rennowdate", kInt, 1, 5},

@@ -1,5 +1,6 @@
 #include "dadided/CDropDlg.h"
 
+#include "common/CaptureTarget.h"
 #include "common/Names.h"
 #include "common/StringTable.h"
 #include "dadided/BoxIcon.h"
@@ -63,7 +64,8 @@ bool CDropDlg::Create()
     m_boxes.LoadTrayList();
     if (const WindowId station = NamedBlock::readWindowId(VopaNames::kDadidedMap))
         SendMessageTimeout(station, WM_VOPA_DROPWINDOW, 3, LPARAM(windowId()), kRegisterWaitMs);
-    m_nCurrentBox = m_boxes.FindTopicByID(__GetProfileInt(kSetting, QStringLiteral("LastFolderID"), 0));
+    m_nCurrentBox =
+        m_boxes.FindTopicByID(__GetProfileInt(kSetting, QStringLiteral("LastFolderID"), kDefaultCaptureBoxId));
     UpdateLayout();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "dadided/CFolderSet.h"
 
+#include "common/CaptureTarget.h"
 #include "common/TrayColors.h"
 #include "platform/VopaSet.h"
 
@@ -98,7 +99,7 @@ bool CFolderSet::GetSaveFolder(int box)
     }
 
     if (box == -1) {
-        const int fixedId = __GetProfileInt(kSetting, QStringLiteral("GetTray"), 1000);
+        const int fixedId = __GetProfileInt(kSetting, QStringLiteral("GetTray"), kDefaultCaptureBoxId);
         int index = FindTopicByID(fixedId);
         if (index == -1) {
             LoadTrayList();

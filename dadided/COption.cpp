@@ -1,5 +1,6 @@
 #include "dadided/COption.h"
 
+#include "common/CaptureTarget.h"
 #include "common/Names.h"
 #include "common/Switches.h"
 #include "dadided/CFolderSet.h"
@@ -149,7 +150,7 @@ void COption::OnInitDialog()
         m_targetBox->addItem(QStringLiteral("%1 に固定").arg(boxes.GetTopic(i)->Name), boxes.GetTopic(i)->ID);
     int selected = 0;
     if (__GetProfileInt(kSetting, QStringLiteral("FixTray"), 0) != 0 && boxes.GetCount() > 0) {
-        const int box = boxes.FindTopicByID(__GetProfileInt(kSetting, QStringLiteral("GetTray"), 1000));
+        const int box = boxes.FindTopicByID(__GetProfileInt(kSetting, QStringLiteral("GetTray"), kDefaultCaptureBoxId));
         selected = box >= 0 ? box + 1 : 1;
     }
     m_targetBox->setCurrentIndex(selected);

@@ -1,5 +1,6 @@
 #include "dadided/CTrayBox.h"
 
+#include "common/CaptureTarget.h"
 #include "dadided/BoxIcon.h"
 #include "dadided/CDadidedApp.h"
 #include "dadided/CFolderSet.h"
@@ -99,8 +100,8 @@ void CTrayBox::Fill()
     clear();
     for (int i = 0; i < m_boxes.GetCount(); ++i)
         addItem(m_boxes.GetTopic(i)->Name);
-    m_nCurrentBox =
-        m_boxes.FindTopicByID(__GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LastFolderID"), 0));
+    m_nCurrentBox = m_boxes.FindTopicByID(
+        __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LastFolderID"), kDefaultCaptureBoxId));
     SelectBox(m_nCurrentBox >= 0 ? m_nCurrentBox : 0);
     m_nLastSelected = SelectedBox();
     m_poll.start(kPollMs, this);

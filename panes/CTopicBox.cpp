@@ -1,5 +1,6 @@
 #include "panes/CTopicBox.h"
 
+#include "common/CaptureTarget.h"
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
@@ -171,7 +172,8 @@ void CTopicBox::GetVisibleTrays(int &first, int &last) const
 int CTopicBox::CaptureTarget()
 {
     const bool fixed = __GetProfileInt(kSetting, QStringLiteral("FixTray"), 0) != 0;
-    return __GetProfileInt(kSetting, fixed ? QStringLiteral("GetTray") : QStringLiteral("LastFolderID"), 0);
+    return __GetProfileInt(kSetting, fixed ? QStringLiteral("GetTray") : QStringLiteral("LastFolderID"),
+                           kDefaultCaptureBoxId);
 }
 
 void CTopicBox::GiveFocusBack()

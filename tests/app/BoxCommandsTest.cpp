@@ -173,11 +173,16 @@ TEST_F(BoxCommandsTest, SwitchingAndOrderingBoxes)
 
 TEST_F(BoxCommandsTest, TheCaptureTargetAndTheScheduleSwitch)
 {
+    // Nothing written yet: the standard box, as the capture station takes it.
+    EXPECT_TRUE(commands().IsCaptureTarget());
+    frame->SelectBox(1, 0, 1, 1, 1);
     EXPECT_FALSE(commands().IsCaptureTarget());
+    frame->SelectBox(0, 0, 1, 1, 1);
     frame->RouteCommand(ID_TAKE_INTO_BOX);
     EXPECT_EQ(__GetProfileInt("Setting", "LastFolderID", 0), 1000);
     EXPECT_TRUE(commands().IsCaptureTarget());
     __WriteProfileInt("Setting", "FixTray", 1);
+    __WriteProfileInt("Setting", "GetTray", 1001);
     EXPECT_FALSE(commands().IsCaptureTarget()); // GetTray is asked now
     frame->SelectBox(1, 0, 1, 1, 1);
     frame->RouteCommand(ID_TAKE_INTO_BOX);

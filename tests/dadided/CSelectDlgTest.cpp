@@ -83,6 +83,16 @@ TEST_F(CSelectDlgTest, ALastUsedBoxThatIsGoneSelectsTheFirst)
     EXPECT_EQ(catcher.answers.first().second, 0);
 }
 
+TEST_F(CSelectDlgTest, OnAFreshHomeTheStandardBoxIsTheLastUsedOne)
+{
+    VopaSet::instance().removeValue("Setting", "LastFolderID");
+    QPointer<CSelectDlg> chooser = open();
+    EXPECT_EQ(chooser->List().CurrentBox(), 0);
+    EXPECT_EQ(chooser->List().SelectedBox(), 0);
+    chooser->Choose(chooser->List().SelectedBox());
+    ASSERT_TRUE(answered());
+}
+
 TEST_F(CSelectDlgTest, ChoosingByHandStopsTheCountdown)
 {
     QPointer<CSelectDlg> chooser = open();

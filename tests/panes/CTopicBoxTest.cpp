@@ -7,6 +7,7 @@
 #include "panes/CListMenuWnd.h"
 #include "panes/CTopicBox.h"
 #include "panes/PaneMenus.h"
+#include "platform/VopaSet.h"
 
 #include "tests/panes/PaneTestSupport.h"
 
@@ -150,6 +151,22 @@ TEST_F(CTopicBoxTest, TheCaptureTargetIsTheFixedBoxOrTheLastOne)
     EXPECT_LT(mark.green(), 100);
     const QColor none = image.pixelColor((50 - 16) / 2 - 12 + 6, strip->GetTrayRect(1, TRUE, FALSE).top() + 8);
     EXPECT_NE(none, mark);
+}
+
+TEST_F(CTopicBoxTest, OnAFreshHomeTheStandardBoxIsTheCaptureTarget)
+{
+    for (const int fix : {0, 1}) {
+        VopaSet::instance().removeValue(QStringLiteral("Setting"), QStringLiteral("GetTray"));
+        VopaSet::instance().removeValue(QStringLiteral("Setting"), QStringLiteral("LastFolderID"));
+        __WriteProfileInt("Setting", "FixTray", fix);
+        EXPECT_EQ(CTopicBox::CaptureTarget(), 1000) << fix;
+    }
+    Show();
+    const QImage image = strip->grab().toImage();
+    const QRect tab = strip->GetTrayRect(frame.FindBox("box"), TRUE, FALSE);
+    const QColor mark = image.pixelColor((50 - 16) / 2 - 12 + 6, tab.top() + 8);
+    EXPECT_GT(mark.red(), 150);
+    EXPECT_LT(mark.green(), 100);
 }
 
 TEST_F(CTopicBoxTest, EachBoxsIconTakesItsOwnColour)

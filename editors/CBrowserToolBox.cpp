@@ -9,6 +9,10 @@
 
 namespace {
 
+// How often the buttons ask their rules while the tool box shows: quicker
+// than the page's states are read, so a state shows as soon as it is known.
+constexpr int kRulesMs = 200;
+
 struct Tool
 {
     UINT command; // 0: separator
@@ -70,12 +74,21 @@ CBrowserToolBox::CBrowserToolBox(CommandTable &commands, QWidget *parent)
             updateButtons();
         });
     }
+    m_rules.setInterval(kRulesMs);
+    connect(&m_rules, &QTimer::timeout, this, &CBrowserToolBox::updateButtons);
 }
 
 void CBrowserToolBox::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     updateButtons();
+    m_rules.start();
+}
+
+void CBrowserToolBox::hideEvent(QHideEvent *event)
+{
+    m_rules.stop();
+    QWidget::hideEvent(event);
 }
 
 void CBrowserToolBox::updateButtons()

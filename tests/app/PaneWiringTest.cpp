@@ -1,7 +1,7 @@
 // The panes of the main window wired to the frame: the address strip's
 // drag onto a box tab, the naming dialog from the box tabs, the paper index
-// and its colour list, the slider, the hint, and the frame's signals
-// reaching the panes they concern.
+// and its colour list, the slider, the browser tool box, the hint, and the
+// frame's signals reaching the panes they concern.
 
 #include "tests/app/PaperRoadFixture.h"
 
@@ -9,6 +9,7 @@
 #include "common/CommandIds.h"
 #include "editors/CBrowserToolBox.h"
 #include "editors/CWBParent.h"
+#include "editors/IWebBrowser.h"
 #include "panes/CAddressBox.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CColorComboBox.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolBar>
 
 namespace {
 
@@ -368,4 +370,40 @@ TEST_F(PaneWiringTest, TheBoxKeysWorkFromTheStartThoughTheMenusWereBuiltBeforeTh
     EXPECT_EQ(fresh->CFolderSet::GetCurSel(), 1);
     QTest::keyClick(fresh->Editor(), Qt::Key_F2, Qt::ShiftModifier);
     EXPECT_EQ(fresh->CFolderSet::GetCurSel(), 0);
+}
+
+TEST_F(PaneWiringTest, TheToolBoxButtonsFollowTheirRulesAsThePageIsEdited)
+{
+    write(box + "/page.html", "<html><body><p id=\"p\">one</p></body></html>");
+    frame->RefreshPaperList();
+    frame->show();
+    frame->SetNextViewMode(1);
+    ASSERT_TRUE(open("page.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MainHost()->GetToolBox() != nullptr; }, 10000));
+    const QToolBar *bar = frame->MainHost()->GetToolBox()->findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    const auto button = [bar](UINT id) {
+        for (QAction *action : bar->actions()) {
+            if (!action->isSeparator() && action->data().toUInt() == id)
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    ASSERT_NE(button(ID_BOLD), nullptr);
+    EXPECT_TRUE(button(ID_RENAME)->isEnabled());
+    IWebBrowser *page = frame->MainHost()->GetBrowser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE
+                                             && page->IsDesignMode(); }, 10000));
+    // The caret put into the page, with no button pressed: the formats
+    // become possible as the engine tells.
+    page->Evaluate(QStringLiteral(
+        "(function () {"
+        "  var r = document.createRange(); r.selectNodeContents(document.getElementById('p')); r.collapse(false);"
+        "  var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); })()"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button(ID_BOLD)->isEnabled(); }, 10000));
+    EXPECT_TRUE(button(ID_MARKER)->isEnabled());
+    // The caret taken away again: they follow back.
+    page->Evaluate(QStringLiteral("window.getSelection().removeAllRanges()"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button(ID_BOLD)->isEnabled(); }, 10000));
+    EXPECT_FALSE(button(ID_MARKER)->isEnabled());
 }

@@ -262,8 +262,7 @@ bool CMainFrame::Create()
     m_settings.m_bIncTitle = profileInt(kOption, QStringLiteral("IncTitle"), 0);
     m_settings.m_bTopMost = profileInt(kSetting, QStringLiteral("TopMost"), 0);
     m_panes.child->m_bShowMenu = profileInt(kSetting, QStringLiteral("ShowMenu"), 1);
-    m_panes.child->m_bShowSlider = profileInt(kOption, QStringLiteral("Tumami"), 0);
-    m_panes.editor->SetSlimMargin(m_panes.child->m_bShowSlider);
+    m_strips->ShowSlider(profileInt(kOption, QStringLiteral("Tumami"), 0) != 0);
     m_papers->m_strPathBefore = profileString(kSetting, QStringLiteral("PathBefore"));
 
     if (!LoadTopics())

@@ -2,6 +2,7 @@
 
 #include "app/BoxSwitch.h"
 #include "app/OptionNotices.h"
+#include "app/PaperStrips.h"
 #include "app/PaperRoad.h"
 #include "app/CIVApp.h"
 #include "app/CMainChild.h"
@@ -73,13 +74,8 @@ void OptionsHandOff::ApplyOptions()
     }
     settings.m_bIncTitle = option(kOption, "IncTitle", 0);
     const int slider = option(kOption, "Tumami", 0);
-    if (slider != child->m_bShowSlider) {
-        child->m_bShowSlider = slider;
-        if (m_frame.panes.editor)
-            m_frame.panes.editor->SetSlimMargin(slider);
-        if (m_frame.panes.slider)
-            m_frame.panes.slider->setVisible(slider);
-    }
+    if (slider != child->m_bShowSlider)
+        m_frame.parts.strips->ShowSlider(slider != 0);
     child->RecalcLayout();
     m_frame.host.UpdateButtons();
     m_frame.host.PaperListChanged(ListChange::CurrentRow);

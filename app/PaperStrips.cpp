@@ -43,6 +43,15 @@ void PaperStrips::Create(FramePanes &panes)
     panes.slider->setVisible(child->m_bShowSlider);
 }
 
+void PaperStrips::ShowSlider(bool on)
+{
+    m_frame.panes.child->m_bShowSlider = on ? 1 : 0;
+    if (m_frame.panes.editor)
+        m_frame.panes.editor->SetSlimMargin(on);
+    if (m_frame.panes.slider)
+        m_frame.panes.slider->setVisible(on);
+}
+
 CIndexDlg *PaperStrips::IndexDialog()
 {
     // Made when first asked for: both its lists drop down only on a

@@ -29,6 +29,9 @@ public:
     // The buttons, the label and the address strip follow the open paper;
     // the slider is drawn again.
     void UpdateButtons();
+    // The slider option: the slider's column beside the paper, and the
+    // editor's narrow margin that makes room for it.
+    void ShowSlider(bool on);
     // Command 33002: the paper index below the address strip's title.
     void ShowPaperIndex();
     // The paper index at a point of the screen (its top left), width wide,

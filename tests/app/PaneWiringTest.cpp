@@ -1,10 +1,11 @@
 // The panes of the main window wired to the frame: the address strip's
 // drag onto a box tab, the naming dialog from the box tabs, the paper index
-// and its colour list, the slider, the browser tool box, the hint, and the
-// frame's signals reaching the panes they concern.
+// and its colour list, the slider and its option, the browser tool box, the
+// hint, and the frame's signals reaching the panes they concern.
 
 #include "tests/app/PaperRoadFixture.h"
 
+#include "app/CMainChild.h"
 #include "app/PaperStrips.h"
 #include "common/CommandIds.h"
 #include "editors/CBrowserToolBox.h"
@@ -61,6 +62,13 @@ protected:
         QCoreApplication::sendEvent(target, &drop);
         return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     }
+};
+
+// The slider's option is on before the window is made.
+class SliderOptionTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override { __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Tumami"), 1); }
 };
 
 } // namespace
@@ -406,4 +414,14 @@ TEST_F(PaneWiringTest, TheToolBoxButtonsFollowTheirRulesAsThePageIsEdited)
     page->Evaluate(QStringLiteral("window.getSelection().removeAllRanges()"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !button(ID_BOLD)->isEnabled(); }, 10000));
     EXPECT_FALSE(button(ID_MARKER)->isEnabled());
+}
+
+TEST_F(SliderOptionTest, TheSliderShowsFromTheStartWhenItsOptionIsOn)
+{
+    frame->show();
+    CPageSlideBox *slider = frame->Panes().slider;
+    EXPECT_EQ(frame->MainChild()->m_bShowSlider, 1);
+    EXPECT_TRUE(slider->isVisible());
+    EXPECT_EQ(slider->width(), 17);
+    EXPECT_GT(slider->height(), 0);
 }

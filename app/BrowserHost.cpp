@@ -5,6 +5,7 @@
 #include "app/FrameSettings.h"
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
+#include "app/PaperStrips.h"
 #include "editors/CEditEx.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -53,6 +54,14 @@ CWBParent *BrowserHost::MainHost()
 void BrowserHost::ShowFileInBrowser(const QString &pathOrUrl)
 {
     m_frame.Papers().ShowFileInBrowser(pathOrUrl);
+}
+
+void BrowserHost::UpdateButtons()
+{
+    // The browser calls when the page's view changed (its editing state
+    // failed, or a feed's article took the paper's place).
+    m_frame.Strips().UpdateButtons();
+    m_frame.Strips().UpdateViewTabs();
 }
 
 void BrowserHost::UpdateStatusInfo()

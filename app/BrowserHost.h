@@ -20,7 +20,7 @@ public:
     void SetHtmlEdit(bool on) override;
     CWBParent *MainHost() override;
     void ShowFileInBrowser(const QString &pathOrUrl) override;
-    void UpdateButtons() override {}
+    void UpdateButtons() override;
     void UpdateStatusInfo() override;
     void UpdateTitleBar() override;
     bool HasStatusBar() override;

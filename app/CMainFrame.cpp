@@ -145,6 +145,7 @@ public:
     bool IsTimerRunning(int id) const override { return m_frame.IsTimerRunning(id); }
     void UpdateTitleBar() override { m_frame.UpdateTitleBar(0); }
     void UpdateButtons() override { m_frame.Strips().UpdateButtons(); }
+    void UpdateViewTabs() override { m_frame.Strips().UpdateViewTabs(); }
     void FocusPaperView() override { m_frame.FocusPaperView(); }
     void PaperListChanged(ListChange kind) override { emit m_frame.paperListChanged(kind); }
     void PostFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) override

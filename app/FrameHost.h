@@ -25,6 +25,8 @@ public:
     virtual bool IsTimerRunning(int id) const = 0;
     virtual void UpdateTitleBar() = 0;
     virtual void UpdateButtons() = 0;
+    // The view tabs follow the open paper's kind and its view.
+    virtual void UpdateViewTabs() = 0;
     virtual void FocusPaperView() = 0;
     virtual void PaperListChanged(ListChange kind) = 0;
     // Posts a private message to the frame; its handler runs later.

@@ -342,11 +342,12 @@ BOOL PaperRoad::OpenPaper(int index, BOOL bSelect, BOOL bReopen)
         Tell(QStringLiteral("表示できません。"));
         return TRUE;
     }
-    if (paper->placeholder)
-        return OpenDayPlaceholder(index, bSelect);
-    if (m_frame.files.IsViewerExt(paper->ext))
-        return OpenViewerDocument(index, bSelect, previousMode);
-    return OpenTextOrHtmlPaper(index, bSelect, previousMode);
+    const BOOL opened = paper->placeholder                    ? OpenDayPlaceholder(index, bSelect)
+                        : m_frame.files.IsViewerExt(paper->ext) ? OpenViewerDocument(index, bSelect, previousMode)
+                                                                : OpenTextOrHtmlPaper(index, bSelect, previousMode);
+    // The paper's kind and its view are settled only now.
+    m_frame.host.UpdateViewTabs();
+    return opened;
 }
 
 BOOL PaperRoad::OpenDayPlaceholder(int index, BOOL bSelect)
@@ -623,6 +624,7 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
     Editor()->setEnabled(!m_frame.files.IsFolderMissing());
     Editor()->show();
     BrowserHost()->RecalcLayout();
+    m_frame.host.UpdateViewTabs();
     if (bFocus && m_frame.host.IsActive())
         m_frame.host.FocusPaperView();
     m_frame.parts.status->UpdateStatusInfo(1);

@@ -92,6 +92,12 @@ void PaperStrips::UpdateButtons()
         m_frame.panes.slider->update();
 }
 
+void PaperStrips::UpdateViewTabs()
+{
+    if (m_frame.panes.menuBox)
+        m_frame.panes.menuBox->UpdateButtons(true);
+}
+
 void PaperStrips::ShowPaperIndex()
 {
     if (CIndexDlg *index = IndexDialog())

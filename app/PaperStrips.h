@@ -29,6 +29,9 @@ public:
     // The buttons, the label and the address strip follow the open paper;
     // the slider is drawn again.
     void UpdateButtons();
+    // The view tabs are drawn again: the open paper's kind or its view
+    // changed.
+    void UpdateViewTabs();
     // The slider option: the slider's column beside the paper, and the
     // editor's narrow margin that makes room for it.
     void ShowSlider(bool on);

@@ -101,6 +101,7 @@ void ViewCommands::SetLinkBoxMode(BOOL on)
         tabs->update();
     }
     m_frame.host.UpdateButtons();
+    m_frame.host.UpdateViewTabs();
     QWidget *links = m_frame.panes.linkList;
     CBinderCtrl *list = m_frame.panes.list;
     if (!links || !list)

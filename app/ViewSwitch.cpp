@@ -222,6 +222,7 @@ BOOL ViewSwitch::SetViewMode(int mode)
     }
     CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_PAGE));
     m_frame.host.UpdateButtons();
+    m_frame.host.UpdateViewTabs();
     return TRUE;
 }
 
@@ -259,6 +260,7 @@ BOOL ViewSwitch::RefuseBrowserEditing(int mode)
     if (!m_frame.files.IsHtmlExt(m_frame.files.GetPaperExt(CFileSet::kCurrent), TRUE)) {
         Papers().m_bHtmlEdit = 0;
         m_frame.host.UpdateButtons();
+        m_frame.host.UpdateViewTabs();
         if (Prompt::Question(m_frame.host.Window(), LoadString(IDS_EDIT_WITH_DEFAULT), Prompt::YesNo, Prompt::Yes,
                              Prompt::InformationIcon)
             == Prompt::Yes)
@@ -299,6 +301,7 @@ BOOL ViewSwitch::ConvertTextPaperToHtml()
 {
     Editor()->hide();
     m_frame.host.UpdateButtons();
+    m_frame.host.UpdateViewTabs();
     Editor()->SetSlimMargin(m_frame.panes.child->m_bShowSlider);
     CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_PAGE));
 
@@ -323,5 +326,6 @@ BOOL ViewSwitch::ConvertTextPaperToHtml()
     Editor()->show();
     Editor()->Redraw();
     m_frame.host.UpdateButtons();
+    m_frame.host.UpdateViewTabs();
     return FALSE;
 }

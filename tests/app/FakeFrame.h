@@ -28,6 +28,7 @@ public:
     bool IsTimerRunning(int id) const override { return timers.count(id) != 0; }
     void UpdateTitleBar() override { ++titleUpdates; }
     void UpdateButtons() override {}
+    void UpdateViewTabs() override {}
     void FocusPaperView() override { ++focused; }
     void PaperListChanged(ListChange kind) override { listChanges.append(kind); }
     void PostFrameMessage(UINT message, WPARAM, LPARAM) override { posted.append(message); }

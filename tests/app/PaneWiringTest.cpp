@@ -1,7 +1,8 @@
 // The panes of the main window wired to the frame: the address strip's
 // drag onto a box tab, the naming dialog from the box tabs, the paper index
-// and its colour list, the slider and its option, the browser tool box, the
-// hint, and the frame's signals reaching the panes they concern.
+// and its colour list, the slider and its option, the view tabs, the
+// browser tool box, the hint, and the frame's signals reaching the panes
+// they concern.
 
 #include "tests/app/PaperRoadFixture.h"
 
@@ -20,6 +21,7 @@
 #include "panes/CHintDlg.h"
 #include "panes/CIndexBox.h"
 #include "panes/CIndexDlg.h"
+#include "panes/CMenuBox.h"
 #include "panes/CPageSlideBox.h"
 #include "panes/CRankBox.h"
 #include "panes/CTitleChangeDlg.h"
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QToolBar>
 
 namespace {
@@ -69,6 +72,42 @@ class SliderOptionTest : public PaperRoadFixture
 {
 protected:
     void prepare() override { __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Tumami"), 1); }
+};
+
+// What the view tabs showed each time the strip painted them whole: the
+// view and whether the third tab read "ソース".
+class TabPaints : public QObject
+{
+public:
+    struct Shown
+    {
+        int mode;
+        bool source;
+        bool operator==(const Shown &) const = default;
+    };
+
+    explicit TabPaints(CMainFrame &frame)
+        : m_frame(frame)
+    {
+        frame.Panes().menuBox->installEventFilter(this);
+    }
+    Shown Now() const
+    {
+        return {m_frame.GetViewMode(), bool(CFileSet::IsHtmlExt(m_frame.GetPaperExt(CFileSet::kCurrent), TRUE))};
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const CMenuBox *strip = m_frame.Panes().menuBox;
+        if (event->type() == QEvent::Paint
+            && static_cast<QPaintEvent *>(event)->rect().contains(strip->TabsRect() & strip->rect()))
+            shown.append(Now());
+        return false;
+    }
+
+    QList<Shown> shown;
+
+private:
+    CMainFrame &m_frame;
 };
 
 } // namespace
@@ -424,4 +463,34 @@ TEST_F(SliderOptionTest, TheSliderShowsFromTheStartWhenItsOptionIsOn)
     EXPECT_TRUE(slider->isVisible());
     EXPECT_EQ(slider->width(), 17);
     EXPECT_GT(slider->height(), 0);
+}
+
+TEST_F(PaneWiringTest, TheViewTabsAreDrawnAgainOnEveryRoadThatChangesThePapersKindOrView)
+{
+    write(box + "/page.html", "<html><body><p>one</p></body></html>");
+    write(other + "/other.txt", "other");
+    frame->RefreshPaperList();
+    frame->resize(1000, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_GT(frame->Panes().menuBox->width(), 430);
+    TabPaints tabs(*frame);
+    const struct
+    {
+        const char *road;
+        std::function<void()> take;
+    } roads[] = {
+        {"a text paper", [&] { ASSERT_TRUE(open("memo.txt")); }},
+        {"an HTML paper's source", [&] { frame->SetNextViewMode(2); ASSERT_TRUE(open("page.html")); }},
+        {"the new paper", [&] { frame->NewPaper(TRUE, TRUE); }},
+        {"the HTML paper's source again", [&] { frame->SetNextViewMode(2); ASSERT_TRUE(open("page.html")); }},
+        {"another box", [&] { frame->SelectBox(1, 0, 1, 1, 1); }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        tabs.shown.clear();
+        road.take();
+        ASSERT_FALSE(tabs.shown.isEmpty());
+        EXPECT_EQ(tabs.shown.last(), tabs.Now());
+    }
 }

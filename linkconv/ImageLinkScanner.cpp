@@ -3,6 +3,7 @@
 #include "store/codec/CodeNames.h"
 #include "store/codec/Iconv.h"
 
+#include <algorithm>
 #include <cstring>
 
 class ImageLinkScanner::Walker
@@ -79,7 +80,9 @@ private:
         return false;
     }
 
-    // Reads the character at m_pos: its length and whether it is ASCII.
+    // Reads the character at m_pos: its length and whether it is ASCII. A
+    // character the page's end cuts short (half a UTF-16 unit, the start of
+    // an escape sequence) ends with the page, so no position passes it.
     void Settle()
     {
         if (AtEnd()) {
@@ -87,7 +90,12 @@ private:
             m_length = 0;
             return;
         }
-        const int b = Byte(m_pos);
+        SettleCharacter(Byte(m_pos));
+        m_length = int(std::min<qsizetype>(m_length, m_bytes.size() - m_pos));
+    }
+
+    void SettleCharacter(int b)
+    {
         switch (m_s->m_layout) {
         case Layout::Ascii:
             m_length = 1;

@@ -75,3 +75,37 @@ TEST(ImageLinkScannerTest, KnowsTheCodesItCanWalk)
     for (const char *code : {"no-such-code", "utf-7", "gb18030", "_autodetect_all"})
         EXPECT_FALSE(ImageLinkScanner::ForCharset(QLatin1String(code)).has_value()) << code;
 }
+
+// A page whose last link runs to its end, where the end cuts a character
+// short: every link stays within the page's bytes.
+TEST(ImageLinkScannerTest, ALinkAtThePagesEndEndsWithThePage)
+{
+    const auto utf16le = [](const QString &text) {
+        QByteArray bytes("\xff\xfe");
+        for (QChar c : text) {
+            bytes += char(c.unicode() & 0xff);
+            bytes += char(c.unicode() >> 8);
+        }
+        return bytes;
+    };
+    const struct
+    {
+        const char *situation;
+        const char *charset;
+        QByteArray page;
+    } cases[] = {
+        {"UTF-16, odd length, unquoted", "unicode", utf16le(QStringLiteral("<html><img src=a.gif")) + 'x'},
+        {"UTF-16, odd length, quoted", "unicode", utf16le(QStringLiteral("<html><img src=\"a.gif")) + 'x'},
+        {"UTF-16, odd length, after the equals sign", "unicode", utf16le(QStringLiteral("<html><img src=")) + 'x'},
+        {"ISO-2022-JP, a cut escape", "iso-2022-jp", QByteArray("<html><img src=a.gif\x1b$")},
+        {"ISO-2022-JP, a cut escape, quoted", "iso-2022-jp", QByteArray("<html><img src='a.gif\x1b$(")},
+        {"Shift_JIS, a lone lead byte", "shift_jis", QByteArray("<html><img src=a.gif\x83")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.situation);
+        const ImageLinkScanner::Result scan = ImageLinkScanner::ForCharset(QLatin1String(c.charset))->Scan(c.page);
+        ASSERT_EQ(scan.links.size(), 1u);
+        EXPECT_LE(scan.links[0].start, scan.links[0].end);
+        EXPECT_EQ(scan.links[0].end, c.page.size());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "linkconv/PageLibrary.h"
 #include "linkconv/RelativeBatch.h"
+#include "linkconv/StaleTemporarySweep.h"
 #include "platform/AtomicFile.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/ReadCharset.h"
@@ -127,6 +128,7 @@ void ConvertWorker::run()
 void ConvertWorker::Convert()
 {
     std::vector<const Item *> batch; // relative pages not started yet
+    StaleTemporarySweep sweep;
     for (const Item &item : m_items) {
         if (m_stop) {
             emit RunDone(true, false);
@@ -135,6 +137,7 @@ void ConvertWorker::Convert()
         // Converted, or nothing to convert, in an earlier run of this tab.
         if (item.result == PageLibrary::kNoImages || item.result == PageLibrary::kConverted)
             continue;
+        sweep.SweepPage(item.path);
         if (m_mode != Relative) {
             if (!Report({{item.index, ConvertZoneFile(item.path)}}))
                 return;

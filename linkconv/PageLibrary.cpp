@@ -215,6 +215,12 @@ QString CentralImageFolder()
     return QDir::cleanPath(root + QStringLiteral("/HtmlImage"));
 }
 
+QString FilesFolder(const QString &page)
+{
+    const QFileInfo info(page);
+    return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".files"));
+}
+
 PlacedPage PlaceImages(const QString &path, const QByteArray &page, const QString &charset, const QString &centralFolder)
 {
     const std::optional<ImageLinkScanner> scanner = ImageLinkScanner::ForCharset(charset);
@@ -247,20 +253,19 @@ PlacedPage PlaceImages(const QString &path, const QByteArray &page, const QStrin
     if (!QFileInfo(central).isDir())
         return {kNoImageFolder};
 
-    const QFileInfo pageInfo(path);
-    const QString filesFolder = pageInfo.completeBaseName() + QStringLiteral(".files");
-    const QDir pageFolder = pageInfo.absoluteDir();
+    const QString filesFolder = FilesFolder(path);
+    const QString filesName = QFileInfo(filesFolder).fileName();
     // The atomic writer would replace even a write-protected page.
     if (IsWriteProtected(path))
         return {kFailed};
     std::vector<Replacement> replacements;
-    ImagePlacer placer(central, pageFolder.filePath(filesFolder));
+    ImagePlacer placer(central, filesFolder);
     for (const Candidate &c : candidates) {
         const ImagePlacer::Placed placed = placer.Place(c.below);
         if (placed == ImagePlacer::Placed::Failed)
             return {kFailed};
         if (placed == ImagePlacer::Placed::Done)
-            replacements.push_back({c.link.start, c.link.end, scan.Encode(relativeLink(filesFolder, c.below))});
+            replacements.push_back({c.link.start, c.link.end, scan.Encode(relativeLink(filesName, c.below))});
     }
     if (replacements.empty())
         return {kNoImages};

@@ -26,6 +26,9 @@ bool IsWriteProtected(const QString &path);
 // Option/HIFDir, else "HtmlImage" in the data folder.
 QString CentralImageFolder();
 
+// The page's own folder of images, "<name>.files" beside it.
+QString FilesFolder(const QString &page);
+
 // Rewrites the image links of the page at path (its bytes, in the code
 // charset names) that point into the central image folder: each image is
 // copied into the page's own "<name>.files" folder (a file of its own with

@@ -1,5 +1,6 @@
 #include "linkconv/ConvertWorker.h"
 
+#include "common/FileTime.h"
 #include "linkconv/PageLibrary.h"
 #include "platform/FileAttributes.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -194,5 +195,52 @@ TEST(ConvertWorkerTest, ARelativeRunReportsEveryPageInOrderAcrossBatches)
         const QByteArray link = QStringLiteral("src=\"p%1.files/a.gif\"").arg(index).toUtf8();
         EXPECT_TRUE(TestFiles::readFile(folder.filePath(QStringLiteral("p%1.html").arg(index))).contains(link)) << index;
         EXPECT_EQ(TestFiles::readFile(folder.filePath(QStringLiteral("p%1.files/a.gif").arg(index))), "GIF") << index;
+    }
+}
+
+// A converter killed while it wrote leaves its temporaries beside the page
+// and among the page's images. The next run over the page removes those old
+// enough to be no writer's, in either mode; a younger one, a hidden file of
+// the user's and another folder's temporaries stay.
+TEST(ConvertWorkerTest, ARunRemovesItsPagesStaleTemporaries)
+{
+    for (const int mode : {ConvertWorker::Relative, ConvertWorker::Zone}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir folder;
+        const QString central = folder.filePath("HtmlImage");
+        QDir().mkpath(central);
+        TestFiles::writeFile(central + QStringLiteral("/a.gif"), "GIF");
+        const QString box = folder.filePath("box");
+        QDir().mkpath(box + QStringLiteral("/page.files/sub"));
+        QDir().mkpath(folder.filePath("other"));
+        const QString page = box + QStringLiteral("/page.html");
+        TestFiles::writeFile(page, "<html><img src=\"" + central.toUtf8() + "/a.gif\"></html>");
+        const auto make = [](const QString &path, qint64 ageSeconds) {
+            TestFiles::writeFile(path, "half");
+            const quint64 age = quint64(ageSeconds) * 10000000ULL;
+            EXPECT_TRUE(FileAttributes::setLastWriteTime(path, FILETIME::fromValue(FileTime::now().value() - age)));
+        };
+        const QStringList stale{box + QStringLiteral("/.page.html.vopatmp-aB3xYz"),
+                                box + QStringLiteral("/page.files/.img01.gif.vopatmp-Q1w2E3"),
+                                box + QStringLiteral("/page.files/sub/.img02.gif.vopatmp-Zz9yX8")};
+        const QStringList kept{box + QStringLiteral("/page.files/.img03.gif.vopatmp-fr3sh1"),
+                               box + QStringLiteral("/.page.html.mine"),
+                               folder.filePath("other/.x.html.vopatmp-abcdef")};
+        for (const QString &path : stale)
+            make(path, 3600);
+        make(kept[0], 10);
+        make(kept[1], 3600);
+        make(kept[2], 3600);
+
+        ConvertWorker worker(mode, {{0, page, 0}}, central);
+        QSignalSpy files(&worker, &ConvertWorker::FileDone);
+        worker.start();
+        ASSERT_TRUE(worker.wait(30000));
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(files[0][1].toInt(), kConverted);
+        for (const QString &path : stale)
+            EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+        for (const QString &path : kept)
+            EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
     }
 }

@@ -20,10 +20,14 @@ int main(int argc, char *argv[])
     QThread::currentThread();
     // Before anything allocates much.
     const HeapWarmUp heapWarmUp;
+    // The start's arguments, whole, before Qt is given its part of them.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     // The environment is changed before any thread that reads it starts: a
     // getenv on another thread (fontconfig's, a first local time's) is not
     // safe against a setenv.
-    PrepareDesktopSession();
+    PrepareDesktopSession(argc, argv);
     PrepareWebEngine();
     // Fontconfig reads its configuration while Qt is set up.
     FontConfigStart fontConfig;
@@ -33,9 +37,6 @@ int main(int argc, char *argv[])
     // The first box's folder is read on a worker while Qt and the window
     // are set up; the scan kept from the last run, far shorter to read, is
     // read once Qt is set up.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     std::unique_ptr<BoxScanPrefetch> startScan = CIVApp::PrefetchStartBox(arguments);
     QApplication app(argc, argv);
     if (startScan)
@@ -45,7 +46,7 @@ int main(int argc, char *argv[])
     const StartWarmUp warmUp(&fontConfig);
     CIVApp vopa;
     vopa.SetStartScan(std::move(startScan));
-    if (!vopa.InitInstance(QApplication::arguments().mid(1)))
+    if (!vopa.InitInstance(ProgramArguments()))
         return vopa.ExitInstance();
     if (vopa.MainFrame())
         FirstFrameExit::Watch(vopa.MainFrame());

@@ -7,14 +7,14 @@
 int main(int argc, char *argv[])
 {
     // The hot keys and the capture source come from the X server.
-    PrepareDesktopSession();
+    PrepareDesktopSession(argc, argv);
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("dadided"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Its messages have no window of the station to sit on.
     Prompt::SetTopmost(true);
     CDadidedApp dadided;
-    if (!dadided.InitInstance(QApplication::arguments().mid(1)))
+    if (!dadided.InitInstance(ProgramArguments()))
         return dadided.ExitInstance();
     const int code = QApplication::exec();
     dadided.ExitInstance();

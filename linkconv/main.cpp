@@ -6,12 +6,12 @@
 
 int main(int argc, char *argv[])
 {
-    PrepareDesktopSession();
+    PrepareDesktopSession(argc, argv);
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("marlisk"));
     QApplication::setFont(MakeFont(QStringLiteral("MS UI Gothic"), 9));
     CAbsToRltApp marlisk;
-    if (!marlisk.InitInstance(QApplication::arguments().mid(1)))
+    if (!marlisk.InitInstance(ProgramArguments()))
         return 0;
     return marlisk.Run();
 }

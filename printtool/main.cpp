@@ -5,12 +5,12 @@
 
 int main(int argc, char *argv[])
 {
-    PrepareDesktopSession();
+    PrepareDesktopSession(argc, argv);
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("qorbin"));
     QApplication::setQuitOnLastWindowClosed(false);
     CQorbinApp qorbin;
-    if (!qorbin.InitInstance(QApplication::arguments().mid(1)))
+    if (!qorbin.InitInstance(ProgramArguments()))
         return 0;
     return QApplication::exec();
 }

@@ -5,12 +5,12 @@
 
 int main(int argc, char *argv[])
 {
-    PrepareDesktopSession();
+    PrepareDesktopSession(argc, argv);
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("rennow"));
     QApplication::setQuitOnLastWindowClosed(false);
     CRennowdateApp rennow;
-    if (!rennow.InitInstance(QApplication::arguments().mid(1)))
+    if (!rennow.InitInstance(ProgramArguments()))
         return 0;
     return QApplication::exec();
 }

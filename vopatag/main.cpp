@@ -7,7 +7,7 @@
 
 int main(int argc, char *argv[])
 {
-    PrepareDesktopSession();
+    PrepareDesktopSession(argc, argv);
     QApplication app(argc, argv);
     // Its texts are the main program's.
     SetUpDesktopProgram(QStringLiteral("vopa"));

@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QThreadPool>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,25 @@ bool onPath(const char *name, const QString &path)
     return false;
 }
 
+// "--" and what follows it, kept from Qt.
+QStringList &operands()
+{
+    static QStringList list;
+    return list;
+}
+
+void keepOperandsFromQt(int &argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") != 0)
+            continue;
+        for (int j = i; j < argc; ++j)
+            operands().append(QString::fromLocal8Bit(argv[j]));
+        argc = i;
+        return;
+    }
+}
+
 } // namespace
 
 QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env)
@@ -53,8 +74,9 @@ QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env)
     return QStringLiteral("unix:path=") + QString::fromLatin1(addressValue(runtime + QStringLiteral("/bus")));
 }
 
-void PrepareDesktopSession()
+void PrepareDesktopSession(int &argc, char **argv)
 {
+    keepOperandsFromQt(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     // The four names asked for, not a copy of the whole environment.
@@ -66,6 +88,11 @@ void PrepareDesktopSession()
     const QString bus = SessionBusInsteadOfAutolaunch(env);
     if (!bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toLatin1());
+}
+
+QStringList ProgramArguments()
+{
+    return QCoreApplication::arguments().mid(1) + operands();
 }
 
 void SetUpDesktopProgram(const QString &program)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QProcessEnvironment;
 
@@ -9,8 +10,15 @@ class QProcessEnvironment;
 //   desktop bridge finds the windows and keys they work with;
 // - without a session bus address, they look for the bus at its standard
 //   place where libdbus's X11 autolaunch cannot find one either
-//   (SessionBusInsteadOfAutolaunch).
-void PrepareDesktopSession();
+//   (SessionBusInsteadOfAutolaunch);
+// - what follows "--" is the program's: Qt takes its own options
+//   ("-platform", "-style", "-display", ...) from anywhere in the command
+//   line and ends the program on one it cannot serve, so argc is cut at
+//   "--" and the rest kept for ProgramArguments.
+void PrepareDesktopSession(int &argc, char **argv);
+// After it: the program's arguments, without the program's name and the
+// options Qt took, "--" and what follows it included.
+QStringList ProgramArguments();
 
 // The session bus address to set for a program started with env, or empty
 // to leave libdbus its own way. Given no address and a display, libdbus

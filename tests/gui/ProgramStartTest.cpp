@@ -1,6 +1,12 @@
 #include "platform/gui/ProgramStart.h"
-#include "tests/support/TestFiles.h"
 
+#include "common/Names.h"
+#include "platform/VopaSet.h"
+#include "platform/ipc/IpcClient.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestWait.h"
+
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -54,4 +60,62 @@ TEST(ProgramStartTest, TheStandardBusStandsInOnlyWhereAutolaunchCannotWork)
     };
     for (const Case &c : cases)
         EXPECT_EQ(SessionBusInsteadOfAutolaunch(c.env).toStdString(), c.address.toStdString()) << c.what;
+}
+
+// What follows "--" is the program's: Qt's own "-platform" there is an
+// argument like any other, and every program with windows starts. Each is
+// started as a user would (the print tool with a paper to print); the
+// update tool ends on its own (no update server is named), the others are
+// seen running by their windows.
+TEST(ProgramStartTest, QtsOwnOptionsAfterTheOperandMarkAreTheProgramsArguments)
+{
+    // The main program starts no other program of its own.
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    QTemporaryDir folder;
+    const QString paper = folder.filePath(QStringLiteral("paper.txt"));
+    TestFiles::writeFile(paper, "a paper to print");
+    const struct
+    {
+        const char *program;
+        QStringList first;
+        QString windowClass;
+        QString title;
+    } programs[] = {
+        {"vopa", {}, VopaNames::kFrameClass, {}},
+        {"dadided", {}, {}, VopaNames::kDadidedTitle},
+        {"qorbin", {paper}, VopaNames::kQorbinClass, {}},
+        {"marlisk", {}, VopaNames::kMarliskClass, {}},
+        {"VopaTag", {}, VopaNames::kTagClass, {}},
+        {"rennow", {}, {}, {}},
+    };
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.program);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VOPA_BIN_DIR "/") + QLatin1String(p.program),
+                      p.first + QStringList{QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("nonexistent")});
+        ASSERT_TRUE(program.waitForStarted());
+        const auto ownWindow = [&] {
+            for (const WindowId window : FindWindows(p.windowClass, p.title)) {
+                if (GetWindowProcessId(window) == program.processId())
+                    return true;
+            }
+            return false;
+        };
+        const bool running = !p.windowClass.isEmpty() || !p.title.isEmpty();
+        EXPECT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning || (running && ownWindow()); }));
+        if (running) {
+            EXPECT_EQ(program.state(), QProcess::Running);
+            program.kill();
+        }
+        program.waitForFinished();
+        if (!running) {
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.exitCode(), 0);
+        }
+        EXPECT_FALSE(program.readAllStandardError().contains("nonexistent"));
+    }
 }

@@ -10,7 +10,7 @@ packages=(
   libuchardet-dev libicu-dev libfontconfig-dev
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool fonts-ipafont poppler-utils
+  xvfb xauth xdotool openbox fonts-ipafont poppler-utils
   openssl curl
 )
 

@@ -7,6 +7,28 @@
 #include "platform/gui/Prompt.h"
 
 #include <QDialog>
+#include <QWindow>
+
+namespace {
+
+// Changes the stacking of a shown dialog only. QWidget::setWindowFlag on a
+// shown window hides it, makes a new native window and needs a show, which
+// activates it: the main window, whose every activation asks for this,
+// could never keep the focus. The native window takes the flag as it is,
+// which asks the window manager to move it into or out of the layer above
+// the others.
+void setStaysOnTop(QDialog *dialog, bool onTop)
+{
+    Qt::WindowFlags flags = dialog->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (flags == dialog->windowFlags())
+        return;
+    dialog->overrideWindowFlags(flags);
+    if (QWindow *window = dialog->windowHandle())
+        window->setFlags(flags);
+}
+
+} // namespace
 
 RennowDialogs::RennowDialogs(const RennowStrings &strings)
     : m_strings(strings)
@@ -40,10 +62,8 @@ void RennowDialogs::CloseQuestions()
 void RennowDialogs::SetTopmost(bool topmost)
 {
     m_topmost = topmost;
-    if (!m_shown)
-        return;
-    m_shown->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-    m_shown->show();
+    if (m_shown)
+        setStaysOnTop(m_shown, topmost);
 }
 
 void RennowDialogs::ask(QDialog *question, std::function<void(bool)> answer)

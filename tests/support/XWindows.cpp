@@ -1,0 +1,91 @@
+#include "tests/support/XWindows.h"
+
+#include "tests/support/XServer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+XWindows::XWindows(const XServer &server)
+{
+    const QByteArray display = server.display().toLocal8Bit();
+    m_c = xcb_connect(display.constData(), nullptr);
+    if (!xcb_connection_has_error(m_c))
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+}
+
+XWindows::~XWindows()
+{
+    xcb_disconnect(m_c);
+}
+
+bool XWindows::isManaged()
+{
+    return !values(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty();
+}
+
+QList<quint32> XWindows::windowsOf(qint64 pid)
+{
+    QList<quint32> candidates = values(m_root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+    if (!isManaged()) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        const xcb_window_t *children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+                candidates.append(children[i]);
+            std::free(attributes);
+        }
+        std::free(tree);
+    }
+    QList<quint32> windows;
+    for (const quint32 window : std::as_const(candidates)) {
+        if (values(window, "_NET_WM_PID", XCB_ATOM_CARDINAL).value(0) == quint32(pid))
+            windows.append(window);
+    }
+    return windows;
+}
+
+quint32 XWindows::inputFocus()
+{
+    xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+    const quint32 focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+}
+
+quint32 XWindows::activeWindow()
+{
+    return values(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW).value(0);
+}
+
+bool XWindows::isAbove(quint32 window)
+{
+    return values(window, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(atom("_NET_WM_STATE_ABOVE"));
+}
+
+quint32 XWindows::atom(const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(std::strlen(name)), name), nullptr);
+    const quint32 value = reply ? reply->atom : quint32(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+QList<quint32> XWindows::values(quint32 window, const char *property, quint32 type)
+{
+    QList<quint32> list;
+    if (!m_root)
+        return list;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, atom(property), type, 0, 4096), nullptr);
+    if (reply && reply->format == 32) {
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            list.append(data[i]);
+    }
+    std::free(reply);
+    return list;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+
+class XServer;
+
+// What a test reads of the windows on its X server, through a connection
+// of its own, read anew at each question.
+class XWindows
+{
+public:
+    explicit XWindows(const XServer &server);
+    ~XWindows();
+    XWindows(const XWindows &) = delete;
+    XWindows &operator=(const XWindows &) = delete;
+
+    // Whether a window manager names itself on the root.
+    bool isManaged();
+    // The shown top-level windows of a process (by _NET_WM_PID): the
+    // window manager's clients, or the root's mapped children where none
+    // runs.
+    QList<quint32> windowsOf(qint64 pid);
+    quint32 inputFocus();
+    // What a window manager announces: the active window, and whether a
+    // window's _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
+    quint32 activeWindow();
+    bool isAbove(quint32 window);
+
+private:
+    quint32 atom(const char *name);
+    QList<quint32> values(quint32 window, const char *property, quint32 type);
+
+    struct xcb_connection_t *m_c = nullptr;
+    quint32 m_root = 0;
+};

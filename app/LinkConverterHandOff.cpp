@@ -60,7 +60,9 @@ QStringList LinkConverterHandOff::SelectedHtmlPapers(CFileSet &files, const Sele
 
 int LinkConverterHandOff::StartLinkConverter(CFileSet &files, bool relative, const Selection &selection)
 {
-    if (!selection.wholeBox && selection.selectedPapers.isEmpty())
+    // No selected row: nothing. The group row alone is a selection without
+    // pages, which is said.
+    if (!selection.wholeBox && selection.selectedPapers.isEmpty() && !selection.groupRowSelected)
         return 0;
     const QStringList papers = SelectedHtmlPapers(files, selection);
     if (papers.isEmpty())

@@ -20,6 +20,7 @@ public:
         bool wholeBox = false;     // every HTML paper of the current box
         bool listHasFocus = false; // else the selected rows, or the open paper
         QList<int> selectedPapers; // paper indexes of the selected rows, in row order
+        bool groupRowSelected = false; // a selected row, though it holds no paper
     };
 
     // Runs the hand-off; relative asks for relative image paths ("/i"),

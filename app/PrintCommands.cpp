@@ -141,6 +141,7 @@ void PrintCommands::StartLinkConverter(bool relative, bool wholeBox)
     selection.wholeBox = wholeBox;
     selection.listHasFocus = list && list->hasFocus();
     selection.selectedPapers = list ? list->SelectedPapers() : QList<int>();
+    selection.groupRowSelected = list && list->IsGroupRowSelected();
     if (const int message = LinkConverterHandOff::StartLinkConverter(m_frame.files, relative, selection))
         Tell(LoadString(message));
 }

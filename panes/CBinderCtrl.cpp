@@ -150,6 +150,12 @@ QList<int> CBinderCtrl::SelectedPapers() const
     return papers;
 }
 
+bool CBinderCtrl::IsGroupRowSelected() const
+{
+    return m_model->HasGroupRow()
+        && selectionModel()->isRowSelected(CBinderModel::kGroupRowsBefore, QModelIndex());
+}
+
 void CBinderCtrl::SelectOnly(int row)
 {
     if (row >= 0)

@@ -129,6 +129,7 @@ public:
     ROWLOOK RowLook(int row, bool hot) const;
     // Paper indexes of the selected rows, in row order (no group row).
     QList<int> SelectedPapers() const;
+    bool IsGroupRowSelected() const;
     int CurrentRow() const;
 
     // Set by the frame around a box switch: refreshes wait.

@@ -76,6 +76,9 @@ TEST_F(LinkConverterHandOffTest, NothingToHandOver)
     EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
     EXPECT_EQ(LinkConverterHandOff::StartLinkConverter(files, true, Selection{false, true, {paper("b.txt")}}), 61354);
     EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
+    // The group row alone: a selected row without a paper.
+    EXPECT_EQ(LinkConverterHandOff::StartLinkConverter(files, true, Selection{false, true, {}, true}), 61354);
+    EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
 
     QTemporaryDir textOnly;
     TestFiles::writeFile(textOnly.filePath("only.txt"), "x");

@@ -14,6 +14,7 @@
 #include "common/StringTable.h"
 #include "editors/CWBParent.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CBinderModel.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/IpcClient.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -225,5 +226,29 @@ TEST_F(PrintCommandsTest, TheLinkConverterCommandsHandOverTheSelectedPages)
     frame->SelectBox(1, 0, 1, 1, 1);
     EXPECT_TRUE(table().Run(ID_CONVERT_BOX));
     EXPECT_EQ(modal.texts, QStringList{LoadString(61353)});
+    EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
+}
+
+// The group row of a long box selected alone is a selection without pages:
+// both the zone command and the list's own menu say so and hand nothing
+// over.
+TEST_F(PrintCommandsTest, TheGroupRowAloneSaysNoPageIsSelected)
+{
+    for (int i = 0; i <= CBinderModel::kGroupRowsBefore; ++i)
+        TestFiles::writeFile(other + QStringLiteral("/p%1.html").arg(i, 3, 10, QLatin1Char('0')), "<html></html>");
+    frame->SelectBox(1, 0, 1, 1, 1);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CBinderCtrl *list = frame->PaperList();
+    ASSERT_TRUE(list->Model()->IsGroupRow(CBinderModel::kGroupRowsBefore));
+    list->setFocus();
+    list->selectionModel()->select(list->Model()->index(CBinderModel::kGroupRowsBefore, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(list->SelectedPapers().isEmpty());
+
+    EXPECT_TRUE(table().Run(ID_CONVERT_SELECTED));
+    list->RunMenuItem(ID_RELATIVE_IMAGE_PATHS);
+    EXPECT_EQ(modal.texts, QStringList(2, LoadString(61354)));
     EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
 }

@@ -10,7 +10,6 @@
 #include "panes/CCMBOXCtrl.h"
 #include "panes/CEditAdBar.h"
 #include "platform/VopaSet.h"
-#include "platform/net/NetPolicy.h"
 
 
 namespace {
@@ -93,8 +92,7 @@ CCMBOXCtrl *OutsideLinks::LinkList() const
 
 bool OutsideLinks::IsTickerWanted()
 {
-    return __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("ShowAdBar"), 0) != 0
-        && !NetPolicy::ServerHost(NetPolicy::kTickerHostKey).isEmpty();
+    return __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("ShowAdBar"), 0) != 0;
 }
 
 void OutsideLinks::CreatePanes(FramePanes &panes)

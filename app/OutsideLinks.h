@@ -13,10 +13,10 @@ class CCMBOXCtrl;
 class CEditAdBar;
 
 // The main window's links to the outside: the add-on toolbar above the
-// paper, the news ticker below it (only when Setting/ShowAdBar is set and a
-// ticker server is named), the link list that can take the paper list's
-// place, and the outside commands (the add-on manager and the toolbar's
-// switches, the manual update check, the feed fetcher, the maker's pages).
+// paper, the news ticker below it (only when Setting/ShowAdBar is set), the
+// link list that can take the paper list's place, and the outside commands
+// (the add-on manager and the toolbar's switches, the manual update check,
+// the feed fetcher, the maker's pages).
 class OutsideLinks
 {
 public:
@@ -49,8 +49,8 @@ public:
     CAddOnBox *AddOnBar() const;
     CEditAdBar *Ticker() const;
     CCMBOXCtrl *LinkList() const;
-    // Whether the ticker is to be made: Setting/ShowAdBar set and a ticker
-    // server named.
+    // Whether the ticker is to be made: Setting/ShowAdBar set. Without a
+    // ticker server it shows the offline entries and fetches nothing.
     static bool IsTickerWanted();
     // The ticker follows the setting at once: made when wanted and missing,
     // closed when it is no longer wanted.

@@ -1,6 +1,7 @@
 #include "panes/CEditAdBar.h"
 
 #include "common/FileTime.h"
+#include "common/StringTable.h"
 #include "panes/CEditAdBarCtrl.h"
 #include "panes/CEditAdBarFrame.h"
 #include "panes/OutsideHost.h"
@@ -38,6 +39,8 @@ constexpr int kDownloadGuardMs = 15 * 60 * 1000;
 constexpr int kIdleTimeoutMs = 30 * 1000;
 constexpr int kTotalTimeoutMs = 2 * 60 * 1000;
 constexpr int kFrameHeight = 17;
+constexpr int kNotConfiguredId = 62620;
+constexpr int kNothingToShowId = 62621;
 
 bool isBlank(QChar c)
 {
@@ -133,19 +136,27 @@ void CEditAdBar::ShowEntry(bool force, int step)
         if (m_nAdIndex <= 0)
             m_nAdIndex = int(list.size());
         const QStringList fields = SplitFields(list.at(m_nAdIndex - 1));
-        if (fields.size() == 5) {
-            m_left->Item(CEditAdBarCtrl::kField0)->SetText(fields.at(0));
-            m_left->Item(CEditAdBarCtrl::kHeadline)->SetText(fields.at(1));
-            const bool web = NetPolicy::IsWebUrl(QUrl(fields.at(4), QUrl::StrictMode));
-            m_left->Item(CEditAdBarCtrl::kHeadline)->SetLink(web ? fields.at(4) : QString());
-            m_left->Item(CEditAdBarCtrl::kField2)->SetText(fields.at(2));
-            m_right->Item(CEditAdBarCtrl::kField3)->SetText(fields.at(3));
-            LayoutControls(CEditAdBarFrame::kLeft);
-            LayoutControls(CEditAdBarFrame::kRight);
-            update();
-        }
+        if (fields.size() == 5)
+            ShowFields(fields);
+    } else {
+        // Rather than an empty strip, the bar says why it has nothing.
+        const bool configured = !NetPolicy::ServerHost(NetPolicy::kTickerHostKey).isEmpty();
+        ShowFields({{}, LoadString(configured ? kNothingToShowId : kNotConfiguredId), {}, {}, {}});
     }
     m_timers[1].start(kEntryMs);
+}
+
+void CEditAdBar::ShowFields(const QStringList &fields)
+{
+    m_left->Item(CEditAdBarCtrl::kField0)->SetText(fields.at(0));
+    m_left->Item(CEditAdBarCtrl::kHeadline)->SetText(fields.at(1));
+    const bool web = NetPolicy::IsWebUrl(QUrl(fields.at(4), QUrl::StrictMode));
+    m_left->Item(CEditAdBarCtrl::kHeadline)->SetLink(web ? fields.at(4) : QString());
+    m_left->Item(CEditAdBarCtrl::kField2)->SetText(fields.at(2));
+    m_right->Item(CEditAdBarCtrl::kField3)->SetText(fields.at(3));
+    LayoutControls(CEditAdBarFrame::kLeft);
+    LayoutControls(CEditAdBarFrame::kRight);
+    update();
 }
 
 void CEditAdBar::OpenUrl(const QString &address)

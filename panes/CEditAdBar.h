@@ -14,7 +14,8 @@ class OutsideHost;
 // The news ticker: one entry at a time from the ticker server's entry file,
 // changing every minute. The bar exists only when Setting/ShowAdBar is set,
 // and fetches only when a ticker server is configured (Network/TickerHost);
-// without one it shows the offline entries, if any. The server's files come
+// without one it shows the offline entries. With no entry at all it says
+// so in its place. The server's files come
 // over https, asynchronously, through the net module, which the first fetch
 // loads (a module that cannot be loaded is a failed fetch); a body above the
 // cap is a failure; the entry file is written atomically with the server's
@@ -84,6 +85,8 @@ private:
     void OnTimeFetched(bool ok);
     void OnDataFetched(bool ok);
     void FinishCycle();
+    // An entry's five fields in their items.
+    void ShowFields(const QStringList &fields);
     void OnDownloadDone();
     QString OfflinePath() const;
 

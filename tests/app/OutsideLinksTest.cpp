@@ -249,12 +249,18 @@ TEST_F(OutsideLinksTest, EachOutsideCommandHasItsPlaceAndRunsOnlyAsItsRuleAllows
     EXPECT_EQ(modal.texts.mid(messages), QStringList(2, QStringLiteral("このページの場所が設定されていません。")));
 }
 
-TEST_F(OutsideLinksTest, TheTickerStaysOffUnlessItIsWantedAndItsServerNamed)
+// The switch alone makes the ticker: without a ticker server it fetches
+// nothing and, with no offline entries either, says nothing is configured.
+TEST_F(OutsideLinksTest, TheTickerFollowsItsSwitchWithOrWithoutAServer)
 {
-    // Wanted, but no server named: no bar, no room for one.
-    EXPECT_EQ(outside().Ticker(), nullptr);
-    EXPECT_EQ(frame->MainChild()->GetPane(CMainChild::TickerBar), nullptr);
-    EXPECT_FALSE(frame->MainChild()->LayoutInput().tickerBar);
+    CEditAdBar *bar = outside().Ticker();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(frame->MainChild()->GetPane(CMainChild::TickerBar), bar);
+    EXPECT_TRUE(frame->MainChild()->LayoutInput().tickerBar);
+    ASSERT_TRUE(WaitUntil([bar] { return !bar->IsFirstCyclePending(); }));
+    EXPECT_FALSE(bar->IsDownloading());
+    EXPECT_EQ(bar->Frame(CEditAdBarFrame::kLeft)->Item(CEditAdBarCtrl::kHeadline)->text(),
+              QStringLiteral("ニュースの配信元が設定されていません。"));
     frame->NewPaper(TRUE, TRUE);
 
     const struct
@@ -263,7 +269,7 @@ TEST_F(OutsideLinksTest, TheTickerStaysOffUnlessItIsWantedAndItsServerNamed)
         const char *host;
         bool wanted;
     } cases[] = {
-        {0, "", false}, {1, "", false}, {0, "news.example.com", false}, {1, "https://news.example.com/", false},
+        {0, "", false}, {1, "", true}, {0, "news.example.com", false}, {1, "https://news.example.com/", true},
         {1, "news.example.com", true},
     };
     for (const auto &c : cases) {
@@ -401,7 +407,34 @@ protected:
     TestHttpsServer server;
 };
 
+// The ticker wanted, no ticker server, and the offline entries installed in
+// the program folder.
+class OutsideOfflineTickerTest : public OutsideLinksTest
+{
+protected:
+    void prepareOutside() override { write(programs.filePath(QStringLiteral("AdDataOffline.txt")), kEntries); }
+};
+
 } // namespace
+
+// Without a ticker server the bar is there all the same and shows the
+// offline entries, stepping with the papers; nothing is fetched.
+TEST_F(OutsideOfflineTickerTest, TheOfflineEntriesShowWithoutAServer)
+{
+    frame->show();
+    CEditAdBar *bar = outside().Ticker();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(WaitUntil([bar] { return !bar->IsFirstCyclePending(); }));
+    EXPECT_FALSE(bar->IsDownloading());
+    EXPECT_TRUE(bar->OnlineEntries().isEmpty());
+    CEditAdBarCtrl *headline = bar->Frame(CEditAdBarFrame::kLeft)->Item(CEditAdBarCtrl::kHeadline);
+    EXPECT_EQ(headline->text(), QStringLiteral("見出し一"));
+    EXPECT_EQ(headline->Link(), QStringLiteral("https://example.com/1"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), PaneLayout::kTickerHeight);
+    ASSERT_TRUE(open(QStringLiteral("memo \"x\" y.txt")));
+    EXPECT_EQ(headline->text(), QStringLiteral("見出し二"));
+}
 
 TEST_F(OutsideTickerTest, TheTickerAdvancesWithPapersAndItsCloseBoxGivesItsRoomBack)
 {

@@ -125,6 +125,37 @@ TEST_F(CEditAdBarTest, WithoutAServerTheOfflineEntriesShowAndStepAround)
     EXPECT_EQ(itemText(*bar, 1, CEditAdBarCtrl::kHeadline), QStringLiteral("b"));
 }
 
+// With no entry at all the bar says why rather than showing an empty strip:
+// no server configured, or nothing from the one named; the first entry that
+// comes takes the line's place.
+TEST_F(CEditAdBarTest, WithNoEntryTheBarSaysWhy)
+{
+    const auto shownLine = [](CEditAdBar &bar) {
+        QStringList texts;
+        for (const auto &[frame, item] : {std::pair{1, CEditAdBarCtrl::kField0}, {1, CEditAdBarCtrl::kHeadline},
+                                          {1, CEditAdBarCtrl::kField2}, {2, CEditAdBarCtrl::kField3}})
+            texts.append(itemText(bar, frame, item));
+        return texts.join(u'|');
+    };
+    auto bar = makeBar();
+    EXPECT_EQ(shownLine(*bar), QStringLiteral("|ニュースの配信元が設定されていません。||"));
+    EXPECT_TRUE(bar->Frame(1)->Item(CEditAdBarCtrl::kHeadline)->Link().isEmpty());
+    EXPECT_GT(bar->Frame(1)->width(), 0);
+    bar.reset();
+
+    useServer();
+    bar = makeBar();
+    EXPECT_FALSE(bar->LastFetchSucceeded());
+    EXPECT_EQ(shownLine(*bar), QStringLiteral("|表示できるニュースがありません。||"));
+
+    server.setBody(QStringLiteral("/ticker/Zorin/AdTime.txt"), "20240310123456");
+    server.setBody(QStringLiteral("/ticker/Zorin/AdData.txt"), "ニュース\t見出し\t補足\t右\thttps://example.com/1\r\n");
+    QSignalSpy done(bar.get(), &CEditAdBar::cycleDone);
+    bar->StartDownload();
+    ASSERT_TRUE(WaitUntil([&done] { return done.count() > 0; }));
+    EXPECT_EQ(shownLine(*bar), QStringLiteral("ニュース - |見出し| - 補足|右"));
+}
+
 TEST_F(CEditAdBarTest, TheLinkTipIsCutAfterEightyCharactersAndTheStripsArePlaced)
 {
     const QString longLink = QStringLiteral("https://example.com/") + QString(61, u'a');

@@ -23,6 +23,7 @@ const QString kIconBig = QStringLiteral("IconBig");
 constexpr int kNoPaperSelected = 62601;
 constexpr int kMenuIconSize = 62602;
 constexpr int kMenuHide = 62603;
+constexpr int kNoAddOns = 62622;
 // A section that claims more is broken; reading it all would hang the frame.
 constexpr int kMaxEntries = 1000;
 constexpr qint64 kMaxPaperRead = 16 * 1024 * 1024;
@@ -213,6 +214,12 @@ void CAddOnBox::paintEvent(QPaintEvent *)
     painter.setPen(palette().dark().color());
     painter.drawPolyline(QPolygon({QPoint(r - 1, b - 1), QPoint(1, b - 1), QPoint(1, 0)}));
 
+    // An empty strip says how it is filled.
+    if (m_nShown == 0) {
+        painter.setPen(palette().buttonText().color());
+        painter.drawText(rect().adjusted(kMargin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, EmptyText());
+    }
+
     ScrollBack();
     const int size = m_bIconBig ? 32 : 16;
     for (int i = 0; i < int(m_entries.size()); ++i) {
@@ -233,6 +240,11 @@ void CAddOnBox::paintEvent(QPaintEvent *)
         DrawArrow(painter, false);
     if (m_bHover)
         DrawCloseBox(painter);
+}
+
+QString CAddOnBox::EmptyText()
+{
+    return LoadString(kNoAddOns);
 }
 
 void CAddOnBox::DrawArrow(QPainter &painter, bool left) const

@@ -63,6 +63,8 @@ public:
 
     const std::vector<ADDONDATA> &Entries() const { return m_entries; }
     int ShownCount() const { return m_nShown; }
+    // What the strip shows while it shows no program.
+    static QString EmptyText();
     int FirstSlot() const { return m_nFirstSlot; }
     int Pitch() const { return m_bIconBig ? 36 : 16; }
     QRect CloseBox() const { return m_rcClose; }

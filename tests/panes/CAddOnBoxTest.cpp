@@ -227,3 +227,33 @@ TEST_F(CAddOnBoxTest, PelmoraNeedsAPaperAndGetsItsNameWithoutExtension)
     ASSERT_EQ(host.started.size(), 1);
     EXPECT_EQ(host.started[0].second, (QStringList{QStringLiteral(","), QStringLiteral("note.v2")}));
 }
+
+// With no program to show (none configured, or all hidden for now) the
+// strip says how it is filled instead of standing empty.
+TEST_F(CAddOnBoxTest, AnEmptyStripSaysHowItIsFilled)
+{
+    const auto inkColumns = [](CAddOnBox &bar) {
+        const QImage image = bar.grab().toImage();
+        const QRgb background = bar.palette().button().color().rgb();
+        int columns = 0;
+        for (int x = 4; x < image.width() - 4; ++x) {
+            for (int y = 2; y < image.height() - 2; ++y) {
+                if (image.pixel(x, y) != background) {
+                    ++columns;
+                    break;
+                }
+            }
+        }
+        return columns;
+    };
+    EXPECT_TRUE(CAddOnBox::EmptyText().contains(QStringLiteral("ショートカットマネージャー")));
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured);
+        addEntries(configured ? QList<std::tuple<int, QString, int>>{{0, tool, 0}} : QList<std::tuple<int, QString, int>>{});
+        CAddOnBox bar(&host);
+        bar.resize(600, 20);
+        ASSERT_EQ(bar.ShownCount(), 0);
+        // A line of text across much of the strip.
+        EXPECT_GT(inkColumns(bar), 150);
+    }
+}

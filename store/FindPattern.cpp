@@ -59,6 +59,13 @@ bool isCrLfAt(QStringView text, qsizetype i)
     return i >= 0 && i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n';
 }
 
+// An empty match between a CR and its LF: a line break has no place inside
+// it, so it is no hit (taking the LF instead would replace the break).
+bool isInsideLineBreak(QStringView text, qsizetype start, qsizetype end)
+{
+    return start == end && isCrLfAt(text, start - 1);
+}
+
 // CR LF pairs whose CR lies in [from, to).
 int countLineBreaks(QStringView text, qsizetype from, qsizetype to)
 {
@@ -141,6 +148,10 @@ FindHit FindPattern::RegexFind(QStringView prepared, qsizetype from, bool lineRu
         if (!m.hasMatch())
             return {};
         const qsizetype start = m.capturedStart(), end = m.capturedEnd();
+        if (isInsideLineBreak(prepared, start, end)) {
+            at = start;
+            continue;
+        }
         if (lineRules || end > start || start != from)
             return WholeBreak(prepared, start, end);
     }
@@ -175,7 +186,7 @@ FindHit FindPattern::RegexFindLast(QStringView prepared, qsizetype end) const
         if (!m.hasMatch())
             break;
         const qsizetype start = m.capturedStart(), stop = m.capturedEnd();
-        if (stop > start || start < searched.size())
+        if ((stop > start || start < searched.size()) && !isInsideLineBreak(prepared, start, stop))
             last = WholeBreak(prepared, start, stop);
         at = stop > start ? stop : start + 1;
     }

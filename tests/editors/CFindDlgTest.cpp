@@ -314,3 +314,34 @@ TEST_F(CFindDlgTest, ARunawayHighlightPaintsAndMarksNothing)
     host.editor.SetFindHighlight(FindPattern(QStringLiteral("(a*)*b"), {false, false, true}), FALSE);
     EXPECT_FALSE(host.editor.grab().isNull());
 }
+
+TEST_F(CFindDlgTest, AnExpressionThatMatchesNothingKeepsTheLineBreaks)
+{
+    makeBoxes({{"A", {u8("p\r\na b  c\r\nd e")}}});
+    Prompt::Script script;
+    for (int i = 0; i < 60; ++i)
+        script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnOK(), d.result(); });
+    struct Case
+    {
+        bool all; // replace all, else hit by hit downward with every hit taken
+        const char *replacement;
+    };
+    for (const Case c : {Case{true, ""}, Case{false, ""}, Case{true, "|"}, Case{false, "|"}}) {
+        host.OpenPaper(0);
+        const int beepsBefore = beeps;
+        CFindDlg dialog(&host);
+        dialog.SetReplaceLayout();
+        QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("1450")), Qt::LeftButton);
+        dialog.FindTextBox()->setEditText(QStringLiteral(" *"));
+        dialog.ReplaceTextBox()->setEditText(u8(c.replacement));
+        c.all ? dialog.OnReplaceAll() : dialog.OnOK();
+        const QString text = host.editor.GetWindowText();
+        SCOPED_TRACE(std::string(c.all ? "all " : "one by one ") + c.replacement);
+        // Both breaks stand whole, with only the spaces gone.
+        EXPECT_EQ(text.split(QStringLiteral("\r\n")).size(), 3) << text.toStdString();
+        EXPECT_EQ(text.count(u'\r') + text.count(u'\n'), 4);
+        EXPECT_EQ(QString(text).remove(u8(c.replacement)), u8("p\r\nabc\r\nde"));
+        // A series ends by itself, with no hit left.
+        EXPECT_EQ(beeps - beepsBefore, c.all ? 0 : 1);
+    }
+}

@@ -171,6 +171,25 @@ TEST(FindPatternTest, EmptyHitsMoveOn)
     EXPECT_EQ(caret.Find(text, 1, false).pos, 4);
     const FindPattern dollar(QStringLiteral("$"), kRegex);
     EXPECT_EQ(dollar.Find(text, 2, false).pos, 6);
+
+    // No empty hit stands between CR and LF (nor takes the LF): the break
+    // is one place.
+    const FindPattern spaces(QStringLiteral(" *"), kRegex);
+    const QString lines = QStringLiteral("p\r\na b");
+    struct Case
+    {
+        qsizetype from;
+        bool lineRules;
+        qsizetype pos, length;
+    };
+    for (const Case c : {Case{2, true, 3, 0}, Case{1, false, 3, 0}, Case{1, true, 1, 0}, Case{3, false, 4, 1}}) {
+        const FindHit hit = spaces.Find(lines, c.from, c.lineRules);
+        EXPECT_EQ(std::make_pair(hit.pos, hit.length), std::make_pair(c.pos, c.length)) << c.from;
+    }
+    const FindHit last = spaces.FindLast(lines, 3);
+    EXPECT_EQ(std::make_pair(last.pos, last.length), std::make_pair(qsizetype(1), qsizetype(0)));
+    EXPECT_EQ(hits(QStringLiteral(" *"), lines, kRegex),
+              (QStringList{"0:0@0", "1:0@0", "3:0@1", "4:1@1", "5:0@1"}));
 }
 
 TEST(FindPatternTest, FindLastTakesTheLastHitBeforeTheEnd)

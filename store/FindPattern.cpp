@@ -165,7 +165,11 @@ FindHit FindPattern::FindLast(QStringView prepared, qsizetype end) const
     end = std::min(end, prepared.size());
     if (m_regex)
         return RegexFindLast(prepared, end);
-    const qsizetype at = prepared.first(end).lastIndexOf(m_folded);
+    // The last start that leaves the whole text before end, given as the
+    // search's start: with none given, Qt 6.4 reads a one-character needle
+    // from one past the view, where the hit at end itself may stand.
+    const qsizetype lastStart = end - m_folded.size();
+    const qsizetype at = lastStart < 0 ? -1 : prepared.lastIndexOf(m_folded, lastStart);
     return at < 0 ? FindHit() : FindHit{at, m_folded.size()};
 }
 

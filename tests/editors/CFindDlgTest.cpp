@@ -345,3 +345,36 @@ TEST_F(CFindDlgTest, AnExpressionThatMatchesNothingKeepsTheLineBreaks)
         EXPECT_EQ(beeps - beepsBefore, c.all ? 0 : 1);
     }
 }
+
+TEST_F(CFindDlgTest, FindPreviousWithOneCharacterMovesUp)
+{
+    makeBoxes({{"A", {u8("p\r\nxAxaxa")}}});
+    host.OpenPaper(0);
+    host.editor.SetSel(9, 9);
+    CFindDlg dialog(&host);
+    dialog.FindTextBox()->setEditText(QStringLiteral("a"));
+    dialog.OnFindUp();
+    EXPECT_EQ(selection(), std::make_pair(8, 9));
+    dialog.OnFindPreviousCommand();
+    EXPECT_EQ(selection(), std::make_pair(6, 7));
+    dialog.OnFindPreviousCommand();
+    EXPECT_EQ(selection(), std::make_pair(4, 5));
+    EXPECT_EQ(beeps, 0);
+    dialog.OnFindPreviousCommand();
+    EXPECT_EQ(beeps, 1);
+
+    // Upward replace: a skipped hit is not asked about again.
+    Prompt::Script script;
+    script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnSkip(), d.result(); });
+    script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnOK(), d.result(); });
+    script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnSkip(), d.result(); });
+    host.editor.SetSel(9, 9);
+    CFindDlg replace(&host);
+    replace.SetReplaceLayout();
+    replace.FindTextBox()->setEditText(QStringLiteral("a"));
+    replace.ReplaceTextBox()->setEditText(QStringLiteral("b"));
+    replace.OnFindUp();
+    EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\nxAxbxa"));
+    EXPECT_EQ(script.dialogs.size(), 3);
+    EXPECT_EQ(beeps, 2);
+}

@@ -212,6 +212,19 @@ TEST(FindPatternTest, FindLastTakesTheLastHitBeforeTheEnd)
         {"b$", "ab\r\nab", 6, 5},
         {"$", "ab\r\ncd", 2, -1},
         {"x*", "ab", 2, 1},
+        // One character at the edges, in each folding: the hit at end
+        // itself does not count.
+        {"a", "xaxa", 3, 1, kPlain},
+        {"a", "aa", 1, 0, kPlain},
+        {"a", "aab", 2, 1, kExact},
+        {"a", "ba", 2, 1, kPlain},         // a hit ending at the end
+        {"a", "ab", 0, -1, kPlain},
+        {"a", "xa", 1, -1, kPlain},
+        {"A", "aA", 1, 0, kPlain},          // case folded
+        {"ａ", "aａ", 1, 0, kPlain},         // width folded
+        {"ｶ", "ｶカ", 1, 0, kPlain},        // half-width katakana folded
+        {"A", "aA", 1, -1, kExact},
+        {"ab", "abab", 3, 0, kPlain},
     };
     for (const Case &c : cases) {
         const FindPattern p(u8(c.pattern), c.options);

@@ -129,6 +129,11 @@ private:
                 return false;
             const QChar e = Peek();
             ++m_i;
+            if (e.isDigit() && e.unicode() < 0x80) {
+                // \0 is the text the first { } took: PCRE2 counts from 1.
+                m_out += QStringLiteral("\\g{%1}").arg(e.digitValue() + 1);
+                return true;
+            }
             const QString expanded = abbreviation(e);
             m_newline |= e == u'n';
             if (!expanded.isEmpty())

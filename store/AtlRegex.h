@@ -13,7 +13,9 @@
 // following ? as few times as possible; !x where x does not match; \a
 // letter or digit, \b blank or tab, \c letter, \d digit, \h hexadecimal
 // digit, \n line break, \q quoted string, \w word of letters, \z number;
-// \ before any other character takes it as it is (so \D is the letter D).
+// \0 to \9 the text the first to tenth { } took (in the order their {
+// stand); \ before any other character takes it as it is (so \D is the
+// letter D).
 class AtlRegex
 {
 public:

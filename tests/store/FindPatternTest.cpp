@@ -128,6 +128,17 @@ TEST(FindPatternTest, EachRuleOfTheRegularExpressions)
         {"*a", "a", -1, 0},
         {"[]", "[]", -1, 0},
         {"a\\", "a\\", -1, 0},
+        // \0 to \9: what the first to tenth { } took, in the order of their {.
+        {"<{.*?}>.*?</\\0>", "<i><b>x</b>", 3, 8},
+        {"{a}{b}\\1\\0", "xabbab aba", 1, 4},
+        {"{{a}b}\\1\\0", "xabaabx", 1, 5},  // the outer { is the first
+        {"{[0-9]}\\0", "12334", 2, 2},
+        {"{a}\\0", "aA", 0, 2},             // case ignored in the reference too
+        {"{a}\\0", "aAaa", 2, 2, kRegexCase},
+        {"{a}\\00", "aa0", 0, 3},           // one digit only
+        {"\\0{a}", "aa", -1, 0},            // nothing taken yet
+        {"{a}\\3", "aa3", -1, 0},           // no such group: nothing
+        {"[\\0]", "x0", 1, 1},              // in a class the digit itself
     };
     for (const Case &c : cases) {
         const FindHit hit = find(u8(c.pattern), u8(c.text), c.options);

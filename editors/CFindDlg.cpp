@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 
@@ -291,7 +292,12 @@ void CFindDlg::InitDialog()
     const QString ext = m_host->Papers().GetPaperExt(CFileSet::kCurrent);
     m_sourceCheck->setChecked(CFileSet::IsHtmlExt(ext, TRUE) && m_host->GetViewMode() == 2);
     // Step 9: sub-boxes.
-    m_depthSpin->setValue(std::clamp(profileInt(kSetting, QStringLiteral("FindDepth"), 2), 1, 9));
+    {
+        // Not a change of the user's: its handler would store the check box
+        // before it is set.
+        const QSignalBlocker quiet(m_depthSpin);
+        m_depthSpin->setValue(std::clamp(profileInt(kSetting, QStringLiteral("FindDepth"), 2), 1, 9));
+    }
     m_subDirCheck->setChecked(profileInt(kSetting, QStringLiteral("FindSubDir"), 1));
     m_allBoxesCheck->setChecked(profileInt(kSetting, QStringLiteral("FindAllBoxes"), 0));
     OnSubBoxCheck();

@@ -20,9 +20,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWait.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -377,4 +379,35 @@ TEST_F(CFindDlgTest, FindPreviousWithOneCharacterMovesUp)
     EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\nxAxbxa"));
     EXPECT_EQ(script.dialogs.size(), 3);
     EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(CFindDlgTest, TheSubBoxChoiceOutlastsTheOpening)
+{
+    makeBoxes({{"A", {u8("p\r\nx")}}});
+    struct Case
+    {
+        int depth; // stored, 0 for none
+        int subDir; // stored, -1 for none
+        int shownDepth;
+        bool ticked;
+    };
+    const Case cases[] = {{0, -1, 2, true}, {2, 1, 2, true}, {5, 1, 5, true}, {3, 0, 3, false}, {1, 1, 1, true}};
+    for (const Case &c : cases) {
+        VopaSet &settings = VopaSet::instance();
+        settings.removeValue(QStringLiteral("Setting"), QStringLiteral("FindDepth"));
+        settings.removeValue(QStringLiteral("Setting"), QStringLiteral("FindSubDir"));
+        if (c.depth)
+            __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("FindDepth"), c.depth);
+        if (c.subDir >= 0)
+            __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("FindSubDir"), c.subDir);
+        for (int opening = 0; opening < 2; ++opening) {
+            CFindDlg dialog(&host);
+            const auto *check = dialog.findChild<QCheckBox *>(QStringLiteral("1229"));
+            const auto *depth = dialog.findChild<QSpinBox *>(QStringLiteral("1283"));
+            ASSERT_TRUE(check && depth);
+            EXPECT_EQ(check->isChecked(), c.ticked) << c.depth << "/" << c.subDir << " opening " << opening;
+            EXPECT_EQ(depth->value(), c.shownDepth) << c.depth << "/" << c.subDir;
+            EXPECT_EQ(__GetProfileInt(QStringLiteral("Setting"), QStringLiteral("FindSubDir"), -1), c.ticked ? 1 : 0);
+        }
+    }
 }

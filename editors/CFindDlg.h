@@ -203,4 +203,6 @@ private:
     QTimer m_pendingTimer;
 
     std::unique_ptr<BatchSearchThread> m_thread;
+    // What the result caption names as searched: the box in use, or every box.
+    QString m_strSearchedBoxes;
 };

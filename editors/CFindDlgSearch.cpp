@@ -378,6 +378,8 @@ void CFindDlg::OnBatchSearch()
         if (const CTopic *other = boxes.GetTopic(b); other && b != boxes.GetCurSel())
             request.otherBoxes.append({other->GetName(), other->GetPath()});
     }
+    // "%s箱" of the caption: the rows of other boxes are named by their box.
+    m_strSearchedBoxes = request.otherBoxes.isEmpty() ? box->GetCurrentName() : QStringLiteral("全ての");
     request.sourceMode = source;
     request.pattern = text;
     request.options = Options();
@@ -406,9 +408,8 @@ void CFindDlg::OnBatchDone(int hits, bool stopped)
     EndBatchThread();
     m_progress->setValue(0);
     m_progress->hide();
-    const CTopic *box = m_host->Boxes().GetTopic(CFileSet::kCurrent);
     setWindowTitle(LoadString(IDS_SEARCH_RESULT_CAPTION)
-                       .replace(QLatin1String("%s"), box ? box->GetCurrentName() : QString())
+                       .replace(QLatin1String("%s"), m_strSearchedBoxes)
                        .replace(QLatin1String("%d"), QString::number(hits)));
     m_batchButton->setText(QStringLiteral("箱内一括検索(&A)"));
     if (stopped)

@@ -411,3 +411,20 @@ TEST_F(CFindDlgTest, TheSubBoxChoiceOutlastsTheOpening)
         }
     }
 }
+
+TEST_F(CFindDlgTest, ABatchSearchOverAllBoxesIsTitledByAllBoxes)
+{
+    makeBoxes({{"A", {u8("one\r\ncat\r\n")}}, {"B", {u8("two\r\ncat cat\r\n")}}});
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("HighMode"), 1);
+    for (const bool all : {true, false}) {
+        __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("FindAllBoxes"), all ? 1 : 0);
+        CFindDlg dialog(&host);
+        dialog.show();
+        dialog.FindTextBox()->setEditText(QStringLiteral("cat"));
+        dialog.OnBatchSearch();
+        ASSERT_TRUE(WaitUntil([&] { return !dialog.IsSearching(); }));
+        EXPECT_EQ(dialog.windowTitle(), all ? u8("全ての箱を探した結果 [3件見つかりました]")
+                                            : u8("A箱を探した結果 [1件見つかりました]"));
+    }
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("FindAllBoxes"), 0);
+}

@@ -124,6 +124,9 @@ void FrameMenus::Fill(QMenu *menu) const
     const QList<CommandTable::MenuItem> layout = std::move(waiting->second);
     m_waiting.erase(waiting);
     m_commands->FillMenu(menu, layout);
+    // The menu is opening: the table asks the rules at each later opening,
+    // and its filling left the keyed items enabled for their keys.
+    m_commands->UpdateMenu(menu);
 }
 
 void FrameMenus::SetPaperNumber(const QString &text)

@@ -5,6 +5,21 @@
 #include <QMenu>
 #include <QWidget>
 
+namespace {
+
+// The text an action shows. A menu adds the first key in a column of its
+// own unless the text holds a tab: a text that names that key itself, as
+// "下を探す (F3)" does, gets an empty column so the key is not shown twice.
+QString shownText(const QString &text, const QList<QKeySequence> &keys)
+{
+    if (keys.isEmpty() || text.contains(u'\t'))
+        return text;
+    const QString key = QLatin1Char('(') + keys.first().toString(QKeySequence::NativeText) + QLatin1Char(')');
+    return text.endsWith(key) ? text + u'\t' : text;
+}
+
+} // namespace
+
 CommandTable::CommandTable(QWidget *window)
     : m_window(window)
 {
@@ -87,7 +102,7 @@ QAction *CommandTable::Action(UINT id)
 
 void CommandTable::Prepare(QAction *action, const Command &command)
 {
-    action->setText(command.text);
+    action->setText(shownText(command.text, command.keys));
     action->setCheckable(bool(command.checked));
     if (!m_window || command.keys.isEmpty())
         return;
@@ -103,7 +118,7 @@ void CommandTable::Update(QAction *action) const
     if (found == m_commands.end())
         return;
     const Command &command = found->second.command;
-    action->setText(Text(id));
+    action->setText(shownText(Text(id), command.keys));
     action->setEnabled(IsEnabled(id));
     if (command.checked)
         action->setChecked(command.checked());

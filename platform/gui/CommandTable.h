@@ -76,6 +76,8 @@ public:
     QAction *Action(UINT id);
     // The action's text, enabled state and mark by the command's rules.
     void Update(QAction *action) const;
+    // Update for every command item of menu.
+    void UpdateMenu(QMenu *menu) const;
 
 private:
     struct Entry
@@ -83,7 +85,6 @@ private:
         Command command;
         QAction *action = nullptr;
     };
-    void UpdateMenu(QMenu *menu) const;
     // The keyed items of a closed menu take their keys; Run asks the rule.
     static void EnableKeys(QMenu *menu);
     // The action's text, mark and keys as command names them.

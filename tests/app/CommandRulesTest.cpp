@@ -288,3 +288,28 @@ TEST_F(CommandRulesTest, TheBarsMenusAreFilledWhenTheyFirstOpenAndKeysWorkBefore
     emit paperMenu->aboutToShow();
     EXPECT_EQ(paperMenu->actions().size(), items);
 }
+
+TEST_F(CommandRulesTest, AMenuShowsTheRulesFromItsFirstOpeningAndEachKeyOnce)
+{
+    frame->show();
+    QMenu *findMenu = frame->menuBar()->actions().value(2)->menu();
+    ASSERT_NE(findMenu, nullptr);
+    findMenu->popup(QPoint(0, 0));
+    // Qt's menus show an item's first key after its text unless the text
+    // holds a tab, whose rest is shown instead.
+    const auto keyColumn = [](const QAction *action) {
+        return action->text().contains(u'\t') ? action->text().section(u'\t', 1)
+                                              : action->shortcut().toString(QKeySequence::NativeText);
+    };
+    for (const UINT id : {UINT(ID_EDIT_FIND_NEXT), UINT(ID_EDIT_FIND_PREVIOUS)}) {
+        QAction *item = table().Action(id);
+        SCOPED_TRACE(item->text().toStdString());
+        ASSERT_TRUE(findMenu->actions().contains(item));
+        // No find text yet: greyed at the very first opening.
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_EQ(item->text().section(u'\t', 0, 0), table().Text(id));
+        EXPECT_EQ(keyColumn(item), QString());
+    }
+    EXPECT_EQ(keyColumn(table().Action(ID_FIND)), QStringLiteral("Ctrl+F"));
+    findMenu->hide();
+}

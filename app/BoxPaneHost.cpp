@@ -129,9 +129,9 @@ void BoxPaneHost::RefreshPaperList()
     m_frame.RefreshPaperList();
 }
 
-void BoxPaneHost::PaperListReloaded()
+void BoxPaneHost::SetLabelFilter(int filter)
 {
-    emit m_frame.paperListChanged(ListChange::NewCountShown);
+    m_frame.ListActions().SetLabelFilter(filter);
 }
 
 int BoxPaneHost::SortMode()

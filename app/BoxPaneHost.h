@@ -38,7 +38,7 @@ public:
     void FocusPaperView() override;
     void SetStripSize(int height) override;
     void RefreshPaperList() override;
-    void PaperListReloaded() override;
+    void SetLabelFilter(int filter) override;
 
     // The list dock
     int SortMode() override;

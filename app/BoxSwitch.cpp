@@ -354,25 +354,31 @@ void BoxSwitch::OnTagChanged(int tag)
 
 void BoxSwitch::RefreshPaperList()
 {
+    CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_PAGE));
+    if (!ReloadKeepingOpenPaper())
+        Prompt::Information(m_frame.host.Window(), IDS_TERM_SWITCH_FAILED);
+    m_frame.host.FocusPaperView();
+}
+
+int BoxSwitch::ReloadKeepingOpenPaper()
+{
+    // The scan forgets which paper is current: what was typed must land in
+    // that paper before, and the paper is found again by its name after.
+    Papers().FlushPendingSave();
     const bool newPaper = m_frame.files.IsNewPaper();
     const QString path = newPaper ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
-    CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_PAGE));
-    if (!ReloadPapers(QString())) {
-        Prompt::Information(m_frame.host.Window(), IDS_TERM_SWITCH_FAILED);
-        return;
+    const int scanned = m_frame.files.Reload();
+    const int found = newPaper ? -1 : m_frame.files.FindPaper(path, TRUE);
+    m_frame.files.SetCurSel(found);
+    m_frame.host.PaperListChanged(ListChange::NewCountShown);
+    if (!newPaper && found < 0) {
+        // Filtered out, out of the term, or gone.
+        Papers().NewPaper(TRUE, FALSE);
+        return scanned;
     }
-    if (newPaper) {
-        m_frame.host.PaperListChanged(ListChange::NewCountShown);
-    } else if (const int found = m_frame.files.FindPaper(path, TRUE); found >= 0) {
-        m_frame.files.SetCurSel(found);
-        m_frame.host.PaperListChanged(ListChange::NewCountShown);
-        m_frame.host.UpdateTitleBar();
-    } else {
-        // The paper (or its day) fell out of the term.
-        m_frame.host.PaperListChanged(ListChange::NewCountShown);
-        Papers().NewPaper(true, true);
-    }
-    m_frame.host.FocusPaperView();
+    m_frame.host.UpdateTitleBar();
+    m_frame.host.UpdateButtons();
+    return scanned;
 }
 
 void BoxSwitch::OnScheduleTermFocus()

@@ -31,6 +31,11 @@ public:
     // Reads the box again after the schedule term changed, keeping the open
     // paper selected while it is still listed.
     void RefreshPaperList();
+    // Reads the box folder again under a new order, label filter or term:
+    // what was typed is written first, the open paper stays selected by its
+    // name, and a paper no longer listed gives way to the new paper. 0 when
+    // the folder could not be read.
+    int ReloadKeepingOpenPaper();
     // A tag of the current box changed in the tag program.
     void OnTagChanged(int tag);
     // Command 33403: the schedule-term choice of a schedule box.

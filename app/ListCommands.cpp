@@ -1,5 +1,6 @@
 #include "app/ListCommands.h"
 
+#include "app/BoxSwitch.h"
 #include "app/CMainChild.h"
 #include "app/FrameHost.h"
 #include "app/FrameSettings.h"
@@ -8,12 +9,15 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "panes/CBinderCtrl.h"
+#include "panes/CRankBox.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
 #include "store/DateIndex.h"
+
+#include <QComboBox>
 
 namespace {
 
@@ -137,18 +141,8 @@ BOOL ListCommands::SetSortMode(int mode)
     CFileSet &files = m_frame.files;
     if (files.GetSortMode() == mode)
         return FALSE;
-    const bool newPaper = files.IsNewPaper();
-    const QString path = newPaper ? QString() : files.GetPaperPath(CFileSet::kCurrent);
-    files.SetSortModeAndReload(mode);
-    if (!newPaper) {
-        const int index = files.FindPaper(path, TRUE);
-        if (index < 0)
-            m_frame.parts.papers->NewPaper(FALSE, FALSE);
-        else
-            files.SetCurSel(index);
-    }
-    m_frame.host.PaperListChanged(ListChange::NewCountShown);
-    m_frame.host.UpdateButtons();
+    files.SetSortMode(mode);
+    m_frame.parts.boxes->ReloadKeepingOpenPaper();
     if (CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent)) {
         topic->SetSort(mode);
         m_frame.boxes.SaveTopics();
@@ -160,9 +154,10 @@ void ListCommands::SetLabelFilter(int filter)
 {
     if (m_frame.files.GetLabelFilter() == filter)
         return;
+    if (CRankBox *strip = m_frame.panes.strip)
+        strip->LabelFilter()->setCurrentIndex(filter);
     m_frame.files.SetLabelFilter(filter);
-    m_frame.files.Reload();
-    m_frame.host.PaperListChanged(ListChange::NewCountShown);
+    m_frame.parts.boxes->ReloadKeepingOpenPaper();
     m_frame.host.Window()->update();
 }
 

@@ -146,9 +146,7 @@ void CRankBox::FillLabelFilter()
         return;
     }
     m_labelFilter->setCurrentIndex(0);
-    files.SetLabelFilter(0);
-    files.Reload();
-    m_frame->PaperListReloaded();
+    m_frame->SetLabelFilter(0);
 }
 
 void CRankBox::LayoutCombos()
@@ -364,10 +362,7 @@ void CRankBox::OnLabelFilterSelEndOk(int choice)
     update(m_labelFilter->geometry());
     if (choice < 0)
         return;
-    CFileSet &files = m_frame->StripFileSet();
-    files.SetLabelFilter(choice);
-    files.Reload();
-    m_frame->PaperListReloaded();
+    m_frame->SetLabelFilter(choice);
 }
 
 // ---------------------------------------------------------------- drops

@@ -29,9 +29,9 @@ public:
     virtual void SetStripSize(int height) = 0;
     // The box is read again for a new schedule term.
     virtual void RefreshPaperList() = 0;
-    // The folder was read again under a new label filter: the list shows
-    // it keeping its selection.
-    virtual void PaperListReloaded() = 0;
+    // The list shows only the papers of label filter - 1 (0: all): the
+    // folder is read again, keeping the open paper while it is listed.
+    virtual void SetLabelFilter(int filter) = 0;
 
 protected:
     ~CRankBoxFrame() = default;

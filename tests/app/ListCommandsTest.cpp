@@ -10,8 +10,13 @@
 #include "common/FileTime.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CRankBox.h"
 #include "platform/FileAttributes.h"
 #include "store/DateIndex.h"
+
+#include <QComboBox>
+
+#include <functional>
 
 
 namespace {
@@ -141,4 +146,51 @@ TEST_F(ListCommandsTest, TheStatusBarCommandTurnsTheOptionAndItsText)
     EXPECT_EQ(frame->Commands().Text(ID_STATUS_BAR), LoadString(IDS_SHOW_STATUS_BAR));
     frame->Commands().Run(ID_ATTACH_BOTTOM);
     EXPECT_EQ(frame->Settings().m_nAttachAline, 3);
+}
+
+TEST_F(ListCommandsTest, TheLabelFilterKeepsTheOpenPaperAndWritesItsTypingFirst)
+{
+    ASSERT_TRUE(open("a.txt"));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 1));
+    // Both roads to the filter: the list command and the strip's combo.
+    const QList<std::pair<const char *, std::function<void(int)>>> roads = {
+        {"command", [this](int filter) { frame->Commands().Run(ID_LABEL_FILTER_FIRST + filter); }},
+        {"strip", [this](int filter) {
+             QComboBox *combo = frame->Strip()->LabelFilter();
+             combo->setCurrentIndex(filter);
+             emit combo->activated(filter);
+         }},
+    };
+    const QStringList papers = {"a.txt", "b.txt", "c.txt"};
+    for (const auto &[road, filterBy] : roads) {
+        SCOPED_TRACE(road);
+        // The open paper stays listed: it stays open, and the typing goes on
+        // into its own file.
+        ASSERT_TRUE(open("a.txt"));
+        typeAtEnd("!");
+        filterBy(2); // label 1
+        ASSERT_EQ(frame->GetPaperCount(TRUE), 1);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/a.txt");
+        typeAtEnd("?");
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/a.txt"), "a.txt!?");
+        filterBy(0);
+        ASSERT_EQ(frame->GetPaperCount(TRUE), 3);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/a.txt");
+
+        // The filter hides it: what was typed is written first, and the
+        // new paper takes its place.
+        ASSERT_TRUE(open("b.txt"));
+        typeAtEnd("!");
+        filterBy(2);
+        EXPECT_EQ(read(box + "/b.txt"), "b.txt!");
+        EXPECT_TRUE(frame->IsNewPaper());
+        EXPECT_TRUE(editor()->GetWindowText().isEmpty());
+        EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+        filterBy(0);
+        settle(400);
+        EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), papers);
+        write(box + "/a.txt", "a.txt");
+        write(box + "/b.txt", "b.txt");
+    }
 }

@@ -185,7 +185,11 @@ public:
     }
     void SetStripSize(int height) override { stripSizes.append(height); }
     void RefreshPaperList() override { ++paperListRefreshes; }
-    void PaperListReloaded() override { ++paperListReloads; }
+    void SetLabelFilter(int filter) override
+    {
+        files.SetLabelFilter(filter);
+        ++paperListReloads;
+    }
 
     // ---- the list dock
     int SortMode() override { return files.GetSortMode(); }

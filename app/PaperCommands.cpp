@@ -28,7 +28,6 @@
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
 #include "store/CTopic.h"
-#include "store/DateIndex.h"
 #include "store/PaperLoader.h"
 
 #include <QGuiApplication>
@@ -296,12 +295,9 @@ void PaperCommands::TrashCurrentPaper()
                          LoadString(IDS_TRASH_CAPTION))
         != Prompt::Ok)
         return;
-    const QString path = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    // The move takes the date entry with the paper once the file has really
+    // gone; a move that failed leaves it.
     MoveCurrentPaperToTrash();
-    DateIndex &index = m_frame.parts.papers->GetDateIndex();
-    QString key;
-    if (index.FindDateKey(path, key))
-        index.RemoveDateEntry(key, path);
 }
 
 void PaperCommands::DeleteBoxPapers()

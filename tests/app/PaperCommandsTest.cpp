@@ -87,6 +87,25 @@ TEST_F(PaperCommandsTest, ThrowingAwayAsksAndTakesTheDateEntryWithThePaper)
     EXPECT_FALSE(index.FindDateKey(box + "/a.txt", key));
 }
 
+TEST_F(PaperCommandsTest, AThrowThatFailsKeepsThePaperAndItsDateEntry)
+{
+    ASSERT_TRUE(open("a.txt"));
+    DateIndex &index = frame->Papers().GetDateIndex();
+    const std::optional<DateEntry> entry = index.MakeDateEntry(box + "/a.txt", -1);
+    ASSERT_TRUE(entry);
+    index.Add(DateIndex::DayKeyOfFile(box + "/a.txt"), *entry);
+    const auto before = index.map();
+    // The trash box's folder has gone: the paper cannot move there.
+    ASSERT_TRUE(QDir(trash).removeRecursively());
+
+    modal.NextAnswer(Prompt::Ok);
+    frame->Commands().Run(ID_TRASH_PAPER);
+    EXPECT_EQ(modal.texts.last(), LoadString(61327));
+    EXPECT_EQ(read(box + "/a.txt"), "a\r\ntext a");
+    EXPECT_EQ(current(), box + "/a.txt");
+    EXPECT_EQ(index.map(), before);
+}
+
 TEST_F(PaperCommandsTest, WithoutATrashBoxTheUserChoosesToMakeOne)
 {
     frame->RemoveTopic(2);

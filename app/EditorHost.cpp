@@ -6,6 +6,8 @@
 #include "app/PaperRoad.h"
 #include "app/PaperStatus.h"
 #include "common/FileTime.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "store/BoxFolderRules.h"
 #include "store/CTopic.h"
 #include "store/PathParts.h"
@@ -75,6 +77,11 @@ void EditorHost::UpdateStatusInfo(int flag)
 void EditorHost::ShowStatusParts()
 {
     m_frame.Status().ShowStatusParts(true);
+}
+
+void EditorHost::TellWriteProtected()
+{
+    m_frame.Status().SetStatusText(LoadString(IDS_WRITE_PROTECTED));
 }
 
 QString EditorHost::FormatDateString() const

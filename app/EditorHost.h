@@ -20,6 +20,7 @@ public:
     void StopLoaderThreads() override;
     void UpdateStatusInfo(int flag) override;
     void ShowStatusParts() override;
+    void TellWriteProtected() override;
     QString FormatDateString() const override;
     QString GetDataRoot() const override;
     QString DecodeText(const QByteArray &bytes) const override;

@@ -378,6 +378,7 @@ void PaperRoad::MakePaperCurrent(int index, BOOL bSelect)
     m_frame.host.UpdateTitleBar();
     // A backup is made once per opening.
     m_bBackupTaken = 0;
+    m_bLongHeadingTold = 0;
 }
 
 BOOL PaperRoad::OpenViewerDocument(int index, BOOL bSelect, int previousMode)
@@ -614,6 +615,7 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
     m_frame.host.UpdateTitleBar();
 
     m_bBackupTaken = 0;
+    m_bLongHeadingTold = 0;
     Editor()->SetText(QString());
     RefreshFileLinks(QString());
     m_bHtmlEdit = 0;

@@ -130,6 +130,9 @@ public:
     DateIndex &GetDateIndex() { return m_dateIndex; }
 
     int m_bBackupTaken = 0;
+    // The open paper's heading was found too long for a file name, and the
+    // user was told.
+    int m_bLongHeadingTold = 0;
     int m_bHtmlEdit = 0;
     int m_bNotEditable = 0;
     // The mode the next opening of a paper uses (-1: the remembered one).
@@ -190,8 +193,9 @@ private:
     int AutomaticNaming(QString &heading, const PaperNaming &naming, const HTMLCONVERTOPTIONS *options);
     int RenameCommand(QString &heading, const PaperNaming &naming);
     // The heading made a file name of the box folder (reserved names, the
-    // extension); false with the message shown when it is too long.
-    bool ChooseNewPath(QString &heading, PaperNaming &naming);
+    // extension); false when it is too long, with the message shown when
+    // the user asked for the name or has not been told for this paper.
+    bool ChooseNewPath(QString &heading, PaperNaming &naming, bool asked);
     // Whether newPath is taken by a file other than the open paper's.
     bool IsNameTaken(const QString &newPath, const QString &oldPath) const;
     // The record of the open paper follows its file to newPath until the

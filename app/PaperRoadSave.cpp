@@ -195,7 +195,7 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
     PaperNaming naming;
     naming.oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     naming.oldTitle = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
-    if (!ChooseNewPath(heading, naming)) {
+    if (!ChooseNewPath(heading, naming, bRenameCommand)) {
         // The paper is shown again as it is on disk, with what was typed
         // below the heading written first: only the heading is lost.
         if (paper && !placeholder) {
@@ -244,7 +244,7 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
     return bRenameCommand ? RenameCommand(heading, naming) : AutomaticNaming(heading, naming, options);
 }
 
-bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming)
+bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming, bool asked)
 {
     // Device names cannot be file names on Windows: "CON" becomes "CON_".
     const qsizetype dot = heading.lastIndexOf(QLatin1Char('.'));
@@ -276,7 +276,11 @@ bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming)
     const QString longest = heading + QStringLiteral(" (99)") + naming.newExt;
     if (Cp932::byteLength(heading) + Cp932::byteLength(folder) + 8 > kMaxPath
         || longest.toUtf8().size() > kMaxNameBytes) {
-        Tell(LoadString(IDS_PATH_TOO_LONG));
+        // Every pause of the typing tries again: the user hears of it once
+        // per paper, and whenever the rename command asks.
+        if (asked || !m_bLongHeadingTold)
+            Tell(LoadString(IDS_PATH_TOO_LONG));
+        m_bLongHeadingTold = m_bLongHeadingTold || !asked;
         return false;
     }
     naming.newPath = folder + QLatin1Char('/') + heading + naming.newExt;

@@ -116,6 +116,13 @@ void CEditCore::Beep()
     MessageBeep(0xFFFFFFFF);
 }
 
+void CEditCore::RefuseWriteProtected()
+{
+    Beep();
+    if (m_pFrame)
+        m_pFrame->TellWriteProtected();
+}
+
 // ---------------------------------------------------------------- text
 
 void CEditCore::SetText(const QString &text)
@@ -780,7 +787,7 @@ QPair<int, int> CEditCore::CharRangeAt(int pos) const
 void CEditCore::OnChar(char32_t ch, BOOL shift)
 {
     if (m_bReadOnly) {
-        Beep();
+        RefuseWriteProtected();
         return;
     }
     switch (ch) {
@@ -811,7 +818,7 @@ void CEditCore::OnChar(char32_t ch, BOOL shift)
 void CEditCore::TypeText(const QString &text)
 {
     if (m_bReadOnly) {
-        Beep();
+        RefuseWriteProtected();
         return;
     }
     // The window repaints what the change touched.
@@ -862,7 +869,7 @@ void CEditCore::DeleteChars(int start, int end, int kind)
 void CEditCore::OnKeyDelete()
 {
     if (m_bReadOnly) {
-        Beep();
+        RefuseWriteProtected();
         return;
     }
     if (HasSelection()) {

@@ -176,6 +176,9 @@ protected:
     virtual void MarkerPairsChanged(int from, int to) {}
 
     virtual void Beep();
+    // A keystroke that would change the write-protected paper: a beep, and
+    // the frame says why.
+    void RefuseWriteProtected();
     virtual BOOL IsEditorEnabled() const { return TRUE; }
     BOOL CanEdit() const { return !m_bReadOnly && IsEditorEnabled(); }
     virtual void Redraw() {}

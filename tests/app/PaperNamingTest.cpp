@@ -6,8 +6,12 @@
 #include "app/BoxSwitch.h"
 #include "app/PaperRoad.h"
 
+#include "common/CommandIds.h"
 #include "common/FileTime.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
 #include "platform/FileAttributes.h"
 
 #include <QFileInfo>
@@ -308,4 +312,52 @@ TEST_F(PaperNamingTest, TheCaptionNamesTheBoxOrThePaper)
     frame->SetReadOnly(FALSE);
     frame->NewPaper(TRUE, TRUE);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("(新しい紙) - Vopadesk [Box] [UTF-8]"));
+}
+
+TEST_F(PaperNamingTest, AHeadingTooLongForAFileNameIsToldOncePerPaperAndItsTextStays)
+{
+    const QString tooLong = QString(300, u'x');
+    const QStringList told = {LoadString(IDS_PATH_TOO_LONG)};
+    frame->NewPaper(TRUE, TRUE);
+    typeAtEnd(tooLong + "\r\nbody");
+    expireSaveTimer();
+    EXPECT_EQ(modal.texts, told);
+    // Every further pause tries again, without a word.
+    for (const char *more : {"!", "?"}) {
+        typeAtEnd(more);
+        expireSaveTimer();
+    }
+    EXPECT_EQ(modal.texts, told);
+    EXPECT_EQ(editor()->GetWindowText(), tooLong + "\r\nbody!?");
+    EXPECT_EQ(boxFiles(), (QStringList{"memo.txt", "other.txt"}));
+    // A shorter heading names the paper.
+    retypeHeading("short");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/short.txt"), "body!?");
+
+    // Another paper is told again.
+    frame->NewPaper(TRUE, TRUE);
+    typeAtEnd(tooLong + "\r\nmore");
+    expireSaveTimer();
+    EXPECT_EQ(modal.texts, told + told);
+}
+
+TEST_F(PaperNamingTest, TypingIntoAWriteProtectedPaperSaysWhyNothingChanges)
+{
+    frame->Commands().Run(ID_STATUS_BAR);
+    ASSERT_TRUE(open("memo.txt"));
+    frame->Commands().Run(ID_WRITE_PROTECT);
+    ASSERT_TRUE(frame->IsReadOnly());
+    StatusBar *bar = frame->StatusParent()->Bar();
+    ASSERT_NE(bar->PartText(0), LoadString(IDS_WRITE_PROTECTED));
+    editor()->setFocus();
+    editor()->SetSel(-1, -1, FALSE);
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete}) {
+        bar->SetPartText(0, QString(), FALSE);
+        QTest::keyClick(editor(), key);
+        EXPECT_EQ(bar->PartText(0), LoadString(IDS_WRITE_PROTECTED)) << key;
+    }
+    EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhello\r\nworld");
+    EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+    frame->Commands().Run(ID_WRITE_PROTECT);
 }

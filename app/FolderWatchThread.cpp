@@ -82,11 +82,11 @@ bool FolderWatchThread::Collect()
             at += ssize_t(sizeof(struct inotify_event) + event->len);
         }
     }
-    if (gone)
-        return false;
-    if (any && m_saving.load() != 1 && !isInterruptionRequested())
+    // The folder's own end is told too: the frame reads it and finds it
+    // missing.
+    if ((any || gone) && m_saving.load() != 1 && !isInterruptionRequested())
         PostWindowMessage(m_frame, WM_VOPA_FOLDERCHANGED);
-    return true;
+    return !gone;
 }
 
 void FolderWatchThread::Record(quint32 mask, quint32 cookie, const QString &name)

@@ -49,7 +49,8 @@ struct FolderNameEvent
 // renamed; not contents or attributes) and posts WM_VOPA_FOLDERCHANGED to the
 // frame for each burst of notifications, unless the store is saving. It keeps
 // the latest name events, so the frame can tell where a paper went. It ends
-// by itself when the folder goes away, and on stop().
+// by itself when the folder goes away (telling the frame once more), and on
+// stop().
 class FolderWatchThread : public QThread
 {
     Q_OBJECT
@@ -72,7 +73,8 @@ protected:
 
 private:
     // Reads the waiting notifications into m_events and tells the frame
-    // when there were any; false when the folder itself is gone.
+    // when there were any or the folder went; false when the folder itself
+    // is gone.
     bool Collect();
     void Record(quint32 mask, quint32 cookie, const QString &name);
 

@@ -416,6 +416,12 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     if (isMht(ext))
         RepairUtf16Mht(path);
     LoadedPaper loaded = m_loader.LoadPaperText(path, title, ext);
+    if (!loaded.opened && !QFileInfo::exists(path)) {
+        // The list had not heard that the file went: it is read again.
+        Tell(LoadString(IDS_PATH_NOT_FOUND));
+        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+        return FALSE;
+    }
     if (!loaded.opened) {
         Tell(LoadString(IDS_OPEN_FAILED).replace(QLatin1String("%s"), m_frame.files.GetPaperFileName(index)));
         return FALSE;

@@ -175,6 +175,11 @@ private:
 
     // The heading as the file name of a paper of ext.
     QString HeadingAsFileName(const QString &ext);
+    // The folder the list shows is no longer there.
+    bool IsPaperFolderGone() const;
+    // Writes what was typed into the backup folder, as the paper's file
+    // would hold it, tells the user where, and has the list read again.
+    void KeepTypingInBackup();
     // The open paper's file is no longer where the list has it.
     bool IsOpenPaperGone() const;
     // Writes what was typed into the paper whose file another program took

@@ -4,6 +4,7 @@
 
 #include "app/PaperRoad.h"
 
+#include "app/BackupBrowser.h"
 #include "app/CLinkSelectDlg.h"
 #include "store/HeadingLinks.h"
 
@@ -28,6 +29,8 @@
 #include "store/CTagSet.h"
 #include "store/CTopic.h"
 #include "store/HeadingLinks.h"
+#include "store/PaperBackups.h"
+#include "store/PaperText.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
 
@@ -104,6 +107,11 @@ void PaperRoad::OnAutoSave()
     // never written from the editor.
     if (m_bNotEditable || !Editor()->isEnabled() || !Editor()->isVisibleTo(m_frame.host.Window()))
         return;
+    // The folder of the paper went, with all it held.
+    if (IsPaperFolderGone()) {
+        KeepTypingInBackup();
+        return;
+    }
     // Another program renamed, moved or deleted the file under the typing.
     if (IsOpenPaperGone()) {
         SaveTypingOfGonePaper();
@@ -154,6 +162,36 @@ bool PaperRoad::IsOpenPaperGone() const
         return false;
     const FILEDATA *paper = m_frame.files.GetFileData(CFileSet::kCurrent);
     return paper && !paper->placeholder && !pathExists(paper->path);
+}
+
+bool PaperRoad::IsPaperFolderGone() const
+{
+    const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+    return box && !QFileInfo(box->GetCurrentPath()).isDir();
+}
+
+void PaperRoad::KeepTypingInBackup()
+{
+    const QString folder = m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath();
+    const QString ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
+    QString title = HeadingAsFileName(ext);
+    if (title.isEmpty())
+        title = untitledHeading(m_frame.files.Now());
+    // The backup holds what the paper's file would: the text below the
+    // heading, in the paper's code and line ends.
+    QString text;
+    GetTextForSave(text, ext, TRUE);
+    QString charset = m_loader.m_strOpenCharset;
+    if (charset.isEmpty())
+        m_frame.files.GetCurrentCharset(charset);
+    const std::optional<QByteArray> bytes = PaperText::Encode(m_frame.converter, text, charset, m_loader.OpenFormat());
+    PaperBackups backups = BackupBrowser::Backups(m_frame.files, m_frame.boxes);
+    const QString kept = bytes ? backups.WriteBackup(*bytes, title) : QString();
+    Tell(kept.isEmpty() ? LoadString(IDS_TYPING_NOT_KEPT).arg(folder, backups.Folder())
+                        : LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(folder, kept));
+    // The list is read again and shows the folder missing; nothing more is
+    // written into it.
+    m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
 }
 
 void PaperRoad::SaveTypingOfGonePaper()

@@ -176,6 +176,8 @@ enum StringId : int {
     IDS_FILE_OPERATION = 62233,
     IDS_PAPER_RENAMED_ELSEWHERE = 62250, // "「%1」は…「%2」…": typing saved under the new name
     IDS_PAPER_GONE_SAVED_AS_NEW = 62251, // "「%1」は…「%2」…": typing saved as a new paper
+    IDS_TYPING_KEPT_IN_BACKUP = 62252, // "…「%1」…「%2」…": the box folder gone, typing kept as a backup
+    IDS_TYPING_NOT_KEPT = 62253,       // "…「%1」…「%2」…": the box folder gone, the backup failed too
     IDS_NAME_TOO_LONG = 62301,
     IDS_FILE_NOT_WRITABLE = 62302,
     IDS_VIEW_TAB = 62303,

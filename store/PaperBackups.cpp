@@ -13,12 +13,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <climits>
 
 namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
+// Backups of one title made in one second take the numbers 2 to this.
+constexpr int kLastNumber = 99;
 
 // The codes of the browser's choice, by index.
 const std::array<QString, 9> kCharsets = {
@@ -61,11 +64,33 @@ bool PaperBackups::CopyPaper(const QString &path, const QString &title)
         if (!AtomicFile::copy(path, target, true))
             return false;
     }
-    // The copy took the paper's times; a backup's age counts from its making.
-    const FILETIME made = FileTime::fromDateTime(now);
-    FileAttributes::setLastWriteTime(target, made);
-    FileAttributes::setCreationTime(target, made);
+    // The copy took the paper's times.
+    StampMade(target, now);
     return true;
+}
+
+QString PaperBackups::WriteBackup(const QByteArray &bytes, const QString &title)
+{
+    const QDateTime now = Now();
+    QDir().mkpath(m_strFolder);
+    for (int n = 1; n <= kLastNumber; ++n) {
+        const QString name = BackupName(now, n == 1 ? title : title + QStringLiteral(" (%1)").arg(n));
+        const QString target = PathParts::Join(m_strFolder, name);
+        if (AtomicFile::create(target, bytes)) {
+            StampMade(target, now);
+            return target;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+void PaperBackups::StampMade(const QString &path, const QDateTime &made)
+{
+    const FILETIME time = FileTime::fromDateTime(made);
+    FileAttributes::setLastWriteTime(path, time);
+    FileAttributes::setCreationTime(path, time);
 }
 
 BOOL PaperBackups::MakeBackupCopy(const CFileSet &files, int &backupTaken)

@@ -34,6 +34,10 @@ public:
     // Copies path into the folder as a backup named after title; false
     // when the copy failed.
     bool CopyPaper(const QString &path, const QString &title);
+    // Writes bytes into the folder as a new backup named after title (with
+    // a number when a backup of that name and time is there); the backup's
+    // path, or empty when it could not be written.
+    QString WriteBackup(const QByteArray &bytes, const QString &title);
     // "yyyy-MM-dd-hh-mm-ss - title.bak", the title shortened when the name
     // would be longer than a file name may be.
     static QString BackupName(const QDateTime &local, const QString &title);
@@ -58,6 +62,8 @@ public:
 
 private:
     QDateTime Now() const;
+    // A backup's age counts from its making.
+    static void StampMade(const QString &path, const QDateTime &made);
     QStringList Names() const;
 
     QString m_strFolder;

@@ -6,8 +6,11 @@
 #include "tests/app/PaperRoadFixture.h"
 #include "app/BoxSwitch.h"
 
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 
+#include <QAction>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -132,4 +135,117 @@ TEST_F(PaperVanishTest, TheTypingIsKeptWhenThePaperIsLeftAtOnce)
         EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/other.txt");
         EXPECT_NE(frame->FindPaper(c.savedIn), -1);
     });
+}
+
+namespace {
+
+// The open box's folder itself deleted by another program.
+class BoxFolderGoneTest : public PaperVanishTest
+{
+protected:
+    // The backups that hold text, by content.
+    QStringList backupsHolding(const QByteArray &text) const
+    {
+        QStringList found;
+        const QDir folder(frame->GetBackupFolder());
+        for (const QString &name : folder.entryList({"*.bak"}, QDir::Files, QDir::Name)) {
+            if (read(folder.filePath(name)) == text)
+                found.append(folder.filePath(name));
+        }
+        return found;
+    }
+
+    // The box as the tests found it, shown again.
+    void restoreBox()
+    {
+        QDir().mkpath(box);
+        write(box + "/memo.txt", "hello");
+        write(box + "/other.txt", "another paper");
+        QDir(frame->GetBackupFolder()).removeRecursively();
+        frame->SelectBox(0, 0, 1, 1, 1);
+        settle(300);
+        modal.texts.clear();
+    }
+
+    QString repairItemText()
+    {
+        QAction *newest = frame->Commands().Action(ID_NEWEST_PAPER);
+        frame->Commands().Update(newest);
+        return newest->text();
+    }
+};
+
+} // namespace
+
+TEST_F(BoxFolderGoneTest, TheTypingGoesToTheBackupFolderAndTheMissingFolderShowsAtOnce)
+{
+    struct Road
+    {
+        const char *what;
+        // What was typed, and into which paper.
+        std::function<void()> type;
+        // Then the folder goes and the frame hears of it this way.
+        std::function<void()> then;
+        // The backup's content and title.
+        QByteArray kept;
+        QString title;
+    };
+    const auto typeIntoMemo = [this] {
+        ASSERT_TRUE(open("memo.txt"));
+        typeAtEnd("!");
+    };
+    const auto typeIntoNewPaper = [this] {
+        frame->NewPaper(TRUE, TRUE);
+        editor()->TypeText("fresh\r\nnew text");
+    };
+    const auto watchReports = [this] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsFolderMissing(); }, 2000));
+    };
+    const auto timerEnds = [this] { expireSaveTimer(); };
+    const auto boxSwitched = [this] { frame->SelectBox(1, 0, 1, 1, 1); };
+    const QList<Road> roads = {
+        {"the folder watch reports first", typeIntoMemo, watchReports, "hello!", "memo"},
+        {"the keystroke timer ends first", typeIntoMemo, timerEnds, "hello!", "memo"},
+        {"another box is chosen at once", typeIntoMemo, boxSwitched, "hello!", "memo"},
+        {"a new paper's typing", typeIntoNewPaper, watchReports, "new text", "fresh"},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.what);
+        road.type();
+        ASSERT_TRUE(QDir(box).removeRecursively());
+        road.then();
+        settle(300);
+        // The typing is in a backup, and the user is told where.
+        const QStringList kept = backupsHolding(road.kept);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(QFileInfo(kept.first()).fileName().contains(" - " + road.title)) << kept.first().toStdString();
+        EXPECT_EQ(modal.texts, QStringList{LoadString(62252).arg(box, kept.first())});
+        if (frame->CFolderSet::GetCurSel() == 0) {
+            // Still in the box: its folder shows as missing, nothing more is
+            // written, and the box offers its repair.
+            EXPECT_TRUE(frame->IsFolderMissing());
+            EXPECT_FALSE(editor()->isEnabled());
+            EXPECT_EQ(repairItemText(), LoadString(IDS_REPAIR_BOX_ITEM));
+            EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+        } else {
+            EXPECT_EQ(frame->GetTopic(CFileSet::kCurrent)->GetPath(), other);
+        }
+        EXPECT_FALSE(QFileInfo::exists(box));
+        restoreBox();
+    }
+}
+
+TEST_F(PaperVanishTest, AListedPaperWhoseFileWentIsReportedMissingAndTheListIsReadAgain)
+{
+    // The watch is not running (it could not be set up): the list still
+    // shows a paper that another program deleted.
+    frame->Boxes().StopWatchThread();
+    ASSERT_TRUE(QFile::remove(box + "/other.txt"));
+    ASSERT_NE(frame->FindPaper("other.txt"), -1);
+    modal.texts.clear();
+    EXPECT_FALSE(open("other.txt"));
+    EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_PATH_NOT_FOUND)});
+    settle(100);
+    EXPECT_EQ(frame->FindPaper("other.txt"), -1);
+    EXPECT_NE(frame->FindPaper("memo.txt"), -1);
 }

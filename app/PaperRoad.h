@@ -180,6 +180,12 @@ private:
     // Writes what was typed into the backup folder, as the paper's file
     // would hold it, tells the user where, and has the list read again.
     void KeepTypingInBackup();
+    // A write of the typing failed with error: told, unless the folder went
+    // meanwhile and the typing is kept in the backup folder instead.
+    void TypingNotWritten(const QString &error);
+    // Writes the typing (text) to path (empty: the open paper's file) in
+    // charset; false when it failed, which was dealt with as above.
+    bool WriteTyping(const QString &text, const QString &path, const QString &charset);
     // The open paper's file is no longer where the list has it.
     bool IsOpenPaperGone() const;
     // Writes what was typed into the paper whose file another program took

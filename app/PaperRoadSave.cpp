@@ -194,6 +194,25 @@ void PaperRoad::KeepTypingInBackup()
     m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
 }
 
+bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)
+{
+    QString error;
+    if (m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
+        return true;
+    TypingNotWritten(error);
+    return false;
+}
+
+void PaperRoad::TypingNotWritten(const QString &error)
+{
+    // Another program deletes a folder's papers before the folder itself:
+    // the folder may have gone only while the typing was written.
+    if (IsPaperFolderGone())
+        KeepTypingInBackup();
+    else
+        Tell(error);
+}
+
 void PaperRoad::SaveTypingOfGonePaper()
 {
     const QString oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
@@ -372,7 +391,10 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         if (m_frame.files.CreatePaperText(text, path, charset, m_loader.OpenFormat(), &error))
             return true;
         // A name taken meanwhile is a failed naming.
-        Tell(errno == EEXIST ? LoadString(IDS_RENAME_FAILED) : error);
+        if (errno == EEXIST)
+            Tell(LoadString(IDS_RENAME_FAILED));
+        else
+            TypingNotWritten(error);
         return false;
     };
     if (m_frame.files.IsNewPaper()) {
@@ -389,7 +411,7 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
             text = withCompanionLinks(text, naming.oldTitle, heading);
         }
         // The day of a placeholder becomes a file of its own name first.
-        const bool written = placeholder ? create(naming.oldPath) : SavePaperText(text, naming.oldPath, true, charset);
+        const bool written = placeholder ? create(naming.oldPath) : WriteTyping(text, naming.oldPath, charset);
         if (!written)
             return 0;
         if (naming.newPath != naming.oldPath && !AtomicFile::renameNoReplace(naming.oldPath, naming.newPath)) {
@@ -511,7 +533,7 @@ int PaperRoad::SaveInPlace()
     // The file is replaced by a rename, which the folder watch would take
     // for a change of the box: timer 7 lets it speak again afterwards.
     m_frame.parts.boxes->SetSavingFlag(true);
-    const BOOL saved = SavePaperText(text, QString(), true, m_loader.m_strOpenCharset);
+    const bool saved = WriteTyping(text, QString(), m_loader.m_strOpenCharset);
     m_frame.host.SetTimer(FrameHost::kSavingTimer, kSavingQuietMs);
     if (!saved)
         return 0;

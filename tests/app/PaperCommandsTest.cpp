@@ -42,6 +42,14 @@ protected:
     }
 
     PaperCommands &commands() { return frame->PaperActions(); }
+    // The paper filed in the date index under the day of its last write.
+    void fileUnderItsDay(const QString &path)
+    {
+        DateIndex &index = frame->Papers().GetDateIndex();
+        const std::optional<DateEntry> entry = index.MakeDateEntry(path, -1);
+        ASSERT_TRUE(entry);
+        index.Add(DateIndex::DayKeyOfFile(path), *entry);
+    }
     QString current() const { return frame->GetPaperPath(CFileSet::kCurrent); }
 };
 
@@ -69,10 +77,8 @@ TEST_F(PaperCommandsTest, NextAndPreviousSkipSubBoxesAndStopAtTheEnds)
 TEST_F(PaperCommandsTest, ThrowingAwayAsksAndTakesTheDateEntryWithThePaper)
 {
     ASSERT_TRUE(open("a.txt"));
+    ASSERT_NO_FATAL_FAILURE(fileUnderItsDay(box + "/a.txt"));
     DateIndex &index = frame->Papers().GetDateIndex();
-    const std::optional<DateEntry> entry = index.MakeDateEntry(box + "/a.txt", -1);
-    ASSERT_TRUE(entry);
-    index.Add(DateIndex::DayKeyOfFile(box + "/a.txt"), *entry);
 
     modal.NextAnswer(Prompt::Cancel);
     frame->Commands().Run(ID_TRASH_PAPER);
@@ -90,10 +96,8 @@ TEST_F(PaperCommandsTest, ThrowingAwayAsksAndTakesTheDateEntryWithThePaper)
 TEST_F(PaperCommandsTest, AThrowThatFailsKeepsThePaperAndItsDateEntry)
 {
     ASSERT_TRUE(open("a.txt"));
+    ASSERT_NO_FATAL_FAILURE(fileUnderItsDay(box + "/a.txt"));
     DateIndex &index = frame->Papers().GetDateIndex();
-    const std::optional<DateEntry> entry = index.MakeDateEntry(box + "/a.txt", -1);
-    ASSERT_TRUE(entry);
-    index.Add(DateIndex::DayKeyOfFile(box + "/a.txt"), *entry);
     const auto before = index.map();
     // The trash box's folder has gone: the paper cannot move there.
     ASSERT_TRUE(QDir(trash).removeRecursively());

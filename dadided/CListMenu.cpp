@@ -1,5 +1,6 @@
 #include "dadided/CListMenu.h"
 
+#include "common/FolderLevel.h"
 #include "dadided/CFolderSet.h"
 #include "dadided/CListMenuWnd.h"
 #include "platform/VopaSet.h"
@@ -7,12 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QStyle>
-
-#include <algorithm>
 
 namespace {
 
@@ -23,15 +20,18 @@ constexpr int kSubBoxSelectedImage = 3;
 } // namespace
 
 CListMenu::CListMenu()
-    : m_crBack(QColorToColorRef(QApplication::palette().color(QPalette::Base)))
-    , m_crText(QColorToColorRef(QApplication::palette().color(QPalette::Text)))
-    , m_crHighlightText(QColorToColorRef(QApplication::palette().color(QPalette::HighlightedText)))
 {
+    const QPalette palette = QApplication::palette();
+    SetBkColor(QColorToColorRef(palette.color(QPalette::Base)));
+    SetTextColor(QColorToColorRef(palette.color(QPalette::Text)));
+    SetSelBkColor(0xC56A31);
+    SetSelTextColor(QColorToColorRef(palette.color(QPalette::HighlightedText)));
+    SetBorderColor(QColorToColorRef(palette.color(QPalette::WindowText)));
 }
 
 CListMenu::~CListMenu()
 {
-    CloseMenu();
+    Close();
 }
 
 QList<QPixmap> CListMenu::StandardImages()
@@ -45,7 +45,7 @@ QList<QPixmap> CListMenu::StandardImages()
 int CListMenu::SetRootFolder(const QString &folder)
 {
     // The levels show nodes of the old tree.
-    CloseMenu();
+    Close();
     Children().clear();
     m_strRootFolder = folder;
     if (folder.isEmpty())
@@ -56,16 +56,17 @@ int CListMenu::SetRootFolder(const QString &folder)
 
 int CListMenu::AddFolderItems(CListMenuItem &node, const QString &folder, int &count)
 {
-    // Names in one fixed order, whatever the file system's.
-    const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // The box menu's reading of a level: its order, never through a link.
+    QList<FolderLevel::Entry> entries;
+    if (FolderLevel::Read(folder, entries) != FolderLevel::Outcome::Complete)
+        return 0;
     int added = 0;
-    for (const QString &name : names) {
-        if (name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1String(".files"), Qt::CaseInsensitive))
-            continue;
-        const QString path = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    for (const FolderLevel::Entry &entry : std::as_const(entries)) {
+        const QString path = folder.endsWith(QLatin1Char('/')) ? folder + entry.name
+                                                               : folder + QLatin1Char('/') + entry.name;
         if (path.size() > kMaxPath)
             continue;
-        CListMenuItem item(name, count++);
+        CListMenuItem item(entry.name, count++);
         item.SetImage(kSubBoxImage);
         item.SetSelectedImage(kSubBoxSelectedImage);
         added += 1 + AddFolderItems(item, path, count);
@@ -74,115 +75,33 @@ int CListMenu::AddFolderItems(CListMenuItem &node, const QString &folder, int &c
     return added;
 }
 
-CListMenu::LevelShape CListMenu::Shape(int items, const QSize &item, int workHeight)
-{
-    LevelShape shape;
-    shape.rows = qMax(1, workHeight / qMax(1, item.height()));
-    shape.columns = (items + shape.rows - 1) / shape.rows;
-    QSize size;
-    if (items > shape.rows) {
-        size = QSize(shape.columns * item.width() + (shape.columns - 1) * kHorizontalMargin,
-                     shape.rows * item.height());
-    } else {
-        shape.columns = 1;
-        size = QSize(item.width(), items * item.height());
-    }
-    shape.size = size + QSize(2 * kHorizontalMargin, 2 * kVerticalMargin);
-    return shape;
-}
-
-QRect CListMenu::Place(const QRect &wanted, const QRect &workArea, bool &toRight)
-{
-    QRect placed = wanted;
-    const int workRight = workArea.x() + workArea.width();
-    const int workBottom = workArea.y() + workArea.height();
-    if (placed.y() + placed.height() > workBottom)
-        placed.moveTop(workBottom - placed.height());
-    if (toRight && placed.x() + placed.width() > workRight) {
-        placed.moveLeft(workRight - placed.width());
-        toRight = false;
-    } else if (placed.x() < 0 && placed.x() < workArea.x()) {
-        toRight = true;
-    }
-    if (placed.x() < workArea.x())
-        placed.moveLeft(workArea.x());
-    if (placed.y() < workArea.y())
-        placed.moveTop(workArea.y());
-    return placed;
-}
-
 bool CListMenu::ShowMenu(const QPoint &point, QWidget *owner, int mode)
 {
-    CloseMenu();
-    m_nMode = mode;
+    Close();
     if (!HasChildren())
         return false;
-    auto *first = new CListMenuWnd(*this, this, 0);
-    m_levels.append(first);
-    first->SetOpensToRight(mode == 1);
-    const QPoint at = mode == 0 ? point - QPoint(first->ItemSize().width(), 0) : point;
-    first->ShowAt(at);
-    m_owner = owner;
-    qApp->installEventFilter(this);
+    OpenFirstLevel(new CListMenuWnd(*this, this, 0), point, owner, mode == 1);
     return true;
 }
 
-void CListMenu::CloseMenu()
+bool CListMenu::ButtonCloses(Qt::MouseButton button) const
 {
-    qApp->removeEventFilter(this);
-    m_owner = nullptr;
-    // Later: the menu may close from a level window's own event.
-    for (const QPointer<CListMenuWnd> &level : std::as_const(m_levels)) {
-        if (level) {
-            level->hide();
-            level->deleteLater();
-        }
-    }
-    m_levels.clear();
-}
-
-bool CListMenu::IsOpen() const
-{
-    return !m_levels.isEmpty() && m_levels.first() && m_levels.first()->isVisible();
+    return button == Qt::RightButton || button == Qt::MiddleButton;
 }
 
 QList<CListMenuWnd *> CListMenu::Levels() const
 {
     QList<CListMenuWnd *> levels;
-    for (const QPointer<CListMenuWnd> &level : m_levels)
-        levels.append(level);
+    for (int level = 0; level < LevelCount(); ++level)
+        levels.append(static_cast<CListMenuWnd *>(Level(level)));
     return levels;
-}
-
-bool CListMenu::IsMenuWindow(const QWidget *window) const
-{
-    return window && std::any_of(m_levels.cbegin(), m_levels.cend(),
-                                 [window](const QPointer<CListMenuWnd> &level) { return level == window; });
-}
-
-bool CListMenu::IsMenuWindowAt(const QPoint &point) const
-{
-    return std::any_of(m_levels.cbegin(), m_levels.cend(), [&](const QPointer<CListMenuWnd> &level) {
-        return level && level->isVisible() && level->frameGeometry().contains(point);
-    });
-}
-
-void CListMenu::HideLevelsBelow(int level)
-{
-    for (int i = level + 1; i < m_levels.size(); ++i) {
-        if (m_levels[i])
-            m_levels[i]->hide();
-    }
 }
 
 void CListMenu::OpenLevel(int level, const CListMenuItem *node, const QPoint &point)
 {
-    if (level <= 0 || level > m_levels.size() || !node || !node->HasChildren())
+    if (level <= 0 || level > LevelCount() || !node || !node->HasChildren())
         return;
-    CListMenuWnd *above = m_levels[level - 1];
-    if (!above)
-        return;
-    CListMenuWnd *window = level < m_levels.size() ? m_levels[level].data() : nullptr;
+    auto *window = static_cast<CListMenuWnd *>(Level(level));
     if (window && window->Node() == node && window->isVisible())
         return;
     if (window) {
@@ -190,35 +109,14 @@ void CListMenu::OpenLevel(int level, const CListMenuItem *node, const QPoint &po
         window->SetNode(node);
     } else {
         window = new CListMenuWnd(*this, node, level);
-        m_levels.append(window);
     }
-    window->SetOpensToRight(above->OpensToRight());
-    QPoint at = above->OpensToRight() ? point + QPoint(above->ItemSize().width(), 0)
-                                      : point - QPoint(window->ItemSize().width() + 3, 0);
-    if (m_nMode == 0)
-        at.ry() -= 3;
-    window->ShowAt(at);
-}
-
-QString CListMenu::SelectedSubPath(int level) const
-{
-    QStringList names;
-    const CListMenuItem *node = this;
-    for (int i = 0; i <= level && i < m_levels.size() && node; ++i) {
-        const CListMenuWnd *window = m_levels[i];
-        if (!window || window->CurrentItem() < 0 || window->CurrentItem() >= window->Node()->Children().size())
-            continue;
-        const CListMenuItem &item = window->Node()->Children().at(window->CurrentItem());
-        names.append(item.GetName());
-        node = &item;
-    }
-    return names.join(QLatin1Char('/'));
+    ShowLevel(window, point);
 }
 
 void CListMenu::SelectItem(int level)
 {
-    const CListMenuWnd *window = level < m_levels.size() ? m_levels[level].data() : nullptr;
-    if (!window || window->CurrentItem() < 0)
+    const CascadeLevel *window = Level(level);
+    if (!window || window->GetCurSel() < 0)
         return;
     const QString subPath = SelectedSubPath(level);
     const QString boxFolder =
@@ -228,7 +126,7 @@ void CListMenu::SelectItem(int level)
                              boxFolder + QLatin1Char('/') + subPath);
     const int tray = m_nTrayIndex;
     const auto onSelect = m_onSelect;
-    CloseMenu();
+    Close();
     if (onSelect)
         onSelect(tray);
 }
@@ -238,36 +136,4 @@ void CListMenu::SelectLevel(int level)
     // Joined with one "/", also under the root folder.
     __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("SaveSubFolder"),
                          QDir(m_strRootFolder).filePath(SelectedSubPath(level)));
-}
-
-bool CListMenu::ClosesOn(QEvent *event) const
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        return static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
-    case QEvent::ApplicationDeactivate:
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease: {
-        // Right and middle buttons close the menu, unless they are over the
-        // owner or the menu itself; the left button never does.
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::RightButton && mouse->button() != Qt::MiddleButton)
-            return false;
-        const QPoint at = mouse->globalPosition().toPoint();
-        const bool overOwner = m_owner && m_owner->rect().contains(m_owner->mapFromGlobal(at));
-        return !overOwner && !IsMenuWindowAt(at);
-    }
-    default:
-        return false;
-    }
-}
-
-bool CListMenu::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!watched->isWidgetType() && event->type() != QEvent::ApplicationDeactivate)
-        return false;
-    if (ClosesOn(event))
-        CloseMenu();
-    return false;
 }

@@ -1,61 +1,45 @@
 #pragma once
 
-#include <QBasicTimer>
-#include <QWidget>
+#include "platform/gui/CascadeLevel.h"
 
 class CListMenu;
 class CListMenuItem;
 
-// One level of a list menu: a popup of the children of one node, laid out
-// in as many columns as the work area's height asks for.
-class CListMenuWnd : public QWidget
+// Unlike the box menu's level, its arrow is the style's and it takes one
+// drop only: the station's lists are the style's, and a drop ends the drop
+// window that opened it.
+//
+// One level of the station's list menu: the children of one node in the
+// shared level window (CascadeLevel). A click chooses through the menu; a
+// drop goes to the menu's drop handler.
+class CListMenuWnd : public CascadeLevel
 {
     Q_OBJECT
 
 public:
-    CListMenuWnd(CListMenu &menu, const CListMenuItem *node, int level, QWidget *parent = nullptr);
+    CListMenuWnd(CListMenu &menu, const CListMenuItem *node, int level);
 
-    int Level() const { return m_nLevel; }
     const CListMenuItem *Node() const { return m_pNode; }
     // Shows another node's children; the current item goes.
     void SetNode(const CListMenuItem *node);
-    int CurrentItem() const { return m_nCurrent; }
-    void SetCurrentItem(int index);
-    QSize ItemSize() const { return m_itemSize; }
-    bool OpensToRight() const { return m_bToRight; }
-    void SetOpensToRight(bool toRight) { m_bToRight = toRight; }
+    void SetCurrentItem(int index) { SetCurSel(index); }
 
-    // Sizes the level for its node and puts it on the work area at the
-    // point, shown without taking the focus.
-    void ShowAt(const QPoint &topLeft);
-
-    QRect ItemRect(int index) const;
-    int ItemFromPoint(const QPoint &point) const;
+    int Count() const override;
+    QString NameAt(int index) const override;
+    int ImageAt(int index, bool lit) const override;
+    bool GoesDeeperAt(int index) const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
+    BOOL OpenLevelOf(int index, const QPoint &at) override;
+    void PaintArrow(QPainter &p, const QRect &square) override;
+    bool TakesDrag(const QMimeData &data) const override;
+    void Welcome(QDropEvent *event) override;
+
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // The item under the point becomes the current one, and its sub-boxes
-    // open beside it.
-    void TrackItem(const QPoint &point);
-
-    void Measure();
-    int Rows() const;
-
     CListMenu &m_menu;
     const CListMenuItem *m_pNode;
-    const int m_nLevel;
-    QSize m_itemSize;
-    int m_nCurrent = -1;
-    bool m_bToRight = true;
     bool m_bAcceptDrop = true;
-    QBasicTimer m_hover;
 };

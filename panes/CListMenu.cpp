@@ -6,15 +6,12 @@
 #include "panes/CTopicBox.h"
 #include "panes/CTopicBoxFrame.h"
 #include "panes/FolderLevelThread.h"
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include "panes/TrayColors.h"
 
 CListMenu *CListMenu::s_active = nullptr;
 
 CListMenu::CListMenu(QObject *parent)
-    : QObject(parent)
+    : CascadeMenu(parent)
 {
     qRegisterMetaType<QList<FolderLevel::Entry>>();
     qRegisterMetaType<FolderLevelItems>();
@@ -24,9 +21,6 @@ CListMenu::~CListMenu()
 {
     Close();
     EndReader();
-    // The event loop may have ended: the windows go now.
-    for (const QPointer<CListMenuWnd> &window : std::as_const(m_closing))
-        delete window.data();
 }
 
 // ---------------------------------------------------------------- the tree
@@ -179,11 +173,17 @@ void CListMenu::OnLevelProbed(quint64 serial, const QString &folder, const QList
             break;
         }
     }
-    for (CListMenuWnd *window : m_windows)
-        window->update();
+    for (int level = 0; level < LevelCount(); ++level)
+        Level(level)->update();
 }
 
 // ---------------------------------------------------------------- windows
+
+void CListMenu::SetFrameColor(COLORREF c)
+{
+    SetLineColor(c);
+    SetBorderColor(TrayColors::MenuDarker(c));
+}
 
 BOOL CListMenu::Open(const QPoint &at, CTopicBox *owner, BOOL toTheRight)
 {
@@ -191,75 +191,35 @@ BOOL CListMenu::Open(const QPoint &at, CTopicBox *owner, BOOL toTheRight)
     if (s_active && s_active != this)
         s_active->Close();
     Close();
-    m_bToTheRight = toTheRight;
     m_strChosen.clear();
     auto *window = new CListMenuWnd(0, this, this);
     if (!window->Create()) {
         delete window;
         return FALSE;
     }
-    m_owner = owner;
-    window->SetRightward(toTheRight);
-    window->move(toTheRight ? at : QPoint(at.x() - window->GetCellSize().width(), at.y()));
-    window->show();
-    m_windows.push_back(window);
+    if (owner)
+        SetBorderColor(TrayColors::MenuDarker(owner->GetTrayColor()));
+    OpenFirstLevel(window, at, owner, toTheRight);
     s_active = this;
-    qApp->installEventFilter(this);
     return TRUE;
 }
 
 void CListMenu::Close()
 {
-    if (s_active == this) {
-        qApp->removeEventFilter(this);
+    if (s_active == this)
         s_active = nullptr;
-    }
-    m_owner = nullptr;
     m_pending = {};
-    DestroyWindows();
-}
-
-void CListMenu::DestroyWindows()
-{
-    std::vector<CListMenuWnd *> windows;
-    windows.swap(m_windows);
-    // A window may be handling the event that closes the menu: it goes
-    // once that is over.
-    m_closing.removeIf([](const QPointer<CListMenuWnd> &window) { return window.isNull(); });
-    for (CListMenuWnd *window : windows) {
-        window->hide();
-        window->deleteLater();
-        m_closing.append(window);
-    }
-}
-
-BOOL CListMenu::IsOpen() const
-{
-    return !m_windows.empty() && m_windows.front()->isVisible();
-}
-
-BOOL CListMenu::IsMenuWindow(const QWidget *window) const
-{
-    return window && std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end();
-}
-
-BOOL CListMenu::IsPointerOverMenu(const QWidget *under) const
-{
-    if (!under)
-        return FALSE;
-    if (IsMenuWindow(under->window()))
-        return TRUE;
-    return m_owner && (under == m_owner.data() || m_owner->isAncestorOf(under));
+    CascadeMenu::Close();
 }
 
 CTopicBox *CListMenu::Owner() const
 {
-    return static_cast<CTopicBox *>(m_owner.data());
+    return static_cast<CTopicBox *>(OwnerWidget());
 }
 
 CListMenuWnd *CListMenu::Window(int level) const
 {
-    return level >= 0 && level < int(m_windows.size()) ? m_windows[size_t(level)] : nullptr;
+    return static_cast<CListMenuWnd *>(Level(level));
 }
 
 BOOL CListMenu::OpenSubMenu(int level, const QPoint &at, CListMenuItem *item)
@@ -273,7 +233,6 @@ BOOL CListMenu::OpenSubMenu(int level, const QPoint &at, CListMenuItem *item)
     }
     if (item->GetChildren().empty())
         return FALSE;
-    const QSize parentCell = parent->GetCellSize();
     CListMenuWnd *window = Window(level);
     if (window) {
         if (window->Item() == item && window->isVisible())
@@ -286,50 +245,17 @@ BOOL CListMenu::OpenSubMenu(int level, const QPoint &at, CListMenuItem *item)
             delete window;
             return FALSE;
         }
-        m_windows.push_back(window);
     }
-    // A window that had to open leftward once keeps doing so.
-    if (window->IsRightward())
-        window->SetRightward(parent->IsRightward());
-    const int y = at.y() - (m_bToTheRight ? 0 : 3);
-    if (parent->IsRightward())
-        window->move(at.x() + parentCell.width(), y);
-    else
-        window->move(at.x() - window->GetCellSize().width() - 3, y);
-    window->show();
-    window->raise();
+    ShowLevel(window, at);
     return TRUE;
-}
-
-void CListMenu::HideSubMenusFrom(int level)
-{
-    if (level <= 0)
-        return;
-    for (int i = level; i < int(m_windows.size()); ++i)
-        m_windows[size_t(i)]->hide();
 }
 
 // ---------------------------------------------------------------- choices
 
-void CListMenu::BuildChosenPath(int level)
-{
-    m_strChosen.clear();
-    for (int i = 0; i <= level && i < int(m_windows.size()); ++i) {
-        const CListMenuItem *item = m_windows[size_t(i)]->GetCurItem();
-        if (!item)
-            break;
-        if (!m_strChosen.isEmpty())
-            m_strChosen += QLatin1Char('/');
-        m_strChosen += item->GetName();
-    }
-}
-
 void CListMenu::SelectItem(int level, int index)
 {
-    m_strChosen.clear();
-    if (index != -1)
-        BuildChosenPath(level);
-    if (!m_owner)
+    m_strChosen = index != -1 ? ChosenPath(level) : QString();
+    if (!OwnerWidget())
         return;
     // The owner acts after the click, as a posted command would.
     QMetaObject::invokeMethod(this, [this] { emit chosen(m_nBaseId); }, Qt::QueuedConnection);
@@ -353,7 +279,7 @@ void CListMenu::DropIntoItem(int level, int index)
 {
     if (m_dropFiles.isEmpty() || index < 0)
         return;
-    BuildChosenPath(level);
+    m_strChosen = ChosenPath(level);
     CTopicBox *owner = Owner();
     const QStringList paths = m_dropFiles;
     m_dropFiles.clear();
@@ -368,33 +294,4 @@ void CListMenu::DropIntoItem(int level, int index)
     target.box = m_nTrayIndex;
     target.subDirHistory = true;
     CDropRoad(owner->Frame()->Drops(), owner).Drop(list, target, m_bCopy);
-}
-
-// ---------------------------------------------------------------- closing
-
-bool CListMenu::eventFilter(QObject *watched, QEvent *event)
-{
-    const QWidget *under = qobject_cast<const QWidget *>(watched);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-        if (under && !IsPointerOverMenu(under))
-            Close();
-        break;
-    case QEvent::NonClientAreaMouseButtonPress:
-        if (under && !IsMenuWindow(under->window()))
-            Close();
-        break;
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            Close();
-        break;
-    case QEvent::ApplicationStateChange:
-        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-            Close();
-        break;
-    default:
-        break;
-    }
-    return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panes/FolderLevel.h"
+#include "common/FolderLevel.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panes/CListMenuItem.h"
-#include "panes/FolderLevel.h"
+#include "common/FolderLevel.h"
 
 #include <QMetaType>
 #include <QThread>

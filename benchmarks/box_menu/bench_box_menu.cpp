@@ -5,7 +5,7 @@
 // measured apart.
 
 #include "panes/CListMenu.h"
-#include "panes/FolderLevel.h"
+#include "common/FolderLevel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "tests/dadided/BoxListFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -161,4 +162,17 @@ TEST_F(CListMenuTest, EscapeAndOtherButtonsCloseTheMenuTheLeftButtonDoesNot)
     ASSERT_TRUE(menu.ShowMenu(QPoint(0, 0), &owner, 1));
     QTest::keyClick(&elsewhere, Qt::Key_Escape);
     EXPECT_FALSE(menu.IsOpen());
+}
+
+// The station lists a box's folders as the box menu does: never through a
+// link, so a box holding links back to itself ends its tree.
+TEST_F(CListMenuTest, LinksAreNotFollowedSoALoopOfLinksEnds)
+{
+    make("loops/a");
+    const QString box = m_root.filePath("loops");
+    ASSERT_TRUE(QFile::link(box, box + "/back"));
+    ASSERT_TRUE(QFile::link(box + "/a", box + "/elsewhere"));
+    CListMenu menu;
+    EXPECT_EQ(menu.SetRootFolder(box), 1);
+    EXPECT_EQ(names(menu), QStringList{"a"});
 }

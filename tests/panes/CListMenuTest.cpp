@@ -4,7 +4,7 @@
 
 #include "panes/CListMenu.h"
 #include "panes/CListMenuWnd.h"
-#include "panes/FolderLevel.h"
+#include "common/FolderLevel.h"
 
 #include <QDir>
 #include <QFile>

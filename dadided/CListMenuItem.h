@@ -3,10 +3,10 @@
 #include <QList>
 #include <QString>
 
-// A node of the list menu, the cascading popup list of a box's sub-folders,
-// shared by the main program's and the capture station's list menus: a
-// number, a name, the image of the normal and of the highlighted item (-1
-// none) and the children in order, held by value.
+// A node of the station's list menu: a number, a name, the image of the
+// normal and of the highlighted item (-1 none) and the children in order,
+// held by value. It holds its whole subtree, read at once; the box menu's
+// node (panes/CListMenuItem) knows its folder and is read when it opens.
 class CListMenuItem
 {
 public:

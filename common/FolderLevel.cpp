@@ -1,4 +1,4 @@
-#include "panes/FolderLevel.h"
+#include "common/FolderLevel.h"
 
 #include <QByteArray>
 #include <QFile>

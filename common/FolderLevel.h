@@ -5,11 +5,12 @@
 
 #include <atomic>
 
-// One level of the box menu: the sub-folders of a folder that the menu
-// lists. Links are never followed (a link to a folder is not listed, so a
-// loop of links ends the tree); hidden folders, companion ".files" folders
-// (any case) and folders whose path is longer than 240 characters are left
-// out. Names come in byte order, never in the file system's own.
+// One level of a folder menu (the box menu, the station's list menu): the
+// sub-folders of a folder that the menu lists. Links are never followed (a
+// link to a folder is not listed, so a loop of links ends the tree); hidden
+// folders, companion ".files" folders (any case) and folders whose path is
+// longer than 240 characters are left out. Names come in byte order, never
+// in the file system's own.
 namespace FolderLevel {
 
 constexpr int kPathLimit = 240;

@@ -162,21 +162,31 @@ void AddEntries(const SortedNames &names, qsizetype prefixLength, QList<Entry> &
     thread_local std::string joined;
     joined.clear();
     for (size_t i = 0; i < names.Size(); ++i) {
-        const std::string_view name = names.At(i);
-        if (!isUtf8(name))
-            continue;
-        joined.append(name);
+        joined.append(names.At(i));
         joined.push_back('\0');
+    }
+    // Checked whole; a level that holds a name that is not UTF-8 is joined
+    // again without it.
+    if (!isUtf8(joined)) {
+        joined.clear();
+        for (size_t i = 0; i < names.Size(); ++i) {
+            if (!isUtf8(names.At(i)))
+                continue;
+            joined.append(names.At(i));
+            joined.push_back('\0');
+        }
     }
     const QString all = decode(joined);
     entries.reserve(qsizetype(names.Size()));
-    const QStringView text(all);
-    for (qsizetype from = 0, end; (end = text.indexOf(QChar(0), from)) >= 0; from = end + 1) {
-        if (prefixLength + end - from > kPathLimit)
+    const QChar *const text = all.constData();
+    const QChar *const end = text + all.size();
+    for (const QChar *from = text, *nul; from < end; from = nul + 1) {
+        nul = std::find(from, end, QChar());
+        if (prefixLength + (nul - from) > kPathLimit)
             continue;
         QString::DataPointer slice = all.data_ptr();
-        slice.setBegin(slice.data() + from);
-        slice.size = end - from;
+        slice.setBegin(slice.data() + (from - text));
+        slice.size = nul - from;
         entries.append(Entry{QString(std::move(slice))});
     }
 }

@@ -54,28 +54,14 @@ bool CListMenuItem::IsAbove(QStringView path) const
     return length < path.size() && path[length] == QLatin1Char('/');
 }
 
-CListMenuItem::Children CListMenuItem::ChildrenOf(int hasChildren)
-{
-    switch (hasChildren) {
-    case 0: return Children::None;
-    case 1: return Children::Some;
-    default: return Children::Unknown;
-    }
-}
-
 std::vector<CListMenuItem> CListMenuItem::ItemsOf(const QString &folder, const QList<FolderLevel::Entry> &entries)
 {
-    // Built in place: an item has no move of its own, and a copy costs.
-    std::vector<CListMenuItem> items(size_t(entries.size()));
+    // Made in place, once: an item has no move of its own.
+    std::vector<CListMenuItem> items;
+    items.reserve(size_t(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const FolderLevel::Entry &entry = entries[i];
-        CListMenuItem &item = items[size_t(i)];
-        item.SetId(int(i));
-        item.SetName(entry.name);
-        item.SetImage(FolderImage);
-        item.SetSelImage(OpenFolderImage);
-        item.SetFolder(folder);
-        item.SetHasChildren(ChildrenOf(entry.hasChildren));
+        items.emplace_back(int(i), entry.name, FolderImage, OpenFolderImage, folder, ChildrenOf(entry.hasChildren));
     }
     return items;
 }

@@ -15,15 +15,25 @@ class CListMenuItem
 {
 public:
     // Whether the folder holds sub-folders the menu lists.
-    enum class Children { Unknown, None, Some };
+    enum class Children : quint8 { Unknown, None, Some };
 
     // The items of a level read from folder, in the order of the entries.
     static std::vector<CListMenuItem> ItemsOf(const QString &folder, const QList<FolderLevel::Entry> &entries);
     // FolderLevel's answer (-1, 0, 1) as the item tells it.
-    static Children ChildrenOf(int hasChildren);
+    static Children ChildrenOf(int hasChildren)
+    {
+        return hasChildren == 0 ? Children::None : hasChildren == 1 ? Children::Some : Children::Unknown;
+    }
     // The path of name in folder.
     static QString Joined(const QString &folder, const QString &name);
 
+    CListMenuItem() = default;
+    // The item name in folder, at place id of its level.
+    CListMenuItem(int id, const QString &name, int image, int selImage, const QString &folder, Children has)
+        : m_name(name), m_path(folder), m_id(id), m_selImage(selImage), m_image(image), m_inFolder(true),
+          m_hasChildren(has)
+    {
+    }
     virtual ~CListMenuItem() = default;
 
     int GetId() const { return m_id; }
@@ -75,13 +85,13 @@ private:
     // The length of the item's path when path begins with it, else -1.
     qsizetype PrefixOf(QStringView path) const;
 
-    int m_id = 0; // its place in its level
     QString m_name;
+    QString m_path; // the item's folder, or the one holding it
+    std::vector<CListMenuItem> m_children;
+    int m_id = 0; // its place in its level
     int m_selImage = -1;
     int m_image = -1;
-    QString m_path; // the item's folder, or the one holding it
     bool m_inFolder = false;
-    std::vector<CListMenuItem> m_children;
     bool m_read = false;
     Children m_hasChildren = Children::Unknown;
 };

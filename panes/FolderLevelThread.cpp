@@ -35,11 +35,12 @@ void FolderLevelThread::Discard(std::vector<CListMenuItem> items)
     m_discarded.push_back(std::move(items));
 }
 
-void FolderLevelThread::FreeDiscarded()
+void FolderLevelThread::FreeDiscarded(bool unlessAsked)
 {
     std::vector<std::vector<CListMenuItem>> discarded;
     const std::lock_guard lock(m_mutex);
-    discarded.swap(m_discarded);
+    if (!unlessAsked || !m_request)
+        discarded.swap(m_discarded);
 }
 
 bool FolderLevelThread::IsBusy() const
@@ -62,7 +63,9 @@ bool FolderLevelThread::Stop(int ms)
 void FolderLevelThread::run()
 {
     for (;;) {
-        FreeDiscarded();
+        // A level asked for is read first: the old tree goes once it was
+        // handed back.
+        FreeDiscarded(true);
         Request request;
         {
             std::unique_lock lock(m_mutex);
@@ -89,7 +92,7 @@ void FolderLevelThread::ReadLevel(const Request &request)
         entries.clear();
     emit levelRead(request.serial, request.folder,
                    std::make_shared<std::vector<CListMenuItem>>(CListMenuItem::ItemsOf(request.folder, entries)));
-    FreeDiscarded();
+    FreeDiscarded(false);
     FolderLevel::Probe(request.folder, entries, 0, &m_cancel);
     if (!m_cancel)
         emit levelProbed(request.serial, request.folder, entries);

@@ -55,7 +55,8 @@ private:
     };
 
     void ReadLevel(const Request &request);
-    void FreeDiscarded();
+    // Frees the items discarded so far; unlessAsked, not while a read waits.
+    void FreeDiscarded(bool unlessAsked);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

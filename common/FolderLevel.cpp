@@ -237,12 +237,34 @@ int HasListedSubFolder(const QString &folder, int budget, const std::atomic<bool
 
 void Probe(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop)
 {
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    for (Entry &entry : entries) {
-        if (stopped(stop))
-            return;
-        entry.hasChildren = HasListedSubFolder(prefix + entry.name, budget, stop);
+    const QList<int> answers = Probe(folder, ViewsOf(entries).names, budget, stop);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        entries[i].hasChildren = answers[i];
+}
+
+NameViews ViewsOf(const QList<Entry> &entries)
+{
+    NameViews views;
+    views.names.reserve(size_t(entries.size()));
+    for (const Entry &entry : entries) {
+        if (views.texts.isEmpty() || !entry.name.isSharedWith(views.texts.constLast()))
+            views.texts.append(entry.name);
+        views.names.push_back(entry.name);
     }
+    return views;
+}
+
+QList<int> Probe(const QString &folder, const std::vector<QStringView> &names, int budget,
+                 const std::atomic<bool> *stop)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QList<int> answers(qsizetype(names.size()), -1);
+    for (size_t i = 0; i < names.size() && !stopped(stop); ++i) {
+        QString path = prefix;
+        path.append(names[i]);
+        answers[qsizetype(i)] = HasListedSubFolder(path, budget, stop);
+    }
+    return answers;
 }
 
 } // namespace FolderLevel

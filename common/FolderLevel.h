@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <vector>
 
 // One level of a folder menu (the box menu, the station's list menu): the
 // sub-folders of a folder that the menu lists. Links are never followed (a
@@ -46,5 +47,19 @@ bool HasManySubFolders(const QString &folder, int budget);
 int HasListedSubFolder(const QString &folder, int budget = 0, const std::atomic<bool> *stop = nullptr);
 // Asks HasListedSubFolder of every entry of the level read from folder.
 void Probe(const QString &folder, QList<Entry> &entries, int budget = 0, const std::atomic<bool> *stop = nullptr);
+
+// The names of a level's entries as views that stay valid once the entries
+// are gone or their names were moved away: it holds the texts they are
+// slices of (one for a level Read made, so holding costs nothing per name).
+struct NameViews
+{
+    QList<QString> texts;
+    std::vector<QStringView> names;
+};
+NameViews ViewsOf(const QList<Entry> &entries);
+// HasListedSubFolder of each name in folder, in their order; those not
+// asked before stop are -1.
+QList<int> Probe(const QString &folder, const std::vector<QStringView> &names, int budget = 0,
+                 const std::atomic<bool> *stop = nullptr);
 
 } // namespace FolderLevel

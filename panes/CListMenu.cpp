@@ -13,7 +13,6 @@ CListMenu *CListMenu::s_active = nullptr;
 CListMenu::CListMenu(QObject *parent)
     : CascadeMenu(parent)
 {
-    qRegisterMetaType<QList<FolderLevel::Entry>>();
     qRegisterMetaType<FolderLevelItems>();
 }
 
@@ -44,9 +43,9 @@ int CListMenu::SetRootFolder(const QString &folder)
     return read ? int(GetChildren().size()) : -1;
 }
 
-void CListMenu::BuildChildren(CListMenuItem &item, const QList<FolderLevel::Entry> &entries)
+void CListMenu::BuildChildren(CListMenuItem &item, QList<FolderLevel::Entry> entries)
 {
-    item.GetChildren() = CListMenuItem::ItemsOf(item.GetPath(), entries);
+    item.GetChildren() = CListMenuItem::ItemsOf(item.GetPath(), std::move(entries));
     item.SetRead(true);
 }
 
@@ -74,7 +73,7 @@ bool CListMenu::ReadItem(CListMenuItem &item)
         entries.clear();
         break;
     }
-    BuildChildren(item, entries);
+    BuildChildren(item, std::move(entries));
     return true;
 }
 
@@ -152,26 +151,19 @@ void CListMenu::OnLevelRead(quint64 serial, const QString &folder, const FolderL
     }
 }
 
-void CListMenu::OnLevelProbed(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries)
+void CListMenu::OnLevelProbed(quint64 serial, const QString &folder, const QList<int> &answers)
 {
     if (serial != m_nSerial)
         return;
     CListMenuItem *item = FindItem(*this, folder);
-    if (!item)
+    // The items the worker handed back for the same read, in the same
+    // order.
+    if (!item || item->GetChildren().size() != size_t(answers.size()))
         return;
-    // The items came from the same entries, in the same order: one walk
-    // over both matches them.
     std::vector<CListMenuItem> &children = item->GetChildren();
-    size_t next = 0;
-    for (const FolderLevel::Entry &entry : entries) {
-        for (size_t i = next; i < children.size(); ++i) {
-            if (children[i].GetName() != entry.name)
-                continue;
-            if (!children[i].IsRead())
-                children[i].SetHasChildren(CListMenuItem::ChildrenOf(entry.hasChildren));
-            next = i + 1;
-            break;
-        }
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!children[i].IsRead())
+            children[i].SetHasChildren(CListMenuItem::ChildrenOf(answers[qsizetype(i)]));
     }
     for (int level = 0; level < LevelCount(); ++level)
         Level(level)->update();

@@ -92,14 +92,14 @@ signals:
     void rootRead(int count);
 
 private:
-    void BuildChildren(CListMenuItem &item, const QList<FolderLevel::Entry> &entries);
+    void BuildChildren(CListMenuItem &item, QList<FolderLevel::Entry> entries);
     CListMenuItem *FindItem(CListMenuItem &from, const QString &path);
     void StartReader(const QString &folder);
     // Drops the read in progress; EndReader ends the worker too.
     void StopReader();
     void EndReader();
     void OnLevelRead(quint64 serial, const QString &folder, const FolderLevelItems &items);
-    void OnLevelProbed(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries);
+    void OnLevelProbed(quint64 serial, const QString &folder, const QList<int> &answers);
 
     quint16 m_nBaseId = 0;
     int m_nTrayIndex = 0;

@@ -54,14 +54,18 @@ bool CListMenuItem::IsAbove(QStringView path) const
     return length < path.size() && path[length] == QLatin1Char('/');
 }
 
-std::vector<CListMenuItem> CListMenuItem::ItemsOf(const QString &folder, const QList<FolderLevel::Entry> &entries)
+std::vector<CListMenuItem> CListMenuItem::ItemsOf(const QString &folder, QList<FolderLevel::Entry> entries,
+                                                  std::vector<CListMenuItem> room)
 {
-    // Made in place, once: an item has no move of its own.
-    std::vector<CListMenuItem> items;
+    // Made in place, once: an item has no move of its own. A name moved
+    // costs no count of the text the level's names share.
+    std::vector<CListMenuItem> items = std::move(room);
+    items.clear();
     items.reserve(size_t(entries.size()));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const FolderLevel::Entry &entry = entries[i];
-        items.emplace_back(int(i), entry.name, FolderImage, OpenFolderImage, folder, ChildrenOf(entry.hasChildren));
+    int id = 0;
+    for (FolderLevel::Entry &entry : entries) {
+        items.emplace_back(id++, std::move(entry.name), FolderImage, OpenFolderImage, folder,
+                           ChildrenOf(entry.hasChildren));
     }
     return items;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One node of the box menu: a folder with its name, its images and, once
@@ -17,8 +18,10 @@ public:
     // Whether the folder holds sub-folders the menu lists.
     enum class Children : quint8 { Unknown, None, Some };
 
-    // The items of a level read from folder, in the order of the entries.
-    static std::vector<CListMenuItem> ItemsOf(const QString &folder, const QList<FolderLevel::Entry> &entries);
+    // The items of a level read from folder, in the order of the entries;
+    // the names move into them. They take room's place when it has enough.
+    static std::vector<CListMenuItem> ItemsOf(const QString &folder, QList<FolderLevel::Entry> entries,
+                                              std::vector<CListMenuItem> room = {});
     // FolderLevel's answer (-1, 0, 1) as the item tells it.
     static Children ChildrenOf(int hasChildren)
     {
@@ -29,8 +32,8 @@ public:
 
     CListMenuItem() = default;
     // The item name in folder, at place id of its level.
-    CListMenuItem(int id, const QString &name, int image, int selImage, const QString &folder, Children has)
-        : m_name(name), m_path(folder), m_id(id), m_selImage(selImage), m_image(image), m_inFolder(true),
+    CListMenuItem(int id, QString name, int image, int selImage, const QString &folder, Children has)
+        : m_name(std::move(name)), m_path(folder), m_id(id), m_selImage(selImage), m_image(image), m_inFolder(true),
           m_hasChildren(has)
     {
     }

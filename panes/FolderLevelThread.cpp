@@ -38,9 +38,16 @@ void FolderLevelThread::Discard(std::vector<CListMenuItem> items)
 void FolderLevelThread::FreeDiscarded(bool unlessAsked)
 {
     std::vector<std::vector<CListMenuItem>> discarded;
-    const std::lock_guard lock(m_mutex);
-    if (!unlessAsked || !m_request)
-        discarded.swap(m_discarded);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!unlessAsked || !m_request)
+            discarded.swap(m_discarded);
+    }
+    for (std::vector<CListMenuItem> &items : discarded) {
+        items.clear();
+        if (items.capacity() > m_room.capacity())
+            m_room.swap(items);
+    }
 }
 
 bool FolderLevelThread::IsBusy() const
@@ -90,10 +97,14 @@ void FolderLevelThread::ReadLevel(const Request &request)
         return;
     if (outcome != FolderLevel::Outcome::Complete)
         entries.clear();
+    // The names move into the items; the probe goes on asking by views of
+    // them.
+    const FolderLevel::NameViews views = FolderLevel::ViewsOf(entries);
     emit levelRead(request.serial, request.folder,
-                   std::make_shared<std::vector<CListMenuItem>>(CListMenuItem::ItemsOf(request.folder, entries)));
+                   std::make_shared<std::vector<CListMenuItem>>(
+                       CListMenuItem::ItemsOf(request.folder, std::move(entries), std::move(m_room))));
     FreeDiscarded(false);
-    FolderLevel::Probe(request.folder, entries, 0, &m_cancel);
+    const QList<int> answers = FolderLevel::Probe(request.folder, views.names, 0, &m_cancel);
     if (!m_cancel)
-        emit levelProbed(request.serial, request.folder, entries);
+        emit levelProbed(request.serial, request.folder, answers);
 }

@@ -42,7 +42,9 @@ public:
 
 signals:
     void levelRead(quint64 serial, const QString &folder, const FolderLevelItems &items);
-    void levelProbed(quint64 serial, const QString &folder, const QList<FolderLevel::Entry> &entries);
+    // Whether each item of the level read as serial goes deeper (-1, 0, 1),
+    // in the items' order.
+    void levelProbed(quint64 serial, const QString &folder, const QList<int> &answers);
 
 protected:
     void run() override;
@@ -64,8 +66,11 @@ private:
     bool m_reading = false;           // a read runs
     bool m_quit = false;
     std::vector<std::vector<CListMenuItem>> m_discarded;
+    // The room of the largest level freed, kept for the next one read here:
+    // fresh pages from the system for a large level's items cost more than
+    // making the items.
+    std::vector<CListMenuItem> m_room;
     std::atomic<bool> m_cancel{false}; // ends the read that runs
 };
 
-Q_DECLARE_METATYPE(FolderLevel::Entry)
 Q_DECLARE_METATYPE(FolderLevelItems)

@@ -134,6 +134,43 @@ TEST_F(CListMenuTest, NamesAreDecodedAndStandAloneOnceTheLevelIsGone)
     EXPECT_EQ(last, QStringLiteral("<日記-longer than the rest of the level"));
 }
 
+// The worker moves a level's names into its items and goes on asking
+// whether each goes deeper by views of them; the items take the room of a
+// level freed before.
+TEST_F(CListMenuTest, TheNamesAskedAfterTheirItemsWereMadeStayReadable)
+{
+    for (const char *name : {"box/a/x", "box/b", "box/日記/y"})
+        folder(name);
+    QList<FolderLevel::Entry> entries;
+    ASSERT_EQ(FolderLevel::Read(path("box"), entries), FolderLevel::Outcome::Complete);
+    const FolderLevel::NameViews views = FolderLevel::ViewsOf(entries);
+    EXPECT_EQ(views.texts.size(), 1) << "a level's names share one text";
+
+    std::vector<CListMenuItem> room = CListMenuItem::ItemsOf("/elsewhere", {{"old1"}, {"old2"}, {"old3"}, {"old4"}});
+    const CListMenuItem *roomAt = room.data();
+    std::vector<CListMenuItem> items = CListMenuItem::ItemsOf(path("box"), std::move(entries), std::move(room));
+    EXPECT_EQ(items.data(), roomAt);
+    QStringList made;
+    for (const CListMenuItem &item : items)
+        made.append(item.GetPath());
+    EXPECT_EQ(made, (QStringList{path("box/a"), path("box/b"), path("box/日記")}));
+
+    // The items and their level's text go; the views still name them.
+    items.clear();
+    items.shrink_to_fit();
+    QStringList viewed;
+    for (QStringView name : views.names)
+        viewed.append(name.toString());
+    EXPECT_EQ(viewed, (QStringList{"a", "b", "日記"}));
+    EXPECT_EQ(FolderLevel::Probe(path("box"), views.names), (QList<int>{1, 0, 1}));
+
+    // Names read apart are held each.
+    const QList<FolderLevel::Entry> apart{{QString("p") + "q"}, {QString("r") + "s"}};
+    const FolderLevel::NameViews held = FolderLevel::ViewsOf(apart);
+    EXPECT_EQ(held.texts.size(), 2);
+    EXPECT_EQ(held.names[1], u"rs");
+}
+
 TEST_F(CListMenuTest, AnItemInAFolderMakesItsPathAndIsFoundByIt)
 {
     struct Case

@@ -9,7 +9,6 @@
 #include "printtool/PageLayout.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -17,6 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -40,20 +40,21 @@ QString fillIn(QString format, const QStringList &values)
     return format;
 }
 
+// The largest print file: a paper's positions are ints (the editor's and
+// the layout's), so no paper's text takes more bytes than that.
+constexpr qint64 kMaxPrintFileBytes = std::numeric_limits<int>::max();
+
 std::optional<QByteArray> readFile(const QString &path, bool handOff)
 {
     if (handOff) {
         // A hand-off file is the tool's once read: it goes at once, before
         // the tool can be found (a later print's file may take its name).
-        std::optional<QByteArray> bytes = HandOffFile::read(path);
+        std::optional<QByteArray> bytes = HandOffFile::read(path, kMaxPrintFileBytes);
         if (bytes)
             HandOffFile::remove(path);
         return bytes;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return HandOffFile::readRegularFile(path, kMaxPrintFileBytes);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "printtool/CQorbinView.h"
 #include "printtool/PageLayout.h"
 #include "tests/printtool/QorbinTestSupport.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +86,34 @@ TEST_F(CQorbinAppTest, StartFailuresShowTheirMessage)
     EXPECT_EQ(messages, (QStringList{QStringLiteral("テキストファイルをドラッグ・ドロップしてみてください。"),
                                      QStringLiteral("印刷のための文書が読み込めませんでした。"),
                                      QStringLiteral("印刷のための文書が読み込めませんでした。")}));
+}
+
+// The tool started on a file that is no regular file, in a process of its
+// own: it must end with its message rather than read without end.
+VOPA_TEST_CHILD(qorbinOnNoRegularFile)
+{
+    StringTable::setProgram(QStringLiteral("qorbin"));
+    Prompt::Script modal;
+    CQorbinApp app;
+    if (app.InitInstance({args.value(0)}))
+        return TestChild::fail(QStringLiteral("started"));
+    if (modal.texts != QStringList{LoadString(61455)})
+        return TestChild::fail(modal.texts.join(u'|'));
+    return 0;
+}
+
+// An endless input (a device, a pipe) is refused at once, as a file that
+// cannot be read.
+TEST_F(CQorbinAppTest, AFileThatIsNoRegularFileIsRefused)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {QStringLiteral("/dev/zero"), fifo}) {
+        const TestChild::Result result = TestChild::run(QStringLiteral("qorbinOnNoRegularFile"), {path}, 15000);
+        EXPECT_TRUE(result.finished) << path.toStdString();
+        EXPECT_EQ(result.exitCode, 0) << path.toStdString() << ": " << result.output.toStdString();
+    }
 }
 
 TEST_F(CQorbinAppTest, ADrivenToolStaysHiddenAndIsFoundOnlyAfterReading)

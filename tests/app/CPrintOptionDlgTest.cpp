@@ -38,7 +38,14 @@ QString printString(const char *key)
 class CPrintOptionDlgTest : public testing::Test
 {
 protected:
-    CPrintOptionDlgTest() { handOff.SetProgram(QStringLiteral("/nonexistent/qorbin")); }
+    // Each test starts from the section's defaults, whatever ran before it
+    // in this process.
+    CPrintOptionDlgTest()
+    {
+        VopaSet::instance().removeSection(QStringLiteral("Print"));
+        handOff.SetProgram(QStringLiteral("/nonexistent/qorbin"));
+    }
+    ~CPrintOptionDlgTest() override { VopaSet::instance().removeSection(QStringLiteral("Print")); }
 
     std::unique_ptr<CPrintOptionDlg> open(const QByteArray &bytes = "text",
                                           const QString &charset = QStringLiteral("utf-8"))

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QString kPrint = QStringLiteral("Print");
@@ -50,6 +53,13 @@ double readNumber(const QString &text, bool withFraction)
             value += (text[i].unicode() - u'0') * scale;
     }
     return sign * value;
+}
+
+// A number past an int's range reads as its end, as the system's own
+// reading of a decimal number gives it (the conversion alone is undefined).
+int saturated(double value)
+{
+    return int(std::clamp(value, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 QComboBox *editableCombo(QWidget *parent, int id, const QStringList &items)
@@ -209,12 +219,12 @@ void CPrintOptionDlg::FillFonts()
 
 int CPrintOptionDlg::ReadInt(const QString &text)
 {
-    return int(readNumber(text, false));
+    return saturated(readNumber(text, false));
 }
 
 int CPrintOptionDlg::ReadTenths(const QString &text)
 {
-    return int(readNumber(text, true) * 10);
+    return saturated(readNumber(text, true) * 10);
 }
 
 BOOL CPrintOptionDlg::SavePrintSettings()

@@ -37,8 +37,8 @@ public:
 
     // The numbers of the size, spacing and margin fields: a decimal number
     // after leading blanks and a sign, read up to the first other
-    // character; no digits give 0. The size is kept in tenths of a point,
-    // truncated toward zero.
+    // character; no digits give 0, a number past an int's range its end.
+    // The size is kept in tenths of a point, truncated toward zero.
     static int ReadInt(const QString &text);
     static int ReadTenths(const QString &text);
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 
 namespace {
@@ -166,4 +167,13 @@ TEST_F(CPrintOptionDlgTest, TheSetupsPaperIsShown)
     __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), 1);
     QMetaObject::invokeMethod(&handOff, "SetupDone");
     EXPECT_EQ(dialog->Control(CPrintOptionDlg::IDC_PAPER)->currentText(), QStringLiteral("B5"));
+}
+
+// A number past an int's range reads as its end, never as an undefined
+// conversion.
+TEST_F(CPrintOptionDlgTest, NumbersPastAnIntsRangeReadAsItsEnd)
+{
+    EXPECT_EQ(CPrintOptionDlg::ReadInt(QStringLiteral("99999999999999999999")), INT_MAX);
+    EXPECT_EQ(CPrintOptionDlg::ReadInt(QStringLiteral("-99999999999999999999")), INT_MIN);
+    EXPECT_EQ(CPrintOptionDlg::ReadTenths(QStringLiteral("999999999.9")), INT_MAX);
 }

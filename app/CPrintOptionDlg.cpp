@@ -89,6 +89,7 @@ CPrintOptionDlg::CPrintOptionDlg(PrintHandOff &handOff, PrintHandOff::PrintFile 
     connect(&m_handOff, &PrintHandOff::PrintStarted, this, &QDialog::accept);
     connect(&m_handOff, &PrintHandOff::SetupDone, this, &CPrintOptionDlg::OnSetupDone);
     connect(&m_handOff, &PrintHandOff::StartFailed, this, [this] { Tell(PrintHandOff::LinkFailedMessage()); });
+    connect(&m_handOff, &PrintHandOff::StillStarting, this, [this] { Tell(PrintHandOff::StillStartingMessage()); });
 }
 
 void CPrintOptionDlg::BuildControls()

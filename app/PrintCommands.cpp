@@ -36,6 +36,10 @@ PrintCommands::PrintCommands(const FrameContext &frame) : m_frame(frame)
         if (std::exchange(m_previewStarting, false))
             Tell(PrintHandOff::LinkFailedMessage());
     });
+    QObject::connect(&m_handOff, &PrintHandOff::StillStarting, &m_handOff, [this] {
+        if (m_previewStarting)
+            Tell(PrintHandOff::StillStartingMessage());
+    });
 }
 
 PrintCommands::~PrintCommands() = default;

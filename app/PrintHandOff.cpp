@@ -22,7 +22,8 @@
 namespace {
 
 constexpr int kPollMs = 25;
-// A tool that has not read its file by then is taken for failed.
+// A tool that has not answered by then is said to be making ready; it is
+// waited for as long as it runs.
 constexpr qint64 kAnswerBoundMs = 10000;
 constexpr int kPresenceTimeoutMs = 2000;
 
@@ -157,6 +158,11 @@ QString PrintHandOff::LinkFailedMessage()
     return QStringLiteral("印刷プログラムとの連携に失敗しました。");
 }
 
+QString PrintHandOff::StillStartingMessage()
+{
+    return QStringLiteral("印刷プログラムが印刷の準備をしています。準備ができるまでしばらくお待ちください。");
+}
+
 PrintHandOff::Launch PrintHandOff::LaunchPrintTool(const PrintFile &file, Caller caller)
 {
     ClosePrintTool();
@@ -174,6 +180,7 @@ PrintHandOff::Launch PrintHandOff::LaunchPrintTool(const PrintFile &file, Caller
     }
     m_pid = pid;
     m_pidfd = openProcess(pid);
+    m_toldStillStarting = false;
     if (caller == Caller::PreviewCommand)
         m_pending.append(PRINT_ORDER_PREVIEW);
     m_waited.start();
@@ -200,10 +207,15 @@ void PrintHandOff::PollTool()
         emit Ready();
         return;
     }
-    if (m_waited.elapsed() > kAnswerBoundMs || processGone(m_pidfd)) {
+    // Without a handle on the process its end cannot be seen: the bound
+    // ends the wait then.
+    if (processGone(m_pidfd) || (m_pidfd < 0 && m_waited.elapsed() > kAnswerBoundMs)) {
         ClosePrintTool();
         emit StartFailed();
+        return;
     }
+    if (m_waited.elapsed() > kAnswerBoundMs && !std::exchange(m_toldStillStarting, true))
+        emit StillStarting();
 }
 
 bool PrintHandOff::Order(WPARAM order)

@@ -70,10 +70,13 @@ public:
     // The messages of a failed hand-off.
     static QString FileFailedMessage();
     static QString LinkFailedMessage();
+    // The tool is still making ready after the answer bound.
+    static QString StillStartingMessage();
 
     // Ends a tool this object started, writes the print file and starts a
     // new tool. Started means the tool was started; Ready or StartFailed
-    // follow.
+    // follow, and StillStarting first when the tool, still running, has not
+    // answered within the bound (it goes on being waited for).
     Launch LaunchPrintTool(const PrintFile &file, Caller caller);
     // Posts an order (PRINT_ORDER_...) to the tool; while it is starting the
     // order waits for its answer. False when no tool of this object runs.
@@ -92,8 +95,10 @@ public:
 signals:
     // The tool answered: it has read the print file.
     void Ready();
-    // The tool did not answer in time (or ended first).
+    // The tool ended without answering.
     void StartFailed();
+    // The tool runs but has not answered within the bound.
+    void StillStarting();
     void SetupDone();
     void PrintStarted();
 
@@ -113,4 +118,5 @@ private:
     QList<WPARAM> m_pending;
     QTimer m_poll;
     QElapsedTimer m_waited;
+    bool m_toldStillStarting = false;
 };

@@ -7,6 +7,7 @@
 #include "printtool/CMainFrame.h"
 #include "printtool/CQorbinApp.h"
 #include "printtool/PageLayout.h"
+#include "printtool/PrintProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kNoPrinterId = 61458; // "（通常）"
 constexpr int kTitleId = 61459;     // the frame's title with paper, face, size and printer
+constexpr int kPreparingId = 61460; // the busy window while the pages are laid out or previewed
+constexpr int kPrintingId = 61461;  // the busy window while they are printed
 
 // The placeholders %s and %g of a table text, filled in order.
 QString fillIn(QString format, const QStringList &values)
@@ -67,6 +70,7 @@ CQorbinView::CQorbinView(CQorbinApp &app, Qorbin::CMainFrame &frame)
 {
     auto *bar = new QToolBar(this);
     m_preview = new QPrintPreviewWidget(&app.Printer(), this);
+    m_progress = new PrintProgress(&frame);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &CQorbinView::PaintPreview);
     bar->addAction(QStringLiteral("印刷(&P)..."), &frame, &Qorbin::CMainFrame::OnFilePrint);
     bar->addAction(QStringLiteral("次ページ(&N)"), m_preview,
@@ -101,11 +105,26 @@ BOOL CQorbinView::ApplyPrintSettings()
     m_settings = PRINTSETTINGS::Read();
     m_app.Printer().setPageSize(QPageSize(m_settings.PageSizeId()));
     m_frame.setWindowTitle(FrameTitle());
-    m_layout = std::make_unique<PageLayout>(m_settings, m_text);
-    m_nPageStart = m_layout->PageStarts();
+    if (m_layout && !(m_layout->Settings() == m_settings))
+        m_layout.reset();
     if (m_preview->isVisible())
         m_preview->updatePreview();
     return TRUE;
+}
+
+bool CQorbinView::EnsureLayout()
+{
+    if (m_layout)
+        return true;
+    const PrintProgress::Work work(*m_progress, LoadString(kPreparingId));
+    auto layout = std::make_unique<PageLayout>(m_settings, m_text, [this](qint64 done, qint64 total) {
+        return m_progress->Step(done, total);
+    });
+    if (!layout->IsComplete())
+        return false;
+    m_layout = std::move(layout);
+    m_nPageStart = m_layout->PageStarts();
+    return true;
 }
 
 QString CQorbinView::FrameTitle() const
@@ -124,7 +143,10 @@ void CQorbinView::ShowPreview()
 
 void CQorbinView::PaintPreview(QPrinter *printer)
 {
-    m_layout->Print(*printer, true);
+    if (!EnsureLayout())
+        return;
+    const PrintProgress::Work work(*m_progress, LoadString(kPreparingId));
+    m_layout->Print(*printer, true, [this](qint64 done, qint64 total) { return m_progress->Step(done, total); });
 }
 
 void CQorbinView::PrintDirect()
@@ -133,7 +155,16 @@ void CQorbinView::PrintDirect()
     QPrinter &printer = m_app.Printer();
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
         printer.setOutputFileName(PdfPath());
-    m_layout->Print(printer, false);
+    {
+        const PrintProgress::Work work(*m_progress, LoadString(kPrintingId));
+        if (!EnsureLayout())
+            return;
+        // A print under way goes on to its end, also when a quit comes.
+        m_layout->Print(printer, false, [this](qint64 done, qint64 total) {
+            m_progress->Step(done, total);
+            return true;
+        });
+    }
     OnEndPrinting();
 }
 

@@ -13,6 +13,7 @@
 
 class CQorbinApp;
 class PageLayout;
+class PrintProgress;
 class QPrintPreviewWidget;
 class QPrinter;
 
@@ -36,8 +37,10 @@ public:
     // cannot be read; a hand-off file must be a regular file of this user,
     // and is removed once read.
     BOOL LoadPrintFile(const QString &path, bool handOff);
-    // Reads section "Print" again and lays the pages out anew: the printer's
-    // paper, the frame's title, sizes, margins, spans and title line.
+    // Reads section "Print" again: the printer's paper and margins, the
+    // frame's title, and the settings the pages are laid out with. A layout
+    // made with the same settings serves on (the text never changes); any
+    // other is made anew when pages are next wanted.
     BOOL ApplyPrintSettings();
 
     // Opens (or shows again) the preview of the pages.
@@ -46,7 +49,9 @@ public:
     // tool.
     void PrintDirect();
 
+    // The pages as last laid out (after a preview or a print).
     const PageLayout &Layout() const { return *m_layout; }
+    PrintProgress &Progress() const { return *m_progress; }
     const PrintText &Text() const { return m_text; }
     QPrintPreviewWidget *Preview() const { return m_preview; }
 
@@ -57,6 +62,9 @@ public:
     std::vector<int> m_nPageStart;
 
 private:
+    // Lays the pages out unless a layout of these settings is there; false
+    // when a quit stopped it.
+    bool EnsureLayout();
     void OnPreparePrinting();
     void OnEndPrinting();
     void PaintPreview(QPrinter *printer);
@@ -72,4 +80,5 @@ private:
     PrintText m_text;
     std::unique_ptr<PageLayout> m_layout;
     QPrintPreviewWidget *m_preview = nullptr;
+    PrintProgress *m_progress = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -176,4 +177,21 @@ TEST_F(CPrintOptionDlgTest, NumbersPastAnIntsRangeReadAsItsEnd)
     EXPECT_EQ(CPrintOptionDlg::ReadInt(QStringLiteral("99999999999999999999")), INT_MAX);
     EXPECT_EQ(CPrintOptionDlg::ReadInt(QStringLiteral("-99999999999999999999")), INT_MIN);
     EXPECT_EQ(CPrintOptionDlg::ReadTenths(QStringLiteral("999999999.9")), INT_MAX);
+}
+
+// A tool that runs but has not answered within the hand-off's bound (it is
+// still making ready) is no failure: the dialog says printing is being
+// made ready and the tool is waited for; cancelling ends it.
+TEST_F(CPrintOptionDlgTest, ASlowToolIsToldAsMakingReady)
+{
+    QTemporaryDir folder;
+    handOff.SetProgram(TestFiles::writeScript(folder.filePath("qorbin"), "exec sleep 60\n"));
+    QSignalSpy failed(&handOff, &PrintHandOff::StartFailed);
+    auto dialog = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 20000));
+    EXPECT_EQ(told, QStringList{PrintHandOff::StillStartingMessage()});
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_TRUE(handOff.IsRunning());
+    dialog->reject();
+    EXPECT_FALSE(handOff.IsRunning());
 }

@@ -18,14 +18,26 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 namespace {
+
+// The busy window: a visible dialog of the tool with a bar.
+bool busyWindowShown()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QDialog *>(window) && window->findChild<QProgressBar *>())
+            return true;
+    }
+    return false;
+}
 
 class CQorbinAppTest : public testing::Test
 {
@@ -218,6 +230,37 @@ TEST_F(CQorbinAppTest, SetupWritesThePaperAndAnswers)
     EXPECT_EQ(messages, QStringList{LoadString(61452)});
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), -1), 0);
     EXPECT_EQ(modal.dialogs, QStringList(2, QStringLiteral("QPageSetupDialog")));
+}
+
+// Pages that take long to make show a busy window from the first second,
+// and an order that comes meanwhile waits for them (then it is the set-up
+// during a preview, which is refused as ever).
+TEST_F(CQorbinAppTest, LongWorkShowsItsProgressAndOrdersWait)
+{
+    QByteArray lines;
+    for (int i = 0; i < 60000; ++i)
+        lines += "line " + QByteArray::number(i) + " of a long paper\r\n";
+    path = handOff(lines);
+    ASSERT_TRUE(app.InitInstance({path, QStringLiteral("CHARSET:utf-8")}));
+    frame = app.MainFrame();
+    bool shown = false;
+    LRESULT waiting = -1;
+    QStringList toldMeanwhile;
+    QTimer::singleShot(900, [&] {
+        shown = busyWindowShown();
+        waiting = order(PRINT_ORDER_SETUP);
+        toldMeanwhile = messages;
+    });
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(waiting, 1);
+    EXPECT_TRUE(toldMeanwhile.isEmpty());
+    EXPECT_TRUE(modal.dialogs.isEmpty());
+    EXPECT_FALSE(busyWindowShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
+    EXPECT_EQ(messages, QStringList{LoadString(61453)});
+    EXPECT_TRUE(frame->isVisible());
+    frame->close();
 }
 
 // A print says it started before the pages go out, hides the tool and ends

@@ -182,10 +182,7 @@ void CPrintOptionDlg::OnInitDialog()
 void CPrintOptionDlg::LoadPrintSettings()
 {
     Control(IDC_PAPER)->setCurrentIndex(printInt(QStringLiteral("Paper"), 0));
-    const std::pair<int, const char *> numbers[] = {{IDC_LMARGIN, "Lmargin"}, {IDC_RMARGIN, "Rmargin"},
-                                                    {IDC_TMARGIN, "Tmargin"}, {IDC_BMARGIN, "Bmargin"}};
-    for (const auto &[id, key] : numbers)
-        Control(id)->setCurrentText(QString::number(printInt(QLatin1String(key), 20)));
+    LoadMargins();
     Control(IDC_OFFSET)->setCurrentText(QString::number(printInt(QStringLiteral("Offset"), 50)));
     Control(IDC_FONTPOINT)->setCurrentText(QString::number(printInt(QStringLiteral("FontPoint"), 105) / 10.0, 'g', 6));
     Check(IDC_KEIKOUNDER)->setChecked(printInt(QStringLiteral("KeikoUnder"), 1) != 0);
@@ -200,6 +197,14 @@ void CPrintOptionDlg::LoadPrintSettings()
     const bool ownFace = markerFace != face;
     Check(IDC_KEIKOFONT_ON)->setChecked(ownFace);
     Control(IDC_KEIKOFONT)->setVisible(ownFace);
+}
+
+void CPrintOptionDlg::LoadMargins()
+{
+    const std::pair<int, const char *> numbers[] = {{IDC_LMARGIN, "Lmargin"}, {IDC_RMARGIN, "Rmargin"},
+                                                    {IDC_TMARGIN, "Tmargin"}, {IDC_BMARGIN, "Bmargin"}};
+    for (const auto &[id, key] : numbers)
+        Control(id)->setCurrentText(QString::number(printInt(QLatin1String(key), 20)));
 }
 
 void CPrintOptionDlg::FillFonts()
@@ -273,6 +278,7 @@ void CPrintOptionDlg::reject()
 
 void CPrintOptionDlg::OnSetupDone()
 {
-    // The printer set-up may have chosen another paper.
+    // The printer set-up may have chosen another paper and other margins.
     Control(IDC_PAPER)->setCurrentIndex(printInt(QStringLiteral("Paper"), 0));
+    LoadMargins();
 }

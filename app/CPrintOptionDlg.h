@@ -52,6 +52,7 @@ private:
     void BuildControls();
     void FillFonts();
     void LoadPrintSettings();
+    void LoadMargins();
     void SendOrder(WPARAM order);
     void OnSetupDone();
     void Tell(const QString &text);

@@ -103,7 +103,13 @@ BOOL CQorbinView::LoadPrintFile(const QString &path, bool handOff)
 BOOL CQorbinView::ApplyPrintSettings()
 {
     m_settings = PRINTSETTINGS::Read();
-    m_app.Printer().setPageSize(QPageSize(m_settings.PageSizeId()));
+    // The printer carries what the printer set-up shows: the paper, upright,
+    // and the margins of the section.
+    QPrinter &printer = m_app.Printer();
+    printer.setPageSize(QPageSize(m_settings.PageSizeId()));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(m_settings.Lmargin, m_settings.Tmargin, m_settings.Rmargin, m_settings.Bmargin),
+                           QPageLayout::Millimeter);
     m_frame.setWindowTitle(FrameTitle());
     if (m_layout && !(m_layout->Settings() == m_settings))
         m_layout.reset();

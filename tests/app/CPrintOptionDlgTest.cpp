@@ -179,6 +179,19 @@ TEST_F(CPrintOptionDlgTest, NumbersPastAnIntsRangeReadAsItsEnd)
     EXPECT_EQ(CPrintOptionDlg::ReadTenths(QStringLiteral("999999999.9")), INT_MAX);
 }
 
+// After a printer set-up in the tool the margins are the ones it wrote,
+// so the next order does not write the old ones back.
+TEST_F(CPrintOptionDlgTest, TheSetupsMarginsAreShown)
+{
+    auto dialog = open();
+    __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Lmargin"), 35);
+    __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Bmargin"), 12);
+    QMetaObject::invokeMethod(&handOff, "SetupDone");
+    EXPECT_EQ(dialog->Control(CPrintOptionDlg::IDC_LMARGIN)->currentText(), QStringLiteral("35"));
+    EXPECT_EQ(dialog->Control(CPrintOptionDlg::IDC_BMARGIN)->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(dialog->Control(CPrintOptionDlg::IDC_TMARGIN)->currentText(), QStringLiteral("20"));
+}
+
 // A tool that runs but has not answered within the hand-off's bound (it is
 // still making ready) is no failure: the dialog says printing is being
 // made ready and the tool is waited for; cancelling ends it.

@@ -13,8 +13,11 @@
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -230,6 +233,56 @@ TEST_F(CQorbinAppTest, SetupWritesThePaperAndAnswers)
     EXPECT_EQ(messages, QStringList{LoadString(61452)});
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), -1), 0);
     EXPECT_EQ(modal.dialogs, QStringList(2, QStringLiteral("QPageSetupDialog")));
+}
+
+// The printer set-up shows and changes what the print uses: the section's
+// paper and margins, the tool's three papers only, always upright. (Before
+// any test that ends the tool: its dialog runs its own loop.)
+TEST_F(CQorbinAppTest, TheSetupShowsAndChangesWhatThePrintUses)
+{
+    const QString print = QStringLiteral("Print");
+    __WriteProfileInt(print, QStringLiteral("Paper"), 1);
+    __WriteProfileInt(print, QStringLiteral("Lmargin"), 12);
+    __WriteProfileInt(print, QStringLiteral("Tmargin"), 15);
+    __WriteProfileInt(print, QStringLiteral("Rmargin"), 25);
+    __WriteProfileInt(print, QStringLiteral("Bmargin"), 30);
+    startDriven();
+    QStringList papers;
+    QString paper;
+    QList<double> margins;
+    QList<bool> turns;
+    modal.NextDialog([&](QDialog &dialog) {
+        auto *list = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        for (int i = 0; list && i < list->count(); ++i)
+            papers.append(list->itemText(i));
+        paper = list ? list->currentText() : QString();
+        for (const char *side : {"leftMargin", "topMargin", "rightMargin", "bottomMargin"})
+            margins.append(dialog.findChild<QDoubleSpinBox *>(QLatin1String(side))->value());
+        for (const char *turn : {"portrait", "landscape", "reverseLandscape", "reversePortrait"})
+            turns.append(dialog.findChild<QAbstractButton *>(QLatin1String(turn))->isEnabled());
+        // The user takes A4 and a left margin of 40 mm.
+        QTimer::singleShot(0, &dialog, [&dialog, list] {
+            list->setCurrentIndex(0);
+            dialog.findChild<QDoubleSpinBox *>(QStringLiteral("leftMargin"))->setValue(40);
+            dialog.accept();
+        });
+        return dialog.exec();
+    });
+    EXPECT_EQ(order(PRINT_ORDER_SETUP), 1);
+    EXPECT_EQ(papers, (QStringList{"A4", "B5", "Letter"}));
+    EXPECT_EQ(paper, QStringLiteral("B5"));
+    EXPECT_EQ(margins, (QList<double>{12, 15, 25, 30}));
+    EXPECT_EQ(turns, (QList<bool>{true, false, false, false}));
+    EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Paper"), -1), 0);
+    EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Lmargin"), -1), 40);
+    EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Bmargin"), -1), 30);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // The next pages take them.
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    EXPECT_EQ(frame->View().Layout().Settings().MarginTwips().left(), PRINTSETTINGS::MmToTwips(40));
+    EXPECT_EQ(frame->View().Layout().Settings().PageTwips(), QSize(11905, 16837));
+    frame->close();
+    VopaSet::instance().removeSection(print);
 }
 
 // Pages that take long to make show a busy window from the first second,

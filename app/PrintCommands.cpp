@@ -13,6 +13,8 @@
 #include "store/CFileSet.h"
 #include "store/ViewModes.h"
 
+#include <QDir>
+
 #include <utility>
 
 namespace {
@@ -39,6 +41,13 @@ PrintCommands::PrintCommands(const FrameContext &frame) : m_frame(frame)
     QObject::connect(&m_handOff, &PrintHandOff::StillStarting, &m_handOff, [this] {
         if (m_previewStarting)
             Tell(PrintHandOff::StillStartingMessage());
+    });
+    // Pages that go to a PDF file the user did not name are no print
+    // without a word: the user is told where they are.
+    QObject::connect(&m_handOff, &PrintHandOff::PrintStarted, &m_handOff, [this](const QString &pdfPath) {
+        m_pdfPath = pdfPath;
+        if (!m_printDialogOpen)
+            TellPdfFile();
     });
 }
 
@@ -110,8 +119,27 @@ void PrintCommands::OnPrint()
         return;
     }
     m_previewStarting = false;
-    CPrintOptionDlg dialog(m_handOff, MakePrintFile(), m_frame.host.Window());
-    Prompt::Run(dialog);
+    m_pdfPath.clear();
+    {
+        CPrintOptionDlg dialog(m_handOff, MakePrintFile(), m_frame.host.Window());
+        m_printDialogOpen = true;
+        Prompt::Run(dialog);
+        m_printDialogOpen = false;
+    }
+    TellPdfFile();
+}
+
+void PrintCommands::TellPdfFile()
+{
+    if (m_pdfPath.isEmpty())
+        return;
+    // After the command (and the dialog it ran) has returned.
+    QMetaObject::invokeMethod(
+        &m_handOff,
+        [this, path = std::exchange(m_pdfPath, QString())] {
+            Tell(PrintHandOff::PdfFileMessage(QDir::toNativeSeparators(path)));
+        },
+        Qt::QueuedConnection);
 }
 
 void PrintCommands::OnPrintPreview()

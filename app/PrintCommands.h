@@ -42,10 +42,15 @@ private:
     // The print file of the open paper from the editor's text.
     PrintHandOff::PrintFile MakePrintFile() const;
     void Tell(const QString &text) const;
+    // Where the pages of a print without a printer went, told once nothing
+    // of the print dialog is left.
+    void TellPdfFile();
 
     FrameContext m_frame;
     PrintHandOff m_handOff;
     // A preview's tool is starting: its failure to answer is this
     // command's to tell.
     bool m_previewStarting = false;
+    bool m_printDialogOpen = false;
+    QString m_pdfPath;
 };

@@ -163,6 +163,11 @@ QString PrintHandOff::StillStartingMessage()
     return QStringLiteral("印刷プログラムが印刷の準備をしています。準備ができるまでしばらくお待ちください。");
 }
 
+QString PrintHandOff::PdfFileMessage(const QString &path)
+{
+    return QStringLiteral("プリンタが見つからないため、PDFファイルに印刷します。\n%1").arg(path);
+}
+
 PrintHandOff::Launch PrintHandOff::LaunchPrintTool(const PrintFile &file, Caller caller)
 {
     ClosePrintTool();
@@ -261,6 +266,6 @@ bool PrintHandOff::event(QEvent *event)
     if (message->wParam() == ID_PRINT_SETUPDONE)
         emit SetupDone();
     else if (message->wParam() == ID_PRINT_STARTED)
-        emit PrintStarted();
+        emit PrintStarted(QString::fromUtf8(message->data()));
     return true;
 }

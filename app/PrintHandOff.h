@@ -72,6 +72,8 @@ public:
     static QString LinkFailedMessage();
     // The tool is still making ready after the answer bound.
     static QString StillStartingMessage();
+    // With no printer the pages went to a PDF file at path.
+    static QString PdfFileMessage(const QString &path);
 
     // Ends a tool this object started, writes the print file and starts a
     // new tool. Started means the tool was started; Ready or StartFailed
@@ -100,7 +102,9 @@ signals:
     // The tool runs but has not answered within the bound.
     void StillStarting();
     void SetupDone();
-    void PrintStarted();
+    // A real print starts; pdfPath names the PDF file the pages go to when
+    // the tool chose one (no printer), else it is empty.
+    void PrintStarted(const QString &pdfPath);
 
 protected:
     bool event(QEvent *event) override;

@@ -26,6 +26,7 @@ constexpr int kNoPrinterId = 61458; // "（通常）"
 constexpr int kTitleId = 61459;     // the frame's title with paper, face, size and printer
 constexpr int kPreparingId = 61460; // the busy window while the pages are laid out or previewed
 constexpr int kPrintingId = 61461;  // the busy window while they are printed
+constexpr int kPdfWrittenId = 61462; // no printer: where the pages went
 
 // The placeholders %s and %g of a table text, filled in order.
 QString fillIn(QString format, const QStringList &values)
@@ -157,10 +158,14 @@ void CQorbinView::PaintPreview(QPrinter *printer)
 
 void CQorbinView::PrintDirect()
 {
-    OnPreparePrinting();
     QPrinter &printer = m_app.Printer();
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        printer.setOutputFileName(PdfPath());
+    QString pdfPath;
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+        pdfPath = PdfPath();
+        printer.setOutputFileName(pdfPath);
+    }
+    const WindowId caller = m_hCallerWnd;
+    OnPreparePrinting(pdfPath);
     {
         const PrintProgress::Work work(*m_progress, LoadString(kPrintingId));
         if (!EnsureLayout())
@@ -171,13 +176,15 @@ void CQorbinView::PrintDirect()
             return true;
         });
     }
+    if (!pdfPath.isEmpty() && !caller)
+        CQorbinApp::MessageBox(LoadString(kPdfWrittenId).arg(QDir::toNativeSeparators(pdfPath)));
     OnEndPrinting();
 }
 
-void CQorbinView::OnPreparePrinting()
+void CQorbinView::OnPreparePrinting(const QString &pdfPath)
 {
     if (m_hCallerWnd)
-        PostMessage(m_hCallerWnd, WM_COMMAND, ID_PRINT_STARTED, 0);
+        PostMessage(m_hCallerWnd, WM_COMMAND, ID_PRINT_STARTED, 0, pdfPath.toUtf8());
     m_frame.hide();
 }
 

@@ -46,7 +46,9 @@ public:
     // Opens (or shows again) the preview of the pages.
     void ShowPreview();
     // Prints on the application's printer without a dialog, then ends the
-    // tool.
+    // tool. With no printer the pages go to a PDF file in the documents
+    // folder, whose path the caller is told (or, with none to tell, the
+    // user); a PDF file named before stays the one written.
     void PrintDirect();
 
     // The pages as last laid out (after a preview or a print).
@@ -65,7 +67,9 @@ private:
     // Lays the pages out unless a layout of these settings is there; false
     // when a quit stopped it.
     bool EnsureLayout();
-    void OnPreparePrinting();
+    // A real print starts: the caller is told (with the PDF file the pages
+    // go to, if the tool chose one) and the frame hides.
+    void OnPreparePrinting(const QString &pdfPath);
     void OnEndPrinting();
     void PaintPreview(QPrinter *printer);
     QString FrameTitle() const;

@@ -147,6 +147,33 @@ TEST_F(PrintCommandsTest, ThePrintCommandPrintsThePaperThroughTheRealTool)
     EXPECT_TRUE(text.contains(QStringLiteral("本文に大事な言葉があります。"))) << text.toStdString();
 }
 
+// With no printer the pages go to a PDF file in the documents folder: once
+// the print dialog has closed the user is told its path.
+TEST_F(PrintCommandsTest, APrintWithoutPrinterTellsWhereThePdfFileIs)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    modal.NextDialog([&](QDialog &dialog) {
+        auto &print = static_cast<CPrintOptionDlg &>(dialog);
+        QSignalSpy ready(&handOff(), &PrintHandOff::Ready);
+        print.show();
+        if (!ready.wait(kWait))
+            return int(QDialog::Rejected);
+        QSignalSpy started(&handOff(), &PrintHandOff::PrintStarted);
+        print.OnPrint();
+        started.wait(kWait);
+        return print.result();
+    });
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    // The paper's name, numbered when an earlier print took it.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString pdf = modal.texts.value(0).section(u'\n', -1);
+    EXPECT_TRUE(pdf.startsWith(documents + "/memo")) << pdf.toStdString();
+    EXPECT_EQ(modal.texts, QStringList{PrintHandOff::PdfFileMessage(pdf)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。")); },
+                                kWait));
+}
+
 // The preview runs in the tool the frame started; the frame's end ends that
 // tool and no other, so a preview the user opened on their own (the newest
 // print tool window) stays.

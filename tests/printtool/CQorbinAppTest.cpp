@@ -22,6 +22,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -330,4 +331,39 @@ TEST_F(CQorbinAppTest, PrintAnswersAndPrints)
     EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_STARTED}}));
     const QString text = TestFiles::pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("marked words"))) << text.toStdString();
+}
+
+// With no printer and no caller to tell, the tool itself says where the
+// pages went; a PDF file named before stays the one written, without a word.
+TEST_F(CQorbinAppTest, APrintWithoutPrinterNamesItsPdfFile)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("note.txt");
+    TestFiles::writeFile(file, "a note to print");
+    ASSERT_TRUE(app.InitInstance({file}));
+    ASSERT_EQ(app.Printer().outputFormat(), QPrinter::PdfFormat);
+    ASSERT_TRUE(app.Printer().outputFileName().isEmpty());
+    app.MainFrame()->OnFilePrint();
+    const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/note.pdf";
+    EXPECT_EQ(messages, QStringList{LoadString(61462).arg(pdf)});
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("a note to print")));
+
+    const QString chosen = folder.filePath("chosen.pdf");
+    app.Printer().setOutputFileName(chosen);
+    app.MainFrame()->OnFilePrint();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(TestFiles::pdfText(chosen).contains(QStringLiteral("a note to print")));
+}
+
+// A driven tool hands the PDF file's path to the window that ordered the
+// print, with its answer, and leaves the telling to the main program.
+TEST_F(CQorbinAppTest, TheCallerIsGivenThePdfFilesPath)
+{
+    startDriven();
+    EXPECT_EQ(order(PRINT_ORDER_PRINT), 1);
+    EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_STARTED}}));
+    const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/paper.pdf";
+    EXPECT_EQ(caller.data, QList<QByteArray>{pdf.toUtf8()});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("marked words")));
 }

@@ -66,6 +66,24 @@ protected:
     PrintHandOff &handOff() { return frame->Printing().HandOff(); }
     // A print tool that cannot be started.
     void withoutPrintTool() { handOff().SetProgram(QStringLiteral("/nonexistent/qorbin")); }
+    // The user's part in the print dialog 印刷... opens: once the tool
+    // answers (its process is then tool), the print button; the dialog
+    // closes when the print starts.
+    void printFromTheDialog(qint64 &tool)
+    {
+        modal.NextDialog([&](QDialog &dialog) {
+            auto &print = static_cast<CPrintOptionDlg &>(dialog);
+            QSignalSpy ready(&handOff(), &PrintHandOff::Ready);
+            print.show();
+            if (!ready.wait(kWait))
+                return int(QDialog::Rejected);
+            tool = GetWindowProcessId(handOff().Tool());
+            QSignalSpy started(&handOff(), &PrintHandOff::PrintStarted);
+            print.OnPrint();
+            started.wait(kWait);
+            return print.result();
+        });
+    }
     // The page shown by the browser, as a click on it shows it.
     bool openInBrowser(const QString &name)
     {
@@ -123,18 +141,7 @@ TEST_F(PrintCommandsTest, ThePrintCommandPrintsThePaperThroughTheRealTool)
     ASSERT_TRUE(CodeNames::isShiftJis(charset)) << charset.toStdString();
 
     qint64 tool = 0;
-    modal.NextDialog([&](QDialog &dialog) {
-        auto &print = static_cast<CPrintOptionDlg &>(dialog);
-        QSignalSpy ready(&handOff(), &PrintHandOff::Ready);
-        print.show();
-        if (!ready.wait(kWait))
-            return int(QDialog::Rejected);
-        tool = GetWindowProcessId(handOff().Tool());
-        QSignalSpy started(&handOff(), &PrintHandOff::PrintStarted);
-        print.OnPrint();
-        started.wait(kWait);
-        return print.result();
-    });
+    printFromTheDialog(tool);
     EXPECT_TRUE(table().Run(ID_PRINT));
     EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
     EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join(u'|').toStdString();
@@ -152,17 +159,8 @@ TEST_F(PrintCommandsTest, ThePrintCommandPrintsThePaperThroughTheRealTool)
 TEST_F(PrintCommandsTest, APrintWithoutPrinterTellsWhereThePdfFileIs)
 {
     ASSERT_TRUE(open("memo.txt"));
-    modal.NextDialog([&](QDialog &dialog) {
-        auto &print = static_cast<CPrintOptionDlg &>(dialog);
-        QSignalSpy ready(&handOff(), &PrintHandOff::Ready);
-        print.show();
-        if (!ready.wait(kWait))
-            return int(QDialog::Rejected);
-        QSignalSpy started(&handOff(), &PrintHandOff::PrintStarted);
-        print.OnPrint();
-        started.wait(kWait);
-        return print.result();
-    });
+    qint64 tool = 0;
+    printFromTheDialog(tool);
     EXPECT_TRUE(table().Run(ID_PRINT));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
     // The paper's name, numbered when an earlier print took it.

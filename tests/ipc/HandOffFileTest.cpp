@@ -1,5 +1,6 @@
 #include "platform/ipc/HandOffFile.h"
 #include "platform/ipc/RuntimeFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,10 +76,7 @@ TEST(HandOffFileTest, OnlyRegularFilesUpToTheLimitAreReadFromACommandLine)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath("paper.txt");
-    QFile write(file);
-    ASSERT_TRUE(write.open(QIODevice::WriteOnly));
-    write.write("0123456789");
-    write.close();
+    TestFiles::writeFile(file, "0123456789");
     const QString link = folder.filePath("link.txt");
     ASSERT_TRUE(QFile::link(file, link));
     const QString fifo = folder.filePath("fifo.txt");

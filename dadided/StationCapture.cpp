@@ -24,6 +24,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
@@ -130,6 +132,30 @@ void StationCapture::OnCommand(int command)
     default:
         return;
     }
+}
+
+void StationCapture::AfterHotKey(std::function<void()> command)
+{
+    // A held key repeats: its repeats, and other keys meanwhile, are one
+    // press.
+    if (m_hotKeyCommand)
+        return;
+    if (!m_desktop->KeyHeld()) {
+        command();
+        return;
+    }
+    m_hotKeyCommand = std::move(command);
+    m_nKeyPollsLeft = kKeyReleaseWaitMs / kKeyPollMs;
+    m_clock->SetTimer(kHotKeyReleased, kKeyPollMs);
+}
+
+void StationCapture::OnKeyPoll()
+{
+    if (m_desktop->KeyHeld() && --m_nKeyPollsLeft > 0) {
+        m_clock->SetTimer(kHotKeyReleased, kKeyPollMs);
+        return;
+    }
+    std::exchange(m_hotKeyCommand, {})();
 }
 
 LRESULT StationCapture::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data)
@@ -247,6 +273,10 @@ void StationCapture::OnTimer(int id)
     }
     if (id == kDailyUpdate) {
         DailyUpdate();
+        return;
+    }
+    if (id == kHotKeyReleased) {
+        OnKeyPoll();
         return;
     }
     if (id == FixedPhrases::kPasteTimer) {

@@ -126,6 +126,7 @@ public:
         keys.append(QStringLiteral("ctrl+v"));
         return true;
     }
+    bool KeyHeld() override { return keyHeld; }
 
     void addWindow(quint32 id, const QString &title, const QString &windowClass = QStringLiteral("editor"),
                    qint64 pid = 4242)
@@ -136,6 +137,7 @@ public:
     QMap<quint32, WindowInfo> windows;
     quint32 active = 0;
     bool canActivate = true;
+    bool keyHeld = false; // a key of the user's is down
     QList<quint32> activated;
     QStringList keys;
     std::function<void()> onCopy; // what the program in front does on Ctrl+C

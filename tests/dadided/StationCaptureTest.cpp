@@ -301,3 +301,30 @@ TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
     EXPECT_EQ(capture->notices[1].text, QStringLiteral("画像の取り込みに失敗しました。"));
     NetTls::SetTestCertificateAuthority({});
 }
+
+TEST_F(StationCaptureTest, AHotKeyRunsItsCommandOnceItsKeyIsLetGo)
+{
+    // While the key is held the hook program's grab would take the copy
+    // keys: nothing is typed until it is let go, and its repeats are one
+    // press.
+    copyOnCtrlC(QStringLiteral("held key"));
+    desktop->keyHeld = true;
+    for (int repeat = 0; repeat < 3; ++repeat)
+        station->WindowProc(WM_VOPA_HOTKEY1, 0, 0);
+    clock->Advance(400);
+    EXPECT_TRUE(desktop->keys.isEmpty());
+    EXPECT_TRUE(capture->notices.isEmpty());
+
+    desktop->keyHeld = false;
+    clock->Advance(StationCapture::kKeyPollMs + StationCapture::kCopyKeysMs);
+    EXPECT_EQ(desktop->keys, QStringList{"ctrl+c"});
+    clock->Advance(StationCapture::kTimeoutMs);
+    EXPECT_EQ(files(), QStringList{"held key.txt"});
+
+    // A key held past every bound does not keep the command waiting for
+    // ever.
+    desktop->keyHeld = true;
+    station->WindowProc(WM_VOPA_HOTKEY1, 0, 0);
+    clock->Advance(StationCapture::kKeyReleaseWaitMs + StationCapture::kCopyKeysMs);
+    EXPECT_EQ(desktop->keys.size(), 2);
+}

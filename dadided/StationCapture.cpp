@@ -30,9 +30,10 @@ namespace {
 
 const QString kSetting = QStringLiteral("Setting");
 
-QString todayUtc()
+// The day of a moment as the daily checks count days: the local calendar's.
+QString dayOf(const QDateTime &moment)
 {
-    return QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy/MM/dd"));
+    return moment.date().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 } // namespace
@@ -47,7 +48,7 @@ StationCapture::StationCapture(CMainWnd &station, std::unique_ptr<CaptureClock> 
     , m_drops(std::make_unique<DroppedData>(*this))
     , m_log(std::make_unique<BrowserLog>(*this))
     , m_phrases(std::make_unique<FixedPhrases>(*this))
-    , m_strCheckDate(todayUtc())
+    , m_strCheckDate(dayOf(m_clock->CurrentTime()))
 {
     m_clock->SetHandler([this](int id) { OnTimer(id); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &StationCapture::OnClipboardChanged);
@@ -428,7 +429,7 @@ void StationCapture::EndOneShot()
 void StationCapture::DailyUpdate()
 {
     m_clock->SetTimer(kDailyUpdate, kDailyUpdateMs);
-    const QString today = todayUtc();
+    const QString today = dayOf(m_clock->CurrentTime());
     if (__GetProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 1) == 0 || today == m_strCheckDate)
         return;
     if (!FindWindow(VopaNames::kRennowClass))

@@ -60,6 +60,10 @@ public:
     void SetTimer(int id, int ms) override { m_due[id] = m_now + ms; }
     void KillTimer(int id) override { m_due.remove(id); }
     bool IsRunning(int id) const override { return m_due.contains(id); }
+    // The wall clock moves with the timers' time.
+    QDateTime CurrentTime() const override { return start.addMSecs(m_now); }
+
+    QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(13, 45, 1));
 
     // Moves the time on, firing what falls due in order, with the posted
     // messages handled after each (and those they post in turn).

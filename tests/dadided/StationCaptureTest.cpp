@@ -3,10 +3,12 @@
 #include "dadided/DadidedCommandLine.h"
 #include "dadided/DropBlocks.h"
 #include "dadided/StationCapture.h"
+#include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/NamedBlock.h"
 #include "platform/net/http/NetTls.h"
 #include "tests/dadided/BoxListFixture.h"
+#include "tests/app/StandInPrograms.h"
 #include "tests/dadided/CaptureTestSupport.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestWait.h"
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -327,4 +331,38 @@ TEST_F(StationCaptureTest, AHotKeyRunsItsCommandOnceItsKeyIsLetGo)
     station->WindowProc(WM_VOPA_HOTKEY1, 0, 0);
     clock->Advance(StationCapture::kKeyReleaseWaitMs + StationCapture::kCopyKeysMs);
     EXPECT_EQ(desktop->keys.size(), 2);
+}
+
+TEST(StationCaptureDailyTest, TheUpdateToolStartsOncePerLocalCalendarDay)
+{
+    // Tokyo is nine hours ahead: its days begin at 15:00 UTC.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    QTemporaryDir programs;
+    UseProgramFolder(programs.path());
+    const QString rennow = makeRecorder(programs.filePath(QStringLiteral("rennow")));
+    VopaSet::instance().writeInt("Option", "Rennowdate", 1);
+    {
+        auto clockOwned = std::make_unique<FakeClock>();
+        FakeClock *clock = clockOwned.get();
+        clock->start = QDateTime(QDate(2024, 5, 1), QTime(23, 50)); // 14:50 UTC
+        CMainWnd station(false);
+        station.SetCapture(std::make_unique<StationCapture>(station, std::move(clockOwned),
+                                                            std::make_unique<FakeDesktop>()));
+        const auto started = [&] { return QFile::exists(rennow + QStringLiteral(".args")); };
+
+        // Past local midnight, the same UTC day: a new day.
+        clock->Advance(20 * 60 * 1000);
+        EXPECT_EQ(recordedArguments(rennow), QStringList{"/version:Vopadesk"});
+        // Past UTC midnight (09:10 local), the same local day: no new day.
+        clock->Advance(9 * 60 * 60 * 1000);
+        QTest::qWait(500);
+        EXPECT_FALSE(started());
+    }
+    VopaSet::instance().removeValue("Option", "Rennowdate");
+    UseProgramFolder({});
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
 }

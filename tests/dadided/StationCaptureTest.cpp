@@ -366,3 +366,22 @@ TEST(StationCaptureDailyTest, TheUpdateToolStartsOncePerLocalCalendarDay)
     else
         qputenv("TZ", zone);
 }
+
+TEST_F(StationCaptureTest, AnEmptyHtmlPartBesideTheTextSavesTheText)
+{
+    // A program that offers HTML but sends nothing (or nothing in time).
+    for (const QString &empty : {QString(), QStringLiteral(" \r\n")}) {
+        desktop->onCopy = [empty] {
+            auto *mime = new QMimeData;
+            mime->setText(QStringLiteral("本文だけ\r\n次の行"));
+            mime->setHtml(empty);
+            QApplication::clipboard()->setMimeData(mime);
+        };
+        station->OnCommand(CMainWnd::ID_CAPTURE);
+        clock->Advance(StationCapture::kCopyKeysMs + StationCapture::kTimeoutMs);
+    }
+    EXPECT_EQ(files(), (QStringList{"本文だけ (2).txt", "本文だけ.txt"}));
+    EXPECT_EQ(QString::fromUtf8(file("本文だけ.txt")), QStringLiteral("本文だけ\r\n次の行"));
+    ASSERT_EQ(capture->notices.size(), 2);
+    EXPECT_TRUE(capture->notices[0].success);
+}

@@ -632,6 +632,7 @@ private:
     }
 
     static bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
+    static bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
     // Rewrites the attribute's value; the scan goes on from the value's end.
     qsizetype OnAttribute(AttributeKind attribute, qsizetype pos)
@@ -711,10 +712,12 @@ private:
                 break;
             }
         }
-        const qsizetype partner = quote < 0 ? -1 : ScanFor(m_p[quote], quote + 1, valueEnd);
-        if (quote < 0 || partner >= valueEnd || partner == quote + 1 || Match(quote + 1, QLatin1String("data:")))
+        const qsizetype partner = quote < 0 ? valueEnd : ScanFor(m_p[quote], quote + 1, valueEnd);
+        // Without a pair of quotes before its end the value is unquoted.
+        const bool quoted = partner < valueEnd;
+        if (quoted && (partner == quote + 1 || Match(quote + 1, QLatin1String("data:"))))
             return;
-        if (HasRgb(attribute, quote) || (attribute > 0 && m_p[attribute - 1] == u'.'))
+        if (HasRgb(attribute, quoted ? quote : valueEnd) || (attribute > 0 && m_p[attribute - 1] == u'.'))
             return;
 
         qsizetype anchorLength = 0;
@@ -722,7 +725,7 @@ private:
         qsizetype start = 0;
         qsizetype end = 0;
         bool unquoted = false;
-        if (anchor >= 0 && quote - (anchor + anchorLength) <= 6) {
+        if (quoted && anchor >= 0 && quote - (anchor + anchorLength) <= 6) {
             start = quote + 1;
             end = partner;
         } else {
@@ -741,7 +744,7 @@ private:
                 ++start;
             } else {
                 end = start;
-                while (end < valueEnd && m_p[end] != u' ' && m_p[end] != u')')
+                while (end < valueEnd && !isBlank(m_p[end]) && m_p[end] != u')')
                     ++end;
                 unquoted = true;
             }

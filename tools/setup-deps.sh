@@ -9,7 +9,7 @@ packages=(
   qt6-multimedia-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   libuchardet-dev libicu-dev libfontconfig-dev
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   xvfb xauth xdotool openbox fonts-ipafont poppler-utils
   openssl curl
 )

@@ -53,7 +53,6 @@ public:
     void AllowCData(bool allowed) { m_cdata = allowed; }
     // Goes on from pos in the data state.
     void Seek(qsizetype pos);
-    qsizetype Position() const { return m_pos; }
 
     // Where the content of an element named name, read as raw text from
     // from, ends: the start of its end tag ("</name" and a blank, "/" or

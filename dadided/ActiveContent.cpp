@@ -66,6 +66,7 @@ ActiveContent::ActiveContent(QString &html)
     , m_text(m_p, m_n)
     , m_tokenizer(m_text)
     , m_tree(m_text)
+    , m_plain(OpenElements::IsPlain(m_text))
     , m_nextRawEnd(m_n)
 {
 }
@@ -125,9 +126,14 @@ void ActiveContent::OnStartTag()
     const Name name = HtmlElement::Lookup(Text(tag.nameStart, tag.nameEnd));
     if (IsRemoved(name)) {
         if (name == Name::Script)
-            RemoveScript(m_tree.HtmlRulesFor(tag, name));
+            RemoveScript(m_plain || m_tree.HtmlRulesFor(tag, name));
         else
             Cut(tag.start, tag.end);
+        return;
+    }
+    if (m_plain) {
+        KeepTag(name);
+        StartContent(name, OpenElements::Space::Html);
         return;
     }
     const OpenElements::Space space = m_tree.StartTag(tag, name);
@@ -150,9 +156,11 @@ void ActiveContent::OnEndTag()
         Cut(tag.start, tag.end);
         return;
     }
-    m_tree.EndTag(tag, name);
+    if (!m_plain) {
+        m_tree.EndTag(tag, name);
+        m_tokenizer.AllowCData(m_tree.InForeignContent());
+    }
     Keep(tag.start, tag.end);
-    m_tokenizer.AllowCData(m_tree.InForeignContent());
 }
 
 void ActiveContent::OnText()
@@ -164,7 +172,7 @@ void ActiveContent::OnText()
     }
     if (text.start == std::exchange(m_contentStart, -1))
         EscapeMarkupIn(text.start, text.end);
-    if (!text.rawText)
+    if (!text.rawText && !m_plain)
         m_tree.Text(Text(text.start, text.end));
     Keep(text.start, text.end);
 }
@@ -319,7 +327,7 @@ void ActiveContent::StartContent(Name name, OpenElements::Space space)
         return;
     }
     m_tokenizer.StartContent(OpenElements::RawContent(name), endName);
-    if (m_tree.Uncertain())
+    if (!m_plain && m_tree.Uncertain())
         m_contentStart = contentStart;
 }
 

@@ -83,6 +83,7 @@ private:
     QStringView m_text;
     HtmlTokenizer m_tokenizer;
     OpenElements m_tree;
+    const bool m_plain; // no tree needed (OpenElements::IsPlain)
     HtmlTokenizer::Token m_token;
     bool m_dropping = false;        // the text of a foreign script element
     bool m_guardContent = false;    // raw text that a browser may read as markup

@@ -14,66 +14,9 @@ constexpr qsizetype kBaseSearchLength = 5999;
 constexpr int kMaxPrefixes = 50;
 constexpr qint64 kWaitingNoticeMs = 100;
 
-// Tag names, matched as prefixes where they stand, the first that matches
-// winning. Names with the same first two characters stand together.
+// The tag names the scan looks for ("<a", "<input", ..., "@import",
+// "background-image:"), matched as prefixes where they stand.
 enum class TagKind { None, Import, A, Input, Link, Body, Img, Td, Iframe, Script, Scr, Embed, Param, BackgroundImage };
-
-struct TagName
-{
-    QLatin1String text;
-    TagKind kind;
-};
-
-constexpr std::array<TagName, 13> kTagNames = {{
-    {QLatin1String("@import"), TagKind::Import},
-    {QLatin1String("<a"), TagKind::A},
-    {QLatin1String("<input"), TagKind::Input},
-    {QLatin1String("<img"), TagKind::Img},
-    {QLatin1String("<iframe"), TagKind::Iframe},
-    {QLatin1String("<link"), TagKind::Link},
-    {QLatin1String("<body"), TagKind::Body},
-    {QLatin1String("<td"), TagKind::Td},
-    {QLatin1String("<script"), TagKind::Script},
-    {QLatin1String("<scr"), TagKind::Scr},
-    {QLatin1String("<embed"), TagKind::Embed},
-    {QLatin1String("<param"), TagKind::Param},
-    {QLatin1String("background-image:"), TagKind::BackgroundImage},
-}};
-
-// The tag names by their first two characters (the first one of "<", "@"
-// and "b", the second a letter): the range of kTagNames they take.
-class TagNameIndex
-{
-public:
-    struct Range
-    {
-        quint8 from = 0;
-        quint8 to = 0;
-    };
-
-    TagNameIndex()
-    {
-        for (quint8 i = 0; i < kTagNames.size(); ++i) {
-            Range &range = m_ranges[Row(kTagNames[i].text[0].unicode())][kTagNames[i].text[1].unicode() - u'a'];
-            if (range.to == 0)
-                range.from = i;
-            range.to = i + 1;
-        }
-    }
-
-    Range Of(char16_t first, char16_t second) const
-    {
-        const int row = Row(first);
-        if (row < 0 || second < u'a' || second > u'z')
-            return {};
-        return m_ranges[row][second - u'a'];
-    }
-
-private:
-    static int Row(char16_t first) { return first == u'<' ? 0 : first == u'@' ? 1 : first == u'b' ? 2 : -1; }
-
-    Range m_ranges[3][26];
-};
 
 enum class AttributeKind { None, Href, Background, Src, Value, Url, Import };
 
@@ -157,15 +100,10 @@ bool isKept(QStringView value)
 {
     if (value.isEmpty())
         return false;
-    switch (HtmlText::LowerAscii(value[0].unicode())) {
-    case u'h': case u'f': case u'#': case u'm': case u's': case u'd': case u'j': case u'a': case u'&':
-        break;
-    default:
-        return false;
-    }
+    // The kept starts differ in their first characters.
     for (const QLatin1String &kept : kKeptValueStarts) {
-        if (HtmlText::MatchAt(value, 0, kept))
-            return true;
+        if (HtmlText::LowerAscii(value[0].unicode()) == kept[0].unicode())
+            return HtmlText::MatchAt(value, 0, kept);
     }
     return false;
 }
@@ -228,11 +166,11 @@ Resolved resolve(QStringView value, const Prefixes &prefixes)
     return resolved;
 }
 
-// Whether the part from the last "." on holds ".js" (a script's address).
+// Whether the part from the last "." on holds ".js" (a script's address):
+// only there, as it holds no other ".".
 bool isScriptFile(QStringView value)
 {
-    const qsizetype dot = lastOf(value, u'.');
-    return dot >= 0 && HtmlText::Contains(value.sliced(dot), QLatin1String(".js"));
+    return HtmlText::MatchAt(value, lastOf(value, u'.'), QLatin1String(".js"));
 }
 
 // A change the scan makes to the work text as it goes: the text from at
@@ -361,6 +299,16 @@ public:
         m_length += piece.size();
     }
     void Put(QChar c) { Put(QStringView(&c, 1)); }
+    qsizetype Length() const { return m_length; }
+    // What was written from start on.
+    QStringView From(qsizetype start) const { return QStringView(m_data + start, m_length - start); }
+    // What was written from start on becomes kept, a part of it.
+    void Keep(qsizetype start, QStringView kept)
+    {
+        if (!kept.isEmpty() && kept.data() != m_data + start)
+            std::memmove(m_data + start, kept.data(), size_t(kept.size()) * sizeof(QChar));
+        m_length = start + kept.size();
+    }
     void Finish() { m_text.resize(m_length); }
 
 private:
@@ -388,6 +336,7 @@ public:
         : m_work(work)
         , m_p(reinterpret_cast<const char16_t *>(work.utf16()))
         , m_n(work.size())
+        , m_text(m_p, m_n)
         , m_prefixes(prefixes)
         , m_options(options)
     {
@@ -401,48 +350,8 @@ public:
         Output out(text, text.size() + m_n + m_n / 4);
         m_out = &out;
         qsizetype pos = 0;
-        while (pos < m_n) {
-            pos = m_tag == TagKind::None ? SkipText(pos) : SkipInTag(pos);
-            if (pos >= m_n)
-                break;
-            if (!m_inComment) {
-                if (const TagKind tag = TagAt(pos); tag != TagKind::None) {
-                    pos = OnTag(tag, pos);
-                    continue;
-                }
-                qsizetype end = 0;
-                if (FlashAdEnd(pos, end)) {
-                    Skip(pos, end);
-                    pos = end;
-                    continue;
-                }
-            }
-            const char16_t c = m_p[pos];
-            if (c == u'<' && Match(pos, QLatin1String("<!--")))
-                m_inComment = true;
-            else if (c == u'-' && Match(pos, QLatin1String("-->")))
-                m_inComment = false;
-            else if (c == u'"' || c == u'\'')
-                m_inQuote = !m_inQuote;
-            else if ((c == u'>' || c == u'}') && !m_inQuote)
-                m_tag = TagKind::None;
-            if (m_tag == TagKind::None || m_inComment) {
-                ++pos;
-                continue;
-            }
-            if (m_tag == TagKind::Iframe && Match(pos, QLatin1String("name"))) {
-                const qsizetype ad = HtmlText::Find(QStringView(m_work).first(qMin(m_n, pos + 4 + 25)),
-                                                    QLatin1String("google_ads_frame"), pos + 4);
-                if (ad >= 0)
-                    m_adFrame = true;
-            }
-            const AttributeKind attribute = m_importValue ? AttributeKind::Import : AttributeAt(pos);
-            if (attribute != AttributeKind::None && Counts(attribute, pos)) {
-                pos = OnAttribute(attribute, pos);
-                continue;
-            }
-            ++pos;
-        }
+        while (pos < m_n)
+            pos = m_tag == TagKind::None ? InText(pos) : InTag(pos);
         Emit(m_n);
         for (; m_nextEdit < m_edits.size(); ++m_nextEdit)
             m_out->Put(m_edits[m_nextEdit].text); // at the very end: nothing came after its place
@@ -450,43 +359,130 @@ public:
     }
 
 private:
-    bool Match(qsizetype pos, QLatin1String word) const { return HtmlText::MatchAt(m_work, pos, word); }
+    bool Match(qsizetype pos, QLatin1String word) const { return HtmlText::MatchAt(m_text, pos, word); }
 
-    // Outside a tag and a comment only a tag's start matters: the next "<",
-    // "@" or "background-image:".
-    qsizetype SkipText(qsizetype pos)
+    // Outside a tag only a tag's start matters, and in a comment only its
+    // end; the place to go on from.
+    qsizetype InText(qsizetype pos)
     {
         if (m_inComment) {
             const qsizetype end = HtmlText::Find(m_work, QLatin1String("-->"), pos);
-            return end < 0 ? m_n : end;
+            if (end < 0)
+                return m_n;
+            m_inComment = false;
+            return end + 1;
         }
-        if (m_nextBackground < pos) {
-            m_nextBackground = HtmlText::Find(m_work, QLatin1String("background-image:"), pos);
-            if (m_nextBackground < 0)
-                m_nextBackground = m_n;
+        pos = NextTagStart(pos);
+        if (pos >= m_n)
+            return m_n;
+        if (const TagKind tag = TagAt(pos); tag != TagKind::None)
+            return OnTag(tag, pos);
+        qsizetype end = 0;
+        if (FlashAdEnd(pos, end)) {
+            Skip(pos, end);
+            return end;
         }
-        return qMin(qMin(m_lt.Next(pos), m_at.Next(pos)), m_nextBackground);
+        if (m_p[pos] == u'<' && Match(pos, QLatin1String("<!--")))
+            m_inComment = true;
+        return pos + 1;
+    }
+
+    // The next "<", "@" or "background-image:" from pos: one look at each
+    // character, the word found by its "-".
+    qsizetype NextTagStart(qsizetype pos) const
+    {
+        static constexpr qsizetype kDash = 10; // in "background-image:"
+        for (qsizetype at = pos; (at = HtmlText::FindAny(m_p, at, m_n, u'<', u'@', u'-')) < m_n; ++at) {
+            if (m_p[at] != u'-')
+                return at;
+            if (at - kDash >= pos && Match(at - kDash, QLatin1String("background-image:")))
+                return at - kDash;
+        }
+        return m_n;
     }
 
     // Within a tag only some characters can matter: those that start a tag,
     // a comment's end, a quote, the tag's end, an attribute name or the
     // name of an advertising frame. The others are passed in one loop.
-    qsizetype SkipInTag(qsizetype pos) const
+    qsizetype InTag(qsizetype pos)
     {
         static constexpr HtmlText::CharSet matters("<@-\"'>}hbsvunHBSVUN");
-        return matters.Next(m_p, pos, m_n);
+        pos = matters.Next(m_p, pos, m_n);
+        if (pos >= m_n)
+            return m_n;
+        if (!m_inComment) {
+            if (const TagKind tag = TagAt(pos); tag != TagKind::None)
+                return OnTag(tag, pos);
+            qsizetype end = 0;
+            if (FlashAdEnd(pos, end)) {
+                Skip(pos, end);
+                return end;
+            }
+        }
+        const char16_t c = m_p[pos];
+        if (c == u'<' && Match(pos, QLatin1String("<!--")))
+            m_inComment = true;
+        else if (c == u'-' && Match(pos, QLatin1String("-->")))
+            m_inComment = false;
+        else if (c == u'"' || c == u'\'')
+            m_inQuote = !m_inQuote;
+        else if ((c == u'>' || c == u'}') && !m_inQuote)
+            m_tag = TagKind::None;
+        if (m_tag == TagKind::None || m_inComment)
+            return pos + 1;
+        if (m_tag == TagKind::Iframe && Match(pos, QLatin1String("name"))) {
+            const qsizetype ad = HtmlText::Find(QStringView(m_work).first(qMin(m_n, pos + 4 + 25)),
+                                                QLatin1String("google_ads_frame"), pos + 4);
+            if (ad >= 0)
+                m_adFrame = true;
+        }
+        const AttributeKind attribute = m_importValue ? AttributeKind::Import : AttributeAt(pos);
+        if (attribute != AttributeKind::None && Counts(attribute, pos))
+            return OnAttribute(attribute, pos);
+        return pos + 1;
     }
 
+    // The tag name at pos, by its first two characters; of "<script" and
+    // "<scr" the longer.
     TagKind TagAt(qsizetype pos) const
     {
-        static const TagNameIndex index;
-        const char16_t second = pos + 1 < m_n ? HtmlText::LowerAscii(m_p[pos + 1]) : 0;
-        const TagNameIndex::Range range = index.Of(HtmlText::LowerAscii(m_p[pos]), second);
-        for (quint8 i = range.from; i < range.to; ++i) {
-            if (Match(pos, kTagNames[i].text))
-                return kTagNames[i].kind;
+        const auto named = [&](QLatin1String name, TagKind kind) { return Match(pos, name) ? kind : TagKind::None; };
+        switch (HtmlText::LowerAscii(m_p[pos])) {
+        case u'<':
+            break;
+        case u'@':
+            return named(QLatin1String("@import"), TagKind::Import);
+        case u'b':
+            return named(QLatin1String("background-image:"), TagKind::BackgroundImage);
+        default:
+            return TagKind::None;
         }
-        return TagKind::None;
+        switch (pos + 1 < m_n ? HtmlText::LowerAscii(m_p[pos + 1]) : 0) {
+        case u'a':
+            return TagKind::A;
+        case u'i':
+            if (const TagKind input = named(QLatin1String("<input"), TagKind::Input); input != TagKind::None)
+                return input;
+            if (const TagKind img = named(QLatin1String("<img"), TagKind::Img); img != TagKind::None)
+                return img;
+            return named(QLatin1String("<iframe"), TagKind::Iframe);
+        case u'l':
+            return named(QLatin1String("<link"), TagKind::Link);
+        case u'b':
+            return named(QLatin1String("<body"), TagKind::Body);
+        case u't':
+            return named(QLatin1String("<td"), TagKind::Td);
+        case u's':
+            if (const TagKind script = named(QLatin1String("<script"), TagKind::Script); script != TagKind::None)
+                return script;
+            return named(QLatin1String("<scr"), TagKind::Scr);
+        case u'e':
+            return named(QLatin1String("<embed"), TagKind::Embed);
+        case u'p':
+            return named(QLatin1String("<param"), TagKind::Param);
+        default:
+            return TagKind::None;
+        }
     }
 
     AttributeKind AttributeAt(qsizetype pos) const
@@ -563,7 +559,8 @@ private:
     // when an "</embed>" comes first.
     bool FlashAdEnd(qsizetype pos, qsizetype &end) const
     {
-        if (m_p[pos] != u'<' || !Match(pos, QLatin1String("<object id=flashad")))
+        if (m_p[pos] != u'<' || pos + 1 >= m_n || HtmlText::LowerAscii(m_p[pos + 1]) != u'o'
+            || !Match(pos, QLatin1String("<object id=flashad")))
             return false;
         const qsizetype object = HtmlText::Find(m_work, QLatin1String("</object>"), pos);
         const qsizetype embed = HtmlText::Find(m_work, QLatin1String("</embed>"), pos);
@@ -769,40 +766,43 @@ private:
         const bool clean = !resolved.scheme && !resolved.ampersand && resolved.lastDot >= 0 && !first.isEmpty()
             && !first.front().isSpace() && !resolved.rest.back().isSpace();
         if (clean) {
-            if (!HtmlText::Contains(resolved.rest.sliced(resolved.lastDot), QLatin1String(".js"))) {
+            if (!HtmlText::MatchAt(resolved.rest, resolved.lastDot, QLatin1String(".js"))) {
                 m_out->Put(resolved.prefix);
                 m_out->Put(resolved.rest);
             }
             return;
         }
-        // "&amp;" becomes "&" on the way into the buffer.
-        m_value.truncate(0); // the capacity stays
+        // "&amp;" becomes "&" on the way into the output, where the value is
+        // then trimmed, or taken back.
+        const qsizetype start = m_out->Length();
         for (const QStringView piece : {resolved.prefix, resolved.scheme ? QStringView(u":") : QStringView(), resolved.rest}) {
             qsizetype from = 0;
             for (qsizetype at = 0; (at = HtmlText::FindChar(piece, u'&', at)) >= 0; ++at) {
                 if (HtmlText::MatchAt(piece, at, QLatin1String("&amp;"))) {
-                    m_value += piece.sliced(from, at + 1 - from);
+                    m_out->Put(piece.sliced(from, at + 1 - from));
                     from = at + 5;
                     at += 4;
                 }
             }
-            m_value += piece.sliced(from);
+            m_out->Put(piece.sliced(from));
         }
-        const QStringView value = QStringView(m_value).trimmed();
-        if (!isScriptFile(value))
-            m_out->Put(value);
+        const QStringView value = m_out->From(start).trimmed();
+        if (isScriptFile(value))
+            m_out->Keep(start, {});
+        else
+            m_out->Keep(start, value);
     }
 
     const QString &m_work;
     const char16_t *m_p;
     const qsizetype m_n;
+    const QStringView m_text;
     const Prefixes &m_prefixes;
     const CapturedHtml::Options &m_options;
     Output *m_out = nullptr;
     qsizetype m_mark = 0;
     QList<Edit> m_edits;
     qsizetype m_nextEdit = 0;
-    QString m_value;
     TagKind m_tag = TagKind::None;
     qsizetype m_tagStart = 0;
     bool m_inComment = false;
@@ -811,31 +811,7 @@ private:
     bool m_importValue = false;
     bool m_noticed = false;
     qsizetype m_lastHeadEnd = -2; // -2: not looked for yet
-    qsizetype m_nextBackground = -1;
     mutable qsizetype m_nextScriptEnd = -1;
-
-    // The next place of one character, kept while the scan moves on.
-    class NextChar
-    {
-    public:
-        NextChar(const QString &text, char16_t c) : m_text(text), m_c(c) {}
-        qsizetype Next(qsizetype pos)
-        {
-            if (m_next < pos) {
-                m_next = HtmlText::FindChar(m_text, m_c, pos);
-                if (m_next < 0)
-                    m_next = m_text.size();
-            }
-            return m_next;
-        }
-
-    private:
-        const QString &m_text;
-        const char16_t m_c;
-        qsizetype m_next = -1;
-    };
-    NextChar m_lt{m_work, u'<'};
-    NextChar m_at{m_work, u'@'};
 };
 
 } // namespace

@@ -79,6 +79,34 @@ OpenElements::OpenElements(QStringView text) : m_text(text)
     PushHtml(Name::Html, 0); // the root, never closed
 }
 
+bool OpenElements::IsPlain(QStringView text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype at = 0; (at = HtmlText::FindAny(p, at, n, u'<')) + 1 < n; ++at) {
+        bool decides = false;
+        switch (HtmlText::LowerAscii(p[at + 1])) {
+        case u's':
+            decides = HtmlText::MatchAt(text, at, QLatin1String("<svg")) || HtmlText::MatchAt(text, at, QLatin1String("<select"));
+            break;
+        case u'm':
+            decides = HtmlText::MatchAt(text, at, QLatin1String("<math"));
+            break;
+        case u't':
+            decides = HtmlText::MatchAt(text, at, QLatin1String("<template"));
+            break;
+        case u'f':
+            decides = HtmlText::MatchAt(text, at, QLatin1String("<frameset"));
+            break;
+        default:
+            break;
+        }
+        if (decides)
+            return false;
+    }
+    return true;
+}
+
 OpenElements::Space OpenElements::StartTag(const HtmlTokenizer::Token &tag, Name name)
 {
     if (!ReadByHtmlRules(name)) {

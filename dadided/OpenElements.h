@@ -52,6 +52,13 @@ public:
     // The kind of that raw text.
     static HtmlTokenizer::Content RawContent(HtmlElement::Name name);
 
+    // Whether a page is plain HTML to the tree: it holds no start tag of
+    // svg, math, select, template or frameset (nor anything that begins
+    // like one). Then every start tag is read by the HTML rules, every
+    // element of raw text is made, nothing is foreign and nothing
+    // uncertain, whatever else the page holds: its reader needs no tree.
+    static bool IsPlain(QStringView text);
+
     // Whether "<![CDATA[" opens a CDATA section here (foreign content).
     bool InForeignContent() const { return m_stack.back().space != Space::Html; }
     bool Uncertain() const { return m_uncertain; }

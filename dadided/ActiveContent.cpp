@@ -66,7 +66,6 @@ ActiveContent::ActiveContent(QString &html)
     , m_text(m_p, m_n)
     , m_tokenizer(m_text)
     , m_tree(m_text)
-    , m_plain(OpenElements::IsPlain(m_text))
     , m_nextRawEnd(m_n)
 {
 }
@@ -131,7 +130,13 @@ void ActiveContent::OnStartTag()
             Cut(tag.start, tag.end);
         return;
     }
+    if (m_plain && OpenElements::EndsPlain(name)) {
+        m_tree.Read(m_deferred);
+        m_deferred = {};
+        m_plain = false;
+    }
     if (m_plain) {
+        m_deferred.StartTag(tag, name, m_text);
         KeepTag(name);
         StartContent(name, OpenElements::Space::Html);
         return;
@@ -156,7 +161,9 @@ void ActiveContent::OnEndTag()
         Cut(tag.start, tag.end);
         return;
     }
-    if (!m_plain) {
+    if (m_plain) {
+        m_deferred.EndTag(tag, name, m_text);
+    } else {
         m_tree.EndTag(tag, name);
         m_tokenizer.AllowCData(m_tree.InForeignContent());
     }
@@ -172,7 +179,9 @@ void ActiveContent::OnText()
     }
     if (text.start == std::exchange(m_contentStart, -1))
         EscapeMarkupIn(text.start, text.end);
-    if (!text.rawText && !m_plain)
+    if (!text.rawText && m_plain)
+        m_deferred.Text(Text(text.start, text.end));
+    else if (!text.rawText)
         m_tree.Text(Text(text.start, text.end));
     Keep(text.start, text.end);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,21 +19,10 @@ constexpr qint64 kWaitingNoticeMs = 100;
 // "background-image:"), matched as prefixes where they stand.
 enum class TagKind { None, Import, A, Input, Link, Body, Img, Td, Iframe, Script, Scr, Embed, Param, BackgroundImage };
 
+// The attribute names it looks for within those ("href", "background",
+// "src", "value", "url("; "@import" takes its own value), matched the same
+// way.
 enum class AttributeKind { None, Href, Background, Src, Value, Url, Import };
-
-struct AttributeName
-{
-    QLatin1String text;
-    AttributeKind kind;
-};
-
-constexpr std::array<AttributeName, 5> kAttributeNames = {{
-    {QLatin1String("href"), AttributeKind::Href},
-    {QLatin1String("background"), AttributeKind::Background},
-    {QLatin1String("src"), AttributeKind::Src},
-    {QLatin1String("value"), AttributeKind::Value},
-    {QLatin1String("url("), AttributeKind::Url},
-}};
 
 // Values that stay as they are.
 constexpr std::array<QLatin1String, 9> kKeptValueStarts = {
@@ -343,7 +333,7 @@ public:
     }
 
     // The edits, in the order of their places.
-    void AddEdit(const Edit &edit) { m_edits.append(edit); }
+    void AddEdit(const Edit &edit) { m_edits.push_back(edit); }
 
     void Run(QString &text)
     {
@@ -353,8 +343,8 @@ public:
         while (pos < m_n)
             pos = m_tag == TagKind::None ? InText(pos) : InTag(pos);
         Emit(m_n);
-        for (; m_nextEdit < m_edits.size(); ++m_nextEdit)
-            m_out->Put(m_edits[m_nextEdit].text); // at the very end: nothing came after its place
+        for (; m_nextEdit < qsizetype(m_edits.size()); ++m_nextEdit)
+            m_out->Put(m_edits[size_t(m_nextEdit)].text); // at the very end: nothing came after its place
         out.Finish();
     }
 
@@ -487,25 +477,42 @@ private:
 
     AttributeKind AttributeAt(qsizetype pos) const
     {
-        const char16_t c = HtmlText::LowerAscii(m_p[pos]);
-        if (c != u'h' && c != u'b' && c != u's' && c != u'v' && c != u'u')
+        const auto named = [&](QLatin1String name, AttributeKind kind) {
+            return Match(pos, name) ? kind : AttributeKind::None;
+        };
+        switch (HtmlText::LowerAscii(m_p[pos])) {
+        case u'h':
+            return named(QLatin1String("href"), AttributeKind::Href);
+        case u'b':
+            return named(QLatin1String("background"), AttributeKind::Background);
+        case u's':
+            return named(QLatin1String("src"), AttributeKind::Src);
+        case u'v':
+            return named(QLatin1String("value"), AttributeKind::Value);
+        case u'u':
+            return named(QLatin1String("url("), AttributeKind::Url);
+        default:
             return AttributeKind::None;
-        for (const AttributeName &name : kAttributeNames) {
-            if (name.text[0].unicode() == c && Match(pos, name.text))
-                return name.kind;
         }
-        return AttributeKind::None;
     }
 
     static qsizetype NameLength(AttributeKind kind)
     {
-        if (kind == AttributeKind::Import)
+        switch (kind) {
+        case AttributeKind::Href:
+        case AttributeKind::Url:
+            return 4;
+        case AttributeKind::Background:
+            return 10;
+        case AttributeKind::Src:
+            return 3;
+        case AttributeKind::Value:
+            return 5;
+        case AttributeKind::Import:
             return 7;
-        for (const AttributeName &name : kAttributeNames) {
-            if (name.kind == kind)
-                return name.text.size();
+        default:
+            return 0;
         }
-        return 0;
     }
 
     // In a "<param" tag only "value" counts, and only after "src" or
@@ -584,14 +591,14 @@ private:
     // The work text up to to goes out, with the edits at their places.
     void Emit(qsizetype to)
     {
-        if (m_nextEdit >= m_edits.size() || m_edits[m_nextEdit].at > to) {
+        if (m_nextEdit >= qsizetype(m_edits.size()) || m_edits[size_t(m_nextEdit)].at > to) {
             if (to > m_mark)
                 m_out->Put(QStringView(m_work).sliced(m_mark, to - m_mark));
             m_mark = qMax(m_mark, to);
             return;
         }
-        while (m_nextEdit < m_edits.size() && m_edits[m_nextEdit].at <= to) {
-            const Edit &edit = m_edits[m_nextEdit++];
+        while (m_nextEdit < qsizetype(m_edits.size()) && m_edits[size_t(m_nextEdit)].at <= to) {
+            const Edit &edit = m_edits[size_t(m_nextEdit++)];
             const qsizetype at = qMax(edit.at, m_mark);
             m_out->Put(QStringView(m_work).sliced(m_mark, at - m_mark));
             m_out->Put(edit.text);
@@ -607,13 +614,14 @@ private:
     void Skip(qsizetype from, qsizetype to)
     {
         Emit(from);
-        if (m_nextEdit >= m_edits.size() || m_edits[m_nextEdit].at >= to) {
+        const qsizetype edits = qsizetype(m_edits.size());
+        if (m_nextEdit >= edits || m_edits[size_t(m_nextEdit)].at >= to) {
             m_mark = to;
             return;
         }
-        for (qsizetype i = m_nextEdit; i < m_edits.size() && m_edits[i].at < to; ++i)
-            m_edits[i].at = to;
-        while (m_nextEdit < m_edits.size() && m_edits[m_nextEdit].at == to && m_edits[m_nextEdit].length > 0)
+        for (qsizetype i = m_nextEdit; i < edits && m_edits[size_t(i)].at < to; ++i)
+            m_edits[size_t(i)].at = to;
+        while (m_nextEdit < edits && m_edits[size_t(m_nextEdit)].at == to && m_edits[size_t(m_nextEdit)].length > 0)
             ++m_nextEdit;
         m_mark = to;
     }
@@ -801,7 +809,7 @@ private:
     const CapturedHtml::Options &m_options;
     Output *m_out = nullptr;
     qsizetype m_mark = 0;
-    QList<Edit> m_edits;
+    std::vector<Edit> m_edits; // not shared: no copy on a change
     qsizetype m_nextEdit = 0;
     TagKind m_tag = TagKind::None;
     qsizetype m_tagStart = 0;

@@ -19,6 +19,45 @@ constexpr qint64 kWaitingNoticeMs = 100;
 // "background-image:"), matched as prefixes where they stand.
 enum class TagKind { None, Import, A, Input, Link, Body, Img, Td, Iframe, Script, Scr, Embed, Param, BackgroundImage };
 
+// A name of up to eight characters, compared where it may stand with one
+// look at eight characters.
+struct ShortName
+{
+    constexpr ShortName() = default;
+    constexpr ShortName(const char *name, TagKind tagKind) : latin(name), kind(tagKind)
+    {
+        for (; name[length]; ++length)
+            text[length] = char16_t(name[length]);
+    }
+
+    char16_t text[8] = {};
+    const char *latin = "";
+    int length = 0;
+    TagKind kind = TagKind::None;
+};
+
+constexpr ShortName kImport("@import", TagKind::Import);
+constexpr ShortName kScr("<scr", TagKind::Scr);
+
+// The tag name that may stand after "<" and a letter, by that letter ("i"
+// by the letter after it; "<script" before "<scr").
+constexpr std::array<ShortName, 26> kNamesByLetter = [] {
+    std::array<ShortName, 26> names = {};
+    for (const ShortName &name : {ShortName("<a", TagKind::A), ShortName("<link", TagKind::Link),
+                                  ShortName("<body", TagKind::Body), ShortName("<td", TagKind::Td),
+                                  ShortName("<script", TagKind::Script), ShortName("<embed", TagKind::Embed),
+                                  ShortName("<param", TagKind::Param)})
+        names[size_t(name.text[1] - u'a')] = name;
+    return names;
+}();
+constexpr std::array<ShortName, 26> kINamesByLetter = [] {
+    std::array<ShortName, 26> names = {};
+    for (const ShortName &name :
+         {ShortName("<input", TagKind::Input), ShortName("<img", TagKind::Img), ShortName("<iframe", TagKind::Iframe)})
+        names[size_t(name.text[2] - u'a')] = name;
+    return names;
+}();
+
 // The attribute names it looks for within those ("href", "background",
 // "src", "value", "url("; "@import" takes its own value), matched the same
 // way.
@@ -377,18 +416,50 @@ private:
         return pos + 1;
     }
 
-    // The next "<", "@" or "background-image:" from pos: one look at each
-    // character, the word found by its "-".
+    // The next "<" (but of an end tag, which the scan passes), "@" or
+    // "background-image:" from pos: one look at each character, the word
+    // found by its "-".
     qsizetype NextTagStart(qsizetype pos) const
     {
-        static constexpr qsizetype kDash = 10; // in "background-image:"
-        for (qsizetype at = pos; (at = HtmlText::FindAny(m_p, at, m_n, u'<', u'@', u'-')) < m_n; ++at) {
-            if (m_p[at] != u'-')
-                return at;
-            if (at - kDash >= pos && Match(at - kDash, QLatin1String("background-image:")))
-                return at - kDash;
+        qsizetype at = pos;
+#ifdef __SSE2__
+        // Eight places at a time, each with the character after it.
+        const __m128i lt = _mm_set1_epi16(u'<');
+        const __m128i slash = _mm_set1_epi16(u'/');
+        const __m128i sign = _mm_set1_epi16(u'@');
+        const __m128i dash = _mm_set1_epi16(u'-');
+        for (; at + 9 <= m_n; at += 8) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + at));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + at + 1));
+            const __m128i hits = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(next, slash), _mm_cmpeq_epi16(here, lt)),
+                                              _mm_or_si128(_mm_cmpeq_epi16(here, sign), _mm_cmpeq_epi16(here, dash)));
+            // Two bits a place.
+            for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask; mask &= mask - 1, mask &= mask - 1) {
+                if (const qsizetype start = TagStartAt(at + (__builtin_ctz(mask) >> 1), pos); start >= 0)
+                    return start;
+            }
+        }
+#endif
+        for (; at < m_n; ++at) {
+            const char16_t c = m_p[at];
+            if (c != u'<' && c != u'@' && c != u'-')
+                continue;
+            if (c == u'<' && at + 1 < m_n && m_p[at + 1] == u'/')
+                continue;
+            if (const qsizetype start = TagStartAt(at, pos); start >= 0)
+                return start;
         }
         return m_n;
+    }
+
+    // Where a tag's start stands for the "<", "@" or "-" at at: -1 for a
+    // "-" that is not the one of a "background-image:" from pos.
+    qsizetype TagStartAt(qsizetype at, qsizetype pos) const
+    {
+        static constexpr qsizetype kDash = 10; // in "background-image:"
+        if (m_p[at] != u'-')
+            return at;
+        return at - kDash >= pos && Match(at - kDash, QLatin1String("background-image:")) ? at - kDash : -1;
     }
 
     // Within a tag only some characters can matter: those that start a tag,
@@ -432,47 +503,48 @@ private:
         return pos + 1;
     }
 
-    // The tag name at pos, by its first two characters; of "<script" and
-    // "<scr" the longer.
+    // The tag name at pos, by its first characters.
     TagKind TagAt(qsizetype pos) const
     {
-        const auto named = [&](QLatin1String name, TagKind kind) { return Match(pos, name) ? kind : TagKind::None; };
-        switch (HtmlText::LowerAscii(m_p[pos])) {
-        case u'<':
-            break;
-        case u'@':
-            return named(QLatin1String("@import"), TagKind::Import);
-        case u'b':
-            return named(QLatin1String("background-image:"), TagKind::BackgroundImage);
-        default:
-            return TagKind::None;
+        const char16_t first = m_p[pos];
+        if (first == u'@')
+            return Is(pos, kImport) ? TagKind::Import : TagKind::None;
+        if (first != u'<')
+            return Match(pos, QLatin1String("background-image:")) ? TagKind::BackgroundImage : TagKind::None;
+        const ShortName &name = NameAfterLt(pos);
+        if (Is(pos, name))
+            return name.kind;
+        return name.kind == TagKind::Script && Is(pos, kScr) ? TagKind::Scr : TagKind::None;
+    }
+
+    const ShortName &NameAfterLt(qsizetype pos) const
+    {
+        static constexpr ShortName none;
+        const auto letter = [&](qsizetype at) { return at < m_n ? HtmlText::LowerAscii(m_p[at]) - u'a' : -1; };
+        const int second = letter(pos + 1);
+        if (second < 0 || second >= 26)
+            return none;
+        if (second != u'i' - u'a')
+            return kNamesByLetter[size_t(second)];
+        const int third = letter(pos + 2);
+        return third >= 0 && third < 26 ? kINamesByLetter[size_t(third)] : none;
+    }
+
+    // Whether the name stands at pos (ASCII case aside).
+    bool Is(qsizetype pos, const ShortName &name) const
+    {
+#ifdef __SSE2__
+        if (pos + 8 <= m_n) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + pos));
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(here, _mm_set1_epi16(u'A' - 1)),
+                                                _mm_cmplt_epi16(here, _mm_set1_epi16(u'Z' + 1)));
+            const __m128i lower = _mm_or_si128(here, _mm_and_si128(upper, _mm_set1_epi16(0x20)));
+            const __m128i same = _mm_cmpeq_epi16(lower, _mm_loadu_si128(reinterpret_cast<const __m128i *>(name.text)));
+            const unsigned need = (1u << (2 * name.length)) - 1;
+            return name.length > 0 && (unsigned(_mm_movemask_epi8(same)) & need) == need;
         }
-        switch (pos + 1 < m_n ? HtmlText::LowerAscii(m_p[pos + 1]) : 0) {
-        case u'a':
-            return TagKind::A;
-        case u'i':
-            if (const TagKind input = named(QLatin1String("<input"), TagKind::Input); input != TagKind::None)
-                return input;
-            if (const TagKind img = named(QLatin1String("<img"), TagKind::Img); img != TagKind::None)
-                return img;
-            return named(QLatin1String("<iframe"), TagKind::Iframe);
-        case u'l':
-            return named(QLatin1String("<link"), TagKind::Link);
-        case u'b':
-            return named(QLatin1String("<body"), TagKind::Body);
-        case u't':
-            return named(QLatin1String("<td"), TagKind::Td);
-        case u's':
-            if (const TagKind script = named(QLatin1String("<script"), TagKind::Script); script != TagKind::None)
-                return script;
-            return named(QLatin1String("<scr"), TagKind::Scr);
-        case u'e':
-            return named(QLatin1String("<embed"), TagKind::Embed);
-        case u'p':
-            return named(QLatin1String("<param"), TagKind::Param);
-        default:
-            return TagKind::None;
-        }
+#endif
+        return name.length > 0 && Match(pos, QLatin1String(name.latin, name.length));
     }
 
     AttributeKind AttributeAt(qsizetype pos) const

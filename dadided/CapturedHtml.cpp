@@ -467,8 +467,7 @@ private:
     // name of an advertising frame. The others are passed in one loop.
     qsizetype InTag(qsizetype pos)
     {
-        static constexpr HtmlText::CharSet matters("<@-\"'>}hbsvunHBSVUN");
-        pos = matters.Next(m_p, pos, m_n);
+        pos = NextInTag(pos);
         if (pos >= m_n)
             return m_n;
         if (!m_inComment) {
@@ -501,6 +500,37 @@ private:
         if (attribute != AttributeKind::None && Counts(attribute, pos))
             return OnAttribute(attribute, pos);
         return pos + 1;
+    }
+
+    // The next place from pos that may matter within a tag. A letter
+    // matters only where one of the words begins ("href", "src", "url(";
+    // "background", "value", "name"): with the letter after it, "r" or "a",
+    // eight places are told at a time.
+    qsizetype NextInTag(qsizetype pos) const
+    {
+        static constexpr HtmlText::CharSet matters("<@-\"'>}hbsvunHBSVUN");
+#ifdef __SSE2__
+        const __m128i caseBit = _mm_set1_epi16(0x20);
+        const auto is = [](__m128i v, char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+        for (; pos + 9 <= m_n; pos += 8) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + pos));
+            const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + pos + 1)), caseBit);
+            // The case bit turns only "@" into another of these; it is
+            // compared as it stands.
+            const __m128i lower = _mm_or_si128(here, caseBit);
+            const __m128i marks = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(is(here, u'<'), is(here, u'@')), _mm_or_si128(is(here, u'-'), is(here, u'"'))),
+                _mm_or_si128(_mm_or_si128(is(here, u'\''), is(here, u'>')), is(here, u'}')));
+            const __m128i beforeR = _mm_and_si128(is(next, u'r'),
+                                                  _mm_or_si128(_mm_or_si128(is(lower, u'h'), is(lower, u's')), is(lower, u'u')));
+            const __m128i beforeA = _mm_and_si128(is(next, u'a'),
+                                                  _mm_or_si128(_mm_or_si128(is(lower, u'b'), is(lower, u'v')), is(lower, u'n')));
+            const __m128i hits = _mm_or_si128(marks, _mm_or_si128(beforeR, beforeA));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)))
+                return pos + (__builtin_ctz(mask) >> 1);
+        }
+#endif
+        return matters.Next(m_p, pos, m_n);
     }
 
     // The tag name at pos, by its first characters.

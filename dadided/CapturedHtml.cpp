@@ -404,13 +404,8 @@ private:
         pos = NextTagStart(pos);
         if (pos >= m_n)
             return m_n;
-        if (const TagKind tag = TagAt(pos); tag != TagKind::None)
-            return OnTag(tag, pos);
-        qsizetype end = 0;
-        if (FlashAdEnd(pos, end)) {
-            Skip(pos, end);
-            return end;
-        }
+        if (qsizetype next = 0; TagOrAdAt(pos, next))
+            return next;
         if (m_p[pos] == u'<' && Match(pos, QLatin1String("<!--")))
             m_inComment = true;
         return pos + 1;
@@ -470,15 +465,8 @@ private:
         pos = NextInTag(pos);
         if (pos >= m_n)
             return m_n;
-        if (!m_inComment) {
-            if (const TagKind tag = TagAt(pos); tag != TagKind::None)
-                return OnTag(tag, pos);
-            qsizetype end = 0;
-            if (FlashAdEnd(pos, end)) {
-                Skip(pos, end);
-                return end;
-            }
-        }
+        if (qsizetype next = 0; !m_inComment && TagOrAdAt(pos, next))
+            return next;
         const char16_t c = m_p[pos];
         if (c == u'<' && Match(pos, QLatin1String("<!--")))
             m_inComment = true;
@@ -531,6 +519,22 @@ private:
         }
 #endif
         return matters.Next(m_p, pos, m_n);
+    }
+
+    // A tag the scan looks for at pos, or a Flash advertisement (left
+    // out): true, with the place to go on from.
+    bool TagOrAdAt(qsizetype pos, qsizetype &next)
+    {
+        if (const TagKind tag = TagAt(pos); tag != TagKind::None) {
+            next = OnTag(tag, pos);
+            return true;
+        }
+        qsizetype end = 0;
+        if (!FlashAdEnd(pos, end))
+            return false;
+        Skip(pos, end);
+        next = end;
+        return true;
     }
 
     // The tag name at pos, by its first characters.

@@ -1,6 +1,6 @@
 // Detect-and-decode of 10 KB, 1 MB and 20 MB of Japanese text in Shift_JIS,
 // EUC-JP and UTF-8, each beside uchardet and iconv alone on the same bytes,
-// and the load and save of a 1 MB paper.
+// the sampled vote on short texts, and the load and save of a 1 MB paper.
 
 #include "platform/VopaSet.h"
 #include "store/CFileSet.h"
@@ -108,6 +108,21 @@ void decodeOnly(benchmark::State &state, const char *code)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// The sampled vote that settles a Shift_JIS answer where the backup browser
+// and the batch search read a file.
+void sampledVote(benchmark::State &state, const char *code)
+{
+    settingsFolder();
+    const QByteArray &bytes = bytesIn(code, state.range(0));
+    CTextCodeConverter converter;
+    for (auto _ : state) {
+        QString name;
+        converter.DetectCharsetBySampling(bytes, name);
+        benchmark::DoNotOptimize(name.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 void bareLibraries(benchmark::State &state, const char *code)
 {
     const QByteArray &bytes = bytesIn(code, state.range(0));
@@ -177,6 +192,8 @@ BENCHMARK_CAPTURE(detectOnly, shift_jis, "shift-jis")->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(decodeOnly, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(detectOnly, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeOnly, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sampledVote, shift_jis, "shift-jis")->Unit(benchmark::kMicrosecond)->Arg(1 << 10)->Arg(10 << 10);
+BENCHMARK_CAPTURE(sampledVote, euc_jp, "euc-jp")->Unit(benchmark::kMicrosecond)->Arg(1 << 10)->Arg(10 << 10);
 BENCHMARK_CAPTURE(loadThenSave, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadThenSave, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
 

@@ -682,6 +682,7 @@ void CMainFrame::ApplyListDockFeatures()
     if (profileInt(kOption, QStringLiteral("CloseBtn"), 0) == 1 && !m_wndDockBar->isFloating())
         features |= QDockWidget::DockWidgetClosable;
     m_wndDockBar->setFeatures(features);
+    m_wndDockBar->PlaceCloseButton();
 }
 
 bool CMainFrame::IsDockBarDocked() const

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 const QString kWindowMain = QStringLiteral("Window\\Main");
@@ -69,6 +71,10 @@ CMyDockBar::CMyDockBar(CMyDockBarFrame *frame, QMainWindow *parent)
     setWidget(m_holder);
     connect(this, &QDockWidget::dockLocationChanged, this, &CMyDockBar::OnPlaceChanged);
     connect(this, &QDockWidget::topLevelChanged, this, &CMyDockBar::OnPlaceChanged);
+    // The main window does the sizing drag (its separator); the dock keeps
+    // the steps of the length it leaves.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 CMyDockBar::~CMyDockBar() = default;
@@ -176,6 +182,52 @@ void CMyDockBar::resizeEvent(QResizeEvent *event)
         break;
     }
     PlaceCloseButton();
+}
+
+int CMyDockBar::SteppedLength(int length, int minimum)
+{
+    return std::max(minimum, length) / 5 * 5 + 4;
+}
+
+int CMyDockBar::DockedLength() const
+{
+    switch (DockSide()) {
+    case Left:
+    case Right: return width();
+    case Top:
+    case Bottom: return height();
+    default: return -1;
+    }
+}
+
+bool CMyDockBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != parent())
+        return false;
+    const auto *mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                            ? static_cast<QMouseEvent *>(event)
+                            : nullptr;
+    if (!mouse || mouse->button() != Qt::LeftButton)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress)
+        m_nLengthAtPress = DockedLength();
+    else if (m_nLengthAtPress >= 0)
+        // The main window lays the last move out after the release.
+        QMetaObject::invokeMethod(this, &CMyDockBar::StepDraggedLength, Qt::QueuedConnection);
+    return false;
+}
+
+void CMyDockBar::StepDraggedLength()
+{
+    const int before = std::exchange(m_nLengthAtPress, -1);
+    const int length = DockedLength();
+    QMainWindow *window = MainWindow();
+    if (!window || length < 0 || length == before)
+        return;
+    const bool horizontal = DockSide() == Left || DockSide() == Right;
+    const int stepped = SteppedLength(length, horizontal ? kMinWidth : kMinHeight);
+    if (stepped != length)
+        window->resizeDocks({this}, {stepped}, horizontal ? Qt::Horizontal : Qt::Vertical);
 }
 
 void CMyDockBar::showEvent(QShowEvent *event)

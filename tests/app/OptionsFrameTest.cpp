@@ -22,6 +22,7 @@
 #include "common/Names.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CCloseBtn.h"
 #include "panes/CEditAdBar.h"
 #include "platform/HookKeyTable.h"
 #include "platform/ProgramFolder.h"
@@ -32,9 +33,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextStream>
 
 namespace {
@@ -298,4 +301,24 @@ TEST_F(OptionsFrameTest, TheTickerFollowsItsSwitchAtOnce)
     });
     frame->Commands().Run(ID_OPTIONS);
     EXPECT_EQ(frame->Outside().Ticker(), nullptr);
+}
+
+TEST_F(OptionsFrameTest, TheListsCloseButtonFollowsItsSwitchAtOnce)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    auto *button = frame->DockBar()->titleBarWidget()->findChild<CCloseBtn *>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isVisible());
+    answerOptions([](COptionDlgEx &dialog) {
+        control<QCheckBox>(dialog, 3, COptionDlgEx_Tab3::IDC_CLOSEBTN)->setChecked(true);
+    });
+    frame->Commands().Run(ID_OPTIONS);
+    EXPECT_TRUE(button->isVisible());
+
+    answerOptions([](COptionDlgEx &dialog) {
+        control<QCheckBox>(dialog, 3, COptionDlgEx_Tab3::IDC_CLOSEBTN)->setChecked(false);
+    });
+    frame->Commands().Run(ID_OPTIONS);
+    EXPECT_FALSE(button->isVisible());
 }

@@ -70,7 +70,7 @@ void CMainChild::OnSize(int cx, int cy)
 {
     bool placePanes = true;
     if (!m_bNoDockAdjust && m_bDockAdjust && m_nLastCx > 0) {
-        const int d = m_frame->DockBarWidth() - 4;
+        const int d = m_frame->DockBarStep();
         const bool childRight = geometry().left() > 6;
         const DockCompensation c = DockCompensation::decide(m_nLastCx - cx, d, m_nDockSide, childRight,
                                                             cy != m_nLastCy, m_frame->Settings().m_bF4Old);

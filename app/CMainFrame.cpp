@@ -81,6 +81,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QtEndian>
 
@@ -671,9 +672,11 @@ void CMainFrame::UpdateTitleBar(BOOL bDocTitle)
     m_window->UpdateTitleBar(bDocTitle);
 }
 
-int CMainFrame::DockBarWidth() const
+int CMainFrame::DockBarStep() const
 {
-    return m_wndDockBar ? m_wndDockBar->width() : 0;
+    if (!m_wndDockBar)
+        return 0;
+    return m_wndDockBar->width() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
 }
 
 void CMainFrame::ApplyListDockFeatures()
@@ -803,10 +806,11 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
 void CMainFrame::OnDockFrame(WPARAM wParam, LPARAM lParam)
 {
     // Window geometries are in screen coordinates here, so no work-area
-    // offset is added; the window is only kept on the screen.
+    // offset is added; the window is only kept on the screen, and never
+    // grows wider than it.
     const QScreen *screen = this->screen();
     QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const int step = DockBarWidth() - 4;
+    const int step = DockBarStep();
     if (m_settings.m_bF4Old) {
         switch (wParam) {
         case 1: r.setRight(r.right() - step); break;
@@ -816,10 +820,10 @@ void CMainFrame::OnDockFrame(WPARAM wParam, LPARAM lParam)
         default: break;
         }
     }
-    const int width = r.width();
+    const int screenWidth = screen ? screen->geometry().width() : r.width();
+    const int width = std::min(r.width(), screenWidth);
     const int height = r.height();
-    const int screenWidth = screen ? screen->geometry().width() : width;
-    if (r.right() > screenWidth)
+    if (r.right() >= screenWidth)
         r.moveLeft(screenWidth - width);
     if (r.left() < 0)
         r.moveLeft(0);

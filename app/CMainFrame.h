@@ -188,7 +188,9 @@ public:
     // Option/CloseBtn is 1 and it is docked. Called again when the option
     // changes.
     void ApplyListDockFeatures();
-    int DockBarWidth() const;
+    // The width the list docked at the left or right takes from the paper:
+    // the dock and the separator beside it.
+    int DockBarStep() const;
     bool IsDockBarDocked() const;
 
     int m_bFirstShow = 1;

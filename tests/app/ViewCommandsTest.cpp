@@ -13,6 +13,8 @@
 #include <QDockWidget>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -33,6 +35,35 @@ TEST_F(ViewCommandsTest, F4HidesAndShowsTheListAndSaysWhichItWillDo)
     EXPECT_EQ(frame->Commands().Text(ID_TOGGLE_LIST), LoadString(IDS_SHOW_LIST));
     frame->Commands().Run(ID_TOGGLE_LIST);
     EXPECT_TRUE(dock->isVisible());
+}
+
+TEST_F(ViewCommandsTest, F4KeepsThePapersWidthAndNeverGrowsTheWindowPastTheScreen)
+{
+    ASSERT_EQ(frame->Settings().m_bF4Old, 1);
+    QDockWidget *dock = frame->DockBar();
+    QWidget *paper = frame->centralWidget();
+    const int screenWidth = frame->screen()->geometry().width();
+    // Hidden and shown again, twice, in a window narrower than the screen
+    // and in one as wide as it.
+    for (const int windowWidth : {screenWidth - 300, screenWidth}) {
+        frame->setGeometry(0, 40, windowWidth, 400);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dock->isVisible() && paper->width() < windowWidth; }, 2000));
+        const int paperWidth = paper->width();
+        const int listWidth = windowWidth - paperWidth;
+        for (int round = 0; round < 2; ++round) {
+            frame->Commands().Run(ID_TOGGLE_LIST);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return frame->width() == windowWidth - listWidth && paper->width() == paperWidth; }, 2000))
+                << windowWidth << " hidden: " << frame->width() << " " << paper->width();
+            frame->Commands().Run(ID_TOGGLE_LIST);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return paper->width() == paperWidth; }, 2000))
+                << windowWidth << " shown: " << paper->width();
+            EXPECT_EQ(frame->width(), windowWidth);
+            EXPECT_LE(frame->geometry().right(), screenWidth - 1);
+        }
+    }
 }
 
 TEST_F(ViewCommandsTest, TheLinkListTakesThePaperListsPlaceAndGivesItBack)

@@ -8,10 +8,16 @@
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
 #include "editors/WebModule.h"
+#include "tests/support/TestChild.h"
+#include "tests/support/XServer.h"
 
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QProcess>
+
+#include <tuple>
 
 namespace {
 
@@ -101,4 +107,66 @@ TEST_F(PaperBrowserTest, OperationsWaitUntilTheBrowserHasLetGoOfTheDocument)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(other + "/doc.pdf"); }, kWait));
     EXPECT_FALSE(QFileInfo::exists(box + "/doc.pdf"));
     EXPECT_EQ(host()->m_pendingAction.nAction, 0);
+}
+
+// A message stands when the first page comes: the frame is made anew for the
+// web view (a new X window, mapped above all), and the message must stay
+// above it, owned by it. Prints what it saw; 0 when all holds.
+VOPA_TEST_CHILD(messageAboveTheFirstPage)
+{
+    QTemporaryDir data;
+    const QString box = data.filePath(QStringLiteral("Box"));
+    QDir().mkpath(box);
+    AtomicFile::write(box + QStringLiteral("/page.html"), "<html><body>page</body></html>");
+    const QString trash = data.filePath(QStringLiteral("Trash"));
+    QDir().mkpath(trash);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    CMainFrame frame;
+    for (const auto &[name, path, type, id] : {std::tuple(QStringLiteral("Box"), box, 0, 1000),
+                                               std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)}) {
+        CTopic topic;
+        topic.SetName(name);
+        topic.SetPath(path);
+        topic.SetType(type);
+        topic.SetID(id);
+        frame.AddTopic(topic);
+    }
+    frame.SaveTopics();
+    if (!frame.Create())
+        return TestChild::fail("no frame");
+    frame.SelectBox(0, 0, 1, 1, 1);
+    frame.show();
+    if (!QTest::qWaitForWindowExposed(&frame))
+        return TestChild::fail("the frame never showed");
+    const QPointer<QDialog> message =
+        Prompt::Open(&frame, Prompt::InformationIcon, QStringLiteral("message"), {}, [] {});
+    if (!message || !QTest::qWaitForWindowExposed(message))
+        return TestChild::fail("the message never showed");
+    const quint32 before = quint32(frame.winId());
+    const int page = frame.FindPaper(QStringLiteral("page.html"));
+    if (page < 0 || !frame.OpenPaper(page, TRUE, FALSE) || !QTest::qWaitFor([&] {
+            IWebBrowser *browser = frame.MainHost()->GetBrowser();
+            return browser && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
+        }, kWait))
+        return TestChild::fail("the page never came");
+    QTest::qWait(300);
+    const QByteArray display = qgetenv("DISPLAY");
+    const quint32 window = quint32(frame.winId());
+    const quint32 shown = quint32(message->winId());
+    const QList<quint32> order = XServer::stackingOrder(display);
+    const bool above = order.indexOf(shown) > order.indexOf(window);
+    const quint32 owner = XServer::transientFor(display, shown);
+    std::printf("window %x then %x, message %x above it: %d, owned by %x\n", before, window, shown, above, owner);
+    return above && owner == window ? 0 : TestChild::fail("the message fell behind the window");
+}
+
+TEST(FirstPageOnXTest, AMessageStandingWhenTheFirstPageComesStaysAboveTheWindow)
+{
+    XServer server;
+    if (!server.isRunning())
+        GTEST_SKIP() << server.skipReason().toStdString();
+    std::unique_ptr<QProcess> child(TestChild::start("messageAboveTheFirstPage", {}, server.environment()));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QByteArray output = child->readAll();
+    EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
 }

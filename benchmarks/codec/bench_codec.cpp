@@ -81,18 +81,25 @@ void detectAndDecode(benchmark::State &state, const char *code)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-// The two halves apart, to see where the time goes.
-void detectOnly(benchmark::State &state, const char *code)
+// One of the converter's detections on size bytes in code.
+void detectWith(benchmark::State &state, const char *code, qsizetype size,
+                BOOL (CTextCodeConverter::*detect)(const QByteArray &, QString &))
 {
     settingsFolder();
-    const QByteArray &bytes = bytesIn(code);
+    const QByteArray &bytes = bytesIn(code, size);
     CTextCodeConverter converter;
     for (auto _ : state) {
         QString name;
-        converter.DetectCharset(bytes, name);
+        (converter.*detect)(bytes, name);
         benchmark::DoNotOptimize(name.constData());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// The two halves apart, to see where the time goes.
+void detectOnly(benchmark::State &state, const char *code)
+{
+    detectWith(state, code, kBytes, &CTextCodeConverter::DetectCharset);
 }
 
 void decodeOnly(benchmark::State &state, const char *code)
@@ -112,15 +119,7 @@ void decodeOnly(benchmark::State &state, const char *code)
 // and the batch search read a file.
 void sampledVote(benchmark::State &state, const char *code)
 {
-    settingsFolder();
-    const QByteArray &bytes = bytesIn(code, state.range(0));
-    CTextCodeConverter converter;
-    for (auto _ : state) {
-        QString name;
-        converter.DetectCharsetBySampling(bytes, name);
-        benchmark::DoNotOptimize(name.constData());
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    detectWith(state, code, state.range(0), &CTextCodeConverter::DetectCharsetBySampling);
 }
 
 void bareLibraries(benchmark::State &state, const char *code)

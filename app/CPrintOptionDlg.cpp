@@ -72,6 +72,15 @@ QComboBox *editableCombo(QWidget *parent, int id, const QStringList &items)
     return combo;
 }
 
+// A label whose "(&K)" names the key that reaches field: a label without a
+// field to reach shows the "&" as it stands.
+QLabel *labelFor(QWidget *parent, const QString &text, QWidget *field)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(field);
+    return label;
+}
+
 QCheckBox *check(QWidget *parent, int id, const QString &text)
 {
     auto *box = new QCheckBox(text, parent);
@@ -100,26 +109,30 @@ void CPrintOptionDlg::BuildControls()
     auto *paper = new QComboBox(paperBox);
     paper->setObjectName(QString::number(IDC_PAPER));
     paper->addItems({"A4", "B5", "Letter"});
-    paperGrid->addWidget(new QLabel(QStringLiteral("用紙(&K):"), paperBox), 0, 0);
+    paperGrid->addWidget(labelFor(paperBox, QStringLiteral("用紙(&K):"), paper), 0, 0);
     paperGrid->addWidget(paper, 0, 1, 1, 3);
     const std::pair<int, const char16_t *> sides[] = {{IDC_LMARGIN, u"左の余白(&L):"}, {IDC_RMARGIN, u"右の余白(&R):"},
                                                       {IDC_TMARGIN, u"上の余白(&T):"}, {IDC_BMARGIN, u"下の余白(&B):"}};
     int row = 1;
     for (const auto &[id, label] : sides) {
-        paperGrid->addWidget(new QLabel(QString::fromUtf16(label), paperBox), row, 0);
-        paperGrid->addWidget(editableCombo(paperBox, id, margins), row, 1);
+        QComboBox *margin = editableCombo(paperBox, id, margins);
+        paperGrid->addWidget(labelFor(paperBox, QString::fromUtf16(label), margin), row, 0);
+        paperGrid->addWidget(margin, row, 1);
         paperGrid->addWidget(new QLabel(QStringLiteral("mm"), paperBox), row++, 2);
     }
     paperGrid->addWidget(check(paperBox, IDC_PAGENUM, QStringLiteral("ページ番号を印刷(&N)")), row, 0, 1, 3);
 
     auto *formatBox = new QGroupBox(QStringLiteral("書式設定"), this);
     auto *formatGrid = new QGridLayout(formatBox);
-    formatGrid->addWidget(new QLabel(QStringLiteral("書体(&F):"), formatBox), 0, 0);
-    formatGrid->addWidget(editableCombo(formatBox, IDC_FONT, {}), 0, 1, 1, 2);
-    formatGrid->addWidget(new QLabel(QStringLiteral("大きさ(&G):"), formatBox), 1, 0);
-    formatGrid->addWidget(editableCombo(formatBox, IDC_FONTPOINT, {"9", "10", "10.5", "11", "12", "14", "18"}), 1, 1);
-    formatGrid->addWidget(new QLabel(QStringLiteral("改行幅(&H):"), formatBox), 2, 0);
-    formatGrid->addWidget(editableCombo(formatBox, IDC_OFFSET, {"60", "50", "40", "30", "20", "10", "0"}), 2, 1);
+    QComboBox *face = editableCombo(formatBox, IDC_FONT, {});
+    formatGrid->addWidget(labelFor(formatBox, QStringLiteral("書体(&F):"), face), 0, 0);
+    formatGrid->addWidget(face, 0, 1, 1, 2);
+    QComboBox *size = editableCombo(formatBox, IDC_FONTPOINT, {"9", "10", "10.5", "11", "12", "14", "18"});
+    formatGrid->addWidget(labelFor(formatBox, QStringLiteral("大きさ(&G):"), size), 1, 0);
+    formatGrid->addWidget(size, 1, 1);
+    QComboBox *spacing = editableCombo(formatBox, IDC_OFFSET, {"60", "50", "40", "30", "20", "10", "0"});
+    formatGrid->addWidget(labelFor(formatBox, QStringLiteral("改行幅(&H):"), spacing), 2, 0);
+    formatGrid->addWidget(spacing, 2, 1);
     formatGrid->addWidget(new QLabel(QStringLiteral("%"), formatBox), 2, 2);
     formatGrid->addWidget(new QLabel(QStringLiteral("マーカの処理:"), formatBox), 3, 0);
     auto *markerFaceOn = check(formatBox, IDC_KEIKOFONT_ON, QStringLiteral("書体(&W):"));

@@ -131,8 +131,13 @@ void FrameMenus::Fill(QMenu *menu) const
 
 void FrameMenus::SetPaperNumber(const QString &text)
 {
-    if (m_paperNumber)
-        m_paperNumber->setText(text);
+    if (!m_paperNumber)
+        return;
+    m_paperNumber->setText(text);
+    // The bar places its corner once, at the width of the text it had then:
+    // a longer number is placed again, or its first letters would be cut.
+    if (m_paperNumber->width() < m_paperNumber->sizeHint().width())
+        m_bar->setCornerWidget(m_paperNumber, Qt::TopRightCorner);
 }
 
 QString FrameMenus::PaperNumber() const

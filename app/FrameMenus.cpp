@@ -12,6 +12,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -106,6 +107,13 @@ void FrameMenus::Build(QMenuBar *bar, CommandTable &commands)
     m_paperNumber->setMenu(numberMenu);
     bar->setCornerWidget(m_paperNumber, Qt::TopRightCorner);
     SetPaperNumber(WindowState::PaperNumberText(true, -1));
+
+    // F10 opens the first menu, as on the desktop; the arrow keys go on from
+    // there. Alt alone reaches the bar through the style's own handling.
+    new QShortcut(QKeySequence(Qt::Key_F10), bar, [bar] {
+        if (QAction *first = bar->actions().value(0))
+            bar->setActiveAction(first);
+    });
 }
 
 void FrameMenus::FillOnFirstOpen(QMenu *menu, QList<CommandTable::MenuItem> layout)

@@ -160,8 +160,13 @@ void BoxCommands::OnMoveBox(int step)
 
 void BoxCommands::OnOpenFolder()
 {
-    if (const CTopic *box = Current())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(box->GetCurrentPath()));
+    const CTopic *box = Current();
+    if (!box)
+        return;
+    // Without a file manager the desktop opens nothing: the user is told.
+    const QString folder = box->GetCurrentPath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        Prompt::Information(Window(), QStringLiteral("フォルダを開くプログラムが見つかりません。\n%1").arg(folder));
 }
 
 void BoxCommands::OnAddAsBox()

@@ -416,7 +416,7 @@ void CMainFrame::CreateMenus()
     m_charsetCommands->RegisterCommands(m_commands);
     m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                                       [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
-    m_menus.Build(menuBar(), m_commands);
+    m_menus.Build(menuBar(), m_commands, [this](const QString &why) { m_status->SetStatusText(why); });
 }
 
 // ---- the parts' entry points ---------------------------------------------------

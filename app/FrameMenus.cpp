@@ -12,6 +12,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QShortcut>
 #include <QToolButton>
 
@@ -76,6 +78,36 @@ QList<Item> paperNumberMenu()
             ID_GO_TO_END,      ID_GO_TO_LINE, kSeparator,      ID_FOCUS_SWITCH};
 }
 
+// A menu whose held items say why when pointed at, in the status bar and as
+// a tip: a menu tells the status tip of an enabled item only.
+class HeldItemTips : public QObject
+{
+public:
+    HeldItemTips(QMenu *menu, std::function<void(const QString &)> tell)
+        : QObject(menu), m_menu(menu), m_tell(std::move(tell))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QAction *item = m_menu->actionAt(mouse->position().toPoint());
+            if (item && !item->isEnabled() && !item->statusTip().isEmpty()) {
+                m_tell(item->statusTip());
+                // Seen where the status bar is hidden too.
+                QToolTip::showText(mouse->globalPosition().toPoint(), item->statusTip(), m_menu);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenu *m_menu;
+    std::function<void(const QString &)> m_tell;
+};
+
 void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 {
     for (QAction *action : menu->actions()) {
@@ -87,10 +119,11 @@ void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 
 } // namespace
 
-void FrameMenus::Build(QMenuBar *bar, CommandTable &commands)
+void FrameMenus::Build(QMenuBar *bar, CommandTable &commands, std::function<void(const QString &)> tell)
 {
     m_bar = bar;
     m_commands = &commands;
+    m_tellHeld = std::move(tell);
     FillOnFirstOpen(bar->addMenu(QStringLiteral("紙")), paperMenu());
     FillOnFirstOpen(bar->addMenu(QStringLiteral("編")), editMenu());
     FillOnFirstOpen(bar->addMenu(QStringLiteral("探")), searchMenu());
@@ -122,6 +155,8 @@ void FrameMenus::FillOnFirstOpen(QMenu *menu, QList<CommandTable::MenuItem> layo
     // work without their menus: the items are made when a menu first opens.
     m_waiting.emplace(menu, std::move(layout));
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { Fill(menu); }, Qt::SingleShotConnection);
+    if (m_tellHeld)
+        menu->installEventFilter(new HeldItemTips(menu, m_tellHeld));
 }
 
 void FrameMenus::Fill(QMenu *menu) const

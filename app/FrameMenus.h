@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <map>
 
 class QMenu;
@@ -17,8 +19,10 @@ class QToolButton;
 class FrameMenus
 {
 public:
-    // Builds the menu bar from the commands the parts added.
-    void Build(QMenuBar *bar, CommandTable &commands);
+    // Builds the menu bar from the commands the parts added. A held item
+    // with a status tip, pointed at, tells its tip (why it is held) through
+    // tell.
+    void Build(QMenuBar *bar, CommandTable &commands, std::function<void(const QString &)> tell = {});
     // The paper number's text ("New ", "No.3 ").
     void SetPaperNumber(const QString &text);
     QString PaperNumber() const;
@@ -33,6 +37,7 @@ private:
     QMenuBar *m_bar = nullptr;
     QToolButton *m_paperNumber = nullptr;
     CommandTable *m_commands = nullptr;
+    std::function<void(const QString &)> m_tellHeld;
     // The menus not opened yet, with what they will hold.
     mutable std::map<QMenu *, QList<CommandTable::MenuItem>> m_waiting;
 };

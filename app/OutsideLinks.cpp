@@ -166,6 +166,9 @@ void OutsideLinks::RegisterCommands(CommandTable &commands)
     links.checked = [this] { return m_frame.settings.m_bLinkBoxMode != 0; };
     links.run = [this] { ToggleLinkList(); };
     commands.Add(ID_LINK_LIST, links);
+    // Held while there are no links: pointed at, the item says why.
+    const QString why = QStringLiteral("リンク集にはリンクがありません（プログラムのフォルダの cmbox.txt から読みます）。");
+    commands.Action(ID_LINK_LIST)->setStatusTip(why);
 }
 
 QList<CommandTable::MenuItem> OutsideLinks::MenuLayout()

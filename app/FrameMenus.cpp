@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QToolTip>
 #include <QShortcut>
 #include <QToolButton>
@@ -108,6 +110,25 @@ private:
     std::function<void(const QString &)> m_tell;
 };
 
+// The bar's look: the title the keys (Alt) or the pointer have reached is
+// lit, not only while its menu is open, as the style draws it.
+class BarStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuBarItem || !item || !(item->state & State_Selected)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem lit = *item;
+        lit.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &lit, painter, widget);
+    }
+};
+
 void collectMenus(QMenu *menu, QList<QMenu *> &menus)
 {
     for (QAction *action : menu->actions()) {
@@ -143,6 +164,9 @@ void FrameMenus::Build(QMenuBar *bar, CommandTable &commands, std::function<void
 
     // F10 opens the first menu, as on the desktop; the arrow keys go on from
     // there. Alt alone reaches the bar through the style's own handling.
+    auto *style = new BarStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
     new QShortcut(QKeySequence(Qt::Key_F10), bar, [bar] {
         if (QAction *first = bar->actions().value(0))
             bar->setActiveAction(first);

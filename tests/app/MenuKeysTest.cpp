@@ -26,10 +26,12 @@ TEST_F(MenuKeysTest, F10AndAltReachTheMenuBar)
 
     // Alt alone: the bar takes the keys, its first title lit.
     editor()->setFocus();
+    const QImage unlit = bar->grab().toImage();
     QTest::keyPress(editor(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(editor(), Qt::Key_Alt);
     EXPECT_EQ(bar->activeAction(), paper);
     EXPECT_TRUE(bar->hasFocus());
+    EXPECT_NE(bar->grab().toImage(), unlit);
     QTest::keyClick(bar, Qt::Key_Escape);
     EXPECT_EQ(bar->activeAction(), nullptr);
 

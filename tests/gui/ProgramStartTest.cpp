@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -139,12 +138,19 @@ TEST(ProgramStartTest, QtsOwnTextsReadJapaneseWhateverTheMachinesLocale)
     // their mnemonic.
     QStringList buttons;
     QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QWidget *box = QApplication::activeModalWidget();
         if (!box)
             return;
-        for (QAbstractButton *button : box->buttons())
+        QAbstractButton *no = nullptr;
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
             buttons.append(button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)$"))));
-        box->button(QMessageBox::No)->click();
+            if (buttons.last() == QStringLiteral("いいえ"))
+                no = button;
+        }
+        if (no)
+            no->click();
+        else
+            box->close();
     });
     EXPECT_FALSE(Prompt::AskYesNo(nullptr, QStringLiteral("消しますか?")));
     buttons.sort();

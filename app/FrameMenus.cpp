@@ -145,11 +145,11 @@ void FrameMenus::Build(QMenuBar *bar, CommandTable &commands, std::function<void
     m_bar = bar;
     m_commands = &commands;
     m_tellHeld = std::move(tell);
-    FillOnFirstOpen(bar->addMenu(QStringLiteral("紙")), paperMenu());
-    FillOnFirstOpen(bar->addMenu(QStringLiteral("編")), editMenu());
-    FillOnFirstOpen(bar->addMenu(QStringLiteral("探")), searchMenu());
-    FillOnFirstOpen(bar->addMenu(QStringLiteral("箱")), boxMenu());
-    FillOnFirstOpen(bar->addMenu(QStringLiteral("他")), otherMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("&紙")), paperMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("&編")), editMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("&探")), searchMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("&箱")), boxMenu());
+    FillOnFirstOpen(bar->addMenu(QStringLiteral("&他")), otherMenu());
 
     // The paper number stands at the right end of the bar.
     m_paperNumber = new QToolButton(bar);

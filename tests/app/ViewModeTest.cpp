@@ -65,7 +65,7 @@ protected:
     QList<QAction *> viewModeItems() const
     {
         for (QAction *top : frame->menuBar()->actions()) {
-            if (top->text() != "編")
+            if (QString(top->text()).remove(u'&') != "編")
                 continue;
             emit top->menu()->aboutToShow();
             for (QAction *item : top->menu()->actions()) {

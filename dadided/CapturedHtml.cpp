@@ -465,9 +465,9 @@ private:
         pos = NextInTag(pos);
         if (pos >= m_n)
             return m_n;
-        if (qsizetype next = 0; !m_inComment && TagOrAdAt(pos, next))
-            return next;
         const char16_t c = m_p[pos];
+        if (qsizetype next = 0; !m_inComment && MayStartTag(c) && TagOrAdAt(pos, next))
+            return next;
         if (c == u'<' && Match(pos, QLatin1String("<!--")))
             m_inComment = true;
         else if (c == u'-' && Match(pos, QLatin1String("-->")))
@@ -520,6 +520,10 @@ private:
 #endif
         return matters.Next(m_p, pos, m_n);
     }
+
+    // Whether a tag the scan looks for or a Flash advertisement may start
+    // with c: most places within a tag are passed without a look.
+    static bool MayStartTag(char16_t c) { return c == u'<' || c == u'@' || (c | 0x20) == u'b'; }
 
     // A tag the scan looks for at pos, or a Flash advertisement (left
     // out): true, with the place to go on from.

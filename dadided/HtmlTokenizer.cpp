@@ -25,12 +25,24 @@ bool nameEndsAt(QStringView text, qsizetype pos, QStringView name)
     return HtmlTokenizer::IsBlank(c) || c == u'/' || c == u'>';
 }
 
-// The first place from i whose character is in the set (whose members are
-// all at most ">": letters, the most of a name, are passed with one
-// comparison), n for none.
-qsizetype nextOf(const HtmlText::CharSet &set, const char16_t *p, qsizetype i, qsizetype n)
+// The characters that end a name, as bits by their codes (all below 64):
+// a blank, "/" or ">", and "=" for an attribute's.
+constexpr quint64 bitsOf(std::string_view members)
 {
-    while (i < n && (p[i] > u'>' || !set.Has(p[i])))
+    quint64 bits = 0;
+    for (char c : members)
+        bits |= quint64(1) << c;
+    return bits;
+}
+constexpr quint64 kNameEnds = bitsOf(" \t\n\r\f/>");
+constexpr quint64 kAttributeNameEnds = bitsOf(" \t\n\r\f/>=");
+constexpr quint64 kUnquotedValueEnds = bitsOf(" \t\n\r\f>");
+
+// The first place from i whose character is one of the bits, n for none:
+// letters, the most of a name, are passed with one comparison.
+qsizetype nextOf(quint64 bits, const char16_t *p, qsizetype i, qsizetype n)
+{
+    while (i < n && (p[i] >= 64 || !((bits >> p[i]) & 1)))
         ++i;
     return i;
 }
@@ -296,12 +308,9 @@ void HtmlTokenizer::ReadTag(Token &token, qsizetype lt, bool end)
     token.kind = end ? Kind::EndTag : Kind::StartTag;
     token.start = lt;
     token.attributes.clear();
-    // What ends a name: a blank, "/", ">" (and "=" for an attribute's).
-    static constexpr HtmlText::CharSet nameEnds(" \t\n\r\f/>");
-    static constexpr HtmlText::CharSet attributeNameEnds(" \t\n\r\f/>=");
     qsizetype i = lt + (end ? 2 : 1);
     token.nameStart = i;
-    i = nextOf(nameEnds, p, i, n);
+    i = nextOf(kNameEnds, p, i, n);
     token.nameEnd = i;
     const auto cutOff = [&] {
         token.complete = false;
@@ -331,7 +340,7 @@ void HtmlTokenizer::ReadTag(Token &token, qsizetype lt, bool end)
         // The name: its first character may be "=".
         Attribute attribute;
         attribute.nameStart = i++;
-        i = nextOf(attributeNameEnds, p, i, n);
+        i = nextOf(kAttributeNameEnds, p, i, n);
         attribute.nameEnd = attribute.end = i;
         qsizetype next = i;
         while (next < n && IsBlank(p[next]))
@@ -362,9 +371,8 @@ void HtmlTokenizer::ReadTag(Token &token, qsizetype lt, bool end)
             token.end = v + 1;
             return;
         } else {
-            static constexpr HtmlText::CharSet valueEnds(" \t\n\r\f>");
             attribute.valueStart = v;
-            i = nextOf(valueEnds, p, v, n);
+            i = nextOf(kUnquotedValueEnds, p, v, n);
             if (i >= n)
                 return cutOff();
             attribute.valueEnd = attribute.end = i;

@@ -136,6 +136,31 @@ QString AsciiLower(QStringView text)
     return out;
 }
 
+namespace {
+
+// The first place from i before end where a stands with b after it (b at
+// end at the most), -1 for none: eight places at a time.
+qsizetype findPair(const char16_t *p, qsizetype i, qsizetype end, char16_t a, char16_t b)
+{
+#ifdef __SSE2__
+    for (; i + 8 <= end; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+        const __m128i hits = _mm_and_si128(_mm_cmpeq_epi16(here, _mm_set1_epi16(short(a))),
+                                           _mm_cmpeq_epi16(next, _mm_set1_epi16(short(b))));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; i < end; ++i) {
+        if (p[i] == a && p[i + 1] == b)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 qsizetype Find(QStringView text, QLatin1String word, qsizetype from)
 {
     if (word.isEmpty())
@@ -149,8 +174,13 @@ qsizetype Find(QStringView text, QLatin1String word, qsizetype from)
     qsizetype i = qMax<qsizetype>(from, 0);
     if (anchor < word.size()) {
         const char16_t sign = char16_t(word[anchor].unicode());
+        // A sign with another after it ("</", "--") is searched for as a
+        // pair: most of a page's "<" are passed then.
+        const bool pair = anchor + 1 < word.size() && !isAsciiLetter(word[anchor + 1].unicode());
+        const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
         while (i <= last) {
-            const qsizetype at = FindChar(text, sign, i + anchor);
+            const qsizetype at = pair ? findPair(p, i + anchor, text.size() - 1, sign, char16_t(word[anchor + 1].unicode()))
+                                      : FindChar(text, sign, i + anchor);
             if (at < 0 || at - anchor > last)
                 return -1;
             if (MatchAt(text, at - anchor, word))

@@ -37,6 +37,37 @@ TEST(HtmlTextTest, FindAnyGivesTheFirstPlaceFromTheStartAcrossBlocks)
     }
 }
 
+// A word that begins with two signs ("</", "--") is found by that pair:
+// decoys of its first sign alone, of the pair without the word, and the
+// word in capitals at every place, on every length around the blocks and
+// from every start, must give what a look at every place gives.
+TEST(HtmlTextTest, FindOfAWordByItsSignsGivesTheFirstPlaceFromTheStart)
+{
+    for (const QLatin1String word : {QLatin1String("</script>"), QLatin1String("-->")}) {
+        const QString decoys[] = {QStringLiteral("<"), QStringLiteral("</scrip"), QStringLiteral("-"),
+                                  QStringLiteral("--"), QStringLiteral("x")};
+        for (qsizetype length = 0; length <= 30; ++length) {
+            for (qsizetype place = -1; place < length; ++place) {
+                QString text;
+                for (qsizetype i = 0; text.size() < length; ++i)
+                    text += decoys[i % std::size(decoys)];
+                text.truncate(length);
+                if (place >= 0)
+                    text.replace(place, word.size(), QString(word).toUpper());
+                for (qsizetype from = 0; from <= text.size(); ++from) {
+                    qsizetype expected = -1;
+                    for (qsizetype i = from; i + word.size() <= text.size() && expected < 0; ++i) {
+                        if (HtmlText::MatchAt(text, i, word))
+                            expected = i;
+                    }
+                    EXPECT_EQ(HtmlText::Find(text, word, from), expected)
+                        << qPrintable(word) << " in " << qPrintable(text) << " from " << from;
+                }
+            }
+        }
+    }
+}
+
 // References as a browser reads them: numbers without their ";", the old
 // names without theirs (except in a value before "=" or a letter), the
 // numbers of the C1 controls as Windows-1252 characters.

@@ -75,11 +75,10 @@ void OwnedWindows::TakeOver()
 
 void OwnedWindows::Repaint()
 {
-    // The new window's store is flushed at its first expose only where
-    // something is marked for painting, and after the making nothing is
-    // unless the store is still unsized: a store sized before that expose
-    // (as the backing-store warm-up does at a show) would be shown as it
-    // came, black. So the whole window is painted once it is exposed.
+    // Qt paints the whole new window at its first expose only while its
+    // new store is unsized, and flushes the rest as it is: a store sized
+    // before that expose (by a resize of the store at a show) would be
+    // shown black. So the whole window is painted once it is exposed.
     QWindow *window = m_window->windowHandle();
     if (!window || window->isExposed()) {
         updateAll(m_window);

@@ -3,6 +3,7 @@
 #include "dadided/HtmlText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using HtmlElement::Name;
@@ -52,6 +53,38 @@ bool suspectValue(QStringView value)
     return false;
 }
 
+// What a tag's name tells at once; most names tell nothing.
+enum Role : quint8 {
+    Goes = 1,         // its elements never stay
+    MayRun = 2,       // its start tag goes where its attributes say so
+    HoldsRawText = 4, // as an HTML element (OpenElements::RawTextName)
+    EndsPlain = 8,    // OpenElements::EndsPlain
+};
+
+std::array<quint8, size_t(Name::Count)> makeRoles()
+{
+    std::array<quint8, size_t(Name::Count)> roles = {};
+    for (const Name name : {Name::Script, Name::Object, Name::Embed, Name::Applet, Name::Param, Name::Base})
+        roles[size_t(name)] |= Goes;
+    // Meta refreshes and SVG animations of an address or a handler.
+    for (const Name name : {Name::Meta, Name::Animate, Name::AnimateMotion, Name::AnimateTransform, Name::Set})
+        roles[size_t(name)] |= MayRun;
+    for (size_t i = 0; i < roles.size(); ++i) {
+        if (!OpenElements::RawTextName(Name(i)).isEmpty())
+            roles[i] |= HoldsRawText;
+        if (OpenElements::EndsPlain(Name(i)))
+            roles[i] |= EndsPlain;
+    }
+    return roles;
+}
+
+const std::array<quint8, size_t(Name::Count)> kRoles = makeRoles();
+
+quint8 roleOf(Name name)
+{
+    return kRoles[size_t(name)];
+}
+
 } // namespace
 
 void ActiveContent::Strip(QString &html)
@@ -80,34 +113,25 @@ void ActiveContent::Run()
             std::erase_if(m_rawEnds, [&](const RawEnd &end) { return end.at == token.start; });
             AdvanceRawEnds(token.start, false);
         }
-        switch (token.kind) {
-        case Kind::StartTag:
-            OnStartTag();
-            break;
-        case Kind::EndTag:
-            OnEndTag();
-            break;
-        case Kind::Text:
+        // Text and tags first, by the kinds most tokens are.
+        if (token.kind == Kind::Text) {
             OnText();
-            break;
-        case Kind::CData:
-            OnCData();
-            break;
-        case Kind::BogusComment:
-            if (Text(token.start, token.end).startsWith(u"<![CDATA[")) {
-                OnCData();
-                break;
-            }
-            [[fallthrough]];
-        default:
-            if (m_dropping)
-                Cut(token.start, token.end);
-            else
-                Keep(token.start, token.end);
-            break;
+            continue;
         }
-        if (token.kind != Kind::Text && token.kind != Kind::StartTag)
-            m_contentStart = -1;
+        if (token.kind == Kind::StartTag) {
+            OnStartTag();
+            continue;
+        }
+        if (token.kind == Kind::EndTag)
+            OnEndTag();
+        else if (token.kind == Kind::CData
+                 || (token.kind == Kind::BogusComment && Text(token.start, token.end).startsWith(u"<![CDATA[")))
+            OnCData();
+        else if (m_dropping)
+            Cut(token.start, token.end);
+        else
+            Keep(token.start, token.end);
+        m_contentStart = -1;
     }
     Finish();
 }
@@ -123,16 +147,30 @@ void ActiveContent::OnStartTag()
     }
     m_dropping = false;
     const Name name = HtmlElement::Lookup(Text(tag.nameStart, tag.nameEnd));
-    if (IsRemoved(name)) {
+    const quint8 role = roleOf(name);
+    if ((role & (Goes | MayRun)) && IsRemoved(name)) {
         if (name == Name::Script)
-            RemoveScript(m_tree.HtmlRulesFor(tag, name));
+            RemoveScript(m_plain || m_tree.HtmlRulesFor(tag, name));
         else
             Cut(tag.start, tag.end);
         return;
     }
+    if ((role & EndsPlain) && m_plain) {
+        m_tree.Read(m_deferred);
+        m_deferred = {};
+        m_plain = false;
+    }
+    if (m_plain) {
+        m_deferred.StartTag(tag, name, m_text);
+        KeepTag(name);
+        if (role & HoldsRawText)
+            StartContent(name, OpenElements::Space::Html);
+        return;
+    }
     const OpenElements::Space space = m_tree.StartTag(tag, name);
     KeepTag(name);
-    StartContent(name, space);
+    if (role & HoldsRawText)
+        StartContent(name, space);
     m_tokenizer.AllowCData(m_tree.InForeignContent());
 }
 
@@ -145,14 +183,17 @@ void ActiveContent::OnEndTag()
     }
     const Name name = HtmlElement::Lookup(Text(tag.nameStart, tag.nameEnd));
     m_dropping = false;
-    if (name == Name::Script || name == Name::Object || name == Name::Embed || name == Name::Applet
-        || name == Name::Param || name == Name::Base) {
+    if (roleOf(name) & Goes) {
         Cut(tag.start, tag.end);
         return;
     }
-    m_tree.EndTag(tag, name);
+    if (m_plain) {
+        m_deferred.EndTag(tag, name, m_text);
+    } else {
+        m_tree.EndTag(tag, name);
+        m_tokenizer.AllowCData(m_tree.InForeignContent());
+    }
     Keep(tag.start, tag.end);
-    m_tokenizer.AllowCData(m_tree.InForeignContent());
 }
 
 void ActiveContent::OnText()
@@ -164,7 +205,9 @@ void ActiveContent::OnText()
     }
     if (text.start == std::exchange(m_contentStart, -1))
         EscapeMarkupIn(text.start, text.end);
-    if (!text.rawText)
+    if (!text.rawText && m_plain)
+        m_deferred.Text(Text(text.start, text.end));
+    else if (!text.rawText)
         m_tree.Text(Text(text.start, text.end));
     Keep(text.start, text.end);
 }
@@ -224,24 +267,11 @@ void ActiveContent::RemoveScript(bool html)
 
 bool ActiveContent::IsRemoved(Name name) const
 {
-    switch (name) {
-    case Name::Script:
-    case Name::Object:
-    case Name::Embed:
-    case Name::Applet:
-    case Name::Param:
-    case Name::Base:
+    if (roleOf(name) & Goes)
         return true;
-    case Name::Meta:
-        return IsRefresh();
-    case Name::Animate:
-    case Name::AnimateMotion:
-    case Name::AnimateTransform:
-    case Name::Set:
-        return IsAddressAnimation();
-    default:
+    if (!(roleOf(name) & MayRun))
         return false;
-    }
+    return name == Name::Meta ? IsRefresh() : IsAddressAnimation();
 }
 
 bool ActiveContent::IsRefresh() const
@@ -319,7 +349,7 @@ void ActiveContent::StartContent(Name name, OpenElements::Space space)
         return;
     }
     m_tokenizer.StartContent(OpenElements::RawContent(name), endName);
-    if (m_tree.Uncertain())
+    if (!m_plain && m_tree.Uncertain())
         m_contentStart = contentStart;
 }
 

@@ -83,6 +83,10 @@ private:
     QStringView m_text;
     HtmlTokenizer m_tokenizer;
     OpenElements m_tree;
+    // While the page is plain HTML to the tree, what it would read is kept
+    // for later instead (most pages stay plain to the end).
+    bool m_plain = true;
+    OpenElements::Deferred m_deferred;
     HtmlTokenizer::Token m_token;
     bool m_dropping = false;        // the text of a foreign script element
     bool m_guardContent = false;    // raw text that a browser may read as markup

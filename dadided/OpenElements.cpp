@@ -70,6 +70,11 @@ bool isTablePart(Name name)
     return std::find(std::begin(kTableParts), std::end(kTableParts), name) != std::end(kTableParts);
 }
 
+bool isBlankText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return HtmlTokenizer::IsBlank(c.unicode()); });
+}
+
 } // namespace
 
 OpenElements::OpenElements(QStringView text) : m_text(text)
@@ -77,6 +82,58 @@ OpenElements::OpenElements(QStringView text) : m_text(text)
     m_stack.reserve(64);
     m_onStack.resize(1024);
     PushHtml(Name::Html, 0); // the root, never closed
+}
+
+bool OpenElements::EndsPlain(Name name)
+{
+    return name == Name::Svg || name == Name::Math || name == Name::Select || name == Name::Template
+        || name == Name::FrameSet;
+}
+
+void OpenElements::Deferred::StartTag(const HtmlTokenizer::Token &tag, Name name, QStringView text)
+{
+    m_events.push_back({name, Start});
+    if (name == Name::Other)
+        m_hashes.push_back(NameHash(text, tag));
+}
+
+void OpenElements::Deferred::EndTag(const HtmlTokenizer::Token &tag, Name name, QStringView text)
+{
+    m_events.push_back({name, End});
+    if (name == Name::Other)
+        m_hashes.push_back(NameHash(text, tag));
+}
+
+void OpenElements::Deferred::Text(QStringView text)
+{
+    // Its first character that is no blank tells, unless it is an "&".
+    Kind kind = BlankText;
+    for (QChar c : text) {
+        if (!HtmlTokenizer::IsBlank(c.unicode())) {
+            kind = c != QLatin1Char('&') || !isBlankText(HtmlText::Decode(text, false)) ? OtherText : BlankReadText;
+            break;
+        }
+    }
+    m_events.push_back({Name::Other, kind});
+}
+
+void OpenElements::Read(const Deferred &deferred)
+{
+    auto hash = deferred.m_hashes.begin();
+    for (const Deferred::Event &event : deferred.m_events) {
+        switch (event.kind) {
+        case Deferred::Start:
+            HtmlStartTag(event.name, false, event.name == Name::Other ? *hash++ : 0);
+            break;
+        case Deferred::End:
+            HtmlEndTag(event.name, event.name == Name::Other ? *hash++ : 0);
+            break;
+        default:
+            if (m_framesetOk || !m_formatting.empty())
+                ReadText(event.kind == Deferred::BlankText, event.kind != Deferred::OtherText);
+            break;
+        }
+    }
 }
 
 OpenElements::Space OpenElements::StartTag(const HtmlTokenizer::Token &tag, Name name)
@@ -90,27 +147,31 @@ OpenElements::Space OpenElements::StartTag(const HtmlTokenizer::Token &tag, Name
         }
         LeaveForeignContent();
     }
-    return HtmlStartTag(tag, name);
+    return HtmlStartTag(name, tag.selfClosing, HashOf(tag, name, m_text));
 }
 
 void OpenElements::EndTag(const HtmlTokenizer::Token &tag, Name name)
 {
     if (m_stack.back().space == Space::Html)
-        HtmlEndTag(tag, name);
+        HtmlEndTag(name, HashOf(tag, name, m_text));
     else
         ForeignEndTag(tag, name);
 }
 
 void OpenElements::ReadText(QStringView text)
 {
-    const auto isBlank = [](QStringView read) {
-        return std::all_of(read.begin(), read.end(), [](QChar c) { return HtmlTokenizer::IsBlank(c.unicode()); });
-    };
-    bool blank = isBlank(text);
+    const bool blank = isBlankText(text);
     // What the references stand for counts while a frameset may still come:
     // "&Tab;" is a blank.
-    if (!blank && m_framesetOk && text.contains(QLatin1Char('&')))
-        blank = isBlank(HtmlText::Decode(text, false));
+    ReadText(blank, blank || (m_framesetOk && text.contains(QLatin1Char('&')) && isBlankText(HtmlText::Decode(text, false))));
+}
+
+// Text blank as written, or as its references read (which counts only
+// while a frameset may still come).
+void OpenElements::ReadText(bool blank, bool blankRead)
+{
+    if (!blank && m_framesetOk)
+        blank = blankRead;
     const Element &current = m_stack.back();
     if (m_frameset || (m_open[size_t(Name::Select)] > 0 && OpenSelect() >= 0)
         || (current.space == Space::Html && current.templateMode == TemplateMode::Columns))
@@ -167,7 +228,7 @@ void OpenElements::LeaveForeignContent()
     }
 }
 
-OpenElements::Space OpenElements::HtmlStartTag(const HtmlTokenizer::Token &tag, Name name)
+OpenElements::Space OpenElements::HtmlStartTag(Name name, bool selfClosing, quint64 nameHash)
 {
     using namespace HtmlElement;
     if (!FramesetTakes(name, true) || !SelectTakes(name, true) || !TemplateTakes(name, true))
@@ -184,8 +245,8 @@ OpenElements::Space OpenElements::HtmlStartTag(const HtmlTokenizer::Token &tag, 
     case Name::Math: {
         m_uncertain = true;
         const Space space = name == Name::Svg ? Space::Svg : Space::MathMl;
-        if (!tag.selfClosing)
-            Push(tag, name, space);
+        if (!selfClosing)
+            PushForeign(name, space, 0, false);
         return space;
     }
     case Name::Select:
@@ -260,11 +321,11 @@ OpenElements::Space OpenElements::HtmlStartTag(const HtmlTokenizer::Token &tag, 
         break;
     }
     if (!Is(name, Void))
-        Push(tag, name, Space::Html);
+        PushHtmlElement(name, nameHash);
     return Space::Html;
 }
 
-void OpenElements::HtmlEndTag(const HtmlTokenizer::Token &tag, Name name)
+void OpenElements::HtmlEndTag(Name name, quint64 nameHash)
 {
     using namespace HtmlElement;
     if (!FramesetTakes(name, false) || !SelectTakes(name, false) || !TemplateTakes(name, false))
@@ -313,19 +374,18 @@ void OpenElements::HtmlEndTag(const HtmlTokenizer::Token &tag, Name name)
         return;
     // Any other end tag: the nearest element of its name, unless a special
     // one comes first.
-    const quint64 hash = NameHash(tag);
-    PopThrough(FindOpen([&](const Element &e) { return e.space == Space::Html && SameName(e, name, hash); },
+    PopThrough(FindOpen([&](const Element &e) { return e.space == Space::Html && SameName(e, name, nameHash); },
                         [](const Element &e) { return IsSpecial(e); }));
 }
 
 void OpenElements::ForeignEndTag(const HtmlTokenizer::Token &tag, Name name)
 {
+    const quint64 hash = HashOf(tag, name, m_text);
     if (name == Name::Br || name == Name::P) {
         LeaveForeignContent();
-        HtmlEndTag(tag, name);
+        HtmlEndTag(name, hash);
         return;
     }
-    const quint64 hash = NameHash(tag);
     qsizetype index = qsizetype(m_stack.size()) - 1;
     if (SameName(m_stack[size_t(index)], name, hash)) {
         PopThrough(index);
@@ -334,7 +394,7 @@ void OpenElements::ForeignEndTag(const HtmlTokenizer::Token &tag, Name name)
     for (--index; index > 0 && qsizetype(m_stack.size()) - index <= kWalkLimit; --index) {
         const Element &element = m_stack[size_t(index)];
         if (element.space == Space::Html) {
-            HtmlEndTag(tag, name);
+            HtmlEndTag(name, hash);
             return;
         }
         if (SameName(element, name, hash)) {
@@ -343,7 +403,7 @@ void OpenElements::ForeignEndTag(const HtmlTokenizer::Token &tag, Name name)
         }
     }
     if (index == 0)
-        HtmlEndTag(tag, name);
+        HtmlEndTag(name, hash);
 }
 
 // "</table>" as the modes of a table pass it on: a caption closes, a cell
@@ -590,19 +650,27 @@ qsizetype OpenElements::StackIndex(quint32 id) const
 
 void OpenElements::Push(const HtmlTokenizer::Token &tag, Name name, Space space)
 {
-    if (space == Space::Html) {
-        const quint32 id = PushHtml(name, name == Name::Other ? NameHash(tag) : 0);
-        if (HtmlElement::Is(name, HtmlElement::Formatting))
-            AddFormatting(name, id);
-        else if (opensMarker(name))
-            m_formatting.push_back({name, 0});
-        return;
-    }
-    Element element{name, space, false, TemplateMode::Other, m_nextId++, name == Name::Other ? NameHash(tag) : 0};
-    if (space == Space::Svg)
-        element.integrationPoint = name == Name::ForeignObject || name == Name::Desc || name == Name::Title;
+    const quint64 nameHash = HashOf(tag, name, m_text);
+    if (space == Space::Html)
+        PushHtmlElement(name, nameHash);
+    else if (space == Space::Svg)
+        PushForeign(name, space, nameHash, name == Name::ForeignObject || name == Name::Desc || name == Name::Title);
     else
-        element.integrationPoint = name == Name::AnnotationXml && AnnotationForHtml(tag);
+        PushForeign(name, space, nameHash, name == Name::AnnotationXml && AnnotationForHtml(tag));
+}
+
+void OpenElements::PushHtmlElement(Name name, quint64 nameHash)
+{
+    const quint32 id = PushHtml(name, nameHash);
+    if (HtmlElement::Is(name, HtmlElement::Formatting))
+        AddFormatting(name, id);
+    else if (opensMarker(name))
+        m_formatting.push_back({name, 0});
+}
+
+void OpenElements::PushForeign(Name name, Space space, quint64 nameHash, bool integrationPoint)
+{
+    const Element element{name, space, integrationPoint, TemplateMode::Other, m_nextId++, nameHash};
     if (element.id >= m_onStack.size())
         m_onStack.resize(element.id * 2);
     m_onStack[element.id] = 1;
@@ -712,11 +780,11 @@ bool OpenElements::AnnotationForHtml(const HtmlTokenizer::Token &tag) const
 
 // The name of a tag in lower case, as a number (FNV-1a): the text may be
 // written over before an element of the name closes.
-quint64 OpenElements::NameHash(const HtmlTokenizer::Token &tag) const
+quint64 OpenElements::NameHash(QStringView text, const HtmlTokenizer::Token &tag)
 {
     quint64 hash = 14695981039346656037ull;
     for (qsizetype i = tag.nameStart; i < tag.nameEnd; ++i) {
-        hash ^= HtmlText::LowerAscii(m_text[i].unicode());
+        hash ^= HtmlText::LowerAscii(text[i].unicode());
         hash *= 1099511628211ull;
     }
     return hash;

@@ -52,6 +52,35 @@ public:
     // The kind of that raw text.
     static HtmlTokenizer::Content RawContent(HtmlElement::Name name);
 
+    // What a reader may keep for later while the page is plain HTML to the
+    // tree (no start tag of svg, math, select, template or frameset yet):
+    // then every start tag is read by the HTML rules, every element of raw
+    // text is made, nothing is foreign and nothing uncertain, and the tree
+    // need not be built. The tags and text it would have read are kept
+    // compact, without the page's text (which may be written over), and read
+    // all at once (Read) if the page stops being plain.
+    class Deferred
+    {
+    public:
+        void StartTag(const HtmlTokenizer::Token &tag, HtmlElement::Name name, QStringView text);
+        void EndTag(const HtmlTokenizer::Token &tag, HtmlElement::Name name, QStringView text);
+        void Text(QStringView text);
+
+    private:
+        friend class OpenElements;
+        enum Kind : quint8 { Start, End, BlankText, BlankReadText, OtherText };
+        struct Event
+        {
+            HtmlElement::Name name;
+            Kind kind;
+        };
+        std::vector<Event> m_events;
+        std::vector<quint64> m_hashes; // of the names not looked up, in order
+    };
+    // Whether a start tag of the name ends the page's plain part.
+    static bool EndsPlain(HtmlElement::Name name);
+    void Read(const Deferred &deferred);
+
     // Whether "<![CDATA[" opens a CDATA section here (foreign content).
     bool InForeignContent() const { return m_stack.back().space != Space::Html; }
     bool Uncertain() const { return m_uncertain; }
@@ -77,11 +106,12 @@ private:
     };
 
     void ReadText(QStringView text);
+    void ReadText(bool blank, bool blankRead);
     bool ReadByHtmlRules(HtmlElement::Name name) const;
     bool BreaksOut(const HtmlTokenizer::Token &tag, HtmlElement::Name name) const;
     void LeaveForeignContent();
-    Space HtmlStartTag(const HtmlTokenizer::Token &tag, HtmlElement::Name name);
-    void HtmlEndTag(const HtmlTokenizer::Token &tag, HtmlElement::Name name);
+    Space HtmlStartTag(HtmlElement::Name name, bool selfClosing, quint64 nameHash);
+    void HtmlEndTag(HtmlElement::Name name, quint64 nameHash);
     void ForeignEndTag(const HtmlTokenizer::Token &tag, HtmlElement::Name name);
     void CloseTable();
     // What the modes that ignore tags make of one: false when it is ignored.
@@ -104,6 +134,8 @@ private:
     qsizetype StackIndex(quint32 id) const;
 
     void Push(const HtmlTokenizer::Token &tag, HtmlElement::Name name, Space space);
+    void PushHtmlElement(HtmlElement::Name name, quint64 nameHash);
+    void PushForeign(HtmlElement::Name name, Space space, quint64 nameHash, bool integrationPoint);
     quint32 PushHtml(HtmlElement::Name name, quint64 nameHash, qsizetype at = -1);
     void PopThrough(qsizetype index);
     void Remove(qsizetype index);
@@ -117,7 +149,14 @@ private:
     static bool IsBoundary(const Element &element, quint32 boundary);
     static bool IsSpecial(const Element &element);
     bool AnnotationForHtml(const HtmlTokenizer::Token &tag) const;
-    quint64 NameHash(const HtmlTokenizer::Token &tag) const;
+    quint64 NameHash(const HtmlTokenizer::Token &tag) const { return NameHash(m_text, tag); }
+    // The name of a tag in lower case, as a number (FNV-1a), for names that
+    // are not looked up.
+    static quint64 NameHash(QStringView text, const HtmlTokenizer::Token &tag);
+    static quint64 HashOf(const HtmlTokenizer::Token &tag, HtmlElement::Name name, QStringView text)
+    {
+        return name == HtmlElement::Name::Other ? NameHash(text, tag) : 0;
+    }
 
     QStringView m_text;
     std::vector<Element> m_stack;

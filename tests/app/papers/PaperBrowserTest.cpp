@@ -5,10 +5,10 @@
 
 #include "tests/app/PaperRoadFixture.h"
 
+#include "app/frame/StartupCommand.h"
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
 #include "editors/WebModule.h"
-#include "app/StartupCommand.h"
 #include "panes/CMenuBox.h"
 #include "panes/CPageSlideBox.h"
 #include "panes/CTopicBox.h"

@@ -64,7 +64,6 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/AfterFirstPaint.h"
-#include "platform/gui/BackingStoreWarmUp.h"
 #include "platform/gui/DisplayConnection.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
@@ -619,7 +618,6 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         }
     }
     show();
-    BackingStoreWarmUp::Start(this);
     if (windowTitle() == VopaNames::kFastStartTitle)
         UpdateTitleBar(0);
     BringToForeground();

@@ -1,5 +1,5 @@
-#include "app/CIVApp.h"
-#include "app/CMainFrame.h"
+#include "app/frame/CIVApp.h"
+#include "app/frame/CMainFrame.h"
 #include "platform/HeapWarmUp.h"
 #include "platform/gui/FirstFrameExit.h"
 #include "platform/gui/FontConfigStart.h"

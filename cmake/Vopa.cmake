@@ -17,8 +17,13 @@ endfunction()
 # One static library per source folder. Sources are picked up from the folder
 # itself, so adding a class means adding its file pair, nothing else.
 function(vopa_add_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "LINKS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    # A folder whose parts sit in sub-folders of their own, built as one library.
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A folder's main.cpp belongs to its program, not to its library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(NOT sources)
@@ -28,7 +33,7 @@ function(vopa_add_library name)
     target_link_libraries(${name} INTERFACE ${ARG_LINKS})
     return()
   endif()
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
   vopa_refresh_moc(${name} "${headers}")
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -48,8 +53,12 @@ endfunction()
 # QCoreApplication. Each test program runs in a private HOME and XDG tree (see
 # tests/support/TestMain.cpp), so nothing touches the user's own settings.
 function(vopa_add_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+  cmake_parse_arguments(ARG "GUI;RECURSE" "TIMEOUT" "LINKS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
   vopa_refresh_moc(${name} "${sources}")

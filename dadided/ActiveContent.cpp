@@ -2,30 +2,87 @@
 
 #include "dadided/HtmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
+
+using HtmlElement::Name;
+using Kind = HtmlTokenizer::Kind;
 
 namespace {
 
-bool isBlank(char16_t c)
+bool named(QStringView name, QLatin1String lower)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    return name.size() == lower.size() && HtmlText::MatchAt(name, 0, lower);
 }
 
-bool isNameStart(char16_t c)
+// A value's own text: references decoded, blanks at both ends gone, ASCII
+// lower case.
+QString plainValue(QStringView value)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return HtmlText::Decode(value, true).trimmed().toLower();
 }
 
-bool isNameChar(char16_t c)
+// Attributes that load or go to a document (where a "data:" page could run),
+// except those of pictures and media, which never run what they show.
+bool loadsDocument(Name element, QStringView attribute)
 {
-    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':' || c == u'_';
+    const bool source = named(attribute, QLatin1String("src"));
+    const bool address = named(attribute, QLatin1String("href")) || named(attribute, QLatin1String("xlink:href"));
+    if (source && (element == Name::Img || element == Name::Image || element == Name::Source || element == Name::Track
+                   || element == Name::Audio || element == Name::Video || element == Name::Input))
+        return false;
+    if (address && element == Name::Image)
+        return false;
+    return source || address || named(attribute, QLatin1String("action"))
+        || named(attribute, QLatin1String("formaction")) || named(attribute, QLatin1String("data"));
 }
 
-bool is(QStringView name, QLatin1String word)
+// Whether a value could be an address at all that runs something: its
+// first character (blanks aside) tells for most values.
+bool suspectValue(QStringView value)
 {
-    return name.size() == word.size() && HtmlText::MatchAt(name, 0, word);
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (HtmlTokenizer::IsBlank(u))
+            continue;
+        const char16_t lower = HtmlText::LowerAscii(u);
+        return lower == u'j' || lower == u'v' || lower == u'l' || lower == u'd' || lower == u'&' || u < 0x20
+            || u == 0x7f;
+    }
+    return false;
+}
+
+// What a tag's name tells at once; most names tell nothing.
+enum Role : quint8 {
+    Goes = 1,         // its elements never stay
+    MayRun = 2,       // its start tag goes where its attributes say so
+    HoldsRawText = 4, // as an HTML element (OpenElements::RawTextName)
+    EndsPlain = 8,    // OpenElements::EndsPlain
+};
+
+std::array<quint8, size_t(Name::Count)> makeRoles()
+{
+    std::array<quint8, size_t(Name::Count)> roles = {};
+    for (const Name name : {Name::Script, Name::Object, Name::Embed, Name::Applet, Name::Param, Name::Base})
+        roles[size_t(name)] |= Goes;
+    // Meta refreshes and SVG animations of an address or a handler.
+    for (const Name name : {Name::Meta, Name::Animate, Name::AnimateMotion, Name::AnimateTransform, Name::Set})
+        roles[size_t(name)] |= MayRun;
+    for (size_t i = 0; i < roles.size(); ++i) {
+        if (!OpenElements::RawTextName(Name(i)).isEmpty())
+            roles[i] |= HoldsRawText;
+        if (OpenElements::EndsPlain(Name(i)))
+            roles[i] |= EndsPlain;
+    }
+    return roles;
+}
+
+const std::array<quint8, size_t(Name::Count)> kRoles = makeRoles();
+
+quint8 roleOf(Name name)
+{
+    return kRoles[size_t(name)];
 }
 
 } // namespace
@@ -35,71 +92,362 @@ void ActiveContent::Strip(QString &html)
     ActiveContent(html).Run();
 }
 
-ActiveContent::ActiveContent(QString &html) : m_html(html), m_p(html.data()), m_n(html.size()) {}
-
-QStringView ActiveContent::View() const
+ActiveContent::ActiveContent(QString &html)
+    : m_html(html)
+    , m_p(html.data())
+    , m_n(html.size())
+    , m_text(m_p, m_n)
+    , m_tokenizer(m_text)
+    , m_tree(m_text)
+    , m_nextRawEnd(m_n)
 {
-    return QStringView(m_p, m_n);
 }
 
 void ActiveContent::Run()
 {
-    while (m_read < m_n)
-        Step();
-    Flush();
-    m_html.truncate(m_written);
+    while (m_tokenizer.Next(m_token)) {
+        const HtmlTokenizer::Token &token = m_token;
+        // The end tag where a browser with script on ends the element:
+        // both readings go on from here alike.
+        if (token.start == m_nextRawEnd && token.kind == Kind::EndTag) {
+            std::erase_if(m_rawEnds, [&](const RawEnd &end) { return end.at == token.start; });
+            AdvanceRawEnds(token.start, false);
+        }
+        // Text and tags first, by the kinds most tokens are.
+        if (token.kind == Kind::Text) {
+            OnText();
+            continue;
+        }
+        if (token.kind == Kind::StartTag) {
+            OnStartTag();
+            continue;
+        }
+        if (token.kind == Kind::EndTag)
+            OnEndTag();
+        else if (token.kind == Kind::CData
+                 || (token.kind == Kind::BogusComment && Text(token.start, token.end).startsWith(u"<![CDATA[")))
+            OnCData();
+        else if (m_dropping)
+            Cut(token.start, token.end);
+        else
+            Keep(token.start, token.end);
+        m_contentStart = -1;
+    }
+    Finish();
 }
 
-// One construct: text up to a "<", a comment, a declaration or a tag.
-void ActiveContent::Step()
+void ActiveContent::OnStartTag()
 {
-    if (!m_rawName.isEmpty()) {
-        StepRawText();
+    const HtmlTokenizer::Token &tag = m_token;
+    m_contentStart = -1;
+    // Cut off by the end of the page, it is no tag.
+    if (!tag.complete) {
+        Keep(tag.start, tag.end);
         return;
     }
-    const char16_t *p = reinterpret_cast<const char16_t *>(m_p);
-    const qsizetype lt = HtmlText::FindChar(View(), u'<', m_read);
-    if (lt < 0 || lt + 1 >= m_n) {
-        Keep(m_read, m_n);
-        m_read = m_n;
+    m_dropping = false;
+    const Name name = HtmlElement::Lookup(Text(tag.nameStart, tag.nameEnd));
+    const quint8 role = roleOf(name);
+    if ((role & (Goes | MayRun)) && IsRemoved(name)) {
+        if (name == Name::Script)
+            RemoveScript(m_plain || m_tree.HtmlRulesFor(tag, name));
+        else
+            Cut(tag.start, tag.end);
         return;
     }
-    Keep(m_read, lt);
-    const char16_t next = p[lt + 1];
-    qsizetype end = lt + 1;
-    if (next == u'!' && HtmlText::MatchAt(View(), lt, QLatin1String("<!--"))) {
-        const qsizetype close = HtmlText::Find(View(), QLatin1String("-->"), lt + 4);
-        end = close < 0 ? m_n : close + 3;
-    } else if (next == u'!' || next == u'?') {
-        const qsizetype close = HtmlText::FindChar(View(), u'>', lt);
-        end = close < 0 ? m_n : close + 1;
-    } else if (isNameStart(next) || (next == u'/' && lt + 2 < m_n && isNameStart(p[lt + 2]))) {
-        // Most tags hold nothing that could run: one quick pass finds their
-        // end, and only the others are read whole.
-        bool suspect = false;
-        end = QuickTagEnd(lt, suspect);
-        if (suspect) {
-            ReadTag(lt);
-            m_read = m_tag.end;
-            // Taken before the tag is kept: keeping moves text over it.
-            if (IsRawText())
-                m_rawName = m_tag.name.toString();
-            if (!IsPlugin() && !IsRefresh())
-                KeepTag(lt);
+    if ((role & EndsPlain) && m_plain) {
+        m_tree.Read(m_deferred);
+        m_deferred = {};
+        m_plain = false;
+    }
+    if (m_plain) {
+        m_deferred.StartTag(tag, name, m_text);
+        KeepTag(name);
+        if (role & HoldsRawText)
+            StartContent(name, OpenElements::Space::Html);
+        return;
+    }
+    const OpenElements::Space space = m_tree.StartTag(tag, name);
+    KeepTag(name);
+    if (role & HoldsRawText)
+        StartContent(name, space);
+    m_tokenizer.AllowCData(m_tree.InForeignContent());
+}
+
+void ActiveContent::OnEndTag()
+{
+    const HtmlTokenizer::Token &tag = m_token;
+    if (!tag.complete) {
+        Keep(tag.start, tag.end);
+        return;
+    }
+    const Name name = HtmlElement::Lookup(Text(tag.nameStart, tag.nameEnd));
+    m_dropping = false;
+    if (roleOf(name) & Goes) {
+        Cut(tag.start, tag.end);
+        return;
+    }
+    if (m_plain) {
+        m_deferred.EndTag(tag, name, m_text);
+    } else {
+        m_tree.EndTag(tag, name);
+        m_tokenizer.AllowCData(m_tree.InForeignContent());
+    }
+    Keep(tag.start, tag.end);
+}
+
+void ActiveContent::OnText()
+{
+    const HtmlTokenizer::Token &text = m_token;
+    if (m_dropping) {
+        Cut(text.start, text.end);
+        return;
+    }
+    if (text.start == std::exchange(m_contentStart, -1))
+        EscapeMarkupIn(text.start, text.end);
+    if (!text.rawText && m_plain)
+        m_deferred.Text(Text(text.start, text.end));
+    else if (!text.rawText)
+        m_tree.Text(Text(text.start, text.end));
+    Keep(text.start, text.end);
+}
+
+// "<![CDATA[": a CDATA section in foreign content (up to "]]>"), a bogus
+// comment in HTML (up to ">"). Where the two end apart the "<" is written
+// "&lt;", and what follows is read as the page's text and tags.
+void ActiveContent::OnCData()
+{
+    const HtmlTokenizer::Token &token = m_token;
+    if (m_dropping) {
+        Cut(token.start, token.end);
+        return;
+    }
+    // The end the other reading gives.
+    qsizetype bogusEnd = token.end;
+    qsizetype cdataEnd = token.end;
+    if (token.kind == Kind::CData) {
+        const qsizetype gt = HtmlText::FindAny(reinterpret_cast<const char16_t *>(m_p), token.start + 2, token.end, u'>');
+        bogusEnd = gt < token.end ? gt + 1 : m_n;
+    } else {
+        cdataEnd = NextOf(u"]]>", token.start + 9, m_nextBrackets);
+        cdataEnd = cdataEnd < m_n ? cdataEnd + 3 : m_n;
+    }
+    if (bogusEnd == cdataEnd) {
+        Keep(token.start, token.end);
+        return;
+    }
+    EscapeAt(token.start);
+    Keep(token.start, token.start + 1);
+    m_tokenizer.Seek(token.start + 1);
+}
+
+// An HTML script element goes with its text up to its end tag (script data,
+// its escapes respected); without one only the tag goes, and what follows
+// is the page's. A foreign one's text goes up to its next tag.
+void ActiveContent::RemoveScript(bool html)
+{
+    const qsizetype start = m_token.start;
+    const qsizetype end = m_token.end;
+    if (!html) {
+        Cut(start, end);
+        m_dropping = !m_token.selfClosing;
+        return;
+    }
+    const qsizetype contentEnd = HtmlTokenizer::ScriptDataEnd(m_text, end);
+    if (contentEnd < m_n) {
+        m_tokenizer.Seek(contentEnd);
+        if (m_tokenizer.Next(m_token) && m_token.complete) {
+            Cut(start, m_token.end);
             return;
         }
     }
-    Keep(lt, end);
-    m_read = end;
+    Cut(start, end);
+    m_tokenizer.Seek(end);
 }
 
-// The content of a raw-text element, up to its end tag.
-void ActiveContent::StepRawText()
+bool ActiveContent::IsRemoved(Name name) const
 {
-    const qsizetype end = RawTextEnd(m_read);
-    Keep(m_read, end);
-    m_read = end;
-    m_rawName.clear();
+    if (roleOf(name) & Goes)
+        return true;
+    if (!(roleOf(name) & MayRun))
+        return false;
+    return name == Name::Meta ? IsRefresh() : IsAddressAnimation();
+}
+
+bool ActiveContent::IsRefresh() const
+{
+    for (const HtmlTokenizer::Attribute &attribute : m_token.attributes) {
+        if (named(NameOf(attribute), QLatin1String("http-equiv"))
+            && plainValue(ValueOf(attribute)) == QLatin1String("refresh"))
+            return true;
+    }
+    return false;
+}
+
+// An SVG animation that sets an address or a handler.
+bool ActiveContent::IsAddressAnimation() const
+{
+    for (const HtmlTokenizer::Attribute &attribute : m_token.attributes) {
+        if (!named(NameOf(attribute), QLatin1String("attributename")))
+            continue;
+        const QString target = plainValue(ValueOf(attribute));
+        if (target.startsWith(QLatin1String("on")) || target.endsWith(QLatin1String("href")))
+            return true;
+    }
+    return false;
+}
+
+bool ActiveContent::IsActive(const HtmlTokenizer::Attribute &attribute, Name element) const
+{
+    const QStringView name = NameOf(attribute);
+    if (name.size() > 2 && HtmlText::LowerAscii(name[0].unicode()) == u'o'
+        && HtmlText::LowerAscii(name[1].unicode()) == u'n')
+        return true;
+    if (named(name, QLatin1String("srcdoc")))
+        return true;
+    const QStringView value = ValueOf(attribute);
+    if (!attribute.hasValue || !suspectValue(value))
+        return false;
+    return HtmlText::IsScriptAddress(value) || (loadsDocument(element, name) && HtmlText::IsScriptableData(value));
+}
+
+// The tag without its active attributes: each goes with the blanks in
+// front of it where what follows it ends a value anyway.
+void ActiveContent::KeepTag(Name element)
+{
+    const HtmlTokenizer::Token &tag = m_token;
+    qsizetype from = tag.start;
+    for (const HtmlTokenizer::Attribute &attribute : tag.attributes) {
+        if (!IsActive(attribute, element))
+            continue;
+        qsizetype cutFrom = attribute.nameStart;
+        const qsizetype after = attribute.end;
+        if (after >= m_n || HtmlTokenizer::IsBlank(m_p[after].unicode()) || m_p[after] == QLatin1Char('>')) {
+            while (cutFrom > qMax(from, tag.nameEnd) && HtmlTokenizer::IsBlank(m_p[cutFrom - 1].unicode()))
+                --cutFrom;
+        }
+        Keep(from, cutFrom);
+        Cut(cutFrom, after);
+        from = after;
+    }
+    Keep(from, tag.end);
+}
+
+// What follows a start tag: raw text for an HTML element that holds it
+// (read both ways where the page is uncertain); for the same names as
+// foreign elements, and for noscript, which a browser with script on reads
+// as raw text, the place where that reading would end.
+void ActiveContent::StartContent(Name name, OpenElements::Space space)
+{
+    const QStringView endName = OpenElements::RawTextName(name);
+    if (endName.isEmpty())
+        return;
+    const qsizetype contentStart = m_token.end;
+    if (name == Name::NoScript || space != OpenElements::Space::Html) {
+        if (name != Name::PlainText)
+            AddRawEnd(contentStart, endName);
+        return;
+    }
+    m_tokenizer.StartContent(OpenElements::RawContent(name), endName);
+    if (!m_plain && m_tree.Uncertain())
+        m_contentStart = contentStart;
+}
+
+// Raw text that a browser may read as markup instead: every "<" that would
+// open a tag, or a comment or the like that would not end before the raw
+// text does, is written "&lt;", so that both readings see text up to the
+// same end tag.
+void ActiveContent::EscapeMarkupIn(qsizetype from, qsizetype to)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(m_p);
+    // What ends within the raw text ends before to; the "<" at to (its end
+    // tag) ends nothing, so a search up to it tells.
+    const QStringView within = m_text.first(qMin(to + 1, m_n));
+    const auto gtEnd = [&](qsizetype from) {
+        const qsizetype gt = within.indexOf(QLatin1Char('>'), from);
+        return gt < 0 ? within.size() : gt + 1;
+    };
+    for (qsizetype at = from; (at = HtmlText::FindAny(p, at, to, u'<')) + 1 < to;) {
+        const char16_t c = p[at + 1];
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        qsizetype end = at + 1;
+        bool escape = letter;
+        if (c == u'/') {
+            const char16_t d = p[at + 2];
+            if ((d >= u'a' && d <= u'z') || (d >= u'A' && d <= u'Z'))
+                escape = true;
+            else
+                end = d == u'>' ? at + 3 : gtEnd(at + 2);
+        } else if (c == u'!') {
+            if (HtmlText::MatchAt(within, at + 2, QLatin1String("--")))
+                end = HtmlTokenizer::CommentEnd(within, at);
+            else
+                end = gtEnd(at + 2);
+            escape = within.sliced(at + 2).startsWith(u"[CDATA[");
+        } else if (c == u'?') {
+            end = gtEnd(at + 2);
+        }
+        escape = escape || end > to;
+        if (escape)
+            EscapeAt(at);
+        at = escape ? at + 1 : end;
+    }
+}
+
+void ActiveContent::AddRawEnd(qsizetype from, QStringView name)
+{
+    const qsizetype at = RawTextEnd(from, name);
+    if (at >= m_n)
+        return;
+    m_rawEnds.push_back({at, name});
+    m_nextRawEnd = qMin(m_nextRawEnd, at);
+}
+
+// Raw ends that fall before to: within kept text (escape) their "<" is
+// written "&lt;" and the reading goes on to the next; within removed text
+// the next one after it counts.
+void ActiveContent::AdvanceRawEnds(qsizetype to, bool escape)
+{
+    m_nextRawEnd = m_n;
+    for (RawEnd &end : m_rawEnds) {
+        while (end.at < to) {
+            if (escape)
+                EscapeAt(end.at);
+            end.at = RawTextEnd(escape ? end.at + 1 : to, end.name);
+        }
+        m_nextRawEnd = qMin(m_nextRawEnd, end.at);
+    }
+    std::erase_if(m_rawEnds, [this](const RawEnd &end) { return end.at >= m_n; });
+}
+
+// The next raw end of the name from from; the last one found is kept, as
+// the searches of one name only move on.
+qsizetype ActiveContent::RawTextEnd(qsizetype from, QStringView name)
+{
+    FoundEnd &found = m_foundEnds[name.utf16()];
+    if (from < found.from || from > found.at) {
+        found.from = from;
+        found.at = HtmlTokenizer::RawTextEnd(m_text, from, name);
+    }
+    return found.at;
+}
+
+qsizetype ActiveContent::NextOf(QStringView word, qsizetype from, qsizetype &cache) const
+{
+    if (cache < from) {
+        cache = m_text.indexOf(word, from);
+        if (cache < 0)
+            cache = m_n;
+    }
+    return cache;
+}
+
+void ActiveContent::EscapeAt(qsizetype at)
+{
+    // In order, mostly at the end; once only.
+    const auto place = std::lower_bound(m_escapes.begin() + m_nextEscape, m_escapes.end(), at);
+    if (place == m_escapes.end() || *place != at)
+        m_escapes.insert(place, at);
 }
 
 // Moves [from, to) to the written end. Pieces that follow each other are
@@ -109,13 +457,34 @@ void ActiveContent::Keep(qsizetype from, qsizetype to)
 {
     if (to <= from)
         return;
-    if (from == m_keepEnd) {
-        m_keepEnd = to;
-        return;
+    if (m_nextRawEnd < to)
+        AdvanceRawEnds(to, true);
+    if (from != m_keepEnd) {
+        Flush();
+        m_keepStart = from;
     }
-    Flush();
-    m_keepStart = from;
     m_keepEnd = to;
+    // Escapes before from were in removed text.
+    while (m_nextEscape < qsizetype(m_escapes.size()) && m_escapes[size_t(m_nextEscape)] < to) {
+        const qsizetype at = m_escapes[size_t(m_nextEscape++)];
+        if (at >= from)
+            m_outputEscapes.push_back(m_written + at - m_keepStart);
+    }
+}
+
+// [from, to) goes. A "<" of the page's text just before it would open a tag
+// with what follows: it is written "&lt;".
+void ActiveContent::Cut(qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return;
+    const bool pending = m_keepEnd > m_keepStart;
+    const qsizetype last = pending ? m_keepEnd - 1 : m_written - 1;
+    const qsizetype written = pending ? m_written + last - m_keepStart : last;
+    if (last >= 0 && m_p[last] == QLatin1Char('<') && (m_outputEscapes.empty() || m_outputEscapes.back() != written))
+        m_outputEscapes.push_back(written);
+    if (m_nextRawEnd < to)
+        AdvanceRawEnds(to, false);
 }
 
 // The kept pieces not moved yet go to the written end.
@@ -130,203 +499,22 @@ void ActiveContent::Flush()
     m_keepStart = m_keepEnd;
 }
 
-// Whether a value starting at i might be an address that runs script: it
-// starts with j, v or l (javascript:, vbscript:, livescript:), a reference
-// or a control character.
-bool ActiveContent::SuspectValue(qsizetype i) const
+void ActiveContent::Finish()
 {
-    while (i < m_n && (m_p[i] == QLatin1Char(' ') || m_p[i] == QLatin1Char('\t')))
-        ++i;
-    if (i >= m_n)
-        return false;
-    const char16_t c = HtmlText::LowerAscii(m_p[i].unicode());
-    return c == u'j' || c == u'v' || c == u'l' || c == u'&' || c < 0x20;
-}
-
-// The end of the tag at lt (behind its ">", or the end of the text);
-// suspect when it has a name that asks for more than copying (script,
-// plugins, meta, raw text), an attribute whose name begins with "on", or a
-// value that might run.
-qsizetype ActiveContent::QuickTagEnd(qsizetype lt, bool &suspect) const
-{
-    const char16_t *p = reinterpret_cast<const char16_t *>(m_p);
-    qsizetype i = lt + 1;
-    if (p[i] == u'/')
-        ++i;
-    const qsizetype nameStart = i;
-    while (i < m_n && isNameChar(p[i]))
-        ++i;
-    suspect = IsSpecialName(View().sliced(nameStart, i - nameStart));
-    // Only these can end the tag or make it suspect.
-    static constexpr HtmlText::CharSet stops(">\"'/= \t\n\r\f");
-    while (!suspect && (i = stops.Next(p, i, m_n)) < m_n) {
-        const char16_t c = p[i];
-        if (c == u'>')
-            return i + 1;
-        if (c == u'"' || c == u'\'') {
-            suspect = SuspectValue(i + 1);
-            const qsizetype close = HtmlText::FindChar(View(), c, i + 1);
-            i = close < 0 ? m_n : close + 1;
-            continue;
-        }
-        if (isBlank(c) || c == u'/') {
-            suspect = i + 2 < m_n && HtmlText::LowerAscii(p[i + 1]) == u'o' && HtmlText::LowerAscii(p[i + 2]) == u'n';
-        } else if (c == u'=') {
-            qsizetype v = i + 1;
-            while (v < m_n && isBlank(p[v]))
-                ++v;
-            suspect = v < m_n && p[v] != u'"' && p[v] != u'\'' && SuspectValue(v);
-        }
-        ++i;
+    Flush();
+    m_html.truncate(m_written);
+    if (m_outputEscapes.empty())
+        return;
+    std::sort(m_outputEscapes.begin(), m_outputEscapes.end());
+    m_outputEscapes.erase(std::unique(m_outputEscapes.begin(), m_outputEscapes.end()), m_outputEscapes.end());
+    QString out;
+    out.reserve(m_written + 3 * qsizetype(m_outputEscapes.size()));
+    qsizetype from = 0;
+    for (const qsizetype at : m_outputEscapes) {
+        out += QStringView(m_html).sliced(from, at - from);
+        out += QLatin1String("&lt;");
+        from = at + 1;
     }
-    return m_n;
-}
-
-bool ActiveContent::IsSpecialName(QStringView name)
-{
-    if (name.size() < 3 || name.size() > 8)
-        return false;
-    static constexpr std::array<QLatin1String, 10> special = {
-        QLatin1String("object"), QLatin1String("embed"), QLatin1String("applet"), QLatin1String("param"),
-        QLatin1String("script"), QLatin1String("meta"),  QLatin1String("style"),  QLatin1String("textarea"),
-        QLatin1String("title"),  QLatin1String("xmp")};
-    for (const QLatin1String &word : special) {
-        if (is(name, word))
-            return true;
-    }
-    return false;
-}
-
-qsizetype ActiveContent::SkipBlanks(qsizetype i) const
-{
-    while (i < m_n && isBlank(m_p[i].unicode()))
-        ++i;
-    return i;
-}
-
-// The attribute's value from i (behind "=" and its blanks); i moves behind it.
-QStringView ActiveContent::ReadValue(qsizetype &i) const
-{
-    if (i >= m_n)
-        return {};
-    const QChar quote = m_p[i];
-    if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
-        const qsizetype close = HtmlText::FindChar(View(), quote.unicode(), i + 1);
-        const qsizetype end = close < 0 ? m_n : close;
-        const QStringView value = View().sliced(i + 1, end - i - 1);
-        i = close < 0 ? m_n : close + 1;
-        return value;
-    }
-    const qsizetype start = i;
-    while (i < m_n && !isBlank(m_p[i].unicode()) && m_p[i] != QLatin1Char('>'))
-        ++i;
-    return View().sliced(start, i - start);
-}
-
-// The tag at lt, with its attributes and their spans.
-void ActiveContent::ReadTag(qsizetype lt)
-{
-    m_tag.attributes.clear();
-    qsizetype i = lt + 1;
-    m_tag.closing = m_p[i] == QLatin1Char('/');
-    if (m_tag.closing)
-        ++i;
-    const qsizetype nameStart = i;
-    while (i < m_n && isNameChar(m_p[i].unicode()))
-        ++i;
-    m_tag.name = View().sliced(nameStart, i - nameStart);
-    while (i < m_n) {
-        const qsizetype spanStart = i;
-        i = SkipBlanks(i);
-        if (i < m_n && m_p[i] == QLatin1Char('/')) {
-            ++i;
-            continue;
-        }
-        if (i >= m_n || m_p[i] == QLatin1Char('>'))
-            break;
-        const qsizetype attrName = i;
-        while (i < m_n && !isBlank(m_p[i].unicode()) && m_p[i] != QLatin1Char('=') && m_p[i] != QLatin1Char('>')
-               && m_p[i] != QLatin1Char('/'))
-            ++i;
-        Attribute attribute;
-        attribute.spanStart = spanStart;
-        attribute.name = View().sliced(attrName, i - attrName);
-        const qsizetype afterName = SkipBlanks(i);
-        if (afterName < m_n && m_p[afterName] == QLatin1Char('=')) {
-            i = SkipBlanks(afterName + 1);
-            attribute.value = ReadValue(i);
-        }
-        attribute.spanEnd = i;
-        m_tag.attributes.push_back(attribute);
-    }
-    m_tag.end = i < m_n ? i + 1 : m_n;
-}
-
-bool ActiveContent::IsPlugin() const
-{
-    const QStringView name = m_tag.name;
-    return is(name, QLatin1String("object")) || is(name, QLatin1String("embed")) || is(name, QLatin1String("applet"))
-        || is(name, QLatin1String("param")) || is(name, QLatin1String("script"));
-}
-
-bool ActiveContent::IsRefresh() const
-{
-    if (!is(m_tag.name, QLatin1String("meta")))
-        return false;
-    for (const Attribute &attribute : m_tag.attributes) {
-        if (is(attribute.name, QLatin1String("http-equiv"))
-            && HtmlText::DecodeReferences(attribute.value).trimmed().compare(QLatin1String("refresh"),
-                                                                             Qt::CaseInsensitive)
-                   == 0)
-            return true;
-    }
-    return false;
-}
-
-bool ActiveContent::IsActive(const Attribute &attribute)
-{
-    const QStringView name = attribute.name;
-    if (name.size() > 2 && HtmlText::LowerAscii(name[0].unicode()) == u'o'
-        && HtmlText::LowerAscii(name[1].unicode()) == u'n')
-        return true;
-    return HtmlText::IsScriptAddress(attribute.value);
-}
-
-// Elements whose content is text, never tags.
-bool ActiveContent::IsRawText() const
-{
-    const QStringView name = m_tag.name;
-    return !m_tag.closing
-        && (is(name, QLatin1String("style")) || is(name, QLatin1String("textarea")) || is(name, QLatin1String("title"))
-            || is(name, QLatin1String("xmp")));
-}
-
-// The tag without its active attributes.
-void ActiveContent::KeepTag(qsizetype lt)
-{
-    qsizetype from = lt;
-    for (const Attribute &attribute : m_tag.attributes) {
-        if (!IsActive(attribute))
-            continue;
-        Keep(from, attribute.spanStart);
-        from = attribute.spanEnd;
-    }
-    Keep(from, m_tag.end);
-}
-
-// The start of the first "</name" of the raw-text element from from, or
-// the end of the text.
-qsizetype ActiveContent::RawTextEnd(qsizetype from) const
-{
-    while (true) {
-        const qsizetype at = HtmlText::Find(View(), QLatin1String("</"), from);
-        if (at < 0)
-            return m_n;
-        const QStringView rest = View().sliced(at + 2);
-        if (rest.size() < m_rawName.size())
-            return m_n;
-        if (rest.first(m_rawName.size()).compare(m_rawName, Qt::CaseInsensitive) == 0)
-            return at;
-        from = at + 2;
-    }
+    out += QStringView(m_html).sliced(from);
+    m_html = std::move(out);
 }

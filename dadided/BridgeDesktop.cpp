@@ -44,3 +44,8 @@ bool BridgeDesktop::SendPasteKeys()
     DesktopBridge &bridge = DesktopBridge::instance();
     return bridge.releaseHeldModifiers() && bridge.sendKeyStroke(control('V'));
 }
+
+bool BridgeDesktop::KeyHeld()
+{
+    return DesktopBridge::instance().keyHeld();
+}

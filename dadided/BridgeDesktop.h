@@ -12,4 +12,5 @@ public:
     bool Activate(quint32 window) override;
     bool SendCopyKeys(bool selectAll) override;
     bool SendPasteKeys() override;
+    bool KeyHeld() override;
 };

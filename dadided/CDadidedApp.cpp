@@ -26,6 +26,8 @@ namespace {
 
 const QString kSetting = QStringLiteral("Setting");
 const QString kOption = QStringLiteral("Option");
+// Set once the set-up run has told that no browser takes its menu entries.
+const QString kContextMenuNoticeTold = QStringLiteral("IEExtMenuNoticeTold");
 constexpr int kVersionWaitMs = 5000;
 constexpr int kTagStartWaitMs = 5000;
 const QString kFailedToStart = QStringLiteral("Failed To Start");
@@ -105,10 +107,16 @@ BOOL CDadidedApp::RunSetup()
     // Browsers here take no context-menu entries from other programs: the
     // run says so where entries were to be added, and removes nothing, as
     // none can exist. The rest of the set-up has nothing to do here either
-    // (no shortcuts of an older edition).
+    // (no shortcuts of an older edition). The options dialog runs the set-up
+    // on every OK while the option is on (its default), so the notice is
+    // told once on this machine: by the first run after installing, or else
+    // by the first set-up run from the options.
     const bool install = m_command.setupLanguage.isEmpty() && !(m_command.setupOption && m_command.setupDelete);
-    if (install)
+    const bool told = __GetProfileInt(kSetting, kContextMenuNoticeTold, 0) != 0;
+    if (install && (m_command.setupFirst || !told)) {
         showText(LoadString(61340));
+        __WriteProfileInt(kSetting, kContextMenuNoticeTold, 1);
+    }
     if (!m_command.setupOption && !m_command.setupFirst)
         StartProgram(VopaNames::kVopaProgram);
     return FALSE;

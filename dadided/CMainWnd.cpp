@@ -558,7 +558,8 @@ LRESULT CMainWnd::OnHookKey(UINT message)
     emit hotKeyReceived(message);
     if (HookKeyTable::MessageTakesCaptureSource(message))
         RememberCaptureSource();
-    OnCommand(HookKeyTable::CommandOfMessage(message));
+    const int command = HookKeyTable::CommandOfMessage(message);
+    m_capture->AfterHotKey([this, command] { OnCommand(command); });
     return 1;
 }
 

@@ -25,4 +25,6 @@ public:
     virtual bool SendCopyKeys(bool selectAll) = 0;
     // Ctrl+V.
     virtual bool SendPasteKeys() = 0;
+    // Whether a key other than a modifier is down (a hot key still held).
+    virtual bool KeyHeld() = 0;
 };

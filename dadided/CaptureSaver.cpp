@@ -48,6 +48,25 @@ qsizetype lastMarkEnd(const QString &title)
     return end;
 }
 
+// A paper has one kind of line end, the appendix's: CR LF for every LF,
+// CR or CR LF of the capture (X11 programs give LF).
+QString crLfLineEnds(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            out += c;
+            continue;
+        }
+        out += QLatin1String("\r\n");
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+    }
+    return out;
+}
+
 bool isLeadingBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('-') || c == QLatin1Char('\r')
@@ -278,6 +297,7 @@ QString CaptureSaver::PageForCharset(const QString &page, const QString &charset
 int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const QString &fetchedTitle)
 {
     MoveCharsetDeclarationToHead(html);
+    text = crLfLineEnds(text);
     const qsizetype marker = text.indexOf(QLatin1String("\r\nDROPCHARSET="), 0, Qt::CaseInsensitive);
     const qsizetype markerEnd = marker < 0 ? -1 : text.indexOf(QLatin1String("\r\n"), marker + 2);
     if (markerEnd >= 0)

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 struct DadidedCommandLine;
 
 // The capture work of the station window: the clipboard capture, saving
@@ -22,6 +24,10 @@ public:
     // Commands 32771 and 33121 (capture the selection, as a page or as
     // text), 33185 (fixed phrases) and 32775 (free text).
     virtual void OnCommand(int command) = 0;
+    // Runs the command of a hot key once its key is let go: while it is
+    // held, the hook program's grab takes every key, the copy keys typed
+    // and a menu's keys alike.
+    virtual void AfterHotKey(std::function<void()> command) = 0;
     // The capture messages: WM_VOPA_CAPTUREREADY, WM_VOPA_CAPTURE,
     // WM_VOPA_SENDCOPYKEYS, WM_VOPA_CAPTUREIMAGE, WM_VOPA_IMAGERECEIVED,
     // WM_VOPA_RELOADCHARSET, WM_VOPA_DROPDATA with data and WM_COPYDATA.

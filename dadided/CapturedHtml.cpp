@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -14,82 +15,53 @@ constexpr qsizetype kBaseSearchLength = 5999;
 constexpr int kMaxPrefixes = 50;
 constexpr qint64 kWaitingNoticeMs = 100;
 
-// Tag names, matched as prefixes where they stand, the first that matches
-// winning. Names with the same first two characters stand together.
+// The tag names the scan looks for ("<a", "<input", ..., "@import",
+// "background-image:"), matched as prefixes where they stand.
 enum class TagKind { None, Import, A, Input, Link, Body, Img, Td, Iframe, Script, Scr, Embed, Param, BackgroundImage };
 
-struct TagName
+// A name of up to eight characters, compared where it may stand with one
+// look at eight characters.
+struct ShortName
 {
-    QLatin1String text;
-    TagKind kind;
-};
-
-constexpr std::array<TagName, 13> kTagNames = {{
-    {QLatin1String("@import"), TagKind::Import},
-    {QLatin1String("<a"), TagKind::A},
-    {QLatin1String("<input"), TagKind::Input},
-    {QLatin1String("<img"), TagKind::Img},
-    {QLatin1String("<iframe"), TagKind::Iframe},
-    {QLatin1String("<link"), TagKind::Link},
-    {QLatin1String("<body"), TagKind::Body},
-    {QLatin1String("<td"), TagKind::Td},
-    {QLatin1String("<script"), TagKind::Script},
-    {QLatin1String("<scr"), TagKind::Scr},
-    {QLatin1String("<embed"), TagKind::Embed},
-    {QLatin1String("<param"), TagKind::Param},
-    {QLatin1String("background-image:"), TagKind::BackgroundImage},
-}};
-
-// The tag names by their first two characters (the first one of "<", "@"
-// and "b", the second a letter): the range of kTagNames they take.
-class TagNameIndex
-{
-public:
-    struct Range
+    constexpr ShortName() = default;
+    constexpr ShortName(const char *name, TagKind tagKind) : latin(name), kind(tagKind)
     {
-        quint8 from = 0;
-        quint8 to = 0;
-    };
-
-    TagNameIndex()
-    {
-        for (quint8 i = 0; i < kTagNames.size(); ++i) {
-            Range &range = m_ranges[Row(kTagNames[i].text[0].unicode())][kTagNames[i].text[1].unicode() - u'a'];
-            if (range.to == 0)
-                range.from = i;
-            range.to = i + 1;
-        }
+        for (; name[length]; ++length)
+            text[length] = char16_t(name[length]);
     }
 
-    Range Of(char16_t first, char16_t second) const
-    {
-        const int row = Row(first);
-        if (row < 0 || second < u'a' || second > u'z')
-            return {};
-        return m_ranges[row][second - u'a'];
-    }
-
-private:
-    static int Row(char16_t first) { return first == u'<' ? 0 : first == u'@' ? 1 : first == u'b' ? 2 : -1; }
-
-    Range m_ranges[3][26];
+    char16_t text[8] = {};
+    const char *latin = "";
+    int length = 0;
+    TagKind kind = TagKind::None;
 };
 
+constexpr ShortName kImport("@import", TagKind::Import);
+constexpr ShortName kScr("<scr", TagKind::Scr);
+
+// The tag name that may stand after "<" and a letter, by that letter ("i"
+// by the letter after it; "<script" before "<scr").
+constexpr std::array<ShortName, 26> kNamesByLetter = [] {
+    std::array<ShortName, 26> names = {};
+    for (const ShortName &name : {ShortName("<a", TagKind::A), ShortName("<link", TagKind::Link),
+                                  ShortName("<body", TagKind::Body), ShortName("<td", TagKind::Td),
+                                  ShortName("<script", TagKind::Script), ShortName("<embed", TagKind::Embed),
+                                  ShortName("<param", TagKind::Param)})
+        names[size_t(name.text[1] - u'a')] = name;
+    return names;
+}();
+constexpr std::array<ShortName, 26> kINamesByLetter = [] {
+    std::array<ShortName, 26> names = {};
+    for (const ShortName &name :
+         {ShortName("<input", TagKind::Input), ShortName("<img", TagKind::Img), ShortName("<iframe", TagKind::Iframe)})
+        names[size_t(name.text[2] - u'a')] = name;
+    return names;
+}();
+
+// The attribute names it looks for within those ("href", "background",
+// "src", "value", "url("; "@import" takes its own value), matched the same
+// way.
 enum class AttributeKind { None, Href, Background, Src, Value, Url, Import };
-
-struct AttributeName
-{
-    QLatin1String text;
-    AttributeKind kind;
-};
-
-constexpr std::array<AttributeName, 5> kAttributeNames = {{
-    {QLatin1String("href"), AttributeKind::Href},
-    {QLatin1String("background"), AttributeKind::Background},
-    {QLatin1String("src"), AttributeKind::Src},
-    {QLatin1String("value"), AttributeKind::Value},
-    {QLatin1String("url("), AttributeKind::Url},
-}};
 
 // Values that stay as they are.
 constexpr std::array<QLatin1String, 9> kKeptValueStarts = {
@@ -157,15 +129,10 @@ bool isKept(QStringView value)
 {
     if (value.isEmpty())
         return false;
-    switch (HtmlText::LowerAscii(value[0].unicode())) {
-    case u'h': case u'f': case u'#': case u'm': case u's': case u'd': case u'j': case u'a': case u'&':
-        break;
-    default:
-        return false;
-    }
+    // The kept starts differ in their first characters.
     for (const QLatin1String &kept : kKeptValueStarts) {
-        if (HtmlText::MatchAt(value, 0, kept))
-            return true;
+        if (HtmlText::LowerAscii(value[0].unicode()) == kept[0].unicode())
+            return HtmlText::MatchAt(value, 0, kept);
     }
     return false;
 }
@@ -228,11 +195,11 @@ Resolved resolve(QStringView value, const Prefixes &prefixes)
     return resolved;
 }
 
-// Whether the part from the last "." on holds ".js" (a script's address).
+// Whether the part from the last "." on holds ".js" (a script's address):
+// only there, as it holds no other ".".
 bool isScriptFile(QStringView value)
 {
-    const qsizetype dot = lastOf(value, u'.');
-    return dot >= 0 && HtmlText::Contains(value.sliced(dot), QLatin1String(".js"));
+    return HtmlText::MatchAt(value, lastOf(value, u'.'), QLatin1String(".js"));
 }
 
 // A change the scan makes to the work text as it goes: the text from at
@@ -361,6 +328,16 @@ public:
         m_length += piece.size();
     }
     void Put(QChar c) { Put(QStringView(&c, 1)); }
+    qsizetype Length() const { return m_length; }
+    // What was written from start on.
+    QStringView From(qsizetype start) const { return QStringView(m_data + start, m_length - start); }
+    // What was written from start on becomes kept, a part of it.
+    void Keep(qsizetype start, QStringView kept)
+    {
+        if (!kept.isEmpty() && kept.data() != m_data + start)
+            std::memmove(m_data + start, kept.data(), size_t(kept.size()) * sizeof(QChar));
+        m_length = start + kept.size();
+    }
     void Finish() { m_text.resize(m_length); }
 
 private:
@@ -388,128 +365,264 @@ public:
         : m_work(work)
         , m_p(reinterpret_cast<const char16_t *>(work.utf16()))
         , m_n(work.size())
+        , m_text(m_p, m_n)
         , m_prefixes(prefixes)
         , m_options(options)
     {
     }
 
     // The edits, in the order of their places.
-    void AddEdit(const Edit &edit) { m_edits.append(edit); }
+    void AddEdit(const Edit &edit) { m_edits.push_back(edit); }
 
     void Run(QString &text)
     {
         Output out(text, text.size() + m_n + m_n / 4);
         m_out = &out;
         qsizetype pos = 0;
-        while (pos < m_n) {
-            pos = m_tag == TagKind::None ? SkipText(pos) : SkipInTag(pos);
-            if (pos >= m_n)
-                break;
-            if (!m_inComment) {
-                if (const TagKind tag = TagAt(pos); tag != TagKind::None) {
-                    pos = OnTag(tag, pos);
-                    continue;
-                }
-                qsizetype end = 0;
-                if (FlashAdEnd(pos, end)) {
-                    Skip(pos, end);
-                    pos = end;
-                    continue;
-                }
-            }
-            const char16_t c = m_p[pos];
-            if (c == u'<' && Match(pos, QLatin1String("<!--")))
-                m_inComment = true;
-            else if (c == u'-' && Match(pos, QLatin1String("-->")))
-                m_inComment = false;
-            else if (c == u'"' || c == u'\'')
-                m_inQuote = !m_inQuote;
-            else if ((c == u'>' || c == u'}') && !m_inQuote)
-                m_tag = TagKind::None;
-            if (m_tag == TagKind::None || m_inComment) {
-                ++pos;
-                continue;
-            }
-            if (m_tag == TagKind::Iframe && Match(pos, QLatin1String("name"))) {
-                const qsizetype ad = HtmlText::Find(QStringView(m_work).first(qMin(m_n, pos + 4 + 25)),
-                                                    QLatin1String("google_ads_frame"), pos + 4);
-                if (ad >= 0)
-                    m_adFrame = true;
-            }
-            const AttributeKind attribute = m_importValue ? AttributeKind::Import : AttributeAt(pos);
-            if (attribute != AttributeKind::None && Counts(attribute, pos)) {
-                pos = OnAttribute(attribute, pos);
-                continue;
-            }
-            ++pos;
-        }
+        while (pos < m_n)
+            pos = m_tag == TagKind::None ? InText(pos) : InTag(pos);
         Emit(m_n);
-        for (; m_nextEdit < m_edits.size(); ++m_nextEdit)
-            m_out->Put(m_edits[m_nextEdit].text); // at the very end: nothing came after its place
+        for (; m_nextEdit < qsizetype(m_edits.size()); ++m_nextEdit)
+            m_out->Put(m_edits[size_t(m_nextEdit)].text); // at the very end: nothing came after its place
         out.Finish();
     }
 
 private:
-    bool Match(qsizetype pos, QLatin1String word) const { return HtmlText::MatchAt(m_work, pos, word); }
+    bool Match(qsizetype pos, QLatin1String word) const { return HtmlText::MatchAt(m_text, pos, word); }
 
-    // Outside a tag and a comment only a tag's start matters: the next "<",
-    // "@" or "background-image:".
-    qsizetype SkipText(qsizetype pos)
+    // Outside a tag only a tag's start matters, and in a comment only its
+    // end; the place to go on from.
+    qsizetype InText(qsizetype pos)
     {
         if (m_inComment) {
             const qsizetype end = HtmlText::Find(m_work, QLatin1String("-->"), pos);
-            return end < 0 ? m_n : end;
+            if (end < 0)
+                return m_n;
+            m_inComment = false;
+            return end + 1;
         }
-        if (m_nextBackground < pos) {
-            m_nextBackground = HtmlText::Find(m_work, QLatin1String("background-image:"), pos);
-            if (m_nextBackground < 0)
-                m_nextBackground = m_n;
+        pos = NextTagStart(pos);
+        if (pos >= m_n)
+            return m_n;
+        if (qsizetype next = 0; TagOrAdAt(pos, next))
+            return next;
+        if (m_p[pos] == u'<' && Match(pos, QLatin1String("<!--")))
+            m_inComment = true;
+        return pos + 1;
+    }
+
+    // The next "<" (but of an end tag, which the scan passes), "@" or
+    // "background-image:" from pos: one look at each character, the word
+    // found by its "-".
+    qsizetype NextTagStart(qsizetype pos) const
+    {
+        qsizetype at = pos;
+#ifdef __SSE2__
+        // Eight places at a time, each with the character after it.
+        const __m128i lt = _mm_set1_epi16(u'<');
+        const __m128i slash = _mm_set1_epi16(u'/');
+        const __m128i sign = _mm_set1_epi16(u'@');
+        const __m128i dash = _mm_set1_epi16(u'-');
+        for (; at + 9 <= m_n; at += 8) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + at));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + at + 1));
+            const __m128i hits = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(next, slash), _mm_cmpeq_epi16(here, lt)),
+                                              _mm_or_si128(_mm_cmpeq_epi16(here, sign), _mm_cmpeq_epi16(here, dash)));
+            // Two bits a place.
+            for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask; mask &= mask - 1, mask &= mask - 1) {
+                if (const qsizetype start = TagStartAt(at + (__builtin_ctz(mask) >> 1), pos); start >= 0)
+                    return start;
+            }
         }
-        return qMin(qMin(m_lt.Next(pos), m_at.Next(pos)), m_nextBackground);
+#endif
+        for (; at < m_n; ++at) {
+            const char16_t c = m_p[at];
+            if (c != u'<' && c != u'@' && c != u'-')
+                continue;
+            if (c == u'<' && at + 1 < m_n && m_p[at + 1] == u'/')
+                continue;
+            if (const qsizetype start = TagStartAt(at, pos); start >= 0)
+                return start;
+        }
+        return m_n;
+    }
+
+    // Where a tag's start stands for the "<", "@" or "-" at at: -1 for a
+    // "-" that is not the one of a "background-image:" from pos.
+    qsizetype TagStartAt(qsizetype at, qsizetype pos) const
+    {
+        static constexpr qsizetype kDash = 10; // in "background-image:"
+        if (m_p[at] != u'-')
+            return at;
+        return at - kDash >= pos && Match(at - kDash, QLatin1String("background-image:")) ? at - kDash : -1;
     }
 
     // Within a tag only some characters can matter: those that start a tag,
     // a comment's end, a quote, the tag's end, an attribute name or the
     // name of an advertising frame. The others are passed in one loop.
-    qsizetype SkipInTag(qsizetype pos) const
+    qsizetype InTag(qsizetype pos)
+    {
+        pos = NextInTag(pos);
+        if (pos >= m_n)
+            return m_n;
+        const char16_t c = m_p[pos];
+        if (qsizetype next = 0; !m_inComment && MayStartTag(c) && TagOrAdAt(pos, next))
+            return next;
+        if (c == u'<' && Match(pos, QLatin1String("<!--")))
+            m_inComment = true;
+        else if (c == u'-' && Match(pos, QLatin1String("-->")))
+            m_inComment = false;
+        else if (c == u'"' || c == u'\'')
+            m_inQuote = !m_inQuote;
+        else if ((c == u'>' || c == u'}') && !m_inQuote)
+            m_tag = TagKind::None;
+        if (m_tag == TagKind::None || m_inComment)
+            return pos + 1;
+        if (m_tag == TagKind::Iframe && Match(pos, QLatin1String("name"))) {
+            const qsizetype ad = HtmlText::Find(QStringView(m_work).first(qMin(m_n, pos + 4 + 25)),
+                                                QLatin1String("google_ads_frame"), pos + 4);
+            if (ad >= 0)
+                m_adFrame = true;
+        }
+        const AttributeKind attribute = m_importValue ? AttributeKind::Import : AttributeAt(pos);
+        if (attribute != AttributeKind::None && Counts(attribute, pos))
+            return OnAttribute(attribute, pos);
+        return pos + 1;
+    }
+
+    // The next place from pos that may matter within a tag. A letter
+    // matters only where one of the words begins ("href", "src", "url(";
+    // "background", "value", "name"): with the letter after it, "r" or "a",
+    // eight places are told at a time.
+    qsizetype NextInTag(qsizetype pos) const
     {
         static constexpr HtmlText::CharSet matters("<@-\"'>}hbsvunHBSVUN");
+#ifdef __SSE2__
+        const __m128i caseBit = _mm_set1_epi16(0x20);
+        const auto is = [](__m128i v, char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+        for (; pos + 9 <= m_n; pos += 8) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + pos));
+            const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + pos + 1)), caseBit);
+            // The case bit turns only "@" into another of these; it is
+            // compared as it stands.
+            const __m128i lower = _mm_or_si128(here, caseBit);
+            const __m128i marks = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(is(here, u'<'), is(here, u'@')), _mm_or_si128(is(here, u'-'), is(here, u'"'))),
+                _mm_or_si128(_mm_or_si128(is(here, u'\''), is(here, u'>')), is(here, u'}')));
+            const __m128i beforeR = _mm_and_si128(is(next, u'r'),
+                                                  _mm_or_si128(_mm_or_si128(is(lower, u'h'), is(lower, u's')), is(lower, u'u')));
+            const __m128i beforeA = _mm_and_si128(is(next, u'a'),
+                                                  _mm_or_si128(_mm_or_si128(is(lower, u'b'), is(lower, u'v')), is(lower, u'n')));
+            const __m128i hits = _mm_or_si128(marks, _mm_or_si128(beforeR, beforeA));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)))
+                return pos + (__builtin_ctz(mask) >> 1);
+        }
+#endif
         return matters.Next(m_p, pos, m_n);
     }
 
+    // Whether a tag the scan looks for or a Flash advertisement may start
+    // with c: most places within a tag are passed without a look.
+    static bool MayStartTag(char16_t c) { return c == u'<' || c == u'@' || (c | 0x20) == u'b'; }
+
+    // A tag the scan looks for at pos, or a Flash advertisement (left
+    // out): true, with the place to go on from.
+    bool TagOrAdAt(qsizetype pos, qsizetype &next)
+    {
+        if (const TagKind tag = TagAt(pos); tag != TagKind::None) {
+            next = OnTag(tag, pos);
+            return true;
+        }
+        qsizetype end = 0;
+        if (!FlashAdEnd(pos, end))
+            return false;
+        Skip(pos, end);
+        next = end;
+        return true;
+    }
+
+    // The tag name at pos, by its first characters.
     TagKind TagAt(qsizetype pos) const
     {
-        static const TagNameIndex index;
-        const char16_t second = pos + 1 < m_n ? HtmlText::LowerAscii(m_p[pos + 1]) : 0;
-        const TagNameIndex::Range range = index.Of(HtmlText::LowerAscii(m_p[pos]), second);
-        for (quint8 i = range.from; i < range.to; ++i) {
-            if (Match(pos, kTagNames[i].text))
-                return kTagNames[i].kind;
+        const char16_t first = m_p[pos];
+        if (first == u'@')
+            return Is(pos, kImport) ? TagKind::Import : TagKind::None;
+        if (first != u'<')
+            return Match(pos, QLatin1String("background-image:")) ? TagKind::BackgroundImage : TagKind::None;
+        const ShortName &name = NameAfterLt(pos);
+        if (Is(pos, name))
+            return name.kind;
+        return name.kind == TagKind::Script && Is(pos, kScr) ? TagKind::Scr : TagKind::None;
+    }
+
+    const ShortName &NameAfterLt(qsizetype pos) const
+    {
+        static constexpr ShortName none;
+        const auto letter = [&](qsizetype at) { return at < m_n ? HtmlText::LowerAscii(m_p[at]) - u'a' : -1; };
+        const int second = letter(pos + 1);
+        if (second < 0 || second >= 26)
+            return none;
+        if (second != u'i' - u'a')
+            return kNamesByLetter[size_t(second)];
+        const int third = letter(pos + 2);
+        return third >= 0 && third < 26 ? kINamesByLetter[size_t(third)] : none;
+    }
+
+    // Whether the name stands at pos (ASCII case aside).
+    bool Is(qsizetype pos, const ShortName &name) const
+    {
+#ifdef __SSE2__
+        if (pos + 8 <= m_n) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p + pos));
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(here, _mm_set1_epi16(u'A' - 1)),
+                                                _mm_cmplt_epi16(here, _mm_set1_epi16(u'Z' + 1)));
+            const __m128i lower = _mm_or_si128(here, _mm_and_si128(upper, _mm_set1_epi16(0x20)));
+            const __m128i same = _mm_cmpeq_epi16(lower, _mm_loadu_si128(reinterpret_cast<const __m128i *>(name.text)));
+            const unsigned need = (1u << (2 * name.length)) - 1;
+            return name.length > 0 && (unsigned(_mm_movemask_epi8(same)) & need) == need;
         }
-        return TagKind::None;
+#endif
+        return name.length > 0 && Match(pos, QLatin1String(name.latin, name.length));
     }
 
     AttributeKind AttributeAt(qsizetype pos) const
     {
-        const char16_t c = HtmlText::LowerAscii(m_p[pos]);
-        if (c != u'h' && c != u'b' && c != u's' && c != u'v' && c != u'u')
+        const auto named = [&](QLatin1String name, AttributeKind kind) {
+            return Match(pos, name) ? kind : AttributeKind::None;
+        };
+        switch (HtmlText::LowerAscii(m_p[pos])) {
+        case u'h':
+            return named(QLatin1String("href"), AttributeKind::Href);
+        case u'b':
+            return named(QLatin1String("background"), AttributeKind::Background);
+        case u's':
+            return named(QLatin1String("src"), AttributeKind::Src);
+        case u'v':
+            return named(QLatin1String("value"), AttributeKind::Value);
+        case u'u':
+            return named(QLatin1String("url("), AttributeKind::Url);
+        default:
             return AttributeKind::None;
-        for (const AttributeName &name : kAttributeNames) {
-            if (name.text[0].unicode() == c && Match(pos, name.text))
-                return name.kind;
         }
-        return AttributeKind::None;
     }
 
     static qsizetype NameLength(AttributeKind kind)
     {
-        if (kind == AttributeKind::Import)
+        switch (kind) {
+        case AttributeKind::Href:
+        case AttributeKind::Url:
+            return 4;
+        case AttributeKind::Background:
+            return 10;
+        case AttributeKind::Src:
+            return 3;
+        case AttributeKind::Value:
+            return 5;
+        case AttributeKind::Import:
             return 7;
-        for (const AttributeName &name : kAttributeNames) {
-            if (name.kind == kind)
-                return name.text.size();
+        default:
+            return 0;
         }
-        return 0;
     }
 
     // In a "<param" tag only "value" counts, and only after "src" or
@@ -563,7 +676,8 @@ private:
     // when an "</embed>" comes first.
     bool FlashAdEnd(qsizetype pos, qsizetype &end) const
     {
-        if (m_p[pos] != u'<' || !Match(pos, QLatin1String("<object id=flashad")))
+        if (m_p[pos] != u'<' || pos + 1 >= m_n || HtmlText::LowerAscii(m_p[pos + 1]) != u'o'
+            || !Match(pos, QLatin1String("<object id=flashad")))
             return false;
         const qsizetype object = HtmlText::Find(m_work, QLatin1String("</object>"), pos);
         const qsizetype embed = HtmlText::Find(m_work, QLatin1String("</embed>"), pos);
@@ -587,14 +701,14 @@ private:
     // The work text up to to goes out, with the edits at their places.
     void Emit(qsizetype to)
     {
-        if (m_nextEdit >= m_edits.size() || m_edits[m_nextEdit].at > to) {
+        if (m_nextEdit >= qsizetype(m_edits.size()) || m_edits[size_t(m_nextEdit)].at > to) {
             if (to > m_mark)
                 m_out->Put(QStringView(m_work).sliced(m_mark, to - m_mark));
             m_mark = qMax(m_mark, to);
             return;
         }
-        while (m_nextEdit < m_edits.size() && m_edits[m_nextEdit].at <= to) {
-            const Edit &edit = m_edits[m_nextEdit++];
+        while (m_nextEdit < qsizetype(m_edits.size()) && m_edits[size_t(m_nextEdit)].at <= to) {
+            const Edit &edit = m_edits[size_t(m_nextEdit++)];
             const qsizetype at = qMax(edit.at, m_mark);
             m_out->Put(QStringView(m_work).sliced(m_mark, at - m_mark));
             m_out->Put(edit.text);
@@ -610,13 +724,14 @@ private:
     void Skip(qsizetype from, qsizetype to)
     {
         Emit(from);
-        if (m_nextEdit >= m_edits.size() || m_edits[m_nextEdit].at >= to) {
+        const qsizetype edits = qsizetype(m_edits.size());
+        if (m_nextEdit >= edits || m_edits[size_t(m_nextEdit)].at >= to) {
             m_mark = to;
             return;
         }
-        for (qsizetype i = m_nextEdit; i < m_edits.size() && m_edits[i].at < to; ++i)
-            m_edits[i].at = to;
-        while (m_nextEdit < m_edits.size() && m_edits[m_nextEdit].at == to && m_edits[m_nextEdit].length > 0)
+        for (qsizetype i = m_nextEdit; i < edits && m_edits[size_t(i)].at < to; ++i)
+            m_edits[size_t(i)].at = to;
+        while (m_nextEdit < edits && m_edits[size_t(m_nextEdit)].at == to && m_edits[size_t(m_nextEdit)].length > 0)
             ++m_nextEdit;
         m_mark = to;
     }
@@ -632,6 +747,7 @@ private:
     }
 
     static bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
+    static bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
     // Rewrites the attribute's value; the scan goes on from the value's end.
     qsizetype OnAttribute(AttributeKind attribute, qsizetype pos)
@@ -711,10 +827,12 @@ private:
                 break;
             }
         }
-        const qsizetype partner = quote < 0 ? -1 : ScanFor(m_p[quote], quote + 1, valueEnd);
-        if (quote < 0 || partner >= valueEnd || partner == quote + 1 || Match(quote + 1, QLatin1String("data:")))
+        const qsizetype partner = quote < 0 ? valueEnd : ScanFor(m_p[quote], quote + 1, valueEnd);
+        // Without a pair of quotes before its end the value is unquoted.
+        const bool quoted = partner < valueEnd;
+        if (quoted && (partner == quote + 1 || Match(quote + 1, QLatin1String("data:"))))
             return;
-        if (HasRgb(attribute, quote) || (attribute > 0 && m_p[attribute - 1] == u'.'))
+        if (HasRgb(attribute, quoted ? quote : valueEnd) || (attribute > 0 && m_p[attribute - 1] == u'.'))
             return;
 
         qsizetype anchorLength = 0;
@@ -722,7 +840,7 @@ private:
         qsizetype start = 0;
         qsizetype end = 0;
         bool unquoted = false;
-        if (anchor >= 0 && quote - (anchor + anchorLength) <= 6) {
+        if (quoted && anchor >= 0 && quote - (anchor + anchorLength) <= 6) {
             start = quote + 1;
             end = partner;
         } else {
@@ -741,7 +859,7 @@ private:
                 ++start;
             } else {
                 end = start;
-                while (end < valueEnd && m_p[end] != u' ' && m_p[end] != u')')
+                while (end < valueEnd && !isBlank(m_p[end]) && m_p[end] != u')')
                     ++end;
                 unquoted = true;
             }
@@ -766,40 +884,43 @@ private:
         const bool clean = !resolved.scheme && !resolved.ampersand && resolved.lastDot >= 0 && !first.isEmpty()
             && !first.front().isSpace() && !resolved.rest.back().isSpace();
         if (clean) {
-            if (!HtmlText::Contains(resolved.rest.sliced(resolved.lastDot), QLatin1String(".js"))) {
+            if (!HtmlText::MatchAt(resolved.rest, resolved.lastDot, QLatin1String(".js"))) {
                 m_out->Put(resolved.prefix);
                 m_out->Put(resolved.rest);
             }
             return;
         }
-        // "&amp;" becomes "&" on the way into the buffer.
-        m_value.truncate(0); // the capacity stays
+        // "&amp;" becomes "&" on the way into the output, where the value is
+        // then trimmed, or taken back.
+        const qsizetype start = m_out->Length();
         for (const QStringView piece : {resolved.prefix, resolved.scheme ? QStringView(u":") : QStringView(), resolved.rest}) {
             qsizetype from = 0;
             for (qsizetype at = 0; (at = HtmlText::FindChar(piece, u'&', at)) >= 0; ++at) {
                 if (HtmlText::MatchAt(piece, at, QLatin1String("&amp;"))) {
-                    m_value += piece.sliced(from, at + 1 - from);
+                    m_out->Put(piece.sliced(from, at + 1 - from));
                     from = at + 5;
                     at += 4;
                 }
             }
-            m_value += piece.sliced(from);
+            m_out->Put(piece.sliced(from));
         }
-        const QStringView value = QStringView(m_value).trimmed();
-        if (!isScriptFile(value))
-            m_out->Put(value);
+        const QStringView value = m_out->From(start).trimmed();
+        if (isScriptFile(value))
+            m_out->Keep(start, {});
+        else
+            m_out->Keep(start, value);
     }
 
     const QString &m_work;
     const char16_t *m_p;
     const qsizetype m_n;
+    const QStringView m_text;
     const Prefixes &m_prefixes;
     const CapturedHtml::Options &m_options;
     Output *m_out = nullptr;
     qsizetype m_mark = 0;
-    QList<Edit> m_edits;
+    std::vector<Edit> m_edits; // not shared: no copy on a change
     qsizetype m_nextEdit = 0;
-    QString m_value;
     TagKind m_tag = TagKind::None;
     qsizetype m_tagStart = 0;
     bool m_inComment = false;
@@ -808,31 +929,7 @@ private:
     bool m_importValue = false;
     bool m_noticed = false;
     qsizetype m_lastHeadEnd = -2; // -2: not looked for yet
-    qsizetype m_nextBackground = -1;
     mutable qsizetype m_nextScriptEnd = -1;
-
-    // The next place of one character, kept while the scan moves on.
-    class NextChar
-    {
-    public:
-        NextChar(const QString &text, char16_t c) : m_text(text), m_c(c) {}
-        qsizetype Next(qsizetype pos)
-        {
-            if (m_next < pos) {
-                m_next = HtmlText::FindChar(m_text, m_c, pos);
-                if (m_next < 0)
-                    m_next = m_text.size();
-            }
-            return m_next;
-        }
-
-    private:
-        const QString &m_text;
-        const char16_t m_c;
-        qsizetype m_next = -1;
-    };
-    NextChar m_lt{m_work, u'<'};
-    NextChar m_at{m_work, u'@'};
 };
 
 } // namespace

@@ -74,9 +74,12 @@ QByteArray Build(const QString &html, const QString &sourceUrl)
 
 QByteArray FromMime(const QMimeData &mime)
 {
-    if (!mime.hasHtml())
+    // An empty HTML part (or one that did not come in time) is no HTML:
+    // the text is what was copied.
+    const QString html = mime.hasHtml() ? mime.html() : QString();
+    if (html.trimmed().isEmpty())
         return {};
-    return Build(mime.html(), SourceUrl(mime));
+    return Build(html, SourceUrl(mime));
 }
 
 bool HasUsableFormat(const QMimeData &mime)

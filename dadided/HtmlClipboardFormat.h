@@ -17,7 +17,8 @@ namespace HtmlClipboardFormat {
 QString SourceUrl(const QMimeData &mime);
 // The bytes of "HTML Format" for the html and its source address.
 QByteArray Build(const QString &html, const QString &sourceUrl);
-// The "HTML Format" of the data; empty when it has no HTML.
+// The "HTML Format" of the data; empty when it has no HTML or only an
+// empty (or blank) HTML part.
 QByteArray FromMime(const QMimeData &mime);
 
 // Whether the data offers text or HTML (what a capture can take).

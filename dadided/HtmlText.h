@@ -89,6 +89,13 @@ private:
 // For short texts: whether the word stands anywhere, in any case.
 bool Contains(QStringView text, QLatin1String word);
 
+// The character reference at text[i] (an "&") as a browser reads it, in
+// an attribute's value or elsewhere: its length (0 when the "&" is just
+// itself) and the one or two characters it stands for.
+qsizetype ReadReference(QStringView text, qsizetype i, bool inAttribute, char32_t &first, char32_t &second);
+// The text with its character references decoded.
+QString Decode(QStringView text, bool inAttribute);
+
 // Text as it may stand in an element or a double-quoted attribute.
 QString Escape(QStringView text);
 // The text of a page's title element as it reads: character references
@@ -103,5 +110,8 @@ QString MarkAddress(QStringView address);
 // Whether an address runs script when it is followed ("javascript:" and its
 // kin, read through character references, blanks and control characters).
 bool IsScriptAddress(QStringView value);
+// Whether an address is a "data:" one whose document could run script
+// (a page, SVG or other XML), read the same way.
+bool IsScriptableData(QStringView value);
 
 } // namespace HtmlText

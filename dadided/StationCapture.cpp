@@ -24,13 +24,16 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
 
-QString todayUtc()
+// The day of a moment as the daily checks count days: the local calendar's.
+QString dayOf(const QDateTime &moment)
 {
-    return QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy/MM/dd"));
+    return moment.date().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 } // namespace
@@ -45,7 +48,7 @@ StationCapture::StationCapture(CMainWnd &station, std::unique_ptr<CaptureClock> 
     , m_drops(std::make_unique<DroppedData>(*this))
     , m_log(std::make_unique<BrowserLog>(*this))
     , m_phrases(std::make_unique<FixedPhrases>(*this))
-    , m_strCheckDate(todayUtc())
+    , m_strCheckDate(dayOf(m_clock->CurrentTime()))
 {
     m_clock->SetHandler([this](int id) { OnTimer(id); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &StationCapture::OnClipboardChanged);
@@ -130,6 +133,30 @@ void StationCapture::OnCommand(int command)
     default:
         return;
     }
+}
+
+void StationCapture::AfterHotKey(std::function<void()> command)
+{
+    // A held key repeats: its repeats, and other keys meanwhile, are one
+    // press.
+    if (m_hotKeyCommand)
+        return;
+    if (!m_desktop->KeyHeld()) {
+        command();
+        return;
+    }
+    m_hotKeyCommand = std::move(command);
+    m_nKeyPollsLeft = kKeyReleaseWaitMs / kKeyPollMs;
+    m_clock->SetTimer(kHotKeyReleased, kKeyPollMs);
+}
+
+void StationCapture::OnKeyPoll()
+{
+    if (m_desktop->KeyHeld() && --m_nKeyPollsLeft > 0) {
+        m_clock->SetTimer(kHotKeyReleased, kKeyPollMs);
+        return;
+    }
+    std::exchange(m_hotKeyCommand, {})();
 }
 
 LRESULT StationCapture::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data)
@@ -247,6 +274,10 @@ void StationCapture::OnTimer(int id)
     }
     if (id == kDailyUpdate) {
         DailyUpdate();
+        return;
+    }
+    if (id == kHotKeyReleased) {
+        OnKeyPoll();
         return;
     }
     if (id == FixedPhrases::kPasteTimer) {
@@ -398,7 +429,7 @@ void StationCapture::EndOneShot()
 void StationCapture::DailyUpdate()
 {
     m_clock->SetTimer(kDailyUpdate, kDailyUpdateMs);
-    const QString today = todayUtc();
+    const QString today = dayOf(m_clock->CurrentTime());
     if (__GetProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 1) == 0 || today == m_strCheckDate)
         return;
     if (!FindWindow(VopaNames::kRennowClass))

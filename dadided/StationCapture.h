@@ -42,6 +42,7 @@ public:
         kCopyKeys = 20,      // 20 + Ctrl+A: the copy keys are typed
         kImageAddress = 30,  // an image address waits for its box
         kChooseBox = 40,     // the box chooser opens
+        kHotKeyReleased = 60, // is the hot key let go?
         kDailyUpdate = 99,   // the daily start of the update tool
     };
     static constexpr int kTimeoutMs = 700;
@@ -49,6 +50,9 @@ public:
     static constexpr int kCopyKeysMs = 100;
     static constexpr int kChooseBoxMs = 100;
     static constexpr int kDailyUpdateMs = 60000;
+    // A held hot key is asked after at this pace, for at most this long.
+    static constexpr int kKeyPollMs = 20;
+    static constexpr int kKeyReleaseWaitMs = 5000;
     // The fixed box: a box choice made by the settings.
     static constexpr WPARAM kFixedBox = 4649;
 
@@ -62,6 +66,7 @@ public:
     // CaptureSequence
     void StartOneShot(const DadidedCommandLine &command) override;
     void OnCommand(int command) override;
+    void AfterHotKey(std::function<void()> command) override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data) override;
 
     // CaptureHost: the notices go through the station window.
@@ -127,6 +132,7 @@ private:
     void SendCopyKeys(bool selectAll);
     void FailCapture(const QString &text);
     void DailyUpdate();
+    void OnKeyPoll();
     void OnFetched(const PageFetcher::Reply &reply);
 
     CMainWnd &m_station;
@@ -142,6 +148,8 @@ private:
     std::unique_ptr<FixedPhrases> m_phrases;
     QHash<int, std::function<void(const PageFetcher::Reply &)>> m_fetches;
     QString m_strCheckDate;
+    std::function<void()> m_hotKeyCommand; // waits for its key to be let go
+    int m_nKeyPollsLeft = 0;
     int m_nBusy = 0;
     bool m_bEnding = false;
 };

@@ -15,6 +15,7 @@ public:
     void SetTimer(int id, int ms) override;
     void KillTimer(int id) override;
     bool IsRunning(int id) const override;
+    QDateTime CurrentTime() const override { return QDateTime::currentDateTime(); }
 
 protected:
     void timerEvent(QTimerEvent *event) override;

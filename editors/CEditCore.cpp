@@ -530,8 +530,8 @@ void CEditCore::RegisterCommands(CommandTable &table)
                               [this] { OnEditClear(); }});
     table.Add(ID_EDIT_SELECT_ALL, {QStringLiteral("すべてを選択"), {key(Qt::CTRL | Qt::Key_A)},
                                    [this] { return IsEditorEnabled(); }, {}, {}, [this] { OnEditSelectAll(); }});
-    table.Add(ID_SELECT_HEADING, {QStringLiteral("見出しを選択\tCtrl+S"), {}, [this] { return IsEditorEnabled(); }, {}, {},
-                                  [this] { OnSelectHeading(); }});
+    table.Add(ID_SELECT_HEADING, {QStringLiteral("見出しを選択\tCtrl+S"), {key(Qt::CTRL | Qt::Key_S)},
+                                  [this] { return IsEditorEnabled(); }, {}, {}, [this] { OnSelectHeading(); }});
     table.Add(ID_MARKER, {QString(), {key(Qt::CTRL | Qt::Key_B)}, [this] { return IsTextPaper() && CanEdit(); }, {},
                           [this] { return GetMarkerCommandText(); }, [this] { OnMarker(); }});
     table.Add(ID_INSERT_DATE, {QStringLiteral("日付を入れる\tF8"), {key(Qt::Key_F8)}, [this] { return CanEdit(); },

@@ -368,8 +368,14 @@ void CFindDlg::FixCompactSize()
     // change it.
     const int height = m_compact.height() + (m_bHighMode ? ScaleY(kAdvancedHeight) : 0);
     setFixedSize(m_compact.width(), height);
-    m_icon->setGeometry(width() - ScaleX(208), height - ScaleY(35), ScaleX(32), ScaleY(32));
-    m_hint->setGeometry(m_icon->geometry().right() + ScaleX(5), height - ScaleY(35), ScaleX(170), ScaleY(32));
+    // The hint stands at the bottom right of the compact part, above the
+    // advanced area's controls, and is as large as its text; its icon at
+    // its left.
+    const QSize text = m_hint->fontMetrics().boundingRect(QRect(), 0, m_hint->text()).size();
+    const QSize hint(std::max(ScaleX(170), text.width()), std::max(ScaleY(32), text.height()));
+    const int bottom = m_compact.height() - ScaleY(3);
+    m_hint->setGeometry(width() - ScaleX(1) - hint.width(), bottom - hint.height(), hint.width(), hint.height());
+    m_icon->setGeometry(m_hint->x() - ScaleX(5) - ScaleX(32), bottom - ScaleY(32), ScaleX(32), ScaleY(32));
 }
 
 void CFindDlg::PlaceResultList()

@@ -3,9 +3,11 @@
 #include "editors/IWebEngine.h"
 #include "editors/MissingWebBrowser.h"
 #include "platform/ProgramModule.h"
+#include "platform/gui/OwnedWindows.h"
 
 #include <QCoreApplication>
 #include <QPluginLoader>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -86,6 +88,9 @@ bool WebModule::IsLoaded()
 
 IWebBrowser *WebModule::CreateBrowser(IBrowserView *view, IBrowserCodes *codes, int id, QWidget *parent)
 {
+    // The first view makes the window anew; what it owns stays above it.
+    if (parent)
+        OwnedWindows::KeepAbove(parent->window());
     if (IWebEngine *engine = Engine())
         return engine->CreateBrowser(view, codes, id, parent);
     return new MissingWebBrowser(LoadError(), id, parent);

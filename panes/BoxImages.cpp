@@ -1,7 +1,5 @@
 #include "panes/BoxImages.h"
 
-#include "common/StringTable.h"
-#include "common/StringIds.h"
 #include "platform/gui/ColorRef.h"
 
 #include <QPainter>
@@ -176,7 +174,7 @@ QPixmap ArrivalMark()
     return pixmap;
 }
 
-QPixmap SortTab(int mode, bool active)
+QPixmap SortTab(bool active)
 {
     QPixmap pixmap = blank(64, 16);
     QPainter p(&pixmap);
@@ -184,12 +182,6 @@ QPixmap SortTab(int mode, bool active)
     p.setPen(QColor(0x80, 0x80, 0x80));
     p.setBrush(active ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xD8, 0xD8, 0xD8));
     p.drawPolygon(QPolygon({QPoint(0, 15), QPoint(0, 1), QPoint(55, 1), QPoint(63, 15)}));
-    QFont font = p.font();
-    font.setPixelSize(11);
-    font.setBold(active);
-    p.setFont(font);
-    p.setPen(active ? Qt::black : QColor(0x50, 0x50, 0x50));
-    p.drawText(QRect(2, 1, 54, 15), Qt::AlignCenter, LoadString(IDS_SORT_TAB_MANUAL + mode));
     return pixmap;
 }
 

@@ -37,8 +37,9 @@ QPixmap OfType(int type, COLORREF colour, int size);
 QPixmap Logo(bool active);
 // The mark on a tab that just received papers, 22 x 22.
 QPixmap ArrivalMark();
-// A sort tab of the list dock, 64 x 16: manual order, last write, title.
-QPixmap SortTab(int mode, bool active);
+// A sort tab of the list dock, 64 x 16, without its name: the dock writes
+// the names over the tabs, each in the part of its tab left in sight.
+QPixmap SortTab(bool active);
 // The drag cursor: no effect, copy or move, for one paper or several.
 QPixmap DragCursor(Qt::DropAction action, bool several);
 

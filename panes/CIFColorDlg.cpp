@@ -100,7 +100,9 @@ CIFColorDlg::CIFColorDlg(IFColorHost *host, QWidget *parent)
     connect(m_scheme, &QComboBox::activated, this, &CIFColorDlg::OnSelectScheme);
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("配色(&P):"), this), 0, 0);
+    auto *schemeLabel = new QLabel(QStringLiteral("配色(&P):"), this);
+    schemeLabel->setBuddy(m_scheme); // else the "&" shows as it stands
+    layout->addWidget(schemeLabel, 0, 0);
     layout->addWidget(m_scheme, 0, 1);
     layout->addWidget(group, 1, 0, 1, 2);
     layout->addWidget(buttons, 2, 0, 1, 2);

@@ -12,6 +12,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <unicode/uchar.h>
@@ -48,6 +50,20 @@ bool wideOutsideCp932(char32_t codePoint)
 QString filled(int stringId, qsizetype n)
 {
     return LoadString(stringId).replace(QStringLiteral("%d"), QString::number(n));
+}
+
+// A read-only field as wide as its text.
+int widthForText(const QLineEdit &field)
+{
+    // The line edit's own margin beside its text, as Qt's line edit keeps it.
+    constexpr int kSideMargin = 2;
+    const QMargins around = field.textMargins() + field.contentsMargins();
+    const int inner = field.fontMetrics().horizontalAdvance(field.text()) + 2 * kSideMargin + around.left()
+        + around.right();
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    return field.style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, field.height()), &field).width();
 }
 
 } // namespace
@@ -114,6 +130,10 @@ CInfoDlg::CInfoDlg(const QString &text, bool selection, const QString &charset, 
     layout->addWidget(heading);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // Each count is read whole: a field is as wide as its text at the
+    // dialog's font, which the fields have taken only now.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->setMinimumWidth(widthForText(*field));
 }
 
 QString CInfoDlg::Field(int id) const

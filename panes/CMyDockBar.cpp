@@ -6,16 +6,38 @@
 #include "panes/CBinderHolder.h"
 #include "panes/CMyDockBarFrame.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/TextFit.h"
 
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString kWindowMain = QStringLiteral("Window\\Main");
 constexpr int kStripWidth = 150;
 constexpr int kTabImageWidth = 64;
+
+// The sort tabs as they are drawn, the last on top.
+using TabStack = std::array<int, 4>;
+
+// The part of sort tab k, in the tab's own coordinates, that the tabs
+// drawn over it leave in sight, the tabs step pixels apart: its name
+// stands there.
+std::pair<int, int> visibleSpan(const TabStack &stack, int k, int step)
+{
+    // How far below the top tab k lies (0: on top).
+    const auto depth = [&stack](int tab) { return int(std::find(stack.rbegin(), stack.rend(), tab) - stack.rbegin()); };
+    int left = 2, right = 56;
+    if (k > 0 && depth(k - 1) < depth(k))
+        left = std::max(left, kTabImageWidth - step);
+    if (k < 2 && depth(k + 1) < depth(k))
+        right = std::min(right, step - 1);
+    return {left, std::max(left, right)};
+}
 
 int setting(const char *key, int defaultValue)
 {
@@ -69,6 +91,10 @@ CMyDockBar::CMyDockBar(CMyDockBarFrame *frame, QMainWindow *parent)
     setWidget(m_holder);
     connect(this, &QDockWidget::dockLocationChanged, this, &CMyDockBar::OnPlaceChanged);
     connect(this, &QDockWidget::topLevelChanged, this, &CMyDockBar::OnPlaceChanged);
+    // The main window does the sizing drag (its separator); the dock keeps
+    // the steps of the length it leaves.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 CMyDockBar::~CMyDockBar() = default;
@@ -178,6 +204,52 @@ void CMyDockBar::resizeEvent(QResizeEvent *event)
     PlaceCloseButton();
 }
 
+int CMyDockBar::SteppedLength(int length, int minimum)
+{
+    return std::max(minimum, length) / 5 * 5 + 4;
+}
+
+int CMyDockBar::DockedLength() const
+{
+    switch (DockSide()) {
+    case Left:
+    case Right: return width();
+    case Top:
+    case Bottom: return height();
+    default: return -1;
+    }
+}
+
+bool CMyDockBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != parent())
+        return false;
+    const auto *mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                            ? static_cast<QMouseEvent *>(event)
+                            : nullptr;
+    if (!mouse || mouse->button() != Qt::LeftButton)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress)
+        m_nLengthAtPress = DockedLength();
+    else if (m_nLengthAtPress >= 0)
+        // The main window lays the last move out after the release.
+        QMetaObject::invokeMethod(this, &CMyDockBar::StepDraggedLength, Qt::QueuedConnection);
+    return false;
+}
+
+void CMyDockBar::StepDraggedLength()
+{
+    const int before = std::exchange(m_nLengthAtPress, -1);
+    const int length = DockedLength();
+    QMainWindow *window = MainWindow();
+    if (!window || length < 0 || length == before)
+        return;
+    const bool horizontal = DockSide() == Left || DockSide() == Right;
+    const int stepped = SteppedLength(length, horizontal ? kMinWidth : kMinHeight);
+    if (stepped != length)
+        window->resizeDocks({this}, {stepped}, horizontal ? Qt::Horizontal : Qt::Vertical);
+}
+
 void CMyDockBar::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
@@ -261,16 +333,12 @@ void CMyDockBar::PaintCaption(QPainter &p, const QRect &caption)
     const int r = m_caption->width() - 20;
     const int w = std::min(55, (r - 63) / 2);
     const int top = caption.top();
-    p.drawPixmap(l + 2 * w + 4, top, BoxImages::SortTab(2, false));
-    if (mode == 2) {
-        p.drawPixmap(l + 4, top, BoxImages::SortTab(0, false));
-        p.drawPixmap(l + w + 4, top, BoxImages::SortTab(1, false));
-    } else {
-        p.drawPixmap(l + w + 4, top, BoxImages::SortTab(1, false));
-        p.drawPixmap(l + 4, top, BoxImages::SortTab(0, false));
-    }
-    if (m_frame->IsLinkBoxMode()) {
-        p.drawPixmap(l + 4, top, BoxImages::SortTab(0, false));
+    const bool linkBox = m_frame->IsLinkBoxMode();
+    const TabStack stack = {2, mode == 2 ? 0 : 1, mode == 2 ? 1 : 0, linkBox ? 0 : mode};
+    for (size_t i = 0; i < 3; ++i)
+        p.drawPixmap(l + w * stack[i] + 4, top, BoxImages::SortTab(false));
+    if (linkBox) {
+        p.drawPixmap(l + 4, top, BoxImages::SortTab(false));
     } else {
         const int x = l + w * mode + 4;
         const int bottom = caption.bottom() + 1;
@@ -278,7 +346,22 @@ void CMyDockBar::PaintCaption(QPainter &p, const QRect &caption)
         p.setBrush(palette().color(QPalette::Button));
         p.drawPolygon(QPolygon({QPoint(x, top + 1), QPoint(x, bottom), QPoint(x + kTabImageWidth, bottom),
                                 QPoint(x + 56, top + 1)}));
-        p.drawPixmap(x, top, BoxImages::SortTab(mode, true));
+        p.drawPixmap(x, top, BoxImages::SortTab(true));
+    }
+    // The names over the tabs, each in the part of its tab left in sight,
+    // narrowed where that part is narrower than the name.
+    for (int k = 0; k < 3; ++k) {
+        const bool active = k == mode && !linkBox;
+        const auto [textLeft, textRight] = visibleSpan(stack, k, w);
+        const QString name = LoadString(IDS_SORT_TAB_MANUAL + k);
+        QFont font = p.font();
+        font.setPixelSize(11);
+        font.setBold(active);
+        p.save();
+        p.setFont(FontToFit(font, name, textRight - textLeft));
+        p.setPen(active ? Qt::black : QColor(0x50, 0x50, 0x50));
+        p.drawText(QRect(l + w * k + 4 + textLeft, top + 1, textRight - textLeft, 15), Qt::AlignCenter, name);
+        p.restore();
     }
     p.setPen(palette().color(QPalette::Shadow));
     p.drawLine(0, caption.bottom() + 1, m_caption->width(), caption.bottom() + 1);

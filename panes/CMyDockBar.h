@@ -66,9 +66,14 @@ public:
     bool OnCaptionPress(const QPoint &p);
 
     // The close button of the caption (shown with Option "CloseBtn" 1,
-    // never while floating); its click hides the dock.
+    // never while floating); its click hides the dock. PlaceCloseButton
+    // shows or hides it again after the option changed.
     void SetCloseButton(QWidget *button);
+    void PlaceCloseButton();
     void OnCloseButton();
+    // A width or height that the sizing drag left: at least minimum, cut
+    // down to a multiple of 5, and 4 more.
+    static int SteppedLength(int length, int minimum);
     // The sizes back into "Window\Main".
     void SaveSizes() const;
     QSize FloatSize() const { return m_floatSize; }
@@ -78,6 +83,7 @@ public:
     void RecalcLayout();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -85,7 +91,10 @@ private:
     // Where the dock is docked, shown or not.
     Side DockedSide() const;
     void OnPlaceChanged();
-    void PlaceCloseButton();
+    // The docked width (left or right) or height (top or bottom); -1
+    // while floating or hidden.
+    int DockedLength() const;
+    void StepDraggedLength();
     QMainWindow *MainWindow() const;
 
     CMyDockBarFrame *m_frame;
@@ -101,4 +110,7 @@ private:
     int m_stripWidth = 0;
     int m_stripHeight = 0;
     int m_nRequestedStrip = 0;
+    // The docked length when a press on the main window began a drag of
+    // its edge, -1 outside a drag.
+    int m_nLengthAtPress = -1;
 };

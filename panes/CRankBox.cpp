@@ -154,9 +154,20 @@ void CRankBox::LayoutCombos()
     const int cx = width();
     const CTopic *box = m_frame->StripFolderSet().GetTopic(CFileSet::kCurrent);
     const bool schedule = box && box->GetSchedule();
-    const int w = QFontMetrics(m_font).horizontalAdvance(m_labelFilter->itemText(0)) + 10;
-    m_labelFilter->setGeometry(cx - (schedule ? 83 : 25) - w, 0, w, kCaptionHeight);
-    m_scheduleTerm->setGeometry(cx - 83, 0, 58, kCaptionHeight);
+    // The caption's drop-downs are as wide as their widest choice, painted
+    // (PaintComboChoice) with 2 pixels before the text and the arrow's 14
+    // after it.
+    const QFontMetrics metrics(m_font);
+    const auto width = [&metrics](const QComboBox *combo) {
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+        return widest + 2 + 14 + 2;
+    };
+    const int term = width(m_scheduleTerm);
+    const int w = width(m_labelFilter);
+    m_scheduleTerm->setGeometry(cx - 25 - term, 0, term, kCaptionHeight);
+    m_labelFilter->setGeometry((schedule ? m_scheduleTerm->x() : cx - 25) - w, 0, w, kCaptionHeight);
 }
 
 void CRankBox::resizeEvent(QResizeEvent *)
@@ -196,7 +207,9 @@ void CRankBox::paintEvent(QPaintEvent *)
         return;
     p.setFont(m_font);
     QColor text = ColorRefToQColor(TrayColors::TextOn(subBox ? TrayColors::Lightened(tray) : tray));
-    const QString name = box->GetName();
+    // The name stops short of the drop-downs painted at the caption's right.
+    const int nameRight = std::min(width() - 20, m_labelFilter->x() - 2);
+    const QString name = p.fontMetrics().elidedText(box->GetName(), Qt::ElideRight, std::max(0, nameRight - 23));
     if (m_nHotRow == kCaptionRow) {
         text = Qt::white;
         const int right = p.fontMetrics().horizontalAdvance(name) + 25;
@@ -204,8 +217,7 @@ void CRankBox::paintEvent(QPaintEvent *)
     }
     CTopicBox::DrawTrayIcon(p, *box, 4, 1, false, false, palette().color(QPalette::Highlight));
     p.setPen(text);
-    p.drawText(edges(23, 0, width() - 20, 18), Qt::AlignVCenter | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, width() - 43)));
+    p.drawText(edges(23, 0, nameRight, 18), Qt::AlignVCenter | Qt::TextSingleLine, name);
     const int image = m_bUpPressed ? BoxImages::FolderUpPressed : BoxImages::FolderUp;
     // At the box folder the up button is dimmed: there is nothing above.
     p.drawPixmap(m_rcUp.left(), 1, subBox ? BoxImages::TabImage(image) : BoxImages::Tinted(image, 0x000000));

@@ -12,6 +12,7 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
+#include "platform/gui/TextFit.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "platform/gui/Prompt.h"
@@ -320,8 +321,13 @@ void CTopicBox::PaintTab(QPainter &p, const TabStripGeometry &g, int tab, int ca
         p.setPen(m_crText == 0xFFFFFF ? palette().color(QPalette::Button) : palette().color(QPalette::Dark));
         const QString count =
             files.IsFolderMissing() ? QStringLiteral("E") : QString::number(files.GetPaperCount(TRUE));
-        if (!box->IsSubBoxOpen())
-            p.drawText(edges(x + 17, y, w, y + 16), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, count);
+        if (!box->IsSubBoxOpen()) {
+            // Four digits are wider here than the place beside the icon.
+            const QRect place = edges(x + 17, y, w, y + 16);
+            p.setFont(FontToFit(m_font, count, place.width()));
+            p.drawText(place, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, count);
+            p.setFont(m_font);
+        }
         if (m_bTabPressed && !m_bOrderChanged) {
             p.setPen(ColorRefToQColor(m_crText));
             p.drawText(edges(x + 17, y + 13, w, y + 16), Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,

@@ -103,10 +103,15 @@ QString OutsideCommands::PageKey(UINT id)
     }
 }
 
+void OutsideCommands::StartOrSay(const QString &program, const QStringList &args, const QString &what)
+{
+    if (!m_host->StartProgram(program, args))
+        m_host->ShowMessage(QStringLiteral("%1を起動できませんでした。").arg(what));
+}
+
 void OutsideCommands::OnAddOnManager()
 {
-    // An absent manager fails to start, silently.
-    m_host->StartProgram(ProgramPath(QStringLiteral("ADDON")), {QStringLiteral("vopa")});
+    StartOrSay(ProgramPath(QStringLiteral("ADDON")), {QStringLiteral("vopa")}, QStringLiteral("ショートカットマネージャー"));
 }
 
 void OutsideCommands::OnToggleAddOnBar()
@@ -142,9 +147,11 @@ void OutsideCommands::OnCheckUpdate()
         m_host->ShowMessage(LoadString(kUpdateRunning));
         return;
     }
-    m_host->StartProgram(ProgramPath(VopaNames::kRennowProgram),
-                         {VopaSwitches::kRennowVersion + VopaNames::kEdition, VopaSwitches::kRennowDirect,
-                          VopaSwitches::kRennowManual});
+    // The update tool tells the outcome itself, "not configured" included.
+    StartOrSay(ProgramPath(VopaNames::kRennowProgram),
+               {VopaSwitches::kRennowVersion + VopaNames::kEdition, VopaSwitches::kRennowDirect,
+                VopaSwitches::kRennowManual},
+               QStringLiteral("最新バージョンの確認"));
 }
 
 void OutsideCommands::OnFeedFetcher()

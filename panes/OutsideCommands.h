@@ -54,5 +54,9 @@ public:
     void OnWebPage(UINT id);
 
 private:
+    // Starts an outside program; where it cannot start (absent here, as the
+    // add-on manager always is), says so, naming it as what.
+    void StartOrSay(const QString &program, const QStringList &args, const QString &what);
+
     OutsideCommandHost *const m_host;
 };

@@ -7,6 +7,8 @@
 #include <QResizeEvent>
 #include <QStyle>
 
+#include <algorithm>
+
 StatusBar::StatusBar(CFileSet *fileSet, QWidget *parent)
     : QWidget(parent)
     , m_fileSet(fileSet)
@@ -35,7 +37,15 @@ QList<int> StatusBar::ComputeEdges(int width, bool fourParts)
 
 QList<int> StatusBar::PartEdges() const
 {
-    return ComputeEdges(width(), m_nParts == 4);
+    // The parts after the message are as wide as their texts at least: the
+    // eighths were measured for a narrower face than the Japanese one here.
+    // The message part gives up the room.
+    QList<int> edges = ComputeEdges(width(), m_nParts == 4);
+    for (qsizetype i = edges.size() - 1; i > 0; --i) {
+        const int need = m_parts[i]->text().isEmpty() ? 0 : m_parts[i]->sizeHint().width();
+        edges[i - 1] = std::max(0, std::min(edges[i - 1], edges[i] - need));
+    }
+    return edges;
 }
 
 void StatusBar::LayoutParts()

@@ -32,7 +32,9 @@ public:
     void SetPartText(int part, const QString &text, BOOL fourParts);
 
     int PartCount() const { return m_nParts; }
-    // Right edges of the parts, the last one the bar's width.
+    // Right edges of the parts, the last one the bar's width: the
+    // computed edges, moved left where a part after the message needs room
+    // for its text.
     QList<int> PartEdges() const;
     QString PartText(int physicalPart) const;
     QString PartTip(int physicalPart) const;

@@ -9,8 +9,3 @@
 // cheap for all. The block must stay mapped until this returns; it is read,
 // never written.
 void BringInPages(const void *block, std::size_t bytes);
-
-// The system's half of the same, on the calling thread: every page of the
-// block mapped in one call rather than at its first touch. Where the
-// system cannot, the pages come as they are first touched.
-void MapPages(const void *block, std::size_t bytes);

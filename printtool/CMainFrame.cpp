@@ -7,6 +7,7 @@
 #include "platform/ipc/WindowMessageEvent.h"
 #include "printtool/CQorbinApp.h"
 #include "printtool/CQorbinView.h"
+#include "printtool/PrintProgress.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +29,7 @@ CMainFrame::CMainFrame(CQorbinApp &app) : m_app(app)
     setCentralWidget(m_view);
     BuildMenu();
     resize(800, 900);
+    connect(&m_view->Progress(), &PrintProgress::idle, this, &CMainFrame::RunDeferredOrders, Qt::QueuedConnection);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -64,12 +66,17 @@ int CMainFrame::RefusalOf(WPARAM order) const
 
 LRESULT CMainFrame::OnPrintCommand(WPARAM order, LPARAM caller, qint64 senderPid)
 {
+    const bool command = order == PRINT_ORDER_SETUP || order == PRINT_ORDER_PREVIEW || order == PRINT_ORDER_PRINT;
+    // While pages are being made the order waits for them.
+    if (command && m_view->Progress().IsBusy()) {
+        m_deferred.append({order, caller, senderPid});
+        return 1;
+    }
     // Answers go only to a window of the process that gave the order.
     const auto callerWindow = WindowId(caller);
     const bool own = senderPid != 0 && callerWindow != 0 && GetWindowProcessId(callerWindow) == senderPid;
     m_view->m_hCallerWnd = own ? callerWindow : 0;
 
-    const bool command = order == PRINT_ORDER_SETUP || order == PRINT_ORDER_PREVIEW || order == PRINT_ORDER_PRINT;
     if (const int refusal = command ? RefusalOf(order) : 0) {
         CQorbinApp::MessageBox(LoadString(refusal));
         return 0;
@@ -96,6 +103,14 @@ LRESULT CMainFrame::OnPrintCommand(WPARAM order, LPARAM caller, qint64 senderPid
         return PRINT_PRESENT;
     default:
         return 1;
+    }
+}
+
+void CMainFrame::RunDeferredOrders()
+{
+    while (!m_deferred.isEmpty() && !m_view->Progress().IsBusy()) {
+        const DeferredOrder next = m_deferred.takeFirst();
+        OnPrintCommand(next.order, next.caller, next.senderPid);
     }
 }
 
@@ -149,8 +164,16 @@ bool CMainFrame::event(QEvent *event)
     if (message->message() == WM_VOPA_PRINTCOMMAND)
         message->setResult(OnPrintCommand(message->wParam(), message->lParam(), message->senderPid()));
     else if (message->message() == WM_QUIT)
-        CQorbinApp::PostQuit();
+        Quit();
     return true;
+}
+
+void CMainFrame::Quit()
+{
+    // Pages being laid out or previewed for nobody stop at once.
+    m_view->Progress().RequestStop();
+    m_deferred.clear();
+    CQorbinApp::PostQuit();
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)

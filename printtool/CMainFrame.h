@@ -2,6 +2,7 @@
 
 #include "platform/ipc/IpcMessage.h"
 
+#include <QList>
 #include <QMainWindow>
 
 class CQorbinApp;
@@ -52,10 +53,22 @@ private:
     // tool is open, or a preview for the set-up and the print); 0 when the
     // order may run.
     int RefusalOf(WPARAM order) const;
+    // The orders that came while pages were being made, in their order.
+    void RunDeferredOrders();
+    // WM_QUIT: the tool ends after what runs now.
+    void Quit();
+
+    struct DeferredOrder
+    {
+        WPARAM order;
+        LPARAM caller;
+        qint64 senderPid;
+    };
 
     CQorbinApp &m_app;
     CQorbinView *m_view = nullptr;
     IpcEndpoint *m_endpoint = nullptr;
+    QList<DeferredOrder> m_deferred;
 };
 
 } // namespace Qorbin

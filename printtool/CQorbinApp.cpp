@@ -7,6 +7,8 @@
 #include "printtool/CQorbinView.h"
 #include "printtool/PRINTSETTINGS.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
@@ -18,6 +20,31 @@ constexpr int kAppTitleId = 57344;   // "Vopa"
 constexpr int kDropHintId = 61448;   // no file given
 constexpr int kPaperSizeId = 61452;  // a paper the tool does not lay out
 constexpr int kLoadFailedId = 61455; // the file cannot be read
+
+// The papers the tool lays out, under the names the print dialog gives them.
+const std::pair<QPageSize::PageSizeId, const char *> kPapers[] = {
+    {QPageSize::A4, "A4"}, {QPageSize::JisB5, "B5"}, {QPageSize::Letter, "Letter"}};
+
+// The set-up offers what the print uses: the tool's three papers, upright
+// (the pages are always laid out upright). The controls are Qt's own; one
+// that is not found stays as it is.
+void offerOnlyWhatThePrintUses(QPageSetupDialog &dialog)
+{
+    if (auto *papers = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"))) {
+        const QPageSize::PageSizeId current = dialog.printer()->pageLayout().pageSize().id();
+        const QSignalBlocker quiet(papers);
+        papers->clear();
+        for (const auto &[id, name] : kPapers) {
+            papers->addItem(QLatin1String(name), QVariant::fromValue(QPageSize(id)));
+            if (id == current)
+                papers->setCurrentIndex(papers->count() - 1);
+        }
+    }
+    for (const char *turned : {"landscape", "reverseLandscape", "reversePortrait"}) {
+        if (auto *button = dialog.findChild<QAbstractButton *>(QLatin1String(turned)))
+            button->setEnabled(false);
+    }
+}
 
 } // namespace
 
@@ -65,16 +92,27 @@ void CQorbinApp::RunSetupDialog()
 {
     QPageSetupDialog dialog(m_printer.get(), m_frame.get());
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    offerOnlyWhatThePrintUses(dialog);
     Prompt::Run(dialog);
 }
 
 void CQorbinApp::OnFilePrintSetup()
 {
     RunSetupDialog();
-    int paper = PRINTSETTINGS::PaperOfPageSize(m_printer->pageLayout().pageSize().id());
+    const QPageLayout layout = m_printer->pageLayout();
+    int paper = PRINTSETTINGS::PaperOfPageSize(layout.pageSize().id());
     if (paper < 0) {
         MessageBox(LoadString(kPaperSizeId));
         paper = PRINTSETTINGS::A4;
     }
-    __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), paper);
+    const QString print = QStringLiteral("Print");
+    VopaSet::Batch batch;
+    __WriteProfileInt(print, QStringLiteral("Paper"), paper);
+    // The margins the set-up showed, as the print uses them: whole
+    // millimetres.
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    __WriteProfileInt(print, QStringLiteral("Lmargin"), qRound(margins.left()));
+    __WriteProfileInt(print, QStringLiteral("Tmargin"), qRound(margins.top()));
+    __WriteProfileInt(print, QStringLiteral("Rmargin"), qRound(margins.right()));
+    __WriteProfileInt(print, QStringLiteral("Bmargin"), qRound(margins.bottom()));
 }

@@ -7,9 +7,9 @@
 #include "printtool/CMainFrame.h"
 #include "printtool/CQorbinApp.h"
 #include "printtool/PageLayout.h"
+#include "printtool/PrintProgress.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -17,12 +17,16 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <optional>
 
 namespace {
 
 constexpr int kNoPrinterId = 61458; // "（通常）"
 constexpr int kTitleId = 61459;     // the frame's title with paper, face, size and printer
+constexpr int kPreparingId = 61460; // the busy window while the pages are laid out or previewed
+constexpr int kPrintingId = 61461;  // the busy window while they are printed
+constexpr int kPdfWrittenId = 61462; // no printer: where the pages went
 
 // The placeholders %s and %g of a table text, filled in order.
 QString fillIn(QString format, const QStringList &values)
@@ -40,20 +44,21 @@ QString fillIn(QString format, const QStringList &values)
     return format;
 }
 
+// The largest print file: a paper's positions are ints (the editor's and
+// the layout's), so no paper's text takes more bytes than that.
+constexpr qint64 kMaxPrintFileBytes = std::numeric_limits<int>::max();
+
 std::optional<QByteArray> readFile(const QString &path, bool handOff)
 {
     if (handOff) {
         // A hand-off file is the tool's once read: it goes at once, before
         // the tool can be found (a later print's file may take its name).
-        std::optional<QByteArray> bytes = HandOffFile::read(path);
+        std::optional<QByteArray> bytes = HandOffFile::read(path, kMaxPrintFileBytes);
         if (bytes)
             HandOffFile::remove(path);
         return bytes;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return HandOffFile::readRegularFile(path, kMaxPrintFileBytes);
 }
 
 } // namespace
@@ -66,6 +71,7 @@ CQorbinView::CQorbinView(CQorbinApp &app, Qorbin::CMainFrame &frame)
 {
     auto *bar = new QToolBar(this);
     m_preview = new QPrintPreviewWidget(&app.Printer(), this);
+    m_progress = new PrintProgress(&frame);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &CQorbinView::PaintPreview);
     bar->addAction(QStringLiteral("印刷(&P)..."), &frame, &Qorbin::CMainFrame::OnFilePrint);
     bar->addAction(QStringLiteral("次ページ(&N)"), m_preview,
@@ -98,13 +104,34 @@ BOOL CQorbinView::LoadPrintFile(const QString &path, bool handOff)
 BOOL CQorbinView::ApplyPrintSettings()
 {
     m_settings = PRINTSETTINGS::Read();
-    m_app.Printer().setPageSize(QPageSize(m_settings.PageSizeId()));
+    // The printer carries what the printer set-up shows: the paper, upright,
+    // and the margins of the section.
+    QPrinter &printer = m_app.Printer();
+    printer.setPageSize(QPageSize(m_settings.PageSizeId()));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(m_settings.Lmargin, m_settings.Tmargin, m_settings.Rmargin, m_settings.Bmargin),
+                           QPageLayout::Millimeter);
     m_frame.setWindowTitle(FrameTitle());
-    m_layout = std::make_unique<PageLayout>(m_settings, m_text);
-    m_nPageStart = m_layout->PageStarts();
+    if (m_layout && !(m_layout->Settings() == m_settings))
+        m_layout.reset();
     if (m_preview->isVisible())
         m_preview->updatePreview();
     return TRUE;
+}
+
+bool CQorbinView::EnsureLayout()
+{
+    if (m_layout)
+        return true;
+    const PrintProgress::Work work(*m_progress, LoadString(kPreparingId));
+    auto layout = std::make_unique<PageLayout>(m_settings, m_text, [this](qint64 done, qint64 total) {
+        return m_progress->Step(done, total);
+    });
+    if (!layout->IsComplete())
+        return false;
+    m_layout = std::move(layout);
+    m_nPageStart = m_layout->PageStarts();
+    return true;
 }
 
 QString CQorbinView::FrameTitle() const
@@ -123,23 +150,41 @@ void CQorbinView::ShowPreview()
 
 void CQorbinView::PaintPreview(QPrinter *printer)
 {
-    m_layout->Print(*printer, true);
+    if (!EnsureLayout())
+        return;
+    const PrintProgress::Work work(*m_progress, LoadString(kPreparingId));
+    m_layout->Print(*printer, true, [this](qint64 done, qint64 total) { return m_progress->Step(done, total); });
 }
 
 void CQorbinView::PrintDirect()
 {
-    OnPreparePrinting();
     QPrinter &printer = m_app.Printer();
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-        printer.setOutputFileName(PdfPath());
-    m_layout->Print(printer, false);
+    QString pdfPath;
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+        pdfPath = PdfPath();
+        printer.setOutputFileName(pdfPath);
+    }
+    const WindowId caller = m_hCallerWnd;
+    OnPreparePrinting(pdfPath);
+    {
+        const PrintProgress::Work work(*m_progress, LoadString(kPrintingId));
+        if (!EnsureLayout())
+            return;
+        // A print under way goes on to its end, also when a quit comes.
+        m_layout->Print(printer, false, [this](qint64 done, qint64 total) {
+            m_progress->Step(done, total);
+            return true;
+        });
+    }
+    if (!pdfPath.isEmpty() && !caller)
+        CQorbinApp::MessageBox(LoadString(kPdfWrittenId).arg(QDir::toNativeSeparators(pdfPath)));
     OnEndPrinting();
 }
 
-void CQorbinView::OnPreparePrinting()
+void CQorbinView::OnPreparePrinting(const QString &pdfPath)
 {
     if (m_hCallerWnd)
-        PostMessage(m_hCallerWnd, WM_COMMAND, ID_PRINT_STARTED, 0);
+        PostMessage(m_hCallerWnd, WM_COMMAND, ID_PRINT_STARTED, 0, pdfPath.toUtf8());
     m_frame.hide();
 }
 

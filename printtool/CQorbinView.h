@@ -13,6 +13,7 @@
 
 class CQorbinApp;
 class PageLayout;
+class PrintProgress;
 class QPrintPreviewWidget;
 class QPrinter;
 
@@ -36,17 +37,23 @@ public:
     // cannot be read; a hand-off file must be a regular file of this user,
     // and is removed once read.
     BOOL LoadPrintFile(const QString &path, bool handOff);
-    // Reads section "Print" again and lays the pages out anew: the printer's
-    // paper, the frame's title, sizes, margins, spans and title line.
+    // Reads section "Print" again: the printer's paper and margins, the
+    // frame's title, and the settings the pages are laid out with. A layout
+    // made with the same settings serves on (the text never changes); any
+    // other is made anew when pages are next wanted.
     BOOL ApplyPrintSettings();
 
     // Opens (or shows again) the preview of the pages.
     void ShowPreview();
     // Prints on the application's printer without a dialog, then ends the
-    // tool.
+    // tool. With no printer the pages go to a PDF file in the documents
+    // folder, whose path the caller is told (or, with none to tell, the
+    // user); a PDF file named before stays the one written.
     void PrintDirect();
 
+    // The pages as last laid out (after a preview or a print).
     const PageLayout &Layout() const { return *m_layout; }
+    PrintProgress &Progress() const { return *m_progress; }
     const PrintText &Text() const { return m_text; }
     QPrintPreviewWidget *Preview() const { return m_preview; }
 
@@ -57,7 +64,12 @@ public:
     std::vector<int> m_nPageStart;
 
 private:
-    void OnPreparePrinting();
+    // Lays the pages out unless a layout of these settings is there; false
+    // when a quit stopped it.
+    bool EnsureLayout();
+    // A real print starts: the caller is told (with the PDF file the pages
+    // go to, if the tool chose one) and the frame hides.
+    void OnPreparePrinting(const QString &pdfPath);
     void OnEndPrinting();
     void PaintPreview(QPrinter *printer);
     QString FrameTitle() const;
@@ -72,4 +84,5 @@ private:
     PrintText m_text;
     std::unique_ptr<PageLayout> m_layout;
     QPrintPreviewWidget *m_preview = nullptr;
+    PrintProgress *m_progress = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/VopaSet.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kPrint = QStringLiteral("Print");
@@ -38,7 +40,27 @@ PRINTSETTINGS PRINTSETTINGS::Read()
     s.KeikoFont = printFace("KeikoFont", s.KeikoFont);
     s.TitleBig = printInt("TitleBig", s.TitleBig);
     s.WideTab = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("WideTab"), 0);
+    s.KeepWithinPaper();
     return s;
+}
+
+void PRINTSETTINGS::KeepWithinPaper()
+{
+    const PRINTSETTINGS defaults;
+    // The default too is kept within: a body nearly the paper's height
+    // leaves no room for the default spacing.
+    const auto refuseOutside = [](int &value, qint64 low, qint64 high, int fallback) {
+        if (value < low || value > high)
+            value = int(std::clamp<qint64>(fallback, low, high));
+    };
+    refuseOutside(Lmargin, 0, nPageWidth - 1, defaults.Lmargin);
+    refuseOutside(Rmargin, 0, nPageWidth - 1, defaults.Rmargin);
+    refuseOutside(Tmargin, 0, nPageHeight - 1, defaults.Tmargin);
+    refuseOutside(Bmargin, 0, nPageHeight - 1, defaults.Bmargin);
+    const int height = PageTwips().height();
+    refuseOutside(FontPoint, 1, height * 10 / 20, defaults.FontPoint);
+    // (100 + Offset) × body / 100 up to the paper's height.
+    refuseOutside(Offset, -100, qint64(height) * 100 / BodyTwips() - 100, defaults.Offset);
 }
 
 void PRINTSETTINGS::SetPaper(int paper)

@@ -30,9 +30,17 @@ struct PRINTSETTINGS
     QString KeikoFont = QStringLiteral("ＭＳ ゴシック");
     int WideTab = 0; // Option/WideTab: tab stops every 8 half-width characters instead of 4
 
-    // Reads the section with its defaults; the page size follows Paper.
+    // Reads the section with its defaults; the page size follows Paper,
+    // and a value no page can hold counts as not set.
     static PRINTSETTINGS Read();
     void SetPaper(int paper);
+    // Gives a value no page can hold its default (as far as the page holds
+    // that), before any arithmetic: a margin is less than the paper, the
+    // body from 1 tenth of a point up to the paper's height, and a line no
+    // taller than the paper.
+    void KeepWithinPaper();
+
+    bool operator==(const PRINTSETTINGS &) const = default;
 
     static int MmToTwips(int mm) { return mm * 14400 / 254; }
 

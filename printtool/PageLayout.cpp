@@ -3,12 +3,14 @@
 #include "common/StringTable.h"
 #include "platform/gui/FontSubstitution.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -16,6 +18,11 @@ constexpr int kPreviewNoteId = 61447;
 constexpr int kTabStops = 32;
 // Past the last stop the edit control's own half-inch stops go on.
 constexpr qreal kDefaultTabTwips = 720;
+// A line's baseline lies four fifths down its slot, as Qt's fixed line
+// height puts it.
+constexpr qreal kBaselineShare = 0.8;
+// How often a long paragraph tells its progress, in lines.
+constexpr int kProgressLines = 64;
 
 QFont faceFont(const QString &face, int twips)
 {
@@ -41,14 +48,46 @@ QString withParagraphBreaks(QString text)
     return text;
 }
 
+// The marked ranges of a text of length characters, in order and joined
+// where they touch or overlap, as marking them one after the other would
+// leave them.
+std::vector<HIGHLIGHTSPAN> markedRanges(std::vector<HIGHLIGHTSPAN> spans, int length)
+{
+    std::sort(spans.begin(), spans.end(),
+              [](const HIGHLIGHTSPAN &a, const HIGHLIGHTSPAN &b) { return a.start < b.start; });
+    std::vector<HIGHLIGHTSPAN> ranges;
+    for (const HIGHLIGHTSPAN &span : spans) {
+        const int start = qBound(0, span.start, length);
+        const int end = qBound(start, span.end, length);
+        if (start == end)
+            continue;
+        if (!ranges.empty() && start <= ranges.back().end)
+            ranges.back().end = std::max(ranges.back().end, end);
+        else
+            ranges.push_back({start, end});
+    }
+    return ranges;
+}
+
 } // namespace
 
-PageLayout::PageLayout(const PRINTSETTINGS &settings, const PrintText &text) : m_settings(settings)
+PageLayout::PageLayout(const PRINTSETTINGS &settings, const PrintText &text, const Progress &progress)
+    : m_settings(settings)
 {
+    const QSize paper = m_settings.PageTwips();
+    const QMargins margins = m_settings.MarginTwips();
+    m_textWidth = qMax(1, paper.width() - margins.left() - margins.right());
+    m_lineTwips = qMax(1, m_settings.LineTwips());
+    // A page holds at least one line, however little room it has.
+    m_linesPerPage = qMax(1, (paper.height() - margins.top() - margins.bottom()) / m_lineTwips);
+
     BuildDocument(text);
+    FindTitleEnd();
     ApplyTitleFormat();
-    Paginate();
+    m_complete = LayOutParagraphs(progress);
 }
+
+PageLayout::~PageLayout() = default;
 
 void PageLayout::BuildDocument(const PrintText &text)
 {
@@ -56,101 +95,114 @@ void PageLayout::BuildDocument(const PrintText &text)
     m_document.setDocumentMargin(0);
     m_document.setDefaultFont(faceFont(m_settings.FontName, m_settings.BodyTwips()));
 
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QList<QTextOption::Tab> tabs;
     for (int k = 1; k <= kTabStops; ++k)
         tabs.append(QTextOption::Tab(qreal(k) * m_settings.TabTwips(), QTextOption::LeftTab));
-    option.setTabs(tabs);
-    option.setTabStopDistance(kDefaultTabTwips);
-    m_document.setDefaultTextOption(option);
-
-    m_document.setPlainText(withParagraphBreaks(text.text));
-    const QSize page = m_settings.PageTwips();
-    const QMargins margins = m_settings.MarginTwips();
-    m_document.setTextWidth(qMax(1, page.width() - margins.left() - margins.right()));
-
-    QTextCursor cursor(&m_document);
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat lines;
-    lines.setLineHeight(qMax(1, m_settings.LineTwips()), QTextBlockFormat::FixedHeight);
-    cursor.mergeBlockFormat(lines);
+    m_option.setTabs(tabs);
+    m_option.setTabStopDistance(kDefaultTabTwips);
+    m_document.setDefaultTextOption(m_option);
 
     QTextCharFormat highlight = faceFormat(m_settings.KeikoFont, m_settings.BodyTwips());
     highlight.setFontUnderline(m_settings.KeikoUnder != 0);
     highlight.setForeground(m_settings.KeikoRed ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    const int last = m_document.characterCount() - 1;
-    for (const HIGHLIGHTSPAN &span : text.spans) {
-        const int start = qBound(0, span.start, last);
-        const int end = qBound(start, span.end, last);
-        cursor.setPosition(start);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(highlight);
+
+    // One walk: the text goes in piece by piece with its format, so the
+    // marks cost one insertion each whatever their number.
+    const QString plain = withParagraphBreaks(text.text);
+    QTextCursor cursor(&m_document);
+    cursor.beginEditBlock();
+    int at = 0;
+    for (const HIGHLIGHTSPAN &range : markedRanges(text.spans, int(plain.size()))) {
+        cursor.insertText(plain.mid(at, range.start - at), QTextCharFormat());
+        cursor.insertText(plain.mid(range.start, range.end - range.start), highlight);
+        at = range.end;
     }
+    cursor.insertText(plain.mid(at), QTextCharFormat());
+    cursor.endEditBlock();
 }
 
-void PageLayout::ApplyTitleFormat()
+void PageLayout::FindTitleEnd()
 {
     // The first line as the body text lays it out: a long first paragraph
     // ends its title at its first wrap.
-    // The whole text is laid out first: a layout left half done by a block
-    // query does not finish after a change.
-    m_document.documentLayout()->documentSize();
     const QTextBlock first = m_document.firstBlock();
-    const QTextLayout *layout = first.layout();
+    const std::unique_ptr<QTextLayout> layout = LayOutParagraph(first, 2, {});
     if (layout->lineCount() > 1)
         m_titleEnd = layout->lineAt(1).textStart();
     else if (first.next().isValid())
         m_titleEnd = first.next().position();
     else
         m_titleEnd = m_document.characterCount() - 1;
+}
 
+void PageLayout::ApplyTitleFormat()
+{
     const int size = m_settings.TitleBig ? m_settings.TitleTwips() : m_settings.BodyTwips();
     QTextCursor cursor(&m_document);
     cursor.setPosition(m_titleEnd, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(faceFormat(m_settings.FontName, size));
 }
 
-void PageLayout::Paginate()
+bool PageLayout::LayOutParagraphs(const Progress &progress)
 {
-    QAbstractTextDocumentLayout *layout = m_document.documentLayout();
-    const qreal textEnd = layout->documentSize().height();
-    std::vector<int> lineStarts;
     for (QTextBlock block = m_document.firstBlock(); block.isValid(); block = block.next()) {
-        const qreal blockTop = layout->blockBoundingRect(block).top();
-        const QTextLayout *lines = block.layout();
-        // A line of fixed height sits inside its slot; the slots follow
-        // one another from the block's top.
-        const qreal inset = lines->lineCount() > 0 ? lines->lineAt(0).y() : 0;
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            m_lineTops.push_back(blockTop + line.y() - inset);
-            lineStarts.push_back(block.position() + line.textStart());
-        }
+        std::unique_ptr<QTextLayout> layout = LayOutParagraph(block, INT_MAX, progress);
+        if (!layout)
+            return false;
+        m_firstLines.push_back(LineCount());
+        for (int i = 0; i < layout->lineCount(); ++i)
+            m_lineStarts.push_back(block.position() + layout->lineAt(i).textStart());
+        m_paragraphs.push_back(std::move(layout));
     }
-    const QSize paper = m_settings.PageTwips();
-    const QMargins margins = m_settings.MarginTwips();
-    const qreal room = paper.height() - margins.top() - margins.bottom();
+    return true;
+}
 
-    Page page;
-    for (size_t k = 0; k < m_lineTops.size(); ++k) {
-        const qreal bottom = k + 1 < m_lineTops.size() ? m_lineTops[k + 1] : textEnd;
-        // A page holds at least one line, however little room it has.
-        if (k > 0 && bottom - page.top > room) {
-            m_pages.push_back(page);
-            page = Page{lineStarts[k], m_lineTops[k], m_lineTops[k]};
+std::unique_ptr<QTextLayout> PageLayout::LayOutParagraph(const QTextBlock &block, int maxLines,
+                                                         const Progress &progress) const
+{
+    auto layout = std::make_unique<QTextLayout>(block.text(), m_document.defaultFont());
+    layout->setTextOption(m_option);
+    // Only the ranges that differ from the body: each layout with formats
+    // keeps a format table of its own.
+    QList<QTextLayout::FormatRange> formats = block.textFormats();
+    formats.removeIf([](const QTextLayout::FormatRange &range) { return range.format.properties().isEmpty(); });
+    if (!formats.isEmpty())
+        layout->setFormats(formats);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    for (int n = 0; n < maxLines; ++n) {
+        if (progress && n % kProgressLines == 0) {
+            const int done = block.position() + (n > 0 ? layout->lineAt(n - 1).textStart() : 0);
+            if (!progress(done, m_document.characterCount())) {
+                layout->endLayout();
+                return nullptr;
+            }
         }
-        page.end = bottom;
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(m_textWidth);
+        // Lines are placed by their number when drawn.
+        line.setPosition(QPointF(0, 0));
     }
-    m_pages.push_back(page);
+    layout->endLayout();
+    return layout;
+}
+
+int PageLayout::PageCount() const
+{
+    return qMax(1, (LineCount() + m_linesPerPage - 1) / m_linesPerPage);
 }
 
 std::vector<int> PageLayout::PageStarts() const
 {
     std::vector<int> starts;
-    starts.reserve(m_pages.size());
-    for (const Page &page : m_pages)
-        starts.push_back(page.start);
+    starts.reserve(size_t(PageCount()));
+    for (int page = 0; page < PageCount(); ++page) {
+        const int line = page * m_linesPerPage;
+        starts.push_back(line < LineCount() ? m_lineStarts[size_t(line)] : 0);
+    }
     return starts;
 }
 
@@ -158,22 +210,29 @@ void PageLayout::DrawPage(QPainter &painter, int page, bool preview) const
 {
     if (page < 1 || page > PageCount())
         return;
-    const Page &p = m_pages[size_t(page - 1)];
     const QMargins margins = m_settings.MarginTwips();
-
+    const int first = (page - 1) * m_linesPerPage;
+    const int end = qMin(first + m_linesPerPage, LineCount());
     painter.save();
-    painter.translate(margins.left(), margins.top() - p.top);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, p.top, m_document.textWidth(), p.end - p.top);
-    context.palette.setColor(QPalette::Text, Qt::black);
-    painter.setClipRect(context.clip);
-    m_document.documentLayout()->draw(&painter, context);
+    painter.setPen(Qt::black);
+    for (int line = first; line < end; ++line) {
+        const qreal slotTop = margins.top() + qreal(line - first) * m_lineTwips;
+        DrawLine(painter, line, slotTop + kBaselineShare * m_lineTwips);
+    }
     painter.restore();
 
     if (m_settings.PageNum)
         DrawPageNumber(painter, page);
     if (preview)
         DrawPreviewNote(painter);
+}
+
+void PageLayout::DrawLine(QPainter &painter, int line, qreal baseline) const
+{
+    const auto next = std::upper_bound(m_firstLines.begin(), m_firstLines.end(), line);
+    const auto paragraph = size_t(next - m_firstLines.begin() - 1);
+    const QTextLine text = m_paragraphs[paragraph]->lineAt(line - m_firstLines[paragraph]);
+    text.draw(&painter, QPointF(m_settings.MarginTwips().left(), baseline - text.ascent()));
 }
 
 void PageLayout::DrawPageNumber(QPainter &painter, int page) const
@@ -201,7 +260,7 @@ void PageLayout::DrawPreviewNote(QPainter &painter) const
     painter.restore();
 }
 
-bool PageLayout::Print(QPrinter &printer, bool preview) const
+bool PageLayout::Print(QPrinter &printer, bool preview, const Progress &progress) const
 {
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(m_settings.PageSizeId()));
@@ -211,6 +270,10 @@ bool PageLayout::Print(QPrinter &printer, bool preview) const
         return false;
     painter.scale(printer.logicalDpiX() / 1440.0, printer.logicalDpiY() / 1440.0);
     for (int page = 1; page <= PageCount(); ++page) {
+        if (progress && !progress(page - 1, PageCount())) {
+            painter.end();
+            return false;
+        }
         if (page > 1 && !printer.newPage())
             return false;
         DrawPage(painter, page, preview);

@@ -1,7 +1,6 @@
 #include "store/ScanSnapshot.h"
 
 #include "common/FileTime.h"
-#include "platform/PageWarmUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,9 +154,6 @@ std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
         return std::nullopt;
     QList<FILEDATA> list;
     list.reserve(count);
-    // Its pages mapped in one call: the records would fault them in one at
-    // a time, each fault far dearer than the page.
-    MapPages(list.constData(), size_t(count) * sizeof(FILEDATA));
     QString lastExt;
     for (qint64 i = 0; i < count; ++i) {
         FILEDATA d;

@@ -1,6 +1,6 @@
 // Detect-and-decode of 10 KB, 1 MB and 20 MB of Japanese text in Shift_JIS,
 // EUC-JP and UTF-8, each beside uchardet and iconv alone on the same bytes,
-// and the load and save of a 1 MB paper.
+// the sampled vote on short texts, and the load and save of a 1 MB paper.
 
 #include "platform/VopaSet.h"
 #include "store/CFileSet.h"
@@ -81,18 +81,25 @@ void detectAndDecode(benchmark::State &state, const char *code)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-// The two halves apart, to see where the time goes.
-void detectOnly(benchmark::State &state, const char *code)
+// One of the converter's detections on size bytes in code.
+void detectWith(benchmark::State &state, const char *code, qsizetype size,
+                BOOL (CTextCodeConverter::*detect)(const QByteArray &, QString &))
 {
     settingsFolder();
-    const QByteArray &bytes = bytesIn(code);
+    const QByteArray &bytes = bytesIn(code, size);
     CTextCodeConverter converter;
     for (auto _ : state) {
         QString name;
-        converter.DetectCharset(bytes, name);
+        (converter.*detect)(bytes, name);
         benchmark::DoNotOptimize(name.constData());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// The two halves apart, to see where the time goes.
+void detectOnly(benchmark::State &state, const char *code)
+{
+    detectWith(state, code, kBytes, &CTextCodeConverter::DetectCharset);
 }
 
 void decodeOnly(benchmark::State &state, const char *code)
@@ -106,6 +113,13 @@ void decodeOnly(benchmark::State &state, const char *code)
         benchmark::DoNotOptimize(text.constData());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// The sampled vote that settles a Shift_JIS answer where the backup browser
+// and the batch search read a file.
+void sampledVote(benchmark::State &state, const char *code)
+{
+    detectWith(state, code, state.range(0), &CTextCodeConverter::DetectCharsetBySampling);
 }
 
 void bareLibraries(benchmark::State &state, const char *code)
@@ -177,6 +191,8 @@ BENCHMARK_CAPTURE(detectOnly, shift_jis, "shift-jis")->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(decodeOnly, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(detectOnly, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeOnly, euc_jp, "euc-jp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sampledVote, shift_jis, "shift-jis")->Unit(benchmark::kMicrosecond)->Arg(1 << 10)->Arg(10 << 10);
+BENCHMARK_CAPTURE(sampledVote, euc_jp, "euc-jp")->Unit(benchmark::kMicrosecond)->Arg(1 << 10)->Arg(10 << 10);
 BENCHMARK_CAPTURE(loadThenSave, shift_jis, "shift-jis")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadThenSave, utf_8, "utf-8")->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@ class NoCapture : public CaptureSequence
 public:
     void StartOneShot(const DadidedCommandLine &) override {}
     void OnCommand(int) override {}
+    void AfterHotKey(std::function<void()> command) override { command(); }
     LRESULT OnMessage(UINT, WPARAM, LPARAM, const QByteArray &) override { return 0; }
 };
 

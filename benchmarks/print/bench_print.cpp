@@ -1,10 +1,13 @@
 // Laying out a 100-page paper as the print tool does and printing it to
-// PDF, beside QTextDocument::print of the same text to PDF.
+// PDF, beside QTextDocument::print of the same text to PDF; and a print
+// file with 10,000 highlighted spans laid out and shown as the preview's
+// first page, beside the same text without marks.
 
 #include "platform/gui/FontSubstitution.h"
 #include "printtool/PageLayout.h"
 
 #include <QApplication>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -22,6 +25,24 @@ const QString &paperText()
             t += QStringLiteral("%1 行目：日本語の本文と English words が並ぶ行です。\r\n").arg(i);
         t.chop(2);
         return t;
+    }();
+    return text;
+}
+
+// A paper of 10 paragraphs of 1,000 sentences (about 100 pages) with
+// 10,000 highlighted spans, one in each sentence, marked as the main program
+// marks them.
+const PrintText &markedText()
+{
+    static const PrintText text = [] {
+        QString marked = QStringLiteral("印を付けた紙の見出し");
+        for (int paragraph = 1; paragraph <= 10; ++paragraph) {
+            marked += QStringLiteral("\r\n");
+            for (int sentence = 1; sentence <= 1000; ++sentence)
+                marked += QStringLiteral("%1-%2 本文の文と%3印の付いた言葉%4があります。")
+                              .arg(QString::number(paragraph), QString::number(sentence), QChar(1), QChar(2));
+        }
+        return PrintText::FromMarkedText(marked);
     }();
     return text;
 }
@@ -65,7 +86,41 @@ void BM_QTextDocumentPrintToPdf(benchmark::State &state)
     }
 }
 
+// From the print file's text to the preview showing its first page, as the
+// print tool lays it out and previews it.
+void previewFirstPage(benchmark::State &state, const PrintText &text)
+{
+    int spans = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewWidget preview(&printer);
+        const PageLayout layout(PRINTSETTINGS{}, text);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&layout](QPrinter *target) { layout.Print(*target, true); });
+        preview.updatePreview();
+        pages = preview.pageCount();
+        spans = int(text.spans.size());
+    }
+    state.counters["spans"] = spans;
+    state.counters["pages"] = pages;
+}
+
+void BM_PreviewWith10000Spans(benchmark::State &state)
+{
+    previewFirstPage(state, markedText());
+}
+
+void BM_PreviewWithoutMarks(benchmark::State &state)
+{
+    PrintText plain;
+    plain.text = markedText().text;
+    previewFirstPage(state, plain);
+}
+
 } // namespace
 
 BENCHMARK(BM_PageLayoutToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_QTextDocumentPrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreviewWith10000Spans)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreviewWithoutMarks)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -62,6 +62,10 @@ public:
     // Lets go of every Shift, Control and Alt key held down (the user's
     // hot key, say), so that keys sent next arrive as they are meant.
     bool releaseHeldModifiers();
+    // Whether a key other than a modifier (Shift, Control, Alt, the locks
+    // and whatever else the modifier map names) is down: while the key of a
+    // hot key is held, its grab sends every key to the program holding it.
+    bool keyHeld();
 
     // Makes the window the active one: asks the window manager, or without
     // one gives the window the input focus. False when X refused.

@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QThreadPool>
+#include <QTranslator>
 
 #include <cstring>
 
@@ -100,6 +103,7 @@ void SetUpDesktopProgram(const QString &program)
     QCoreApplication::setApplicationName(QStringLiteral("Vopa"));
     QCoreApplication::setOrganizationName(QStringLiteral("Qel"));
     StringTable::setProgram(program);
+    SpeakJapaneseInQtsOwnTexts();
     InstallFontSubstitutions();
     UseUiFaceWhereTheDesktopNamesNone();
     // Qt's raster engine splits every fill of more than about a hundred
@@ -109,4 +113,18 @@ void SetUpDesktopProgram(const QString &program)
     // frame of the main window waited on eight new threads. Two keep the
     // split for the largest fills.
     QThreadPool::globalInstance()->setMaxThreadCount(2);
+}
+
+bool SpeakJapaneseInQtsOwnTexts()
+{
+    const QLocale japan(QLocale::Japanese, QLocale::Japan);
+    QLocale::setDefault(japan);
+    // The base catalogue holds the print support's texts too.
+    auto *texts = new QTranslator(QCoreApplication::instance());
+    if (!texts->load(japan, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete texts;
+        return false;
+    }
+    return QCoreApplication::installTranslator(texts);
 }

@@ -31,6 +31,14 @@ QStringList ProgramArguments();
 // have taken anyway.
 QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env);
 // After it: the names the settings go under, the program's string table
-// ("vopa", "qorbin", "marlisk", ...), the table of Windows font names and,
-// where the desktop names no face, the Japanese UI face.
+// ("vopa", "qorbin", "marlisk", ...), Qt's own texts in Japanese
+// (SpeakJapaneseInQtsOwnTexts), the table of Windows font names and, where
+// the desktop names no face, the Japanese UI face.
 void SetUpDesktopProgram(const QString &program);
+
+// The programs speak Japanese whatever the machine's locale: Qt's own texts
+// (the standard buttons, the file, page set-up and print dialogs) come from
+// the system's Japanese catalogue, and Qt's locale-dependent parts (the
+// calendar's names, the page set-up's millimetres) follow Japan. False
+// where the catalogue is not installed; the locale is set all the same.
+bool SpeakJapaneseInQtsOwnTexts();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 // The files one program hands another (the print file, "Marlisk.ini"). They
@@ -23,7 +24,12 @@ public:
     // failure nothing is left behind.
     static bool create(const QString &path, const QByteArray &data);
     // The bytes of a regular file of this user, opened without following a
-    // link; none for anything else.
-    static std::optional<QByteArray> read(const QString &path);
+    // link, of at most maxBytes; none for anything else.
+    static std::optional<QByteArray> read(const QString &path,
+                                          qint64 maxBytes = std::numeric_limits<qint64>::max());
+    // The bytes of a regular file (a link is followed, any owner) of at
+    // most maxBytes, as a file given on a command line is read; none for
+    // anything else: a device, a pipe or a folder is never read from.
+    static std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
     static void remove(const QString &path);
 };

@@ -231,10 +231,10 @@ qint64 GetWindowProcessId(WindowId window)
     return record && answers(*record) ? record->pid : 0;
 }
 
-bool PostMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam)
+bool PostMessage(WindowId window, UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data)
 {
     return window != 0
-        && deliver(window, makeMessage(IpcMessage::Post, message, wParam, lParam, {}), kWriteTimeoutMs).has_value();
+        && deliver(window, makeMessage(IpcMessage::Post, message, wParam, lParam, data), kWriteTimeoutMs).has_value();
 }
 
 std::optional<LRESULT> SendMessageTimeout(WindowId window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -30,8 +30,9 @@ QString GetWindowClass(WindowId window);
 // The process the window belongs to; 0 when it does not answer.
 qint64 GetWindowProcessId(WindowId window);
 
-// Delivers the message and returns without waiting for it to be handled.
-bool PostMessage(WindowId window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Delivers the message (with data's bytes, if any) and returns without
+// waiting for it to be handled.
+bool PostMessage(WindowId window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, const QByteArray &data = {});
 // Waits for the receiver's result; none when the window is gone or did not
 // answer within the time-out.
 std::optional<LRESULT> SendMessageTimeout(WindowId window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -55,6 +56,21 @@ void removeAll(QString &value, std::initializer_list<const char *> texts, Qt::Ca
 {
     for (const char *t : texts)
         value.remove(QLatin1String(t), cs);
+}
+
+// How well a code reads bytes. A reading with C1 controls is worse than
+// one without: no paper holds them, and EUC-JP takes a lone Shift_JIS lead
+// byte for one without an error.
+enum class Reading { None, WithControls, Clean };
+
+Reading readingOf(QStringView code, QByteArrayView bytes)
+{
+    const std::optional<QString> text = Iconv::decodeStrict(CodeNames::code(code).iconv, bytes);
+    if (!text)
+        return Reading::None;
+    const bool controls = std::any_of(text->cbegin(), text->cend(),
+                                      [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9f; });
+    return controls ? Reading::WithControls : Reading::Clean;
 }
 
 void cutAt(QString &value, QStringView at)
@@ -284,16 +300,16 @@ QString CTextCodeConverter::voteFirstHundred(Bytes bytes) const
 QString CTextCodeConverter::decideEucOrSjis(QByteArrayView bytes) const
 {
     // An undecided vote is no code: the one of the two that reads the bytes
-    // without an error. When both do, the default code if it is one of them,
-    // else EUC-JP, as an undecided vote was always read; when neither does,
-    // the default code.
-    const bool sjis = Iconv::decodeStrict(CodeNames::code(u"shift-jis").iconv, bytes).has_value();
-    const bool euc = Iconv::decodeStrict(CodeNames::code(u"euc-jp").iconv, bytes).has_value();
+    // better. When both read them alike, the default code if it is one of
+    // them, else EUC-JP, as an undecided vote was always read; when neither
+    // does, the default code.
+    const Reading sjis = readingOf(u"shift-jis", bytes);
+    const Reading euc = readingOf(u"euc-jp", bytes);
     if (sjis != euc)
-        return sjis ? QStringLiteral("shift-jis") : QStringLiteral("euc-jp");
+        return sjis > euc ? QStringLiteral("shift-jis") : QStringLiteral("euc-jp");
     QString name;
     GetDefaultCharset(name);
-    if (sjis && !CodeNames::isShiftJis(name) && !CodeNames::code(name).eucJp)
+    if (sjis != Reading::None && !CodeNames::isShiftJis(name) && !CodeNames::code(name).eucJp)
         name = QStringLiteral("euc-jp");
     return name;
 }

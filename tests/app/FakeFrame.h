@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/FrameContext.h"
-#include "app/FrameHost.h"
-#include "app/FrameSettings.h"
+#include "app/frame/FrameContext.h"
+#include "app/frame/FrameSettings.h"
+#include "app/hosts/FrameHost.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CRecentSet.h"

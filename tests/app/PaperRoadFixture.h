@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CMainFrame.h"
+#include "app/frame/CMainFrame.h"
 
 #include "editors/CEditEx.h"
 #include "platform/AtomicFile.h"

@@ -380,6 +380,8 @@ TEST_F(Detection, AnUndecidedVoteEndsInTheCodeThatReadsTheBytes)
         {"both read it, another default", hex("b1b2b3b4"), 1, "euc-jp", "euc"},
         {"both read it, the default is neither", hex("b1b2b3b4"), 2, "euc-jp", "euc-jp"},
         {"neither reads it: the default code", hex("b1b2e0"), 0, "shift-jis", "shift-jis"},
+        // "表示": EUC-JP reads the lone lead byte 95 as a C1 control.
+        {"Shift_JIS that EUC-JP reads only with a C1 control", hex("955c8ea6"), 2, "shift-jis", "shift-jis"},
     };
     for (const auto &c : cases) {
         __WriteProfileInt("Setting", "DefaultCharset", c.defaultIndex);

@@ -38,6 +38,7 @@ protected:
         settings.removeValue("Option", "StayTask");
         settings.removeValue("RSS", "Run");
         settings.removeValue("Setting", "Sound");
+        settings.removeValue("Setting", "IEExtMenuNoticeTold");
         BoxListFixture::TearDown();
     }
 
@@ -85,6 +86,28 @@ TEST_F(CDadidedAppTest, TheContextMenuSetUpSaysItCannotBeHere)
         EXPECT_EQ(app.Command().kind, DadidedCommandLine::Setup);
         EXPECT_EQ(prompts, c.says ? QStringList{LoadString(61340)} : QStringList()) << c.args.join(' ').toStdString();
     }
+}
+
+TEST_F(CDadidedAppTest, TheOptionsSetUpTellsOnceOnThisMachine)
+{
+    // Every OK of the options runs the set-up while the option is on: only
+    // the first says that browsers take no entries here.
+    const auto run = [&](const QStringList &args) {
+        prompts.clear();
+        CDadidedApp app;
+        EXPECT_FALSE(app.InitInstance(args));
+        return prompts;
+    };
+    const QStringList notice{LoadString(61340)};
+    EXPECT_EQ(run({"/setup/option"}), notice);
+    EXPECT_EQ(run({"/setup/option"}), QStringList());
+    EXPECT_EQ(run({"/setup/option/delete"}), QStringList());
+    EXPECT_EQ(run({"/setup/option"}), QStringList());
+
+    // After the first run of an installation told it, the options stay quiet.
+    VopaSet::instance().removeValue("Setting", "IEExtMenuNoticeTold");
+    EXPECT_EQ(run({"/setup", "/first"}), notice);
+    EXPECT_EQ(run({"/setup/option"}), QStringList());
 }
 
 TEST_F(CDadidedAppTest, OneCaptureAtATimeAndNoStaleGuard)

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 
 // A program of the test's own on the X server: a window holding a
@@ -26,7 +28,15 @@ VOPA_TEST_CHILD(selectionWindow)
     protected:
         void keyPressEvent(QKeyEvent *event) override
         {
-            if (event->key() != Qt::Key_C || !(event->modifiers() & Qt::ControlModifier))
+            if (!(event->modifiers() & Qt::ControlModifier))
+                return;
+            // A paste is told on the output, for the test to read.
+            if (event->key() == Qt::Key_V) {
+                std::printf("pasted:%s\n", QApplication::clipboard()->text().toUtf8().constData());
+                std::fflush(stdout);
+                return;
+            }
+            if (event->key() != Qt::Key_C)
                 return;
             auto *mime = new QMimeData;
             mime->setText(QStringLiteral("選んだ文章です。\n二行目"));
@@ -69,6 +79,22 @@ protected:
 
     QStringList papers() const { return QDir(folderOf("標準")).entryList(QDir::Files, QDir::Name); }
 
+    // The selection window of the helper, in front.
+    bool startSelectionWindow()
+    {
+        QProcessEnvironment helper = m_x.environment();
+        helper.insert(QStringLiteral("VOPA_TEST_DISPLAY"), m_x.display());
+        m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), {}, helper));
+        const QStringList focus{"search", "--onlyvisible", "--name", "^Selection - Helper$", "windowfocus", "--sync", "%1"};
+        return QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs);
+    }
+
+    // A hot key held down the way a person holds it.
+    bool hold(const QString &keys, int ms) const
+    {
+        return m_x.xdotool({"keydown", keys, "sleep", QString::number(ms / 1000.0), "keyup", keys});
+    }
+
     std::unique_ptr<QProcess> m_helper;
 };
 
@@ -107,5 +133,61 @@ TEST_F(CaptureEndToEndTest, TheCaptureKeyMakesAPaperOfTheSelectionInTheTargetBox
     // The recent papers follow the file.
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return VopaSet::instance().getString("Recent", "0") == QStringLiteral("選んだ文章です。.html"); }, kStartMs));
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, ACaptureKeyHeldAWhileStillCapturesTheSelection)
+{
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    ASSERT_TRUE(startSelectionWindow()) << m_helper->readAll().toStdString();
+
+    // While the letter is down the hook program's grab takes every key:
+    // the copy keys go out once it is let go.
+    const struct
+    {
+        int heldMs;
+        const char *paper;
+    } holds[] = {{150, "選んだ文章です。.html"}, {350, "選んだ文章です。 (2).html"}};
+    for (const auto &held : holds) {
+        ASSERT_TRUE(hold("ctrl+shift+g", held.heldMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return papers().contains(QString::fromUtf8(held.paper)); }, kStartMs))
+            << held.heldMs << " ms: " << papers().join(' ').toStdString();
+    }
+    EXPECT_EQ(papers().size(), 2);
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, TheFixedPhraseMenuOfAHeldKeyTakesTheKeyboard)
+{
+    QTemporaryDir phrases;
+    QFile file(phrases.filePath(QStringLiteral("定型文.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("定型文\r\nお世話になっております。\r\n").toUtf8());
+    file.close();
+    VopaSet::instance().writeString("Option", "Teikei", phrases.path());
+
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    ASSERT_TRUE(startSelectionWindow()) << m_helper->readAll().toStdString();
+
+    // Alt+1 held, then the menu's first phrase chosen by its number: it is
+    // pasted into the window in front.
+    ASSERT_TRUE(hold("alt+1", 350));
+    QByteArray output;
+    const bool pasted = QTest::qWaitFor(
+        [&] {
+            (void)m_x.xdotool({"key", "1"});
+            output += m_helper->readAllStandardOutput();
+            return output.contains("pasted:");
+        },
+        10000);
+    EXPECT_TRUE(pasted);
+    EXPECT_TRUE(output.contains(QStringLiteral("pasted:お世話になっております。").toUtf8())) << output.toStdString();
+    VopaSet::instance().removeValue("Option", "Teikei");
     stop(station, dadided);
 }

@@ -114,6 +114,30 @@ TEST_F(CaptureSaverTest, TextCapturesAreNamedFromTheirFirstLineAndNumbered)
     EXPECT_EQ(QString::fromUtf8(file("一行目.txt")), QStringLiteral("一行目\r\n二行目"));
 }
 
+TEST_F(CaptureSaverTest, ATextPaperHasOneKindOfLineEndAndNoLeftOfTheTitleLine)
+{
+    // X11 programs end their lines with LF, some with CR alone.
+    host.sourceTitle = QStringLiteral("メモ - Editor");
+    const struct
+    {
+        const char *text;
+        const char *paper;
+    } cases[] = {
+        {"一行目。\n二行目\n三行目", "一行目。.txt"},
+        {"見出し\r二行目\r\n三行目", "見出し.txt"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(saver.SaveCapture(QString::fromUtf8(c.text), {}, 0));
+        EXPECT_EQ(QString::fromUtf8(file(QString::fromUtf8(c.paper))),
+                  QStringLiteral("二行目\r\n三行目\r\n\r\n\r\nTITLE:メモ - Editor\r\nDATE:2024年5月1日（水）\r\n"))
+            << c.text;
+    }
+    __WriteProfileInt("Option", "IncTitle", 1);
+    __WriteProfileInt("Setting", "GetApd", 0);
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("初め\n次\n"), {}, 0));
+    EXPECT_EQ(QString::fromUtf8(file("初め.txt")), QStringLiteral("初め\r\n次\r\n"));
+}
+
 TEST_F(CaptureSaverTest, AShortTextThatFitsTheTitleLeavesOnlyTheAppendix)
 {
     __WriteProfileInt("Setting", "GetApd", 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 
@@ -8,6 +9,10 @@
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *os)
+{
+    *os << '"' << texts.join(QStringLiteral("\", \"")).toStdString() << '"';
 }
 
 #include "dadided/CaptureHost.h"
@@ -60,6 +65,10 @@ public:
     void SetTimer(int id, int ms) override { m_due[id] = m_now + ms; }
     void KillTimer(int id) override { m_due.remove(id); }
     bool IsRunning(int id) const override { return m_due.contains(id); }
+    // The wall clock moves with the timers' time.
+    QDateTime CurrentTime() const override { return start.addMSecs(m_now); }
+
+    QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(13, 45, 1));
 
     // Moves the time on, firing what falls due in order, with the posted
     // messages handled after each (and those they post in turn).
@@ -126,6 +135,7 @@ public:
         keys.append(QStringLiteral("ctrl+v"));
         return true;
     }
+    bool KeyHeld() override { return keyHeld; }
 
     void addWindow(quint32 id, const QString &title, const QString &windowClass = QStringLiteral("editor"),
                    qint64 pid = 4242)
@@ -136,6 +146,7 @@ public:
     QMap<quint32, WindowInfo> windows;
     quint32 active = 0;
     bool canActivate = true;
+    bool keyHeld = false; // a key of the user's is down
     QList<quint32> activated;
     QStringList keys;
     std::function<void()> onCopy; // what the program in front does on Ctrl+C

@@ -56,6 +56,22 @@ TEST(CapturedHtmlTest, LinksAndResourcesBecomeAbsolute)
         EXPECT_EQ(cleaned(QString::fromUtf8(c.html)), QString::fromUtf8(c.expected)) << c.html;
 }
 
+TEST(CapturedHtmlTest, ValuesWithoutQuotesBecomeAbsoluteToo)
+{
+    const struct {
+        const char *html;
+        const char *expected;
+    } cases[] = {
+        {"<img src=/i/y.png>", R"(<img src="http://host.example/i/y.png">)"},
+        {"<a href=../x.html>x</a>", R"(<a href="http://host.example/a/x.html">x</a>)"},
+        {"<td background=/bg.png>", R"(<td background="http://host.example/bg.png">)"},
+        {"<img src=p.png\nalt=x>", "<img src=\"http://host.example/a/b/p.png\"\nalt=x>"},
+        {"<a href=#top>", "<a href=\"#top\">"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cleaned(QString::fromUtf8(c.html)), QString::fromUtf8(c.expected)) << c.html;
+}
+
 TEST(CapturedHtmlTest, ABaseTagDecidesTheLinksAndBecomesAComment)
 {
     const QString html = QStringLiteral(

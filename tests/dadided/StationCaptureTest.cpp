@@ -3,10 +3,12 @@
 #include "dadided/DadidedCommandLine.h"
 #include "dadided/DropBlocks.h"
 #include "dadided/StationCapture.h"
+#include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/NamedBlock.h"
 #include "platform/net/http/NetTls.h"
 #include "tests/dadided/BoxListFixture.h"
+#include "tests/app/StandInPrograms.h"
 #include "tests/dadided/CaptureTestSupport.h"
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestWait.h"
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -300,4 +304,84 @@ TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
     ASSERT_TRUE(WaitUntil([this] { return capture->notices.size() == 2; }));
     EXPECT_EQ(capture->notices[1].text, QStringLiteral("画像の取り込みに失敗しました。"));
     NetTls::SetTestCertificateAuthority({});
+}
+
+TEST_F(StationCaptureTest, AHotKeyRunsItsCommandOnceItsKeyIsLetGo)
+{
+    // While the key is held the hook program's grab would take the copy
+    // keys: nothing is typed until it is let go, and its repeats are one
+    // press.
+    copyOnCtrlC(QStringLiteral("held key"));
+    desktop->keyHeld = true;
+    for (int repeat = 0; repeat < 3; ++repeat)
+        station->WindowProc(WM_VOPA_HOTKEY1, 0, 0);
+    clock->Advance(400);
+    EXPECT_TRUE(desktop->keys.isEmpty());
+    EXPECT_TRUE(capture->notices.isEmpty());
+
+    desktop->keyHeld = false;
+    clock->Advance(StationCapture::kKeyPollMs + StationCapture::kCopyKeysMs);
+    EXPECT_EQ(desktop->keys, QStringList{"ctrl+c"});
+    clock->Advance(StationCapture::kTimeoutMs);
+    EXPECT_EQ(files(), QStringList{"held key.txt"});
+
+    // A key held past every bound does not keep the command waiting for
+    // ever.
+    desktop->keyHeld = true;
+    station->WindowProc(WM_VOPA_HOTKEY1, 0, 0);
+    clock->Advance(StationCapture::kKeyReleaseWaitMs + StationCapture::kCopyKeysMs);
+    EXPECT_EQ(desktop->keys.size(), 2);
+}
+
+TEST(StationCaptureDailyTest, TheUpdateToolStartsOncePerLocalCalendarDay)
+{
+    // Tokyo is nine hours ahead: its days begin at 15:00 UTC.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    QTemporaryDir programs;
+    UseProgramFolder(programs.path());
+    const QString rennow = makeRecorder(programs.filePath(QStringLiteral("rennow")));
+    VopaSet::instance().writeInt("Option", "Rennowdate", 1);
+    {
+        auto clockOwned = std::make_unique<FakeClock>();
+        FakeClock *clock = clockOwned.get();
+        clock->start = QDateTime(QDate(2024, 5, 1), QTime(23, 50)); // 14:50 UTC
+        CMainWnd station(false);
+        station.SetCapture(std::make_unique<StationCapture>(station, std::move(clockOwned),
+                                                            std::make_unique<FakeDesktop>()));
+        const auto started = [&] { return QFile::exists(rennow + QStringLiteral(".args")); };
+
+        // Past local midnight, the same UTC day: a new day.
+        clock->Advance(20 * 60 * 1000);
+        EXPECT_EQ(recordedArguments(rennow), QStringList{"/version:Vopadesk"});
+        // Past UTC midnight (09:10 local), the same local day: no new day.
+        clock->Advance(9 * 60 * 60 * 1000);
+        QTest::qWait(500);
+        EXPECT_FALSE(started());
+    }
+    VopaSet::instance().removeValue("Option", "Rennowdate");
+    UseProgramFolder({});
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+}
+
+TEST_F(StationCaptureTest, AnEmptyHtmlPartBesideTheTextSavesTheText)
+{
+    // A program that offers HTML but sends nothing (or nothing in time).
+    for (const QString &empty : {QString(), QStringLiteral(" \r\n")}) {
+        desktop->onCopy = [empty] {
+            auto *mime = new QMimeData;
+            mime->setText(QStringLiteral("本文だけ\r\n次の行"));
+            mime->setHtml(empty);
+            QApplication::clipboard()->setMimeData(mime);
+        };
+        station->OnCommand(CMainWnd::ID_CAPTURE);
+        clock->Advance(StationCapture::kCopyKeysMs + StationCapture::kTimeoutMs);
+    }
+    EXPECT_EQ(files(), (QStringList{"本文だけ (2).txt", "本文だけ.txt"}));
+    EXPECT_EQ(QString::fromUtf8(file("本文だけ.txt")), QStringLiteral("本文だけ\r\n次の行"));
+    ASSERT_EQ(capture->notices.size(), 2);
+    EXPECT_TRUE(capture->notices[0].success);
 }

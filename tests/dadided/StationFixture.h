@@ -72,6 +72,7 @@ public:
 
     void StartOneShot(const DadidedCommandLine &) override { ++oneShots; }
     void OnCommand(int command) override { commands.append(command); }
+    void AfterHotKey(std::function<void()> command) override { command(); }
     LRESULT OnMessage(UINT message, WPARAM, LPARAM, const QByteArray &bytes) override
     {
         messages.append(message);

@@ -2,13 +2,21 @@
 
 #include "common/Names.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWait.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +126,47 @@ TEST(ProgramStartTest, QtsOwnOptionsAfterTheOperandMarkAreTheProgramsArguments)
         }
         EXPECT_FALSE(program.readAllStandardError().contains("nonexistent"));
     }
+}
+
+TEST(ProgramStartTest, QtsOwnTextsReadJapaneseWhateverTheMachinesLocale)
+{
+    const QLocale machine;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(SpeakJapaneseInQtsOwnTexts()) << "qt6-translations-l10n is not installed";
+
+    // A standard question, as the user sees it: its buttons' texts, less
+    // their mnemonic.
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        QAbstractButton *no = nullptr;
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            buttons.append(button->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)$"))));
+            if (buttons.last() == QStringLiteral("いいえ"))
+                no = button;
+        }
+        if (no)
+            no->click();
+        else
+            box->close();
+    });
+    EXPECT_FALSE(Prompt::AskYesNo(nullptr, QStringLiteral("消しますか?")));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("いいえ"), QStringLiteral("はい")}));
+
+    // Qt's own file dialog and the calendar's names follow.
+    QFileDialog files(nullptr, QString(), QDir::tempPath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    const auto *name = files.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().startsWith(QStringLiteral("ファイル名"))) << name->text().toStdString();
+    EXPECT_EQ(QLocale().monthName(1), QStringLiteral("1月"));
+
+    for (QTranslator *texts : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(texts);
+        delete texts;
+    }
+    QLocale::setDefault(machine);
 }

@@ -1,5 +1,6 @@
 #include "platform/ipc/HandOffFile.h"
 #include "platform/ipc/RuntimeFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,4 +67,30 @@ TEST(HandOffFileTest, OnlyRegularFilesOfThisUserAreRead)
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 12345, 12345), 0);
     EXPECT_FALSE(HandOffFile::read(path).has_value());
     HandOffFile::remove(path);
+}
+
+// A file given on a command line is read when it is a regular file (through
+// a link too) of at most the size asked for; a device, a pipe with no
+// writer or a folder is never read from, and reading never waits on one.
+TEST(HandOffFileTest, OnlyRegularFilesUpToTheLimitAreReadFromACommandLine)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("paper.txt");
+    TestFiles::writeFile(file, "0123456789");
+    const QString link = folder.filePath("link.txt");
+    ASSERT_TRUE(QFile::link(file, link));
+    const QString fifo = folder.filePath("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    EXPECT_EQ(HandOffFile::readRegularFile(file, 10).value_or("<none>"), "0123456789");
+    EXPECT_EQ(HandOffFile::readRegularFile(link, 10).value_or("<none>"), "0123456789");
+    EXPECT_FALSE(HandOffFile::readRegularFile(file, 9).has_value());
+    for (const QString &other : {QStringLiteral("/dev/zero"), fifo, folder.path(), folder.filePath("none")})
+        EXPECT_FALSE(HandOffFile::readRegularFile(other, 1 << 20).has_value()) << other.toStdString();
+    // A hand-off file is bounded the same way.
+    const QString handOff = HandOffFile::path(QStringLiteral("QORBINbig.txt"));
+    ASSERT_TRUE(HandOffFile::create(handOff, "0123456789"));
+    EXPECT_FALSE(HandOffFile::read(handOff, 9).has_value());
+    EXPECT_EQ(HandOffFile::read(handOff, 10).value_or("<none>"), "0123456789");
+    HandOffFile::remove(handOff);
 }

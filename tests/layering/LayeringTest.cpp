@@ -110,3 +110,19 @@ TEST(LayeringTest, MessageBoxesAndModalDialogsRunOnlyThroughThePrompt)
         EXPECT_FALSE(match.hasMatch()) << file.toStdString() << ": " << match.captured().toStdString();
     }
 }
+
+TEST(LayeringTest, TheMainProgramsPartsSitInFoldersOfTheirOwn)
+{
+    // app/ itself holds only the program's start; each part the frame hosts
+    // has its folder (frame, papers, boxes, …), with a row in the table above.
+    const QMap<QString, QStringList> table = includeTable();
+    const QStringList top = QDir(kRoot + QStringLiteral("/app")).entryList({"*.h", "*.cpp"}, QDir::Files);
+    EXPECT_EQ(top, QStringList{QStringLiteral("main.cpp")});
+    const QStringList parts = QDir(kRoot + QStringLiteral("/app")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &part : parts) {
+        if (part == QStringLiteral("harnwick"))
+            continue;
+        EXPECT_TRUE(table.contains(QStringLiteral("app/") + part)) << "app/" << part.toStdString() << " has no row";
+    }
+    EXPECT_GE(parts.size(), 8);
+}

@@ -8,7 +8,9 @@
 
 #include "tests/panes/PaneTestSupport.h"
 
+#include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTest>
 
 TEST(CMyDockBarTest, SortTabsShareTheCaption)
@@ -136,6 +138,48 @@ TEST_F(CMyDockBarLayoutTest, SizesAreKeptInTheSettings)
     EXPECT_EQ(button->geometry().left(), dock->titleBarWidget()->width() - 18);
     dock->OnCloseButton();
     EXPECT_FALSE(dock->isVisible());
+}
+
+TEST_F(CMyDockBarLayoutTest, TheSizingDragLeavesWidthsAndHeightsInStepsOfFive)
+{
+    // Drags the edge between the dock and the paper by distance and lets go.
+    const auto drag = [&](QPoint edge, QPoint distance) {
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, window.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QApplication::sendEvent(&window, &event);
+            QApplication::processEvents();
+        };
+        send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+        send(QEvent::MouseMove, edge + distance / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, edge + distance, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, edge + distance, Qt::NoButton);
+    };
+    const auto rightEdge = [&] { return QPoint(window.centralWidget()->geometry().left() - 1, dock->geometry().center().y()); };
+    const auto bottomEdge = [&] { return QPoint(dock->geometry().center().x(), window.centralWidget()->geometry().top() - 1); };
+    const int widthBefore = dock->width();
+    drag(rightEdge(), QPoint(43, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock->width() != widthBefore && dock->width() % 5 == 4; }, 2000))
+        << widthBefore << " -> " << dock->width();
+    EXPECT_EQ(dock->DockWidth(), dock->width());
+    // Never below the least width.
+    drag(rightEdge(), QPoint(-dock->width(), 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock->width() == CMyDockBar::kMinWidth + 4; }, 2000)) << dock->width();
+
+    window.addDockWidget(Qt::TopDockWidgetArea, dock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock->DockSide() == CMyDockBar::Top; }, 2000));
+    QApplication::processEvents();
+    const int heightBefore = dock->height();
+    drag(bottomEdge(), QPoint(0, 31));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock->height() != heightBefore && dock->height() % 5 == 4; }, 2000))
+        << heightBefore << " -> " << dock->height();
+    EXPECT_EQ(dock->DockHeight(), dock->height());
+    // A press that moves nothing keeps the length as it is.
+    window.resizeDocks({dock}, {150}, Qt::Vertical);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock->height() == 150; }, 2000));
+    drag(bottomEdge(), QPoint());
+    QApplication::processEvents();
+    EXPECT_EQ(dock->height(), 150);
 }
 
 TEST(CMyDockBarShowTest, TheStripAskedForBeforeTheDockShowsIsSizedForTheSideItShowsAt)

@@ -10,19 +10,38 @@
 #include "printtool/CQorbinView.h"
 #include "printtool/PageLayout.h"
 #include "tests/printtool/QorbinTestSupport.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
+
+// The busy window: a visible dialog of the tool with a bar.
+bool busyWindowShown()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QDialog *>(window) && window->findChild<QProgressBar *>())
+            return true;
+    }
+    return false;
+}
 
 class CQorbinAppTest : public testing::Test
 {
@@ -83,6 +102,34 @@ TEST_F(CQorbinAppTest, StartFailuresShowTheirMessage)
     EXPECT_EQ(messages, (QStringList{QStringLiteral("テキストファイルをドラッグ・ドロップしてみてください。"),
                                      QStringLiteral("印刷のための文書が読み込めませんでした。"),
                                      QStringLiteral("印刷のための文書が読み込めませんでした。")}));
+}
+
+// The tool started on a file that is no regular file, in a process of its
+// own: it must end with its message rather than read without end.
+VOPA_TEST_CHILD(qorbinOnNoRegularFile)
+{
+    StringTable::setProgram(QStringLiteral("qorbin"));
+    Prompt::Script modal;
+    CQorbinApp app;
+    if (app.InitInstance({args.value(0)}))
+        return TestChild::fail(QStringLiteral("started"));
+    if (modal.texts != QStringList{LoadString(61455)})
+        return TestChild::fail(modal.texts.join(u'|'));
+    return 0;
+}
+
+// An endless input (a device, a pipe) is refused at once, as a file that
+// cannot be read.
+TEST_F(CQorbinAppTest, AFileThatIsNoRegularFileIsRefused)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {QStringLiteral("/dev/zero"), fifo}) {
+        const TestChild::Result result = TestChild::run(QStringLiteral("qorbinOnNoRegularFile"), {path}, 15000);
+        EXPECT_TRUE(result.finished) << path.toStdString();
+        EXPECT_EQ(result.exitCode, 0) << path.toStdString() << ": " << result.output.toStdString();
+    }
 }
 
 TEST_F(CQorbinAppTest, ADrivenToolStaysHiddenAndIsFoundOnlyAfterReading)
@@ -189,6 +236,87 @@ TEST_F(CQorbinAppTest, SetupWritesThePaperAndAnswers)
     EXPECT_EQ(modal.dialogs, QStringList(2, QStringLiteral("QPageSetupDialog")));
 }
 
+// The printer set-up shows and changes what the print uses: the section's
+// paper and margins, the tool's three papers only, always upright. (Before
+// any test that ends the tool: its dialog runs its own loop.)
+TEST_F(CQorbinAppTest, TheSetupShowsAndChangesWhatThePrintUses)
+{
+    const QString print = QStringLiteral("Print");
+    __WriteProfileInt(print, QStringLiteral("Paper"), 1);
+    __WriteProfileInt(print, QStringLiteral("Lmargin"), 12);
+    __WriteProfileInt(print, QStringLiteral("Tmargin"), 15);
+    __WriteProfileInt(print, QStringLiteral("Rmargin"), 25);
+    __WriteProfileInt(print, QStringLiteral("Bmargin"), 30);
+    startDriven();
+    QStringList papers;
+    QString paper;
+    QList<double> margins;
+    QList<bool> turns;
+    modal.NextDialog([&](QDialog &dialog) {
+        auto *list = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        for (int i = 0; list && i < list->count(); ++i)
+            papers.append(list->itemText(i));
+        paper = list ? list->currentText() : QString();
+        for (const char *side : {"leftMargin", "topMargin", "rightMargin", "bottomMargin"})
+            margins.append(dialog.findChild<QDoubleSpinBox *>(QLatin1String(side))->value());
+        for (const char *turn : {"portrait", "landscape", "reverseLandscape", "reversePortrait"})
+            turns.append(dialog.findChild<QAbstractButton *>(QLatin1String(turn))->isEnabled());
+        // The user takes A4 and a left margin of 40 mm.
+        QTimer::singleShot(0, &dialog, [&dialog, list] {
+            list->setCurrentIndex(0);
+            dialog.findChild<QDoubleSpinBox *>(QStringLiteral("leftMargin"))->setValue(40);
+            dialog.accept();
+        });
+        return dialog.exec();
+    });
+    EXPECT_EQ(order(PRINT_ORDER_SETUP), 1);
+    EXPECT_EQ(papers, (QStringList{"A4", "B5", "Letter"}));
+    EXPECT_EQ(paper, QStringLiteral("B5"));
+    EXPECT_EQ(margins, (QList<double>{12, 15, 25, 30}));
+    EXPECT_EQ(turns, (QList<bool>{true, false, false, false}));
+    EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Paper"), -1), 0);
+    EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Lmargin"), -1), 40);
+    EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Bmargin"), -1), 30);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // The next pages take them.
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    EXPECT_EQ(frame->View().Layout().Settings().MarginTwips().left(), PRINTSETTINGS::MmToTwips(40));
+    EXPECT_EQ(frame->View().Layout().Settings().PageTwips(), QSize(11905, 16837));
+    frame->close();
+    VopaSet::instance().removeSection(print);
+}
+
+// Pages that take long to make show a busy window from the first second,
+// and an order that comes meanwhile waits for them (then it is the set-up
+// during a preview, which is refused as ever).
+TEST_F(CQorbinAppTest, LongWorkShowsItsProgressAndOrdersWait)
+{
+    QByteArray lines;
+    for (int i = 0; i < 60000; ++i)
+        lines += "line " + QByteArray::number(i) + " of a long paper\r\n";
+    path = handOff(lines);
+    ASSERT_TRUE(app.InitInstance({path, QStringLiteral("CHARSET:utf-8")}));
+    frame = app.MainFrame();
+    bool shown = false;
+    LRESULT waiting = -1;
+    QStringList toldMeanwhile;
+    QTimer::singleShot(900, [&] {
+        shown = busyWindowShown();
+        waiting = order(PRINT_ORDER_SETUP);
+        toldMeanwhile = messages;
+    });
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(waiting, 1);
+    EXPECT_TRUE(toldMeanwhile.isEmpty());
+    EXPECT_TRUE(modal.dialogs.isEmpty());
+    EXPECT_FALSE(busyWindowShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
+    EXPECT_EQ(messages, QStringList{LoadString(61453)});
+    EXPECT_TRUE(frame->isVisible());
+    frame->close();
+}
+
 // A print says it started before the pages go out, hides the tool and ends
 // it after the job.
 TEST_F(CQorbinAppTest, PrintAnswersAndPrints)
@@ -203,4 +331,39 @@ TEST_F(CQorbinAppTest, PrintAnswersAndPrints)
     EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_STARTED}}));
     const QString text = TestFiles::pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("marked words"))) << text.toStdString();
+}
+
+// With no printer and no caller to tell, the tool itself says where the
+// pages went; a PDF file named before stays the one written, without a word.
+TEST_F(CQorbinAppTest, APrintWithoutPrinterNamesItsPdfFile)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("note.txt");
+    TestFiles::writeFile(file, "a note to print");
+    ASSERT_TRUE(app.InitInstance({file}));
+    ASSERT_EQ(app.Printer().outputFormat(), QPrinter::PdfFormat);
+    ASSERT_TRUE(app.Printer().outputFileName().isEmpty());
+    app.MainFrame()->OnFilePrint();
+    const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/note.pdf";
+    EXPECT_EQ(messages, QStringList{LoadString(61462).arg(pdf)});
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("a note to print")));
+
+    const QString chosen = folder.filePath("chosen.pdf");
+    app.Printer().setOutputFileName(chosen);
+    app.MainFrame()->OnFilePrint();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(TestFiles::pdfText(chosen).contains(QStringLiteral("a note to print")));
+}
+
+// A driven tool hands the PDF file's path to the window that ordered the
+// print, with its answer, and leaves the telling to the main program.
+TEST_F(CQorbinAppTest, TheCallerIsGivenThePdfFilesPath)
+{
+    startDriven();
+    EXPECT_EQ(order(PRINT_ORDER_PRINT), 1);
+    EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_STARTED}}));
+    const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/paper.pdf";
+    EXPECT_EQ(caller.data, QList<QByteArray>{pdf.toUtf8()});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("marked words")));
 }

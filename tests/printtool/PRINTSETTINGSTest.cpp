@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 void writePrint(const char *key, int value)
@@ -114,4 +116,45 @@ TEST(PRINTSETTINGSTest, LongFaceNamesAreCut)
 {
     __WriteProfileString(QStringLiteral("Print"), QStringLiteral("FontName"), QString(300, QLatin1Char('f')));
     EXPECT_EQ(PRINTSETTINGS::Read().FontName.size(), 199);
+}
+
+// A value no page can hold counts as not set, before any arithmetic: the
+// twips of what is left never overflow.
+TEST(PRINTSETTINGSTest, ValuesNoPageCanHoldTakeTheirDefaults)
+{
+    struct Case
+    {
+        const char *key;
+        int PRINTSETTINGS::*field;
+        int value, read;
+    };
+    const Case cases[] = {
+        {"Lmargin", &PRINTSETTINGS::Lmargin, 200000, 20},
+        {"Lmargin", &PRINTSETTINGS::Lmargin, -1, 20},
+        {"Lmargin", &PRINTSETTINGS::Lmargin, 209, 209},
+        {"Lmargin", &PRINTSETTINGS::Lmargin, 210, 20},
+        {"Rmargin", &PRINTSETTINGS::Rmargin, 0, 0},
+        {"Tmargin", &PRINTSETTINGS::Tmargin, 296, 296},
+        {"Tmargin", &PRINTSETTINGS::Tmargin, 297, 20},
+        {"Bmargin", &PRINTSETTINGS::Bmargin, INT_MIN, 20},
+        {"FontPoint", &PRINTSETTINGS::FontPoint, 0, 105},
+        {"FontPoint", &PRINTSETTINGS::FontPoint, -5, 105},
+        {"FontPoint", &PRINTSETTINGS::FontPoint, 8418, 8418}, // a body of 16836 twips, the paper 16837
+        {"FontPoint", &PRINTSETTINGS::FontPoint, 8419, 105},
+        {"Offset", &PRINTSETTINGS::Offset, 1900000, 50},       // lines of about 4,000,000 twips
+        {"Offset", &PRINTSETTINGS::Offset, INT_MAX, 50},
+        {"Offset", &PRINTSETTINGS::Offset, 7917, 7917},        // lines of 16835 twips
+        {"Offset", &PRINTSETTINGS::Offset, 7918, 50},
+        {"Offset", &PRINTSETTINGS::Offset, -100, -100},
+        {"Offset", &PRINTSETTINGS::Offset, -101, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.value);
+        VopaSet::instance().removeSection(QStringLiteral("Print"));
+        writePrint(c.key, c.value);
+        const PRINTSETTINGS s = PRINTSETTINGS::Read();
+        EXPECT_EQ(s.*c.field, c.read);
+        EXPECT_LE(s.LineTwips(), s.PageTwips().height());
+    }
+    VopaSet::instance().removeSection(QStringLiteral("Print"));
 }

@@ -173,3 +173,31 @@ TEST(PageLayoutTest, PrintsToPdf)
     ASSERT_TRUE(layout.Print(printer, true));
     EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷プレビューは多少誤差があります")));
 }
+
+// The marks go in as one walk over the text: spans given out of order,
+// overlapping, touching or past the end mark what marking each in turn
+// would.
+TEST(PageLayoutTest, SpansInAnyOrderMarkTheirUnion)
+{
+    PrintText text;
+    text.text = QStringLiteral("title\r\n0123456789abcdef");
+    text.spans = {{14, 16}, {7, 9}, {8, 11}, {11, 12}, {20, 99}};
+    const PageLayout layout(PRINTSETTINGS{}, text);
+    QString marked;
+    for (int position = 6; position < 22; ++position)
+        marked += formatAt(layout, position).fontUnderline() ? u'x' : u'.';
+    EXPECT_EQ(marked, QStringLiteral(".xxxxx..xx....xx"));
+}
+
+// A long paper is laid out to its last line: line places are counted, not
+// summed in the text layout's fixed point, which ends near 33.5 million
+// twips (106,000 lines of 315 twips).
+TEST(PageLayoutTest, APaperOfThousandsOfPagesIsLaidOutWhole)
+{
+    PrintText text;
+    text.text = QStringLiteral("x\r\n").repeated(120000) + QStringLiteral("end");
+    const PageLayout layout(PRINTSETTINGS{}, text);
+    ASSERT_EQ(layout.LineCount(), 120001);
+    EXPECT_EQ(layout.PageCount(), (120001 + 45) / 46);
+    EXPECT_EQ(layout.PageStarts().back(), (layout.PageCount() - 1) * 46 * 2);
+}

@@ -22,6 +22,7 @@ public:
             return QObject::event(e);
         const auto *m = static_cast<WindowMessageEvent *>(e);
         answers.append({m->message(), m->wParam()});
+        data.append(m->data());
         return true;
     }
 
@@ -33,4 +34,6 @@ public:
 
     IpcEndpoint endpoint;
     QList<std::pair<UINT, WPARAM>> answers;
+    // The bytes each answer carried, in the same order.
+    QList<QByteArray> data;
 };

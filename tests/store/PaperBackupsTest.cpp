@@ -125,6 +125,18 @@ TEST_F(PaperBackupsTest, APaperUnsavedForFortyDaysGetsAFreshBackupThatThePurgeKe
     EXPECT_EQ(backupFiles(), QStringList({fresh, "notabackup.txt", "thirty.bak"}));
 }
 
+TEST_F(PaperBackupsTest, AShortShiftJisBackupIsShownAsShiftJis)
+{
+    QDir().mkpath(folder());
+    // "表示" in Shift_JIS: EUC-JP reads these bytes too, its first as a C1 control.
+    writeFile(folder() + "2024-05-01-08-00-00 - sjis.bak", QByteArray::fromHex("955c8ea6"));
+    CTextCodeConverter converter;
+    QString charset, text;
+    ASSERT_TRUE(backups().ReadBackup("2024-05-01-08-00-00 - sjis.bak", converter, "utf-8", charset, text));
+    EXPECT_EQ(charset, "shift-jis");
+    EXPECT_EQ(text, u(u"表示"));
+}
+
 TEST_F(PaperBackupsTest, TheBrowserListsOldestFirstShowsInTheDetectedOrChosenCodeAndDeletesAll)
 {
     QDir().mkpath(folder());

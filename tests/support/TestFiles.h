@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +23,20 @@ QString writeScript(const QString &path, const QByteArray &body);
 // The text of a PDF file as pdftotext reads it, its pages in layout and
 // separated by form feeds; "<no text>" when it cannot be read.
 QString pdfText(const QString &pdf);
+// A page of a PDF file as pdftotext -bbox-layout reads it: its size and its
+// words with their boxes, in points from the page's top left corner.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+struct PdfPage
+{
+    QSizeF size;
+    QList<PdfWord> words;
+};
+// The pages; none when the file cannot be read.
+QList<PdfPage> pdfPages(const QString &pdf);
 // Whether a library whose path holds name is mapped into this process.
 bool isMapped(const QByteArray &name);
 // Stand-ins for a module's file (fileName) that must not load as the

@@ -78,6 +78,35 @@ bool XServer::xdotool(const QStringList &arguments) const
     return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+QList<quint32> XServer::stackingOrder(const QByteArray &display)
+{
+    QList<quint32> windows;
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        windows = QList<quint32>(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    xcb_disconnect(c);
+    return windows;
+}
+
+quint32 XServer::transientFor(const QByteArray &display, quint32 window)
+{
+    quint32 owner = 0;
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr)) {
+        if (xcb_get_property_value_length(reply) == 4)
+            owner = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return owner;
+}
+
 XServer::Window::Window(const XServer &server, const QByteArray &title, const QByteArray &windowClass, quint32 pid,
                         const QRect &frame)
 {

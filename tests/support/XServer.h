@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -26,6 +27,12 @@ public:
     QProcessEnvironment environment() const;
     // Runs xdotool with the arguments on this server; true when it ends well.
     bool xdotool(const QStringList &arguments) const;
+
+    // What a window manager sees on the display a program runs on (its
+    // DISPLAY): the windows on the root from the lowest to the highest, and
+    // the window one is transient for (0 for none).
+    static QList<quint32> stackingOrder(const QByteArray &display);
+    static quint32 transientFor(const QByteArray &display, quint32 window);
 
     // A plain top-level window of a client of the test's own, with the
     // title, class and process a program's window carries; it takes the

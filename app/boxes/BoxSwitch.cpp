@@ -1,0 +1,403 @@
+// The box switch and the folder watch: choosing the box whose papers the
+// list shows, its format in the editor, and reading its folder again when
+// another program (or the program itself) changes the names in it.
+
+#include "app/boxes/BoxSwitch.h"
+
+#include "app/frame/CIVApp.h"
+#include "app/frame/CMainChild.h"
+#include "app/frame/FrameSettings.h"
+#include "app/hosts/FrameHost.h"
+#include "app/papers/PaperRoad.h"
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "editors/CEditEx.h"
+#include "editors/CWBParent.h"
+#include "panes/CBinderCtrl.h"
+#include "panes/CTopicReformDlg.h"
+#include "platform/VopaSet.h"
+#include "platform/gui/CommandTable.h"
+#include "platform/gui/Prompt.h"
+#include "platform/ipc/WindowMessageEvent.h"
+#include "store/BoxScanPrefetch.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+#include "store/CTopic.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+
+BoxSwitch::BoxSwitch(const FrameContext &frame)
+    : m_frame(frame)
+{
+    m_watch.Clear();
+}
+
+BoxSwitch::~BoxSwitch()
+{
+    StopWatchThread();
+}
+
+void BoxSwitch::RegisterCommands(CommandTable &commands)
+{
+    commands.Add(ID_SCHEDULE_TERM, {{}, {}, {}, {}, {}, [this] { OnScheduleTermFocus(); }});
+    commands.Add(ID_REPAIR_BOX, {{}, {}, {}, {}, {}, [this] { OnRepairBox(); }});
+}
+
+PaperRoad &BoxSwitch::Papers() const
+{
+    return *m_frame.parts.papers;
+}
+
+CEditEx *BoxSwitch::Editor() const
+{
+    return m_frame.panes.editor;
+}
+
+void BoxSwitch::SetSavingFlag(bool saving)
+{
+    m_watch.bSaving = saving ? 1 : 0;
+}
+
+void BoxSwitch::OnTimer(int id)
+{
+    m_frame.host.KillTimer(id);
+    switch (id) {
+    case FrameHost::kOwnChangeTimer:
+        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+        break;
+    case FrameHost::kRenameTimer:
+        m_watch.bRenaming = 0;
+        // An own change that arrived during the rename (a move right after
+        // a flushed save renamed the paper) is read now.
+        if (m_watch.bOwnListChange)
+            m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+        break;
+    case FrameHost::kSavingTimer:
+        m_watch.bSaving = 0;
+        // A change that arrived while the program saved is read now.
+        if (m_bFolderChangePending) {
+            m_bFolderChangePending = 0;
+            m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int BoxSwitch::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh)
+{
+    Papers().FlushPendingSave();
+    if (Papers().LeaveBrowserView(DEFERREDACTION::SelectBox)) {
+        DEFERREDACTION &pending = Papers().PendingAction();
+        pending.nArg1 = box;
+        pending.nArg2 = bSound;
+        pending.nArg3 = bOpenPaper;
+        pending.nArg4 = bLeaveSubBox;
+        return 1;
+    }
+    Papers().m_strRenamedPath.clear();
+    if (bSound)
+        CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_BOX));
+    if (!m_frame.files.IsNewPaper())
+        Papers().m_strPathBefore = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    if (Papers().m_bBackupTaken || m_frame.files.IsSavedThisSession(CFileSet::kCurrent))
+        m_frame.files.RememberSelection(Papers().SelectionEnd());
+
+    m_frame.boxes.SetCurSel(box);
+    CTopic *topic = m_frame.boxes.GetTopic(box);
+    if (!topic)
+        return 1;
+    topic->SetSubBoxOpen(!bLeaveSubBox);
+    const QString boxFolder = topic->GetPath();
+    const QString folder = topic->GetCurrentPath();
+    m_frame.files.SetSortMode(topic->GetSort());
+    if (m_frame.panes.secondHost)
+        m_frame.panes.secondHost->ShowHost(false);
+
+    if (bRefresh)
+        ReloadPapers(folder);
+    if (m_frame.panes.list)
+        m_frame.panes.list->m_boxSwitching = 1;
+    if (topic->IsSubBoxOpen())
+        m_frame.files.AddSubDirHistory(folder);
+    // A schedule box opens on its newest paper.
+    const bool openNewest = bOpenPaper && topic->GetSchedule() && !topic->IsSubBoxOpen();
+    if (bOpenPaper && m_frame.files.IsNewPaper())
+        Papers().NewPaper(false, true);
+    ApplyBoxFormat(box, bOpenPaper);
+    if (openNewest)
+        Papers().OpenPaper(m_frame.files.GetLatestPaperIndex(), TRUE, FALSE);
+    if (bRefresh && m_watch.szPrevBoxPath != folder)
+        m_watch.szPrevBoxPath = boxFolder;
+    if (m_frame.panes.list)
+        m_frame.panes.list->m_boxSwitching = 0;
+    m_frame.host.PaperListChanged(ListChange::NewCount);
+
+    if (QWidget *editor = m_frame.panes.child->GetPane(CMainChild::Editor))
+        editor->setEnabled(!m_frame.files.IsFolderMissing());
+    if (m_frame.files.IsFolderMissing())
+        return 1; // the previous watch goes on
+    if (m_watch.szWatchPath == folder && m_pWatchThread && m_pWatchThread->isRunning())
+        return 1;
+    StartWatch(folder);
+    return 1;
+}
+
+void BoxSwitch::OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch)
+{
+    m_prefetch = std::move(prefetch);
+}
+
+void BoxSwitch::SettleStartScan()
+{
+    BoxScanPrefetch *scan = m_startScan ? m_startScan.get() : m_prefetch.get();
+    if (!scan)
+        return;
+    QWidget *window = m_frame.host.Window();
+    scan->Settle([window] { PostWindowMessage(window, WM_VOPA_FOLDERCHANGED); });
+}
+
+int BoxSwitch::ReloadPapers(const QString &folder)
+{
+    std::optional<CFileSet::ScannedFolder> ready;
+    if (m_prefetch && !folder.isNull())
+        ready = m_prefetch->Take(m_frame.files.TermsOf(folder));
+    if (m_prefetch)
+        m_startScan = std::move(m_prefetch);
+    const int scanned = ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, 0);
+    ++m_nRescans;
+    // The list learns the new count before anything can repaint it.
+    m_frame.host.PaperListChanged(ListChange::NewCount);
+    return scanned;
+}
+
+void BoxSwitch::ApplyBoxFormat(int box, BOOL bRedraw)
+{
+    const CTopic *topic = m_frame.boxes.GetTopic(box < 0 ? 0 : box);
+    if (!topic || !Editor())
+        return;
+    QString scheme;
+    COLORREF text = 0, back = 0, mark = 0;
+    m_frame.boxes.GetColorScheme(scheme, topic->GetEditColor(), text, back, mark);
+    Editor()->SetShowLineNumbers(topic->GetLineNum());
+    Editor()->ShowHeader(topic->GetHeader());
+    Editor()->SetShowEof(topic->GetEof());
+    Editor()->SetEditFont(topic->GetFontSize(), topic->GetFont());
+    Editor()->SetColors(&text, &back, &mark);
+    Editor()->SetHighlightColor(topic->GetKeikoColor());
+    Editor()->SetReturnMark(topic->GetReturn());
+    Editor()->SetShowSpaces(topic->GetSpace());
+    Editor()->SetShowHalfSpaces(topic->GetSpaceHalf());
+    Editor()->SetShowTabs(topic->GetTab());
+    if (bRedraw) {
+        Editor()->UpdateMargins(1);
+        Editor()->Redraw();
+    }
+    if (m_frame.panes.list)
+        m_frame.panes.list->SetListColors(text, back);
+}
+
+void BoxSwitch::StopWatchThread()
+{
+    if (!m_pWatchThread)
+        return;
+    // The thread only posts to the frame and never waits for it, so the
+    // bounded wait ends at once in practice; a thread that still runs after
+    // it is left to delete itself when it ends.
+    if (m_pWatchThread->stop()) {
+        m_pWatchThread.reset();
+        return;
+    }
+    FolderWatchThread *late = m_pWatchThread.release();
+    QObject::connect(late, &QThread::finished, late, &QObject::deleteLater);
+}
+
+void BoxSwitch::StartWatch(const QString &folder)
+{
+    m_watch.Clear();
+    StopWatchThread();
+    m_watch.szWatchPath = folder;
+    m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, m_frame.host.Window());
+    m_pWatchThread->start();
+}
+
+QString BoxSwitch::MovedPaperPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (!m_pWatchThread || slash < 0 || QDir::cleanPath(path.left(slash)) != QDir::cleanPath(m_pWatchThread->folder()))
+        return {};
+    const QList<FolderNameEvent> events = m_pWatchThread->NameEvents();
+    // Only what happened since the name last came into being counts: an
+    // older rename of the same name was another file's.
+    const QString oldName = path.mid(slash + 1);
+    QString name = oldName;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const FolderNameEvent &event = events[i];
+        if ((event.kind == FolderNameEvent::Came && event.name == name) || event.newName == name)
+            from = i + 1;
+    }
+    for (qsizetype i = from; i < events.size(); ++i) {
+        const FolderNameEvent &event = events[i];
+        if (event.kind != FolderNameEvent::Went || event.name != name)
+            continue;
+        if (event.newName.isEmpty())
+            return {};
+        name = event.newName;
+    }
+    const QString moved = path.left(slash + 1) + name;
+    // A hidden name is no paper of the list.
+    if (name == oldName || name.startsWith(QLatin1Char('.')) || !QFileInfo(moved).isFile())
+        return {};
+    return moved;
+}
+
+void BoxSwitch::OnFolderChanged()
+{
+    if (m_watch.bSaving) {
+        m_bFolderChangePending = 1;
+        m_frame.host.SetTimer(FrameHost::kSavingTimer, 200);
+        return;
+    }
+    // What was typed lands in its paper before the list changes under it.
+    Papers().FlushPendingSave();
+    // The program's own burst: read the list once, 300 ms after the last
+    // change. A writer marks its operation once, so the later changes of
+    // the same burst arrive while the timer runs and join it.
+    if (m_watch.bOwnListChange || m_frame.host.IsTimerRunning(FrameHost::kOwnChangeTimer)) {
+        if (m_watch.bRenaming) {
+            m_frame.host.SetTimer(FrameHost::kRenameTimer, 200);
+            return;
+        }
+        m_frame.host.SetTimer(FrameHost::kOwnChangeTimer, 300);
+        m_watch.bOwnListChange = 0;
+        return;
+    }
+    if (m_watch.bRenaming)
+        m_frame.host.SetTimer(FrameHost::kRenameTimer, 200);
+
+    const int current = m_frame.files.GetCurSel();
+    const int count = m_frame.files.GetPaperCount();
+    // The new paper's stand-in path names no file of the box.
+    const QString path = current == -1 ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    const QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+
+    const int scanned = ReloadPapers(QString());
+    if (QWidget *editor = m_frame.panes.child->GetPane(CMainChild::Editor); editor && !scanned)
+        editor->setEnabled(false);
+
+    // Keep the open paper selected by its name (its new name after a rename).
+    QString name = path;
+    bool newlyNamed = false;
+    if (!Papers().m_strRenamedPath.isEmpty() && m_frame.files.FindPaper(Papers().m_strRenamedPath) >= 0) {
+        name = Papers().m_strRenamedPath;
+        newlyNamed = true;
+        Papers().m_strRenamedPath.clear();
+    }
+    const int found = m_frame.files.FindPaper(name);
+    const int newCount = m_frame.files.GetPaperCount();
+    const FILEDATA *atOld = current >= 0 ? m_frame.files.GetFileData(current) : nullptr;
+    const bool placeholderNow = atOld && atOld->placeholder;
+
+    m_frame.files.SetCurSel(found);
+    m_frame.host.UpdateTitleBar();
+    if (found != -1) {
+        // Papers came or went: the links to them are found again.
+        if (m_frame.settings.m_bEditLink && m_frame.panes.editor)
+            m_frame.panes.editor->RescanLinks();
+        if (newlyNamed && Papers().m_nNextViewMode == 1)
+            Papers().OpenPaper(found, TRUE, FALSE);
+        else if (!newlyNamed && m_frame.host.IsActive())
+            m_frame.host.FocusPaperView();
+        m_frame.host.PaperListChanged(current == -1 || !newlyNamed ? ListChange::NewCount : ListChange::Selection);
+        return;
+    }
+    if (current == -1) {
+        // The new paper has no file yet: it stays as it is, with whatever
+        // was typed into it.
+        m_frame.files.SetCurSel(-1);
+        Editor()->setEnabled(!m_frame.files.IsFolderMissing());
+        m_frame.host.PaperListChanged(ListChange::NewCount);
+    } else if (newCount == count && !placeholderNow) {
+        Prompt::Information(m_frame.host.Window(), LoadString(IDS_PAPER_GONE).replace(QStringLiteral("%s"), title));
+        m_frame.files.SetCurSel(-1);
+        Papers().NewPaper(1, 1);
+        m_frame.host.PaperListChanged(ListChange::NewCount);
+    } else if (newCount == 0) {
+        m_frame.host.PaperListChanged(ListChange::NewCount);
+        Papers().NewPaper(1, 1);
+    } else {
+        const int next = qMin(current, newCount - 1);
+        m_frame.host.PaperListChanged(ListChange::NewCount);
+        Papers().OpenPaper(next, TRUE, FALSE);
+    }
+}
+
+void BoxSwitch::OnTagChanged(int tag)
+{
+    QString dir;
+    __GetProfileString(QStringLiteral("Tag\\%1").arg(tag), QStringLiteral("Dir"), dir);
+    const CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+    if (!topic || dir != topic->GetCurrentPath())
+        return;
+    const int current = m_frame.files.GetCurSel();
+    ReloadPapers(QString());
+    m_frame.files.SetCurSel(current);
+    m_frame.host.FocusPaperView();
+    m_frame.host.PaperListChanged(ListChange::NewCountShown);
+}
+
+void BoxSwitch::RefreshPaperList()
+{
+    CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_PAGE));
+    if (!ReloadKeepingOpenPaper())
+        Prompt::Information(m_frame.host.Window(), IDS_TERM_SWITCH_FAILED);
+    m_frame.host.FocusPaperView();
+}
+
+int BoxSwitch::ReloadKeepingOpenPaper()
+{
+    // The scan forgets which paper is current: what was typed must land in
+    // that paper before, and the paper is found again by its name after.
+    Papers().FlushPendingSave();
+    const bool newPaper = m_frame.files.IsNewPaper();
+    const QString path = newPaper ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    const int scanned = m_frame.files.Reload();
+    const int found = newPaper ? -1 : m_frame.files.FindPaper(path, TRUE);
+    m_frame.files.SetCurSel(found);
+    m_frame.host.PaperListChanged(ListChange::NewCountShown);
+    if (!newPaper && found < 0) {
+        // Filtered out, out of the term, or gone.
+        Papers().NewPaper(TRUE, FALSE);
+        return scanned;
+    }
+    m_frame.host.UpdateTitleBar();
+    m_frame.host.UpdateButtons();
+    return scanned;
+}
+
+void BoxSwitch::OnScheduleTermFocus()
+{
+    const CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+    auto *term = m_frame.host.Window()->findChild<QComboBox *>(QStringLiteral("8027"));
+    if (!topic || !topic->GetSchedule() || !term) {
+        QApplication::beep();
+        return;
+    }
+    term->setFocus();
+    term->showPopup();
+}
+
+void BoxSwitch::OnRepairBox()
+{
+    CTopicReformDlg dialog(
+        m_frame.boxes, [this] { SelectBox(m_frame.boxes.GetCurSel(), TRUE, TRUE, TRUE, TRUE); }, m_frame.host.Window());
+    if (const CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent))
+        dialog.m_strPath = topic->GetPath();
+    Prompt::Run(dialog);
+}

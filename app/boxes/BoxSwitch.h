@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/boxes/FolderWatchThread.h"
+#include "app/frame/FrameContext.h"
+#include "common/WinTypes.h"
+
+#include <QString>
+
+#include <memory>
+
+class BoxScanPrefetch;
+class CEditEx;
+class CommandTable;
+
+// The box switch and the folder watch of the main frame: the box whose
+// papers the list shows, its format in the editor, the watch thread on its
+// folder, and the list read again after a change, keeping the open paper
+// by its name. Commands: the schedule term and the box repair.
+class BoxSwitch
+{
+public:
+    explicit BoxSwitch(const FrameContext &frame);
+    ~BoxSwitch();
+    BoxSwitch(const BoxSwitch &) = delete;
+    BoxSwitch &operator=(const BoxSwitch &) = delete;
+
+    void RegisterCommands(CommandTable &commands);
+
+    int SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh);
+    void ApplyBoxFormat(int box, BOOL bRedraw);
+    // Reads the box again after the schedule term changed, keeping the open
+    // paper selected while it is still listed.
+    void RefreshPaperList();
+    // Reads the box folder again under a new order, label filter or term:
+    // what was typed is written first, the open paper stays selected by its
+    // name, and a paper no longer listed gives way to the new paper. 0 when
+    // the folder could not be read.
+    int ReloadKeepingOpenPaper();
+    // A tag of the current box changed in the tag program.
+    void OnTagChanged(int tag);
+    // Command 33403: the schedule-term choice of a schedule box.
+    void OnScheduleTermFocus();
+    // Command 33405: the box repair dialog for a box whose folder has gone.
+    void OnRepairBox();
+
+    void OnFolderChanged();
+    // The watch's timers: the program's own burst, a rename, a save.
+    void OnTimer(int id);
+    // WATCHDATA::bSaving: the store writes into the box folder.
+    void SetSavingFlag(bool saving);
+    // Reads the box folder again (folder, or the current one when empty)
+    // and tells the paper list at once.
+    int ReloadPapers(const QString &folder);
+    // The scan of the start's box read while the window was built; the
+    // next reading of the list takes it when it still holds, else drops it.
+    void OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch);
+    // Once the window is up: the start's box is read again behind it, and
+    // the list is read anew when what the start showed no longer holds.
+    void SettleStartScan();
+    // Starts watching folder in place of any earlier watch.
+    void StartWatch(const QString &folder);
+    void StopWatchThread();
+    const FolderWatchThread *WatchThread() const { return m_pWatchThread.get(); }
+    // Where the watch saw the file at path (in the watched folder) go: its
+    // new path when it was renamed within the folder and is there now;
+    // empty when it left the folder, was deleted, or the watch cannot tell.
+    QString MovedPaperPath(const QString &path);
+    // How many times the box folder was read again (for the tests of the
+    // folder watch).
+    int RescanCount() const { return m_nRescans; }
+
+    WATCHDATA m_watch;
+
+private:
+    PaperRoad &Papers() const;
+    CEditEx *Editor() const;
+
+    FrameContext m_frame;
+    std::unique_ptr<FolderWatchThread> m_pWatchThread;
+    std::unique_ptr<BoxScanPrefetch> m_prefetch;
+    // The start's scan once taken, until it is settled.
+    std::unique_ptr<BoxScanPrefetch> m_startScan;
+    int m_nRescans = 0;
+    // A folder change arrived while the program saved: it is read when the
+    // saving is over.
+    int m_bFolderChangePending = 0;
+};

@@ -1,0 +1,265 @@
+#include "app/hosts/EditorHost.h"
+
+#include "app/frame/CMainChild.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameSettings.h"
+#include "app/papers/PaperRoad.h"
+#include "app/papers/PaperStatus.h"
+#include "common/FileTime.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "store/BoxFolderRules.h"
+#include "store/CTopic.h"
+#include "store/PathParts.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+// A declared code stands near the start of a file.
+constexpr qsizetype kDeclarationScan = 64 * 1024;
+
+} // namespace
+
+QString EditorHost::GetOpenPaperExt() const
+{
+    return m_frame.Papers().OpenPaperExt();
+}
+
+bool EditorHost::GetOpenPaperWriteDate(QDate &date) const
+{
+    const FILEDATA *paper = m_frame.IsNewPaper() ? nullptr : m_frame.GetFileData(CFileSet::kCurrent);
+    if (!paper || paper->placeholder)
+        return false;
+    date = FileTime::localToDateTime(paper->lastWrite).date();
+    return true;
+}
+
+bool EditorHost::IsEditLink() const
+{
+    return m_frame.Settings().m_bEditLink;
+}
+
+bool EditorHost::IsLinkBoxMode() const
+{
+    return m_frame.Settings().m_bLinkBoxMode;
+}
+
+int EditorHost::GetViewMode() const
+{
+    return m_frame.Papers().GetViewMode();
+}
+
+void EditorHost::MakeBackupCopy()
+{
+    m_frame.Papers().MakeBackupCopy();
+}
+
+void EditorHost::ArmSaveTimer(int milliseconds)
+{
+    m_frame.SetTimer(FrameHost::kAutoSaveTimer, milliseconds);
+}
+
+void EditorHost::StopLoaderThreads()
+{
+    m_frame.Papers().StopLoaderThreads();
+}
+
+void EditorHost::UpdateStatusInfo(int flag)
+{
+    m_frame.Status().UpdateStatusInfo(flag);
+}
+
+void EditorHost::ShowStatusParts()
+{
+    m_frame.Status().ShowStatusParts(true);
+}
+
+void EditorHost::TellWriteProtected()
+{
+    m_frame.Status().SetStatusText(LoadString(IDS_WRITE_PROTECTED));
+}
+
+QString EditorHost::FormatDateString() const
+{
+    return m_frame.FormatDateString();
+}
+
+QString EditorHost::GetDataRoot() const
+{
+    return m_frame.CFolderSet::GetDataRoot(FALSE);
+}
+
+QString EditorHost::DecodeText(const QByteArray &bytes) const
+{
+    PaperLoader &loader = m_frame.Papers().Loader();
+    QString charset;
+    if (!loader.DetectCharset(bytes, charset))
+        m_frame.CFileSet::GetDefaultCharset(charset);
+    QString text;
+    m_frame.ConvertToUnicode(charset, bytes, text);
+    return text;
+}
+
+QList<CEditFrame::LinkTarget> EditorHost::GetLinkTargets() const
+{
+    QList<LinkTarget> targets;
+    if (m_frame.IsNewPaper())
+        return targets;
+    const QString own = m_frame.GetPaperPath(CFileSet::kCurrent);
+    const int count = m_frame.GetPaperCount();
+    for (int i = 0; i < count; ++i) {
+        const FILEDATA *entry = m_frame.GetFileData(i);
+        // A schedule day without its paper names nothing yet.
+        if (!entry || entry->placeholder || entry->path == own)
+            continue;
+        targets.append({entry->title, entry->path, i, entry->isFolder != 0});
+    }
+    return targets;
+}
+
+void EditorHost::OpenLinkTarget(const LinkTarget &target)
+{
+    if (target.folder) {
+        m_frame.OpenPath(target.path, FALSE);
+        return;
+    }
+    // The list may have changed since the link was found: the paper is
+    // looked for by its path.
+    const int index = m_frame.GetPaperPath(target.index) == target.path
+                          ? target.index
+                          : m_frame.FindPaper(PathParts::FileName(target.path));
+    if (index >= 0)
+        m_frame.OpenPaper(index, TRUE, FALSE);
+}
+
+void EditorHost::SetEditLink(bool on)
+{
+    m_frame.Settings().m_bEditLink = on;
+}
+
+void EditorHost::LaunchOutside(const NavigationPolicy::Launch &launch)
+{
+    switch (launch.kind) {
+    case NavigationPolicy::Launch::Desktop:
+        QDesktopServices::openUrl(launch.url);
+        break;
+    case NavigationPolicy::Launch::Program:
+        QProcess::startDetached(launch.program, launch.arguments);
+        break;
+    case NavigationPolicy::Launch::None:
+        break;
+    }
+}
+
+bool EditorHost::IsNewPaper() const
+{
+    return m_frame.IsNewPaper();
+}
+
+QString EditorHost::GetOpenPaperPath() const
+{
+    return m_frame.IsNewPaper() ? QString() : m_frame.GetPaperPath(CFileSet::kCurrent);
+}
+
+bool EditorHost::IsTextExt(const QString &ext) const
+{
+    return m_frame.CFileSet::IsTextExt(ext);
+}
+
+bool EditorHost::IsHtmlExt(const QString &ext) const
+{
+    return CFileSet::IsHtmlExt(ext, TRUE);
+}
+
+void EditorHost::OpenPath(const QString &path)
+{
+    m_frame.OpenPath(path, FALSE);
+}
+
+bool EditorHost::IsInBox(const QString &path) const
+{
+    for (int i = 0; i < m_frame.CFolderSet::GetCount(); ++i) {
+        const CTopic *box = m_frame.GetTopic(i);
+        if (box && BoxFolderRules::Holds(box->GetPath(), path))
+            return true;
+    }
+    return false;
+}
+
+void EditorHost::OpenWithDesktop(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool EditorHost::ReadTextFile(const QString &path, QString &text) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    // The code it declares, else detection, else the default code.
+    QString charset = m_frame.ReadDeclaredCharset(QString::fromLatin1(bytes.left(kDeclarationScan)), false);
+    if (charset.isEmpty())
+        m_frame.Papers().Loader().DetectCharset(bytes, charset);
+    if (charset.isEmpty())
+        m_frame.CFileSet::GetDefaultCharset(charset);
+    if (charset.isEmpty())
+        charset = QStringLiteral("utf-8");
+    if (!m_frame.ConvertToUnicode(charset, bytes, text))
+        return false;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text = PaperText::WithCrLf(text);
+    return true;
+}
+
+bool EditorHost::GetAttachmentFlag() const
+{
+    return !m_frame.IsNewPaper() && m_frame.GetAttachmentFlag(CFileSet::kCurrent);
+}
+
+void EditorHost::SetAttachmentFlag(bool on)
+{
+    if (!m_frame.IsNewPaper())
+        m_frame.CFileSet::SetAttachmentFlag(CFileSet::kCurrent, on ? 1 : 0);
+}
+
+void EditorHost::LayoutPaperArea(bool hasLinks)
+{
+    m_frame.Settings().m_bAttachShown = hasLinks;
+    if (QWidget *strip = m_frame.MainChild()->GetPane(CMainChild::AttachmentStrip))
+        strip->setVisible(hasLinks);
+    m_frame.MainChild()->LayoutPaperArea(hasLinks, FALSE);
+}
+
+void EditorHost::RecalcLayout()
+{
+    m_frame.MainChild()->RecalcLayout();
+}
+
+int EditorHost::GetAttachAline() const
+{
+    return m_frame.Settings().m_nAttachAline;
+}
+
+QString EditorHost::LoadLangString(int id) const
+{
+    return CMainFrame::LoadLangString(UINT(id));
+}
+
+bool EditorHost::IsFrameCommandEnabled(UINT id) const
+{
+    return m_frame.Commands().IsEnabled(id);
+}
+
+void EditorHost::RunFrameCommand(UINT id)
+{
+    m_frame.RouteCommand(id);
+}

@@ -1,0 +1,71 @@
+#include "app/papers/FeedListPage.h"
+
+#include "app/boxes/BoxSwitch.h"
+#include "app/hosts/FrameHost.h"
+#include "common/StringIds.h"
+#include "editors/CWBParent.h"
+#include "editors/IWebBrowser.h"
+#include "platform/AtomicFile.h"
+#include "platform/gui/Prompt.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+#include "store/CTopic.h"
+#include "store/PathParts.h"
+#include "store/RssListPage.h"
+#include "store/codec/CTextCodeConverter.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+FeedListPage::FeedListPage(const FrameContext &frame)
+    : m_frame(frame)
+{
+}
+
+QString FeedListPage::FeedFileOf(const QByteArray &report)
+{
+    QString path = report.contains('\0') && report.size() % 2 == 0
+                       ? QString::fromUtf16(reinterpret_cast<const char16_t *>(report.constData()), report.size() / 2)
+                       : QString::fromUtf8(report);
+    const qsizetype end = path.indexOf(QChar(0));
+    return end < 0 ? path : path.left(end);
+}
+
+bool FeedListPage::Build(const QString &extraFeed)
+{
+    QStringList feeds;
+    for (int i = 0; i < m_frame.files.GetPaperCount(); ++i)
+        feeds.append(m_frame.files.GetPaperPath(i));
+    if (!extraFeed.isEmpty() && !feeds.contains(extraFeed))
+        feeds.append(extraFeed);
+
+    // Feed papers are text of the ANSI code page; unreadable ones are
+    // passed over.
+    QList<RSSDATA> items;
+    for (const QString &feed : std::as_const(feeds)) {
+        if (QFileInfo(feed).suffix().compare(u"dat", Qt::CaseInsensitive) != 0)
+            continue;
+        QFile file(feed);
+        QString text;
+        if (!file.open(QIODevice::ReadOnly)
+            || !m_frame.converter.ConvertToUnicode(QStringLiteral("shift-jis"), file.readAll(), text))
+            continue;
+        RssListPage::ReadItems(text, items);
+    }
+
+    const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+    const QString page = PathParts::Join(box ? box->GetPath() : QString(), QStringLiteral("rsslist.html"));
+    // The page is a file of the box: the list is read again once, as the
+    // program's own change.
+    m_frame.parts.boxes->m_watch.bOwnListChange = 1;
+    if (!box || !AtomicFile::write(page, RssListPage::BuildPage(items).toUtf8())) {
+        Prompt::Information(m_frame.host.Window(), IDS_FEED_PAGE_FAILED);
+        return false;
+    }
+    CWBParent *host = m_frame.panes.secondHost;
+    if (!host)
+        return false;
+    host->CreateControls(FALSE);
+    host->GetBrowser()->Navigate(page);
+    return true;
+}

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "app/frame/FrameContext.h"
+#include "common/Messages.h"
+#include "common/WinTypes.h"
+#include "editors/HtmlPapers.h"
+#include "panes/CHtmlChangeDlg.h"
+#include "platform/FileOps.h"
+#include "store/DateIndex.h"
+#include "store/PaperLoader.h"
+#include "store/ViewModes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CEditEx;
+class CWBParent;
+class IWebBrowser;
+class FileLinkScanThread;
+class TextLoadThread;
+struct DEFERREDACTION;
+
+// The paper road of the main frame: opening papers of every kind, the new
+// paper, leaving the browser view and replaying what had to wait for it,
+// the worker threads that fill the editor behind a page, naming and saving
+// from the heading (PaperRoadSave.cpp) and moving the open paper
+// (PaperRoadMove.cpp). It keeps the open paper's reader, its MHT parts and
+// the date index.
+class PaperRoad
+{
+public:
+    explicit PaperRoad(const FrameContext &frame);
+    ~PaperRoad();
+    PaperRoad(const PaperRoad &) = delete;
+    PaperRoad &operator=(const PaperRoad &) = delete;
+
+    // ---- Opening (PaperRoad.cpp) ----
+    // Shows paper index of the box (bSelect: it becomes the current paper;
+    // bReopen: the current paper is read again after a change outside).
+    // 0 when it was not shown (a new paper may stand in its place).
+    BOOL OpenPaper(int index, BOOL bSelect, BOOL bReopen);
+    // The unsaved new paper in the editor. Always 1.
+    int NewPaper(BOOL bUpdateList, BOOL bFocus);
+    void ReloadCurrentPaper();
+    // Before an operation leaves the open paper or touches its file: 1 when
+    // the browser must let go of a document first; the caller then stores
+    // its arguments in PendingAction() and returns at once. *pbBlank: the
+    // browser is shown but blank.
+    int LeaveBrowserView(int nAction, int *pbBlank = nullptr);
+    DEFERREDACTION &PendingAction();
+    void RunDeferredAction(LPARAM block);
+    // Writes the open HTML paper back when it is edited in the browser; 1
+    // when it is edited there.
+    int SaveCurrentPaper();
+    // The keystroke timer's save runs now when it is pending, before the
+    // open paper is left.
+    void FlushPendingSave();
+    // Shows a path or address in the main browser.
+    void ShowFileInBrowser(const QString &pathOrUrl);
+    // The browser goes to the blank page without waiting for it.
+    void BlankBrowser();
+    IWebBrowser *MainBrowser() const;
+    // One backup copy per opening of the paper.
+    void MakeBackupCopy();
+    int SelectionEnd() const;
+    // The open paper's extension with its dot in lower case; ".txt" for the
+    // unsaved new paper.
+    QString OpenPaperExt() const;
+
+    // The mode the open paper is shown in; bFlag counts an Office document
+    // as edited in place.
+    int GetViewMode(BOOL bFlag = FALSE) const;
+    // What the view-mode rules look at in the open paper.
+    ViewModes::State ViewState() const;
+
+    // The loader threads, which work on a copy of a page's source.
+    void StopLoaderThreads();
+    void OnLoaderDone(UINT message, WPARAM serial);
+    // Their results go into the editor now, once they have ended.
+    void FinishLoaderThreads();
+    // Reads path again in charset, which becomes the open paper's code and
+    // is remembered for it; the text as the editor shows it. charset is a
+    // copy: callers pass the forced code, which the reading clears.
+    QString ReadPaperInCharset(const QString &path, const QString &title, const QString &ext, QString charset);
+
+    // ---- Naming and saving from the heading (PaperRoadSave.cpp) ----
+    // The keystroke timer expired: backup, then name, rename or save.
+    void OnAutoSave();
+    // Gives the open paper the name of heading (in: the new heading; out:
+    // the final name without extension) and writes it. 1 named or saved.
+    int RenameFromHeading(QString &heading, BOOL bRenameCommand, const HTMLCONVERTOPTIONS *options);
+    // Writes the open paper in place. 1 saved.
+    int SaveInPlace();
+    // The editor text as the file of a paper of ext keeps it (ext empty: the
+    // open paper's): without the title line, and with bMarkers the marks
+    // as that kind of paper writes them.
+    void GetTextForSave(QString &out, const QString &ext, BOOL bMarkers) const;
+    static void EscapeTextToHtml(QString &text);
+    // Links to the box's papers where their titles occur in a page's text.
+    QString BuildPaperLinks(const QString &text);
+    // The page at path with its companion-folder links moved from oldTitle to
+    // newTitle ("<title>.files/"); written back with bWrite.
+    BOOL RewriteFilesFolderLinks(const QString &path, const QString &oldTitle, const QString &newTitle,
+                                 QString &out, BOOL bWrite);
+    // The browser's write of a page: bytes already in charset, as the
+    // frame's own change; with updateTime the paper's record follows.
+    bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset, bool updateTime);
+    bool SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset);
+    // Files the paper again under the day of its last change when that day
+    // changed.
+    void KeepDateEntry(const QString &path);
+
+    // ---- Moving (PaperRoadMove.cpp) ----
+    // Moves (or copies) the open paper into the folder of box. 1 when the
+    // file operation succeeded.
+    int MovePaperToBox(int box, BOOL bCopy, BOOL bRenameOnCollision);
+    // Moves or copies papers into folder (box boxId, or -1 for a plain
+    // folder); after a move the recent entries and tags follow the papers
+    // that really moved, and a copy leaves them alone.
+    BOOL MovePapers(const QStringList &sources, const QString &folder, int boxId, BOOL copy, BOOL rename);
+    // The recent entries and tags of the papers a file operation moved.
+    void FollowMovedPapers(const QList<FileOps::Result> &results, int boxId);
+
+    PaperLoader &Loader() { return m_loader; }
+    const PaperLoader &Loader() const { return m_loader; }
+    HtmlPapers &Html() { return m_htmlPapers; }
+    DateIndex &GetDateIndex() { return m_dateIndex; }
+
+    int m_bBackupTaken = 0;
+    // The open paper's heading was found too long for a file name, and the
+    // user was told.
+    int m_bLongHeadingTold = 0;
+    int m_bHtmlEdit = 0;
+    int m_bNotEditable = 0;
+    // The mode the next opening of a paper uses (-1: the remembered one).
+    int m_nNextViewMode = -1;
+    QString m_strHtmlSource;
+    QString m_strPathBefore;
+    // The name a paper was just given, to be selected when the folder is
+    // read again.
+    QString m_strRenamedPath;
+
+private:
+    // The steps of opening a paper.
+    void MakePaperCurrent(int index, BOOL bSelect);
+    BOOL OpenDayPlaceholder(int index, BOOL bSelect);
+    BOOL OpenViewerDocument(int index, BOOL bSelect, int previousMode);
+    BOOL OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode);
+    // Asks for the code of a paper read in a code of another family than
+    // the default code; false when the reading was cancelled. text takes the
+    // paper as read again in the chosen code.
+    bool ConfirmPaperCharset(const QString &path, const QString &title, const QString &ext, QString &text,
+                             bool forcedPending);
+    void PutTextIntoEditor(const QString &text, int caret, bool inBrowser);
+    // Shows a warning in place of a paper the editor cannot take.
+    void RefuseInEditor(int stringId, const QString &fileName, bool inBrowser);
+    void PlayLabelSound(int index);
+    // An MHT paper written as UTF-16 is rewritten as the byte text an MHT
+    // file is, when that loses nothing.
+    void RepairUtf16Mht(const QString &path);
+    void StartLoaderThreads(const QString &source, const QString &ext);
+    void TakeTextLoadResult();
+    void TakeFileLinkResult();
+    // The attachment strip lists the links of text (empty: the editor's),
+    // and the open paper's attachment mark follows them.
+    void RefreshFileLinks(const QString &text);
+    void RefreshAttachmentFlag(int linkCount);
+    // A message over the frame, when text is not empty.
+    void Tell(const QString &text) const;
+    CEditEx *Editor() const;
+    CWBParent *BrowserHost() const;
+
+    // The heading as the file name of a paper of ext.
+    QString HeadingAsFileName(const QString &ext);
+    // The folder the list shows is no longer there.
+    bool IsPaperFolderGone() const;
+    // Writes what was typed into the backup folder, as the paper's file
+    // would hold it, tells the user where, and has the list read again.
+    void KeepTypingInBackup();
+    // A write of the typing failed with error: told, unless the folder went
+    // meanwhile and the typing is kept in the backup folder instead.
+    void TypingNotWritten(const QString &error);
+    // Writes the typing (text) to path (empty: the open paper's file) in
+    // charset; false when it failed, which was dealt with as above.
+    bool WriteTyping(const QString &text, const QString &path, const QString &charset);
+    // The open paper's file is no longer where the list has it.
+    bool IsOpenPaperGone() const;
+    // Writes what was typed into the paper whose file another program took
+    // away: under its new name when the folder watch saw it renamed within
+    // the box, else as a new paper of the box; and tells the user.
+    void SaveTypingOfGonePaper();
+
+    // The steps of naming and saving: where a naming takes the paper's file
+    // and its companion folder.
+    struct PaperNaming
+    {
+        QString oldPath, oldTitle, newPath, newExt;
+        bool hasFiles = false;
+        QString oldFiles, newFiles;
+    };
+    int AutomaticNaming(QString &heading, const PaperNaming &naming, const HTMLCONVERTOPTIONS *options);
+    int RenameCommand(QString &heading, const PaperNaming &naming);
+    // The heading made a file name of the box folder (reserved names, the
+    // extension); false when it is too long, with the message shown when
+    // the user asked for the name or has not been told for this paper.
+    bool ChooseNewPath(QString &heading, PaperNaming &naming, bool asked);
+    // Whether newPath is taken by a file other than the open paper's.
+    bool IsNameTaken(const QString &newPath, const QString &oldPath) const;
+    // The record of the open paper follows its file to newPath until the
+    // folder is read again.
+    void FollowRenamedPaper(const QString &newPath);
+    // The recent list and the tags follow a paper named newPath (from oldPath).
+    void RecordNamedPaper(const QString &newPath, const QString &oldPath);
+    void DeferredRename(const QString &oldPath, const QString &newPath);
+
+    FrameContext m_frame;
+    PaperLoader m_loader;
+    HtmlPapers m_htmlPapers;
+    DateIndex m_dateIndex;
+    std::unique_ptr<TextLoadThread> m_pTextLoadThread;
+    std::unique_ptr<FileLinkScanThread> m_pFileLinkThread;
+    // Tells the loader threads' reports apart from those of threads stopped
+    // before they reported.
+    WPARAM m_nLoaderSerial = 0;
+};

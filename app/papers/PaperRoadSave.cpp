@@ -1,0 +1,661 @@
+// Naming and saving from the heading: papers have no save command and no
+// file-name dialog. 300 ms after the last change the open paper is written,
+// and its file takes the name of its first line.
+
+#include "app/papers/PaperRoad.h"
+
+#include "app/papers/BackupBrowser.h"
+#include "app/papers/CLinkSelectDlg.h"
+#include "store/HeadingLinks.h"
+
+#include "app/boxes/BoxSwitch.h"
+#include "app/boxes/PathOpener.h"
+#include "app/hosts/FrameHost.h"
+#include "app/frame/FrameSettings.h"
+#include "common/FileTime.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "editors/CEditEx.h"
+#include "editors/CWBParent.h"
+#include "editors/IWebBrowser.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+#include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
+#include "platform/ipc/WindowMessageEvent.h"
+#include "store/CFileSet.h"
+#include "store/CFolderSet.h"
+#include "store/CRecentSet.h"
+#include "store/CTagSet.h"
+#include "store/CTopic.h"
+#include "store/HeadingLinks.h"
+#include "store/PaperBackups.h"
+#include "store/PaperText.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "store/codec/Cp932.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// The longest path the boxes keep, in ANSI bytes, and the longest file name.
+constexpr qsizetype kMaxPath = 260;
+constexpr qsizetype kMaxNameBytes = 255;
+constexpr int kLastNumber = 99;
+// A save in place replaces the file by a rename; the folder watch is told
+// to pass over it for this long.
+constexpr int kSavingQuietMs = 200;
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTextExt = QStringLiteral(".txt");
+const QString kFilesSuffix = QStringLiteral(".files");
+
+bool pathExists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// "<old>.files/" links of a page as "<new>.files/".
+QString withCompanionLinks(QString text, const QString &oldTitle, const QString &newTitle)
+{
+    return text.replace(oldTitle + kFilesSuffix + QLatin1Char('/'), newTitle + kFilesSuffix + QLatin1Char('/'));
+}
+
+// The name of an untitled paper: the date and time it was first saved.
+QString untitledHeading(const QDateTime &now)
+{
+    QString name = LoadString(IDS_UNTITLED_NAME);
+    const qsizetype first = name.indexOf(QLatin1String("%s"));
+    if (first >= 0)
+        name.replace(first, 2, CFileSet::FormatDateLayout(LoadString(IDS_DATE_KEY), now));
+    const qsizetype second = name.indexOf(QLatin1String("%s"));
+    if (second >= 0)
+        name.replace(second, 2, CFileSet::FormatDateLayout(QStringLiteral("%H%M%S"), now));
+    return name;
+}
+
+// The HTML page a text paper becomes.
+QString htmlPage(const QString &charset, const QString &title, const QString &style, const QString &heading,
+                 const QString &body)
+{
+    QString page = QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                                  "\"http://www.w3.org/TR/html4/loose.dtd\">")
+        + kCrLf;
+    for (const QString &line : {QStringLiteral("<HTML>"), QStringLiteral("<HEAD>"),
+                                QStringLiteral("<META http-equiv=Content-Type content=text/html;charset=") + charset
+                                    + QLatin1Char('>'),
+                                QStringLiteral("<TITLE>") + title + QStringLiteral("</TITLE>"), style,
+                                QStringLiteral("</HEAD>"), QStringLiteral("<BODY>"),
+                                QStringLiteral("<P><STRONG>") + heading + QStringLiteral("</STRONG><BR></P>"), body,
+                                QStringLiteral("</BODY>"), QStringLiteral("</HTML>")})
+        page += line + kCrLf;
+    return page;
+}
+
+} // namespace
+
+// ---- the keystroke timer -------------------------------------------------------
+
+void PaperRoad::OnAutoSave()
+{
+    m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
+    // A warning shown in place of a paper and a paper shown elsewhere are
+    // never written from the editor.
+    if (m_bNotEditable || !Editor()->isEnabled() || !Editor()->isVisibleTo(m_frame.host.Window()))
+        return;
+    // The folder of the paper went, with all it held.
+    if (IsPaperFolderGone()) {
+        KeepTypingInBackup();
+        return;
+    }
+    // Another program renamed, moved or deleted the file under the typing.
+    if (IsOpenPaperGone()) {
+        SaveTypingOfGonePaper();
+        return;
+    }
+    // Nor is a write-protected paper.
+    if (m_frame.files.IsReadOnly())
+        return;
+    MakeBackupCopy();
+    const QString ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
+    QString heading = HeadingAsFileName(ext);
+    const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
+    if (paper && paper->placeholder)
+        RenameFromHeading(heading, FALSE, nullptr);
+    else if (heading.isEmpty() && m_frame.files.IsUntitledTextPaper())
+        SaveInPlace();
+    else if (heading.isEmpty() || m_frame.files.IsNewPaper())
+        RenameFromHeading(heading, FALSE, nullptr);
+    else if (heading == m_frame.files.GetPaperFileName(CFileSet::kCurrent))
+        SaveInPlace();
+    else if (ext.compare(kTextExt, Qt::CaseInsensitive) != 0 || heading != m_frame.files.GetPaperTitle(CFileSet::kCurrent))
+        RenameFromHeading(heading, FALSE, nullptr);
+    else
+        SaveInPlace();
+    RefreshFileLinks(QString());
+    // The paper may have a new name: the links to the others are found
+    // again, over the text as it is now.
+    Editor()->RescanLinks();
+}
+
+QString PaperRoad::HeadingAsFileName(const QString &ext)
+{
+    QString heading;
+    Editor()->GetHeadingTitle(heading);
+    m_loader.MakeSafeFileName(heading);
+    if (ext == kTextExt) {
+        heading.replace(QChar(PaperText::kOpenMarker), QLatin1String("[["));
+        heading.replace(QChar(PaperText::kCloseMarker), QLatin1String("]]"));
+    }
+    return heading;
+}
+
+// ---- the open paper's file gone under the typing ----------------------------------
+
+bool PaperRoad::IsOpenPaperGone() const
+{
+    if (m_frame.files.IsNewPaper())
+        return false;
+    const FILEDATA *paper = m_frame.files.GetFileData(CFileSet::kCurrent);
+    return paper && !paper->placeholder && !pathExists(paper->path);
+}
+
+bool PaperRoad::IsPaperFolderGone() const
+{
+    const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+    return box && !QFileInfo(box->GetCurrentPath()).isDir();
+}
+
+void PaperRoad::KeepTypingInBackup()
+{
+    const QString folder = m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath();
+    const QString ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
+    QString title = HeadingAsFileName(ext);
+    if (title.isEmpty())
+        title = untitledHeading(m_frame.files.Now());
+    // The backup holds what the paper's file would: the text below the
+    // heading, in the paper's code and line ends.
+    QString text;
+    GetTextForSave(text, ext, TRUE);
+    QString charset = m_loader.m_strOpenCharset;
+    if (charset.isEmpty())
+        m_frame.files.GetCurrentCharset(charset);
+    const std::optional<QByteArray> bytes = PaperText::Encode(m_frame.converter, text, charset, m_loader.OpenFormat());
+    PaperBackups backups = BackupBrowser::Backups(m_frame.files, m_frame.boxes);
+    const QString kept = bytes ? backups.WriteBackup(*bytes, title) : QString();
+    Tell(kept.isEmpty() ? LoadString(IDS_TYPING_NOT_KEPT).arg(folder, backups.Folder())
+                        : LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(folder, kept));
+    // The list is read again and shows the folder missing; nothing more is
+    // written into it.
+    m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+}
+
+bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)
+{
+    QString error;
+    if (m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
+        return true;
+    TypingNotWritten(error);
+    return false;
+}
+
+void PaperRoad::TypingNotWritten(const QString &error)
+{
+    // Another program deletes a folder's papers before the folder itself:
+    // the folder may have gone only while the typing was written.
+    if (IsPaperFolderGone())
+        KeepTypingInBackup();
+    else
+        Tell(error);
+}
+
+void PaperRoad::SaveTypingOfGonePaper()
+{
+    const QString oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    const QString oldName = m_frame.files.GetFileNamePart(oldPath);
+    const QString newPath = m_frame.parts.boxes->MovedPaperPath(oldPath);
+    if (!newPath.isEmpty()) {
+        // Renamed within the box: the paper follows its file, as after a
+        // rename of its own, and the typing is written there.
+        FollowRenamedPaper(newPath);
+        m_dateIndex.FileUnderWriteDay(newPath, oldPath, false);
+        RecordNamedPaper(newPath, oldPath);
+        m_frame.host.UpdateTitleBar();
+        if (SaveInPlace())
+            Tell(LoadString(IDS_PAPER_RENAMED_ELSEWHERE).arg(oldName, m_frame.files.GetFileNamePart(newPath)));
+        return;
+    }
+    // Moved out of the box or deleted: the typing becomes a new paper of
+    // the box, named from its heading as every new paper is.
+    QString heading = HeadingAsFileName(m_frame.files.GetPaperExt(CFileSet::kCurrent));
+    m_frame.files.SetCurSel(CFileSet::kNewPaper);
+    m_frame.host.PaperListChanged(ListChange::Selection);
+    m_frame.host.UpdateTitleBar();
+    if (RenameFromHeading(heading, FALSE, nullptr))
+        Tell(LoadString(IDS_PAPER_GONE_SAVED_AS_NEW).arg(oldName, m_frame.files.GetFileNamePart(m_strRenamedPath)));
+}
+
+// ---- naming -------------------------------------------------------------------
+
+int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HTMLCONVERTOPTIONS *options)
+{
+    if (!m_frame.boxes.GetTopic(CFileSet::kCurrent))
+        return 0;
+    if (heading.isEmpty())
+        heading = untitledHeading(m_frame.files.Now());
+    const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
+    const bool placeholder = paper && paper->placeholder;
+    PaperNaming naming;
+    naming.oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    naming.oldTitle = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    if (!ChooseNewPath(heading, naming, bRenameCommand)) {
+        // The paper is shown again as it is on disk, with what was typed
+        // below the heading written first: only the heading is lost.
+        if (paper && !placeholder) {
+            SaveInPlace();
+            m_frame.parts.paths->OpenPath(naming.oldPath, FALSE);
+        }
+        return 0;
+    }
+
+    const bool fresh = !paper || placeholder || (m_frame.files.IsUntitledTextPaper() && paper->size == 0);
+    if (fresh && heading + naming.newExt != LoadString(IDS_FIXED_PHRASE_FILE)
+        && __GetProfileInt(QStringLiteral("Option"), QStringLiteral("AutoDate"), 0)) {
+        Editor()->m_bIgnoreChange = 1;
+        Editor()->InsertSignature();
+    }
+
+    const QString folder = naming.newPath.left(naming.newPath.lastIndexOf(QLatin1Char('/')));
+    naming.hasFiles = paper && paper->hasFilesFolder;
+    naming.oldFiles = folder + QLatin1Char('/') + naming.oldTitle + kFilesSuffix;
+    naming.newFiles = folder + QLatin1Char('/') + heading + kFilesSuffix;
+    const auto filesTaken = [&] {
+        return naming.hasFiles && QFileInfo(naming.newFiles).isDir()
+            && naming.newFiles.compare(naming.oldFiles, Qt::CaseInsensitive) != 0;
+    };
+    if (IsNameTaken(naming.newPath, naming.oldPath) || filesTaken()) {
+        bool found = false;
+        for (int n = 2; n <= kLastNumber && !found; ++n) {
+            const QString numbered = heading + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+            naming.newPath = folder + QLatin1Char('/') + numbered + naming.newExt;
+            if (naming.newPath == naming.oldPath)
+                return SaveInPlace();
+            naming.newFiles = folder + QLatin1Char('/') + numbered + kFilesSuffix;
+            found = !IsNameTaken(naming.newPath, naming.oldPath) && !filesTaken();
+        }
+        if (!found) {
+            // Every numbered name is taken: the paper keeps the name it has,
+            // and what was typed is written under it.
+            if (paper && !placeholder)
+                SaveInPlace();
+            Tell(LoadString(IDS_RENAME_FAILED));
+            return 0;
+        }
+    }
+    const QString fileName = m_frame.files.GetFileNamePart(naming.newPath);
+    heading = fileName.left(fileName.size() - naming.newExt.size());
+    return bRenameCommand ? RenameCommand(heading, naming) : AutomaticNaming(heading, naming, options);
+}
+
+bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming, bool asked)
+{
+    // Device names cannot be file names on Windows: "CON" becomes "CON_".
+    const qsizetype dot = heading.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? heading : heading.left(dot);
+    if (m_frame.files.IsReservedDeviceName(base))
+        heading = base + QLatin1Char('_') + (dot < 0 ? QString() : heading.mid(dot));
+
+    const qsizetype extDot = heading.lastIndexOf(QLatin1Char('.'));
+    if (extDot >= 0) {
+        const QString candidate = heading.mid(extDot);
+        if (m_frame.files.IsKnownExtension(candidate.toLower())) {
+            naming.newExt = candidate;
+            heading.truncate(extDot);
+        } else {
+            naming.newExt = kTextExt;
+        }
+    } else {
+        naming.newExt = m_frame.files.GetPaperExt(CFileSet::kCurrent);
+    }
+    // A name of an extension alone, or one that begins with a dot, would be
+    // a hidden file that the list never shows.
+    if (heading.isEmpty())
+        heading = untitledHeading(m_frame.files.Now());
+    if (heading.startsWith(QLatin1Char('.')))
+        heading[0] = QChar(0xff0e); // ．
+
+    QString folder = m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath();
+    m_frame.files.StripTrailingBackslash(folder);
+    const QString longest = heading + QStringLiteral(" (99)") + naming.newExt;
+    if (Cp932::byteLength(heading) + Cp932::byteLength(folder) + 8 > kMaxPath
+        || longest.toUtf8().size() > kMaxNameBytes) {
+        // Every pause of the typing tries again: the user hears of it once
+        // per paper, and whenever the rename command asks.
+        if (asked || !m_bLongHeadingTold)
+            Tell(LoadString(IDS_PATH_TOO_LONG));
+        m_bLongHeadingTold = m_bLongHeadingTold || !asked;
+        return false;
+    }
+    naming.newPath = folder + QLatin1Char('/') + heading + naming.newExt;
+    return true;
+}
+
+bool PaperRoad::IsNameTaken(const QString &newPath, const QString &oldPath) const
+{
+    // Another paper of the list with this name in any case keeps the box
+    // usable on systems that do not tell case apart; any other file of the
+    // name (one the list does not show) is never written over. A listed
+    // paper whose file has gone meanwhile holds no name.
+    const int other = m_frame.files.FindPaper(newPath, FALSE, Qt::CaseInsensitive);
+    if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0
+        && pathExists(m_frame.files.GetPaperPath(other)))
+        return true;
+    return newPath != oldPath && pathExists(newPath);
+}
+
+int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, const HTMLCONVERTOPTIONS *options)
+{
+    QString text;
+    GetTextForSave(text, naming.newExt, TRUE);
+    // The open paper's own code; empty leaves it to the one remembered.
+    QString charset = m_loader.m_strOpenCharset;
+    if (options) {
+        QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+        QString pageHeading;
+        Editor()->GetHeadingTitle(pageHeading);
+        EscapeTextToHtml(text);
+        if (options->bLinks)
+            text = BuildPaperLinks(text);
+        EscapeTextToHtml(title);
+        EscapeTextToHtml(pageHeading);
+        m_frame.files.GetCurrentCharset(charset);
+        if (charset.isEmpty())
+            m_frame.files.GetDefaultCharset(charset);
+        const QString style = options->bPlain
+            ? QString()
+            : QStringLiteral("<STYLE media=screen type=text/css><!--body  { line-height: 150% }--></STYLE>");
+        text = htmlPage(charset, title, style, pageHeading, text);
+        if (options->bAsNewPaper)
+            NewPaper(TRUE, TRUE);
+    }
+    // Set after the new paper, which forgets the name to select: the page
+    // is selected when the folder is read again.
+    m_strRenamedPath = naming.newPath;
+
+    const auto create = [&](const QString &path) {
+        QString error;
+        if (m_frame.files.CreatePaperText(text, path, charset, m_loader.OpenFormat(), &error))
+            return true;
+        // A name taken meanwhile is a failed naming.
+        if (errno == EEXIST)
+            Tell(LoadString(IDS_RENAME_FAILED));
+        else
+            TypingNotWritten(error);
+        return false;
+    };
+    if (m_frame.files.IsNewPaper()) {
+        if (!create(naming.newPath))
+            return 0;
+        m_dateIndex.FileUnderWriteDay(naming.newPath, QString(), false);
+    } else {
+        const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
+        if (naming.hasFiles) {
+            if (!AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
+                Tell(LoadString(IDS_FILES_RENAME_FAILED));
+                return 0;
+            }
+            text = withCompanionLinks(text, naming.oldTitle, heading);
+        }
+        // The day of a placeholder becomes a file of its own name first.
+        const bool written = placeholder ? create(naming.oldPath) : WriteTyping(text, naming.oldPath, charset);
+        if (!written)
+            return 0;
+        if (naming.newPath != naming.oldPath && !AtomicFile::renameNoReplace(naming.oldPath, naming.newPath)) {
+            if (naming.hasFiles)
+                AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
+            Tell(LoadString(IDS_RENAME_FAILED));
+            return 0;
+        }
+        if (naming.hasFiles && !m_bNotEditable) {
+            int start = 0, end = 0;
+            Editor()->GetSel(start, end);
+            Editor()->SetText(heading + naming.newExt + kCrLf + text);
+            Editor()->SetSel(start, start, TRUE);
+        }
+        FollowRenamedPaper(naming.newPath);
+        m_dateIndex.FileUnderWriteDay(naming.newPath, naming.oldPath, false);
+    }
+    m_frame.host.PaperListChanged(ListChange::CurrentRow);
+    if (!options || !options->bAsNewPaper)
+        RecordNamedPaper(naming.newPath, naming.oldPath);
+    m_frame.parts.boxes->m_watch.bRenaming = 1;
+    return 1;
+}
+
+int PaperRoad::RenameCommand(QString &heading, const PaperNaming &naming)
+{
+    m_strRenamedPath = naming.newPath;
+    if (naming.hasFiles && !AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
+        Tell(LoadString(IDS_FILES_RENAME_FAILED));
+        return 0;
+    }
+    bool deferred = false;
+    if (!AtomicFile::renameNoReplace(naming.oldPath, naming.newPath)) {
+        if (!m_frame.files.IsHtmlExt(naming.newExt, TRUE) && LeaveBrowserView(DEFERREDACTION::Rename)) {
+            // The browser lets go of the document first; the rename
+            // finishes when the blank page is complete.
+            DEFERREDACTION &pending = PendingAction();
+            pending.szPath1 = naming.oldPath;
+            pending.szPath2 = naming.newPath;
+            m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+            deferred = true;
+        } else {
+            if (naming.hasFiles)
+                AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
+            Tell(LoadString(IDS_RENAME_FAILED));
+            return 0;
+        }
+    }
+    QString page;
+    if (naming.hasFiles && RewriteFilesFolderLinks(naming.newPath, naming.oldTitle, heading, page, TRUE))
+        page = heading + naming.newExt + kCrLf + page;
+    if (!deferred) {
+        FollowRenamedPaper(naming.newPath);
+        m_dateIndex.FileUnderWriteDay(naming.newPath, naming.oldPath, false);
+        m_frame.host.PaperListChanged(ListChange::CurrentRow);
+    }
+    if (!m_bNotEditable) {
+        if (!page.isEmpty())
+            Editor()->SetText(page);
+        else
+            Editor()->SelectHeading(heading);
+    }
+    if (m_frame.files.IsHtmlExt(naming.newExt, TRUE) && GetViewMode() == 1)
+        ShowFileInBrowser(naming.newPath);
+    RecordNamedPaper(naming.newPath, naming.oldPath);
+    m_frame.parts.boxes->m_watch.bRenaming = 1;
+    return 1;
+}
+
+void PaperRoad::DeferredRename(const QString &oldPath, const QString &newPath)
+{
+    if (!AtomicFile::renameNoReplace(oldPath, newPath)) {
+        Tell(LoadString(IDS_RENAME_FAILED));
+        m_frame.host.PostFrameMessage(WM_VOPA_RELOADPAPER);
+        return;
+    }
+    m_dateIndex.FileUnderWriteDay(newPath, oldPath, false);
+}
+
+void PaperRoad::FollowRenamedPaper(const QString &newPath)
+{
+    FILEDATA *paper = m_frame.files.GetFileData(CFileSet::kCurrent);
+    if (!paper)
+        return;
+    const QString name = m_frame.files.GetFileNamePart(newPath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    paper->path = newPath;
+    paper->title = dot > 0 ? name.left(dot) : name;
+    paper->ext = dot > 0 ? name.mid(dot).toLower() : QString();
+    paper->placeholder = 0;
+}
+
+void PaperRoad::RecordNamedPaper(const QString &newPath, const QString &oldPath)
+{
+    const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+    if (!box)
+        return;
+    m_frame.recent.AddRecent(newPath, box->GetID(), oldPath);
+    if (oldPath.isEmpty())
+        return;
+    if (box->IsSubBoxOpen())
+        m_frame.tags.MoveTags(newPath, -1, oldPath, box->GetCurrentPath());
+    else
+        m_frame.tags.MoveTags(newPath, box->GetID(), oldPath);
+}
+
+// ---- saving in place ---------------------------------------------------------------
+
+int PaperRoad::SaveInPlace()
+{
+    if (GetViewMode() == 1) {
+        IWebBrowser *browser = MainBrowser();
+        QString page;
+        if (browser && browser->GetHtmlForSave(page))
+            return 1;
+    }
+    QString text;
+    GetTextForSave(text, QString(), TRUE);
+    // The file is replaced by a rename, which the folder watch would take
+    // for a change of the box: timer 7 lets it speak again afterwards.
+    m_frame.parts.boxes->SetSavingFlag(true);
+    const bool saved = WriteTyping(text, QString(), m_loader.m_strOpenCharset);
+    m_frame.host.SetTimer(FrameHost::kSavingTimer, kSavingQuietMs);
+    if (!saved)
+        return 0;
+    m_htmlPapers.TrackMhtEdit(TRUE);
+    const QString path = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    const int current = m_frame.files.GetCurSel();
+    if (m_frame.files.GetSortMode() == 1 && current > 0 && !m_frame.files.IsFolderEntry(current - 1)) {
+        // Sorted by last write: the list is read again with the paper on top.
+        m_strRenamedPath = path;
+        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+    } else {
+        m_frame.host.PaperListChanged(ListChange::CurrentRow);
+    }
+    RecordNamedPaper(path, QString());
+    m_dateIndex.FileUnderWriteDay(path, QString(), true);
+    return 1;
+}
+
+// ---- the text a paper keeps ------------------------------------------------------
+
+void PaperRoad::GetTextForSave(QString &out, const QString &extIn, BOOL bMarkers) const
+{
+    const QString ext = extIn.isEmpty() ? OpenPaperExt() : extIn;
+    const QString &text = Editor()->GetWindowText();
+    if (m_frame.settings.m_bIncTitle && ext.compare(kTextExt, Qt::CaseInsensitive) == 0) {
+        out = text.startsWith(kCrLf) ? text.mid(2) : text;
+    } else if (Editor()->HardLineCount() > 1) {
+        // Without the title line (the whole of it, also when it wraps).
+        out = text.mid(Editor()->HardLineStart(1));
+    }
+    if (bMarkers)
+        out = PaperText::MarkersForSave(std::move(out), ext);
+}
+
+QString PaperRoad::BuildPaperLinks(const QString &text)
+{
+    QList<HeadingLinks::Paper> papers;
+    for (int i = 0; i < m_frame.files.GetPaperCount(); ++i) {
+        const FILEDATA *entry = m_frame.files.GetFileData(i);
+        if (entry && !entry->placeholder)
+            papers.append({entry->title, entry->path});
+    }
+    // Where several titles claim one stretch the user chooses (the first
+    // when none is picked); a cancelled choice links nothing there.
+    return HeadingLinks::Build(text, papers, [&](const QString &groupText, const HeadingLinks::Group &group) {
+        QStringList targets;
+        for (const HeadingMatcher::Hit &candidate : group.candidates)
+            targets.append(papers.at(candidate.heading).path);
+        CLinkSelectDlg chooser(groupText, targets, m_frame.host.Window());
+        if (Prompt::Run(chooser) != QDialog::Accepted)
+            return -1;
+        return std::max(0, chooser.ChosenIndex());
+    });
+}
+
+void PaperRoad::EscapeTextToHtml(QString &text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(kCrLf, QStringLiteral("<BR>\r\n"));
+    text.replace(QChar(PaperText::kOpenMarker), QLatin1String("<FONT style=\"BACKGROUND-COLOR: #ffff00\">"));
+    text.replace(QChar(PaperText::kCloseMarker), QLatin1String("</FONT>"));
+}
+
+BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldTitle, const QString &newTitle,
+                                         QString &out, BOOL bWrite)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Tell(LoadString(IDS_READ_FAILED));
+        return FALSE;
+    }
+    const QByteArray bytes = file.readAll();
+    QString charset;
+    m_loader.GetFileCharset(path, charset);
+    if (charset.isEmpty())
+        m_loader.DetectCharset(bytes, charset);
+    if (charset.isEmpty())
+        m_frame.files.GetDefaultCharset(charset);
+    m_frame.converter.ConvertToUnicode(charset, bytes, out);
+    out = withCompanionLinks(out, oldTitle, newTitle);
+    if (!bWrite)
+        return TRUE;
+    QByteArray rewritten;
+    m_frame.converter.ConvertToCharset(charset, out, rewritten);
+    if ((!out.isEmpty() && rewritten.isEmpty()) || !AtomicFile::write(path, rewritten)) {
+        Tell(LoadString(IDS_WRITE_FAILED));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- the browser's writes ------------------------------------------------------
+
+bool PaperRoad::SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset)
+{
+    QString error;
+    const bool saved = m_frame.files.SavePaperText(text, path, updateTime, charset, m_loader.OpenFormat(), &error);
+    Tell(error);
+    return saved;
+}
+
+bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset, bool updateTime)
+{
+    // The frame's own write: the folder watch does not take it for another
+    // program's.
+    m_frame.parts.boxes->SetSavingFlag(true);
+    const bool written = AtomicFile::write(path, bytes);
+    m_frame.parts.boxes->SetSavingFlag(false);
+    if (!written)
+        return false;
+    if (!charset.isEmpty())
+        m_frame.files.RememberCharset(path, charset);
+    if (updateTime) {
+        const int index = m_frame.files.FindPaper(path);
+        if (FILEDATA *paper = index >= 0 ? m_frame.files.GetFileData(index) : nullptr) {
+            paper->lastWrite = FileTime::toLocal(FileAttributes::lastWriteTime(path));
+            paper->size = DWORD(bytes.size());
+            paper->saved = 1;
+        }
+    }
+    return true;
+}

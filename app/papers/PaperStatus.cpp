@@ -1,0 +1,70 @@
+#include "app/papers/PaperStatus.h"
+
+#include "app/frame/FrameSettings.h"
+#include "app/papers/PaperRoad.h"
+#include "editors/CEditEx.h"
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
+#include "platform/VopaSet.h"
+#include "store/CFileSet.h"
+#include "store/StatusInfo.h"
+
+#include <algorithm>
+
+void PaperStatus::UpdateStatusInfo(int editorFlag)
+{
+    StatusBarDummyParent *parent = m_frame.panes.statusParent;
+    if (!parent)
+        return;
+    StatusBar *bar = parent->Bar();
+    CFileSet &files = m_frame.files;
+    PaperLoader &loader = m_frame.parts.papers->Loader();
+    QString created, written;
+    if (!files.IsNewPaper())
+        files.FormatPaperTimes(created, written);
+
+    if (editorFlag) {
+        int line = 0, column = 0;
+        CEditEx *editor = m_frame.panes.editor;
+        if (!files.IsNewPaper() && editor) {
+            // From the editor's own line table: no whole-text copy, and no
+            // layout beyond the caret's paragraph, so a very large paper
+            // never freezes the window for its status.
+            const int caret = editor->GetCaret();
+            editor->LineColFromChar(caret, &line, &column);
+            const int start = caret - column;
+            const QString before = editor->GetTextRange(start, std::min(caret, start + StatusInfo::kLineLimit));
+            const bool wideTab = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("WideTab"), 0) != 0;
+            column = StatusInfo::CaretColumn(before, wideTab);
+        }
+        bar->SetPartText(1, StatusInfo::LineColText(line, column), TRUE);
+        bar->SetPartText(2, written, TRUE);
+        bar->SetPartText(3, StatusInfo::CharsetDisplayName(loader.m_strOpenCharset), TRUE);
+        return;
+    }
+    // The browser: the code remembered for the paper, else its own.
+    QString charset;
+    const QString path = files.GetPaperPath(CFileSet::kCurrent);
+    if (!files.GetRememberedCharset(path, charset))
+        loader.GetFileCharset(path, charset);
+    loader.m_strOpenCharset = charset;
+    bar->SetPartText(2, written, FALSE);
+    bar->SetPartText(3, StatusInfo::CharsetDisplayName(charset), FALSE);
+}
+
+void PaperStatus::ShowStatusParts(bool show)
+{
+    StatusBarDummyParent *parent = m_frame.panes.statusParent;
+    if (!parent || !m_frame.settings.m_bStatusBar)
+        return;
+    const int editorFlag = m_frame.panes.editor && m_frame.panes.editor->isVisible() ? 1 : 0;
+    parent->Bar()->ShowParts(show ? StatusBar::SW_SHOW : StatusBar::SW_HIDE, editorFlag,
+                             m_frame.parts.papers->GetViewMode());
+}
+
+void PaperStatus::SetStatusText(const QString &text)
+{
+    StatusBarDummyParent *parent = m_frame.panes.statusParent;
+    if (parent && m_frame.settings.m_bStatusBar)
+        parent->Bar()->SetPartText(0, text, m_frame.panes.editor && m_frame.panes.editor->isVisible());
+}

@@ -1,0 +1,196 @@
+// The list's order and importance filter, the histories the user deletes,
+// and the capture station's newest paper filed in the date index.
+
+#include "tests/app/PaperRoadFixture.h"
+
+#include "app/boxes/BoxSwitch.h"
+#include "app/boxes/ListCommands.h"
+#include "app/papers/PaperRoad.h"
+#include "common/CommandIds.h"
+#include "common/FileTime.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "panes/CRankBox.h"
+#include "platform/FileAttributes.h"
+#include "store/DateIndex.h"
+
+#include <QComboBox>
+
+#include <functional>
+
+
+namespace {
+
+class ListCommandsTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        // Labels fall back to settings keyed by the creation time: papers
+        // made a minute apart keep labels of their own.
+        int minute = 0;
+        for (const char *name : {"c.txt", "a.txt", "b.txt"}) {
+            write(box + "/" + name, name);
+            ASSERT_TRUE(FileAttributes::setCreationTime(box + "/" + name,
+                                                        FileTime::fromDateTime(now.addSecs(-600 + 60 * minute++))));
+        }
+    }
+
+    ListCommands &lists() { return frame->ListActions(); }
+};
+
+} // namespace
+
+TEST_F(ListCommandsTest, ANewOrderKeepsTheOpenPaperOrTakesTheNewPaperWhenItWent)
+{
+    EXPECT_FALSE(lists().SetSortMode(frame->GetSortMode()));
+    ASSERT_TRUE(open("b.txt"));
+    const int rescans = frame->Boxes().RescanCount();
+    ASSERT_TRUE(lists().SetSortMode(2));
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+    EXPECT_EQ(frame->CFileSet::GetCurSel(), 1);
+    EXPECT_EQ(frame->GetTopic(CFileSet::kCurrent)->GetSort(), 2);
+    // The same order again reads nothing.
+    EXPECT_FALSE(lists().SetSortMode(2));
+    EXPECT_EQ(frame->Boxes().RescanCount(), rescans);
+
+    QFile::remove(box + "/b.txt");
+    ASSERT_TRUE(lists().SetSortMode(0));
+    EXPECT_TRUE(frame->IsNewPaper());
+}
+
+TEST_F(ListCommandsTest, TheLabelFilterShowsOneLabelsPapersOrAll)
+{
+    ASSERT_TRUE(open("a.txt"));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 1));
+    frame->Commands().Run(ID_LABEL_FILTER_FIRST + 2); // label 1
+    EXPECT_EQ(frame->GetPaperCount(TRUE), 1);
+    QAction *filter = frame->Commands().Action(ID_LABEL_FILTER_FIRST + 2);
+    frame->Commands().Update(filter);
+    EXPECT_TRUE(filter->isChecked());
+    EXPECT_EQ(filter->text(), frame->GetLabelName(1));
+    frame->Commands().Run(ID_LABEL_FILTER_FIRST);
+    EXPECT_EQ(frame->GetPaperCount(TRUE), 3);
+}
+
+TEST_F(ListCommandsTest, HistoriesGoOnlyWhenTheUserSaysOk)
+{
+    __WriteProfileString("Recent", "0", "a.txt");
+    __WriteProfileString("Recent", "0P", box);
+    __WriteProfileInt("Recent", "0D", 1000);
+    __WriteProfileString("History\\Find", "0", "needle");
+    __WriteProfileString("History\\Replace", "0", "thread");
+    const auto value = [](const char *section, const char *key) {
+        QString text;
+        __GetProfileString(QString::fromLatin1(section), QString::fromLatin1(key), text);
+        return text;
+    };
+
+    modal.NextAnswer(Prompt::Cancel);
+    lists().DeleteRecentHistory();
+    EXPECT_EQ(value("Recent", "0"), "a.txt");
+    modal.NextAnswer(Prompt::Ok);
+    lists().DeleteRecentHistory();
+    EXPECT_TRUE(value("Recent", "0").isEmpty());
+    EXPECT_TRUE(value("Recent", "0P").isEmpty());
+    EXPECT_EQ(modal.texts.last(), LoadString(IDS_RECENT_DELETED));
+    // The menu's nine entries show only their numbers now.
+    EXPECT_EQ(frame->RecentMenuItemText(ID_RECENT_FIRST), "&1 ");
+
+    modal.NextAnswer(Prompt::Ok);
+    frame->Commands().Run(ID_DELETE_REPLACE_HISTORY);
+    EXPECT_EQ(value("History\\Find", "0"), "needle");
+    EXPECT_TRUE(value("History\\Replace", "0").isEmpty());
+    modal.NextAnswer(Prompt::Ok);
+    frame->Commands().Run(ID_DELETE_FIND_HISTORY);
+    EXPECT_TRUE(value("History\\Find", "0").isEmpty());
+    EXPECT_EQ(modal.texts.last(), LoadString(IDS_FIND_HISTORY_DELETED));
+}
+
+TEST_F(ListCommandsTest, TheStationsNewestPaperIsFiledUnderTodayUnlessItIsInTheTrash)
+{
+    // A box whose folder name begins like another's: folders match whole.
+    const QString boxes = data.filePath("Boxes");
+    QDir().mkpath(boxes);
+    write(boxes + "/captured.txt", "captured");
+    __WriteProfileString("Recent", "0", "captured.txt");
+    __WriteProfileString("Recent", "0P", boxes);
+    EXPECT_EQ(ListCommands::TrayHolding(boxes), 0);
+    lists().AddRecentToDateIndex();
+    EXPECT_TRUE(frame->Papers().GetDateIndex().map().empty());
+
+    __WriteProfileString("Recent", "0P", box);
+    __WriteProfileString("Recent", "0", "a.txt");
+    int type = -1;
+    EXPECT_EQ(ListCommands::TrayHolding(box, &type), 1);
+    EXPECT_EQ(type, 0);
+    lists().AddRecentToDateIndex();
+    const auto &days = frame->Papers().GetDateIndex().map();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days.begin()->first, DateIndex::DayKey(now));
+    EXPECT_EQ(days.begin()->second.front().path, "a.txt");
+
+    write(trash + "/thrown.txt", "thrown");
+    __WriteProfileString("Recent", "0P", trash);
+    __WriteProfileString("Recent", "0", "thrown.txt");
+    lists().AddRecentToDateIndex();
+    EXPECT_EQ(days.begin()->second.size(), 1u);
+}
+
+TEST_F(ListCommandsTest, TheStatusBarCommandTurnsTheOptionAndItsText)
+{
+    frame->Commands().Run(ID_STATUS_BAR);
+    EXPECT_EQ(__GetProfileInt("Option", "StatusBar", 0), 1);
+    EXPECT_EQ(frame->Commands().Text(ID_STATUS_BAR), LoadString(IDS_HIDE_STATUS_BAR));
+    frame->Commands().Run(ID_STATUS_BAR);
+    EXPECT_EQ(frame->Commands().Text(ID_STATUS_BAR), LoadString(IDS_SHOW_STATUS_BAR));
+    frame->Commands().Run(ID_ATTACH_BOTTOM);
+    EXPECT_EQ(frame->Settings().m_nAttachAline, 3);
+}
+
+TEST_F(ListCommandsTest, TheLabelFilterKeepsTheOpenPaperAndWritesItsTypingFirst)
+{
+    ASSERT_TRUE(open("a.txt"));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 1));
+    // Both roads to the filter: the list command and the strip's combo.
+    const QList<std::pair<const char *, std::function<void(int)>>> roads = {
+        {"command", [this](int filter) { frame->Commands().Run(ID_LABEL_FILTER_FIRST + filter); }},
+        {"strip", [this](int filter) {
+             QComboBox *combo = frame->Strip()->LabelFilter();
+             combo->setCurrentIndex(filter);
+             emit combo->activated(filter);
+         }},
+    };
+    const QStringList papers = {"a.txt", "b.txt", "c.txt"};
+    for (const auto &[road, filterBy] : roads) {
+        SCOPED_TRACE(road);
+        // The open paper stays listed: it stays open, and the typing goes on
+        // into its own file.
+        ASSERT_TRUE(open("a.txt"));
+        typeAtEnd("!");
+        filterBy(2); // label 1
+        ASSERT_EQ(frame->GetPaperCount(TRUE), 1);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/a.txt");
+        typeAtEnd("?");
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/a.txt"), "a.txt!?");
+        filterBy(0);
+        ASSERT_EQ(frame->GetPaperCount(TRUE), 3);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/a.txt");
+
+        // The filter hides it: what was typed is written first, and the
+        // new paper takes its place.
+        ASSERT_TRUE(open("b.txt"));
+        typeAtEnd("!");
+        filterBy(2);
+        EXPECT_EQ(read(box + "/b.txt"), "b.txt!");
+        EXPECT_TRUE(frame->IsNewPaper());
+        EXPECT_TRUE(editor()->GetWindowText().isEmpty());
+        EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+        filterBy(0);
+        settle(400);
+        EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), papers);
+        write(box + "/a.txt", "a.txt");
+        write(box + "/b.txt", "b.txt");
+    }
+}

@@ -1,0 +1,104 @@
+// The charset commands on the open paper: what converting and reloading
+// ask, write and show, and what the frame's editing commands reach.
+
+#include "tests/app/PaperRoadFixture.h"
+
+#include "app/editing/CCharsetReloadDlg.h"
+#include "app/papers/PaperRoad.h"
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "store/codec/CTextCodeConverter.h"
+
+#include <QLabel>
+
+namespace {
+
+class CharsetCommandsTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        CTextCodeConverter converter;
+        QByteArray sjis;
+        ASSERT_TRUE(converter.ConvertToCharset("shift-jis", text, sjis));
+        write(box + "/sjis.txt", sjis);
+    }
+
+    CommandTable &table() { return frame->Commands(); }
+
+    const QString text = u"<meta charset=Shift_JIS>日本語の紙</head>\r\ncharset=keep"_qs;
+};
+
+} // namespace
+
+TEST_F(CharsetCommandsTest, ConvertingRewritesThePaperInTheNewCodeAfterTheQuestion)
+{
+    ASSERT_TRUE(open("sjis.txt"));
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
+
+    // "No" changes nothing.
+    modal.NextAnswer(Prompt::No);
+    table().Run(ID_CONVERT_UTF8);
+    ASSERT_EQ(modal.texts.size(), 1);
+    EXPECT_EQ(modal.texts[0], LoadString(IDS_ASK_CONVERT_CHARSET).arg("Shift-JIS", "UTF-8"));
+    CTextCodeConverter converter;
+    QByteArray sjis;
+    ASSERT_TRUE(converter.ConvertToCharset("shift-jis", text, sjis));
+    EXPECT_EQ(read(box + "/sjis.txt"), sjis);
+
+    modal.NextAnswer(Prompt::Yes);
+    table().Run(ID_CONVERT_UTF8);
+    EXPECT_EQ(QString::fromUtf8(read(box + "/sjis.txt")),
+              u"<meta charset=utf-8>日本語の紙</head>\r\ncharset=keep"_qs);
+    // Shown again, read in the new code.
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "utf-8");
+    EXPECT_TRUE(editor()->GetWindowText().contains(u"日本語の紙"_qs));
+    QAction *utf8 = table().Action(ID_CONVERT_UTF8);
+    table().Update(utf8);
+    EXPECT_TRUE(utf8->isChecked());
+
+    // Converting to the code it has asks nothing.
+    const int asked = modal.texts.size();
+    table().Run(ID_CONVERT_UTF8);
+    EXPECT_EQ(modal.texts.size(), asked);
+
+    // The new paper is no paper to convert.
+    frame->NewPaper(TRUE, TRUE);
+    EXPECT_FALSE(table().IsEnabled(ID_CONVERT_EUC_JP));
+}
+
+TEST_F(CharsetCommandsTest, ReloadingNamesTheCodeUnlessToldNotTo)
+{
+    ASSERT_TRUE(open("sjis.txt"));
+    QString shown;
+    modal.NextDialog([&](QDialog &dialog) {
+        shown = dialog.findChild<QLabel *>(QString::number(CCharsetReloadDlg::IDC_TEXT))->text();
+        dialog.findChild<QWidget *>(QString::number(CCharsetReloadDlg::IDC_NO_MORE))->setProperty("checked", true);
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    table().Run(ID_RELOAD_EUC_KR);
+    EXPECT_EQ(shown, LoadString(IDS_RELOAD_IN_CHARSET).arg("euc_kr"));
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "euc-kr");
+    EXPECT_EQ(__GetProfileInt(QStringLiteral("Option"), QStringLiteral("CHARSET_RELOAD_NOMESSAGE"), 0), 1);
+
+    // The file is as it was; the notice is not shown again.
+    table().Run(ID_RELOAD_SHIFT_JIS);
+    EXPECT_EQ(modal.dialogs, QStringList{"CCharsetReloadDlg"});
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
+    EXPECT_TRUE(editor()->GetWindowText().contains(u"日本語の紙"_qs));
+}
+
+TEST_F(CharsetCommandsTest, TheFramesEditingCommandsReachTheEditor)
+{
+    ASSERT_TRUE(open("sjis.txt"));
+    table().Run(ID_GO_TO_END);
+    EXPECT_EQ(editor()->GetCaret(), editor()->GetWindowTextLength());
+    table().Run(ID_GO_TO_START);
+    EXPECT_EQ(editor()->GetCaret(), 0);
+    table().Run(ID_EDIT_SELECT_ALL);
+    EXPECT_TRUE(editor()->HasSelection());
+    // The editor's context menu offers the frame's character information.
+    EXPECT_TRUE(editor()->IsCommandEnabled(ID_CHARACTER_INFO));
+}

@@ -1,0 +1,184 @@
+// Moving the open paper into another box or the trash box: the file, its
+// label, recent entry, tags and date entry go together, and only when the
+// file really moved.
+
+#include "tests/app/PaperRoadFixture.h"
+#include "app/boxes/BoxSwitch.h"
+#include "app/papers/PaperRoad.h"
+
+#include "common/FileTime.h"
+#include "common/StringTable.h"
+#include "platform/FileAttributes.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class PaperMoveTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override { write(box + "/memo.txt", "hello"); }
+
+    void TearDown() override
+    {
+        for (const CTagSet::TAGDATA &tag : frame->GetTags())
+            VopaSet::instance().removeSection(CTagSet::TagSection(tag.Date));
+        PaperRoadFixture::TearDown();
+    }
+
+    int label(const QString &path) const
+    {
+        const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(path));
+        return frame->ReadLabel(path, &created);
+    }
+
+    // The memo with a label, a recent entry, a tag and a date entry.
+    void openMemoWithRecords()
+    {
+        ASSERT_TRUE(frame->SetLabelByPath(box + "/memo.txt", 3));
+        ASSERT_TRUE(open("memo.txt"));
+        typeAtEnd("!");
+        expireSaveTimer(); // saved: the recent list and the date index know it
+        ASSERT_TRUE(frame->AddTag(box + "/memo.txt", 1000, 0));
+        ASSERT_TRUE(frame->Papers().GetDateIndex().FindDateKey(box + "/memo.txt", day));
+    }
+
+    // The entries under day, by their box path.
+    QStringList dateEntries() const
+    {
+        QStringList paths;
+        const auto it = frame->Papers().GetDateIndex().map().find(day);
+        if (it != frame->Papers().GetDateIndex().map().end()) {
+            for (const DateEntry &entry : it->second)
+                paths.append(frame->Papers().GetDateIndex().EntryText(entry).section(QLatin1Char(','), 3));
+        }
+        return paths;
+    }
+
+    QString day;
+};
+
+} // namespace
+
+TEST_F(PaperMoveTest, ThePaperMovesWithItsLabelRecentEntryTagsAndDateEntry)
+{
+    openMemoWithRecords();
+    typeAtEnd(" more"); // still pending: it goes with the paper
+    ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
+    EXPECT_FALSE(QFileInfo::exists(box + "/memo.txt"));
+    EXPECT_EQ(read(other + "/memo.txt"), "hello! more");
+    EXPECT_EQ(label(other + "/memo.txt"), 3);
+
+    frame->LoadRecent();
+    EXPECT_EQ(frame->RecentName(0), "memo.txt");
+    EXPECT_EQ(frame->RecentFolder(0), other);
+    EXPECT_EQ(frame->RecentBoxID(0), 1001);
+    ASSERT_EQ(frame->GetTags().size(), 1);
+    EXPECT_EQ(frame->GetTags().first().Dir, other);
+    EXPECT_EQ(frame->GetTags().first().FolderID, 1001);
+    EXPECT_EQ(dateEntries(), QStringList{"Other/memo.txt"});
+
+    // The list is read again: the paper is gone from the box.
+    settle(500);
+    EXPECT_EQ(frame->FindPaper("memo.txt"), -1);
+    EXPECT_TRUE(frame->IsNewPaper());
+}
+
+TEST_F(PaperMoveTest, IntoTheTrashBoxTheDateEntryGoesAndATakenNameIsNumbered)
+{
+    write(trash + "/memo.txt", "thrown away before");
+    openMemoWithRecords();
+    ASSERT_EQ(frame->MovePaperToBox(2, FALSE, TRUE), 1);
+    EXPECT_EQ(read(trash + "/memo.txt"), "thrown away before");
+    EXPECT_EQ(read(trash + "/memo (2).txt"), "hello!");
+    EXPECT_EQ(label(trash + "/memo (2).txt"), 3);
+    EXPECT_TRUE(dateEntries().isEmpty());
+    // The tag follows the file to its new name.
+    ASSERT_EQ(frame->GetTags().size(), 1);
+    EXPECT_EQ(frame->GetTags().first().Name, "memo (2).txt");
+    EXPECT_EQ(frame->GetTags().first().Dir, trash);
+}
+
+TEST_F(PaperMoveTest, ACopyLeavesTheSourceAndItsRecordsAlone)
+{
+    openMemoWithRecords();
+    ASSERT_EQ(frame->MovePaperToBox(1, TRUE, FALSE), 1);
+    EXPECT_EQ(read(box + "/memo.txt"), "hello!");
+    EXPECT_EQ(read(other + "/memo.txt"), "hello!");
+    EXPECT_EQ(label(other + "/memo.txt"), 3);
+    EXPECT_EQ(frame->GetTags().first().Dir, box);
+    frame->LoadRecent();
+    EXPECT_EQ(frame->RecentFolder(0), box);
+    EXPECT_EQ(dateEntries(), (QStringList{"Box/memo.txt", "Other/memo.txt"}));
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/memo.txt");
+}
+
+TEST_F(PaperMoveTest, AFailedMoveChangesNoRecord)
+{
+    openMemoWithRecords();
+    ASSERT_TRUE(QDir(other).removeRecursively());
+    const auto indexBefore = frame->Papers().GetDateIndex().map();
+    const int before = frame->Boxes().RescanCount();
+    EXPECT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 0);
+    EXPECT_EQ(modal.texts, QStringList{LoadString(61327)});
+    EXPECT_EQ(read(box + "/memo.txt"), "hello!");
+    EXPECT_EQ(label(box + "/memo.txt"), 3);
+    EXPECT_EQ(frame->Papers().GetDateIndex().map(), indexBefore);
+    frame->LoadRecent();
+    EXPECT_EQ(frame->RecentFolder(0), box);
+    EXPECT_EQ(frame->GetTags().first().Dir, box);
+    settle(100);
+    EXPECT_EQ(frame->Boxes().RescanCount(), before);
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/memo.txt");
+}
+
+TEST_F(PaperMoveTest, APaperNotYetInTheDateIndexIsFiledForTheTargetBox)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    day = QFileInfo(box + "/memo.txt").lastModified().toString("yyyyMMdd");
+    EXPECT_TRUE(dateEntries().isEmpty());
+    ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
+    EXPECT_EQ(dateEntries(), QStringList{"Other/memo.txt"});
+}
+
+TEST_F(PaperMoveTest, ATakenNameInTheTargetBoxIsAskedAboutAndKept)
+{
+    write(other + "/memo.txt", "already there");
+    openMemoWithRecords();
+    modal.NextAnswer(Prompt::No);
+    EXPECT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 0);
+    const QString asked = modal.texts.value(modal.texts.size() - 1);
+    EXPECT_EQ(asked, QStringLiteral("「memo.txt」は既にあります。\n置き換えますか？"));
+    EXPECT_EQ(read(other + "/memo.txt"), "already there");
+    EXPECT_EQ(read(box + "/memo.txt"), "hello!");
+    EXPECT_EQ(dateEntries(), QStringList{"Box/memo.txt"});
+    EXPECT_EQ(frame->GetTags().first().Dir, box);
+}
+
+TEST_F(PaperMoveTest, AHeadingRetypedJustBeforeTheMoveGoesWithThePaperAndTheListIsReadAgain)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    retypeHeading("notes"); // the keystroke timer has not saved it yet
+    ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
+    // The move took the file the flushed save had just renamed.
+    EXPECT_EQ(read(other + "/notes.txt"), "hello");
+    for (const QString &left : {box + "/memo.txt", box + "/notes.txt", other + "/memo.txt"})
+        EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+    frame->LoadRecent();
+    EXPECT_EQ(frame->RecentFolder(0), other);
+    EXPECT_EQ(frame->RecentName(0), "notes.txt");
+
+    // The list of the first box is read again: the paper has left it.
+    const int before = frame->Boxes().RescanCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Boxes().RescanCount() > before; }, 3000));
+    settle(500);
+    EXPECT_EQ(frame->GetPaperCount(), 0);
+    EXPECT_TRUE(frame->IsNewPaper());
+
+    // What is typed next is a new paper of the first box.
+    typeAtEnd("later\r\ntext");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/later.txt"), "text");
+    EXPECT_EQ(read(other + "/notes.txt"), "hello");
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+}

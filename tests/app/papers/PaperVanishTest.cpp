@@ -1,0 +1,251 @@
+// The open paper's file renamed, moved away or deleted by another program
+// while what the user typed still waits for the keystroke timer: the typing
+// is written under the paper's new name, or as a new paper of the box, and
+// the user is told; nothing typed is thrown away.
+
+#include "tests/app/PaperRoadFixture.h"
+#include "app/boxes/BoxSwitch.h"
+
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+class PaperVanishTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        write(box + "/memo.txt", "hello");
+        write(box + "/other.txt", "another paper");
+    }
+
+    // What another program does to the open paper's file.
+    struct Case
+    {
+        const char *what;
+        std::function<void(PaperVanishTest &)> act;
+        // Where the typing lands and what the user reads about it.
+        QString savedIn;
+        QString told;
+    };
+
+    QList<Case> cases() const
+    {
+        const QString renamedText = LoadString(62250).arg("memo.txt", "renamed.txt");
+        const QString goneText = LoadString(62251).arg("memo.txt", "memo.txt");
+        return {
+            {"renamed in the box", [](PaperVanishTest &t) { t.externalRename(t.box + "/renamed.txt"); },
+             "renamed.txt", renamedText},
+            {"moved to another folder", [](PaperVanishTest &t) { t.externalRename(t.other + "/memo.txt"); },
+             "memo.txt", goneText},
+            {"deleted", [](PaperVanishTest &t) { ASSERT_TRUE(QFile::remove(t.box + "/memo.txt")); }, "memo.txt",
+             goneText},
+        };
+    }
+
+    void externalRename(const QString &to) const
+    {
+        ASSERT_EQ(std::rename(QFile::encodeName(box + "/memo.txt").constData(), QFile::encodeName(to).constData()),
+                  0);
+    }
+
+    // The paper is opened afresh and a character typed into it.
+    void openAndType()
+    {
+        frame->NewPaper(TRUE, TRUE);
+        settle(300);
+        modal.texts.clear();
+        ASSERT_TRUE(open("memo.txt"));
+        typeAtEnd("!");
+    }
+
+    // Each case in turn: the paper opened and typed into, its file taken
+    // away, then the frame hears of it as `then` has it; the paper is put
+    // back afterwards.
+    void forEachCase(const std::function<void(const Case &)> &then)
+    {
+        for (const Case &c : cases()) {
+            SCOPED_TRACE(c.what);
+            openAndType();
+            c.act(*this);
+            then(c);
+            QFile::remove(box + "/renamed.txt");
+            write(box + "/memo.txt", "hello");
+        }
+    }
+
+    void expectKept(const Case &c)
+    {
+        EXPECT_EQ(read(box + '/' + c.savedIn), "hello!");
+        // The paper stays open, listed under the file that holds the typing.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return frame->GetPaperPath(CFileSet::kCurrent) == box + '/' + c.savedIn; }, 2000));
+        settle(400);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + '/' + c.savedIn);
+        EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhello!");
+        EXPECT_EQ(modal.texts, QStringList{c.told});
+        // Further typing goes on into the paper, which takes the name of its
+        // heading again, as every paper does.
+        typeAtEnd("?");
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/memo.txt"), "hello!?");
+        EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"memo.txt", "other.txt"}));
+        settle(400);
+    }
+};
+
+} // namespace
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheFolderChangeComesFirst)
+{
+    forEachCase([this](const Case &c) {
+        // The folder watch reports the change before the keystroke timer ends.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsTimerRunning(FrameHost::kAutoSaveTimer); }, 2000));
+        expectKept(c);
+    });
+}
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenTheKeystrokeTimerComesFirst)
+{
+    forEachCase([this](const Case &c) {
+        // The timer ends before the frame has heard of the change.
+        expireSaveTimer();
+        expectKept(c);
+    });
+}
+
+TEST_F(PaperVanishTest, TheTypingIsKeptWhenThePaperIsLeftAtOnce)
+{
+    forEachCase([this](const Case &c) {
+        // Another paper is opened before the frame has heard of the change.
+        ASSERT_TRUE(open("other.txt"));
+        EXPECT_EQ(read(box + '/' + c.savedIn), "hello!");
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/other.txt");
+        EXPECT_EQ(editor()->GetWindowText(), "other\r\nanother paper");
+        EXPECT_EQ(modal.texts, QStringList{c.told});
+        settle(400);
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/other.txt");
+        EXPECT_NE(frame->FindPaper(c.savedIn), -1);
+    });
+}
+
+namespace {
+
+// The open box's folder itself deleted by another program.
+class BoxFolderGoneTest : public PaperVanishTest
+{
+protected:
+    // The backups that hold text, by content.
+    QStringList backupsHolding(const QByteArray &text) const
+    {
+        QStringList found;
+        const QDir folder(frame->GetBackupFolder());
+        for (const QString &name : folder.entryList({"*.bak"}, QDir::Files, QDir::Name)) {
+            if (read(folder.filePath(name)) == text)
+                found.append(folder.filePath(name));
+        }
+        return found;
+    }
+
+    // The box as the tests found it, shown again.
+    void restoreBox()
+    {
+        QDir().mkpath(box);
+        write(box + "/memo.txt", "hello");
+        write(box + "/other.txt", "another paper");
+        QDir(frame->GetBackupFolder()).removeRecursively();
+        frame->SelectBox(0, 0, 1, 1, 1);
+        settle(300);
+        modal.texts.clear();
+    }
+
+    QString repairItemText()
+    {
+        QAction *newest = frame->Commands().Action(ID_NEWEST_PAPER);
+        frame->Commands().Update(newest);
+        return newest->text();
+    }
+};
+
+} // namespace
+
+TEST_F(BoxFolderGoneTest, TheTypingGoesToTheBackupFolderAndTheMissingFolderShowsAtOnce)
+{
+    struct Road
+    {
+        const char *what;
+        // What was typed, and into which paper.
+        std::function<void()> type;
+        // Then the folder goes and the frame hears of it this way.
+        std::function<void()> then;
+        // The backup's content and title.
+        QByteArray kept;
+        QString title;
+    };
+    const auto typeIntoMemo = [this] {
+        ASSERT_TRUE(open("memo.txt"));
+        typeAtEnd("!");
+    };
+    const auto typeIntoNewPaper = [this] {
+        frame->NewPaper(TRUE, TRUE);
+        editor()->TypeText("fresh\r\nnew text");
+    };
+    const auto watchReports = [this] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsFolderMissing(); }, 2000));
+    };
+    const auto timerEnds = [this] { expireSaveTimer(); };
+    const auto boxSwitched = [this] { frame->SelectBox(1, 0, 1, 1, 1); };
+    const QList<Road> roads = {
+        {"the folder watch reports first", typeIntoMemo, watchReports, "hello!", "memo"},
+        {"the keystroke timer ends first", typeIntoMemo, timerEnds, "hello!", "memo"},
+        {"another box is chosen at once", typeIntoMemo, boxSwitched, "hello!", "memo"},
+        {"a new paper's typing", typeIntoNewPaper, watchReports, "new text", "fresh"},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.what);
+        road.type();
+        ASSERT_TRUE(QDir(box).removeRecursively());
+        road.then();
+        settle(300);
+        // The typing is in a backup, and the user is told where.
+        const QStringList kept = backupsHolding(road.kept);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(QFileInfo(kept.first()).fileName().contains(" - " + road.title)) << kept.first().toStdString();
+        EXPECT_EQ(modal.texts, QStringList{LoadString(62252).arg(box, kept.first())});
+        if (frame->CFolderSet::GetCurSel() == 0) {
+            // Still in the box: its folder shows as missing, nothing more is
+            // written, and the box offers its repair.
+            EXPECT_TRUE(frame->IsFolderMissing());
+            EXPECT_FALSE(editor()->isEnabled());
+            EXPECT_EQ(repairItemText(), LoadString(IDS_REPAIR_BOX_ITEM));
+            EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+        } else {
+            EXPECT_EQ(frame->GetTopic(CFileSet::kCurrent)->GetPath(), other);
+        }
+        EXPECT_FALSE(QFileInfo::exists(box));
+        restoreBox();
+    }
+}
+
+TEST_F(PaperVanishTest, AListedPaperWhoseFileWentIsReportedMissingAndTheListIsReadAgain)
+{
+    // The watch is not running (it could not be set up): the list still
+    // shows a paper that another program deleted.
+    frame->Boxes().StopWatchThread();
+    ASSERT_TRUE(QFile::remove(box + "/other.txt"));
+    ASSERT_NE(frame->FindPaper("other.txt"), -1);
+    modal.texts.clear();
+    EXPECT_FALSE(open("other.txt"));
+    EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_PATH_NOT_FOUND)});
+    settle(100);
+    EXPECT_EQ(frame->FindPaper("other.txt"), -1);
+    EXPECT_NE(frame->FindPaper("memo.txt"), -1);
+}

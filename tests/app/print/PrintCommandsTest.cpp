@@ -1,0 +1,279 @@
+// The main window's print and link-converter commands: which road each paper
+// and view takes, the print dialog and the preview with the real print tool
+// (printing to PDF, read back with pdftotext), the frame ending only the tool
+// it started, and the pages handed to the link converter.
+
+#include "tests/app/PaperRoadFixture.h"
+
+#include "app/print/CPrintOptionDlg.h"
+#include "app/print/LinkConverterHandOff.h"
+#include "app/print/PrintCommands.h"
+#include "app/print/PrintHandOff.h"
+#include "common/CommandIds.h"
+#include "common/MarliskList.h"
+#include "common/StringTable.h"
+#include "editors/CWBParent.h"
+#include "panes/CBinderCtrl.h"
+#include "panes/CBinderModel.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ipc/IpcClient.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeNames.h"
+#include "tests/app/RunningConverter.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kWait = 20000;
+
+const QString kMemoBody = QStringLiteral("印刷の見出しです。\r\n本文に[[大事な言葉]]があります。日本語の文章を印刷します。");
+
+bool processGone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) != 0;
+}
+
+// A main window whose program folder holds the real print tool and no
+// other program. The text paper is in Shift-JIS.
+class PrintCommandsTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        QFile::link(QStringLiteral(VOPA_BIN_DIR "/qorbin"), programs.filePath(QStringLiteral("qorbin")));
+        UseProgramFolder(programs.path());
+        CTextCodeConverter converter;
+        QByteArray memo;
+        ASSERT_TRUE(converter.ConvertToCharset(QStringLiteral("shift_jis"), kMemoBody, memo));
+        write(box + "/memo.txt", memo);
+        write(box + "/page.html", "<html><head><title>t</title></head><body>｢page｣ text</body></html>");
+        write(box + "/other.htm", "<html><body>other</body></html>");
+    }
+    void TearDown() override
+    {
+        PaperRoadFixture::TearDown();
+        UseProgramFolder({});
+        QFile::remove(LinkConverterHandOff::ListPath());
+    }
+
+    QTemporaryDir programs;
+    CommandTable &table() { return frame->Commands(); }
+    PrintHandOff &handOff() { return frame->Printing().HandOff(); }
+    // A print tool that cannot be started.
+    void withoutPrintTool() { handOff().SetProgram(QStringLiteral("/nonexistent/qorbin")); }
+    // The user's part in the print dialog 印刷... opens: once the tool
+    // answers (its process is then tool), the print button; the dialog
+    // closes when the print starts.
+    void printFromTheDialog(qint64 &tool)
+    {
+        modal.NextDialog([&](QDialog &dialog) {
+            auto &print = static_cast<CPrintOptionDlg &>(dialog);
+            QSignalSpy ready(&handOff(), &PrintHandOff::Ready);
+            print.show();
+            if (!ready.wait(kWait))
+                return int(QDialog::Rejected);
+            tool = GetWindowProcessId(handOff().Tool());
+            QSignalSpy started(&handOff(), &PrintHandOff::PrintStarted);
+            print.OnPrint();
+            started.wait(kWait);
+            return print.result();
+        });
+    }
+    // The page shown by the browser, as a click on it shows it.
+    bool openInBrowser(const QString &name)
+    {
+        if (!open(name))
+            return false;
+        return QTest::qWaitFor([&] { return frame->MainHost()->isVisibleTo(frame.get()); }, kWait);
+    }
+};
+
+} // namespace
+
+// The print dialog for the paper the editor shows, the preview by the print
+// tool for a text paper and a page shown as source, the browser's own print
+// and preview for a page it shows.
+TEST_F(PrintCommandsTest, EachPaperAndViewTakesItsRoad)
+{
+    withoutPrintTool();
+    const QString linkFailed = PrintHandOff::LinkFailedMessage();
+    ASSERT_TRUE(open("memo.txt"));
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_TRUE(table().Run(ID_PRINT_PREVIEW));
+    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
+    EXPECT_EQ(modal.texts, QStringList{linkFailed});
+
+    modal.dialogs.clear();
+    modal.texts.clear();
+    ASSERT_TRUE(openInBrowser("page.html"));
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_TRUE(table().Run(ID_PRINT_PREVIEW));
+    EXPECT_EQ(modal.dialogs, (QStringList{"QPrintDialog", "QPrintPreviewDialog"}));
+    EXPECT_TRUE(modal.texts.isEmpty());
+
+    modal.dialogs.clear();
+    ASSERT_TRUE(frame->SetViewMode(2));
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_TRUE(table().Run(ID_PRINT_PREVIEW));
+    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
+    EXPECT_EQ(modal.texts, QStringList{linkFailed});
+
+    // The new paper is neither printed nor previewed.
+    frame->NewPaper(TRUE, TRUE);
+    EXPECT_FALSE(table().IsEnabled(ID_PRINT));
+    EXPECT_FALSE(table().IsEnabled(ID_PRINT_PREVIEW));
+}
+
+// 印刷... from the main window: the dialog starts the real print tool with
+// the paper's print file in the paper's own code, its print button prints
+// (to PDF, as no printer is installed), the dialog closes as after OK and the
+// tool ends after the job.
+TEST_F(PrintCommandsTest, ThePrintCommandPrintsThePaperThroughTheRealTool)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    QString charset;
+    frame->GetRememberedCharset(box + "/memo.txt", charset);
+    ASSERT_TRUE(CodeNames::isShiftJis(charset)) << charset.toStdString();
+
+    qint64 tool = 0;
+    printFromTheDialog(tool);
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join(u'|').toStdString();
+    ASSERT_GT(tool, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+
+    const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/memo.pdf";
+    const QString text = TestFiles::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("印刷の見出しです。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("本文に大事な言葉があります。"))) << text.toStdString();
+}
+
+// With no printer the pages go to a PDF file in the documents folder: once
+// the print dialog has closed the user is told its path.
+TEST_F(PrintCommandsTest, APrintWithoutPrinterTellsWhereThePdfFileIs)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    qint64 tool = 0;
+    printFromTheDialog(tool);
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    // The paper's name, numbered when an earlier print took it.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString pdf = modal.texts.value(0).section(u'\n', -1);
+    EXPECT_TRUE(pdf.startsWith(documents + "/memo")) << pdf.toStdString();
+    EXPECT_EQ(modal.texts, QStringList{PrintHandOff::PdfFileMessage(pdf)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。")); },
+                                kWait));
+}
+
+// The preview runs in the tool the frame started; the frame's end ends that
+// tool and no other, so a preview the user opened on their own (the newest
+// print tool window) stays.
+TEST_F(PrintCommandsTest, TheFrameEndsOnlyTheToolItStarted)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    QSignalSpy ready(&handOff(), &PrintHandOff::Ready);
+    EXPECT_TRUE(table().Run(ID_PRINT_PREVIEW));
+    ASSERT_TRUE(ready.wait(kWait));
+    const WindowId tool = handOff().Tool();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsWindowVisible(tool); }, kWait));
+    EXPECT_TRUE(GetWindowTitle(tool).startsWith(QStringLiteral("印刷プレビュー (A4用紙")));
+    const qint64 pid = GetWindowProcessId(tool);
+
+    const QString note = data.filePath("note.txt");
+    TestFiles::writeFile(note, "a note of the user's");
+    QProcess own;
+    own.start(QStringLiteral(VOPA_BIN_DIR "/qorbin"), {note});
+    WindowId ownWindow = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ownWindow = FindWindow(VopaNames::kQorbinClass);
+            return ownWindow != 0 && ownWindow != tool;
+        },
+        kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsWindowVisible(ownWindow); }, kWait));
+
+    frame.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, kWait));
+    settle(300);
+    EXPECT_EQ(own.state(), QProcess::Running);
+    EXPECT_EQ(FindWindows(VopaNames::kQorbinClass), QList<WindowId>{ownWindow});
+    own.kill();
+    own.waitForFinished(kWait);
+    EXPECT_EQ(TestFiles::readFile(note), "a note of the user's");
+}
+
+// The zone commands and the paper list's own menu hand the HTML pages of the
+// selection (or of the box) to the converter, here one that runs already.
+TEST_F(PrintCommandsTest, TheLinkConverterCommandsHandOverTheSelectedPages)
+{
+    RunningConverter converter;
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CBinderCtrl *list = frame->PaperList();
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    list->selectAll();
+    const auto handedOver = [&] {
+        QCoreApplication::processEvents();
+        QStringList pages = MarliskList::HtmlPaths(MarliskList::Decode(TestFiles::readFile(LinkConverterHandOff::ListPath())));
+        pages.sort();
+        return pages;
+    };
+    const QStringList pages{box + "/other.htm", box + "/page.html"};
+
+    EXPECT_TRUE(table().Run(ID_CONVERT_SELECTED));
+    EXPECT_EQ(handedOver(), pages);
+    list->RunMenuItem(ID_RELATIVE_IMAGE_PATHS);
+    EXPECT_EQ(handedOver(), pages);
+    EXPECT_TRUE(table().Run(ID_CONVERT_BOX));
+    EXPECT_EQ(handedOver(), pages);
+    // Zone, relative, zone: each list told to the running converter (which
+    // also hears of the window's activation).
+    using Told = std::tuple<UINT, WPARAM, LPARAM>;
+    QList<Told> lists;
+    for (const Told &told : converter.told) {
+        if (std::get<0>(told) == WM_VOPA_CONVLIST)
+            lists.append(told);
+    }
+    EXPECT_EQ(lists, (QList<Told>{{WM_VOPA_CONVLIST, 0, 1}, {WM_VOPA_CONVLIST, 1, 1}, {WM_VOPA_CONVLIST, 0, 1}}));
+    EXPECT_TRUE(modal.texts.isEmpty());
+
+    // A box without pages says so and hands nothing over.
+    QFile::remove(LinkConverterHandOff::ListPath());
+    frame->SelectBox(1, 0, 1, 1, 1);
+    EXPECT_TRUE(table().Run(ID_CONVERT_BOX));
+    EXPECT_EQ(modal.texts, QStringList{LoadString(61353)});
+    EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
+}
+
+// The group row of a long box selected alone is a selection without pages:
+// both the zone command and the list's own menu say so and hand nothing
+// over.
+TEST_F(PrintCommandsTest, TheGroupRowAloneSaysNoPageIsSelected)
+{
+    for (int i = 0; i <= CBinderModel::kGroupRowsBefore; ++i)
+        TestFiles::writeFile(other + QStringLiteral("/p%1.html").arg(i, 3, 10, QLatin1Char('0')), "<html></html>");
+    frame->SelectBox(1, 0, 1, 1, 1);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CBinderCtrl *list = frame->PaperList();
+    ASSERT_TRUE(list->Model()->IsGroupRow(CBinderModel::kGroupRowsBefore));
+    list->setFocus();
+    list->selectionModel()->select(list->Model()->index(CBinderModel::kGroupRowsBefore, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(list->SelectedPapers().isEmpty());
+
+    EXPECT_TRUE(table().Run(ID_CONVERT_SELECTED));
+    list->RunMenuItem(ID_RELATIVE_IMAGE_PATHS);
+    EXPECT_EQ(modal.texts, QStringList(2, LoadString(61354)));
+    EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
+}

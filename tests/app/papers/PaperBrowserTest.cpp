@@ -150,6 +150,25 @@ TEST_F(PaperBrowserTest, OperationsWaitUntilTheBrowserHasLetGoOfTheDocument)
     EXPECT_EQ(host()->m_pendingAction.nAction, 0);
 }
 
+namespace {
+
+// The window children's two boxes: the papers' box and the trash.
+void addBoxAndTrash(CMainFrame &frame, const QString &box, const QString &trash)
+{
+    for (const auto &[name, path, type, id] : {std::tuple(QStringLiteral("Box"), box, 0, 1000),
+                                               std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)}) {
+        CTopic topic;
+        topic.SetName(name);
+        topic.SetPath(path);
+        topic.SetType(type);
+        topic.SetID(id);
+        frame.AddTopic(topic);
+    }
+    frame.SaveTopics();
+}
+
+} // namespace
+
 // A message stands when the first page comes: the frame is made anew for the
 // web view (a new X window, mapped above all), and the message must stay
 // above it, owned by it. Prints what it saw; 0 when all holds.
@@ -163,16 +182,7 @@ VOPA_TEST_CHILD(messageAboveTheFirstPage)
     QDir().mkpath(trash);
     __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
     CMainFrame frame;
-    for (const auto &[name, path, type, id] : {std::tuple(QStringLiteral("Box"), box, 0, 1000),
-                                               std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)}) {
-        CTopic topic;
-        topic.SetName(name);
-        topic.SetPath(path);
-        topic.SetType(type);
-        topic.SetID(id);
-        frame.AddTopic(topic);
-    }
-    frame.SaveTopics();
+    addBoxAndTrash(frame, box, trash);
     if (!frame.Create())
         return TestChild::fail("no frame");
     frame.SelectBox(0, 0, 1, 1, 1);
@@ -227,16 +237,7 @@ VOPA_TEST_CHILD(stripsDrawnAfterTheFirstPage)
     QDir().mkpath(trash);
     __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
     CMainFrame frame;
-    for (const auto &[name, path, type, id] : {std::tuple(QStringLiteral("Box"), box, 0, 1000),
-                                               std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)}) {
-        CTopic topic;
-        topic.SetName(name);
-        topic.SetPath(path);
-        topic.SetType(type);
-        topic.SetID(id);
-        frame.AddTopic(topic);
-    }
-    frame.SaveTopics();
+    addBoxAndTrash(frame, box, trash);
     if (!frame.Create())
         return TestChild::fail("no frame");
     frame.LoadWindow(StartupCommand::NewPaper, 0);

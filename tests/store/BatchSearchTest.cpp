@@ -168,12 +168,15 @@ TEST_F(BatchSearchTest, TheWorkerSendsRowsAndStops)
     QStringList rows;
     int hits = -1;
     bool stopped = true;
-    QObject::connect(&worker, &BatchSearchThread::rowsFound, [&](const QList<FINDDATA> &found) {
+    // The loop is every handler's context, so the handlers run queued on this
+    // thread inside exec(): a quit() from the worker's own thread could come
+    // before exec() starts and be lost, and the test would wait for ever.
+    QEventLoop loop;
+    QObject::connect(&worker, &BatchSearchThread::rowsFound, &loop, [&](const QList<FINDDATA> &found) {
         for (const FINDDATA &row : found)
             rows += describe(row);
     });
-    QEventLoop loop;
-    QObject::connect(&worker, &BatchSearchThread::searchDone, [&](int h, bool s) {
+    QObject::connect(&worker, &BatchSearchThread::searchDone, &loop, [&](int h, bool s) {
         hits = h;
         stopped = s;
         loop.quit();
@@ -187,7 +190,7 @@ TEST_F(BatchSearchTest, TheWorkerSendsRowsAndStops)
     // Stopped before it began: nothing more is searched, and it says so.
     BatchSearchThread stoppedEarly(request("猫", 2));
     bool wasStopped = false;
-    QObject::connect(&stoppedEarly, &BatchSearchThread::searchDone, [&](int, bool s) {
+    QObject::connect(&stoppedEarly, &BatchSearchThread::searchDone, &loop, [&](int, bool s) {
         wasStopped = s;
         loop.quit();
     });

@@ -150,9 +150,11 @@ void CQorbinView::ShowPreview()
 
 void CQorbinView::PaintPreview(QPrinter *printer)
 {
+    // Laying out and drawing are one piece of work, so the busy window stays
+    // up between them and a waiting order runs only after both.
+    const PrintProgress::Work work(*m_progress, LoadString(kPreparingId));
     if (!EnsureLayout())
         return;
-    const PrintProgress::Work work(*m_progress, LoadString(kPreparingId));
     m_layout->Print(*printer, true, [this](qint64 done, qint64 total) { return m_progress->Step(done, total); });
 }
 

@@ -9,6 +9,7 @@
 #include "printtool/CMainFrame.h"
 #include "printtool/CQorbinView.h"
 #include "printtool/PageLayout.h"
+#include "printtool/PrintProgress.h"
 #include "tests/printtool/QorbinTestSupport.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
@@ -18,10 +19,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -297,16 +300,34 @@ TEST_F(CQorbinAppTest, LongWorkShowsItsProgressAndOrdersWait)
     path = handOff(lines);
     ASSERT_TRUE(app.InitInstance({path, QStringLiteral("CHARSET:utf-8")}));
     frame = app.MainFrame();
-    bool shown = false;
+    // Timed from the work's own start: on a busy machine the paper may take
+    // a while to be read before the pages are made.
+    QElapsedTimer busyFor;
+    qint64 shownAfterMs = -1;
     LRESULT waiting = -1;
     QStringList toldMeanwhile;
-    QTimer::singleShot(900, [&] {
-        shown = busyWindowShown();
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!frame->View().Progress().IsBusy())
+            return;
+        if (!busyFor.isValid())
+            busyFor.start();
+        if (!busyWindowShown())
+            return;
+        watch.stop();
+        shownAfterMs = busyFor.elapsed();
         waiting = order(PRINT_ORDER_SETUP);
         toldMeanwhile = messages;
     });
+    watch.start();
+    // Laying the pages out and drawing them are one piece of work: the window
+    // stays up from the first to the last, and no waiting order slips in.
+    QSignalSpy idle(&frame->View().Progress(), &PrintProgress::idle);
     EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(idle.size(), 1);
+    EXPECT_GE(shownAfterMs, 0);
+    EXPECT_LE(shownAfterMs, 1000);
     EXPECT_EQ(waiting, 1);
     EXPECT_TRUE(toldMeanwhile.isEmpty());
     EXPECT_TRUE(modal.dialogs.isEmpty());

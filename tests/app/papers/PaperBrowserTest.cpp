@@ -152,9 +152,18 @@ TEST_F(PaperBrowserTest, OperationsWaitUntilTheBrowserHasLetGoOfTheDocument)
 
 namespace {
 
-// The window children's two boxes: the papers' box and the trash.
-void addBoxAndTrash(CMainFrame &frame, const QString &box, const QString &trash)
+// The window children's two boxes in data: "Box" holding an HTML page and
+// the given text papers, and the trash; the frame knows both.
+void addBoxAndTrash(CMainFrame &frame, const QTemporaryDir &data, const QStringList &textPapers = {})
 {
+    const QString box = data.filePath(QStringLiteral("Box"));
+    const QString trash = data.filePath(QStringLiteral("Trash"));
+    QDir().mkpath(box);
+    QDir().mkpath(trash);
+    AtomicFile::write(box + QStringLiteral("/page.html"), "<html><body>page</body></html>");
+    for (const QString &name : textPapers)
+        AtomicFile::write(box + u'/' + name, name.section(u'.', 0, 0).toUtf8());
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
     for (const auto &[name, path, type, id] : {std::tuple(QStringLiteral("Box"), box, 0, 1000),
                                                std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)}) {
         CTopic topic;
@@ -175,14 +184,8 @@ void addBoxAndTrash(CMainFrame &frame, const QString &box, const QString &trash)
 VOPA_TEST_CHILD(messageAboveTheFirstPage)
 {
     QTemporaryDir data;
-    const QString box = data.filePath(QStringLiteral("Box"));
-    QDir().mkpath(box);
-    AtomicFile::write(box + QStringLiteral("/page.html"), "<html><body>page</body></html>");
-    const QString trash = data.filePath(QStringLiteral("Trash"));
-    QDir().mkpath(trash);
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
     CMainFrame frame;
-    addBoxAndTrash(frame, box, trash);
+    addBoxAndTrash(frame, data);
     if (!frame.Create())
         return TestChild::fail("no frame");
     frame.SelectBox(0, 0, 1, 1, 1);
@@ -229,15 +232,8 @@ TEST(FirstPageOnXTest, AMessageStandingWhenTheFirstPageComesStaysAboveTheWindow)
 VOPA_TEST_CHILD(stripsDrawnAfterTheFirstPage)
 {
     QTemporaryDir data;
-    const QString box = data.filePath(QStringLiteral("Box"));
-    QDir().mkpath(box);
-    AtomicFile::write(box + QStringLiteral("/page.html"), "<html><body>page</body></html>");
-    AtomicFile::write(box + QStringLiteral("/memo.txt"), "memo");
-    const QString trash = data.filePath(QStringLiteral("Trash"));
-    QDir().mkpath(trash);
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
     CMainFrame frame;
-    addBoxAndTrash(frame, box, trash);
+    addBoxAndTrash(frame, data, {QStringLiteral("memo.txt")});
     if (!frame.Create())
         return TestChild::fail("no frame");
     frame.LoadWindow(StartupCommand::NewPaper, 0);
@@ -249,7 +245,8 @@ VOPA_TEST_CHILD(stripsDrawnAfterTheFirstPage)
     if (!QTest::qWaitFor([&] { return !frame.windowHandle()->isExposed(); }, kWait))
         return TestChild::fail("the frame never went");
     const quint32 before = quint32(frame.winId());
-    __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("TempOpenPath"), box + QStringLiteral("/page.html"));
+    const QString page = data.filePath(QStringLiteral("Box/page.html"));
+    __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("TempOpenPath"), page);
     frame.LoadWindow(StartupCommand::OpenFile, 0);
     if (!QTest::qWaitFor([&] {
             IWebBrowser *browser = frame.MainHost()->GetBrowser();

@@ -72,8 +72,6 @@ public:
 
     // Opens the level for that node at the point (screen).
     void OpenLevel(int level, const CListMenuItem *node, const QPoint &point);
-    // Hides the levels below level.
-    void HideLevelsBelow(int level) { HideLevelsFrom(level + 1); }
     QList<CListMenuWnd *> Levels() const;
 
 protected:

@@ -220,17 +220,6 @@ qsizetype FindLast(QStringView text, QLatin1String word)
     return -1;
 }
 
-QString AsciiUpper(QStringView text)
-{
-    QString out(text.size(), Qt::Uninitialized);
-    QChar *p = out.data();
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        *p++ = QChar(u >= 'a' && u <= 'z' ? char16_t(u - 32) : u);
-    }
-    return out;
-}
-
 QString Escape(QStringView text)
 {
     QString out;

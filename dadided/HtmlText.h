@@ -16,7 +16,6 @@
 namespace HtmlText {
 
 QString AsciiLower(QStringView text);
-QString AsciiUpper(QStringView text);
 
 inline char16_t LowerAscii(char16_t c)
 {

@@ -64,7 +64,6 @@ public:
     BOOL OpenSubMenu(int level, const QPoint &at, CListMenuItem *item);
     void HideSubMenusFrom(int level) { HideLevelsFrom(level); }
     CListMenuWnd *Window(int level) const;
-    int WindowCount() const { return LevelCount(); }
     // Builds the chosen path from the current items of levels 0 to level
     // and tells the owner.
     void SelectItem(int level, int index);
@@ -81,9 +80,6 @@ public:
     bool ReadItem(CListMenuItem &item);
     // Whether a worker is reading a level now.
     bool IsReading() const;
-
-    // The menu open in the program, if any.
-    static CListMenu *Active() { return s_active; }
 
 signals:
     // An item was chosen (the base command id); delivered after the click.

@@ -39,7 +39,6 @@ public:
     bool Step(qint64 done, qint64 total);
     // Asks the work under way to stop where it may.
     void RequestStop() { m_stopRequested = true; }
-    bool StopRequested() const { return m_stopRequested; }
 
 signals:
     // The last piece of work has ended.

@@ -61,11 +61,6 @@ public:
     void SetSelTextColor(COLORREF c) { m_colors.selText = c; }
     void SetLineColor(COLORREF c) { m_colors.line = c; }
     void SetBorderColor(COLORREF c) { m_colors.border = c; }
-    COLORREF BkColor() const { return m_colors.back; }
-    COLORREF TextColor() const { return m_colors.text; }
-    COLORREF SelBkColor() const { return m_colors.selBack; }
-    COLORREF SelTextColor() const { return m_colors.selText; }
-    COLORREF LineColor() const { return m_colors.line; }
     // The images the items name by their number.
     void SetImages(const QList<QPixmap> &images) { m_images = images; }
     const QList<QPixmap> &Images() const { return m_images; }
@@ -77,9 +72,6 @@ public:
     // Whether under is the owner, inside it, or in one of the level windows.
     BOOL IsPointerOverMenu(const QWidget *under) const;
     QWidget *OwnerWidget() const { return m_owner.data(); }
-    // Whether level 0 starts at its point and the levels cascade to the
-    // right, rather than ending there and cascading to the left.
-    BOOL ToTheRight() const { return m_bToTheRight; }
     CascadeLevel *Level(int level) const;
     int LevelCount() const { return int(m_levels.size()); }
     // Hides the windows of level and deeper; level 0 stays.
@@ -108,6 +100,8 @@ private:
     void DestroyWindows();
 
     QPointer<QWidget> m_owner;
+    // Whether level 0 starts at its point and the levels cascade to the
+    // right, rather than ending there and cascading to the left.
     BOOL m_bToTheRight = TRUE;
     QList<QPixmap> m_images;
     Colors m_colors;

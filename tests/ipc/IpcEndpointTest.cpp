@@ -92,11 +92,14 @@ private:
     QEventLoop *m_modal = nullptr;
 };
 
-WindowId waitForWindow(const QString &title, int timeoutMs = 10000)
+// The child's window once it has shown itself: its record is written first
+// hidden, as the endpoint starts listening, and again when it shows.
+WindowId waitForShownWindow(const QString &title, int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (const WindowId id = FindWindow(kClass, title))
+        const WindowId id = FindWindow(kClass, title);
+        if (id && IsWindowVisible(id))
             return id;
         QThread::msleep(20);
     }
@@ -107,7 +110,7 @@ struct ChildWindow
 {
     explicit ChildWindow(const QString &title) : process(TestChild::start(QStringLiteral("window"), {title}))
     {
-        id = waitForWindow(title);
+        id = waitForShownWindow(title);
     }
     ~ChildWindow()
     {

@@ -182,9 +182,14 @@ TEST_F(MenuFeedbackTest, EveryEnabledMenuItemShowsSomething)
             const qsizetype beeps = beeped.size();
             action->trigger();
             ++run;
-            const Seen after = seen();
+            // A program the item started shows itself in its own time.
+            Seen after;
+            const bool showed = WaitUntil([&] {
+                after = seen();
+                return !(after == before) || beeped.size() != beeps;
+            }, 5000);
             const QString item = menu->title() + u'/' + action->text() + u' ' + action->data().toString();
-            if (after == before && beeped.size() == beeps)
+            if (!showed)
                 silent.append(item);
             if (action->text().isEmpty())
                 silent.append(item + QStringLiteral(" (no text)"));

@@ -5,6 +5,7 @@
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include "tests/support/TestChild.h"
+#include "tests/support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -94,16 +95,14 @@ private:
 
 // The child's window once it has shown itself: its record is written first
 // hidden, as the endpoint starts listening, and again when it shows.
-WindowId waitForShownWindow(const QString &title, int timeoutMs = 10000)
+WindowId waitForShownWindow(const QString &title)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        const WindowId id = FindWindow(kClass, title);
-        if (id && IsWindowVisible(id))
-            return id;
-        QThread::msleep(20);
-    }
-    return 0;
+    WindowId id = 0;
+    const bool shown = WaitUntil([&] {
+        id = FindWindow(kClass, title);
+        return id && IsWindowVisible(id);
+    }, 10000);
+    return shown ? id : 0;
 }
 
 struct ChildWindow

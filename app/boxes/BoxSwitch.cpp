@@ -286,20 +286,15 @@ void BoxSwitch::OnFolderChanged()
     // The new paper's stand-in path names no file of the box.
     const QString path = current == -1 ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    const bool named = IsNewPaperNamed();
 
     const int scanned = ReloadPapers(QString());
     if (QWidget *editor = m_frame.panes.child->GetPane(CMainChild::Editor); editor && !scanned)
         editor->setEnabled(false);
 
     // Keep the open paper selected by its name (its new name after a rename).
-    QString name = path;
     bool newlyNamed = false;
-    if (!Papers().m_strRenamedPath.isEmpty() && m_frame.files.FindPaper(Papers().m_strRenamedPath) >= 0) {
-        name = Papers().m_strRenamedPath;
-        newlyNamed = true;
-        Papers().m_strRenamedPath.clear();
-    }
-    const int found = m_frame.files.FindPaper(name);
+    const int found = FindOpenPaper(path, FALSE, &newlyNamed);
     const int newCount = m_frame.files.GetPaperCount();
     const FILEDATA *atOld = current >= 0 ? m_frame.files.GetFileData(current) : nullptr;
     const bool placeholderNow = atOld && atOld->placeholder;
@@ -317,7 +312,13 @@ void BoxSwitch::OnFolderChanged()
         m_frame.host.PaperListChanged(current == -1 || !newlyNamed ? ListChange::NewCount : ListChange::Selection);
         return;
     }
-    if (current == -1) {
+    if (current == -1 && named) {
+        // The new paper's file is not listed (the filter hides it): it was
+        // written and is closed, so the typing that follows starts afresh
+        // rather than writing copies of it.
+        m_frame.host.PaperListChanged(ListChange::NewCount);
+        Papers().NewPaper(1, 1);
+    } else if (current == -1) {
         // The new paper has no file yet: it stays as it is, with whatever
         // was typed into it.
         m_frame.files.SetCurSel(-1);
@@ -363,22 +364,44 @@ void BoxSwitch::RefreshPaperList()
 int BoxSwitch::ReloadKeepingOpenPaper()
 {
     // The scan forgets which paper is current: what was typed must land in
-    // that paper before, and the paper is found again by its name after.
+    // that paper before, and the paper is found again by its name after
+    // (the name that save gave it: a new paper's first save ends the
+    // new paper).
     Papers().FlushPendingSave();
-    const bool newPaper = m_frame.files.IsNewPaper();
-    const QString path = newPaper ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    const bool hasFile = !m_frame.files.IsNewPaper() || IsNewPaperNamed();
+    const QString path = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const int scanned = m_frame.files.Reload();
-    const int found = newPaper ? -1 : m_frame.files.FindPaper(path, TRUE);
+    const int found = FindOpenPaper(path, TRUE, nullptr);
     m_frame.files.SetCurSel(found);
     m_frame.host.PaperListChanged(ListChange::NewCountShown);
-    if (!newPaper && found < 0) {
-        // Filtered out, out of the term, or gone.
+    if (hasFile && found < 0) {
+        // Filtered out, out of the term, or gone: the paper was written and
+        // is closed.
         Papers().NewPaper(TRUE, FALSE);
         return scanned;
     }
     m_frame.host.UpdateTitleBar();
     m_frame.host.UpdateButtons();
     return scanned;
+}
+
+bool BoxSwitch::IsNewPaperNamed() const
+{
+    return m_frame.files.IsNewPaper() && !Papers().m_strRenamedPath.isEmpty();
+}
+
+int BoxSwitch::FindOpenPaper(const QString &path, BOOL withPlaceholders, bool *newlyNamed)
+{
+    QString &named = Papers().m_strRenamedPath;
+    if (!named.isEmpty()) {
+        if (const int found = m_frame.files.FindPaper(named, withPlaceholders); found >= 0) {
+            named.clear();
+            if (newlyNamed)
+                *newlyNamed = true;
+            return found;
+        }
+    }
+    return path.isEmpty() ? -1 : m_frame.files.FindPaper(path, withPlaceholders);
 }
 
 void BoxSwitch::OnScheduleTermFocus()

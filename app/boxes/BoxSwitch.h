@@ -33,8 +33,9 @@ public:
     void RefreshPaperList();
     // Reads the box folder again under a new order, label filter or term:
     // what was typed is written first, the open paper stays selected by its
-    // name, and a paper no longer listed gives way to the new paper. 0 when
-    // the folder could not be read.
+    // name (a new paper that the write named becomes that paper), and a
+    // paper no longer listed gives way to the new paper. 0 when the folder
+    // could not be read.
     int ReloadKeepingOpenPaper();
     // A tag of the current box changed in the tag program.
     void OnTagChanged(int tag);
@@ -73,6 +74,13 @@ public:
 
 private:
     PaperRoad &Papers() const;
+    // The new paper has had its file made by its first save, and the list
+    // has not been read since.
+    bool IsNewPaperNamed() const;
+    // After the list was read again: the open paper's row, found by the
+    // name a save just gave it, else by path (empty for the new paper); -1
+    // when the list does not show it. *newlyNamed: found by that name.
+    int FindOpenPaper(const QString &path, BOOL withPlaceholders, bool *newlyNamed);
     CEditEx *Editor() const;
 
     FrameContext m_frame;

@@ -382,9 +382,6 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         if (options->bAsNewPaper)
             NewPaper(TRUE, TRUE);
     }
-    // Set after the new paper, which forgets the name to select: the page
-    // is selected when the folder is read again.
-    m_strRenamedPath = naming.newPath;
 
     const auto create = [&](const QString &path) {
         QString error;
@@ -401,6 +398,10 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         if (!create(naming.newPath))
             return 0;
         m_dateIndex.FileUnderWriteDay(naming.newPath, QString(), false);
+        // The new paper ends with this write: the list is read again and
+        // the file becomes the open paper, whether or not the folder watch
+        // reports it.
+        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
     } else {
         const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
         if (naming.hasFiles) {
@@ -429,6 +430,9 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         FollowRenamedPaper(naming.newPath);
         m_dateIndex.FileUnderWriteDay(naming.newPath, naming.oldPath, false);
     }
+    // Set once the file has its name (after the new paper, which forgets
+    // the name to select): the list selects it when it is read again.
+    m_strRenamedPath = naming.newPath;
     m_frame.host.PaperListChanged(ListChange::CurrentRow);
     if (!options || !options->bAsNewPaper)
         RecordNamedPaper(naming.newPath, naming.oldPath);

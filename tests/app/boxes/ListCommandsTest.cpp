@@ -10,11 +10,16 @@
 #include "common/FileTime.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CBinderCtrl.h"
+#include "panes/CBinderModel.h"
+#include "panes/CMyDockBar.h"
 #include "panes/CRankBox.h"
 #include "platform/FileAttributes.h"
 #include "store/DateIndex.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 
 #include <functional>
 
@@ -37,6 +42,53 @@ protected:
     }
 
     ListCommands &lists() { return frame->ListActions(); }
+
+    QStringList boxFiles() const { return QDir(box).entryList(QDir::Files, QDir::Name); }
+
+    // Chooses entry filter of the strip's importance list by its popup, as
+    // the user does with the keyboard: arrows, then Enter.
+    void chooseFilterByKeys(int filter)
+    {
+        QComboBox *combo = frame->Strip()->LabelFilter();
+        combo->showPopup();
+        QAbstractItemView *choices = combo->view();
+        for (int at = combo->currentIndex(); at != filter; at += at < filter ? 1 : -1)
+            QTest::keyClick(choices, at < filter ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(choices, Qt::Key_Return);
+    }
+
+    // Presses the list dock's order tab of mode.
+    void pressOrderTab(int mode)
+    {
+        CMyDockBar *dock = frame->ListDock();
+        const QRect caption = dock->CaptionRect();
+        for (int x = caption.left(); x < caption.right(); ++x) {
+            if (dock->TabAt(x) == mode) {
+                ASSERT_TRUE(dock->OnCaptionPress(QPoint(x, caption.center().y())));
+                return;
+            }
+        }
+        FAIL() << "no tab for order " << mode;
+    }
+
+    // Every road that reads the list again under another order or filter;
+    // each keeps the unlabelled papers listed (filter 1 shows label 0).
+    QList<std::pair<const char *, std::function<void()>>> relistRoads()
+    {
+        const auto otherFilter = [this] { return frame->GetLabelFilter() == 1 ? 0 : 1; };
+        const auto nextOrder = [this] { return (frame->GetSortMode() + 1) % 3; };
+        return {
+            {"the folder rows' filter menu", [=, this] { frame->Commands().Run(ID_LABEL_FILTER_FIRST + otherFilter()); }},
+            {"the strip's importance list by keys", [=, this] { chooseFilterByKeys(otherFilter()); }},
+            {"the 紙 menu's order items",
+             [=, this] {
+                 const UINT items[] = {ID_SORT_FREE, ID_SORT_DATE, ID_SORT_TITLE};
+                 frame->Commands().Run(items[nextOrder()]);
+             }},
+            {"the list headings", [this] { emit frame->PaperList()->header()->sectionClicked(CBinderModel::Heading); }},
+            {"the dock's order tabs", [=, this] { pressOrderTab(nextOrder()); }},
+        };
+    }
 };
 
 } // namespace
@@ -193,4 +245,73 @@ TEST_F(ListCommandsTest, TheLabelFilterKeepsTheOpenPaperAndWritesItsTypingFirst)
         write(box + "/a.txt", "a.txt");
         write(box + "/b.txt", "b.txt");
     }
+}
+
+TEST_F(ListCommandsTest, AfterEveryReadingOfTheListTheTypingGoesOnIntoTheOpenPaper)
+{
+    struct Paper
+    {
+        const char *what;
+        std::function<void()> start;
+        QString typed, file;
+        std::string written;
+    };
+    // A paper of the box, still listed afterwards; and a new paper, which
+    // the write that gives it its file makes the open paper.
+    const Paper papers[] = {
+        {"a listed paper", [this] { ASSERT_TRUE(open("a.txt")); }, "!", "a.txt", "a.txt!"},
+        {"a new paper", [this] { frame->NewPaper(TRUE, TRUE); }, "fresh\r\nnew body", "fresh.txt", "new body"},
+    };
+    ASSERT_TRUE(open("a.txt"));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 0));
+    for (const auto &[road, relist] : relistRoads()) {
+        for (const Paper &paper : papers) {
+            SCOPED_TRACE(std::string(road) + ", " + paper.what);
+            paper.start();
+            typeAtEnd(paper.typed);
+            relist();
+            EXPECT_EQ(read(box + "/" + paper.file).toStdString(), paper.written);
+            EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent).toStdString(), (box + "/" + paper.file).toStdString());
+            typeAtEnd("?");
+            expireSaveTimer();
+            EXPECT_EQ(read(box + "/" + paper.file).toStdString(), paper.written + "?");
+        }
+        settle(400);
+        EXPECT_EQ(boxFiles().join(" ").toStdString(), "a.txt b.txt c.txt fresh.txt");
+
+        ASSERT_TRUE(open("a.txt"));
+        ASSERT_TRUE(QFile::remove(box + "/fresh.txt"));
+        write(box + "/a.txt", "a.txt");
+        settle(400);
+    }
+}
+
+TEST_F(ListCommandsTest, APaperTheFilterHidesIsWrittenAndClosedOnce)
+{
+    ASSERT_TRUE(open("b.txt"));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 1));
+    ASSERT_TRUE(open("a.txt"));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 0));
+    typeAtEnd("!");
+    frame->Commands().Run(ID_LABEL_FILTER_FIRST + 2); // label 1: b.txt alone
+    EXPECT_EQ(read(box + "/a.txt").toStdString(), "a.txt!");
+    EXPECT_TRUE(frame->IsNewPaper());
+    EXPECT_TRUE(editor()->GetWindowText().isEmpty());
+
+    // What is typed next is a new paper the filter hides as well: its
+    // first write names it once, and then it is closed too.
+    typeAtEnd("more-after-filter\r\nbody");
+    expireSaveTimer();
+    settle(400);
+    EXPECT_EQ(read(box + "/more-after-filter.txt").toStdString(), "body");
+    EXPECT_TRUE(frame->IsNewPaper());
+    EXPECT_TRUE(editor()->GetWindowText().isEmpty());
+    EXPECT_TRUE(editor()->isEnabled());
+    // The keys after it reach a paper of their own, never a copy.
+    typeAtEnd("W");
+    EXPECT_EQ(editor()->GetWindowText().toStdString(), "W");
+    expireSaveTimer();
+    settle(400);
+    EXPECT_EQ(boxFiles().join(" ").toStdString(), "W.txt a.txt b.txt c.txt more-after-filter.txt");
+    EXPECT_EQ(read(box + "/more-after-filter.txt").toStdString(), "body");
 }

@@ -4,8 +4,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "store/CFileSet.h"
+#include "store/PaperCharset.h"
 #include "store/PathParts.h"
-#include "store/codec/CodeNames.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QDir>
@@ -135,16 +135,9 @@ bool PaperBackups::ReadBackup(const QString &name, CTextCodeConverter &converter
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    if (charset.isEmpty()) {
-        const QByteArray sample = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
-        converter.DetectCharset(sample, charset);
-        if (CodeNames::isShiftJis(charset))
-            converter.DetectCharsetBySampling(sample, charset);
-        charset = charset.toLower();
-        converter.ResolveAsciiCharset(charset);
-        if (charset.isEmpty())
-            charset = defaultCharset;
-    }
+    // A backup is read as its paper is opened.
+    if (charset.isEmpty())
+        charset = PaperCharset::Decide(converter, QString(), bytes, defaultCharset);
     text.clear();
     converter.ConvertToUnicode(charset, bytes, text);
     return true;

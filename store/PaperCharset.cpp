@@ -1,8 +1,25 @@
 #include "store/PaperCharset.h"
 
+#include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeNames.h"
+
 #include <QStringList>
 
 namespace {
+
+bool isUtf8(const QString &code)
+{
+    const CodeNames::Code c = CodeNames::code(code);
+    return c.iconv == "UTF-8" && !c.autodetect;
+}
+
+// A detected or declared name as the paper roads speak it.
+QString normalised(CTextCodeConverter &converter, QString code)
+{
+    code = code.toLower();
+    converter.ResolveAsciiCharset(code);
+    return code == QLatin1String("shift_jis") ? QStringLiteral("shift-jis") : code;
+}
 
 struct Item
 {
@@ -85,4 +102,28 @@ QString PaperCharset::RewriteDeclarations(QString text, const QString &target)
         from = end > start ? start + target.size() : end;
     }
     return text;
+}
+
+QString PaperCharset::Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
+                             const QString &defaultCharset)
+{
+    // The conversions read the bytes up to the first zero byte.
+    const qsizetype zero = bytes.indexOf('\0');
+    const QByteArray text = zero < 0 ? bytes : bytes.left(zero);
+    QString code;
+    const bool declared = converter.DetectHtmlFileCharset(path, text, code);
+    if (code.isEmpty())
+        converter.DetectCharset(text, code);
+    code = normalised(converter, code);
+    // Detection itself never answers UTF-8 for bytes that are none.
+    const bool detected = !declared && !code.isEmpty();
+    if (code.isEmpty())
+        code = defaultCharset.toLower();
+    if (detected || !isUtf8(code) || CTextCodeConverter::ReadsWithoutError(u"utf-8", text))
+        return code;
+    // A declaration or the default code names UTF-8 for bytes that are none.
+    QString other;
+    converter.DetectCharset(text, other);
+    other = normalised(converter, other);
+    return other.isEmpty() || isUtf8(other) ? QStringLiteral("shift-jis") : other;
 }

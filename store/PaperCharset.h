@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// The rules of the charset commands on the open paper: the names they
+class CTextCodeConverter;
+
+// A paper's character code as every road that reads a paper decides it,
+// and the rules of the charset commands on the open paper: the names they
 // show, which convert item is marked, and the rewriting of a paper's
 // charset declarations.
 class PaperCharset
 {
 public:
+    // The code a paper's bytes are read in, the same for opening, the batch
+    // search, the backup browser and the slider's previews: the code an
+    // HTML or MHT file at path declares, else detection ("ascii" becomes the
+    // setting's code), else defaultCharset; lower case. Bytes that are no
+    // UTF-8 are never read as UTF-8: detection, or Shift_JIS, the default
+    // Japanese code, reads them instead.
+    static QString Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
+                          const QString &defaultCharset);
+
     // "shift-jis" → "Shift-JIS", "euc-jp" → "EUC-JP", "utf-8" → "UTF-8";
     // other names as they are.
     static QString DisplayName(const QString &code);

@@ -3,6 +3,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
+#include "store/PaperCharset.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/ReadCharset.h"
@@ -18,12 +19,6 @@ bool isUtf8(const QString &code)
 {
     const CodeNames::Code c = CodeNames::code(code);
     return c.iconv == "UTF-8" && !c.autodetect;
-}
-
-QByteArray upToFirstZero(const QByteArray &bytes)
-{
-    const qsizetype zero = bytes.indexOf('\0');
-    return zero < 0 ? bytes : bytes.left(zero);
 }
 
 } // namespace
@@ -119,14 +114,7 @@ QString PaperLoader::ChooseCharset(const QString &path, const QString &ext, cons
     } else {
         m_strForcedCharset.clear();
         m_strForcedPath.clear();
-        if (CFileSet::IsHtmlExt(ext, FALSE) || ext.compare(QLatin1String(".mht"), Qt::CaseInsensitive) == 0)
-            m_converter.DetectHtmlFileCharset(path, upToFirstZero(bytes), code);
-        if (code.isEmpty())
-            m_converter.DetectCharset(bytes, code);
-        if (!code.isEmpty()) {
-            code = code.toLower();
-            m_converter.ResolveAsciiCharset(code);
-        }
+        code = DecideCharset(path, bytes);
     }
     if (code.isEmpty())
         m_files.GetDefaultCharset(code);
@@ -174,10 +162,15 @@ void PaperLoader::GetFileCharset(const QString &path, QString &name, const QStri
 
 BOOL PaperLoader::DetectCharset(const QByteArray &bytes, QString &name)
 {
-    m_converter.DetectCharset(bytes, name);
-    name = name.toLower();
-    m_converter.ResolveAsciiCharset(name);
+    name = DecideCharset(QString(), bytes);
     return TRUE;
+}
+
+QString PaperLoader::DecideCharset(const QString &path, const QByteArray &bytes) const
+{
+    QString fallback;
+    m_files.GetDefaultCharset(fallback);
+    return PaperCharset::Decide(m_converter, path, bytes, fallback);
 }
 
 void PaperLoader::GetTextOpenCharset(QString &name) const

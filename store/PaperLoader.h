@@ -37,8 +37,10 @@ public:
     // The code of a file, or of text when one is given: its "CHARSET="
     // declaration, the code remembered for the path, or detection.
     void GetFileCharset(const QString &path, QString &name, const QString &text = QString());
-    // Detection, lower-cased, with "ascii" and "us-ascii" as the default code.
+    // The code of a paper's bytes as every road decides it (PaperCharset),
+    // with the paper set's default code where nothing is found.
     BOOL DetectCharset(const QByteArray &bytes, QString &name);
+    QString DecideCharset(const QString &path, const QByteArray &bytes) const;
     // The code opening a ".txt" paper forces: the default code when
     // m_nTextOpenCharset is 0, else none.
     void GetTextOpenCharset(QString &name) const;

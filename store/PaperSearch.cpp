@@ -3,6 +3,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
+#include "store/PaperCharset.h"
 #include "store/PaperText.h"
 
 #include <QFile>
@@ -90,14 +91,11 @@ std::optional<QByteArray> PaperSearch::ReadTextBytes(const QString &path, qsizet
     return bytes;
 }
 
-QString PaperSearch::Decode(const QByteArray &bytes, QString charset)
+QString PaperSearch::Decode(const QByteArray &bytes, QString charset, const QString &path)
 {
-    if (charset.isEmpty()) {
-        m_converter.DetectCharset(bytes, charset);
-        if (charset.compare(QLatin1String("shift-jis"), Qt::CaseInsensitive) == 0
-            || charset.compare(QLatin1String("shift_jis"), Qt::CaseInsensitive) == 0)
-            m_converter.DetectCharsetBySampling(bytes, charset);
-    }
+    // The paper's own code, as opening it decides it.
+    if (charset.isEmpty())
+        charset = PaperCharset::Decide(m_converter, path, bytes, m_strDefaultCharset);
     m_converter.ResolveAsciiCharset(charset);
     if (charset.isEmpty())
         charset = m_strDefaultCharset;
@@ -134,7 +132,7 @@ QList<FINDDATA> PaperSearch::SearchPaper(const FILEDATA &entry, const QString &s
         if (const auto bytes = ReadTextBytes(entry.path)) {
             const bool txt = entry.ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
             const QString name = PaperText::TitleFromFileName(txt ? entry.title : fileNameOf(entry.path));
-            QString text = Decode(*bytes);
+            QString text = Decode(*bytes, QString(), entry.path);
             text.prepend(TitleLine(name, text));
             const bool htmlText = CFileSet::IsHtmlExt(entry.ext, TRUE) && !sourceMode;
             m_pattern.ForEachHit(
@@ -164,7 +162,7 @@ bool PaperSearch::FileContains(const QString &path, bool htmlMode, const QString
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = Decode(file.readAll(), charset);
+    const QString text = Decode(file.readAll(), charset, path);
     bool found = false;
     m_pattern.ForEachHit(text, m_pattern.Prepare(text), htmlMode, [&](const FindHit &, int) {
         found = true;

@@ -54,9 +54,10 @@ public:
     // Papers never read for their text: the viewer's kinds and these
     // extensions; only their titles are searched.
     static bool IsUnreadExt(const QString &ext);
-    // The text of a paper's bytes in the code detected for them; empty when
-    // no code serves. Without a detected code, the default one.
-    QString Decode(const QByteArray &bytes, QString charset = {});
+    // The text of a paper's bytes in charset, or, when none is given, in the
+    // code decided for the paper at path as every road decides it
+    // (PaperCharset); empty when no code serves.
+    QString Decode(const QByteArray &bytes, QString charset = {}, const QString &path = {});
     // A paper's first bytes (at most kMaxBytes); nullopt when the file
     // cannot be read or does not look like text.
     static std::optional<QByteArray> ReadTextBytes(const QString &path, qsizetype maxBytes = kMaxBytes);

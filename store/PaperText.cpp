@@ -185,8 +185,11 @@ std::optional<QByteArray> PaperText::Encode(CTextCodeConverter &converter, const
     if (format.lineEnd != QLatin1String("\r\n"))
         laidOut.replace(QLatin1String("\r\n"), format.lineEnd);
     QByteArray bytes;
-    converter.ConvertToCharset(charset, laidOut, bytes);
-    if (!text.isEmpty() && bytes.isEmpty())
+    bool complete = true;
+    converter.ConvertToCharset(charset, laidOut, bytes, &complete);
+    // A code that cannot hold what the paper shows would write "?" for it:
+    // the paper is not written in it at all.
+    if (!complete || (!text.isEmpty() && bytes.isEmpty()))
         return std::nullopt;
     const CodeNames::Code code = CodeNames::code(charset);
     if (format.bom && code.iconv == "UTF-8" && !code.autodetect)

@@ -60,7 +60,8 @@ public:
     static QString TitleFromFileName(QString name);
 
     // The bytes a save writes: the text in charset with the paper's line
-    // ends and signature; nullopt when non-empty text converts to nothing.
+    // ends and signature; nullopt when non-empty text converts to nothing
+    // or charset lacks a character of the text.
     static std::optional<QByteArray> Encode(CTextCodeConverter &converter, const QString &text, const QString &charset,
                                             const PaperFormat &format);
 

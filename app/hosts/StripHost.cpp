@@ -195,11 +195,9 @@ bool StripHost::ShowSlider()
 
 QString StripHost::DecodeSample(const QByteArray &bytes)
 {
+    // The sample is read as its paper is opened.
     QString charset;
-    if (!m_frame.converter.DetectCharset(bytes, charset) || charset.isEmpty())
-        m_frame.parts.papers->Loader().DetectCharset(bytes, charset);
-    if (charset.isEmpty())
-        m_frame.files.GetDefaultCharset(charset);
+    m_frame.parts.papers->Loader().DetectCharset(bytes, charset);
     if (charset.isEmpty())
         charset = QStringLiteral("UTF-8");
     QString text;

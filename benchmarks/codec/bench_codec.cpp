@@ -115,8 +115,8 @@ void decodeOnly(benchmark::State &state, const char *code)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-// The sampled vote that settles a Shift_JIS answer where the backup browser
-// and the batch search read a file.
+// The sampled vote that settles the DOS answers of the platform detector
+// and the older programs' Shift_JIS answers.
 void sampledVote(benchmark::State &state, const char *code)
 {
     detectWith(state, code, state.range(0), &CTextCodeConverter::DetectCharsetBySampling);

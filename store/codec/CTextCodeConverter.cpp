@@ -2,6 +2,7 @@
 
 #include "platform/VopaSet.h"
 #include "store/codec/CodeNames.h"
+#include "store/codec/CodeScan.h"
 #include "store/codec/Cp932.h"
 #include "store/codec/EucJp.h"
 #include "store/codec/Iconv.h"
@@ -70,11 +71,18 @@ int sjisToJis(int lead, int trail)
 
 // EUC-JP with the Microsoft characters; where iconv lacks that code, through
 // Shift_JIS and the own transcoder. The reading is EucJp's.
-QByteArray encodeEuc(QStringView text)
+QByteArray encodeEuc(QStringView text, bool *complete)
 {
-    if (auto bytes = Iconv::encode(EucJp::kIconvCode, text))
+    if (auto bytes = Iconv::encode(EucJp::kIconvCode, text, complete))
         return *bytes;
-    return CTextCodeConverter::SjisToEuc(Cp932::encode(text));
+    return CTextCodeConverter::SjisToEuc(Cp932::encode(text, complete));
+}
+
+// The code of bytes that nothing told: UTF-8 only for bytes that are UTF-8,
+// else Shift_JIS, the Japanese default.
+QString fallbackCode(QByteArrayView bytes)
+{
+    return CodeScan::isStrictUtf8(bytes) ? QStringLiteral("utf-8") : QStringLiteral("shift-jis");
 }
 
 } // namespace
@@ -123,11 +131,13 @@ void CTextCodeConverter::SetRandomSource(RandomSource source) { m_random = std::
 void CTextCodeConverter::SetPlatformDetector(PlatformDetector detector) { m_detector = std::move(detector); }
 void CTextCodeConverter::SetNotifier(Notifier notifier) { m_notifier = std::move(notifier); }
 
-bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text, QByteArray &out)
+bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text, QByteArray &out, bool *complete)
 {
+    if (complete)
+        *complete = true;
     // The ANSI road: CP932, nothing else done to the text.
     if (CodeNames::isShiftJis(name)) {
-        out = Cp932::encode(text);
+        out = Cp932::encode(text, complete);
         return true;
     }
     out.clear();
@@ -146,12 +156,12 @@ bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text,
         return true;
     }
     if (code.eucJp || code.isoJis) {
-        out = encodeEuc(prepared);
+        out = encodeEuc(prepared, complete);
         if (code.isoJis)
             out = Iso2022Jp::fromEuc(out);
         return true;
     }
-    auto bytes = Iconv::encode(code.iconv, prepared);
+    auto bytes = Iconv::encode(code.iconv, prepared, complete);
     if (!bytes)
         return false;
     out = std::move(*bytes);
@@ -173,7 +183,7 @@ bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray 
         DetectCharset(source.toByteArray(), detected);
         ResolveAsciiCharset(detected);
         if (detected.isEmpty() || CodeNames::code(detected).autodetect)
-            detected = QStringLiteral("utf-8");
+            detected = fallbackCode(source);
         return ConvertToUnicode(detected, source.toByteArray(), out);
     }
     if (code.iconv == "UTF-8") {

@@ -87,8 +87,13 @@ public:
     int DetectCodeType(QByteArrayView bytes);
     static void GetCodeTypeName(int type, QString &name);
     // TRUE with a code name; FALSE for empty bytes (name untouched) or when
-    // the platform detector fails or proposes nothing (name empty).
+    // the platform detector fails or proposes nothing (name empty). Where
+    // the own scan runs, a proposal the bytes are not valid in counts as
+    // nothing.
     BOOL DetectCharset(const QByteArray &bytes, QString &name);
+    // Whether the bytes are valid in the named code: read in it, they lose
+    // nothing (UTF-8: strict UTF-8; ISO-2022-JP: 7-bit).
+    static bool ReadsWithoutError(QStringView name, QByteArrayView bytes);
     // The sampled vote. A vote that ends undecided between EUC-JP and
     // Shift_JIS answers a real code, never the undecided type's name: the one
     // of the two that reads the bytes without an error; when both do, the
@@ -120,9 +125,10 @@ public:
     void GetFileCharset(const QString &path, QString &name, QByteArray bytes = {});
 
     // --- Conversion --------------------------------------------------------
-    // Characters the code lacks become "?". False (out empty) only when no
-    // code serves the name.
-    bool ConvertToCharset(const QString &name, QStringView text, QByteArray &out);
+    // Characters the code lacks become "?"; complete, when given, tells
+    // whether every character was written as itself. False (out empty) only
+    // when no code serves the name.
+    bool ConvertToCharset(const QString &name, QStringView text, QByteArray &out, bool *complete = nullptr);
     // Bytes up to the first zero byte (UTF-16: all of them, read through
     // their byte-order mark). False when no code serves the name; out is then
     // left as it was.
@@ -151,6 +157,9 @@ private:
     QString correctPlatformAnswer(QString name, const QByteArray &original, const QByteArray &seen);
     QString voteFirstHundred(QByteArrayView bytes) const;
     QString decideEucOrSjis(QByteArrayView bytes) const;
+    // The scan's choice between the Japanese codes for bytes that are no
+    // UTF-8 although UTF-8 scored highest; CodeNone when neither reads them.
+    int JapaneseCodeType(QByteArrayView bytes) const;
     void showDetails(const QString &webName);
 
     int m_bUtf8Signature = 0;

@@ -144,19 +144,52 @@ int CTextCodeConverter::DetectCodeType(Bytes b)
     if (!scores.utf8Valid && !scores.sjisValid && !scores.eucValid)
         return CodeNone;
     const int u = m_nUtf8Score, s = m_nSjisScore, e = m_nEucScore;
-    // Bytes that are no UTF-8 would lose characters in its reading: they are
-    // never taken for UTF-8, whatever the scores say.
-    const auto strict = [&] {
-        return scores.utf8Strict == CodeScan::Strictness::Unknown ? CodeScan::isStrictUtf8(b)
-                                                                   : scores.utf8Strict == CodeScan::Strictness::Yes;
-    };
-    if ((m_bUtf8Signature || (u >= e && u >= s)) && strict())
-        return CodeUtf8;
+    if (m_bUtf8Signature || (u >= e && u >= s)) {
+        // Bytes that are no UTF-8 would lose characters in its reading: they
+        // are never taken for UTF-8, whatever the scores say, and its score
+        // stands in the way of no Japanese code that reads them.
+        const bool strict = scores.utf8Strict == CodeScan::Strictness::Unknown
+            ? CodeScan::isStrictUtf8(b)
+            : scores.utf8Strict == CodeScan::Strictness::Yes;
+        if (strict)
+            return CodeUtf8;
+        if (const int japanese = JapaneseCodeType(b); japanese != CodeNone)
+            return japanese;
+    }
     if (e > s && e > u)
         return CodeEuc;
     if (s > e && s > u)
         return CodeSjis;
     return CodeNone;
+}
+
+int CTextCodeConverter::JapaneseCodeType(Bytes b) const
+{
+    // The one of Shift_JIS and EUC-JP that reads the bytes cleanly (without
+    // an error or a C1 control); when both do, the higher score, and on a
+    // tie Shift_JIS, the default Japanese code; when neither does, none.
+    const bool sjis = readingOf(u"shift-jis", b) == Reading::Clean;
+    const bool euc = readingOf(u"euc-jp", b) == Reading::Clean;
+    if (sjis != euc)
+        return sjis ? CodeSjis : CodeEuc;
+    if (!sjis)
+        return CodeNone;
+    return m_nEucScore > m_nSjisScore ? CodeEuc : CodeSjis;
+}
+
+bool CTextCodeConverter::ReadsWithoutError(QStringView name, Bytes bytes)
+{
+    const CodeNames::Code code = CodeNames::code(name);
+    if (code.iconv.isEmpty())
+        return false;
+    if (code.utf16 || code.autodetect)
+        return true;
+    if (code.iconv == "UTF-8")
+        return CodeScan::isStrictUtf8(bytes);
+    // ISO-2022-JP is 7-bit: its escapes say the rest.
+    if (code.isoJis)
+        return CodeScan::firstHighByte(bytes) == bytes.size();
+    return Iconv::decodeStrict(code.iconv, bytes).has_value();
 }
 
 void CTextCodeConverter::GetCodeTypeName(int type, QString &name)
@@ -353,8 +386,11 @@ QString CTextCodeConverter::detectByPlatform(const QByteArray &bytes, bool *ok)
         return {};
     }
     showDetails(web);
-    *ok = true;
-    return correctPlatformAnswer(web, bytes, seen);
+    const QString name = correctPlatformAnswer(web, bytes, seen);
+    // Where the own scan runs, an answer the bytes are not written in counts
+    // as none: reading them in it would lose characters.
+    *ok = !m_options.ownScan || ReadsWithoutError(name, bytes);
+    return *ok ? name : QString();
 }
 
 void CTextCodeConverter::showDetails(const QString &webName)

@@ -100,9 +100,9 @@ int Cp932::charClass(QStringView text)
     return code;
 }
 
-QByteArray Cp932::encode(QStringView text)
+QByteArray Cp932::encode(QStringView text, bool *complete)
 {
-    return Iconv::encode(kCode, text).value_or(QByteArray());
+    return Iconv::encode(kCode, text, complete).value_or(QByteArray());
 }
 
 QString Cp932::decode(QByteArrayView bytes)

@@ -39,6 +39,7 @@ public:
     // The word class of the character at the start of text (0 for none).
     static int charClass(QStringView text);
 
-    static QByteArray encode(QStringView text);
+    // complete: as Iconv::encode's.
+    static QByteArray encode(QStringView text, bool *complete = nullptr);
     static QString decode(QByteArrayView bytes);
 };

@@ -161,8 +161,10 @@ bool Iconv::knows(const QByteArray &code)
     return ok;
 }
 
-std::optional<QByteArray> Iconv::encode(const QByteArray &code, QStringView text)
+std::optional<QByteArray> Iconv::encode(const QByteArray &code, QStringView text, bool *complete)
 {
+    if (complete)
+        *complete = true;
     Descriptor cd(code.constData(), kUtf16);
     if (!cd.valid())
         return std::nullopt;
@@ -172,6 +174,8 @@ std::optional<QByteArray> Iconv::encode(const QByteArray &code, QStringView text
     const bool ok = convertAll(cd, in, inLeft, out, [&](int) {
         // EILSEQ: a character the code lacks; EINVAL: a lone high surrogate
         // at the end. Either becomes one "?".
+        if (complete)
+            *complete = false;
         if (!writeQuestionMark(cd, out))
             return Next::Fail;
         const char16_t unit = *reinterpret_cast<const char16_t *>(in);

@@ -123,7 +123,7 @@ TEST_F(Detection, PlatformAnswersAreCorrected)
         const char *detector;
         const char *name;
     } cases[] = {
-        {"WINDOWS-1252", "iso-8859-1"}, {"SHIFT_JIS", "shift-jis"}, {"ISO-2022-JP", "iso-2022-jp"},
+        {"WINDOWS-1252", "iso-8859-1"}, {"SHIFT_JIS", "shift-jis"},
         {"EUC-KR", "euc-kr"},           {"UHC", "euc-kr"},          {"GB18030", "gb2312"},
         {"BIG5", "big5"},               {"TIS-620", "dos-874"},     {"KOI8-R", "koi8-r"},
         // DOS code pages go to the sampled vote: E0 A1 classifies as EUC-JP or
@@ -144,6 +144,60 @@ TEST_F(Detection, NoCandidateOrAFailingDetectorGivesFalseAndAnEmptyName)
         CTextCodeConverter converter;
         converter.SetPlatformDetector(FakeDetector{answer}());
         EXPECT_EQ(detect(converter, kUndecided, FALSE), "");
+    }
+}
+
+TEST_F(Detection, APlatformAnswerTheBytesAreNotValidInCountsAsNone)
+{
+    const struct {
+        const char *detector;
+        BOOL result;
+        const char *name;
+    } cases[] = {
+        {"UTF-8", FALSE, ""},
+        {"ISO-2022-JP", FALSE, ""}, // 7-bit only
+        {"ASCII", FALSE, ""},
+        {"EUC-KR", TRUE, "euc-kr"},
+        {"SHIFT_JIS", TRUE, "shift-jis"},
+    };
+    for (const auto &c : cases) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector(FakeDetector{QByteArray(c.detector)}());
+        EXPECT_EQ(detect(converter, kUndecided, c.result), c.name) << c.detector;
+    }
+    // Text read by detection that tells nothing is read as UTF-8 only when
+    // it is UTF-8; else as Shift_JIS.
+    CTextCodeConverter converter;
+    converter.SetPlatformDetector(FakeDetector{QByteArray("UTF-8")}());
+    QString text;
+    ASSERT_TRUE(converter.ConvertToUnicode("_autodetect_all", kUndecided, text));
+    EXPECT_EQ(text, QString::fromUtf16(u"爍"));
+}
+
+// Short Shift_JIS text scores much like UTF-8 or Latin-1; its bytes are no
+// UTF-8 and the detector's guesses are not taken for it.
+TEST_F(Detection, ShortShiftJisTextIsShiftJisWhateverThePlatformDetectorSays)
+{
+    const char16_t *texts[] = {
+        u"メモ: TODO list for today",
+        u"会議\r\nmeeting notes, see http://example.com/agenda for the plan",
+        u"ﾃｽﾄです",
+        u"ｶﾀｶﾅと漢字",
+        u"memo ﾃｽﾄ",
+    };
+    for (const char16_t *text : texts) {
+        const QByteArray bytes = encoded("shift-jis", text);
+        for (const std::optional<QByteArray> &answer :
+             {std::optional<QByteArray>(), std::optional<QByteArray>("UTF-8"), std::optional<QByteArray>("WINDOWS-1252")}) {
+            CTextCodeConverter converter;
+            if (answer)
+                converter.SetPlatformDetector(FakeDetector{answer}());
+            const QString name = detect(converter, bytes);
+            EXPECT_EQ(name, "shift-jis") << QString::fromUtf16(text).toStdString() << " " << answer.value_or("uchardet").constData();
+            QString read;
+            converter.ConvertToUnicode(name, bytes, read);
+            EXPECT_EQ(read, QString::fromUtf16(text));
+        }
     }
 }
 
@@ -347,7 +401,9 @@ TEST_F(Detection, BytesThatAreNoUtf8AreNeverTakenForUtf8)
     };
     for (const QByteArray &bytes : cases) {
         CTextCodeConverter converter;
-        converter.SetPlatformDetector(FakeDetector{QByteArray("SHIFT_JIS")}());
+        // A detector's answer is taken only for bytes valid in it: this one
+        // reads every byte.
+        converter.SetPlatformDetector(FakeDetector{QByteArray("KOI8-R")}());
         EXPECT_NE(detect(converter, bytes), "utf-8") << bytes.toHex().constData();
     }
     // Valid UTF-8 whose sequences strict UTF-8 limits further stays UTF-8.

@@ -1,6 +1,121 @@
 #include "store/PaperCharset.h"
 
+#include "platform/VopaSet.h"
+#include "store/BatchSearch.h"
+#include "store/CFileSet.h"
+#include "store/PaperBackups.h"
+#include "store/PaperLoader.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+using namespace StoreTest;
+
+namespace {
+
+class PaperRoads : public StoreFixture
+{
+protected:
+    PaperRoads()
+    {
+        __WriteProfileInt("Setting", "DefaultCharset", 2);
+        QDir().mkpath(box());
+        QDir().mkpath(backups());
+    }
+
+    QString box() const { return path("box"); }
+    QString backups() const { return path("Backup/"); }
+
+    // The paper's name in the box and in the backup folder.
+    static QString nameOf(int i) { return QStringLiteral("paper%1").arg(i); }
+
+    QStringList batchSearchFinds(const QString &word)
+    {
+        CFileSet files;
+        BatchSearchRequest request;
+        request.folder = box();
+        files.ScanFolder(request.entries, box());
+        request.pattern = word;
+        request.defaultCharset = QStringLiteral("utf-8");
+        QStringList found;
+        BatchSearch search(request);
+        std::atomic<bool> stop{false};
+        search.Run(stop, [&](QList<FINDDATA> rows) {
+            for (const FINDDATA &row : rows) {
+                if (row.nKind == FINDDATA::PaperRow)
+                    found += QFileInfo(row.pszText).completeBaseName();
+            }
+        });
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(PaperRoads, EveryRoadReadsAShortPaperInItsOwnCode)
+{
+    for (int i = 0; i < kShortPapers.size(); ++i) {
+        const ShortPaper &c = kShortPapers[i];
+        const QByteArray bytes = encodedIn(c.code, QString::fromUtf16(c.text));
+        ASSERT_EQ(bytes.size(), c.bytes) << c.code << " " << i;
+        writeFile(box() + "/" + nameOf(i) + ".txt", bytes);
+        writeFile(backups() + "2024-05-01-08-00-00 - " + nameOf(i) + ".bak", bytes);
+    }
+    CFileSet files;
+    files.SetDefaultCharset(QStringLiteral("utf-8"));
+    CTextCodeConverter converter;
+    PaperLoader loader(files, converter);
+    for (int i = 0; i < kShortPapers.size(); ++i) {
+        const ShortPaper &c = kShortPapers[i];
+        const QString text = QString::fromUtf16(c.text);
+        const std::string what = QStringLiteral("%1 %2").arg(QString::fromLatin1(c.code), text).toStdString();
+        const QString file = box() + "/" + nameOf(i) + ".txt";
+        const QByteArray bytes = TestFiles::readFile(file);
+
+        // Opening.
+        EXPECT_EQ(loader.LoadPaperText(file, nameOf(i), ".txt").text, nameOf(i) + "\r\n" + text) << what;
+        // The batch search.
+        EXPECT_TRUE(batchSearchFinds(QString::fromUtf16(c.word)).contains(nameOf(i))) << what;
+        // The backup browser.
+        QString charset, shown;
+        ASSERT_TRUE(PaperBackups(backups()).ReadBackup("2024-05-01-08-00-00 - " + nameOf(i) + ".bak", converter,
+                                                       "utf-8", charset, shown));
+        EXPECT_EQ(shown, text) << what;
+        // The slider's previews, read with the frame's detection.
+        QString sampleCode, sample;
+        loader.DetectCharset(bytes, sampleCode);
+        converter.ConvertToUnicode(sampleCode, bytes, sample);
+        EXPECT_EQ(sample, text) << what;
+    }
+}
+
+TEST_F(PaperRoads, BytesThatAreNoUtf8AreNeverReadAsUtf8)
+{
+    CTextCodeConverter converter;
+    // Where the byte scan decides nothing, nothing is found.
+    converter.SetPlatformDetector([](QByteArrayView) { return std::optional<QByteArray>(); });
+    const QByteArray sjis = encodedIn("shift-jis", QStringLiteral("ﾃｽﾄです"));
+    const struct {
+        const char *what;
+        QString path;
+        QByteArray bytes;
+        const char *defaultCharset;
+        const char *code;
+    } cases[] = {
+        {"nothing found, the default UTF-8", "a.txt", QByteArray::fromHex("e0a1"), "utf-8", "shift-jis"},
+        {"nothing found, another default", "a.txt", QByteArray::fromHex("e0a1"), "iso-8859-1", "iso-8859-1"},
+        {"a page declaring UTF-8 over Shift_JIS", "a.html", "<meta charset=utf-8>" + sjis, "utf-8", "shift-jis"},
+        {"a page declaring UTF-8 in UTF-8", "a.html", "<meta charset=utf-8>" + encodedIn("utf-8", "です"), "shift-jis", "utf-8"},
+        {"a page declaring its code", "a.html", "<meta charset=\"Shift_JIS\">" + sjis, "utf-8", "shift-jis"},
+        {"7-bit text: the setting's code", "a.txt", "plain", "shift-jis", "utf-8"},
+        {"a zero byte ends the text", "a.txt", encodedIn("utf-8", "です") + QByteArray(1, '\0') + "\xff", "shift-jis", "utf-8"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PaperCharset::Decide(converter, path(c.path), c.bytes, c.defaultCharset), c.code) << c.what;
+}
 
 TEST(PaperCharset, NamesAndMarksOfTheConvertItems)
 {

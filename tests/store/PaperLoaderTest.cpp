@@ -201,6 +201,40 @@ TEST_F(PaperLoaderTest, RoundTripsForEveryCodeAndLineEnd)
     }
 }
 
+// A short paper opened and saved, unchanged or with a word typed, is read
+// and written in its own code: its bytes are what that code makes of the
+// text, and nothing is lost.
+TEST_F(PaperLoaderTest, ShortJapanesePapersSaveBackInTheirOwnCode)
+{
+    const QString word = u(u"追記");
+    for (const ShortPaper &c : kShortPapers) {
+        const QString text = QString::fromUtf16(c.text);
+        const QByteArray original = encodedIn(c.code, text);
+        const QString file = put("short.txt", original);
+        LoadedPaper paper = load(file);
+        EXPECT_EQ(loader.m_strOpenCharset, c.code) << c.code << " " << text.toStdString();
+        ASSERT_TRUE(saveBack(paper, ".txt"));
+        EXPECT_EQ(readFile(file).toHex(), original.toHex()) << c.code << " " << text.toStdString();
+        paper.text += word;
+        ASSERT_TRUE(saveBack(paper, ".txt"));
+        EXPECT_EQ(readFile(file).toHex(), encodedIn(c.code, text + word).toHex()) << c.code << " " << text.toStdString();
+    }
+}
+
+// A paper is never written in a code that cannot hold what it shows: the
+// save fails and the file stays as it was.
+TEST_F(PaperLoaderTest, TextItsCodeCannotHoldIsNotWritten)
+{
+    const QByteArray latin1 = "Voil\xe0, la cr\xe8me br\xfbl\xe9" "e est pr\xeate, tr\xe8s bien. D\xe9j\xe0 vu, "
+                              "na\xefve caf\xe9 \xe0 la fran\xe7" "aise, d\xe9j\xe0!!";
+    const QString file = put("latin.txt", latin1);
+    LoadedPaper paper = load(file);
+    ASSERT_EQ(loader.m_strOpenCharset, "iso-8859-1");
+    paper.text += u(u" 日本語");
+    EXPECT_FALSE(saveBack(paper, ".txt"));
+    EXPECT_EQ(readFile(file), latin1);
+}
+
 TEST_F(PaperLoaderTest, FileCharsetFromDeclarationMemoryOrDetection)
 {
     const QString page = put("p.html", "<meta content=\"text/html; charset=Shift_JIS\">");

@@ -104,3 +104,28 @@ TEST(PaperText, EncodingWritesTheLineEndsAndSignatureAndRefusesNothing)
     EXPECT_FALSE(PaperText::Encode(converter, text, "x-no-such-code", {}).has_value());
     EXPECT_EQ(PaperText::Encode(converter, QString(), "x-no-such-code", {}).value(), QByteArray());
 }
+
+TEST(PaperText, TextACodeCannotHoldIsNotEncodedInIt)
+{
+    CTextCodeConverter converter;
+    const struct {
+        const char16_t *text;
+        const char *code;
+        bool written;
+    } cases[] = {
+        {u"caf\u00e9 日本語", "iso-8859-1", false},
+        {u"絵文字 😀", "shift-jis", false},
+        {u"絵文字 😀", "euc-jp", false},
+        {u"読めない\ufffd", "shift-jis", false},
+        {u"한국어", "iso-2022-jp", false},
+        {u"絵文字 😀", "utf-8", true},
+        {u"caf\u00e9", "iso-8859-1", true},
+        // The no-break space is written as a blank on purpose.
+        {u"a\u00a0b", "euc-jp", true},
+        {u"①～ｶﾅ", "shift-jis", true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(PaperText::Encode(converter, u(c.text), c.code, {}).has_value(), c.written)
+            << c.code << " " << u(c.text).toStdString();
+    }
+}

@@ -5,6 +5,7 @@
 #include "platform/VopaSet.h"
 #include "store/CFolderSet.h"
 #include "store/StoreRandom.h"
+#include "store/codec/CTextCodeConverter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -24,6 +25,29 @@ const bool g_tokyoTime = [] {
 } // namespace
 
 namespace StoreTest {
+
+const QList<ShortPaper> kShortPapers = {
+    {"shift-jis", u"メモ: TODO list for today", u"メモ", 25},
+    {"shift-jis", u"会議\r\nmeeting notes, see http://example.com/agenda for the plan", u"会議", 63},
+    {"shift-jis", u"ﾃｽﾄです", u"です", 7},
+    {"shift-jis", u"ｶﾀｶﾅと漢字", u"漢字", 10},
+    {"euc-jp", u"メモ: TODO list for today", u"メモ", 25},
+    {"euc-jp", u"会議\r\nmeeting notes, see http://example.com/agenda for the plan", u"会議", 63},
+    {"euc-jp", u"ですよ!", u"です", 7},
+    {"euc-jp", u"漢字です。", u"漢字", 10},
+    {"iso-2022-jp", u"メモ: TODO for teas", u"メモ", 25},
+    {"iso-2022-jp", u"会議\r\nmeeting notes, see http://example.com/ for the plan", u"会議", 63},
+    {"iso-2022-jp", u"です", u"です", 10},
+    {"iso-2022-jp", u"かなと漢字", u"漢字", 16},
+};
+
+QByteArray encodedIn(const char *code, const QString &text)
+{
+    CTextCodeConverter converter;
+    QByteArray bytes;
+    converter.ConvertToCharset(QString::fromLatin1(code), text, bytes);
+    return bytes;
+}
 
 FILETIME at(const char *localIso)
 {

@@ -31,6 +31,20 @@ void addBox(CFolderSet &boxes, const QString &name, const QString &folder, int i
 using TestFiles::readFile;
 using TestFiles::writeFile;
 
+// Short papers in the Japanese codes, each with a word of it to search for
+// and its size in bytes. Short Shift_JIS text scores much like UTF-8 or
+// Latin-1.
+struct ShortPaper
+{
+    const char *code;
+    const char16_t *text;
+    const char16_t *word;
+    qsizetype bytes;
+};
+extern const QList<ShortPaper> kShortPapers;
+// text in code.
+QByteArray encodedIn(const char *code, const QString &text);
+
 // A host that remembers what the store told the frame.
 class FakeHost : public StoreHost
 {

@@ -61,6 +61,17 @@ TEST_F(CBackupDlgTest, ListsTheBackupsOldestFirstAndShowsOneInItsDetectedCode)
     EXPECT_FALSE(text(dialog)->toPlainText().startsWith(QString::fromUtf8("日本語")));
 }
 
+TEST_F(CBackupDlgTest, AShortShiftJisBackupIsShownInShiftJis)
+{
+    // "ﾃｽﾄです": UTF-8 scores it highest, but it is none.
+    write("2026-01-03-10-00-00 - third.bak", QByteArray::fromHex("c3bdc482c582b7"));
+    CBackupDlg dialog(PaperBackups(dir.path()), converter, "utf-8");
+    list(dialog)->setCurrentRow(2);
+    EXPECT_EQ(dialog.m_strCharset, "shift-jis");
+    EXPECT_EQ(text(dialog)->toPlainText(), QString::fromUtf8("ﾃｽﾄです"));
+    EXPECT_EQ(dialog.findChild<QComboBox *>("1459")->currentIndex(), 1);
+}
+
 TEST_F(CBackupDlgTest, CopiesTheShownTextAndDeletesAllOnlyWhenTheUserSaysYes)
 {
     CBackupDlg dialog(PaperBackups(dir.path()), converter, "utf-8");

@@ -7,6 +7,7 @@
 
 #include "app/frame/CMainChild.h"
 #include "app/frame/FrameMenus.h"
+#include "app/papers/PaperStatus.h"
 #include "app/papers/PaperStrips.h"
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
@@ -237,6 +238,7 @@ TEST_F(TextsFitTest, EveryFixedPlaceShowsItsWholeText)
              frame->Strips().ShowSlider(true);
              frame->MainChild()->RecalcLayout();
              open(QStringLiteral("p0001.txt"));
+             frame->Status().SetStatusText(LoadString(IDS_WRITE_PROTECTED));
              settle(20);
              StatusBar *bar = frame->StatusParent()->Bar();
              QStringList faults;

@@ -6,15 +6,13 @@
 
 namespace {
 
-struct Entry
-{
-    const char *name; // with its ";", or one of the old names without
-    char32_t first;
-    char32_t second; // 0 for most
-};
+using NamedReferences::Entry;
 
-// The named character references of HTML, in the order of their names
-// (the bytes' order), as the standard lists them.
+// The named character references of HTML as the standard lists them (its
+// entities.json: 2,231 names, the old ones also without their ";"), in the
+// order of their names' bytes, which Match's binary search relies on.
+// Written by tools/named-references.py from Python 3's html.entities.html5,
+// which holds that list; run it again rather than editing by hand.
 constexpr Entry kReferences[] = {
     {"AElig", 0xC6, 0x0},
     {"AElig;", 0xC6, 0x0},
@@ -2254,6 +2252,11 @@ constexpr qsizetype kLongestName = 32;
 } // namespace
 
 namespace NamedReferences {
+
+std::span<const Entry> Table()
+{
+    return kReferences;
+}
 
 qsizetype Match(QStringView text, char32_t &first, char32_t &second)
 {

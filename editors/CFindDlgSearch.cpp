@@ -310,17 +310,13 @@ void CFindDlg::ReplaceAll()
     QString changed;
     qsizetype first = -1, last = 0;
     int count = 0;
-    for (qsizetype pos = 0; pos <= snapshot.size();) {
-        const FindHit hit = pattern.Find(prepared, pos, true);
-        if (!hit)
-            break;
+    for (FindHit hit = pattern.Find(prepared, 0, true); hit; hit = pattern.FindAfter(prepared, hit)) {
         if (first < 0)
             first = last = hit.pos;
         changed += QStringView(snapshot).sliced(last, hit.pos - last);
         changed += pattern.Replacement(replacement, QStringView(snapshot).sliced(hit.pos, hit.length));
         last = hit.end();
         ++count;
-        pos = hit.length > 0 ? hit.end() : hit.pos + 1;
     }
     if (count) {
         editor->SetSel(int(first), int(last), TRUE);

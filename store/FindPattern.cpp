@@ -59,11 +59,27 @@ bool isCrLfAt(QStringView text, qsizetype i)
     return i >= 0 && i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n';
 }
 
-// An empty match between a CR and its LF: a line break has no place inside
-// it, so it is no hit (taking the LF instead would replace the break).
-bool isInsideLineBreak(QStringView text, qsizetype start, qsizetype end)
+// A match that starts between a CR and its LF, empty or not: a line break
+// is one place, so it is no hit (it would replace half the break).
+bool startsInsideLineBreak(QStringView text, qsizetype start)
 {
-    return start == end && isCrLfAt(text, start - 1);
+    return isCrLfAt(text, start - 1);
+}
+
+// Where the line that holds pos starts: after the CR LF before it.
+qsizetype lineStartAt(QStringView text, qsizetype pos)
+{
+    if (pos < 2)
+        return 0;
+    const qsizetype crlf = text.lastIndexOf(QLatin1String("\r\n"), pos - 2);
+    return crlf < 0 ? 0 : crlf + 2;
+}
+
+// Where the line that holds pos ends: at its CR LF, or the text's end.
+qsizetype lineEndAt(QStringView text, qsizetype pos)
+{
+    const qsizetype crlf = text.indexOf(QLatin1String("\r\n"), pos);
+    return crlf < 0 ? text.size() : crlf;
 }
 
 // CR LF pairs whose CR lies in [from, to).
@@ -96,6 +112,7 @@ FindPattern::FindPattern(const QString &text, FindOptions options)
         return;
     }
     m_lineEnd = t.lineEnd;
+    m_inLine = (m_text.startsWith(u'^') || m_lineEnd) && !t.newline;
     QRegularExpression::PatternOptions o = QRegularExpression::MultilineOption;
     if (!options.matchCase)
         o |= QRegularExpression::CaseInsensitiveOption;
@@ -139,21 +156,40 @@ FindHit FindPattern::Find(QStringView prepared, qsizetype from, bool lineRules) 
     return at < 0 ? FindHit() : FindHit{at, m_folded.size()};
 }
 
+FindHit FindPattern::FirstMatch(QStringView text, qsizetype at) const
+{
+    if (!m_inLine) {
+        const QRegularExpressionMatch m = m_re.match(text, at);
+        return m.hasMatch() ? FindHit{m.capturedStart(), m.capturedLength()} : FindHit();
+    }
+    // Each line alone, as the text the pattern sees, so that no hit of a
+    // line pattern runs on into the next line (a class such as [^,] takes
+    // CR and LF too) and an empty line has its ^ and $.
+    if (startsInsideLineBreak(text, at))
+        ++at;
+    for (qsizetype lineStart = lineStartAt(text, at); at <= text.size(); at = lineStart) {
+        const qsizetype lineEnd = lineEndAt(text, at);
+        const QRegularExpressionMatch m = m_re.match(text.sliced(lineStart, lineEnd - lineStart), at - lineStart);
+        if (m.hasMatch())
+            return {lineStart + m.capturedStart(), m.capturedLength()};
+        lineStart = lineEnd + 2;
+    }
+    return {};
+}
+
 FindHit FindPattern::RegexFind(QStringView prepared, qsizetype from, bool lineRules) const
 {
     if (!m_re.isValid())
         return {};
     for (qsizetype at = from; at <= prepared.size(); ++at) {
-        const QRegularExpressionMatch m = m_re.match(prepared, at);
-        if (!m.hasMatch())
+        const FindHit m = FirstMatch(prepared, at);
+        if (!m)
             return {};
-        const qsizetype start = m.capturedStart(), end = m.capturedEnd();
-        if (isInsideLineBreak(prepared, start, end)) {
-            at = start;
+        at = m.pos;
+        if (startsInsideLineBreak(prepared, m.pos))
             continue;
-        }
-        if (lineRules || end > start || start != from)
-            return WholeBreak(prepared, start, end);
+        if (lineRules || m.length > 0 || m.pos != from)
+            return WholeBreak(prepared, m.pos, m.end());
     }
     return {};
 }
@@ -186,15 +222,30 @@ FindHit FindPattern::RegexFindLast(QStringView prepared, qsizetype end) const
     const QStringView searched = prepared.first(end);
     FindHit last;
     for (qsizetype at = 0; at <= searched.size();) {
-        const QRegularExpressionMatch m = m_re.match(searched, at);
-        if (!m.hasMatch())
+        const FindHit m = FirstMatch(searched, at);
+        if (!m)
             break;
-        const qsizetype start = m.capturedStart(), stop = m.capturedEnd();
-        if ((stop > start || start < searched.size()) && !isInsideLineBreak(prepared, start, stop))
-            last = WholeBreak(prepared, start, stop);
-        at = stop > start ? stop : start + 1;
+        if (startsInsideLineBreak(prepared, m.pos)) {
+            at = m.pos + 1;
+            continue;
+        }
+        if (m.length > 0 || m.pos < searched.size())
+            last = WholeBreak(prepared, m.pos, m.end());
+        at = m.length > 0 ? m.end() : StepPast(prepared, m.pos);
     }
     return last;
+}
+
+qsizetype FindPattern::StepPast(QStringView text, qsizetype pos)
+{
+    return isCrLfAt(text, pos) ? pos + 2 : pos + 1;
+}
+
+FindHit FindPattern::FindAfter(QStringView prepared, const FindHit &last) const
+{
+    if (last.length > 0)
+        return Find(prepared, last.end(), false);
+    return Find(prepared, StepPast(prepared, last.pos), true);
 }
 
 qsizetype FindPattern::NextLineStart(QStringView text, const FindHit &hit)
@@ -260,7 +311,7 @@ void FindPattern::ForEachHit(const QString &text, const QString &prepared, bool 
         if (IsCaretPattern() || IsDollarPattern())
             at = std::max(NextLineStart(text, hit), hit.pos + 1);
         else
-            at = hit.length > 0 ? hit.end() : hit.pos + 1;
+            at = hit.length > 0 ? hit.end() : StepPast(prepared, hit.pos);
     }
 }
 

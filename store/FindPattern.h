@@ -35,9 +35,10 @@ struct FindHit
 // matchWidth. A regular expression (regex on and the text holds one of
 // its characters) is translated once (AtlRegex) and run by PCRE2, with
 // case ignored through the engine (escapes untouched) and width always
-// told apart; ^ and $ mean the start and end of a line. A match that would
-// run past PCRE2's match limit counts as no match, so no pattern can hang
-// a search.
+// told apart; ^ and $ mean the start and end of a line, and a hit of such
+// a line pattern stays in its line unless the pattern holds \n. No hit
+// starts or ends between a CR and its LF. A match that would run past
+// PCRE2's match limit counts as no match, so no pattern can hang a search.
 class FindPattern
 {
 public:
@@ -70,6 +71,10 @@ public:
     // The last hit that lies before end; an empty hit at end itself does
     // not count.
     FindHit FindLast(QStringView prepared, qsizetype end) const;
+    // The hit after last, as replace all walks them: on from last's end,
+    // where an empty hit does not count (last ended there), and after an
+    // empty hit from the next place, past a whole line break.
+    FindHit FindAfter(QStringView prepared, const FindHit &last) const;
 
     // The hits of a whole text in order, as the batch search lists them:
     // plain hits one after another, regular-expression hits from the end
@@ -95,10 +100,14 @@ public:
     QString Replacement(const QString &replacement, QStringView hitText) const;
 
 private:
+    // The first match at or after at; a line pattern's within its line.
+    FindHit FirstMatch(QStringView text, qsizetype at) const;
     FindHit RegexFind(QStringView prepared, qsizetype from, bool lineRules) const;
     FindHit RegexFindLast(QStringView prepared, qsizetype end) const;
     // A hit that ends between a CR and its LF takes the LF too.
     static FindHit WholeBreak(QStringView text, qsizetype start, qsizetype end);
+    // The place after an empty hit at pos: a line break is passed whole.
+    static qsizetype StepPast(QStringView text, qsizetype pos);
     // Where the scan goes on after a hit of a line pattern: the start of the
     // next line.
     static qsizetype NextLineStart(QStringView text, const FindHit &hit);
@@ -107,6 +116,7 @@ private:
     FindOptions m_options;
     bool m_regex = false;
     bool m_lineEnd = false;
+    bool m_inLine = false;            // a line pattern without \n: its hits stay in their line
     const char16_t *m_fold = nullptr; // the folding table of a plain search, or none
     QString m_folded;                 // the plain pattern, folded
     QRegularExpression m_re;

@@ -8,6 +8,7 @@
 #include "app/boxes/BoxSwitch.h"
 #include "app/hosts/FrameHost.h"
 #include "app/papers/PaperRoad.h"
+#include "app/papers/PaperStatus.h"
 #include "app/boxes/PathOpener.h"
 #include "panes/BoxDialogHost.h"
 #include "common/StringIds.h"
@@ -298,7 +299,9 @@ void BoxCommands::GoUpOneLevel()
 {
     CTopic *box = Current();
     if (!box || !box->IsSubBoxOpen()) {
+        // The box's own folder is the top: a beep alone would go unseen.
         MessageBeep();
+        m_frame.parts.status->SetStatusText(QStringLiteral("これより上の階層はありません。"));
         return;
     }
     const QPointer<QWidget> focus = QApplication::focusWidget();

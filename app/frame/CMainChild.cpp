@@ -19,7 +19,9 @@ CMainChild::CMainChild(CMainFrame *frame)
 void CMainChild::SetPane(Pane pane, QWidget *widget)
 {
     m_panes[pane] = widget;
-    if (widget && pane != StatusBar)
+    // The status bar and the heading-link switch live in the status bar's
+    // parent.
+    if (widget && pane != StatusBar && pane != LinkSwitch)
         widget->setParent(this);
 }
 
@@ -40,6 +42,8 @@ PaneLayoutInput CMainChild::LayoutInput() const
         in.stripWidth = strip->sizeHint().width();
         in.stripHeight = strip->sizeHint().height();
     }
+    if (QWidget *link = m_panes[LinkSwitch])
+        in.linkSwitchWidth = link->sizeHint().width();
     return in;
 }
 
@@ -125,6 +129,9 @@ void CMainChild::Place(const PaneLayout &layout, bool all)
         parent->setVisible(layout.statusParent.has_value());
         if (layout.statusParent) {
             parent->setGeometry(*layout.statusParent);
+            // Without a ticker bar the slider runs on to the window's foot:
+            // the status bar stands above it there.
+            parent->raise();
             if (QWidget *bar = m_panes[StatusBar]) {
                 bar->setGeometry(layout.statusBar);
                 bar->show();

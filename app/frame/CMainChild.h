@@ -17,7 +17,7 @@ class CMainChild : public QWidget
 public:
     // The panes the child places; a pane that is not built stays empty.
     enum Pane { StatusParent, Editor, AddOnBar, MenuRow, TabStrip, MainBrowserHost, Slider,
-                AttachmentStrip, TickerBar, StatusBar, PaneCount };
+                AttachmentStrip, TickerBar, StatusBar, LinkSwitch, PaneCount };
 
     explicit CMainChild(CMainFrame *frame);
 

@@ -312,7 +312,7 @@ void CMainFrame::CreatePanes()
     m_panes.fileBox->hide();
     child->SetPane(CMainChild::AttachmentStrip, m_panes.fileBox);
     m_panes.editor->SetFileBox(m_panes.fileBox);
-    new CEditLinkCheck(m_editorHost.get(), m_panes.editor, m_panes.statusParent);
+    child->SetPane(CMainChild::LinkSwitch, new CEditLinkCheck(m_editorHost.get(), m_panes.editor, m_panes.statusParent));
     // The browser hosts make their web views only when a page is shown, so
     // the web engine stays off the way to the first paint.
     m_panes.mainHost = new CWBParent(m_browserHost.get(), child);

@@ -1,5 +1,7 @@
 #include "app/frame/PaneLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDockEdge = 6; // pixels that tell a docked bar from none
@@ -61,7 +63,9 @@ PaneLayout PaneLayout::compute(const PaneLayoutInput &in)
 
     if (in.statusBar) {
         out.statusParent = QRect(T + 1, H - 1 - kStatusHeight, W - T - 3, kStatusHeight);
-        out.statusBar = QRect(0, 0, W - T - 3, kStatusHeight);
+        // The heading-link switch keeps the parent's right end: the parts
+        // stand left of it, so it covers none of their texts.
+        out.statusBar = QRect(0, 0, std::max(0, W - T - 3 - in.linkSwitchWidth), kStatusHeight);
     }
     return out;
 }

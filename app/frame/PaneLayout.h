@@ -21,6 +21,7 @@ struct PaneLayoutInput
     int attachAline = 1;       // 0 left, 1 right, 2 top, 3 bottom
     int stripWidth = 0;        // attachment strip size as the strip keeps it
     int stripHeight = 0;
+    int linkSwitchWidth = 0;   // the heading-link switch at the status bar's right end
 };
 
 struct PaneLayout
@@ -40,7 +41,7 @@ struct PaneLayout
     QRect paper;           // editor and main browser host
     QRect attachmentStrip; // empty at 0, 0 without the attachment flag
     std::optional<QRect> statusParent; // none: the status bar is hidden
-    QRect statusBar;                   // inside its parent
+    QRect statusBar;                   // inside its parent, left of the heading-link switch
 
     static PaneLayout compute(const PaneLayoutInput &in);
 };

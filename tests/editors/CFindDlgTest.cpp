@@ -348,6 +348,61 @@ TEST_F(CFindDlgTest, AnExpressionThatMatchesNothingKeepsTheLineBreaks)
     }
 }
 
+TEST_F(CFindDlgTest, ReplacingByLinePatternsKeepsEveryLine)
+{
+    // Each text is a paper's body; a lone CR or LF is a character of its
+    // line. oneByOne: the same result hit by hit downward, every hit taken.
+    struct Case
+    {
+        const char *pattern;
+        const char *text;
+        const char *replacement;
+        const char *result;
+        int count;
+        bool oneByOne;
+    };
+    const Case cases[] = {
+        {".*$", "p\r\nab\r\ncd", "X", "X\r\nX\r\nX", 3, true},
+        {"[^,]*$", "p\r\na,b\r\nnone\r\nc,d", "XX", "XX\r\na,XX\r\nXX\r\nc,XX", 4, true},
+        {".$", "p\r\nab\r\ncd", "X", "X\r\naX\r\ncX", 3, true},
+        {"$", "ab\r\n\r\ncd", ";", "ab;\r\n;\r\ncd;", 3, true},
+        {"x*$", "axx\r\nb", "-", "a-\r\nb-", 2, true},
+        {"[^,]*$", "a,b\rc\r\nd\ne,f", "X", "a,X\r\nd\ne,X", 2, true},
+        {".*$", "a\rb\r\nc\nd", "X", "X\r\nX", 2, true},
+        {"^", "ab\r\n\r\ncd", "> ", "> ab\r\n> \r\n> cd", 3, false},
+        {"^$", "ab\r\n\r\ncd", "-", "ab\r\n-\r\ncd", 1, false},
+        {"^.*", "ab\r\ncd", "[\\0]", "[ab]\r\n[cd]", 2, false},
+        {"^[^,]*", "a\r\nb,c", "X", "X\r\nX,c", 2, false},
+        {"b\\n$", "ab\r\n\r\nc", "X", "aX\r\nc", 1, true}, // a break asked for
+        {" *", "p\r\na b", "|", "|p|\r\n|a|b|", 5, false},
+        {"x*", "ab", "-", "-a-b-", 3, false},
+    };
+    Prompt::Script script;
+    for (int i = 0; i < 60; ++i)
+        script.NextDialog([](QDialog &d) { return static_cast<CFindReplaceDlg &>(d).OnOK(), d.result(); });
+    makeBoxes({{"A", {u8("p\r\nx")}}});
+    for (const Case &c : cases) {
+        for (const bool all : {true, false}) {
+            if (!all && !c.oneByOne)
+                continue;
+            SCOPED_TRACE(std::string(all ? "all " : "one by one ") + c.pattern + " in " + c.text);
+            host.OpenPaper(0);
+            host.editor.SetText(u8(c.text));
+            host.editor.SetSel(0, 0);
+            CFindDlg dialog(&host);
+            dialog.SetReplaceLayout();
+            QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("1450")), Qt::LeftButton);
+            dialog.FindTextBox()->setEditText(u8(c.pattern));
+            dialog.ReplaceTextBox()->setEditText(u8(c.replacement));
+            all ? dialog.OnReplaceAll() : dialog.OnOK();
+            EXPECT_EQ(host.editor.GetWindowText(), u8(c.result));
+            if (all) {
+                EXPECT_EQ(script.texts.last(), QStringLiteral("%1ヶ所、置換しました。").arg(c.count));
+            }
+        }
+    }
+}
+
 TEST_F(CFindDlgTest, FindPreviousWithOneCharacterMovesUp)
 {
     makeBoxes({{"A", {u8("p\r\nxAxaxa")}}});

@@ -203,6 +203,22 @@ TEST(FindPatternTest, EmptyHitsMoveOn)
               (QStringList{"0:0@0", "1:0@0", "3:0@1", "4:1@1", "5:0@1"}));
 }
 
+TEST(FindPatternTest, NoHitStartsInsideABreakAndLinePatternsKeepToTheirLine)
+{
+    // Find next from a line end goes to the next line, not to its LF.
+    const FindHit next = find(QStringLiteral(".*$"), QStringLiteral("p\r\nab"), kRegex, 1, false);
+    EXPECT_EQ(std::make_pair(next.pos, next.length), std::make_pair(qsizetype(3), qsizetype(2)));
+    // A class that takes CR and LF still ends its hit in its own line.
+    const FindHit inLine = find(QStringLiteral("[^,]*$"), QStringLiteral("a,b\r\nnone"), kRegex);
+    EXPECT_EQ(std::make_pair(inLine.pos, inLine.length), std::make_pair(qsizetype(2), qsizetype(1)));
+    const FindPattern dollar(QStringLiteral("[^,]*$"), kRegex);
+    const FindHit last = dollar.FindLast(QStringLiteral("a,b\r\nnone"), 9);
+    EXPECT_EQ(std::make_pair(last.pos, last.length), std::make_pair(qsizetype(5), qsizetype(4)));
+    EXPECT_EQ(hits(QStringLiteral("[^,]*$"), QStringLiteral("p\r\na,b\r\nnone"), kRegex),
+              (QStringList{"0:1@0", "5:1@1", "8:4@2"}));
+    EXPECT_EQ(hits(QStringLiteral("^[^,]*"), QStringLiteral("a\r\nb,c"), kRegex), (QStringList{"0:1@0", "3:1@1"}));
+}
+
 TEST(FindPatternTest, FindLastTakesTheLastHitBeforeTheEnd)
 {
     struct Case

@@ -19,7 +19,10 @@
 #include "panes/CBoxMoveDlg.h"
 #include "panes/CTitleChangeDlg.h"
 #include "panes/CTopicOptionDlg.h"
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
 #include "platform/FileAttributes.h"
+#include "platform/gui/MessageBeep.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -344,6 +347,20 @@ TEST_F(BoxCommandsTest, TheOpenSubBoxFolderIsRenamedWithItsPaperAndLeftOneLevelA
     EXPECT_EQ(modal.dialogs.size(), 2);
     frame->RouteCommand(ID_DELETE_SUBFOLDER);
     EXPECT_TRUE(QFileInfo(box).isDir());
+}
+
+TEST_F(BoxCommandsTest, UpOneLevelFromABoxsOwnFolderSaysThereIsNone)
+{
+    frame->RouteCommand(ID_STATUS_BAR);
+    ASSERT_TRUE(frame->Settings().m_bStatusBar);
+    int beeps = 0;
+    SetMessageBeepHook([&beeps](UINT) { ++beeps; });
+    ASSERT_FALSE(current()->IsSubBoxOpen());
+    frame->RouteCommand(ID_UP_ONE_LEVEL);
+    SetMessageBeepHook(nullptr);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(frame->StatusParent()->Bar()->PartText(0), QStringLiteral("これより上の階層はありません。"));
+    EXPECT_EQ(frame->GetFolder(), box);
 }
 
 TEST_F(BoxCommandsTest, DeletingTheOpenSubBoxAsksAndGoesBackToItsParent)

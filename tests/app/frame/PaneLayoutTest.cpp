@@ -68,6 +68,20 @@ TEST(PaneLayoutTest, BarsTakeTheirRowsAndTheSliderItsColumn)
     }
 }
 
+TEST(PaneLayoutTest, TheStatusBarsPartsEndWhereTheHeadingLinkSwitchBegins)
+{
+    PaneLayoutInput in;
+    in.width = 800;
+    in.height = 600;
+    in.statusBar = true;
+    in.linkSwitchWidth = 206;
+    const PaneLayout l = PaneLayout::compute(in);
+    EXPECT_EQ(l.statusParent, QRect(51, 579, 747, 20));
+    EXPECT_EQ(l.statusBar, QRect(0, 0, 541, 20));
+    in.width = 200; // narrower than the switch: no room, never a negative one
+    EXPECT_EQ(PaneLayout::compute(in).statusBar, QRect(0, 0, 0, 20));
+}
+
 TEST(PaneLayoutTest, AttachmentStripOnEachSide)
 {
     PaneLayoutInput in;

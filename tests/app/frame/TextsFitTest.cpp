@@ -5,7 +5,10 @@
 
 #include "tests/app/PaperRoadFixture.h"
 
+#include "app/frame/CMainChild.h"
 #include "app/frame/FrameMenus.h"
+#include "app/papers/PaperStatus.h"
+#include "app/papers/PaperStrips.h"
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
@@ -226,6 +229,36 @@ TEST_F(TextsFitTest, EveryFixedPlaceShowsItsWholeText)
                  if (label->isVisibleTo(bar))
                      faults += paintedInside(label, label->contentsRect());
              }
+             return faults;
+         }},
+        {"the status bar's parts, uncovered by the slider and the heading-link switch",
+         [this](TextsFitTest &) {
+             if (!frame->Settings().m_bStatusBar)
+                 table().Run(ID_STATUS_BAR);
+             frame->Strips().ShowSlider(true);
+             frame->MainChild()->RecalcLayout();
+             open(QStringLiteral("p0001.txt"));
+             frame->Status().SetStatusText(LoadString(IDS_WRITE_PROTECTED));
+             settle(20);
+             StatusBar *bar = frame->StatusParent()->Bar();
+             QStringList faults;
+             for (QLabel *label : bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                 if (!label->isVisibleTo(bar) || label->text().isEmpty())
+                     continue;
+                 // The first and the last pixel column of the part's text.
+                 const QRect text = label->contentsRect().adjusted(label->indent(), 0, 0, 0);
+                 for (const int x : {text.left(), text.right()}) {
+                     const QPoint at = label->mapTo(frame.get(), QPoint(x, text.center().y()));
+                     QWidget *seen = frame->childAt(at);
+                     if (seen != label && !label->isAncestorOf(seen))
+                         faults.append(QStringLiteral("\"%1\" under %2 at x %3")
+                                           .arg(label->text(), seen ? QString::fromLatin1(seen->metaObject()->className())
+                                                                    : QStringLiteral("nothing"))
+                                           .arg(x));
+                 }
+             }
+             frame->Strips().ShowSlider(false);
+             frame->MainChild()->RecalcLayout();
              return faults;
          }},
         {"the character information's counts",

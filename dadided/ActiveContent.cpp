@@ -108,7 +108,8 @@ void ActiveContent::Run()
 {
     while (m_tokenizer.Next(m_token)) {
         const HtmlTokenizer::Token &token = m_token;
-        if (!m_declared)
+        // The declaration's place is among the first tokens.
+        if (!m_declared) [[unlikely]]
             DeclareBefore(token);
         // The end tag where a browser with script on ends the element:
         // both readings go on from here alike.
@@ -332,14 +333,59 @@ bool ActiveContent::IsActive(const HtmlTokenizer::Attribute &attribute, Name ele
 void ActiveContent::KeepTag(Name element)
 {
     const HtmlTokenizer::Token &tag = m_token;
-    for (const HtmlTokenizer::Attribute &attribute : tag.attributes) {
-        if (IsActive(attribute, element)) {
-            Cut(tag.start, tag.end);
-            WriteTag(element);
-            return;
-        }
+    const size_t count = tag.attributes.size();
+    size_t first = 0;
+    while (first < count && !IsActive(tag.attributes[first], element))
+        ++first;
+    if (first == count) {
+        Keep(tag.start, tag.end);
+        return;
     }
-    Keep(tag.start, tag.end);
+    m_active.assign(count, 0);
+    m_active[first] = 1;
+    for (size_t i = first + 1; i < count; ++i)
+        m_active[i] = IsActive(tag.attributes[i], element);
+    if (!KeepWrittenAlike()) {
+        Cut(tag.start, tag.end);
+        WriteTag();
+    }
+}
+
+// Where every attribute the tag keeps stands as ` name="value"`, the page's
+// own pieces are the tag written again: they are kept where they are (a
+// "<" in them escaped as kept text is), and the rest of the tag goes.
+bool ActiveContent::KeepWrittenAlike()
+{
+    const HtmlTokenizer::Token &tag = m_token;
+    const auto writtenAlike = [this](const HtmlTokenizer::Attribute &attribute) {
+        const qsizetype equals = attribute.nameEnd;
+        return attribute.hasValue && m_p[attribute.nameStart - 1] == QLatin1Char(' ')
+            && m_p[equals] == QLatin1Char('=') && m_p[equals + 1] == QLatin1Char('"')
+            && attribute.valueStart == equals + 2 && attribute.end == attribute.valueEnd + 1;
+    };
+    for (size_t i = 0; i < tag.attributes.size(); ++i) {
+        if (!m_active[i] && !writtenAlike(tag.attributes[i]))
+            return false;
+    }
+    // Pieces that follow each other are kept as one.
+    qsizetype from = tag.start;
+    qsizetype to = tag.nameEnd;
+    const auto keepFrom = [&](qsizetype next) {
+        if (next == to)
+            return;
+        Keep(from, to);
+        Cut(to, next);
+        from = next;
+    };
+    for (size_t i = 0; i < tag.attributes.size(); ++i) {
+        if (m_active[i])
+            continue;
+        keepFrom(tag.attributes[i].nameStart - 1);
+        to = tag.attributes[i].end;
+    }
+    keepFrom(tag.end - (tag.selfClosing ? 2 : 1));
+    Keep(from, tag.end);
+    return true;
 }
 
 // The tag from its tokens: every kept value in double quotes (a value
@@ -347,34 +393,53 @@ void ActiveContent::KeepTag(Name element)
 // attribute can pair with another. A value's '"' and '<' are written as
 // references: it means what it meant, and a reading of the stretch as raw
 // text finds no end tag in it.
-void ActiveContent::WriteTag(Name element)
+void ActiveContent::WriteTag()
 {
     const HtmlTokenizer::Token &tag = m_token;
-    const qsizetype from = m_inserted.size();
-    m_inserted += QLatin1Char('<');
-    m_inserted += Text(tag.nameStart, tag.nameEnd);
-    for (const HtmlTokenizer::Attribute &attribute : tag.attributes) {
-        if (IsActive(attribute, element))
+    QString &out = m_scratch;
+    out.truncate(0);
+    out += QLatin1Char('<');
+    out += Text(tag.nameStart, tag.nameEnd);
+    for (size_t i = 0; i < tag.attributes.size(); ++i) {
+        if (m_active[i])
             continue;
-        m_inserted += QLatin1Char(' ');
-        m_inserted += NameOf(attribute);
-        m_inserted += QLatin1String("=\"");
+        const HtmlTokenizer::Attribute &attribute = tag.attributes[i];
+        out += QLatin1Char(' ');
+        out += NameOf(attribute);
+        out += QLatin1String("=\"");
         const QStringView value = ValueOf(attribute);
         qsizetype plain = 0;
         for (qsizetype i = 0; i < value.size(); ++i) {
             if (value[i] != QLatin1Char('"') && value[i] != QLatin1Char('<'))
                 continue;
-            m_inserted += value.sliced(plain, i - plain);
-            m_inserted += value[i] == QLatin1Char('"') ? QLatin1String("&quot;") : QLatin1String("&lt;");
+            out += value.sliced(plain, i - plain);
+            out += value[i] == QLatin1Char('"') ? QLatin1String("&quot;") : QLatin1String("&lt;");
             plain = i + 1;
         }
-        m_inserted += value.sliced(plain);
-        m_inserted += QLatin1Char('"');
+        out += value.sliced(plain);
+        out += QLatin1Char('"');
     }
     if (tag.selfClosing)
-        m_inserted += QLatin1Char('/');
-    m_inserted += QLatin1Char('>');
-    Insert(from);
+        out += QLatin1Char('/');
+    out += QLatin1Char('>');
+    Put(out, tag.end);
+}
+
+// Text written in place of what was read up to end: straight into the
+// written page where it leaves room before end (a tag that lost an
+// attribute mostly does), else inserted.
+void ActiveContent::Put(QStringView text, qsizetype end)
+{
+    Flush();
+    if (m_written + text.size() > end) {
+        const qsizetype from = m_inserted.size();
+        m_inserted += text;
+        Insert(from);
+        return;
+    }
+    std::memcpy(m_p + m_written, text.data(), size_t(text.size()) * sizeof(QChar));
+    m_written += text.size();
+    m_keepStart = m_keepEnd = end;
 }
 
 // The file's declaration goes in front of the first token that is not a

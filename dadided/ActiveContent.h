@@ -31,8 +31,8 @@
 // script on or off; raw text after foreign content, a select or a frameset;
 // CDATA), the "<" that would make the two readings part is written "&lt;",
 // so that both agree; a "<" left in front of something removed is written
-// so too. It works in place: only those escapes, the tags written again and
-// the declaration make the page longer.
+// so too. It works in place: only those escapes, the declaration and a tag
+// written again that is longer than the room it leaves make the page longer.
 class ActiveContent
 {
 public:
@@ -62,8 +62,10 @@ private:
     bool IsAddressAnimation() const;
     bool IsActive(const HtmlTokenizer::Attribute &attribute, HtmlElement::Name element) const;
     void KeepTag(HtmlElement::Name element);
-    void WriteTag(HtmlElement::Name element);
+    bool KeepWrittenAlike();
+    void WriteTag();
     void DeclareBefore(const HtmlTokenizer::Token &token);
+    void Put(QStringView text, qsizetype end);
     void Declare();
     void Insert(qsizetype from);
     void StartContent(HtmlElement::Name name, OpenElements::Space space);
@@ -127,6 +129,8 @@ private:
     };
     std::vector<Inserted> m_inserts; // in order
     QString m_inserted;
+    QString m_scratch; // a tag written again, before it goes out
+    std::vector<quint8> m_active; // of the tag's attributes, once one is
     QStringView m_declaration;
     bool m_declared = false;
 };

@@ -127,6 +127,43 @@ TEST(ActiveContentTest, WhatDoesNotRunStaysAsThePageWroteIt)
         EXPECT_EQ(cleaned(QString::fromUtf8(html)), QString::fromUtf8(html));
 }
 
+TEST(ActiveContentTest, ATagThatLosesAnAttributeIsWrittenFromItsTokens)
+{
+    const char *cases[][2] = {
+        // Nothing glued to the cut attribute pairs with a neighbour.
+        {"<iframe src onload=\"0\"=x>", "<iframe src=\"\" =x=\"\">"},
+        {"<img src='a' onerror=y alt=b>", "<img src=\"a\" alt=\"b\">"},
+        {"<a href=\"x\" onclick=\"y\" title='a\"<b'>", "<a href=\"x\" title=\"a&quot;&lt;b\">"},
+        {"<img src=\"x\"onerror=\"y\"/>", "<img src=\"x\"/>"},
+        // Attributes the page wrote so already are kept as they stand.
+        {"<a  href=\"x\" onclick=\"y\" class=\"c\" >t</a>", "<a href=\"x\" class=\"c\">t</a>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cleaned(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
+}
+
+TEST(ActiveContentTest, ThePageDeclaresOnlyTheCodeOfTheFileBeforeItsFirstElement)
+{
+    const QString declaration = QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">");
+    const char *cases[][2] = {
+        {"<!DOCTYPE html>\r\n<html lang=ja><head><meta charset=shift_jis><title>t</title>",
+         "<!DOCTYPE html>\r\n<html lang=ja><head>@<title>t</title>"},
+        {"<?xml version=\"1.0\"?><!-- c --><p>a<meta/charset=iso-2022-jp>"
+         "<meta http-equiv=Content-Type content=\"text/html; charset=euc-jp\"><meta name=a content=b>",
+         "<?xml version=\"1.0\"?><!-- c -->@<p>a<meta name=a content=b>"},
+        {"<!-- only a comment -->", "<!-- only a comment -->@"},
+    };
+    for (const auto &c : cases) {
+        QString page = QString::fromUtf8(c[0]);
+        ActiveContent::Strip(page, declaration);
+        EXPECT_EQ(page, QString::fromUtf8(c[1]).replace(QLatin1Char('@'), declaration)) << c[0];
+        // Read again, it stays as it is.
+        QString again = page;
+        ActiveContent::Strip(again, declaration);
+        EXPECT_EQ(again, page);
+    }
+}
+
 TEST(ActiveContentTest, AReadingLikeABrowsersLeavesNothingThatRunsInAnyPage)
 {
     std::mt19937 random(7);

@@ -448,7 +448,9 @@ void ActiveContent::Put(QStringView text, qsizetype end)
 // a declaration from, and nothing of the page's prologue moves behind it.
 void ActiveContent::DeclareBefore(const HtmlTokenizer::Token &token)
 {
-    if (token.kind == Kind::Comment || token.kind == Kind::Doctype || token.kind == Kind::BogusComment)
+    // One that runs to the page's end may be open: what follows would be in it.
+    const bool prologue = token.kind == Kind::Comment || token.kind == Kind::Doctype || token.kind == Kind::BogusComment;
+    if (prologue && token.end < m_n)
         return;
     if (token.kind == Kind::StartTag && token.complete) {
         const Name name = HtmlElement::Lookup(Text(token.nameStart, token.nameEnd));

@@ -151,7 +151,9 @@ TEST(ActiveContentTest, ThePageDeclaresOnlyTheCodeOfTheFileBeforeItsFirstElement
         {"<?xml version=\"1.0\"?><!-- c --><p>a<meta/charset=iso-2022-jp>"
          "<meta http-equiv=Content-Type content=\"text/html; charset=euc-jp\"><meta name=a content=b>",
          "<?xml version=\"1.0\"?><!-- c -->@<p>a<meta name=a content=b>"},
-        {"<!-- only a comment -->", "<!-- only a comment -->@"},
+        // A comment that runs to the end may be open.
+        {"<!-- a comment --> <!-- to the end", "<!-- a comment --> @<!-- to the end"},
+        {"<!-- a comment -->\r\n", "<!-- a comment -->\r\n@"},
     };
     for (const auto &c : cases) {
         QString page = QString::fromUtf8(c[0]);

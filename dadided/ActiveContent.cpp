@@ -87,12 +87,12 @@ quint8 roleOf(Name name)
 
 } // namespace
 
-void ActiveContent::Strip(QString &html)
+void ActiveContent::Strip(QString &html, QStringView declaration)
 {
-    ActiveContent(html).Run();
+    ActiveContent(html, declaration).Run();
 }
 
-ActiveContent::ActiveContent(QString &html)
+ActiveContent::ActiveContent(QString &html, QStringView declaration)
     : m_html(html)
     , m_p(html.data())
     , m_n(html.size())
@@ -100,6 +100,7 @@ ActiveContent::ActiveContent(QString &html)
     , m_tokenizer(m_text)
     , m_tree(m_text)
     , m_nextRawEnd(m_n)
+    , m_declaration(declaration)
 {
 }
 
@@ -107,6 +108,9 @@ void ActiveContent::Run()
 {
     while (m_tokenizer.Next(m_token)) {
         const HtmlTokenizer::Token &token = m_token;
+        // The declaration's place is among the first tokens.
+        if (!m_declared) [[unlikely]]
+            DeclareBefore(token);
         // The end tag where a browser with script on ends the element:
         // both readings go on from here alike.
         if (token.start == m_nextRawEnd && token.kind == Kind::EndTag) {
@@ -271,7 +275,7 @@ bool ActiveContent::IsRemoved(Name name) const
         return true;
     if (!(roleOf(name) & MayRun))
         return false;
-    return name == Name::Meta ? IsRefresh() : IsAddressAnimation();
+    return name == Name::Meta ? IsRefresh() || DeclaresCharset() : IsAddressAnimation();
 }
 
 bool ActiveContent::IsRefresh() const
@@ -279,6 +283,19 @@ bool ActiveContent::IsRefresh() const
     for (const HtmlTokenizer::Attribute &attribute : m_token.attributes) {
         if (named(NameOf(attribute), QLatin1String("http-equiv"))
             && plainValue(ValueOf(attribute)) == QLatin1String("refresh"))
+            return true;
+    }
+    return false;
+}
+
+// A meta tag that tells the page's code: the file tells its own.
+bool ActiveContent::DeclaresCharset() const
+{
+    for (const HtmlTokenizer::Attribute &attribute : m_token.attributes) {
+        const QStringView name = NameOf(attribute);
+        if (named(name, QLatin1String("charset"))
+            || (named(name, QLatin1String("http-equiv"))
+                && plainValue(ValueOf(attribute)) == QLatin1String("content-type")))
             return true;
     }
     return false;
@@ -311,26 +328,160 @@ bool ActiveContent::IsActive(const HtmlTokenizer::Attribute &attribute, Name ele
     return HtmlText::IsScriptAddress(value) || (loadsDocument(element, name) && HtmlText::IsScriptableData(value));
 }
 
-// The tag without its active attributes: each goes with the blanks in
-// front of it where what follows it ends a value anyway.
+// The tag as the page wrote it, or written again without its active
+// attributes.
 void ActiveContent::KeepTag(Name element)
 {
     const HtmlTokenizer::Token &tag = m_token;
-    qsizetype from = tag.start;
-    for (const HtmlTokenizer::Attribute &attribute : tag.attributes) {
-        if (!IsActive(attribute, element))
-            continue;
-        qsizetype cutFrom = attribute.nameStart;
-        const qsizetype after = attribute.end;
-        if (after >= m_n || HtmlTokenizer::IsBlank(m_p[after].unicode()) || m_p[after] == QLatin1Char('>')) {
-            while (cutFrom > qMax(from, tag.nameEnd) && HtmlTokenizer::IsBlank(m_p[cutFrom - 1].unicode()))
-                --cutFrom;
-        }
-        Keep(from, cutFrom);
-        Cut(cutFrom, after);
-        from = after;
+    const size_t count = tag.attributes.size();
+    size_t first = 0;
+    while (first < count && !IsActive(tag.attributes[first], element))
+        ++first;
+    if (first == count) {
+        Keep(tag.start, tag.end);
+        return;
     }
+    m_active.assign(count, 0);
+    m_active[first] = 1;
+    for (size_t i = first + 1; i < count; ++i)
+        m_active[i] = IsActive(tag.attributes[i], element);
+    if (!KeepWrittenAlike()) {
+        Cut(tag.start, tag.end);
+        WriteTag();
+    }
+}
+
+// Where every attribute the tag keeps stands as ` name="value"`, the page's
+// own pieces are the tag written again: they are kept where they are (a
+// "<" in them escaped as kept text is), and the rest of the tag goes.
+bool ActiveContent::KeepWrittenAlike()
+{
+    const HtmlTokenizer::Token &tag = m_token;
+    const auto writtenAlike = [this](const HtmlTokenizer::Attribute &attribute) {
+        const qsizetype equals = attribute.nameEnd;
+        return attribute.hasValue && m_p[attribute.nameStart - 1] == QLatin1Char(' ')
+            && m_p[equals] == QLatin1Char('=') && m_p[equals + 1] == QLatin1Char('"')
+            && attribute.valueStart == equals + 2 && attribute.end == attribute.valueEnd + 1;
+    };
+    for (size_t i = 0; i < tag.attributes.size(); ++i) {
+        if (!m_active[i] && !writtenAlike(tag.attributes[i]))
+            return false;
+    }
+    // Pieces that follow each other are kept as one.
+    qsizetype from = tag.start;
+    qsizetype to = tag.nameEnd;
+    const auto keepFrom = [&](qsizetype next) {
+        if (next == to)
+            return;
+        Keep(from, to);
+        Cut(to, next);
+        from = next;
+    };
+    for (size_t i = 0; i < tag.attributes.size(); ++i) {
+        if (m_active[i])
+            continue;
+        keepFrom(tag.attributes[i].nameStart - 1);
+        to = tag.attributes[i].end;
+    }
+    keepFrom(tag.end - (tag.selfClosing ? 2 : 1));
     Keep(from, tag.end);
+    return true;
+}
+
+// The tag from its tokens: every kept value in double quotes (a value
+// without one gets an empty one), so that nothing the page glued to a cut
+// attribute can pair with another. A value's '"' and '<' are written as
+// references: it means what it meant, and a reading of the stretch as raw
+// text finds no end tag in it.
+void ActiveContent::WriteTag()
+{
+    const HtmlTokenizer::Token &tag = m_token;
+    QString &out = m_scratch;
+    out.truncate(0);
+    out += QLatin1Char('<');
+    out += Text(tag.nameStart, tag.nameEnd);
+    for (size_t i = 0; i < tag.attributes.size(); ++i) {
+        if (m_active[i])
+            continue;
+        const HtmlTokenizer::Attribute &attribute = tag.attributes[i];
+        out += QLatin1Char(' ');
+        out += NameOf(attribute);
+        out += QLatin1String("=\"");
+        const QStringView value = ValueOf(attribute);
+        qsizetype plain = 0;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] != QLatin1Char('"') && value[i] != QLatin1Char('<'))
+                continue;
+            out += value.sliced(plain, i - plain);
+            out += value[i] == QLatin1Char('"') ? QLatin1String("&quot;") : QLatin1String("&lt;");
+            plain = i + 1;
+        }
+        out += value.sliced(plain);
+        out += QLatin1Char('"');
+    }
+    if (tag.selfClosing)
+        out += QLatin1Char('/');
+    out += QLatin1Char('>');
+    Put(out, tag.end);
+}
+
+// Text written in place of what was read up to end: straight into the
+// written page where it leaves room before end (a tag that lost an
+// attribute mostly does), else inserted.
+void ActiveContent::Put(QStringView text, qsizetype end)
+{
+    Flush();
+    if (m_written + text.size() > end) {
+        const qsizetype from = m_inserted.size();
+        m_inserted += text;
+        Insert(from);
+        return;
+    }
+    std::memcpy(m_p + m_written, text.data(), size_t(text.size()) * sizeof(QChar));
+    m_written += text.size();
+    m_keepStart = m_keepEnd = end;
+}
+
+// The file's declaration goes in front of the first token that is not a
+// comment, a DOCTYPE, a bogus comment ("<?xml ...>"), blanks or the start
+// tag of html or head: into the head, before anything a browser could take
+// a declaration from, and nothing of the page's prologue moves behind it.
+void ActiveContent::DeclareBefore(const HtmlTokenizer::Token &token)
+{
+    // One that runs to the page's end may be open: what follows would be in it.
+    const bool prologue = token.kind == Kind::Comment || token.kind == Kind::Doctype || token.kind == Kind::BogusComment;
+    if (prologue && token.end < m_n)
+        return;
+    if (token.kind == Kind::StartTag && token.complete) {
+        const Name name = HtmlElement::Lookup(Text(token.nameStart, token.nameEnd));
+        if (name == Name::Html || name == Name::Head)
+            return;
+    }
+    if (token.kind == Kind::Text) {
+        for (qsizetype i = token.start; i < token.end; ++i) {
+            if (!HtmlTokenizer::IsBlank(m_p[i].unicode()))
+                break;
+            if (i + 1 == token.end)
+                return;
+        }
+    }
+    Declare();
+}
+
+// The inserted text from from on goes into the written page where it has
+// come to.
+void ActiveContent::Insert(qsizetype from)
+{
+    if (from < m_inserted.size())
+        m_inserts.push_back({m_written + m_keepEnd - m_keepStart, from, m_inserted.size() - from});
+}
+
+void ActiveContent::Declare()
+{
+    m_declared = true;
+    const qsizetype from = m_inserted.size();
+    m_inserted += m_declaration;
+    Insert(from);
 }
 
 // What follows a start tag: raw text for an HTML element that holds it
@@ -502,19 +653,32 @@ void ActiveContent::Flush()
 void ActiveContent::Finish()
 {
     Flush();
+    if (!m_declared)
+        Declare();
     m_html.truncate(m_written);
-    if (m_outputEscapes.empty())
+    if (m_outputEscapes.empty() && m_inserts.empty())
         return;
     std::sort(m_outputEscapes.begin(), m_outputEscapes.end());
     m_outputEscapes.erase(std::unique(m_outputEscapes.begin(), m_outputEscapes.end()), m_outputEscapes.end());
     QString out;
-    out.reserve(m_written + 3 * qsizetype(m_outputEscapes.size()));
+    out.reserve(m_written + 3 * qsizetype(m_outputEscapes.size()) + m_inserted.size());
     qsizetype from = 0;
+    auto inserted = m_inserts.cbegin();
+    // What goes in at a place comes in front of the escape of its character.
+    const auto insertUpTo = [&](qsizetype at) {
+        for (; inserted != m_inserts.cend() && inserted->at <= at; ++inserted) {
+            out += QStringView(m_html).sliced(from, inserted->at - from);
+            out += QStringView(m_inserted).sliced(inserted->from, inserted->length);
+            from = inserted->at;
+        }
+    };
     for (const qsizetype at : m_outputEscapes) {
+        insertUpTo(at);
         out += QStringView(m_html).sliced(from, at - from);
         out += QLatin1String("&lt;");
         from = at + 1;
     }
+    insertUpTo(m_written);
     out += QStringView(m_html).sliced(from);
     m_html = std::move(out);
 }

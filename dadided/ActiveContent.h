@@ -21,20 +21,26 @@
 // characters) or loads a scriptable "data:" document (a page, SVG, XML;
 // pictures stay), srcdoc, object, embed, applet, param and base tags (the
 // fallback content stays), meta refreshes and SVG animations of an address
-// or a handler. Everything else stays as the page wrote it.
+// or a handler. A tag that loses an attribute is written again from its
+// tokens (its name, then each attribute it keeps with its value in double
+// quotes), so that no cut joins what the page kept apart. The page's own
+// charset declarations go too: the file declares its code once, in front of
+// its first element. Everything else stays as the page wrote it.
 //
 // Where a browser may read a stretch two ways (a noscript element with
 // script on or off; raw text after foreign content, a select or a frameset;
 // CDATA), the "<" that would make the two readings part is written "&lt;",
 // so that both agree; a "<" left in front of something removed is written
-// so too. It works in place: only those escapes make the page longer.
+// so too. It works in place: only those escapes, the declaration and a tag
+// written again that is longer than the room it leaves make the page longer.
 class ActiveContent
 {
 public:
-    static void Strip(QString &html);
+    // declaration: the tag that declares the file's code, or empty.
+    static void Strip(QString &html, QStringView declaration = {});
 
 private:
-    explicit ActiveContent(QString &html);
+    ActiveContent(QString &html, QStringView declaration);
 
     // A place where a browser with script on ends a noscript element (or one
     // read as foreign content may end as raw text).
@@ -52,9 +58,16 @@ private:
     void RemoveScript(bool html);
     bool IsRemoved(HtmlElement::Name name) const;
     bool IsRefresh() const;
+    bool DeclaresCharset() const;
     bool IsAddressAnimation() const;
     bool IsActive(const HtmlTokenizer::Attribute &attribute, HtmlElement::Name element) const;
     void KeepTag(HtmlElement::Name element);
+    bool KeepWrittenAlike();
+    void WriteTag();
+    void DeclareBefore(const HtmlTokenizer::Token &token);
+    void Put(QStringView text, qsizetype end);
+    void Declare();
+    void Insert(qsizetype from);
     void StartContent(HtmlElement::Name name, OpenElements::Space space);
     void EscapeMarkupIn(qsizetype from, qsizetype to);
     void AddRawEnd(qsizetype from, QStringView name);
@@ -106,4 +119,18 @@ private:
     qsizetype m_written = 0;        // what stays, at the front
     qsizetype m_keepStart = 0;      // kept, not yet moved to the written end
     qsizetype m_keepEnd = 0;
+    // Text that goes into the written page at a place of it: tags written
+    // again and the declaration, all in m_inserted.
+    struct Inserted
+    {
+        qsizetype at = 0; // of the written page
+        qsizetype from = 0;
+        qsizetype length = 0;
+    };
+    std::vector<Inserted> m_inserts; // in order
+    QString m_inserted;
+    QString m_scratch; // a tag written again, before it goes out
+    std::vector<quint8> m_active; // of the tag's attributes, once one is
+    QStringView m_declaration;
+    bool m_declared = false;
 };

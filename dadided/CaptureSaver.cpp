@@ -1,6 +1,7 @@
 #include "dadided/CaptureSaver.h"
 
 #include "common/StringTable.h"
+#include "dadided/ActiveContent.h"
 #include "dadided/CFolderSet.h"
 #include "dadided/CMultiLangageControl.h"
 #include "dadided/CaptureFile.h"
@@ -9,6 +10,7 @@
 #include "dadided/CapturedHtml.h"
 #include "dadided/DadidedRecentList.h"
 #include "dadided/HtmlText.h"
+#include "dadided/PageCharset.h"
 #include "dadided/PageImages.h"
 #include "platform/ChosenDate.h"
 #include "platform/ProgramFolder.h"
@@ -23,6 +25,9 @@
 namespace {
 
 const QString kSetting = QStringLiteral("Setting");
+
+// How often a page that its written bytes read otherwise is cleaned again.
+constexpr int kCleaningRounds = 3;
 
 // Where a title may end: the end of its last sentence mark.
 constexpr std::array<QLatin1String, 6> kAsciiMarks = {QLatin1String(" "), QLatin1String(". "), QLatin1String(","),
@@ -86,6 +91,28 @@ bool holdsEveryCharacter(const QString &charset)
     return code.utf16 || code.iconv == "UTF-8" || code.iconv.startsWith("UTF-") || code.iconv == "GB18030";
 }
 
+// The page read from its bytes as a browser reads the file: false when the
+// file's first bytes name another code than it was written in.
+bool readAsBrowser(const QByteArray &bytes, const QString &charset, CMultiLangageControl &converter, QString &page)
+{
+    const QString named = PageCharset::DeclaredInFirstBytes(bytes);
+    if (!named.isEmpty() && CodeNames::code(named).iconv != CodeNames::code(charset).iconv)
+        return false;
+    return converter.ConvertToUnicode(charset, bytes, page);
+}
+
+// A page that does not settle, as text: the saved-from mark in front when
+// it is one whole comment, the declaration, and all else escaped.
+QString shownAsText(const QString &page, const QString &declaration)
+{
+    const QLatin1String opening("<!-- saved from url=(");
+    const qsizetype mark = page.indexOf(opening);
+    const qsizetype close = mark < 0 ? -1 : page.indexOf(QLatin1String("--"), mark + opening.size());
+    const bool whole = close >= 0 && page.mid(close, 3) == QLatin1String("-->");
+    const QString kept = whole ? page.mid(mark, close + 3 - mark) + QLatin1String("\r\n") : QString();
+    return kept + declaration + QLatin1String("<pre>") + HtmlText::Escape(page) + QLatin1String("</pre>");
+}
+
 } // namespace
 
 CaptureSaver::CaptureSaver(Dadided::CFolderSet &boxes, CMultiLangageControl &converter, CaptureHost &host,
@@ -108,7 +135,8 @@ void CaptureSaver::ReloadCharsetSettings()
 
 QString CaptureSaver::HtmlCharset() const
 {
-    return m_nSavedHtmlMht == 1 ? m_strDefaultCharsetName : QStringLiteral("utf-8");
+    return m_nSavedHtmlMht == 1 && PageCharset::BrowserReads(m_strDefaultCharsetName) ? m_strDefaultCharsetName
+                                                                                       : QStringLiteral("utf-8");
 }
 
 QString CaptureSaver::TextCharset() const
@@ -119,61 +147,6 @@ QString CaptureSaver::TextCharset() const
 QString CaptureSaver::DateText() const
 {
     return ChosenDate::FormatDateString(m_host.Now(), DateFormat::Names::Japanese);
-}
-
-void CaptureSaver::MoveCharsetDeclarationToHead(QString &html) const
-{
-    const QString lower = HtmlText::AsciiLower(html);
-    const qsizetype charset = lower.indexOf(QLatin1String("charset="));
-    const qsizetype meta = charset < 0 ? -1 : lower.lastIndexOf(QLatin1String("<meta"), charset);
-    if (meta < 0)
-        return;
-    const qsizetype close = lower.indexOf(QLatin1Char('>'), meta);
-    if (close < 0)
-        return;
-    const QString tag = html.mid(meta, close - meta + 1);
-    html.remove(meta, tag.size());
-    const QString rest = HtmlText::AsciiLower(html);
-    const qsizetype head = rest.indexOf(QLatin1String("<head"));
-    const qsizetype headClose = head < 0 ? -1 : rest.indexOf(QLatin1Char('>'), head);
-    html.insert(headClose < 0 ? meta : headClose + 1, tag);
-}
-
-void CaptureSaver::ReplaceDeclaredCharset(QString &html, const QString &charset)
-{
-    const QString lower = HtmlText::AsciiLower(html);
-    const qsizetype key = lower.indexOf(QLatin1String("charset="));
-    if (key < 0)
-        return;
-    qsizetype start = key + 8;
-    qsizetype hardEnd = lower.indexOf(QLatin1Char('>'), start);
-    if (hardEnd < 0)
-        hardEnd = lower.indexOf(QLatin1String("\r\n"), start);
-    const auto before = [&](qsizetype at) { return at >= 0 && (hardEnd < 0 || at < hardEnd); };
-    const auto isStop = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('"') || c == QLatin1Char('\'');
-    };
-    qsizetype end = -1;
-    if (start < html.size() && isStop(html[start])) {
-        ++start;
-        end = lower.indexOf(QLatin1Char('\''), start);
-        if (!before(end))
-            end = lower.indexOf(QLatin1Char('"'), start);
-        if (!before(end))
-            end = hardEnd;
-    } else {
-        end = hardEnd;
-        for (qsizetype i = start; i < html.size() && (hardEnd < 0 || i < hardEnd); ++i) {
-            if (isStop(html[i])) {
-                end = i;
-                break;
-            }
-        }
-    }
-    if (end < 0)
-        end = html.size() - 1;
-    if (end >= start)
-        html.replace(start, end - start, charset);
 }
 
 QString CaptureSaver::TitleFromText(QString &text, int n, bool &cut) const
@@ -236,21 +209,6 @@ void CaptureSaver::CutToDocument(QString &html)
     html.remove(QLatin1String("<!--EndFragment-->"));
 }
 
-void CaptureSaver::MovePrologueToFront(QString &page)
-{
-    for (const char *prologue : {"<!doctype", "<?xml"}) {
-        const QString lower = HtmlText::AsciiLower(page);
-        const qsizetype mark = lower.indexOf(QLatin1String("<!-- saved from url=("));
-        const qsizetype start = lower.indexOf(QLatin1String(prologue));
-        const qsizetype document = lower.indexOf(QLatin1String("<html"));
-        if (mark < 0 || start < mark || document < start)
-            continue;
-        const QString moved = page.mid(start, document - start);
-        page.remove(start, moved.size());
-        page.prepend(moved);
-    }
-}
-
 QString CaptureSaver::TextAppendix(const QString &pageTitle, const QString &address) const
 {
     QString appendix = QStringLiteral("\r\n\r\n\r\n");
@@ -294,9 +252,30 @@ QString CaptureSaver::PageForCharset(const QString &page, const QString &charset
     return out;
 }
 
+QByteArray CaptureSaver::PageBytes(QString &page, const QString &charset, CMultiLangageControl &converter)
+{
+    const QString declaration = PageCharset::DeclarationOf(charset).trimmed();
+    QByteArray bytes;
+    for (int round = 0; round < kCleaningRounds; ++round) {
+        converter.ConvertToCharset(charset, PageForCharset(page, charset, converter), bytes);
+        QString read;
+        if (!readAsBrowser(bytes, charset, converter, read))
+            break;
+        QString cleaned = read;
+        ActiveContent::Strip(cleaned, declaration);
+        if (cleaned == read) {
+            page = std::move(read);
+            return bytes;
+        }
+        page = std::move(cleaned);
+    }
+    page = shownAsText(page, declaration);
+    converter.ConvertToCharset(charset, PageForCharset(page, charset, converter), bytes);
+    return bytes;
+}
+
 int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const QString &fetchedTitle)
 {
-    MoveCharsetDeclarationToHead(html);
     text = crLfLineEnds(text);
     const qsizetype marker = text.indexOf(QLatin1String("\r\nDROPCHARSET="), 0, Qt::CaseInsensitive);
     const qsizetype markerEnd = marker < 0 ? -1 : text.indexOf(QLatin1String("\r\n"), marker + 2);
@@ -306,8 +285,6 @@ int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const Q
 
     const bool htmlSave = (m_state.captureKind != 0 && !html.isEmpty()) || m_state.wholePage;
     const QString charset = htmlSave ? HtmlCharset() : TextCharset();
-    if (htmlSave)
-        ReplaceDeclaredCharset(html, charset);
     if (text.isEmpty() && html.isEmpty()) {
         m_host.ShowNotice(false, LoadString(61309));
         return 0;
@@ -336,6 +313,7 @@ int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const Q
         options.appendix = __GetProfileInt(kSetting, QStringLiteral("GetApd"), 1) != 0;
         options.dateText = DateText();
         options.fetchedTitle = fetchedTitle;
+        options.charset = htmlSave ? charset : QString();
         QElapsedTimer clock;
         clock.start();
         options.elapsedMs = [&clock] { return clock.elapsed(); };
@@ -354,10 +332,7 @@ int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const Q
     if (htmlSave) {
         const int imageStorage = __GetProfileInt(kSetting, QStringLiteral("ImgAbs"), 0);
         const QString extension = imageStorage == 2 ? QStringLiteral(".mht") : QStringLiteral(".html");
-        MovePrologueToFront(page);
-        page = PageForCharset(page, charset, m_converter);
-        QByteArray bytes;
-        m_converter.ConvertToCharset(charset, page, bytes);
+        const QByteArray bytes = PageBytes(page, charset, m_converter);
         QString path;
         if (!SaveTextFile(title, extension, bytes, &path, charset))
             return 0;
@@ -415,7 +390,11 @@ int CaptureSaver::SaveTextFile(QString &title, const QString &extension, const Q
 
     const bool text = extension.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
     const QString display = CaptureFile::NumberedName(title, text ? QString() : extension, number);
-    const QString detail = QStringLiteral("%1 File /%2").arg(extension.mid(1).toUpper(), box).left(49);
+    // A page that its code would not let browsers read is in UTF-8: told.
+    const bool inUtf8Instead = !text && m_nSavedHtmlMht == 1 && charset != m_strDefaultCharsetName;
+    const QString detail = QStringLiteral("%1 File%2 /%3")
+                               .arg(extension.mid(1).toUpper(), inUtf8Instead ? QStringLiteral(" (UTF-8)") : QString(), box)
+                               .left(49);
     m_host.ShowNotice(true, display, detail, path);
     DadidedRecentList().AddRecent(path, -1);
     if (QFileInfo::exists(ProgramFolder() + QStringLiteral("/vopacustom.dll")))

@@ -25,7 +25,8 @@ public:
                  CaptureState &state);
 
     // The charsets of saving (Setting/DefaultCharset, SavedHtmlMht,
-    // SavedText), read again before every save.
+    // SavedText), read again before every save. A page is written only in
+    // a code browsers read (PageCharset::BrowserReads), else in UTF-8.
     void ReloadCharsetSettings();
     QString HtmlCharset() const;
     QString TextCharset() const;
@@ -41,14 +42,16 @@ public:
     // The page in a code that lacks some of its characters: those as
     // decimal references, so that none is lost.
     static QString PageForCharset(const QString &page, const QString &charset, CMultiLangageControl &converter);
+    // The bytes a cleaned page is written as. They are read back as a
+    // browser reads the file and cleaned once more: a page that is not as
+    // it was is cleaned again (a few rounds), and one that still changes is
+    // written as text, its markup shown. page becomes the page as written.
+    static QByteArray PageBytes(QString &page, const QString &charset, CMultiLangageControl &converter);
 
 private:
-    void MoveCharsetDeclarationToHead(QString &html) const;
-    static void ReplaceDeclaredCharset(QString &html, const QString &charset);
     QString TitleFromText(QString &text, int n, bool &cut) const;
     static QString PageAddress(const QString &html, bool rss);
     static void CutToDocument(QString &html);
-    static void MovePrologueToFront(QString &page);
     QString TextAppendix(const QString &pageTitle, const QString &address) const;
     QString DateText() const;
 

@@ -2,6 +2,7 @@
 
 #include "dadided/ActiveContent.h"
 #include "dadided/HtmlText.h"
+#include "dadided/PageCharset.h"
 
 #include <QStringList>
 
@@ -293,6 +294,29 @@ QString savedFromMark(const QString &address)
         return QStringLiteral("<!-- saved from url=(0014)about:internet -->\r\n");
     const QString marked = HtmlText::MarkAddress(address);
     return QStringLiteral("<!-- saved from url=(%1)%2 -->\r\n").arg(marked.size(), 4, 10, QLatin1Char('0')).arg(marked);
+}
+
+// The page's prologue, from its first "<!doctype" or "<?xml" up to its
+// "<html", goes in front of the saved-from mark (markLength characters at
+// the start), before the page is read for what runs: what is read is what
+// is written.
+void prologueToFront(QString &page, qsizetype markLength)
+{
+    const qsizetype document = HtmlText::Find(page, QLatin1String("<html"), markLength);
+    if (document < 0)
+        return;
+    const QStringView before = QStringView(page).first(document);
+    qsizetype start = document;
+    for (const char *prologue : {"<!doctype", "<?xml"}) {
+        const qsizetype at = HtmlText::Find(before, QLatin1String(prologue), markLength);
+        if (at >= 0 && at < start)
+            start = at;
+    }
+    if (start == document)
+        return;
+    const QString prologue = page.mid(start, document - start);
+    page.remove(start, prologue.size());
+    page.prepend(prologue);
 }
 
 QString trimTitle(QString title)
@@ -968,8 +992,10 @@ CapturedHtml::Result CapturedHtml::FixCapturedHtml(const QString &html, const Op
             scanner.AddEdit({body, 0, buildAppendix(result.title, options.dateText, options.pageAddress)});
     }
     QString out = savedFromMark(options.pageAddress);
+    const qsizetype markLength = out.size();
     scanner.Run(out);
-    ActiveContent::Strip(out);
+    prologueToFront(out, markLength);
+    ActiveContent::Strip(out, PageCharset::DeclarationOf(options.charset).trimmed());
     result.page = std::move(out);
     return result;
 }

@@ -8,9 +8,11 @@
 // folder. Its BASE tag becomes a comment, relative links and resource
 // addresses become absolute (against the base or the page address), scripts,
 // script files and two kinds of advertising go, a saved-from-url mark in
-// front puts the file into the Internet zone, the title, the date and the
-// address are appended to the body, and what could still run is taken out
-// (ActiveContent). One scan over the page, into a growing string.
+// front puts the file into the Internet zone (behind the page's prologue,
+// its DOCTYPE or XML declaration), the title, the date and the address are
+// appended to the body, and what could still run is taken out
+// (ActiveContent), the page's own charset declarations with it. One scan
+// over the page, into a growing string.
 class CapturedHtml
 {
 public:
@@ -23,6 +25,9 @@ public:
         // The title of the page fetched again, for a page whose own copy
         // has none (a capture from Firefox); empty when not fetched.
         QString fetchedTitle;
+        // The code the page is written in, declared in front of its first
+        // element; empty for none.
+        QString charset;
         // Called once, the first time a tag is met when 100 ms have passed:
         // true while less than half the page has been read.
         std::function<void(bool firstHalf)> waitingNotice;

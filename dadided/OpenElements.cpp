@@ -77,6 +77,31 @@ bool isBlankText(QStringView text)
 
 } // namespace
 
+void OpenElements::ReadStartTags(QStringView text,
+                                 const std::function<void(const HtmlTokenizer::Token &, HtmlElement::Name)> &visit)
+{
+    HtmlTokenizer tokenizer(text);
+    OpenElements tree(text);
+    HtmlTokenizer::Token token;
+    while (tokenizer.Next(token)) {
+        if (token.kind == HtmlTokenizer::Kind::Text && !token.rawText)
+            tree.Text(text.sliced(token.start, token.end - token.start));
+        if (!token.complete || (token.kind != HtmlTokenizer::Kind::StartTag && token.kind != HtmlTokenizer::Kind::EndTag))
+            continue;
+        const HtmlElement::Name name = HtmlElement::Lookup(text.sliced(token.nameStart, token.nameEnd - token.nameStart));
+        if (token.kind == HtmlTokenizer::Kind::EndTag) {
+            tree.EndTag(token, name);
+        } else {
+            const Space space = tree.StartTag(token, name);
+            const QStringView end = RawTextName(name);
+            if (space == Space::Html && !end.isEmpty() && name != HtmlElement::Name::NoScript)
+                tokenizer.StartContent(RawContent(name), end);
+            visit(token, name);
+        }
+        tokenizer.AllowCData(tree.InForeignContent());
+    }
+}
+
 OpenElements::OpenElements(QStringView text) : m_text(text)
 {
     m_stack.reserve(64);

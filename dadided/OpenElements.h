@@ -4,6 +4,7 @@
 #include "dadided/HtmlTokenizer.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // What of a browser's tree construction decides how the rest of a page is
@@ -27,6 +28,11 @@ public:
     enum class Space : quint8 { Html, Svg, MathMl, None };
 
     explicit OpenElements(QStringView text);
+
+    // Each whole start tag of a page as the clean-up reads it (raw text where
+    // its HTML elements hold it, noscript as markup), with its name.
+    static void ReadStartTags(QStringView text,
+                              const std::function<void(const HtmlTokenizer::Token &, HtmlElement::Name)> &visit);
 
     // A start tag (name looked up) of text: the namespace of its element.
     Space StartTag(const HtmlTokenizer::Token &tag, HtmlElement::Name name);

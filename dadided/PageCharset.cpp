@@ -3,6 +3,9 @@
 #include "dadided/CapturedHtml.h"
 #include "dadided/HtmlText.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeNames.h"
+
+#include <QList>
 
 #include <algorithm>
 
@@ -70,7 +73,201 @@ qsizetype insertionPoint(const QString &html, bool &hasAnchor)
     return body >= 0 && body < close ? body : close + 1;
 }
 
+// The names browsers know of the codes they read with ASCII bytes as ASCII.
+const char *const kBrowserNames[] = {
+    "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8",
+    "csshiftjis", "ms932", "ms_kanji", "shift-jis", "shift_jis", "sjis", "windows-31j", "x-sjis",
+    "cseucpkdfmtjapanese", "euc-jp", "x-euc-jp",
+    "chinese", "csgb2312", "csiso58gb231280", "gb2312", "gb_2312", "gb_2312-80", "gbk", "iso-ir-58", "x-gbk",
+    "gb18030",
+    "big5", "big5-hkscs", "cn-big5", "csbig5", "x-x-big5",
+    "cseuckr", "csksc56011987", "euc-kr", "iso-ir-149", "korean", "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601",
+    "ksc_5601", "windows-949",
+    "dos-874", "iso-8859-11", "iso8859-11", "iso885911", "tis-620", "windows-874",
+    "ansi_x3.4-1968", "ascii", "cp1252", "cp819", "csisolatin1", "ibm819", "iso-8859-1", "iso-ir-100", "iso8859-1",
+    "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1", "us-ascii", "windows-1252", "x-cp1252",
+};
+
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// The code a meta tag's content names ("charset", "=", the name quoted or
+// up to a blank or ";"), as browsers read it; value in lower case.
+QByteArray charsetOfContent(const QByteArray &value)
+{
+    const qsizetype n = value.size();
+    qsizetype pos = 0;
+    while (true) {
+        pos = value.indexOf("charset", pos);
+        if (pos < 0)
+            return {};
+        pos += 7;
+        while (pos < n && isBlankByte(value[pos]))
+            ++pos;
+        if (pos < n && value[pos] == '=')
+            break;
+    }
+    ++pos;
+    while (pos < n && isBlankByte(value[pos]))
+        ++pos;
+    if (pos >= n)
+        return {};
+    if (value[pos] == '"' || value[pos] == '\'') {
+        const qsizetype end = value.indexOf(value[pos], pos + 1);
+        return end < 0 ? QByteArray() : value.mid(pos + 1, end - pos - 1);
+    }
+    qsizetype end = pos;
+    while (end < n && !isBlankByte(value[end]) && value[end] != ';')
+        ++end;
+    return value.mid(pos, end - pos);
+}
+
+// The first-bytes scan of a browser, over at most 1,024 bytes.
+class FirstBytes
+{
+public:
+    explicit FirstBytes(const QByteArray &bytes) : m_p(bytes.constData()), m_n(qMin(bytes.size(), qsizetype(1024))) {}
+
+    QString Code()
+    {
+        for (; m_pos < m_n; ++m_pos) {
+            if (At("<!--")) {
+                const qsizetype end = QByteArrayView(m_p, m_n).indexOf("-->", m_pos + 2);
+                if (end < 0)
+                    return {};
+                m_pos = end + 2;
+            } else if (At("<meta") && m_pos + 5 < m_n && (IsBlank(m_p[m_pos + 5]) || m_p[m_pos + 5] == '/')) {
+                m_pos += 5;
+                const QString code = MetaCode();
+                if (!code.isEmpty())
+                    return code;
+            } else if (m_p[m_pos] == '<' && (IsLetter(Byte(1)) || (Byte(1) == '/' && IsLetter(Byte(2))))) {
+                while (m_pos < m_n && !IsBlank(m_p[m_pos]) && m_p[m_pos] != '>')
+                    ++m_pos;
+                QByteArray name;
+                QByteArray value;
+                while (Attribute(name, value)) {
+                }
+            } else if (At("<!") || At("</") || At("<?")) {
+                while (m_pos < m_n && m_p[m_pos] != '>')
+                    ++m_pos;
+            }
+        }
+        return {};
+    }
+
+private:
+    static bool IsBlank(char c) { return isBlankByte(c); }
+    static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+    char Byte(qsizetype ahead) const { return m_pos + ahead < m_n ? m_p[m_pos + ahead] : '\0'; }
+    bool At(const char *word) const
+    {
+        for (qsizetype i = 0; word[i]; ++i) {
+            if (m_pos + i >= m_n || Lower(m_p[m_pos + i]) != word[i])
+                return false;
+        }
+        return true;
+    }
+
+    // The code a meta tag names, when it names one a browser takes.
+    QString MetaCode()
+    {
+        QList<QByteArray> seen;
+        bool gotPragma = false;
+        int needPragma = -1; // not known
+        QByteArray charset;
+        QByteArray name;
+        QByteArray value;
+        while (Attribute(name, value)) {
+            if (seen.contains(name))
+                continue;
+            seen.append(name);
+            if (name == "http-equiv" && value == "content-type") {
+                gotPragma = true;
+            } else if (name == "content" && charset.isEmpty()) {
+                charset = charsetOfContent(value);
+                if (!charset.isEmpty())
+                    needPragma = 1;
+            } else if (name == "charset") {
+                charset = value;
+                needPragma = 0;
+            }
+        }
+        const QString code = QString::fromLatin1(charset).trimmed();
+        if (needPragma < 0 || (needPragma == 1 && !gotPragma) || code.isEmpty())
+            return {};
+        if (!BrowserReads(code) && !CodeNames::isKnown(code))
+            return {};
+        return CodeNames::code(code).utf16 ? QStringLiteral("utf-8") : code;
+    }
+
+    // The next attribute of a tag, its name and value in lower case; false
+    // at the tag's end.
+    bool Attribute(QByteArray &name, QByteArray &value)
+    {
+        name.clear();
+        value.clear();
+        while (m_pos < m_n && (IsBlank(m_p[m_pos]) || m_p[m_pos] == '/'))
+            ++m_pos;
+        if (m_pos >= m_n || m_p[m_pos] == '>')
+            return false;
+        for (; m_pos < m_n; ++m_pos) {
+            const char c = m_p[m_pos];
+            if (c == '=' && !name.isEmpty())
+                break;
+            if (IsBlank(c)) {
+                while (m_pos < m_n && IsBlank(m_p[m_pos]))
+                    ++m_pos;
+                if (m_pos >= m_n || m_p[m_pos] != '=')
+                    return m_pos < m_n;
+                break;
+            }
+            if (c == '/' || c == '>')
+                return true;
+            name += Lower(c);
+        }
+        if (m_pos >= m_n)
+            return false;
+        ++m_pos; // the "="
+        while (m_pos < m_n && IsBlank(m_p[m_pos]))
+            ++m_pos;
+        if (m_pos >= m_n)
+            return false;
+        if (m_p[m_pos] == '"' || m_p[m_pos] == '\'') {
+            const char quote = m_p[m_pos];
+            for (++m_pos; m_pos < m_n && m_p[m_pos] != quote; ++m_pos)
+                value += Lower(m_p[m_pos]);
+            ++m_pos;
+            return m_pos <= m_n;
+        }
+        if (m_p[m_pos] == '>')
+            return true;
+        for (; m_pos < m_n && !IsBlank(m_p[m_pos]) && m_p[m_pos] != '>'; ++m_pos)
+            value += Lower(m_p[m_pos]);
+        return m_pos < m_n;
+    }
+
+    const char *m_p;
+    qsizetype m_n;
+    qsizetype m_pos = 0;
+};
+
 } // namespace
+
+bool BrowserReads(QStringView name)
+{
+    const QString lower = name.trimmed().toString().toLower();
+    return std::any_of(std::cbegin(kBrowserNames), std::cend(kBrowserNames),
+                       [&](const char *known) { return lower == QLatin1String(known); });
+}
+
+QString DeclaredInFirstBytes(const QByteArray &bytes)
+{
+    return FirstBytes(bytes).Code();
+}
 
 Lookup FromResponse(const QByteArray &body, const QByteArray &contentType)
 {

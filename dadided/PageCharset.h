@@ -51,6 +51,16 @@ void AddPageCharsetMeta(QString &html, const Lookup &lookup, const QString &give
 // failed) and its declaration (left as it is when the head has none).
 QString GetPageCharset(const Lookup &lookup, QString &declaration);
 
+// Whether browsers read a page in the code: one they know by that name, in
+// which every byte below 0x80 is the ASCII character (so that no byte of a
+// character can be read as "<" or ">").
+bool BrowserReads(QStringView name);
+// The code a browser takes from the first 1,024 bytes of a file before it
+// reads it as HTML (the first meta tag that names one it knows, comments
+// and other tags passed as that scan passes them), in lower case; empty for
+// none.
+QString DeclaredInFirstBytes(const QByteArray &bytes);
+
 // A declaration of "us-ascii" names the default code instead.
 void ResolveAsciiDeclaration(QString &html, const CTextCodeConverter &converter);
 

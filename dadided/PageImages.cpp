@@ -2,7 +2,9 @@
 
 #include "dadided/CMultiLangageControl.h"
 #include "dadided/CaptureFile.h"
+#include "dadided/CaptureSaver.h"
 #include "dadided/HtmlText.h"
+#include "dadided/OpenElements.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -21,37 +23,30 @@ const QString kOutsideProgram = QStringLiteral("Vopa_ZuraROriz");
 constexpr int kBase64Line = 76;
 constexpr int kQuotedLine = 75;
 
-// The src value of each img tag, as it is written.
-QStringList imgSources(const QString &page)
+// The src attribute of each img tag, as a browser reads the page (the
+// first one of a tag, as a browser takes it).
+std::vector<HtmlTokenizer::Attribute> imgSources(const QString &page)
 {
-    QStringList sources;
-    const QString lower = HtmlText::AsciiLower(page);
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype tag = lower.indexOf(QLatin1String("<img"), from);
-        if (tag < 0)
-            break;
-        const qsizetype close = lower.indexOf(QLatin1Char('>'), tag);
-        if (close < 0)
-            break;
-        from = close;
-        qsizetype src = lower.indexOf(QLatin1String("src"), tag);
-        if (src < 0 || src > close)
-            continue;
-        src = lower.indexOf(QLatin1Char('='), src);
-        if (src < 0 || src > close)
-            continue;
-        qsizetype start = src + 1;
-        while (start < close && lower[start] == QLatin1Char(' '))
-            ++start;
-        const QChar quote = lower[start];
-        if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
-            continue;
-        const qsizetype end = lower.indexOf(quote, start + 1);
-        if (end > start && end < close)
-            sources.append(page.mid(start + 1, end - start - 1));
-    }
+    std::vector<HtmlTokenizer::Attribute> sources;
+    const QStringView text(page);
+    OpenElements::ReadStartTags(text, [&](const HtmlTokenizer::Token &tag, HtmlElement::Name name) {
+        if (name != HtmlElement::Name::Img)
+            return;
+        for (const HtmlTokenizer::Attribute &attribute : tag.attributes) {
+            const QStringView attributeName = text.sliced(attribute.nameStart, attribute.nameEnd - attribute.nameStart);
+            if (attributeName.compare(QLatin1String("src"), Qt::CaseInsensitive) != 0)
+                continue;
+            if (attribute.hasValue)
+                sources.push_back(attribute);
+            return;
+        }
+    });
     return sources;
+}
+
+QString valueOf(const QString &page, const HtmlTokenizer::Attribute &attribute)
+{
+    return page.mid(attribute.valueStart, attribute.valueEnd - attribute.valueStart);
 }
 
 QByteArray quotedPrintable(const QByteArray &bytes)
@@ -129,7 +124,8 @@ PageImages::PageImages(PageFetcher &fetcher, QObject *parent) : QObject(parent),
 QStringList PageImages::ImageAddresses(const QString &page)
 {
     QStringList addresses;
-    for (const QString &source : imgSources(page)) {
+    for (const HtmlTokenizer::Attribute &attribute : imgSources(page)) {
+        const QString source = valueOf(page, attribute);
         const QString address = HtmlText::DecodeReferences(source).trimmed();
         if (PageFetcher::IsFetchable(QUrl(address)) && !addresses.contains(source))
             addresses.append(source);
@@ -141,13 +137,22 @@ QStringList PageImages::ImageAddresses(const QString &page)
 
 QString PageImages::Rewrite(const QString &page, const QMap<QString, QString> &values)
 {
-    QString out = page;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        for (const char *quote : {"\"", "'"}) {
-            const QString q = QLatin1String(quote);
-            out.replace(QLatin1Char('=') + q + it.key() + q, QLatin1Char('=') + q + it.value() + q);
-        }
+    // Only the src values of img tags change, each written whole in double
+    // quotes: the rest of the page stays as it was read.
+    QString out;
+    out.reserve(page.size());
+    qsizetype from = 0;
+    for (const HtmlTokenizer::Attribute &attribute : imgSources(page)) {
+        const auto value = values.constFind(valueOf(page, attribute));
+        if (value == values.cend())
+            continue;
+        const bool quoted = attribute.end > attribute.valueEnd;
+        const qsizetype start = quoted ? attribute.valueStart - 1 : attribute.valueStart;
+        out += QStringView(page).sliced(from, start - from);
+        out += QLatin1Char('"') + HtmlText::Escape(*value) + QLatin1Char('"');
+        from = attribute.end;
     }
+    out += QStringView(page).sliced(from);
     return out;
 }
 
@@ -248,9 +253,8 @@ void PageImages::KeepInFolder(const Job &job)
     }
     if (!values.isEmpty()) {
         CMultiLangageControl converter;
-        QByteArray bytes;
-        converter.ConvertToCharset(job.job.charset, Rewrite(job.job.page, values), bytes);
-        Replace(job.job, bytes);
+        QString rewritten = Rewrite(job.job.page, values);
+        Replace(job.job, CaptureSaver::PageBytes(rewritten, job.job.charset, converter));
     }
     const QString outside = ProgramPath(kOutsideProgram);
     if (QFileInfo(outside).isExecutable())

@@ -43,10 +43,11 @@ public:
     void Start(const PageImagesJob &job);
     bool IsBusy() const { return !m_jobs.isEmpty(); }
 
-    // The addresses of the page's images, each once, in order.
+    // The addresses of the page's images (the src values of its img tags
+    // as a browser reads it), each once, in order.
     static QStringList ImageAddresses(const QString &page);
-    // The page with every attribute value that is one of the addresses
-    // replaced by its new value.
+    // The page with the src value of every img tag (as a browser reads the
+    // page) that is one of the addresses replaced by its new value.
     static QString Rewrite(const QString &page, const QMap<QString, QString> &values);
 
     struct Part

@@ -7,12 +7,11 @@
 #include "dadided/OpenElements.h"
 #include "tests/capturedpages/GumboReading.h"
 #include "tests/capturedpages/PageShapes.h"
+#include "tests/capturedpages/RandomPages.h"
 
 #include <QHash>
 
 #include <ostream>
-
-#include <random>
 
 #include <gtest/gtest.h>
 
@@ -100,64 +99,6 @@ QStringList faults(const QString &page)
     return found;
 }
 
-// Pieces of markup that make the tokenizer and the tree builder change
-// their minds, for pages put together at random.
-const QStringList &pieces()
-{
-    static const QStringList list = {
-        "<", "</", ">", "/", "/>", "=", "\"", "'", " ", "\n", "\t", "x", "-", "--", "!", "?", "&", "&#106", "&#x6A;",
-        "&amp", "&lt;", "&colon;", "&Tab;", "<!--", "-->", "--!>", "<!-->", "<!--->", "<!", "<?", "<!DOCTYPE html>",
-        "<![CDATA[", "]]>", "<p>", "</p>", "<b>", "</b>", "<a href=x>", "</a>", "<div>", "</div>", "<span>",
-        "</span>", "<table>", "<tr>", "<td>", "</td>", "</table>", "<svg>", "</svg>", "<math>", "</math>", "<mi>",
-        "</mi>", "<mtext>", "<foreignObject>", "</foreignObject>", "<desc>", "<title>", "</title>", "<style>",
-        "</style>", "<textarea>", "</textarea>", "<xmp>", "</xmp>", "<noscript>", "</noscript>", "<iframe>",
-        "</iframe>", "<noembed>", "<noframes>", "<plaintext>", "<script>", "</script>", "<script>x</script>",
-        "<select>", "</select>", "<option>", "<template>", "</template>", "<col>", "<frameset>", "<font color=red>",
-        "<annotation-xml encoding=text/html>", "</annotation-xml>", "<br>", "</br>", "<img src=x onerror=y>",
-        "<img src=x", " onerror=y", "onerror", "javascript:y", "href=javascript:y", "<a href=\"javascript:y\">",
-        "<iframe srcdoc=\"<script>y</script>\">", "<object>", "<embed>", "<base href=x>",
-        "<meta http-equiv=refresh content=0>", "<set attributeName=href to=javascript:y>", "<h1>", "<li>", "<pre>",
-        "<body onload=y>", "<html>", "<head>", "<desc>", "<image href=data:image/svg+xml,x>", "<mglyph>", "<i>",
-        "</i>", "<nobr>", "<em>", "<caption>", "<colgroup>", "<tbody>", "<th>", "<marquee>", "</marquee>", "<button>",
-        "<frame src=javascript:y>", "<math href=javascript:y>", "<a xlink:href=javascript:y>", "<input formaction=y>",
-        "<script><!--", "<scrip", "t>", "</scr", "ipt>", "&#x0A;", "java&#x09;script:y", "&NewLine;", "<form action=",
-        "data:text/html,x", "\"data:text/html,x\"", "<svg><a><animate attributeName=href values=javascript:y />",
-        "<iframe src=", "<noscript><p title=\"", "\r", "\f", "<!-", "</ ", "</1", "<details open ontoggle=y>",
-    };
-    return list;
-}
-
-QString randomPage(std::mt19937 &random)
-{
-    QString page;
-    const int count = int(random() % 40) + 1;
-    for (int i = 0; i < count; ++i)
-        page += pieces()[qsizetype(random() % quint32(pieces().size()))];
-    return page;
-}
-
-// A page changed here and there: a character dropped, doubled or put in.
-QString mutated(QString page, std::mt19937 &random)
-{
-    static const QString inserted = QStringLiteral("<>/=\"' -!x&;");
-    const int changes = int(random() % 4) + 1;
-    for (int i = 0; i < changes && !page.isEmpty(); ++i) {
-        const qsizetype at = qsizetype(random() % quint32(page.size()));
-        switch (random() % 3) {
-        case 0:
-            page.remove(at, 1);
-            break;
-        case 1:
-            page.insert(at, page[at]);
-            break;
-        default:
-            page.insert(at, inserted[qsizetype(random() % quint32(inserted.size()))]);
-            break;
-        }
-    }
-    return page;
-}
-
 } // namespace
 
 TEST(ActiveContentTest, TheShapesThatRanRunNoMore)
@@ -184,6 +125,45 @@ TEST(ActiveContentTest, WhatDoesNotRunStaysAsThePageWroteIt)
     };
     for (const char *html : pages)
         EXPECT_EQ(cleaned(QString::fromUtf8(html)), QString::fromUtf8(html));
+}
+
+TEST(ActiveContentTest, ATagThatLosesAnAttributeIsWrittenFromItsTokens)
+{
+    const char *cases[][2] = {
+        // Nothing glued to the cut attribute pairs with a neighbour.
+        {"<iframe src onload=\"0\"=x>", "<iframe src=\"\" =x=\"\">"},
+        {"<img src='a' onerror=y alt=b>", "<img src=\"a\" alt=\"b\">"},
+        {"<a href=\"x\" onclick=\"y\" title='a\"<b'>", "<a href=\"x\" title=\"a&quot;&lt;b\">"},
+        {"<img src=\"x\"onerror=\"y\"/>", "<img src=\"x\"/>"},
+        // Attributes the page wrote so already are kept as they stand.
+        {"<a  href=\"x\" onclick=\"y\" class=\"c\" >t</a>", "<a href=\"x\" class=\"c\">t</a>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cleaned(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
+}
+
+TEST(ActiveContentTest, ThePageDeclaresOnlyTheCodeOfTheFileBeforeItsFirstElement)
+{
+    const QString declaration = QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">");
+    const char *cases[][2] = {
+        {"<!DOCTYPE html>\r\n<html lang=ja><head><meta charset=shift_jis><title>t</title>",
+         "<!DOCTYPE html>\r\n<html lang=ja><head>@<title>t</title>"},
+        {"<?xml version=\"1.0\"?><!-- c --><p>a<meta/charset=iso-2022-jp>"
+         "<meta http-equiv=Content-Type content=\"text/html; charset=euc-jp\"><meta name=a content=b>",
+         "<?xml version=\"1.0\"?><!-- c -->@<p>a<meta name=a content=b>"},
+        // A comment that runs to the end may be open.
+        {"<!-- a comment --> <!-- to the end", "<!-- a comment --> @<!-- to the end"},
+        {"<!-- a comment -->\r\n", "<!-- a comment -->\r\n@"},
+    };
+    for (const auto &c : cases) {
+        QString page = QString::fromUtf8(c[0]);
+        ActiveContent::Strip(page, declaration);
+        EXPECT_EQ(page, QString::fromUtf8(c[1]).replace(QLatin1Char('@'), declaration)) << c[0];
+        // Read again, it stays as it is.
+        QString again = page;
+        ActiveContent::Strip(again, declaration);
+        EXPECT_EQ(again, page);
+    }
 }
 
 TEST(ActiveContentTest, AReadingLikeABrowsersLeavesNothingThatRunsInAnyPage)

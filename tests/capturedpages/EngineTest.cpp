@@ -1,8 +1,23 @@
 // Cleaned pages in the web engine with script on, opened from a file as any
-// browser may open a saved paper: no script of the page runs.
+// browser may open a saved paper: no script of the page runs. The saved
+// pages are the files the station writes, after its image step too.
 
+#include "common/StringTable.h"
+#include "dadided/CFolderSet.h"
+#include "dadided/CMultiLangageControl.h"
+#include "dadided/CaptureSaver.h"
+#include "dadided/CaptureState.h"
 #include "dadided/CapturedHtml.h"
+#include "dadided/PageImages.h"
+#include "platform/VopaSet.h"
+#include "platform/net/http/NetTls.h"
+#include "tests/capturedpages/GumboReading.h"
 #include "tests/capturedpages/PageShapes.h"
+#include "tests/capturedpages/RandomPages.h"
+#include "tests/dadided/BoxListFixture.h"
+#include "tests/dadided/CaptureTestSupport.h"
+#include "tests/support/TestHttpsServer.h"
+#include "tests/support/TestWait.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -32,9 +47,24 @@ protected:
     }
 };
 
+// What a user may do to a page: every handler an element keeps is fired,
+// and every link to a script address is clicked.
+const char *const kUse = R"(
+for (const element of document.querySelectorAll('*')) {
+  for (const attribute of Array.from(element.attributes)) {
+    const name = attribute.name.toLowerCase();
+    if (name.startsWith('on'))
+      try { element.dispatchEvent(new Event(name.slice(2))); } catch (e) {}
+  }
+  const address = element.getAttribute('href') ?? element.getAttribute('xlink:href');
+  if (address !== null && /^javascript:/i.test(address.replace(/[\u0000-\u0020]/g, '')))
+    try { element.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true})); } catch (e) {}
+}
+)";
+
 // Whether the page's script ran once it was loaded (and given a moment for
-// its pictures to fail and its frames to load).
-bool scriptRuns(const QString &path)
+// its pictures to fail and its frames to load), or once it was used.
+bool scriptRuns(const QString &path, bool used = false)
 {
     QWebEngineProfile profile;
     LoggingPage page(&profile);
@@ -44,10 +74,152 @@ bool scriptRuns(const QString &path)
     if (!loaded.wait(20000))
         return true;
     QTest::qWait(700);
+    if (used) {
+        page.runJavaScript(QString::fromUtf8(kUse));
+        QTest::qWait(500);
+    }
     return page.title() == QLatin1String("ran") || page.logged.contains(QLatin1String("ran"));
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Hostile pages whose written file ran script once the station had saved
+// them, each with the settings it was saved under.
+struct SavedShape
+{
+    const char *name;
+    const char *html; // "RUN" stands for the script, "IMAGE" for a picture's address
+    int defaultCharset = -1; // Setting/DefaultCharset for SavedHtmlMht 1; -1: the default
+};
+
+const SavedShape kSavedShapes[] = {
+    // A cut event attribute let "src" pair with what followed it.
+    {"an event attribute cut from between glued attributes",
+     "<html><body><p>a</p><iframe src onload=\"0\"=javascript:parent.RUN></iframe></body></html>"},
+    // Text the clean-up read as a style's moved in front of it, into an svg.
+    {"a prologue moved in front of the saved-from mark",
+     "<?xml version=\"1.0\"?><style><!DOCTYPE html><svg><?xml?><html><img src=x onerror=\"RUN\"></style>"},
+    // The page's own declaration outlived the file's, and ISO-2022-JP hides
+    // a comment's start.
+    {"a charset declaration of the page's own",
+     "<html><head><!-- charset=x --><meta/charset=iso-2022-jp></head><body><p>a</p>"
+     "\x1b$B<!--\x1b(B<img src=x onerror=\"RUN\">--></body></html>"},
+    // The image step replaced the address in the text too.
+    {"an image address found again in the text",
+     "<html><body><img src=\"IMAGE\"><p>=\"IMAGE\"></p><img src=x onerror=\"RUN\"></textarea></body></html>"},
+    // "ガ" is DE 3C in johab, a code browsers do not read.
+    {"a code whose characters carry a \"<\"",
+     "<html><body><p>\xe3\x82\xacimg src=x onerror=\"RUN\"></p></body></html>", 7},
+};
+
+// The station saving captures into a box of a temporary folder, as HTML
+// pages, with its image step.
+class SavedPageTest : public BoxListFixture
+{
+protected:
+    void SetUp() override
+    {
+        BoxListFixture::SetUp();
+        StringTable::setProgram(QStringLiteral("dadided"));
+        writeBoxes({{QStringLiteral("標準"), 1000}});
+        boxes.LoadTrayList();
+        ASSERT_TRUE(boxes.GetSaveFolder(0));
+        state.captureKind = 1;
+        TestHttpsServer::trustAuthority();
+        TestHttpsServer::Response png;
+        png.body = "PNGDATA";
+        png.contentType = "image/png";
+        server.setResponse(QStringLiteral("/img/a.png"), png);
+        QObject::connect(&images, &PageImages::finished, [this](const QString &path) { done.append(path); });
+    }
+    void TearDown() override
+    {
+        for (const char *key : {"DefaultCharset", "SavedHtmlMht", "CaptureCount"})
+            VopaSet::instance().removeValue(QStringLiteral("Setting"), QLatin1String(key));
+        NetTls::SetTestCertificateAuthority({});
+        BoxListFixture::TearDown();
+    }
+
+    // The written file of a capture, after its image step; empty when
+    // nothing was written.
+    QString save(const QString &html, const QString &title, int defaultCharset = -1)
+    {
+        VopaSet::instance().writeInt(QStringLiteral("Setting"), QStringLiteral("SavedHtmlMht"), defaultCharset < 0 ? 0 : 1);
+        VopaSet::instance().writeInt(QStringLiteral("Setting"), QStringLiteral("DefaultCharset"),
+                                     defaultCharset < 0 ? 2 : defaultCharset);
+        const qsizetype jobs = host.imageJobs.size();
+        if (!saver.SaveCapture(title, html, 0) || host.imageJobs.size() == jobs)
+            return {};
+        done.clear();
+        images.Start(host.imageJobs.last());
+        if (!WaitUntil([this] { return !done.isEmpty(); }))
+            return {};
+        return host.imageJobs.last().path;
+    }
+
+    QString shape(const char *html) const
+    {
+        return withScript(html).replace(QLatin1String("IMAGE"), server.url(QStringLiteral("/img/a.png?<textarea x")));
+    }
+
+    Dadided::CFolderSet boxes;
+    CMultiLangageControl converter;
+    FakeCaptureHost host;
+    CaptureState state;
+    CaptureSaver saver{boxes, converter, host, state};
+    TestHttpsServer server;
+    PageFetcher fetcher;
+    PageImages images{fetcher};
+    QStringList done;
+};
+
 } // namespace
+
+TEST_F(SavedPageTest, NoHostileShapeRunsInTheWrittenFile)
+{
+    int n = 0;
+    for (const SavedShape &saved : kSavedShapes) {
+        ++n;
+        const QString path = save(shape(saved.html), QStringLiteral("shape %1").arg(n), saved.defaultCharset);
+        ASSERT_FALSE(path.isEmpty()) << saved.name;
+        EXPECT_FALSE(scriptRuns(path, true)) << saved.name << ": " << readFile(path).toStdString();
+    }
+    // The page in a code browsers do not read went into UTF-8, and the user
+    // was told.
+    EXPECT_EQ(host.notices.last().detail, QStringLiteral("HTML File (UTF-8) /標準"));
+    EXPECT_TRUE(readFile(host.imageJobs.last().path).contains("\xe3\x82\xac"));
+}
+
+TEST_F(SavedPageTest, RandomPagesRunNothingOnceWritten)
+{
+    std::mt19937 random(11);
+    QStringList corpus;
+    for (const SavedShape &saved : kSavedShapes)
+        corpus.append(shape(saved.html));
+    for (const PageShape &page : kPageShapes)
+        corpus.append(withScript(page.html));
+    int failures = 0;
+    QStringList written;
+    for (int round = 0; round < 600; ++round) {
+        const QString html = round % 2 ? mutated(corpus[qsizetype(random() % quint32(corpus.size()))], random)
+                                       : randomPage(random);
+        ASSERT_TRUE(saver.SaveCapture(QStringLiteral("random %1").arg(round), html, 0));
+        const QString path = host.imageJobs.last().path;
+        const QStringList active = ReadWithGumbo(QString::fromUtf8(readFile(path))).active;
+        EXPECT_EQ(active, QStringList()) << "page: " << html.toStdString() << "\nwritten: " << readFile(path).toStdString();
+        if (!active.isEmpty() && ++failures > 10)
+            break;
+        if (round % 40 == 0)
+            written.append(path);
+    }
+    // A few of them in the engine, used as well.
+    for (const QString &path : written)
+        EXPECT_FALSE(scriptRuns(path, true)) << readFile(path).toStdString();
+}
 
 TEST(EngineTest, NoShapeRunsItsScriptOnceCleaned)
 {

@@ -104,3 +104,29 @@ TEST(PageCharsetTest, TheTitleOfAFetchedPageIsReadInItsOwnCode)
                                u"<html><head><meta charset=\"Shift_JIS\"><title>日本 &amp; 語</title></head>", sjis);
     EXPECT_EQ(PageCharset::TitleOfPage(sjis, "text/html", converter), QStringLiteral("日本 & 語"));
 }
+
+TEST(PageCharsetTest, TheCodeBrowsersTakeFromAFilesFirstBytes)
+{
+    const struct {
+        QByteArray bytes;
+        const char *code;
+    } cases[] = {
+        {"<!-- <meta charset=big5> --><meta charset=\"Shift_JIS\">", "shift_jis"},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-jp\">", "euc-jp"},
+        {"<meta content=\"text/html; charset=euc-jp\">", ""}, // no http-equiv
+        {"<meta/charset=iso-2022-jp>", "iso-2022-jp"},
+        // The scan knows no raw text, but quotes.
+        {"<title><meta charset=big5></title>", "big5"},
+        {"<p title=\"<meta charset=big5>\"><meta charset=utf-8>", "utf-8"},
+        {"<meta charset=nonsense><meta charset=utf-8>", "utf-8"},
+        {QByteArray(1100, 'x') + "<meta charset=big5>", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PageCharset::DeclaredInFirstBytes(c.bytes), QString::fromLatin1(c.code)) << c.bytes.left(60).constData();
+
+    for (const char *read : {"utf-8", "shift-jis", "Shift_JIS", "euc-jp", "iso-8859-1", "gb2312", "big5", "euc-kr",
+                             "dos-874"})
+        EXPECT_TRUE(PageCharset::BrowserReads(QString::fromLatin1(read))) << read;
+    for (const char *unread : {"johab", "iso-2022-jp", "utf-16", "_autodetect_all", ""})
+        EXPECT_FALSE(PageCharset::BrowserReads(QString::fromLatin1(unread))) << unread;
+}

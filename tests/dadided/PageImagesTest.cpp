@@ -106,3 +106,15 @@ TEST_F(PageImagesTest, AWebArchiveHoldsThePageAndItsImages)
                                  + server.url("/img/a.png").toUtf8() + "\r\n\r\n" + QByteArray("PNGDATA").toBase64()));
     EXPECT_TRUE(archive.trimmed().endsWith("--"));
 }
+
+TEST(PageImagesRewriteTest, OnlyTheSourcesOfImgTagsAsABrowserReadsThePageChange)
+{
+    const QString page = QStringLiteral("<img src=\"http://h.example/a\"><p>=\"http://h.example/a\"</p>"
+                                        "<!-- <img src=\"http://h.example/c\"> --><textarea><img src='http://h.example/c'>"
+                                        "</textarea><img alt=x src=http://h.example/a src=http://h.example/b>");
+    EXPECT_EQ(PageImages::ImageAddresses(page), QStringList{"http://h.example/a"});
+    EXPECT_EQ(PageImages::Rewrite(page, {{QStringLiteral("http://h.example/a"), QStringLiteral("p.files/a.png")}}),
+              QStringLiteral("<img src=\"p.files/a.png\"><p>=\"http://h.example/a\"</p>"
+                             "<!-- <img src=\"http://h.example/c\"> --><textarea><img src='http://h.example/c'>"
+                             "</textarea><img alt=x src=\"p.files/a.png\" src=http://h.example/b>"));
+}

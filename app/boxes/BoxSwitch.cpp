@@ -5,7 +5,6 @@
 #include "app/boxes/BoxSwitch.h"
 
 #include "app/frame/CIVApp.h"
-#include "app/frame/CMainChild.h"
 #include "app/frame/FrameSettings.h"
 #include "app/hosts/FrameHost.h"
 #include "app/papers/PaperRoad.h"
@@ -138,8 +137,7 @@ int BoxSwitch::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBo
         m_frame.panes.list->m_boxSwitching = 0;
     m_frame.host.PaperListChanged(ListChange::NewCount);
 
-    if (QWidget *editor = m_frame.panes.child->GetPane(CMainChild::Editor))
-        editor->setEnabled(!m_frame.files.IsFolderMissing());
+    Papers().TypingFollowsFolder();
     if (m_frame.files.IsFolderMissing())
         return 1; // the previous watch goes on
     if (m_watch.szWatchPath == folder && m_pWatchThread && m_pWatchThread->isRunning())
@@ -287,9 +285,8 @@ void BoxSwitch::OnFolderChanged()
     const QString path = current == -1 ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
 
-    const int scanned = ReloadPapers(QString());
-    if (QWidget *editor = m_frame.panes.child->GetPane(CMainChild::Editor); editor && !scanned)
-        editor->setEnabled(false);
+    if (!ReloadPapers(QString()))
+        Papers().TypingFollowsFolder();
 
     // Keep the open paper selected by its name (its new name after a rename).
     QString name = path;
@@ -317,11 +314,15 @@ void BoxSwitch::OnFolderChanged()
         m_frame.host.PaperListChanged(current == -1 || !newlyNamed ? ListChange::NewCount : ListChange::Selection);
         return;
     }
-    if (current == -1) {
+    if (Papers().HoldsUnsavedPaper()) {
+        // The paper that could not be saved stays in the window, with what
+        // was typed, until the user moves on.
+        Papers().KeepUnsavedPaper();
+        m_frame.host.PaperListChanged(ListChange::NewCount);
+    } else if (current == -1) {
         // The new paper has no file yet: it stays as it is, with whatever
         // was typed into it.
         m_frame.files.SetCurSel(-1);
-        Editor()->setEnabled(!m_frame.files.IsFolderMissing());
         m_frame.host.PaperListChanged(ListChange::NewCount);
     } else if (newCount == count && !placeholderNow) {
         Prompt::Information(m_frame.host.Window(), LoadString(IDS_PAPER_GONE).replace(QStringLiteral("%s"), title));

@@ -201,6 +201,7 @@ private:
     // heading. The window then holds a paper that could not be saved. The
     // backup's path; empty when it could not be written.
     QString KeepUnsavedTyping();
+    // The folder the backups go into.
     QString BackupFolder() const;
     // A write of the typing failed with error: told, unless the folder went
     // meanwhile and the typing is kept in the backup folder instead.

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -68,7 +67,7 @@ TEST(PromptTest, ANoticeLeavesTheKeysToTheWindowItStandsOver)
     field->setFocus();
 
     Prompt::Notice(&window, Prompt::InformationIcon, QStringLiteral("入力は続けられます。"));
-    QPointer<QMessageBox> notice = window.findChild<QMessageBox *>();
+    QPointer<QDialog> notice = window.findChild<QDialog *>();
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -80,11 +79,14 @@ TEST(PromptTest, ANoticeLeavesTheKeysToTheWindowItStandsOver)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(field->text(), QStringLiteral(" ab"));
     // Its button closes it.
-    notice->button(QMessageBox::Ok)->click();
+    const QList<QPushButton *> buttons = notice->findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_FALSE(buttons.first()->isDefault());
+    buttons.first()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, 2000));
 
     Prompt::Script user;
     Prompt::Notice(&window, Prompt::InformationIcon, QStringLiteral("recorded"));
     EXPECT_EQ(user.texts, QStringList{QStringLiteral("recorded")});
-    EXPECT_FALSE(window.findChild<QMessageBox *>());
+    EXPECT_FALSE(window.findChild<QDialog *>());
 }

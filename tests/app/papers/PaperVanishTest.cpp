@@ -17,7 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QDialog>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstdio>
@@ -334,9 +335,10 @@ TEST_F(BoxFolderGoneTest, EveryKeyTypedAcrossTheFolderGoingReachesTheWindowAndTh
     ASSERT_EQ(kept.size(), 1);
     // The message still stands, naming the backup.
     QStringList standing;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *message = qobject_cast<QMessageBox *>(window); message && message->isVisible())
-            standing.append(message->text());
+    for (const QDialog *message : frame->findChildren<QDialog *>()) {
+        const QLabel *text = message->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (message->isVisible() && text)
+            standing.append(text->text());
     }
     EXPECT_EQ(standing, QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept.first())});
 }

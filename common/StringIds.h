@@ -178,6 +178,9 @@ enum StringId : int {
     IDS_PAPER_GONE_SAVED_AS_NEW = 62251, // "「%1」は…「%2」…": typing saved as a new paper
     IDS_TYPING_KEPT_IN_BACKUP = 62252, // "…「%1」…「%2」…": the box folder gone, typing kept as a backup
     IDS_TYPING_NOT_KEPT = 62253,       // "…「%1」…「%2」…": the box folder gone, the backup failed too
+    IDS_UNSAVED_PAPER_KEPT = 62254,     // "…「%1」…": a paper that could not be saved was left, its text in that backup
+    IDS_UNSAVED_PAPER_NOT_KEPT = 62255, // "…「%1」…": the same, the backup folder could not take it
+    IDS_NO_BOX_FOLDER = 62256,          // a key typed into a box whose folder has gone
     IDS_NAME_TOO_LONG = 62301,
     IDS_FILE_NOT_WRITABLE = 62302,
     IDS_VIEW_TAB = 62303,

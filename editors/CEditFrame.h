@@ -41,7 +41,8 @@ public:
     virtual void UpdateStatusInfo(int flag) = 0;
     // The status bar's parts for the current view mode.
     virtual void ShowStatusParts() = 0;
-    // A keystroke was refused: the open paper is write-protected.
+    // A keystroke was refused: the open paper is write-protected, or its
+    // box has lost its folder.
     virtual void TellWriteProtected() {}
 
     // Today's date in the format chosen in the options.

@@ -69,7 +69,7 @@ CTopicReformDlg::CTopicReformDlg(CFolderSet &boxes, std::function<void()> resele
     m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pathLabel->setWordWrap(true);
     texts->addWidget(m_pathLabel);
-    auto *lost = new QLabel(QStringLiteral("がWindows上でどこかに移動、もしくは削除されています。\n"
+    auto *lost = new QLabel(QStringLiteral("が他のプログラムでどこかに移動、もしくは削除されています。\n"
                                            "紙で扱うことができません。解決方法は以下の２つがあります。"),
                             this);
     lost->setWordWrap(true);
@@ -120,7 +120,8 @@ void CTopicReformDlg::OnChooseFolder()
     box->SetPath(QDir::cleanPath(folder));
     m_reselectBox();
     m_boxes.SaveTopics();
-    // The dialog stays open: the user may still want the other road.
+    // Repaired: the box shows the chosen folder's papers.
+    accept();
 }
 
 void CTopicReformDlg::OnRecreateFolder()

@@ -86,6 +86,16 @@ QString PaperBackups::WriteBackup(const QByteArray &bytes, const QString &title)
     return {};
 }
 
+bool PaperBackups::RewriteBackup(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo backup(path);
+    if (backup.suffix() != QLatin1String("bak") || QDir(backup.absolutePath()) != QDir(m_strFolder)
+        || !AtomicFile::write(path, bytes))
+        return false;
+    StampMade(path, Now());
+    return true;
+}
+
 void PaperBackups::StampMade(const QString &path, const QDateTime &made)
 {
     const FILETIME time = FileTime::fromDateTime(made);

@@ -38,6 +38,9 @@ public:
     // a number when a backup of that name and time is there); the backup's
     // path, or empty when it could not be written.
     QString WriteBackup(const QByteArray &bytes, const QString &title);
+    // Writes bytes over path, a backup of this folder that WriteBackup made,
+    // keeping its name; false when that is no backup here or the write failed.
+    bool RewriteBackup(const QString &path, const QByteArray &bytes);
     // "yyyy-MM-dd-hh-mm-ss - title.bak", the title shortened when the name
     // would be longer than a file name may be.
     static QString BackupName(const QDateTime &local, const QString &title);

@@ -5,7 +5,6 @@
 #include "app/boxes/BoxSwitch.h"
 
 #include "app/frame/CIVApp.h"
-#include "app/frame/CMainChild.h"
 #include "app/frame/FrameSettings.h"
 #include "app/hosts/FrameHost.h"
 #include "app/papers/PaperRoad.h"
@@ -138,8 +137,7 @@ int BoxSwitch::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBo
         m_frame.panes.list->m_boxSwitching = 0;
     m_frame.host.PaperListChanged(ListChange::NewCount);
 
-    if (QWidget *editor = m_frame.panes.child->GetPane(CMainChild::Editor))
-        editor->setEnabled(!m_frame.files.IsFolderMissing());
+    Papers().TypingFollowsFolder();
     if (m_frame.files.IsFolderMissing())
         return 1; // the previous watch goes on
     if (m_watch.szWatchPath == folder && m_pWatchThread && m_pWatchThread->isRunning())
@@ -288,9 +286,8 @@ void BoxSwitch::OnFolderChanged()
     const QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
     const bool named = IsNewPaperNamed();
 
-    const int scanned = ReloadPapers(QString());
-    if (QWidget *editor = m_frame.panes.child->GetPane(CMainChild::Editor); editor && !scanned)
-        editor->setEnabled(false);
+    if (!ReloadPapers(QString()))
+        Papers().TypingFollowsFolder();
 
     // Keep the open paper selected by its name (its new name after a rename).
     bool newlyNamed = false;
@@ -312,7 +309,12 @@ void BoxSwitch::OnFolderChanged()
         m_frame.host.PaperListChanged(current == -1 || !newlyNamed ? ListChange::NewCount : ListChange::Selection);
         return;
     }
-    if (current == -1 && named) {
+    if (Papers().HoldsUnsavedPaper()) {
+        // The paper that could not be saved stays in the window, with what
+        // was typed, until the user moves on.
+        Papers().KeepUnsavedPaper();
+        m_frame.host.PaperListChanged(ListChange::NewCount);
+    } else if (current == -1 && named) {
         // The new paper's file is not listed (the filter hides it): it was
         // written and is closed, so the typing that follows starts afresh
         // rather than writing copies of it.
@@ -322,7 +324,6 @@ void BoxSwitch::OnFolderChanged()
         // The new paper has no file yet: it stays as it is, with whatever
         // was typed into it.
         m_frame.files.SetCurSel(-1);
-        Editor()->setEnabled(!m_frame.files.IsFolderMissing());
         m_frame.host.PaperListChanged(ListChange::NewCount);
     } else if (newCount == count && !placeholderNow) {
         Prompt::Information(m_frame.host.Window(), LoadString(IDS_PAPER_GONE).replace(QStringLiteral("%s"), title));

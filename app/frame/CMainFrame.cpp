@@ -981,6 +981,7 @@ bool CMainFrame::OnClose()
     m_papers->FlushPendingSave();
     if (LeaveBrowserView(DEFERREDACTION::Close))
         return false;
+    m_papers->LeaveUnsavedPaper();
     if (!IsNewPaper()) {
         RememberSelection(m_papers->SelectionEnd());
         m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);

@@ -81,7 +81,7 @@ void EditorHost::ShowStatusParts()
 
 void EditorHost::TellWriteProtected()
 {
-    m_frame.Status().SetStatusText(LoadString(IDS_WRITE_PROTECTED));
+    m_frame.Status().SetStatusText(LoadString(m_frame.IsFolderMissing() ? IDS_NO_BOX_FOLDER : IDS_WRITE_PROTECTED));
 }
 
 QString EditorHost::FormatDateString() const

@@ -145,7 +145,13 @@ DEFERREDACTION &PaperRoad::PendingAction()
 
 void PaperRoad::Tell(const QString &text) const
 {
-    if (!text.isEmpty())
+    if (text.isEmpty())
+        return;
+    // Said while the user types into the paper: the message must not take
+    // the keys meant for it.
+    if (Editor() && Editor()->hasFocus())
+        Prompt::Notice(m_frame.host.Window(), Prompt::InformationIcon, text);
+    else
         Prompt::Information(m_frame.host.Window(), text);
 }
 
@@ -372,6 +378,7 @@ BOOL PaperRoad::OpenDayPlaceholder(int index, BOOL bSelect)
 
 void PaperRoad::MakePaperCurrent(int index, BOOL bSelect)
 {
+    LeaveUnsavedPaper();
     if (bSelect)
         m_frame.files.SetCurSel(index);
     m_frame.host.PaperListChanged(ListChange::Selection);
@@ -607,6 +614,7 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
         return 1;
     }
     m_frame.host.PaperOpening();
+    LeaveUnsavedPaper();
     m_loader.m_strLineEnd = kCrLf;
     m_loader.m_bOpenBom = false;
     if (!m_frame.files.IsNewPaper())
@@ -626,10 +634,11 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
     RefreshFileLinks(QString());
     m_bHtmlEdit = 0;
     BrowserHost()->ShowHost(false);
-    Editor()->SetReadOnlyFlag(FALSE);
     m_bNotEditable = 0;
-    // Nothing can be typed into a box that has no folder.
-    Editor()->setEnabled(!m_frame.files.IsFolderMissing());
+    // Nothing can be typed into a box that has no folder: a key typed there
+    // says why.
+    Editor()->SetReadOnlyFlag(m_frame.files.IsFolderMissing());
+    Editor()->setEnabled(true);
     Editor()->show();
     BrowserHost()->RecalcLayout();
     m_frame.host.UpdateViewTabs();

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class CEditEx;
 class CWBParent;
@@ -112,6 +113,20 @@ public:
     // Files the paper again under the day of its last change when that day
     // changed.
     void KeepDateEntry(const QString &path);
+    // The window holds a paper that could not be saved in its box (its
+    // folder went, or it could not be named): what was typed stays in the
+    // editor and is kept in a backup at every pause, until the user moves on.
+    bool HoldsUnsavedPaper() const { return m_unsaved.has_value(); }
+    // The list was read again without it: it stays in the window as the new
+    // paper, still taking what is typed.
+    void KeepUnsavedPaper();
+    // The editor takes typing while the box has its folder; without it, a
+    // key typed is refused and says why (the paper that could not be saved
+    // still takes it).
+    void TypingFollowsFolder();
+    // The user moves on from it: told where its text was kept, unless told
+    // already. Nothing when the window holds no such paper.
+    void LeaveUnsavedPaper();
 
     // ---- Moving (PaperRoadMove.cpp) ----
     // Moves (or copies) the open paper into the folder of box. 1 when the
@@ -177,9 +192,17 @@ private:
     QString HeadingAsFileName(const QString &ext);
     // The folder the list shows is no longer there.
     bool IsPaperFolderGone() const;
-    // Writes what was typed into the backup folder, as the paper's file
-    // would hold it, tells the user where, and has the list read again.
+    // The box folder went: what was typed is kept in the backup folder, the
+    // user is told where and the list is read again, once; later pauses
+    // only write the backup again.
     void KeepTypingInBackup();
+    // Writes what was typed into its backup, as the paper's file would hold
+    // it: the one it was kept in before, else a new one named after the
+    // heading. The window then holds a paper that could not be saved. The
+    // backup's path; empty when it could not be written.
+    QString KeepUnsavedTyping();
+    // The folder the backups go into.
+    QString BackupFolder() const;
     // A write of the typing failed with error: told, unless the folder went
     // meanwhile and the typing is kept in the backup folder instead.
     void TypingNotWritten(const QString &error);
@@ -225,4 +248,12 @@ private:
     // Tells the loader threads' reports apart from those of threads stopped
     // before they reported.
     WPARAM m_nLoaderSerial = 0;
+    // The paper that could not be saved, while the window holds it.
+    struct UnsavedPaper
+    {
+        QString ext;       // the extension it had, which its backup follows
+        QString backup;    // where its text is kept; empty until written
+        bool told = false; // the user was told where
+    };
+    std::optional<UnsavedPaper> m_unsaved;
 };

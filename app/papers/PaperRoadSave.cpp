@@ -124,18 +124,27 @@ void PaperRoad::OnAutoSave()
     const QString ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
     QString heading = HeadingAsFileName(ext);
     const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
+    const bool fileless = !paper || paper->placeholder;
+    int saved = 0;
     if (paper && paper->placeholder)
-        RenameFromHeading(heading, FALSE, nullptr);
+        saved = RenameFromHeading(heading, FALSE, nullptr);
     else if (heading.isEmpty() && m_frame.files.IsUntitledTextPaper())
-        SaveInPlace();
+        saved = SaveInPlace();
     else if (heading.isEmpty() || m_frame.files.IsNewPaper())
-        RenameFromHeading(heading, FALSE, nullptr);
+        saved = RenameFromHeading(heading, FALSE, nullptr);
     else if (heading == m_frame.files.GetPaperFileName(CFileSet::kCurrent))
-        SaveInPlace();
+        saved = SaveInPlace();
     else if (ext.compare(kTextExt, Qt::CaseInsensitive) != 0 || heading != m_frame.files.GetPaperTitle(CFileSet::kCurrent))
-        RenameFromHeading(heading, FALSE, nullptr);
+        saved = RenameFromHeading(heading, FALSE, nullptr);
     else
-        SaveInPlace();
+        saved = SaveInPlace();
+    // A paper without a file that could not be named (its heading too long,
+    // every name taken) has nowhere else to keep what was typed; once named,
+    // it is a paper of the box like any other.
+    if (saved)
+        m_unsaved.reset();
+    else if (fileless)
+        KeepUnsavedTyping();
     RefreshFileLinks(QString());
     // The paper may have a new name: the links to the others are found
     // again, over the text as it is now.
@@ -173,25 +182,75 @@ bool PaperRoad::IsPaperFolderGone() const
 void PaperRoad::KeepTypingInBackup()
 {
     const QString folder = m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath();
-    const QString ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
-    QString title = HeadingAsFileName(ext);
+    const bool first = !m_unsaved || !m_unsaved->told;
+    const QString kept = KeepUnsavedTyping();
+    // Said once; the later pauses write the same backup again without a
+    // word, unless that fails.
+    if (!kept.isEmpty() && !first)
+        return;
+    m_unsaved->told = true;
+    Tell(kept.isEmpty() ? LoadString(IDS_TYPING_NOT_KEPT).arg(folder, BackupFolder())
+                        : LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(folder, kept));
+    // The list is read again and shows the folder missing; nothing more is
+    // written into it.
+    if (first)
+        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+}
+
+QString PaperRoad::KeepUnsavedTyping()
+{
+    if (!m_unsaved)
+        m_unsaved = UnsavedPaper{m_frame.files.GetPaperExt(CFileSet::kCurrent)};
+    QString title = HeadingAsFileName(m_unsaved->ext);
     if (title.isEmpty())
         title = untitledHeading(m_frame.files.Now());
     // The backup holds what the paper's file would: the text below the
     // heading, in the paper's code and line ends.
     QString text;
-    GetTextForSave(text, ext, TRUE);
+    GetTextForSave(text, m_unsaved->ext, TRUE);
     QString charset = m_loader.m_strOpenCharset;
     if (charset.isEmpty())
         m_frame.files.GetCurrentCharset(charset);
     const std::optional<QByteArray> bytes = PaperText::Encode(m_frame.converter, text, charset, m_loader.OpenFormat());
+    if (!bytes)
+        return {};
     PaperBackups backups = BackupBrowser::Backups(m_frame.files, m_frame.boxes);
-    const QString kept = bytes ? backups.WriteBackup(*bytes, title) : QString();
-    Tell(kept.isEmpty() ? LoadString(IDS_TYPING_NOT_KEPT).arg(folder, backups.Folder())
-                        : LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(folder, kept));
-    // The list is read again and shows the folder missing; nothing more is
-    // written into it.
-    m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+    if (m_unsaved->backup.isEmpty() || !backups.RewriteBackup(m_unsaved->backup, *bytes))
+        m_unsaved->backup = backups.WriteBackup(*bytes, title);
+    return m_unsaved->backup;
+}
+
+QString PaperRoad::BackupFolder() const
+{
+    return BackupBrowser::Backups(m_frame.files, m_frame.boxes).Folder();
+}
+
+void PaperRoad::KeepUnsavedPaper()
+{
+    m_frame.files.SetCurSel(CFileSet::kNewPaper);
+    m_frame.host.UpdateTitleBar();
+    Editor()->setEnabled(true);
+}
+
+void PaperRoad::TypingFollowsFolder()
+{
+    if (HoldsUnsavedPaper())
+        return;
+    Editor()->setEnabled(true);
+    if (m_frame.files.IsFolderMissing())
+        Editor()->SetReadOnlyFlag(TRUE);
+    else if (m_frame.files.IsNewPaper())
+        Editor()->SetReadOnlyFlag(FALSE);
+}
+
+void PaperRoad::LeaveUnsavedPaper()
+{
+    if (!m_unsaved)
+        return;
+    if (!m_unsaved->told)
+        Tell(m_unsaved->backup.isEmpty() ? LoadString(IDS_UNSAVED_PAPER_NOT_KEPT).arg(BackupFolder())
+                                         : LoadString(IDS_UNSAVED_PAPER_KEPT).arg(m_unsaved->backup));
+    m_unsaved.reset();
 }
 
 bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)

@@ -2,9 +2,13 @@
 
 #include "common/StringTable.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -50,6 +54,37 @@ QList<Prompt::Answer> buttonsOf(Prompt::Buttons buttons)
     }
     return {Prompt::Ok};
 }
+
+// Hands the keys a notice receives to the window it stands over, which
+// takes the keyboard back: they were typed for it.
+class KeysToOwner : public QObject
+{
+public:
+    KeysToOwner(QWidget *notice, QWidget *owner)
+        : QObject(notice)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *target = m_owner ? m_owner->window()->focusWidget() : nullptr;
+        if (key->key() == Qt::Key_Escape || !target)
+            return QObject::eventFilter(watched, event);
+        m_owner->window()->activateWindow();
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       ushort(key->count()));
+        QCoreApplication::sendEvent(target, &copy);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
 
 } // namespace
 
@@ -135,6 +170,29 @@ QDialog *Prompt::Open(QWidget *parent, Icon icon, const QString &text, const QSt
     QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
     box->open();
     return box;
+}
+
+void Prompt::Notice(QWidget *parent, Icon icon, const QString &text, const QString &title)
+{
+    if (g_script) {
+        g_script->Reply(text, Ok);
+        return;
+    }
+    auto *box = new QMessageBox(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text,
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
+    // Neither Space nor Enter presses the button: it takes no focus and is
+    // no default.
+    auto *ok = qobject_cast<QPushButton *>(box->button(QMessageBox::Ok));
+    ok->setFocusPolicy(Qt::NoFocus);
+    ok->setAutoDefault(false);
+    box->installEventFilter(new KeysToOwner(box, parent));
+    box->show();
+    // The button box makes its first button the default as it shows.
+    ok->setDefault(false);
 }
 
 QAction *Prompt::RunMenu(QMenu &menu, const QPoint &at)

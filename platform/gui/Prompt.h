@@ -53,6 +53,12 @@ public:
     // records the text and calls closed from the event loop.
     static QDialog *Open(QWidget *parent, Icon icon, const QString &text, const QString &title,
                          std::function<void()> closed);
+    // A message with Ok that neither waits nor takes the keyboard, for what
+    // must be said while the user types: the typing goes on into the window
+    // it stands over (keys that reach it anyway are handed back there), so
+    // no key meant for that window closes it; only its button or Esc does.
+    // Under a script the text is recorded.
+    static void Notice(QWidget *parent, Icon icon, const QString &text, const QString &title = {});
     // Tracks a popup menu at a screen point; the chosen item, or none.
     static QAction *RunMenu(QMenu &menu, const QPoint &at);
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // A main frame over three boxes in a temporary data folder ("Box" current,
 // "Other", and the trash box), with the paper set's clock fixed, and the
@@ -107,6 +108,8 @@ protected:
     QString box, other, trash;
     QDateTime now{QDate(2024, 5, 1), QTime(15, 30, 12)};
     std::unique_ptr<CMainFrame> frame;
-    // The user's answers: no test waits on a modal window.
-    Prompt::Script modal;
+    // The user's answers: no test waits on a modal window (a test that needs
+    // the real message windows lets the script go).
+    std::optional<Prompt::Script> script{std::in_place};
+    Prompt::Script &modal = *script;
 };

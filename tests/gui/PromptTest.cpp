@@ -2,8 +2,14 @@
 
 #include "common/StringTable.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -48,4 +54,39 @@ TEST(PromptTest, AScriptChoosesInPopupMenusAndOkCancelQuestionsDefaultToTheirBut
     EXPECT_EQ(Prompt::RunMenu(menu, QPoint(0, 0)), nullptr); // none queued: closed
     EXPECT_EQ(script.menus, (QList<QStringList>{{"one", "two"}, {"one", "two"}}));
     EXPECT_EQ(Prompt::Question(nullptr, "sure?", Prompt::OkCancel, Prompt::Ok), Prompt::Ok);
+}
+
+TEST(PromptTest, ANoticeLeavesTheKeysToTheWindowItStandsOver)
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(field);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+
+    Prompt::Notice(&window, Prompt::InformationIcon, QStringLiteral("入力は続けられます。"));
+    QPointer<QDialog> notice = window.findChild<QDialog *>();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Neither Space nor Enter nor a letter closes it: they are typed where
+    // the user was typing.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_A})
+        QTest::keyClick(notice, key);
+    QTest::keyClicks(field, "b");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral(" ab"));
+    // Its button closes it.
+    const QList<QPushButton *> buttons = notice->findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_FALSE(buttons.first()->isDefault());
+    buttons.first()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, 2000));
+
+    Prompt::Script user;
+    Prompt::Notice(&window, Prompt::InformationIcon, QStringLiteral("recorded"));
+    EXPECT_EQ(user.texts, QStringList{QStringLiteral("recorded")});
+    EXPECT_FALSE(window.findChild<QDialog *>());
 }

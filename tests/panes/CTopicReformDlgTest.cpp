@@ -6,6 +6,7 @@
 #include "store/CTopic.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,8 @@ TEST_F(CTopicReformDlgTest, AChosenFolderBecomesTheBoxAndItsName)
     EXPECT_EQ(box->GetName(), QStringLiteral("Trips"));
     EXPECT_EQ(box->GetCurrentName(), QStringLiteral("Trips"));
     EXPECT_EQ(reselected, 1);
+    // Repaired, the dialog closes.
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // The box list was saved with the new folder.
     CFolderSet reread;
     reread.LoadTopics();
@@ -108,4 +111,16 @@ TEST_F(CTopicReformDlgTest, AFolderAnotherBoxHasIsNotTaken)
     EXPECT_EQ(user.texts.size(), 1);
     EXPECT_EQ(boxes.GetTopic(boxes.GetCurSel())->GetPath(), lostFolder());
     EXPECT_EQ(reselected, 0);
+}
+
+TEST_F(CTopicReformDlgTest, ItSaysWhatHappenedOnThisSystem)
+{
+    CTopicReformDlg dialog(boxes, [this] { ++reselected; });
+    QStringList texts;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("が他のプログラムでどこかに移動、もしくは削除されています。\n"
+                                              "紙で扱うことができません。解決方法は以下の２つがあります。")))
+        << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("Windows")));
 }

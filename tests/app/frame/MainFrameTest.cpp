@@ -487,6 +487,8 @@ TEST_F(MainFrameTest, TheEditorTakesTheBoxFormatAndArmsTheSaveTimer)
     CEditEx *editor = m_frame->Editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(m_frame->MainChild()->GetPane(CMainChild::Editor), editor);
+    // A box without its folder takes no typing: this one has its folder.
+    QDir().mkpath(m_data.filePath("Trash"));
     m_frame->SelectBox(2, 0, 1, 1, 1); // the trash box: scheme 9
     QString scheme;
     COLORREF text = 0, back = 0, mark = 0;

@@ -129,12 +129,16 @@ TEST_F(PaperNamingTest, WhenEveryNumberedNameIsTakenNothingIsOverwritten)
     EXPECT_EQ(read(box + "/Taken.txt"), "first");
     EXPECT_EQ(read(box + "/Taken (99).txt"), "99");
 
-    // An existing paper keeps its name; what was typed is kept in it.
+    // Left, its text is kept in a backup, and the user is told where.
     ASSERT_TRUE(open("memo.txt"));
+    EXPECT_EQ(modal.texts.size(), 2);
+    EXPECT_TRUE(modal.texts.last().startsWith(LoadString(IDS_UNSAVED_PAPER_KEPT).left(10)));
+
+    // An existing paper keeps its name; what was typed is kept in it.
     retypeHeading("Taken");
     typeAtEnd("!");
     expireSaveTimer();
-    EXPECT_EQ(modal.texts.size(), 2);
+    EXPECT_EQ(modal.texts.size(), 3);
     EXPECT_EQ(read(box + "/memo.txt"), "hello\r\nworld!");
     EXPECT_EQ(read(box + "/Taken.txt"), "first");
     for (int n = 2; n <= 99; ++n)
@@ -340,6 +344,43 @@ TEST_F(PaperNamingTest, AHeadingTooLongForAFileNameIsToldOncePerPaperAndItsTextS
     typeAtEnd(tooLong + "\r\nmore");
     expireSaveTimer();
     EXPECT_EQ(modal.texts, told + told);
+}
+
+TEST_F(PaperNamingTest, ANewPaperThatCannotBeNamedIsKeptInABackupBeforeItIsLeft)
+{
+    const QString tooLong = QString(301, u'x');
+    const QDir backups(frame->GetBackupFolder());
+    const std::pair<const char *, std::function<void()>> leaving[] = {
+        {"another paper opens", [&] { ASSERT_TRUE(open("other.txt")); }},
+        {"a new paper starts", [&] { frame->NewPaper(TRUE, TRUE); }},
+        {"the box changes", [&] { frame->SelectBox(1, 0, 1, 1, 1); }},
+        {"the window closes", [&] { frame->close(); }},
+    };
+    int round = 0;
+    for (const auto &[what, leave] : leaving) {
+        SCOPED_TRACE(what);
+        frame->SelectBox(0, 0, 1, 1, 1);
+        QDir(backups).removeRecursively();
+        modal.texts.clear();
+        frame->NewPaper(TRUE, TRUE);
+        typeAtEnd(tooLong + "\r\nbody");
+        expireSaveTimer();
+        EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_PATH_TOO_LONG)});
+        // The text stays in the window and typing goes on into it.
+        const QByteArray more = " " + QByteArray::number(++round);
+        typeAtEnd(QString::fromLatin1(more));
+        EXPECT_EQ(editor()->GetWindowText(), tooLong + "\r\nbody" + more);
+        leave();
+        // One backup, written again at each pause, holds all of it.
+        const QStringList names = backups.entryList({"*.bak"}, QDir::Files);
+        ASSERT_EQ(names.size(), 1);
+        EXPECT_EQ(read(backups.filePath(names.first())), "body" + more);
+        EXPECT_TRUE(names.first().contains(" - xxxxxxxxxx")) << names.first().toStdString();
+        ASSERT_EQ(modal.texts.size(), 2);
+        EXPECT_TRUE(modal.texts.last().contains(names.first())) << modal.texts.last().toStdString();
+        EXPECT_TRUE(modal.texts.last().startsWith(LoadString(IDS_UNSAVED_PAPER_KEPT).left(10)));
+        EXPECT_EQ(boxFiles(), (QStringList{"memo.txt", "other.txt"}));
+    }
 }
 
 TEST_F(PaperNamingTest, TypingIntoAWriteProtectedPaperSaysWhyNothingChanges)

@@ -10,8 +10,16 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
+#include "platform/gui/MessageBeep.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -186,9 +194,10 @@ TEST_F(BoxFolderGoneTest, TheTypingGoesToTheBackupFolderAndTheMissingFolderShows
         std::function<void()> type;
         // Then the folder goes and the frame hears of it this way.
         std::function<void()> then;
-        // The backup's content and title.
+        // The backup's content and title, and the window's text.
         QByteArray kept;
         QString title;
+        QString shown;
     };
     const auto typeIntoMemo = [this] {
         ASSERT_TRUE(open("memo.txt"));
@@ -204,10 +213,10 @@ TEST_F(BoxFolderGoneTest, TheTypingGoesToTheBackupFolderAndTheMissingFolderShows
     const auto timerEnds = [this] { expireSaveTimer(); };
     const auto boxSwitched = [this] { frame->SelectBox(1, 0, 1, 1, 1); };
     const QList<Road> roads = {
-        {"the folder watch reports first", typeIntoMemo, watchReports, "hello!", "memo"},
-        {"the keystroke timer ends first", typeIntoMemo, timerEnds, "hello!", "memo"},
-        {"another box is chosen at once", typeIntoMemo, boxSwitched, "hello!", "memo"},
-        {"a new paper's typing", typeIntoNewPaper, watchReports, "new text", "fresh"},
+        {"the folder watch reports first", typeIntoMemo, watchReports, "hello!", "memo", "memo\r\nhello!"},
+        {"the keystroke timer ends first", typeIntoMemo, timerEnds, "hello!", "memo", "memo\r\nhello!"},
+        {"another box is chosen at once", typeIntoMemo, boxSwitched, "hello!", "memo", "memo\r\nhello!"},
+        {"a new paper's typing", typeIntoNewPaper, watchReports, "new text", "fresh", "fresh\r\nnew text"},
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(road.what);
@@ -224,9 +233,18 @@ TEST_F(BoxFolderGoneTest, TheTypingGoesToTheBackupFolderAndTheMissingFolderShows
             // Still in the box: its folder shows as missing, nothing more is
             // written, and the box offers its repair.
             EXPECT_TRUE(frame->IsFolderMissing());
-            EXPECT_FALSE(editor()->isEnabled());
             EXPECT_EQ(repairItemText(), LoadString(IDS_REPAIR_BOX_ITEM));
             EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+            // The paper that could not be saved stays in the window and
+            // takes what is typed next, which the same backup keeps.
+            EXPECT_EQ(editor()->GetWindowText(), road.shown);
+            typeAtEnd("+more");
+            expireSaveTimer();
+            EXPECT_EQ(backupsHolding(road.kept + "+more"), kept);
+            // Moving on says nothing more: the user knows where it is.
+            frame->NewPaper(TRUE, TRUE);
+            EXPECT_EQ(editor()->GetWindowText(), "");
+            EXPECT_EQ(modal.texts.size(), 1);
         } else {
             EXPECT_EQ(frame->GetTopic(CFileSet::kCurrent)->GetPath(), other);
         }
@@ -248,4 +266,79 @@ TEST_F(PaperVanishTest, AListedPaperWhoseFileWentIsReportedMissingAndTheListIsRe
     settle(100);
     EXPECT_EQ(frame->FindPaper("other.txt"), -1);
     EXPECT_NE(frame->FindPaper("memo.txt"), -1);
+}
+
+TEST_F(BoxFolderGoneTest, AKeyTypedIntoTheBoxWithoutItsFolderBeepsAndSaysWhy)
+{
+    frame->Commands().Run(ID_STATUS_BAR);
+    StatusBar *bar = frame->StatusParent()->Bar();
+    int beeps = 0;
+    SetMessageBeepHook([&](UINT) { ++beeps; });
+    ASSERT_TRUE(QDir(box).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsFolderMissing(); }, 2000));
+    settle(100);
+    ASSERT_TRUE(frame->IsNewPaper());
+    editor()->setFocus();
+    QTest::keyClick(editor(), Qt::Key_A);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(bar->PartText(0), LoadString(IDS_NO_BOX_FOLDER));
+    EXPECT_EQ(editor()->GetWindowText(), "");
+    EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+    SetMessageBeepHook({});
+    restoreBox();
+}
+
+TEST_F(BoxFolderGoneTest, EveryKeyTypedAcrossTheFolderGoingReachesTheWindowAndTheBackup)
+{
+    // The real message windows: what is said while the user types must not
+    // take the keys meant for the paper.
+    script.reset();
+    frame->LoadWindow(0, SW_SHOWNORMAL);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(open("memo.txt"));
+    editor()->setFocus();
+    editor()->SetSel(-1, -1, FALSE);
+
+    // Keys come every 20 ms to wherever the keyboard is, a message's
+    // window included; the folder goes while they come.
+    const QString typed = QStringLiteral(" typing on while the folder goes away, word after word.");
+    qsizetype next = 0;
+    QTimer keyboard;
+    QObject::connect(&keyboard, &QTimer::timeout, [&] {
+        if (next == 12)
+            QDir(box).removeRecursively();
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (target)
+            QTest::keyClick(target, typed[next].toLatin1());
+        if (++next == typed.size())
+            keyboard.stop();
+    });
+    // Any message still waiting once the typing is over is closed, so the
+    // test never hangs on one.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *waiting = QApplication::activeModalWidget(); waiting && next == typed.size())
+            waiting->close();
+    });
+    closer.start(500);
+    keyboard.start(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next == typed.size(); }, 20000));
+    settle(800); // a pause in the typing
+    closer.stop();
+
+    const QString all = QStringLiteral("hello") + typed;
+    EXPECT_TRUE(frame->IsFolderMissing());
+    EXPECT_EQ(editor()->GetWindowText(), QStringLiteral("memo\r\n") + all);
+    const QStringList kept = backupsHolding(all.toUtf8());
+    ASSERT_EQ(kept.size(), 1);
+    // The message still stands, naming the backup.
+    QStringList standing;
+    for (const QDialog *message : frame->findChildren<QDialog *>()) {
+        const QLabel *text = message->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (message->isVisible() && text)
+            standing.append(text->text());
+    }
+    EXPECT_EQ(standing, QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept.first())});
 }

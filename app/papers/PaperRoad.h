@@ -114,7 +114,8 @@ public:
     // changed.
     void KeepDateEntry(const QString &path);
     // The window holds a paper that could not be saved in its box (its
-    // folder went, or it could not be named): what was typed stays in the
+    // folder went, it could not be named, or its file could not be
+    // written): what was typed stays in the
     // editor and is kept in a backup at every pause, until the user moves on.
     bool HoldsUnsavedPaper() const { return m_unsaved.has_value(); }
     // The list was read again without it: it stays in the window as the new
@@ -203,7 +204,8 @@ private:
     QString KeepUnsavedTyping();
     // The folder the backups go into.
     QString BackupFolder() const;
-    // A write of the typing failed with error: told, unless the folder went
+    // A write of the typing failed with error: the typing is kept in a
+    // backup and the error told once per paper, unless the folder went
     // meanwhile and the typing is kept in the backup folder instead.
     void TypingNotWritten(const QString &error);
     // Writes the typing (text) to path (empty: the open paper's file) in
@@ -254,6 +256,7 @@ private:
         QString ext;       // the extension it had, which its backup follows
         QString backup;    // where its text is kept; empty until written
         bool told = false; // the user was told where
+        QString errorTold; // why its file could not be written, as told
     };
     std::optional<UnsavedPaper> m_unsaved;
 };

@@ -211,7 +211,11 @@ QString PaperRoad::KeepUnsavedTyping()
     QString charset = m_loader.m_strOpenCharset;
     if (charset.isEmpty())
         m_frame.files.GetCurrentCharset(charset);
-    const std::optional<QByteArray> bytes = PaperText::Encode(m_frame.converter, text, charset, m_loader.OpenFormat());
+    std::optional<QByteArray> bytes = PaperText::Encode(m_frame.converter, text, charset, m_loader.OpenFormat());
+    // Typing the paper's code cannot hold is kept in UTF-8, which holds all
+    // of it and which the backup browser reads.
+    if (!bytes)
+        bytes = PaperText::Encode(m_frame.converter, text, QStringLiteral("utf-8"), m_loader.OpenFormat());
     if (!bytes)
         return {};
     PaperBackups backups = BackupBrowser::Backups(m_frame.files, m_frame.boxes);
@@ -266,10 +270,19 @@ void PaperRoad::TypingNotWritten(const QString &error)
 {
     // Another program deletes a folder's papers before the folder itself:
     // the folder may have gone only while the typing was written.
-    if (IsPaperFolderGone())
+    if (IsPaperFolderGone()) {
         KeepTypingInBackup();
-    else
-        Tell(error);
+        return;
+    }
+    // Every pause of the typing tries again: meanwhile what was typed stays
+    // in the window and in one backup, and the user hears of each reason
+    // once.
+    const bool told = m_unsaved && m_unsaved->errorTold == error;
+    KeepUnsavedTyping();
+    if (told)
+        return;
+    m_unsaved->errorTold = error;
+    Tell(error);
 }
 
 void PaperRoad::SaveTypingOfGonePaper()

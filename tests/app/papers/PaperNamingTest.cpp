@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 class PaperNamingTest : public PaperRoadFixture
@@ -401,4 +403,39 @@ TEST_F(PaperNamingTest, TypingIntoAWriteProtectedPaperSaysWhyNothingChanges)
     EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhello\r\nworld");
     EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
     frame->Commands().Run(ID_WRITE_PROTECT);
+}
+
+TEST_F(PaperNamingTest, TypingTheCodeOfAPaperCannotHoldIsKeptAndToldOnce)
+{
+    const QByteArray latin1 = "Voil\xe0\r\nla cr\xe8me br\xfbl\xe9" "e est pr\xeate, tr\xe8s bien. D\xe9j\xe0 vu, "
+                              "na\xefve caf\xe9 \xe0 la fran\xe7" "aise, d\xe9j\xe0!!";
+    write(box + "/latin.txt", latin1);
+    frame->Boxes().ReloadPapers(QString());
+    frame->Settings().m_bNoBaseCharsetQuestion = 1;
+    const QDir backups(frame->GetBackupFolder());
+    QDir(backups).removeRecursively();
+    ASSERT_TRUE(open("latin.txt"));
+    ASSERT_EQ(frame->Papers().Loader().m_strOpenCharset, "iso-8859-1");
+    modal.texts.clear();
+
+    // Each pause tries again; the file keeps its text and the user hears of
+    // it once, while the typing stays in the window.
+    for (const QString &typed : {QStringLiteral(" 日本"), QStringLiteral("語"), QStringLiteral("。")}) {
+        typeAtEnd(typed);
+        expireSaveTimer();
+    }
+    EXPECT_EQ(read(box + "/latin.txt"), latin1);
+    EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_CONVERSION_FAILED)});
+    EXPECT_TRUE(editor()->GetWindowText().endsWith(QStringLiteral(" 日本語。")));
+
+    // Leaving it says where all of it was kept.
+    ASSERT_TRUE(open("other.txt"));
+    const QStringList names = backups.entryList({"*.bak"}, QDir::Files);
+    const auto typing = std::find_if(names.begin(), names.end(), [&](const QString &name) {
+        return read(backups.filePath(name)).endsWith(QStringLiteral(" 日本語。").toUtf8());
+    });
+    ASSERT_NE(typing, names.end());
+    ASSERT_EQ(modal.texts.size(), 2);
+    EXPECT_TRUE(modal.texts.last().contains(*typing)) << modal.texts.last().toStdString();
+    EXPECT_EQ(read(box + "/latin.txt"), latin1);
 }

@@ -7,12 +7,6 @@
 
 namespace {
 
-bool isUtf8(const QString &code)
-{
-    const CodeNames::Code c = CodeNames::code(code);
-    return c.iconv == "UTF-8" && !c.autodetect;
-}
-
 // A detected or declared name as the paper roads speak it.
 QString normalised(CTextCodeConverter &converter, QString code)
 {
@@ -112,18 +106,21 @@ QString PaperCharset::Decide(CTextCodeConverter &converter, const QString &path,
     const QByteArray text = zero < 0 ? bytes : bytes.left(zero);
     QString code;
     const bool declared = converter.DetectHtmlFileCharset(path, text, code);
-    if (code.isEmpty())
+    const bool detectionRan = code.isEmpty();
+    if (detectionRan)
         converter.DetectCharset(text, code);
     code = normalised(converter, code);
     // Detection itself never answers UTF-8 for bytes that are none.
     const bool detected = !declared && !code.isEmpty();
     if (code.isEmpty())
         code = defaultCharset.toLower();
-    if (detected || !isUtf8(code) || CTextCodeConverter::ReadsWithoutError(u"utf-8", text))
+    if (detected || !CodeNames::isUtf8(code) || CTextCodeConverter::ReadsWithoutError(u"utf-8", text))
         return code;
-    // A declaration or the default code names UTF-8 for bytes that are none.
+    // A declaration or the default code names UTF-8 for bytes that are none:
+    // detection reads them, unless it has found nothing already.
     QString other;
-    converter.DetectCharset(text, other);
+    if (!detectionRan)
+        converter.DetectCharset(text, other);
     other = normalised(converter, other);
-    return other.isEmpty() || isUtf8(other) ? QStringLiteral("shift-jis") : other;
+    return other.isEmpty() || CodeNames::isUtf8(other) ? QStringLiteral("shift-jis") : other;
 }

@@ -15,12 +15,6 @@ namespace {
 constexpr qsizetype kLongTitle = 45;
 const QByteArray kUtf8Signature = QByteArrayLiteral("\xef\xbb\xbf");
 
-bool isUtf8(const QString &code)
-{
-    const CodeNames::Code c = CodeNames::code(code);
-    return c.iconv == "UTF-8" && !c.autodetect;
-}
-
 } // namespace
 
 PaperLoader::PaperLoader(CFileSet &files, CTextCodeConverter &converter) : m_files(files), m_converter(converter) {}
@@ -58,7 +52,7 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
         m_strLineEnd = PaperText::LineEndStyle(bytes);
         bytes = PaperText::WithCrLf(std::move(bytes));
         const QString code = ChooseCharset(path, ext, bytes, QString());
-        m_bOpenBom = isUtf8(code) && bytes.startsWith(kUtf8Signature);
+        m_bOpenBom = CodeNames::isUtf8(code) && bytes.startsWith(kUtf8Signature);
         if (m_bOpenBom)
             bytes.remove(0, kUtf8Signature.size());
         if (!m_converter.ConvertToUnicode(code, bytes, body)) {

@@ -191,8 +191,7 @@ std::optional<QByteArray> PaperText::Encode(CTextCodeConverter &converter, const
     // the paper is not written in it at all.
     if (!complete || (!text.isEmpty() && bytes.isEmpty()))
         return std::nullopt;
-    const CodeNames::Code code = CodeNames::code(charset);
-    if (format.bom && code.iconv == "UTF-8" && !code.autodetect)
+    if (format.bom && CodeNames::isUtf8(charset))
         bytes.prepend("\xef\xbb\xbf");
     return bytes;
 }

@@ -301,7 +301,7 @@ void BoxCommands::GoUpOneLevel()
     if (!box || !box->IsSubBoxOpen()) {
         // The box's own folder is the top: a beep alone would go unseen.
         MessageBeep();
-        m_frame.parts.status->SetStatusText(QStringLiteral("これより上の階層はありません。"));
+        m_frame.parts.status->SetStatusText(LoadString(IDS_NO_UPPER_LEVEL));
         return;
     }
     const QPointer<QWidget> focus = QApplication::focusWidget();

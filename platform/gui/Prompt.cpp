@@ -55,6 +55,17 @@ QList<Prompt::Answer> buttonsOf(Prompt::Buttons buttons)
     return {Prompt::Ok};
 }
 
+// A message with Ok that closes itself when answered, for the messages that do
+// not wait.
+QMessageBox *newOkBox(QWidget *parent, Prompt::Icon icon, const QString &text, const QString &title)
+{
+    auto *box = new QMessageBox(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text,
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
+    return box;
+}
+
 // Hands the keys a notice receives to the window it stands over, which
 // takes the keyboard back: they were typed for it.
 class KeysToOwner : public QObject
@@ -163,10 +174,7 @@ QDialog *Prompt::Open(QWidget *parent, Icon icon, const QString &text, const QSt
         QTimer::singleShot(0, [closed = std::move(closed)] { closed(); });
         return nullptr;
     }
-    auto *box = new QMessageBox(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text,
-                                QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
+    QMessageBox *box = newOkBox(parent, icon, text, title);
     QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
     box->open();
     return box;
@@ -178,12 +186,9 @@ void Prompt::Notice(QWidget *parent, Icon icon, const QString &text, const QStri
         g_script->Reply(text, Ok);
         return;
     }
-    auto *box = new QMessageBox(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text,
-                                QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox *box = newOkBox(parent, icon, text, title);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
     // Neither Space nor Enter presses the button: it takes no focus and is
     // no default.
     auto *ok = qobject_cast<QPushButton *>(box->button(QMessageBox::Ok));

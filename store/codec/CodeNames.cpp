@@ -171,6 +171,12 @@ int CodeNames::codePage(QStringView webName)
     return pages.value(lower, 0);
 }
 
+bool CodeNames::isUtf8(QStringView name)
+{
+    const Code c = code(name);
+    return c.iconv == "UTF-8" && !c.autodetect;
+}
+
 bool CodeNames::isShiftJis(QStringView name)
 {
     return name.compare(QLatin1String("shift-jis"), Qt::CaseInsensitive) == 0

@@ -34,6 +34,8 @@ public:
     static bool isKnown(QStringView name) { return !code(name).iconv.isEmpty(); }
     // "shift-jis" or "shift_jis", in any case.
     static bool isShiftJis(QStringView name);
+    // UTF-8 itself, not the automatic choice that may decode as it.
+    static bool isUtf8(QStringView name);
 
     static QString defaultName(int index, DefaultTable table);
     // The window title's name for a code; other names are shown unchanged.

@@ -457,31 +457,32 @@ void ActiveContent::DeclareBefore(const HtmlTokenizer::Token &token)
         if (name == Name::Html || name == Name::Head)
             return;
     }
+    // The blanks a text begins with stay with what stands before them, as
+    // the line end of the saved-from mark does; the text is kept whole.
+    qsizetype blanks = 0;
     if (token.kind == Kind::Text) {
-        for (qsizetype i = token.start; i < token.end; ++i) {
-            if (!HtmlTokenizer::IsBlank(m_p[i].unicode()))
-                break;
-            if (i + 1 == token.end)
-                return;
-        }
+        while (token.start + blanks < token.end && HtmlTokenizer::IsBlank(m_p[token.start + blanks].unicode()))
+            ++blanks;
+        if (token.start + blanks == token.end)
+            return;
     }
-    Declare();
+    Declare(blanks);
 }
 
 // The inserted text from from on goes into the written page where it has
-// come to.
-void ActiveContent::Insert(qsizetype from)
+// come to, or after as many characters kept next.
+void ActiveContent::Insert(qsizetype from, qsizetype after)
 {
     if (from < m_inserted.size())
-        m_inserts.push_back({m_written + m_keepEnd - m_keepStart, from, m_inserted.size() - from});
+        m_inserts.push_back({m_written + m_keepEnd - m_keepStart + after, from, m_inserted.size() - from});
 }
 
-void ActiveContent::Declare()
+void ActiveContent::Declare(qsizetype after)
 {
     m_declared = true;
     const qsizetype from = m_inserted.size();
     m_inserted += m_declaration;
-    Insert(from);
+    Insert(from, after);
 }
 
 // What follows a start tag: raw text for an HTML element that holds it

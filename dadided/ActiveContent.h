@@ -66,8 +66,8 @@ private:
     void WriteTag();
     void DeclareBefore(const HtmlTokenizer::Token &token);
     void Put(QStringView text, qsizetype end);
-    void Declare();
-    void Insert(qsizetype from);
+    void Declare(qsizetype after = 0);
+    void Insert(qsizetype from, qsizetype after = 0);
     void StartContent(HtmlElement::Name name, OpenElements::Space space);
     void EscapeMarkupIn(qsizetype from, qsizetype to);
     void AddRawEnd(qsizetype from, QStringView name);

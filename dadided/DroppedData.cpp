@@ -7,6 +7,7 @@
 #include "dadided/CaptureFile.h"
 #include "dadided/DadidedRecentList.h"
 #include "dadided/DropBlocks.h"
+#include "dadided/PictureKind.h"
 #include "dadided/StationCapture.h"
 #include "platform/AtomicFile.h"
 #include "platform/VopaSet.h"
@@ -153,6 +154,13 @@ void DroppedData::CaptureFromCache(const QString &address)
 
 void DroppedData::SaveFetchedImage(const QString &address, const QByteArray &bytes)
 {
+    // Only a picture by its bytes, named as what they are: a page or a
+    // drawing under an image's address would run when opened or framed.
+    const PictureKind kind = PictureKind::Of(bytes);
+    if (!kind.IsPicture()) {
+        m_capture.ShowNotice(false, LoadString(61321));
+        return;
+    }
     QString folder;
     QString box;
     m_capture.Station().GetCurrentTray(folder, box);
@@ -161,6 +169,7 @@ void DroppedData::SaveFetchedImage(const QString &address, const QByteArray &byt
     QString stem;
     QString extension;
     DroppedFileName(name.isEmpty() ? QStringLiteral("image") : name, stem, extension);
+    extension = kind.extension;
     QString path;
     const int number = QFileInfo(folder).isDir() ? CaptureFile::Write(folder, stem, extension, bytes, path) : 0;
     if (number == 0) {

@@ -29,7 +29,8 @@ public:
 
     // SaveImageCapture: the clipping tool's image as a JPEG in the box.
     void SaveImageCapture();
-    // CaptureFromCache: the image of an address into the box.
+    // CaptureFromCache: the image of an address into the box; a fetched
+    // one only when its bytes are a picture (PictureKind).
     void CaptureFromCache(const QString &address);
     // SaveDroppedFiles: true when at least one file was taken.
     bool SaveDroppedFiles(const QStringList &files);

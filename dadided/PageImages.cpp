@@ -5,6 +5,7 @@
 #include "dadided/CaptureSaver.h"
 #include "dadided/HtmlText.h"
 #include "dadided/OpenElements.h"
+#include "dadided/PictureKind.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -96,22 +96,22 @@ QByteArray headerValue(const QString &text)
     return value;
 }
 
-// The name an image is kept under: the last part of its address's path,
-// with an extension of its type where it has none.
-void imageName(const QString &address, const QByteArray &contentType, QString &stem, QString &extension)
+// The stem an image is kept under: the last part of its address's path
+// without its extension (the picture's kind gives the extension), as a
+// name the file system takes, cut to the bytes a name may have.
+QString imageStem(const QString &address, QLatin1String extension)
 {
-    QString name = QUrl(address).fileName(QUrl::FullyDecoded);
-    CaptureFile::MakeSafeFileName(name, QStringLiteral("utf-8"));
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    stem = dot > 0 ? name.left(dot) : name;
-    extension = dot > 0 ? name.mid(dot) : QString();
+    QString stem = QUrl(address).fileName(QUrl::FullyDecoded);
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        stem.truncate(dot);
+    CaptureFile::MakeSafeFileName(stem, QStringLiteral("utf-8"));
     if (stem.isEmpty())
         stem = QStringLiteral("image");
-    if (extension.isEmpty()) {
-        const QMimeType type = QMimeDatabase().mimeTypeForName(QString::fromLatin1(contentType).section(QLatin1Char(';'), 0, 0).trimmed());
-        extension = type.isValid() && !type.preferredSuffix().isEmpty() ? QLatin1Char('.') + type.preferredSuffix()
-                                                                        : QStringLiteral(".img");
-    }
+    // Only the name's own length is bounded (without a folder it always
+    // fits): a picture's path is not held to a paper's length.
+    CaptureFile::FitTitle(stem, QString(), extension);
+    return stem;
 }
 
 } // namespace
@@ -203,9 +203,11 @@ void PageImages::OnFetched(const PageFetcher::Reply &reply)
         const auto found = job->pending.constFind(reply.id);
         if (found == job->pending.cend())
             continue;
-        // Only pictures are kept; anything else the server gave goes.
-        if (reply.ok && reply.contentType.trimmed().toLower().startsWith("image/"))
-            job->images.append({*found, reply.contentType, reply.body});
+        // Only pictures by their bytes are kept, whatever the server called
+        // them: a page or a drawing beside the paper would run when framed.
+        const PictureKind kind = PictureKind::Of(reply.body);
+        if (reply.ok && kind.IsPicture())
+            job->images.append({*found, QByteArray(kind.contentType.data(), kind.contentType.size()), reply.body});
         job->pending.erase(found);
         if (job->pending.isEmpty())
             Finish(job);
@@ -242,9 +244,8 @@ void PageImages::KeepInFolder(const Job &job)
     for (const Part &image : job.images) {
         if (!QDir().mkpath(folder))
             break;
-        QString stem;
-        QString extension;
-        imageName(HtmlText::DecodeReferences(image.address), image.contentType, stem, extension);
+        const QLatin1String extension = PictureKind::Of(image.bytes).extension;
+        const QString stem = imageStem(HtmlText::DecodeReferences(image.address), extension);
         QString path;
         if (!CaptureFile::Write(folder, stem, extension, image.bytes, path))
             continue;

@@ -26,8 +26,9 @@ struct PageImagesJob
 // addresses of its img tags) are fetched and kept, either in the folder
 // "<name>.files" beside the page, whose img tags then name them there, or
 // with the page in a web archive (multipart/related, as MHT files are). The
-// saved file is rewritten only while it is still as it was written; an
-// image that cannot be had keeps its address. The outside program
+// saved file is rewritten only while it is still as it was written. Only
+// replies whose bytes are a picture are kept (PictureKind), named with the
+// extension of their kind; an image that cannot be had so keeps its address. The outside program
 // "Vopa_ZuraROriz" is then told the folder and the address, when it exists.
 class PageImages : public QObject
 {

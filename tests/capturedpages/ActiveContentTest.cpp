@@ -154,6 +154,8 @@ TEST(ActiveContentTest, ThePageDeclaresOnlyTheCodeOfTheFileBeforeItsFirstElement
         // A comment that runs to the end may be open.
         {"<!-- a comment --> <!-- to the end", "<!-- a comment --> @<!-- to the end"},
         {"<!-- a comment -->\r\n", "<!-- a comment -->\r\n@"},
+        // Blanks in front of the first text stay behind the comment.
+        {"<!-- a comment -->\r\n x<b>y</b>", "<!-- a comment -->\r\n @x<b>y</b>"},
     };
     for (const auto &c : cases) {
         QString page = QString::fromUtf8(c[0]);

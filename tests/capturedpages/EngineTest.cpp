@@ -19,7 +19,10 @@
 #include "tests/support/TestHttpsServer.h"
 #include "tests/support/TestWait.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,16 +65,22 @@ for (const element of document.querySelectorAll('*')) {
 }
 )";
 
+// The file opened in the page with script on; false when it never loaded.
+bool openWithScript(QWebEnginePage &page, const QString &path)
+{
+    page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(QUrl::fromLocalFile(path));
+    return loaded.wait(20000);
+}
+
 // Whether the page's script ran once it was loaded (and given a moment for
 // its pictures to fail and its frames to load), or once it was used.
 bool scriptRuns(const QString &path, bool used = false)
 {
     QWebEngineProfile profile;
     LoggingPage page(&profile);
-    page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
-    page.load(QUrl::fromLocalFile(path));
-    if (!loaded.wait(20000))
+    if (!openWithScript(page, path))
         return true;
     QTest::qWait(700);
     if (used) {
@@ -85,6 +94,34 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A small picture in the format ("PNG", "JPEG").
+QByteArray picture(const char *format)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return buffer.data();
+}
+
+// What the script gives in the page opened with script on.
+QVariant evaluated(const QString &path, const QString &script)
+{
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    if (!openWithScript(page, path))
+        return {};
+    QVariant result;
+    bool answered = false;
+    page.runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        answered = true;
+    });
+    WaitUntil([&] { return answered; });
+    return result;
 }
 
 // Hostile pages whose written file ran script once the station had saved
@@ -131,7 +168,7 @@ protected:
         state.captureKind = 1;
         TestHttpsServer::trustAuthority();
         TestHttpsServer::Response png;
-        png.body = "PNGDATA";
+        png.body = picture("PNG");
         png.contentType = "image/png";
         server.setResponse(QStringLiteral("/img/a.png"), png);
         QObject::connect(&images, &PageImages::finished, [this](const QString &path) { done.append(path); });
@@ -219,6 +256,63 @@ TEST_F(SavedPageTest, RandomPagesRunNothingOnceWritten)
     // A few of them in the engine, used as well.
     for (const QString &path : written)
         EXPECT_FALSE(scriptRuns(path, true)) << readFile(path).toStdString();
+}
+
+TEST_F(SavedPageTest, TheFilesBesideAPaperRunNothingOpenedOrFramedAndItsPicturesShowOffline)
+{
+    // The server answers image requests with a page, an SVG with script, a
+    // picture under a page's name and a picture under its own name.
+    const struct
+    {
+        const char *path;
+        const char *contentType;
+        QByteArray body;
+    } replies[] = {
+        {"/img/p.html", "image/png", withScript("<html><body><script>RUN</script></body></html>").toUtf8()},
+        {"/img/s.svg", "image/svg+xml",
+         withScript("<svg xmlns=\"http://www.w3.org/2000/svg\" onload=\"RUN\"><script>RUN</script></svg>").toUtf8()},
+        {"/img/pic.html", "text/html", picture("JPEG")},
+        {"/img/real.png", "image/png", picture("PNG")},
+    };
+    QString html = QStringLiteral("<html><body>");
+    for (const auto &reply : replies) {
+        TestHttpsServer::Response response;
+        response.body = reply.body;
+        response.contentType = reply.contentType;
+        server.setResponse(QString::fromUtf8(reply.path), response);
+        html += QStringLiteral("<img src=\"%1\">").arg(server.url(QString::fromUtf8(reply.path)));
+    }
+    const QString path = save(html + QStringLiteral("</body></html>"), QStringLiteral("images"));
+    ASSERT_FALSE(path.isEmpty());
+    const QDir box = QFileInfo(path).dir();
+    const QStringList written = QDir(box.filePath(QStringLiteral("images.files"))).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(written, (QStringList{"pic.jpg", "real.png"})) << written.join(' ').toStdString();
+
+    // Every written file, opened and framed with script on (the names a
+    // page could guess among them), runs nothing.
+    QString frames;
+    for (const QString &name : written + QStringList{"p.html", "s.svg"}) {
+        const QString file = box.filePath(QStringLiteral("images.files/") + name);
+        if (QFileInfo::exists(file)) {
+            EXPECT_FALSE(scriptRuns(file)) << name.toStdString();
+        }
+        frames += QStringLiteral("<iframe src=\"images.files/%1\"></iframe>").arg(name);
+    }
+    const QString framing = box.filePath(QStringLiteral("frames.html"));
+    QFile framingFile(framing);
+    ASSERT_TRUE(framingFile.open(QIODevice::WriteOnly));
+    framingFile.write(frames.toUtf8());
+    framingFile.close();
+    EXPECT_FALSE(scriptRuns(framing));
+    EXPECT_FALSE(scriptRuns(path, true));
+
+    // The pictures show from the folder: the engine cannot reach the test
+    // server, whose authority only this process trusts.
+    const QVariant shown = evaluated(path, QStringLiteral(
+        "Array.from(document.images).map(i => i.getAttribute('src') + ':' + i.naturalWidth).join(' ')"));
+    EXPECT_EQ(shown.toString(), QStringLiteral("%1:0 %2:0 images.files/pic.jpg:3 images.files/real.png:3")
+                                    .arg(server.url("/img/p.html"), server.url("/img/s.svg")))
+        << shown.toString().toStdString();
 }
 
 TEST(EngineTest, NoShapeRunsItsScriptOnceCleaned)

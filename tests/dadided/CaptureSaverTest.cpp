@@ -193,6 +193,30 @@ TEST_F(CaptureSaverTest, AnHtmlCaptureIsAPageWithTheMarkTheAppendixAndItsCode)
     EXPECT_FALSE(state.wholePage);
 }
 
+TEST_F(CaptureSaverTest, TheSavedFromMarkEndsItsLineAndTheDeclarationFollows)
+{
+    // Only the prologue the save moves in front of the mark stands before
+    // it; a fragment handed over without a document gets the declaration
+    // on the next line too.
+    state.captureKind = 1;
+    __WriteProfileInt("Setting", "GetApd", 0);
+    const QString declaration = QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">");
+    const char *cases[][2] = {
+        {"x<b>y</b>", "<!-- saved from url=(0014)about:internet -->\r\n@x<b>y</b>"},
+        {"\r\n  x<b>y</b>", "<!-- saved from url=(0014)about:internet -->\r\n\r\n  @x<b>y</b>"},
+        {"<!-- c -->x", "<!-- saved from url=(0014)about:internet -->\r\n<!-- c -->@x"},
+        {"<!DOCTYPE html>\r\n<html><body>x</body></html>",
+         "<!DOCTYPE html>\r\n<!-- saved from url=(0014)about:internet -->\r\n<html>@<body>x</body></html>"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString title = QStringLiteral("page %1").arg(++n);
+        ASSERT_TRUE(saver.SaveCapture(title, QString::fromUtf8(c[0]), 0));
+        EXPECT_EQ(QString::fromUtf8(file(title + ".html")), QString::fromUtf8(c[1]).replace(QLatin1Char('@'), declaration))
+            << c[0];
+    }
+}
+
 TEST_F(CaptureSaverTest, ANonUnicodeCodeKeepsEveryCharacterOfAPageAsAReference)
 {
     state.captureKind = 1;

@@ -1,3 +1,4 @@
+#include "dadided/CaptureFile.h"
 #include "dadided/PageImages.h"
 #include "platform/net/http/NetTls.h"
 #include "tests/dadided/CaptureTestSupport.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A picture by its first bytes.
+const QByteArray kPng = QByteArray("\x89PNG\r\n\x1a\n") + "PNGDATA";
+
 class PageImagesTest : public ::testing::Test
 {
 protected:
@@ -26,7 +31,7 @@ protected:
         TestHttpsServer::trustAuthority();
         ASSERT_TRUE(server.isListening());
         TestHttpsServer::Response png;
-        png.body = "PNGDATA";
+        png.body = kPng;
         png.contentType = "image/png";
         server.setResponse("/img/a.png", png);
         TestHttpsServer::Response html;
@@ -71,7 +76,7 @@ TEST_F(PageImagesTest, ThePagesImagesAreKeptBesideItAndNamedThere)
     images.Start(job);
     ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
     EXPECT_EQ(done, QStringList{job.path});
-    EXPECT_EQ(readFile(dir.filePath("page.files/a.png")), QByteArray("PNGDATA"));
+    EXPECT_EQ(readFile(dir.filePath("page.files/a.png")), kPng);
     EXPECT_EQ(QDir(dir.filePath("page.files")).entryList(QDir::Files), QStringList{"a.png"});
     const QString rewritten = QString::fromUtf8(readFile(job.path));
     EXPECT_EQ(rewritten.count(QLatin1String("src=\"page.files/a.png\"")), 2);
@@ -103,8 +108,106 @@ TEST_F(PageImagesTest, AWebArchiveHoldsThePageAndItsImages)
                                  + server.url("/page.html").toUtf8()));
     EXPECT_TRUE(archive.contains("<p>=C3=A9 =3D x</p>"));
     EXPECT_TRUE(archive.contains("Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-Location: "
-                                 + server.url("/img/a.png").toUtf8() + "\r\n\r\n" + QByteArray("PNGDATA").toBase64()));
+                                 + server.url("/img/a.png").toUtf8() + "\r\n\r\n" + kPng.toBase64()));
     EXPECT_TRUE(archive.trimmed().endsWith("--"));
+}
+
+TEST_F(PageImagesTest, OnlyPicturesByTheirBytesAreKeptNamedAsWhatTheyAre)
+{
+    // Every file beside a paper is safe to open or frame with script on:
+    // a reply is kept only when its bytes are a picture, under the
+    // extension of what they are, whatever its address or type says.
+    const QByteArray page = "<html><body><script>document.title='ran'</script></body></html>";
+    const QByteArray jpeg = QByteArray("\xff\xd8\xff\xe0") + "JFIF";
+    const struct
+    {
+        const char *path;
+        const char *contentType;
+        QByteArray body;
+        const char *kept; // the name in the folder; empty: not kept
+        int status = 200;
+    } cases[] = {
+        {"/img/p.html", "image/png", page, ""},
+        {"/img/page.png", "image/png", page, ""},
+        {"/img/s.svg", "image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>x()</script></svg>", ""},
+        {"/img/x.png", "image/png", "<?xml version=\"1.0\"?><x/>", ""},
+        {"/img/t.gif", "image/gif", "GIF", ""},
+        {"/img/empty.png", "image/png", "", ""},
+        {"/img/moved.png", "image/png", kPng, "", 302},
+        {"/img/pic.html", "text/html", kPng, "pic.png"},
+        {"/img/photo", "", jpeg, "photo.jpg"},
+        {"/img/poly.html", "text/html", "GIF89a<script>x()</script>", "poly.gif"},
+        {"/img/w", "application/octet-stream", QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16), "w.webp"},
+        {"/img/b.bmp", "image/bmp", "BM\x36\0\0\0", "b.bmp"},
+        {"/img/favicon.ico", "image/x-icon", QByteArray("\0\0\1\0\1\0", 6), "favicon.ico"},
+        {"/img/.hidden.png", "image/png", kPng, "．hidden.png"},
+        {"/img/..%2F..%2Fout.png", "image/png", kPng, "out.png"},
+        {"/img/a:b%3Cc.png", "image/png", kPng, "a：b＜c.png"},
+        {"/img/a.png", "image/png", kPng, "a.png"},
+        {"/other/a.png", "image/png", kPng, "a (2).png"},
+    };
+    QString html;
+    for (const auto &c : cases) {
+        TestHttpsServer::Response response;
+        response.status = c.status;
+        response.body = c.body;
+        response.contentType = c.contentType;
+        server.setResponse(QString::fromUtf8(c.path), response);
+        html += QStringLiteral("<img src=\"%1\">").arg(server.url(QString::fromUtf8(c.path)));
+    }
+    // A name longer than a file name may be is cut.
+    const QString longName = QString(300, QLatin1Char('n'));
+    server.setResponse("/img/" + longName + ".htm", {200, kPng});
+    html += QStringLiteral("<img src=\"%1\">").arg(server.url("/img/" + longName + ".htm"));
+
+    const PageImagesJob job = save(html, false);
+    images.Start(job);
+    ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
+    const QString rewritten = QString::fromUtf8(readFile(job.path));
+    QStringList expected;
+    for (const auto &c : cases) {
+        const QString kept = QString::fromUtf8(c.kept);
+        const QString address = server.url(QString::fromUtf8(c.path));
+        if (kept.isEmpty()) {
+            EXPECT_TRUE(rewritten.contains(QStringLiteral("src=\"%1\"").arg(address))) << c.path;
+            continue;
+        }
+        expected.append(kept);
+        EXPECT_EQ(readFile(dir.filePath("page.files/" + kept)), c.body) << c.path;
+        EXPECT_TRUE(rewritten.contains(QStringLiteral("src=\"page.files/%1\"").arg(QString::fromUtf8(QUrl::toPercentEncoding(kept)))))
+            << c.path;
+    }
+    const QString cut = longName.left(CaptureFile::kMaxNameBytes - 4 - 7) + ".png";
+    expected.append(cut);
+    expected.sort();
+    QStringList written = QDir(dir.filePath("page.files")).entryList(QDir::Files | QDir::Hidden);
+    written.sort();
+    EXPECT_EQ(written, expected) << written.join(' ').toStdString();
+    // Nothing beside the paper but its folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"page.files", "page.html"}));
+}
+
+TEST_F(PageImagesTest, AWebArchiveHoldsOnlyPicturesWithTheTypeOfTheirBytes)
+{
+    TestHttpsServer::Response page;
+    page.body = "<html><body><script>document.title='ran'</script></body></html>";
+    page.contentType = "image/png";
+    server.setResponse("/img/p.html", page);
+    TestHttpsServer::Response picture;
+    picture.body = kPng;
+    picture.contentType = "text/html";
+    server.setResponse("/img/pic.html", picture);
+    const PageImagesJob job = save(QStringLiteral("<img src=\"%1\"><img src=\"%2\">")
+                                       .arg(server.url("/img/p.html"), server.url("/img/pic.html")),
+                                   true);
+    images.Start(job);
+    ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
+    const QByteArray archive = readFile(job.path);
+    EXPECT_TRUE(archive.contains("Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-Location: "
+                                 + server.url("/img/pic.html").toUtf8() + "\r\n\r\n" + kPng.toBase64()));
+    EXPECT_FALSE(archive.contains("Content-Location: " + server.url("/img/p.html").toUtf8() + "\r\n"));
+    EXPECT_FALSE(archive.contains("text/html\r\n"));
 }
 
 TEST(PageImagesRewriteTest, OnlyTheSourcesOfImgTagsAsABrowserReadsThePageChange)

@@ -284,10 +284,10 @@ TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
 {
     TestHttpsServer::trustAuthority();
     TestHttpsServer server;
-    TestHttpsServer::Response png;
-    png.body = "PNGDATA";
-    png.contentType = "image/png";
-    server.setResponse("/pics/photo[1].jpeg", png);
+    TestHttpsServer::Response jpeg;
+    jpeg.body = "\xff\xd8\xff\xe0JPEGDATA";
+    jpeg.contentType = "image/jpeg";
+    server.setResponse("/pics/photo[1].jpeg", jpeg);
     DadidedCommandLine command;
     command.image = true;
     command.operand = server.url("/pics/photo[1].jpeg");
@@ -295,7 +295,7 @@ TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
     clock->Advance(StationCapture::kCaptureModeMs);
     ASSERT_TRUE(WaitUntil([this] { return !capture->notices.isEmpty(); }));
     EXPECT_EQ(files(), QStringList{"photo.jpg"});
-    EXPECT_EQ(file("photo.jpg"), QByteArray("PNGDATA"));
+    EXPECT_EQ(file("photo.jpg"), QByteArray("\xff\xd8\xff\xe0JPEGDATA"));
     EXPECT_EQ(capture->notices[0].detail, QStringLiteral("Drop File  1個/標準"));
 
     command.operand = server.url("/pics/missing.png");
@@ -303,6 +303,48 @@ TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
     clock->Advance(StationCapture::kCaptureModeMs);
     ASSERT_TRUE(WaitUntil([this] { return capture->notices.size() == 2; }));
     EXPECT_EQ(capture->notices[1].text, QStringLiteral("画像の取り込みに失敗しました。"));
+    NetTls::SetTestCertificateAuthority({});
+}
+
+TEST_F(StationCaptureTest, AFetchedImageIsKeptOnlyAsAPictureNamedAsWhatItsBytesAre)
+{
+    // A page, a drawing with script or text under an image's address would
+    // run when the paper is opened or framed in a browser.
+    TestHttpsServer::trustAuthority();
+    TestHttpsServer server;
+    const struct
+    {
+        const char *path;
+        const char *contentType;
+        QByteArray body;
+        const char *kept; // empty: refused
+    } cases[] = {
+        {"/pics/p.html", "image/png", "<html><script>document.title='ran'</script></html>", ""},
+        {"/pics/d.svg", "image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>x()</script></svg>", ""},
+        {"/pics/shot.html", "text/html", "\x89PNG\r\n\x1a\nPNGDATA", "shot.png"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        TestHttpsServer::Response response;
+        response.body = c.body;
+        response.contentType = c.contentType;
+        server.setResponse(QString::fromUtf8(c.path), response);
+        DadidedCommandLine command;
+        command.image = true;
+        command.operand = server.url(QString::fromUtf8(c.path));
+        capture->StartOneShot(command);
+        clock->Advance(StationCapture::kCaptureModeMs);
+        ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() > n; })) << c.path;
+        const auto &notice = capture->notices[n++];
+        if (*c.kept == '\0') {
+            EXPECT_FALSE(notice.success) << c.path;
+            EXPECT_EQ(notice.text, QStringLiteral("画像の取り込みに失敗しました。"));
+        } else {
+            EXPECT_EQ(notice.text, QString::fromUtf8(c.kept));
+            EXPECT_EQ(file(QString::fromUtf8(c.kept)), c.body);
+        }
+    }
+    EXPECT_EQ(files(), QStringList{"shot.png"});
     NetTls::SetTestCertificateAuthority({});
 }
 

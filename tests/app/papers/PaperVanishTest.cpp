@@ -333,12 +333,13 @@ TEST_F(BoxFolderGoneTest, EveryKeyTypedAcrossTheFolderGoingReachesTheWindowAndTh
     EXPECT_EQ(editor()->GetWindowText(), QStringLiteral("memo\r\n") + all);
     const QStringList kept = backupsHolding(all.toUtf8());
     ASSERT_EQ(kept.size(), 1);
-    // The message still stands, naming the backup.
+    // The message still stands, naming the backup (its label may break
+    // the path anywhere).
     QStringList standing;
     for (const QDialog *message : frame->findChildren<QDialog *>()) {
         const QLabel *text = message->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         if (message->isVisible() && text)
-            standing.append(text->text());
+            standing.append(text->text().remove(QChar(0x200B)));
     }
     EXPECT_EQ(standing, QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept.first())});
 }

@@ -98,6 +98,11 @@ CTopicReformDlg::CTopicReformDlg(CFolderSet &boxes, std::function<void()> resele
 void CTopicReformDlg::showEvent(QShowEvent *event)
 {
     m_pathLabel->setText(m_strPath);
+    // The size was taken before the path was known: a path of several lines
+    // would be cut and run into the text below it. The nested rows learn of
+    // the new text as the layout is activated.
+    layout()->activate();
+    adjustSize();
     QDialog::showEvent(event);
 }
 

@@ -420,7 +420,17 @@ void BoxSwitch::OnScheduleTermFocus()
 void BoxSwitch::OnRepairBox()
 {
     CTopicReformDlg dialog(
-        m_frame.boxes, [this] { SelectBox(m_frame.boxes.GetCurSel(), TRUE, TRUE, TRUE, TRUE); }, m_frame.host.Window());
+        m_frame.boxes,
+        [this] {
+            // What the window kept while the box had no folder stays there,
+            // and is written into the repaired box once its list is read.
+            const bool held = Papers().HoldsUnsavedPaper();
+            if (held)
+                m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
+            SelectBox(m_frame.boxes.GetCurSel(), TRUE, !held, TRUE, TRUE);
+            Papers().SaveUnsavedPaperInBox();
+        },
+        m_frame.host.Window());
     if (const CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent))
         dialog.m_strPath = topic->GetPath();
     Prompt::Run(dialog);

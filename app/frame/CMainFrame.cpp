@@ -978,10 +978,16 @@ void CMainFrame::hideEvent(QHideEvent *event)
 
 bool CMainFrame::OnClose()
 {
+    // What the paper road says from here on is read before the window goes,
+    // which would take a notice with it.
+    m_papers->m_bWindowClosing = true;
     m_papers->FlushPendingSave();
-    if (LeaveBrowserView(DEFERREDACTION::Close))
+    const bool deferred = LeaveBrowserView(DEFERREDACTION::Close);
+    if (!deferred)
+        m_papers->LeaveUnsavedPaper();
+    m_papers->m_bWindowClosing = false;
+    if (deferred)
         return false;
-    m_papers->LeaveUnsavedPaper();
     if (!IsNewPaper()) {
         RememberSelection(m_papers->SelectionEnd());
         m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);

@@ -41,6 +41,7 @@
 #include "store/ViewModes.h"
 #include "store/codec/CTextCodeConverter.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -143,16 +144,22 @@ DEFERREDACTION &PaperRoad::PendingAction()
     return BrowserHost()->m_pendingAction;
 }
 
-void PaperRoad::Tell(const QString &text) const
+QDialog *PaperRoad::Tell(const QString &text) const
 {
     if (text.isEmpty())
-        return;
+        return nullptr;
     // Said while the user types into the paper: the message must not take
     // the keys meant for it.
-    if (Editor() && Editor()->hasFocus())
-        Prompt::Notice(m_frame.host.Window(), Prompt::InformationIcon, text);
-    else
-        Prompt::Information(m_frame.host.Window(), text);
+    if (Editor() && Editor()->hasFocus() && !m_bWindowClosing)
+        return Prompt::Notice(m_frame.host.Window(), Prompt::InformationIcon, text);
+    Prompt::Information(m_frame.host.Window(), text);
+    return nullptr;
+}
+
+void PaperRoad::TellOfOpenPaper(const QString &text)
+{
+    if (QDialog *notice = Tell(text))
+        m_paperNotices.append(notice);
 }
 
 QString PaperRoad::OpenPaperExt() const

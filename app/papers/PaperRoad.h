@@ -11,6 +11,7 @@
 #include "store/ViewModes.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@
 
 class CEditEx;
 class CWBParent;
+class QDialog;
 class IWebBrowser;
 class FileLinkScanThread;
 class TextLoadThread;
@@ -125,9 +127,16 @@ public:
     // key typed is refused and says why (the paper that could not be saved
     // still takes it).
     void TypingFollowsFolder();
-    // The user moves on from it: told where its text was kept, unless told
-    // already. Nothing when the window holds no such paper.
+    // The user moves on from the open paper: what was said of it while it
+    // was typed goes, and a paper that could not be saved tells where its
+    // text was kept, unless told already.
     void LeaveUnsavedPaper();
+    // The box has its folder again (repaired): the paper that could not be
+    // saved is written into it as the next pause would have written it,
+    // into its own file when that is there as it was, else as a new paper
+    // named from its heading; where that cannot be, the user is told again
+    // where its text is kept.
+    void SaveUnsavedPaperInBox();
 
     // ---- Moving (PaperRoadMove.cpp) ----
     // Moves (or copies) the open paper into the folder of box. 1 when the
@@ -151,6 +160,9 @@ public:
     int m_bLongHeadingTold = 0;
     int m_bHtmlEdit = 0;
     int m_bNotEditable = 0;
+    // The window is closing: what the road says meanwhile waits for the
+    // user, as a notice would go with the window.
+    bool m_bWindowClosing = false;
     // The mode the next opening of a paper uses (-1: the remembered one).
     int m_nNextViewMode = -1;
     QString m_strHtmlSource;
@@ -184,8 +196,11 @@ private:
     // and the open paper's attachment mark follows them.
     void RefreshFileLinks(const QString &text);
     void RefreshAttachmentFlag(int linkCount);
-    // A message over the frame, when text is not empty.
-    void Tell(const QString &text) const;
+    // A message over the frame, when text is not empty; the notice when it
+    // is one.
+    QDialog *Tell(const QString &text) const;
+    // A message about the open paper, which goes when the paper is left.
+    void TellOfOpenPaper(const QString &text);
     CEditEx *Editor() const;
     CWBParent *BrowserHost() const;
 
@@ -197,11 +212,18 @@ private:
     // user is told where and the list is read again, once; later pauses
     // only write the backup again.
     void KeepTypingInBackup();
-    // Writes what was typed into its backup, as the paper's file would hold
-    // it: the one it was kept in before, else a new one named after the
-    // heading. The window then holds a paper that could not be saved. The
-    // backup's path; empty when it could not be written.
+    // Writes what was typed into its backup, the whole text as the window
+    // holds it (the heading line too: the backup's name is given once and
+    // may be cut, while the heading may change at every pause), in the
+    // paper's code: the one it was kept in before, else a new one named
+    // after the heading. The window then holds a paper that could not be
+    // saved. The backup's path; empty when it could not be written.
     QString KeepUnsavedTyping();
+    // Where the text of the paper that could not be saved is kept, as told.
+    QString UnsavedTypingKept() const;
+    // Whether paper index of the list is the file of the paper that could
+    // not be saved, as it was when last read or written.
+    bool IsUnsavedPapersFile(int index) const;
     // The folder the backups go into.
     QString BackupFolder() const;
     // A write of the typing failed with error: the typing is kept in a
@@ -257,6 +279,13 @@ private:
         QString backup;    // where its text is kept; empty until written
         bool told = false; // the user was told where
         QString errorTold; // why its file could not be written, as told
+        // Its file below the box folder (empty for a paper without one),
+        // with its size and last write as last read or written.
+        QString file;
+        DWORD size = 0;
+        FILETIME lastWrite;
     };
     std::optional<UnsavedPaper> m_unsaved;
+    // The notices said of the open paper while it was typed.
+    QList<QPointer<QDialog>> m_paperNotices;
 };

@@ -34,10 +34,13 @@
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -199,15 +202,23 @@ void PaperRoad::KeepTypingInBackup()
 
 QString PaperRoad::KeepUnsavedTyping()
 {
-    if (!m_unsaved)
-        m_unsaved = UnsavedPaper{m_frame.files.GetPaperExt(CFileSet::kCurrent)};
+    if (!m_unsaved) {
+        m_unsaved.emplace();
+        m_unsaved->ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
+        // Its file is known again when the box has its folder back.
+        const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
+        if (const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent); box && paper && !paper->placeholder) {
+            m_unsaved->file = QDir(box->GetPath()).relativeFilePath(paper->path);
+            m_unsaved->size = paper->size;
+            m_unsaved->lastWrite = paper->lastWrite;
+        }
+    }
     QString title = HeadingAsFileName(m_unsaved->ext);
     if (title.isEmpty())
         title = untitledHeading(m_frame.files.Now());
-    // The backup holds what the paper's file would: the text below the
-    // heading, in the paper's code and line ends.
-    QString text;
-    GetTextForSave(text, m_unsaved->ext, TRUE);
+    // The backup holds the whole text, in the paper's code and line ends
+    // and with the marks as its file keeps them.
+    const QString text = PaperText::MarkersForSave(Editor()->GetWindowText(), m_unsaved->ext);
     QString charset = m_loader.m_strOpenCharset;
     if (charset.isEmpty())
         m_frame.files.GetCurrentCharset(charset);
@@ -249,12 +260,49 @@ void PaperRoad::TypingFollowsFolder()
 
 void PaperRoad::LeaveUnsavedPaper()
 {
+    for (const QPointer<QDialog> &notice : std::exchange(m_paperNotices, {})) {
+        if (notice)
+            notice->close();
+    }
     if (!m_unsaved)
         return;
     if (!m_unsaved->told)
-        Tell(m_unsaved->backup.isEmpty() ? LoadString(IDS_UNSAVED_PAPER_NOT_KEPT).arg(BackupFolder())
-                                         : LoadString(IDS_UNSAVED_PAPER_KEPT).arg(m_unsaved->backup));
+        Tell(UnsavedTypingKept());
     m_unsaved.reset();
+}
+
+QString PaperRoad::UnsavedTypingKept() const
+{
+    return m_unsaved->backup.isEmpty() ? LoadString(IDS_UNSAVED_PAPER_NOT_KEPT).arg(BackupFolder())
+                                       : LoadString(IDS_UNSAVED_PAPER_KEPT).arg(m_unsaved->backup);
+}
+
+void PaperRoad::SaveUnsavedPaperInBox()
+{
+    if (!m_unsaved || m_frame.files.IsFolderMissing())
+        return;
+    // Its own file, unless another file has taken its name: nothing is
+    // written over a file the paper never held.
+    const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+    const int index =
+        m_unsaved->file.isEmpty() || !box ? -1 : m_frame.files.FindPaper(QDir(box->GetPath()).filePath(m_unsaved->file));
+    m_frame.files.SetCurSel(index >= 0 && IsUnsavedPapersFile(index) ? index : CFileSet::kNewPaper);
+    m_frame.host.PaperListChanged(ListChange::Selection);
+    m_frame.host.UpdateTitleBar();
+    const QString errorTold = m_unsaved->errorTold;
+    OnAutoSave();
+    // Still not saved, and not told so by the save itself.
+    if (!m_unsaved || m_unsaved->errorTold != errorTold)
+        return;
+    m_unsaved->told = true;
+    Tell(UnsavedTypingKept());
+}
+
+bool PaperRoad::IsUnsavedPapersFile(int index) const
+{
+    const FILEDATA *paper = m_frame.files.GetFileData(index);
+    return paper && !paper->placeholder && paper->size == m_unsaved->size
+        && paper->lastWrite == m_unsaved->lastWrite;
 }
 
 bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)
@@ -279,10 +327,11 @@ void PaperRoad::TypingNotWritten(const QString &error)
     // once.
     const bool told = m_unsaved && m_unsaved->errorTold == error;
     KeepUnsavedTyping();
-    if (told)
+    if (told || error.isEmpty())
         return;
     m_unsaved->errorTold = error;
-    Tell(error);
+    // Why, and where the typing is meanwhile.
+    TellOfOpenPaper(error + QLatin1Char('\n') + UnsavedTypingKept());
 }
 
 void PaperRoad::SaveTypingOfGonePaper()
@@ -329,7 +378,10 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
         // below the heading written first: only the heading is lost.
         if (paper && !placeholder) {
             SaveInPlace();
+            // Shown again, it is still the paper the message speaks of.
+            const QList<QPointer<QDialog>> notices = std::exchange(m_paperNotices, {});
             m_frame.parts.paths->OpenPath(naming.oldPath, FALSE);
+            m_paperNotices += notices;
         }
         return 0;
     }
@@ -408,7 +460,7 @@ bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming, bool asked)
         // Every pause of the typing tries again: the user hears of it once
         // per paper, and whenever the rename command asks.
         if (asked || !m_bLongHeadingTold)
-            Tell(LoadString(IDS_PATH_TOO_LONG));
+            TellOfOpenPaper(LoadString(IDS_PATH_TOO_LONG));
         m_bLongHeadingTold = m_bLongHeadingTold || !asked;
         return false;
     }

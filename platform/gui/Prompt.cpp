@@ -2,13 +2,17 @@
 
 #include "common/StringTable.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -55,14 +59,67 @@ QList<Prompt::Answer> buttonsOf(Prompt::Buttons buttons)
     return {Prompt::Ok};
 }
 
+// A break that takes no room, allowed where the text allows none.
+constexpr QChar kBreak(0x200B);
+// A run without a break longer than this may break after any character.
+constexpr qsizetype kLongestRun = 24;
+
+// A label breaks its lines only where the text allows it: a path or a long
+// name in a message would run past the box's edge. Such runs may break
+// after any character of theirs.
+QString breakingAnywhere(const QString &text)
+{
+    // A page's text keeps its tags whole.
+    if (Qt::mightBeRichText(text))
+        return text;
+    QString shown;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    for (qsizetype from = 0, to = lines.toNextBoundary(); to > from; from = to, to = lines.toNextBoundary()) {
+        const QString run = text.mid(from, to - from);
+        if (run.size() <= kLongestRun) {
+            shown += run;
+            continue;
+        }
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+        for (qsizetype start = 0, end = characters.toNextBoundary(); end > start;
+             start = end, end = characters.toNextBoundary())
+            shown += run.mid(start, end - start) + (end < run.size() ? QString(kBreak) : QString());
+    }
+    return shown;
+}
+
+// What the user copies from the box's text is that text as given, without
+// the breaks.
+void copiedWithoutBreaks(QMessageBox *box, const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const auto strip = [clipboard, text](QClipboard::Mode mode) {
+        const QString copied = clipboard->text(mode);
+        const QString given = QString(copied).remove(kBreak);
+        if (given.size() < copied.size() && text.contains(given))
+            clipboard->setText(given, mode);
+    };
+    QObject::connect(clipboard, &QClipboard::dataChanged, box, [strip] { strip(QClipboard::Clipboard); });
+    QObject::connect(clipboard, &QClipboard::selectionChanged, box, [strip] { strip(QClipboard::Selection); });
+}
+
+// The program's message box: its title, and its text breaking where the
+// box would end.
+void prepareBox(QMessageBox *box, const QString &text, const QString &title)
+{
+    box->setWindowTitle(title.isEmpty() ? LoadString(kProgramTitleId) : title);
+    box->setText(breakingAnywhere(text));
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
+    copiedWithoutBreaks(box, text);
+}
+
 // A message with Ok that closes itself when answered, for the messages that do
 // not wait.
 QMessageBox *newOkBox(QWidget *parent, Prompt::Icon icon, const QString &text, const QString &title)
 {
-    auto *box = new QMessageBox(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text,
-                                QMessageBox::Ok, parent);
+    auto *box = new QMessageBox(kIcons[icon], QString(), QString(), QMessageBox::Ok, parent);
+    prepareBox(box, text, title);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
     return box;
 }
 
@@ -153,9 +210,9 @@ Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, con
     QMessageBox::StandardButtons standard;
     for (Answer answer : buttons)
         standard |= buttonOf(answer);
-    QMessageBox box(kIcons[icon], title.isEmpty() ? LoadString(kProgramTitleId) : title, text, standard, parent);
+    QMessageBox box(kIcons[icon], QString(), QString(), standard, parent);
+    prepareBox(&box, text, title);
     box.setDefaultButton(buttonOf(defaultAnswer));
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
     // Closing the box without a button is No, or Cancel where it is offered.
     const Answer escape = buttons.contains(Cancel) ? Cancel : buttons.contains(No) ? No : Ok;
     return answerOf(box.exec(), escape);
@@ -180,11 +237,12 @@ QDialog *Prompt::Open(QWidget *parent, Icon icon, const QString &text, const QSt
     return box;
 }
 
-void Prompt::Notice(QWidget *parent, Icon icon, const QString &text, const QString &title)
+QDialog *Prompt::Notice(QWidget *parent, Icon icon, const QString &text, const QString &title)
 {
     if (g_script) {
         g_script->Reply(text, Ok);
-        return;
+        g_script->notices.append(text);
+        return nullptr;
     }
     QMessageBox *box = newOkBox(parent, icon, text, title);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -198,6 +256,7 @@ void Prompt::Notice(QWidget *parent, Icon icon, const QString &text, const QStri
     box->show();
     // The button box makes its first button the default as it shows.
     ok->setDefault(false);
+    return box;
 }
 
 QAction *Prompt::RunMenu(QMenu &menu, const QPoint &at)

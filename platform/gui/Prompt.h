@@ -17,6 +17,7 @@ class QWidget;
 // question or run a modal dialog. Texts are string ids of the running
 // program's table, or texts already filled in. The title is the program's
 // own (string 128, the frame's title in every program) unless one is given.
+// A message's text breaks where the box ends, in a path or a long name too.
 //
 // A test installs a Prompt::Script: while it lives nothing modal opens;
 // every message is recorded and answered from its queue, else with the
@@ -57,8 +58,9 @@ public:
     // must be said while the user types: the typing goes on into the window
     // it stands over (keys that reach it anyway are handed back there), so
     // no key meant for that window closes it; only its button or Esc does.
-    // Under a script the text is recorded.
-    static void Notice(QWidget *parent, Icon icon, const QString &text, const QString &title = {});
+    // The notice, which the caller may close when what it says no longer
+    // holds; nullptr under a script, which records the text.
+    static QDialog *Notice(QWidget *parent, Icon icon, const QString &text, const QString &title = {});
     // Tracks a popup menu at a screen point; the chosen item, or none.
     static QAction *RunMenu(QMenu &menu, const QPoint &at);
 
@@ -83,6 +85,8 @@ public:
         // Every message's text and every dialog's class name, in order.
         QStringList texts;
         QStringList dialogs;
+        // The texts of those messages that were notices.
+        QStringList notices;
         // The item texts of every popup menu, in order.
         QList<QStringList> menus;
 

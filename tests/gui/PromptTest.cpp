@@ -3,12 +3,16 @@
 #include "common/StringTable.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -89,4 +93,47 @@ TEST(PromptTest, ANoticeLeavesTheKeysToTheWindowItStandsOver)
     Prompt::Notice(&window, Prompt::InformationIcon, QStringLiteral("recorded"));
     EXPECT_EQ(user.texts, QStringList{QStringLiteral("recorded")});
     EXPECT_FALSE(window.findChild<QDialog *>());
+}
+
+TEST(PromptTest, ALongPathInAMessageBreaksWithinTheBoxAndIsCopiedAsGiven)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString path = QStringLiteral("/home/user/.local/share/Vopa/Backup/2024-05-01-15-30-12 - ") + QString(300, u'x')
+        + QStringLiteral(".bak");
+    const QString text = QStringLiteral("保存できなかった紙の内容は、バックアップ「%1」に保存しました。").arg(path);
+    QDialog *notice = Prompt::Notice(&window, Prompt::InformationIcon, text);
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+    auto *label = notice->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_TRUE(label);
+
+    // Every line of the text, laid out as the label lays it out, ends
+    // within the label, which ends within the box and the screen.
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        EXPECT_LE(line.naturalTextWidth(), label->contentsRect().width()) << lines;
+        ++lines;
+    }
+    layout.endLayout();
+    EXPECT_GT(lines, 3);
+    EXPECT_LE(label->geometry().right(), notice->contentsRect().right());
+    EXPECT_LE(notice->frameGeometry().width(), notice->screen()->availableGeometry().width());
+
+    // Nothing but where it may break was added; what is copied from it is
+    // the text as given.
+    EXPECT_EQ(label->text().remove(QChar(0x200B)), text);
+    const qsizetype start = label->text().indexOf(u'/');
+    label->setSelection(int(start), int(label->text().indexOf(u'」') - start));
+    label->setFocus();
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), path);
+    notice->close();
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,26 @@ TEST_F(CTopicReformDlgTest, ItSaysWhatHappenedOnThisSystem)
                                               "紙で扱うことができません。解決方法は以下の２つがあります。")))
         << texts.join('|').toStdString();
     EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("Windows")));
+}
+
+TEST_F(CTopicReformDlgTest, AFolderPathOfSeveralLinesShowsWholeAboveWhatFollows)
+{
+    CTopicReformDlg dialog(boxes, [this] { ++reselected; });
+    dialog.m_strPath = dir.filePath(QStringLiteral("data/") + QStringLiteral("とても長い名前の箱のフォルダ").repeated(8));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto *path = dialog.findChild<QLabel *>(QString::number(CTopicReformDlg::IDC_PATH));
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->text(), dialog.m_strPath);
+    // The path takes the lines it needs, and the text after it starts below.
+    EXPECT_GE(path->height(), path->heightForWidth(path->width()));
+    EXPECT_GT(path->heightForWidth(path->width()), 2 * path->fontMetrics().height());
+    const QLabel *after = nullptr;
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("が他のプログラム")))
+            after = label;
+    }
+    ASSERT_TRUE(after);
+    EXPECT_LE(path->geometry().bottom(), after->geometry().top());
+    EXPECT_GE(after->height(), after->heightForWidth(after->width()));
 }

@@ -373,10 +373,11 @@ TEST_F(PaperNamingTest, ANewPaperThatCannotBeNamedIsKeptInABackupBeforeItIsLeft)
         typeAtEnd(QString::fromLatin1(more));
         EXPECT_EQ(editor()->GetWindowText(), tooLong + "\r\nbody" + more);
         leave();
-        // One backup, written again at each pause, holds all of it.
+        // One backup, written again at each pause, holds all of it, the
+        // heading that no name can hold included.
         const QStringList names = backups.entryList({"*.bak"}, QDir::Files);
         ASSERT_EQ(names.size(), 1);
-        EXPECT_EQ(read(backups.filePath(names.first())), "body" + more);
+        EXPECT_EQ(read(backups.filePath(names.first())), tooLong.toUtf8() + "\r\nbody" + more);
         EXPECT_TRUE(names.first().contains(" - xxxxxxxxxx")) << names.first().toStdString();
         ASSERT_EQ(modal.texts.size(), 2);
         EXPECT_TRUE(modal.texts.last().contains(names.first())) << modal.texts.last().toStdString();
@@ -425,7 +426,8 @@ TEST_F(PaperNamingTest, TypingTheCodeOfAPaperCannotHoldIsKeptAndToldOnce)
         expireSaveTimer();
     }
     EXPECT_EQ(read(box + "/latin.txt"), latin1);
-    EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_CONVERSION_FAILED)});
+    ASSERT_EQ(modal.texts.size(), 1);
+    EXPECT_TRUE(modal.texts.first().startsWith(LoadString(IDS_CONVERSION_FAILED) + "\n"));
     EXPECT_TRUE(editor()->GetWindowText().endsWith(QStringLiteral(" 日本語。")));
 
     // Leaving it says where all of it was kept.
@@ -435,6 +437,9 @@ TEST_F(PaperNamingTest, TypingTheCodeOfAPaperCannotHoldIsKeptAndToldOnce)
         return read(backups.filePath(name)).endsWith(QStringLiteral(" 日本語。").toUtf8());
     });
     ASSERT_NE(typing, names.end());
+    // The refusal said where the typing was kept meanwhile.
+    EXPECT_EQ(modal.texts.first(),
+              LoadString(IDS_CONVERSION_FAILED) + "\n" + LoadString(IDS_UNSAVED_PAPER_KEPT).arg(backups.filePath(*typing)));
     ASSERT_EQ(modal.texts.size(), 2);
     EXPECT_TRUE(modal.texts.last().contains(*typing)) << modal.texts.last().toStdString();
     EXPECT_EQ(read(box + "/latin.txt"), latin1);

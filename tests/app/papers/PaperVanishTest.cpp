@@ -194,7 +194,7 @@ TEST_F(BoxFolderGoneTest, TheTypingGoesToTheBackupFolderAndTheMissingFolderShows
         std::function<void()> type;
         // Then the folder goes and the frame hears of it this way.
         std::function<void()> then;
-        // The backup's content and title, and the window's text.
+        // The backup's content (the whole text) and title, and the window's text.
         QByteArray kept;
         QString title;
         QString shown;
@@ -213,10 +213,10 @@ TEST_F(BoxFolderGoneTest, TheTypingGoesToTheBackupFolderAndTheMissingFolderShows
     const auto timerEnds = [this] { expireSaveTimer(); };
     const auto boxSwitched = [this] { frame->SelectBox(1, 0, 1, 1, 1); };
     const QList<Road> roads = {
-        {"the folder watch reports first", typeIntoMemo, watchReports, "hello!", "memo", "memo\r\nhello!"},
-        {"the keystroke timer ends first", typeIntoMemo, timerEnds, "hello!", "memo", "memo\r\nhello!"},
-        {"another box is chosen at once", typeIntoMemo, boxSwitched, "hello!", "memo", "memo\r\nhello!"},
-        {"a new paper's typing", typeIntoNewPaper, watchReports, "new text", "fresh", "fresh\r\nnew text"},
+        {"the folder watch reports first", typeIntoMemo, watchReports, "memo\r\nhello!", "memo", "memo\r\nhello!"},
+        {"the keystroke timer ends first", typeIntoMemo, timerEnds, "memo\r\nhello!", "memo", "memo\r\nhello!"},
+        {"another box is chosen at once", typeIntoMemo, boxSwitched, "memo\r\nhello!", "memo", "memo\r\nhello!"},
+        {"a new paper's typing", typeIntoNewPaper, watchReports, "fresh\r\nnew text", "fresh", "fresh\r\nnew text"},
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(road.what);
@@ -331,14 +331,15 @@ TEST_F(BoxFolderGoneTest, EveryKeyTypedAcrossTheFolderGoingReachesTheWindowAndTh
     const QString all = QStringLiteral("hello") + typed;
     EXPECT_TRUE(frame->IsFolderMissing());
     EXPECT_EQ(editor()->GetWindowText(), QStringLiteral("memo\r\n") + all);
-    const QStringList kept = backupsHolding(all.toUtf8());
+    const QStringList kept = backupsHolding((QStringLiteral("memo\r\n") + all).toUtf8());
     ASSERT_EQ(kept.size(), 1);
-    // The message still stands, naming the backup.
+    // The message still stands, naming the backup (its label may break
+    // the path anywhere).
     QStringList standing;
     for (const QDialog *message : frame->findChildren<QDialog *>()) {
         const QLabel *text = message->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         if (message->isVisible() && text)
-            standing.append(text->text());
+            standing.append(text->text().remove(QChar(0x200B)));
     }
     EXPECT_EQ(standing, QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept.first())});
 }

@@ -257,24 +257,32 @@ QString BoxSwitch::MovedPaperPath(const QString &path)
 
 void BoxSwitch::OnFolderChanged()
 {
-    if (m_watch.bSaving) {
+    // A new paper that its first save gave a file becomes that file now,
+    // whatever else waits, and only then is what was typed since written:
+    // into that file, never into a copy named anew.
+    const bool endsNewPaper = IsNewPaperNamed();
+    if (m_watch.bSaving && !endsNewPaper) {
         m_bFolderChangePending = 1;
         m_frame.host.SetTimer(FrameHost::kSavingTimer, 200);
         return;
     }
     // What was typed lands in its paper before the list changes under it.
-    Papers().FlushPendingSave();
+    if (!endsNewPaper)
+        Papers().FlushPendingSave();
     // The program's own burst: read the list once, 300 ms after the last
     // change. A writer marks its operation once, so the later changes of
     // the same burst arrive while the timer runs and join it.
     if (m_watch.bOwnListChange || m_frame.host.IsTimerRunning(FrameHost::kOwnChangeTimer)) {
         if (m_watch.bRenaming) {
             m_frame.host.SetTimer(FrameHost::kRenameTimer, 200);
-            return;
+        } else {
+            m_frame.host.SetTimer(FrameHost::kOwnChangeTimer, 300);
+            m_watch.bOwnListChange = 0;
         }
-        m_frame.host.SetTimer(FrameHost::kOwnChangeTimer, 300);
-        m_watch.bOwnListChange = 0;
-        return;
+        // Nor does a new paper that the save just written gave its file
+        // wait for the burst.
+        if (!IsNewPaperNamed())
+            return;
     }
     if (m_watch.bRenaming)
         m_frame.host.SetTimer(FrameHost::kRenameTimer, 200);
@@ -299,6 +307,8 @@ void BoxSwitch::OnFolderChanged()
     m_frame.files.SetCurSel(found);
     m_frame.host.UpdateTitleBar();
     if (found != -1) {
+        if (endsNewPaper)
+            Papers().FlushPendingSave();
         // Papers came or went: the links to them are found again.
         if (m_frame.settings.m_bEditLink && m_frame.panes.editor)
             m_frame.panes.editor->RescanLinks();

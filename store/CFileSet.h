@@ -101,6 +101,10 @@ public:
         int days = 0; // the schedule term, 0 for another box
         bool showBackups = false;
         QString today; // the folded date key of today, for dated papers
+        // The paper the window holds (its path): listed whatever the label
+        // filter says, so that a filter never takes it from under the
+        // typing. Empty for none.
+        QString held;
         bool operator==(const ScanTerms &) const = default;
     };
     // The entries a scan read, before it writes anything or marks the list.
@@ -112,10 +116,11 @@ public:
     };
 
     // --- Scan and list
-    int Reload(const QString &folder = QString(), int unused = 0);
+    // held: the paper the window holds (ScanTerms::held).
+    int Reload(const QString &folder = QString(), const QString &held = QString());
     // Reload with a scan that was read beforehand under TermsOf(folder).
     int ReloadScanned(const QString &folder, ScannedFolder &&scanned);
-    int ScanFolder(QList<FILEDATA> &list, const QString &folder, int unused = 0);
+    int ScanFolder(QList<FILEDATA> &list, const QString &folder, const QString &held = QString());
     // The terms a scan of folder would run under now.
     ScanTerms TermsOf(const QString &folder) const;
     // The same from the settings, for a box whose sort and schedule are known.

@@ -167,7 +167,10 @@ int BoxSwitch::ReloadPapers(const QString &folder)
         ready = m_prefetch->Take(m_frame.files.TermsOf(folder));
     if (m_prefetch)
         m_startScan = std::move(m_prefetch);
-    const int scanned = ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, 0);
+    // The folder in view read again keeps the window's paper listed.
+    const QString held = folder.isNull() ? OpenPaperFile() : QString();
+    const int scanned =
+        ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, held);
     ++m_nRescans;
     // The list learns the new count before anything can repaint it.
     m_frame.host.PaperListChanged(ListChange::NewCount);
@@ -325,9 +328,10 @@ void BoxSwitch::OnFolderChanged()
         Papers().KeepUnsavedPaper();
         m_frame.host.PaperListChanged(ListChange::NewCount);
     } else if (current == -1 && named) {
-        // The new paper's file is not listed (the filter hides it): it was
-        // written and is closed, so the typing that follows starts afresh
-        // rather than writing copies of it.
+        // The new paper's file is not listed (a name the list never shows,
+        // or it went meanwhile): it was written and is closed, so the
+        // typing that follows starts afresh rather than writing copies of
+        // it.
         m_frame.host.PaperListChanged(ListChange::NewCount);
         Papers().NewPaper(1, 1);
     } else if (current == -1) {
@@ -381,13 +385,13 @@ int BoxSwitch::ReloadKeepingOpenPaper()
     Papers().FlushPendingSave();
     const bool hasFile = !m_frame.files.IsNewPaper() || IsNewPaperNamed();
     const QString path = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
-    const int scanned = m_frame.files.Reload();
+    const int scanned = m_frame.files.Reload(QString(), OpenPaperFile());
     const int found = FindOpenPaper(path, TRUE, nullptr);
     m_frame.files.SetCurSel(found);
     m_frame.host.PaperListChanged(ListChange::NewCountShown);
     if (hasFile && found < 0) {
-        // Filtered out, out of the term, or gone: the paper was written and
-        // is closed.
+        // Gone, or a day the term no longer shows: the paper was written
+        // and is closed. (A filter never hides it.)
         Papers().NewPaper(TRUE, FALSE);
         return scanned;
     }
@@ -399,6 +403,13 @@ int BoxSwitch::ReloadKeepingOpenPaper()
 bool BoxSwitch::IsNewPaperNamed() const
 {
     return m_frame.files.IsNewPaper() && !Papers().m_strRenamedPath.isEmpty();
+}
+
+QString BoxSwitch::OpenPaperFile() const
+{
+    if (IsNewPaperNamed())
+        return Papers().m_strRenamedPath;
+    return m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
 }
 
 int BoxSwitch::FindOpenPaper(const QString &path, BOOL withPlaceholders, bool *newlyNamed)

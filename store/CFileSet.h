@@ -230,6 +230,9 @@ public:
     // does.
     BOOL CreatePaperText(const QString &text, const QString &path, const QString &charset, const PaperFormat &format,
                          QString *error = nullptr);
+    // Whether the file at path is as the last of these writes left it: the
+    // program's own write, which no other program has changed since.
+    BOOL IsOwnLastWrite(const QString &path) const;
     // Moves or copies the files and folders into the one folder that
     // destination holds; labels follow the files that really moved. results,
     // when given, tells where each source went.
@@ -343,4 +346,8 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_bLabelStreams = true;
     bool m_bWriteOrder = true;
+    // The file a paper's text was last written to, and its last-write time
+    // (UTC) as that write left it.
+    QString m_strLastWritten;
+    FILETIME m_ftLastWritten;
 };

@@ -1,7 +1,8 @@
 // What arrives while the program writes the paper being typed: keys and an
 // input method's compositions that come while a new paper is first named
-// and the list is read again. Every character lands in the one paper, in
-// order.
+// and the list is read again, and the program's own save while the window
+// is inactive. Every character lands in the one paper, in order, and the
+// editor is never read again from a file the program itself wrote.
 
 #include "tests/app/PaperRoadFixture.h"
 
@@ -67,4 +68,37 @@ TEST_F(FirstNamingTest, KeysAndCompositionsThatArriveWhileANewPaperIsFirstNamedA
     EXPECT_EQ(read(box + "/明日の予定表.txt").toStdString(), "会議 10時");
     EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent).toStdString(), (box + "/明日の予定表.txt").toStdString());
     EXPECT_EQ(editor()->GetWindowText().toStdString(), "明日の予定表\r\n会議 10時");
+}
+
+TEST_F(FirstNamingTest, TheProgramsOwnSaveWhileTheWindowIsInactiveIsNotReadBackOnItsReturn)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    typeAtEnd("!");
+    // The window loses the keyboard within the pause: the typing is
+    // written while it is inactive.
+    frame->OnActivateApp(false);
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/memo.txt").toStdString(), "hello!");
+    frame->OnActivateApp(true);
+    postComposition("ひょう");
+    settle(100);
+    postCommit("表");
+    settleTyping();
+    EXPECT_EQ(read(box + "/memo.txt").toStdString(), "hello!表");
+    // The editor was not read again from the file: what was typed can
+    // still be taken back.
+    ASSERT_TRUE(editor()->CanUndo());
+    editor()->OnEditUndo();
+    editor()->OnEditUndo();
+    EXPECT_EQ(editor()->GetWindowText().toStdString(), "memo\r\nhello");
+
+    // Another program's change meanwhile is still read in.
+    typeAtEnd("?");
+    expireSaveTimer();
+    frame->OnActivateApp(false);
+    QTest::qWait(20);
+    write(box + "/memo.txt", "changed elsewhere");
+    frame->OnActivateApp(true);
+    settle(100);
+    EXPECT_EQ(editor()->GetWindowText().toStdString(), "memo\r\nchanged elsewhere");
 }

@@ -68,12 +68,12 @@ FILEDATA *CFileSet::Entry(int index)
     return &m_papers[index];
 }
 
-int CFileSet::Reload(const QString &folder, int)
+int CFileSet::Reload(const QString &folder, const QString &held)
 {
     m_nCurrent = kNewPaper;
     if (!folder.isNull())
         m_strFolder = folder;
-    m_nScanResult = ScanFolder(m_papers, m_strFolder);
+    m_nScanResult = ScanFolder(m_papers, m_strFolder, held);
     return m_nScanResult;
 }
 

@@ -101,6 +101,10 @@ public:
         int days = 0; // the schedule term, 0 for another box
         bool showBackups = false;
         QString today; // the folded date key of today, for dated papers
+        // The paper the window holds (its path): listed whatever the label
+        // filter says, so that a filter never takes it from under the
+        // typing. Empty for none.
+        QString held;
         bool operator==(const ScanTerms &) const = default;
     };
     // The entries a scan read, before it writes anything or marks the list.
@@ -112,10 +116,11 @@ public:
     };
 
     // --- Scan and list
-    int Reload(const QString &folder = QString(), int unused = 0);
+    // held: the paper the window holds (ScanTerms::held).
+    int Reload(const QString &folder = QString(), const QString &held = QString());
     // Reload with a scan that was read beforehand under TermsOf(folder).
     int ReloadScanned(const QString &folder, ScannedFolder &&scanned);
-    int ScanFolder(QList<FILEDATA> &list, const QString &folder, int unused = 0);
+    int ScanFolder(QList<FILEDATA> &list, const QString &folder, const QString &held = QString());
     // The terms a scan of folder would run under now.
     ScanTerms TermsOf(const QString &folder) const;
     // The same from the settings, for a box whose sort and schedule are known.
@@ -225,6 +230,9 @@ public:
     // does.
     BOOL CreatePaperText(const QString &text, const QString &path, const QString &charset, const PaperFormat &format,
                          QString *error = nullptr);
+    // Whether the file at path is as the last of these writes left it: the
+    // program's own write, which no other program has changed since.
+    BOOL IsOwnLastWrite(const QString &path) const;
     // Moves or copies the files and folders into the one folder that
     // destination holds; labels follow the files that really moved. results,
     // when given, tells where each source went.
@@ -338,4 +346,8 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_bLabelStreams = true;
     bool m_bWriteOrder = true;
+    // The file a paper's text was last written to, and its last-write time
+    // (UTC) as that write left it.
+    QString m_strLastWritten;
+    FILETIME m_ftLastWritten;
 };

@@ -142,7 +142,16 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
         entry->saved = 1;
         entry->size = DWORD(bytes->size());
     }
+    m_strLastWritten = path;
+    m_ftLastWritten = FileAttributes::lastWriteTime(path);
     return TRUE;
+}
+
+BOOL CFileSet::IsOwnLastWrite(const QString &path) const
+{
+    return !path.isEmpty() && path == m_strLastWritten && FileAttributes::lastWriteTime(path) == m_ftLastWritten
+               ? TRUE
+               : FALSE;
 }
 
 BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,

@@ -339,10 +339,11 @@ CFileSet::ScanTerms CFileSet::TermsOf(const QString &folderPath) const
     return MakeTerms(folder, m_nSortMode, m_nLabelFilter, IsScheduleFolder(folder), Now());
 }
 
-int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, int)
+int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, const QString &held)
 {
     list.clear();
-    const ScanTerms terms = TermsOf(folderPath);
+    ScanTerms terms = TermsOf(folderPath);
+    terms.held = held;
     ScannedFolder scanned;
     const auto labelOf = [this](const QString &path, const FILETIME *creation) { return ReadLabel(path, creation); };
     if (!ReadFolder(terms, scanned, labelOf))
@@ -378,6 +379,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
     const QString prefix = folderPrefix(folder);
     const QByteArray encodedPrefix = QFile::encodeName(prefix);
     const ListOrder order(mode);
+    const QString heldName = terms.held.startsWith(prefix) ? terms.held.mid(prefix.size()) : QString();
     const QList<QByteArray> names = folderNames(dirFd);
     // Reads the names [begin, end) into part; the names are read in parts
     // on several threads when there are many, and the parts joined in order.
@@ -426,7 +428,8 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
 
             d.path = prefix + name;
             d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
-            if (terms.labelFilter && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
+            if (terms.labelFilter && name != heldName
+                && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
                 continue;
             d.lastWrite = localTimes.toLocal(FileTime::fromStatx(sx.stx_mtime));
             d.label = -1;

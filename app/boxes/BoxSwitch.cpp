@@ -167,7 +167,10 @@ int BoxSwitch::ReloadPapers(const QString &folder)
         ready = m_prefetch->Take(m_frame.files.TermsOf(folder));
     if (m_prefetch)
         m_startScan = std::move(m_prefetch);
-    const int scanned = ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, 0);
+    // The folder in view read again keeps the window's paper listed.
+    const QString held = folder.isNull() ? OpenPaperFile() : QString();
+    const int scanned =
+        ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, held);
     ++m_nRescans;
     // The list learns the new count before anything can repaint it.
     m_frame.host.PaperListChanged(ListChange::NewCount);
@@ -257,24 +260,32 @@ QString BoxSwitch::MovedPaperPath(const QString &path)
 
 void BoxSwitch::OnFolderChanged()
 {
-    if (m_watch.bSaving) {
+    // A new paper that its first save gave a file becomes that file now,
+    // whatever else waits, and only then is what was typed since written:
+    // into that file, never into a copy named anew.
+    const bool endsNewPaper = IsNewPaperNamed();
+    if (m_watch.bSaving && !endsNewPaper) {
         m_bFolderChangePending = 1;
         m_frame.host.SetTimer(FrameHost::kSavingTimer, 200);
         return;
     }
     // What was typed lands in its paper before the list changes under it.
-    Papers().FlushPendingSave();
+    if (!endsNewPaper)
+        Papers().FlushPendingSave();
     // The program's own burst: read the list once, 300 ms after the last
     // change. A writer marks its operation once, so the later changes of
     // the same burst arrive while the timer runs and join it.
     if (m_watch.bOwnListChange || m_frame.host.IsTimerRunning(FrameHost::kOwnChangeTimer)) {
         if (m_watch.bRenaming) {
             m_frame.host.SetTimer(FrameHost::kRenameTimer, 200);
-            return;
+        } else {
+            m_frame.host.SetTimer(FrameHost::kOwnChangeTimer, 300);
+            m_watch.bOwnListChange = 0;
         }
-        m_frame.host.SetTimer(FrameHost::kOwnChangeTimer, 300);
-        m_watch.bOwnListChange = 0;
-        return;
+        // Nor does a new paper that the save just written gave its file
+        // wait for the burst.
+        if (!IsNewPaperNamed())
+            return;
     }
     if (m_watch.bRenaming)
         m_frame.host.SetTimer(FrameHost::kRenameTimer, 200);
@@ -299,6 +310,8 @@ void BoxSwitch::OnFolderChanged()
     m_frame.files.SetCurSel(found);
     m_frame.host.UpdateTitleBar();
     if (found != -1) {
+        if (endsNewPaper)
+            Papers().FlushPendingSave();
         // Papers came or went: the links to them are found again.
         if (m_frame.settings.m_bEditLink && m_frame.panes.editor)
             m_frame.panes.editor->RescanLinks();
@@ -315,9 +328,10 @@ void BoxSwitch::OnFolderChanged()
         Papers().KeepUnsavedPaper();
         m_frame.host.PaperListChanged(ListChange::NewCount);
     } else if (current == -1 && named) {
-        // The new paper's file is not listed (the filter hides it): it was
-        // written and is closed, so the typing that follows starts afresh
-        // rather than writing copies of it.
+        // The new paper's file is not listed (a name the list never shows,
+        // or it went meanwhile): it was written and is closed, so the
+        // typing that follows starts afresh rather than writing copies of
+        // it.
         m_frame.host.PaperListChanged(ListChange::NewCount);
         Papers().NewPaper(1, 1);
     } else if (current == -1) {
@@ -371,13 +385,13 @@ int BoxSwitch::ReloadKeepingOpenPaper()
     Papers().FlushPendingSave();
     const bool hasFile = !m_frame.files.IsNewPaper() || IsNewPaperNamed();
     const QString path = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
-    const int scanned = m_frame.files.Reload();
+    const int scanned = m_frame.files.Reload(QString(), OpenPaperFile());
     const int found = FindOpenPaper(path, TRUE, nullptr);
     m_frame.files.SetCurSel(found);
     m_frame.host.PaperListChanged(ListChange::NewCountShown);
     if (hasFile && found < 0) {
-        // Filtered out, out of the term, or gone: the paper was written and
-        // is closed.
+        // Gone, or a day the term no longer shows: the paper was written
+        // and is closed. (A filter never hides it.)
         Papers().NewPaper(TRUE, FALSE);
         return scanned;
     }
@@ -389,6 +403,13 @@ int BoxSwitch::ReloadKeepingOpenPaper()
 bool BoxSwitch::IsNewPaperNamed() const
 {
     return m_frame.files.IsNewPaper() && !Papers().m_strRenamedPath.isEmpty();
+}
+
+QString BoxSwitch::OpenPaperFile() const
+{
+    if (IsNewPaperNamed())
+        return Papers().m_strRenamedPath;
+    return m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
 }
 
 int BoxSwitch::FindOpenPaper(const QString &path, BOOL withPlaceholders, bool *newlyNamed)

@@ -32,10 +32,10 @@ public:
     // paper selected while it is still listed.
     void RefreshPaperList();
     // Reads the box folder again under a new order, label filter or term:
-    // what was typed is written first, the open paper stays selected by its
-    // name (a new paper that the write named becomes that paper), and a
-    // paper no longer listed gives way to the new paper. 0 when the folder
-    // could not be read.
+    // what was typed is written first, the open paper stays listed whatever
+    // the filter and selected by its name (a new paper that the write named
+    // becomes that paper), and a paper that went gives way to the new
+    // paper. 0 when the folder could not be read.
     int ReloadKeepingOpenPaper();
     // A tag of the current box changed in the tag program.
     void OnTagChanged(int tag);
@@ -81,6 +81,10 @@ private:
     // name a save just gave it, else by path (empty for the new paper); -1
     // when the list does not show it. *newlyNamed: found by that name.
     int FindOpenPaper(const QString &path, BOOL withPlaceholders, bool *newlyNamed);
+    // The file of the paper the window holds, which a reading of its folder
+    // lists whatever the filter says: the current paper's, or the one the
+    // new paper's first save made; empty for a new paper without one.
+    QString OpenPaperFile() const;
     CEditEx *Editor() const;
 
     FrameContext m_frame;

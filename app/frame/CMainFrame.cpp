@@ -940,7 +940,10 @@ void CMainFrame::OnActivateApp(bool active)
         return;
     FILETIME now = FileTime::toLocal(FileAttributes::lastWriteTime(paper->path));
     now.dwLowDateTime &= ~DWORD(0xF);
-    if (paper->path == m_strActivePath && now.value() > m_ftActiveWrite.value()) {
+    // Only another program's change is read in: the pause's save written
+    // while the window was inactive leaves the editor, which is ahead of
+    // the file or as it is, alone.
+    if (paper->path == m_strActivePath && now.value() > m_ftActiveWrite.value() && !IsOwnLastWrite(paper->path)) {
         paper->lastWrite = now;
         PostWindowMessage(this, WM_VOPA_RELOADPAPER);
         m_ftActiveWrite = FILETIME();

@@ -112,8 +112,9 @@ BOOL PaperCommands::OpenChosenFile(const QString &file, bool intoBox)
             return FALSE;
         }
         path = results.constFirst().target;
-        m_frame.files.Reload(folder);
-        m_frame.host.PaperListChanged(ListChange::NewCountShown);
+        // The open paper stays the window's until the copy opens, which a
+        // filter may refuse.
+        m_frame.parts.boxes->ReloadKeepingOpenPaper();
         m_frame.recent.AddRecent(path, -1);
         FileUnderToday(path);
     }

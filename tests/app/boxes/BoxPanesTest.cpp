@@ -113,3 +113,25 @@ TEST_F(BoxPanesTest, TheStripAndTheDockFollowTheBoxInView)
     EXPECT_EQ(frame->GetSortMode(), 2);
     EXPECT_EQ(frame->GetTopic(0)->GetSort(), 2);
 }
+
+TEST_F(BoxPanesTest, ANewPaperTypedWhileAnotherPaperIsDroppedOnATabBecomesItsFileOnce)
+{
+    frame->NewPaper(TRUE, TRUE);
+    typeAtEnd("fresh\r\nnew body");
+    // Within the pause another paper is dragged from the list onto a tab:
+    // its move is the program's own change, whose reading waits for the
+    // burst to end, while the pending save gives the new paper its file.
+    selectInList({"note.txt"});
+    ASSERT_EQ(dropListOnTab(1), Qt::MoveAction);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(box + "/fresh.txt"); }, 3000));
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent).toStdString(), (box + "/fresh.txt").toStdString());
+
+    typeAtEnd("z");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/fresh.txt").toStdString(), "new bodyz");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->FindPaper("note.txt") == -1; }, 3000));
+    settle(400);
+    EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name).join(" ").toStdString(), "fresh.txt memo.txt");
+    EXPECT_EQ(read(other + "/note.txt"), "note");
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent).toStdString(), (box + "/fresh.txt").toStdString());
+}

@@ -57,6 +57,16 @@ protected:
         QTest::keyClick(choices, Qt::Key_Return);
     }
 
+    // Chooses entry filter of the strip's importance list with the mouse.
+    void chooseFilterByMouse(int filter)
+    {
+        QComboBox *combo = frame->Strip()->LabelFilter();
+        combo->showPopup();
+        QAbstractItemView *choices = combo->view();
+        const QRect item = choices->visualRect(choices->model()->index(filter, 0));
+        QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, item.center());
+    }
+
     // Presses the list dock's order tab of mode.
     void pressOrderTab(int mode)
     {
@@ -230,14 +240,14 @@ TEST_F(ListCommandsTest, TheLabelFilterKeepsTheOpenPaperAndWritesItsTypingFirst)
         ASSERT_EQ(frame->GetPaperCount(TRUE), 3);
         EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/a.txt");
 
-        // The filter hides it: what was typed is written first, and the
-        // new paper takes its place.
+        // The filter would hide it: what was typed is written first, and
+        // it stays the window's paper, listed until it is left.
         ASSERT_TRUE(open("b.txt"));
         typeAtEnd("!");
         filterBy(2);
         EXPECT_EQ(read(box + "/b.txt"), "b.txt!");
-        EXPECT_TRUE(frame->IsNewPaper());
-        EXPECT_TRUE(editor()->GetWindowText().isEmpty());
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+        EXPECT_EQ(frame->GetPaperCount(TRUE), 2);
         EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
         filterBy(0);
         settle(400);
@@ -286,7 +296,7 @@ TEST_F(ListCommandsTest, AfterEveryReadingOfTheListTheTypingGoesOnIntoTheOpenPap
     }
 }
 
-TEST_F(ListCommandsTest, APaperTheFilterHidesIsWrittenAndClosedOnce)
+TEST_F(ListCommandsTest, APaperTheFilterWouldHideStaysInTheWindowAndTakesTheTyping)
 {
     ASSERT_TRUE(open("b.txt"));
     ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 1));
@@ -295,23 +305,96 @@ TEST_F(ListCommandsTest, APaperTheFilterHidesIsWrittenAndClosedOnce)
     typeAtEnd("!");
     frame->Commands().Run(ID_LABEL_FILTER_FIRST + 2); // label 1: b.txt alone
     EXPECT_EQ(read(box + "/a.txt").toStdString(), "a.txt!");
-    EXPECT_TRUE(frame->IsNewPaper());
-    EXPECT_TRUE(editor()->GetWindowText().isEmpty());
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent).toStdString(), (box + "/a.txt").toStdString());
 
-    // What is typed next is a new paper the filter hides as well: its
-    // first write names it once, and then it is closed too.
+    // A new paper typed under the filter is unlabelled as well: its first
+    // write names it once, and it stays in the window.
+    frame->NewPaper(TRUE, TRUE);
     typeAtEnd("more-after-filter\r\nbody");
     expireSaveTimer();
     settle(400);
     EXPECT_EQ(read(box + "/more-after-filter.txt").toStdString(), "body");
-    EXPECT_TRUE(frame->IsNewPaper());
-    EXPECT_TRUE(editor()->GetWindowText().isEmpty());
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent).toStdString(), (box + "/more-after-filter.txt").toStdString());
     EXPECT_TRUE(editor()->isEnabled());
-    // The keys after it reach a paper of their own, never a copy.
+    // The keys after it reach the same paper, never a copy.
     typeAtEnd("W");
-    EXPECT_EQ(editor()->GetWindowText().toStdString(), "W");
     expireSaveTimer();
     settle(400);
-    EXPECT_EQ(boxFiles().join(" ").toStdString(), "W.txt a.txt b.txt c.txt more-after-filter.txt");
-    EXPECT_EQ(read(box + "/more-after-filter.txt").toStdString(), "body");
+    EXPECT_EQ(boxFiles().join(" ").toStdString(), "a.txt b.txt c.txt more-after-filter.txt");
+    EXPECT_EQ(read(box + "/more-after-filter.txt").toStdString(), "bodyW");
+}
+
+TEST_F(ListCommandsTest, TypingGoesOnIntoThePaperAFilterWouldHideUntilItIsLeft)
+{
+    ASSERT_TRUE(open("b.txt"));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 1));
+    const auto listed = [this](const char *name) { return frame->FindPaper(QString::fromLatin1(name)) >= 0; };
+    const auto current = [this] { return frame->GetPaperPath(CFileSet::kCurrent).toStdString(); };
+    // a.txt, unlabelled, is open with typing still to be written when the
+    // filter for label 1 is chosen.
+    const auto typeIntoAUnderTheFilter = [&](const std::function<void()> &filter) {
+        frame->Commands().Run(ID_LABEL_FILTER_FIRST);
+        ASSERT_TRUE(open("a.txt"));
+        write(box + "/a.txt", "a.txt");
+        ASSERT_TRUE(open("a.txt"));
+        typeAtEnd("!");
+        filter();
+        ASSERT_EQ(frame->GetLabelFilter(), 2);
+    };
+
+    const QList<std::pair<const char *, std::function<void()>>> filters = {
+        {"the 紙 menu's filter", [this] { frame->Commands().Run(ID_LABEL_FILTER_FIRST + 2); }},
+        {"the strip's importance list by keys", [this] { chooseFilterByKeys(2); }},
+        {"the strip's importance list by the mouse", [this] { chooseFilterByMouse(2); }},
+    };
+    for (const auto &[road, filter] : filters) {
+        SCOPED_TRACE(road);
+        typeIntoAUnderTheFilter(filter);
+        // Written first, and still the window's paper: the list shows it
+        // beside the papers of label 1 until it is left.
+        EXPECT_EQ(read(box + "/a.txt").toStdString(), "a.txt!");
+        EXPECT_EQ(current(), (box + "/a.txt").toStdString());
+        EXPECT_TRUE(listed("a.txt") && listed("b.txt") && !listed("c.txt"));
+        EXPECT_FALSE(editor()->GetWindowText().isEmpty());
+        typeAtEnd(" more");
+        expireSaveTimer();
+        // Another program's paper comes: the folder watch reads the list
+        // again, which keeps it too.
+        const int rescans = frame->Boxes().RescanCount();
+        write(box + "/d.txt", "d.txt");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Boxes().RescanCount() > rescans; }, 3000));
+        settle(400);
+        EXPECT_EQ(current(), (box + "/a.txt").toStdString());
+        EXPECT_TRUE(listed("a.txt") && !listed("d.txt"));
+        typeAtEnd("?");
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/a.txt").toStdString(), "a.txt! more?");
+        EXPECT_EQ(boxFiles().join(" ").toStdString(), "a.txt b.txt c.txt d.txt");
+        // Left, it is filtered as any other paper at the next reading.
+        ASSERT_TRUE(open("b.txt"));
+        frame->Boxes().ReloadKeepingOpenPaper();
+        EXPECT_FALSE(listed("a.txt"));
+        EXPECT_EQ(current(), (box + "/b.txt").toStdString());
+        ASSERT_TRUE(QFile::remove(box + "/d.txt"));
+        settle(400);
+    }
+
+    // Leaving it writes what is still to be written into it, as ever.
+    const QList<std::pair<const char *, std::function<void()>>> leaves = {
+        {"another paper", [this] { ASSERT_TRUE(open("b.txt")); }},
+        {"a new paper", [this] { frame->NewPaper(TRUE, TRUE); }},
+        {"another box", [this] { frame->SelectBox(1, 0, 1, 1, 1); }},
+        {"closing", [this] { frame->close(); }},
+    };
+    for (const auto &[leave, go] : leaves) {
+        SCOPED_TRACE(leave);
+        frame->SelectBox(0, 0, 1, 1, 1);
+        typeIntoAUnderTheFilter(filters.first().second);
+        typeAtEnd("+");
+        go();
+        EXPECT_EQ(read(box + "/a.txt").toStdString(), "a.txt!+");
+        EXPECT_NE(current(), (box + "/a.txt").toStdString());
+        settle(400);
+        EXPECT_EQ(boxFiles().join(" ").toStdString(), "a.txt b.txt c.txt");
+    }
 }

@@ -309,3 +309,23 @@ TEST_F(PaperCommandsTest, ADropOpensTheFirstPathAndFilesItUnderItsDay)
     EXPECT_TRUE(frame->Papers().GetDateIndex().FindDateKey(far, key));
     EXPECT_EQ(key, DateIndex::DayKeyOfFile(far));
 }
+
+TEST_F(PaperCommandsTest, AFileOpenedIntoTheBoxThatTheFilterHidesLeavesTheOpenPaperAsItWas)
+{
+    ASSERT_TRUE(open("b.txt"));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 1));
+    ASSERT_TRUE(open("a.txt"));
+    frame->Commands().Run(ID_LABEL_FILTER_FIRST + 2); // label 1: b.txt, and a.txt while open
+    typeAtEnd("!");
+    const QString outside = data.filePath("far.txt");
+    write(outside, "far");
+    // The copy is unlabelled: the filter hides it, and says so.
+    EXPECT_FALSE(commands().OpenChosenFile(outside, true));
+    EXPECT_EQ(modal.texts.last(), LoadString(IDS_HIDDEN_BY_LABEL_FILTER));
+    EXPECT_EQ(current().toStdString(), (box + "/a.txt").toStdString());
+    typeAtEnd("?");
+    expireSaveTimer();
+    settle(400);
+    EXPECT_EQ(read(box + "/a.txt").toStdString(), "text a!?");
+    EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name).join(" ").toStdString(), "a.txt b.txt far.txt n.txt");
+}

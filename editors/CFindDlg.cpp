@@ -10,6 +10,7 @@
 #include "editors/FindHost.h"
 #include "editors/IPageFind.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/DropDownCombo.h"
 #include "platform/gui/FontSubstitution.h"
 #include "platform/gui/MessageBeep.h"
 #include "store/BatchSearchThread.h"
@@ -137,9 +138,7 @@ void CFindDlg::CreateControls()
         return g;
     };
     const auto combo = [this](int id) {
-        auto *c = new QComboBox(this);
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
+        QComboBox *c = NewDropDownCombo(this);
         c->setObjectName(QString::number(id));
         return c;
     };

@@ -9,6 +9,7 @@
 #include "platform/FileOps.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/DropDownCombo.h"
 #include "platform/gui/Prompt.h"
 #include "platform/gui/TextMarks.h"
 #include "store/BoxFolderRules.h"
@@ -92,7 +93,7 @@ CTopicOptionDlg::CTopicOptionDlg(BoxDialogHost *host, QWidget *parent)
     , m_path(new QLineEdit(this))
     , m_palette(combo(this, IDC_PALETTE))
     , m_boxImage(new QLabel(this))
-    , m_font(combo(this, IDC_FONT))
+    , m_font(NewDropDownCombo(this))
     , m_size(new QSpinBox(this))
     , m_return(combo(this, IDC_RETURN))
     , m_keiko(Swatch(IDC_KEIKO))
@@ -118,7 +119,7 @@ CTopicOptionDlg::CTopicOptionDlg(BoxDialogHost *host, QWidget *parent)
     m_boxImage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_size->setObjectName(QString::number(IDC_SIZE));
     m_size->setRange(0, 999999);
-    m_font->setEditable(true);
+    m_font->setObjectName(QString::number(IDC_FONT));
     m_preview->setObjectName(QString::number(IDC_PREVIEW));
     m_preview->setMinimumSize(330, 46);
     m_preview->installEventFilter(this);

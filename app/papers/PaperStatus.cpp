@@ -19,6 +19,7 @@ void PaperStatus::UpdateStatusInfo(int editorFlag)
     StatusBar *bar = parent->Bar();
     CFileSet &files = m_frame.files;
     PaperLoader &loader = m_frame.parts.papers->Loader();
+    ClearMessageOfAnotherPlace(editorFlag != 0);
     QString created, written;
     if (!files.IsNewPaper())
         files.FormatPaperTimes(created, written);
@@ -65,6 +66,21 @@ void PaperStatus::ShowStatusParts(bool show)
 void PaperStatus::SetStatusText(const QString &text)
 {
     StatusBarDummyParent *parent = m_frame.panes.statusParent;
-    if (parent && m_frame.settings.m_bStatusBar)
-        parent->Bar()->SetPartText(0, text, m_frame.panes.editor && m_frame.panes.editor->isVisible());
+    if (!parent || !m_frame.settings.m_bStatusBar)
+        return;
+    parent->Bar()->SetPartText(0, text, m_frame.panes.editor && m_frame.panes.editor->isVisible());
+    m_strMessagePlace = text.isEmpty() ? QString() : Place();
+}
+
+QString PaperStatus::Place() const
+{
+    return m_frame.files.GetFolder() + QLatin1Char('\n') + m_frame.files.GetPaperPath(CFileSet::kCurrent);
+}
+
+void PaperStatus::ClearMessageOfAnotherPlace(bool fourParts)
+{
+    if (m_strMessagePlace.isEmpty() || m_strMessagePlace == Place())
+        return;
+    m_strMessagePlace.clear();
+    m_frame.panes.statusParent->Bar()->SetPartText(0, QString(), fourParts);
 }

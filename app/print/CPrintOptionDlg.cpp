@@ -2,6 +2,7 @@
 
 #include "app/print/PrintHandOff.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/DropDownCombo.h"
 #include "platform/gui/Prompt.h"
 
 #include <QCheckBox>
@@ -64,10 +65,8 @@ int saturated(double value)
 
 QComboBox *editableCombo(QWidget *parent, int id, const QStringList &items)
 {
-    auto *combo = new QComboBox(parent);
+    QComboBox *combo = NewDropDownCombo(parent);
     combo->setObjectName(QString::number(id));
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
     return combo;
 }

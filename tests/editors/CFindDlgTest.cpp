@@ -17,13 +17,16 @@
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
 #include "tests/editors/EditTestSupport.h"
+#include "tests/support/DropDownCombos.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -482,4 +485,86 @@ TEST_F(CFindDlgTest, ABatchSearchOverAllBoxesIsTitledByAllBoxes)
                                             : u8("A箱を探した結果 [1件見つかりました]"));
     }
     __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("FindAllBoxes"), 0);
+}
+
+TEST_F(CFindDlgTest, TheFieldsSearchAndReplaceWithExactlyWhatWasTyped)
+{
+    makeBoxes({{"A", {u8("p\r\nmilk mint cat\r\ncat")}}});
+    VopaSet::instance().removeSection(QStringLiteral("History\\Replace"));
+    __WriteProfileString(QStringLiteral("History\\Replace"), QStringLiteral("0"), QStringLiteral("XX"));
+    __WriteProfileString(QStringLiteral("History\\Find"), QStringLiteral("0"), QStringLiteral("milk"));
+    host.OpenPaper(0);
+    Prompt::Script script;
+
+    // A shorter text than the history's stays as typed and replaces with
+    // itself.
+    CFindDlg replace(&host);
+    replace.SetReplaceLayout();
+    replace.show();
+    TypeIntoCombo(replace.FindTextBox(), QStringLiteral("cat"));
+    TypeIntoCombo(replace.ReplaceTextBox(), QStringLiteral("X"));
+    EXPECT_EQ(replace.ReplaceTextBox()->currentText(), QStringLiteral("X"));
+    QTest::mouseClick(replace.findChild<QWidget *>(QStringLiteral("1228")), Qt::LeftButton);
+    EXPECT_EQ(host.editor.GetWindowText(), u8("p\r\nmilk mint X\r\nX"));
+
+    // The box is searched for what was typed, not for the history's "milk".
+    CFindDlg find(&host);
+    find.show();
+    TypeIntoCombo(find.FindTextBox(), QStringLiteral("mi"));
+    EXPECT_EQ(find.FindTextBox()->currentText(), QStringLiteral("mi"));
+    QTest::mouseClick(find.findChild<QWidget *>(QStringLiteral("1092")), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !find.IsSearching(); }));
+    EXPECT_EQ(host.highlight, QStringLiteral("mi"));
+    EXPECT_EQ(find.windowTitle(), u8("A箱を探した結果 [2件見つかりました]"));
+}
+
+TEST_F(CFindDlgTest, ReturnAndTheDropDownLeaveTheHistoryAsItWas)
+{
+    makeBoxes({{"A", {u8("p\r\nmilk cat\r\n")}}});
+    host.OpenPaper(0);
+    Prompt::Script script;
+    for (const char *text : {"milk", "cat"}) {
+        CFindDlg dialog(&host);
+        dialog.FindTextBox()->setEditText(QString::fromLatin1(text));
+        dialog.OnOK();
+    }
+    const auto history = [] {
+        QStringList texts;
+        for (int i = 0; i < 3; ++i) {
+            QString value;
+            __GetProfileString(QStringLiteral("History\\Find"), QString::number(i), value);
+            texts += value;
+        }
+        return texts;
+    };
+
+    // Return searches for the typed text in its own case; the list gains
+    // nothing until the next opening.
+    CFindDlg dialog(&host);
+    dialog.show();
+    QComboBox *field = dialog.FindTextBox();
+    ASSERT_EQ(field->count(), 2);
+    TypeIntoCombo(field, QStringLiteral("MILK"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(field->currentText(), QStringLiteral("MILK"));
+    EXPECT_EQ(field->count(), 2);
+    EXPECT_EQ(history(), (QStringList{"MILK", "cat", "milk"}));
+
+    // A text picked from the drop-down is the field's text, and the list
+    // keeps its order.
+    CFindDlg picked(&host);
+    picked.show();
+    field = picked.FindTextBox();
+    field->showPopup();
+    QAbstractItemView *list = field->view();
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    EXPECT_EQ(field->currentText(), QStringLiteral("milk"));
+    EXPECT_EQ(field->itemText(0), QStringLiteral("MILK"));
+    EXPECT_EQ(history(), (QStringList{"MILK", "cat", "milk"}));
+
+    // Both fields of the real dialog.
+    picked.SetReplaceLayout();
+    EXPECT_EQ(ExpectDropDownCombosKeepWhatIsTyped(picked), 2);
 }

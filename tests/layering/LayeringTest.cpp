@@ -1,7 +1,8 @@
 // The shape of the code base, read from the sources themselves: each
 // folder includes only what the table "Who includes whom" in
-// docs/ARCHITECTURE.md allows it, and message boxes and modal dialogs run
-// only through the prompt seam.
+// docs/ARCHITECTURE.md allows it, message boxes and modal dialogs run
+// only through the prompt seam, and combo boxes that take typed text are
+// made only as drop-downs.
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,6 +21,8 @@ const QStringList kSourceFolders{"common", "platform", "store", "panes", "editor
                                  "dadided", "printtool", "linkconv", "updater", "tests"};
 // The one place that shows message boxes and runs modal dialogs.
 const QString kPromptSeam = QStringLiteral("platform/gui/Prompt.cpp");
+// The one place that makes a combo box take typed text.
+const QString kDropDownCombo = QStringLiteral("platform/gui/DropDownCombo.cpp");
 
 QString readText(const QString &path)
 {
@@ -49,11 +52,11 @@ QMap<QString, QStringList> includeTable()
     return table;
 }
 
-// The code files of the source folders, relative to the root.
-QStringList codeFiles()
+// The code files of the folders, relative to the root.
+QStringList codeFiles(const QStringList &folders = kSourceFolders)
 {
     QStringList files;
-    for (const QString &folder : kSourceFolders) {
+    for (const QString &folder : folders) {
         QDirIterator it(kRoot + '/' + folder, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(QDir(kRoot).relativeFilePath(it.next()));
@@ -107,6 +110,19 @@ TEST(LayeringTest, MessageBoxesAndModalDialogsRunOnlyThroughThePrompt)
             continue;
         const QRegularExpression &rule = file.startsWith(QStringLiteral("tests/")) ? messageBox : modal;
         const QRegularExpressionMatch match = rule.match(readText(kRoot + '/' + file));
+        EXPECT_FALSE(match.hasMatch()) << file.toStdString() << ": " << match.captured().toStdString();
+    }
+}
+
+TEST(LayeringTest, ComboBoxesTakeTypedTextOnlyAsDropDowns)
+{
+    // A combo box made editable anywhere else completes inline from its
+    // list and adds to it on Return, as Qt's does.
+    static const QRegularExpression editable(QStringLiteral("(\\.|->)(setEditable|setLineEdit)\\("));
+    for (const QString &file : codeFiles(kSourceFolders + QStringList{QStringLiteral("vopatag")})) {
+        if (file == kDropDownCombo || file.startsWith(QStringLiteral("tests/")))
+            continue;
+        const QRegularExpressionMatch match = editable.match(readText(kRoot + '/' + file));
         EXPECT_FALSE(match.hasMatch()) << file.toStdString() << ": " << match.captured().toStdString();
     }
 }

@@ -3,6 +3,7 @@
 #include "common/StringTable.h"
 #include "platform/gui/ColorRef.h"
 #include "tests/panes/BoxPaneTestSupport.h"
+#include "tests/support/DropDownCombos.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -144,6 +145,20 @@ TEST_F(CTopicOptionDlgTest, OwnColoursAndTheDefaultFormatAreKeptAtOnce)
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Tray\\Default"), QStringLiteral("Enable"), 0), 1);
     // The preview paints.
     EXPECT_FALSE(control<QFrame>(dialog, CTopicOptionDlg::IDC_PREVIEW)->grab().isNull());
+}
+
+TEST_F(CTopicOptionDlgTest, TheFaceIsTheNameTypedNotTheListedOneItBegins)
+{
+    CTopicOptionDlg dialog(&host);
+    dialog.SetTopic(*box);
+    dialog.show();
+    TypeIntoCombo(control<QComboBox>(dialog, CTopicOptionDlg::IDC_FONT), QStringLiteral("Comic"));
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    CTopic topic = *box;
+    dialog.GetTopic(topic);
+    EXPECT_EQ(topic.GetFont(), QStringLiteral("Comic"));
+    EXPECT_EQ(ExpectDropDownCombosKeepWhatIsTyped(dialog), 1);
 }
 
 TEST_F(CTopicOptionDlgTest, TheTrashBoxKeepsItsColourAndAChosenFolderIsMadeOnOk)

@@ -5,6 +5,7 @@
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "tests/support/DropDownCombos.h"
 #include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 
 #include <climits>
 #include <csignal>
+#include <tuple>
 
 namespace {
 
@@ -128,6 +130,24 @@ TEST_F(CPrintOptionDlgTest, ButtonsWriteTheSectionFirst)
     dialog->Control(CPrintOptionDlg::IDC_PAPER)->setCurrentIndex(0);
     dialog->accept();
     EXPECT_EQ(printInt("Paper"), 2);
+}
+
+// A number typed where the list offers longer ones is the number written:
+// "1" is one millimetre, never the listed 10.
+TEST_F(CPrintOptionDlgTest, TypedNumbersAreWrittenAsTyped)
+{
+    auto dialog = open();
+    const std::tuple<int, const char *, const char *, int> fields[] = {
+        {CPrintOptionDlg::IDC_LMARGIN, "1", "Lmargin", 1},
+        {CPrintOptionDlg::IDC_FONTPOINT, "1", "FontPoint", 10},
+        {CPrintOptionDlg::IDC_OFFSET, "5", "Offset", 5}};
+    for (const auto &[id, typed, key, value] : fields)
+        TypeIntoCombo(dialog->Control(id), QLatin1String(typed));
+    dialog->OnPreview();
+    for (const auto &[id, typed, key, value] : fields)
+        EXPECT_EQ(printInt(key), value) << key;
+    // Every field of the dialog that takes typed text.
+    EXPECT_EQ(ExpectDropDownCombosKeepWhatIsTyped(*dialog), 8);
 }
 
 // The print dialog with a real print tool printing to PDF (no printer is

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -137,7 +138,8 @@ void copyAscii(const std::uint8_t *&p, const std::uint8_t *end, char16_t *&out)
         *out++ = *p++;
 }
 
-QString decodeWith(const Tables &t, QByteArrayView bytes)
+// Reads the bytes; strict: nullopt at the first sequence that is not valid.
+std::optional<QString> decodeWith(const Tables &t, QByteArrayView bytes, bool strict)
 {
     // Every byte gives at most one unit, and a cut-off sequence one for all
     // its bytes.
@@ -160,6 +162,8 @@ QString decodeWith(const Tables &t, QByteArrayView bytes)
             }
         }
         const Read read = readOther(t, p, end - p);
+        if (strict && read.unit == kReplacement)
+            return std::nullopt;
         *out++ = read.unit;
         if (read.length == 0)
             break;
@@ -174,9 +178,18 @@ QString decodeWith(const Tables &t, QByteArrayView bytes)
 QString EucJp::decode(QByteArrayView bytes)
 {
     if (const Tables *t = tables())
-        return decodeWith(*t, bytes);
+        return *decodeWith(*t, bytes, false);
     // No tables: iconv itself, as before them.
     if (auto text = Iconv::decode(EucJp::kIconvCode, bytes))
         return *text;
     return Iconv::decode(QByteArrayLiteral("EUC-JP"), bytes).value_or(QString());
+}
+
+std::optional<QString> EucJp::decodeStrict(QByteArrayView bytes)
+{
+    if (const Tables *t = tables())
+        return decodeWith(*t, bytes, true);
+    if (Iconv::knows(EucJp::kIconvCode))
+        return Iconv::decodeStrict(EucJp::kIconvCode, bytes);
+    return Iconv::decodeStrict(QByteArrayLiteral("EUC-JP"), bytes);
 }

@@ -1,9 +1,10 @@
 #include "store/PaperCharset.h"
 
 #include "store/codec/CTextCodeConverter.h"
-#include "store/codec/CodeNames.h"
 
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 

@@ -31,6 +31,16 @@ protected:
 
     // The paper's name in the box and in the backup folder.
     static QString nameOf(int i) { return QStringLiteral("paper%1").arg(i); }
+    static QString backupOf(int i) { return "2024-05-01-08-00-00 - " + nameOf(i) + ".bak"; }
+
+    // The papers in the box, each with a backup of the same bytes.
+    void putPapers(const QList<QByteArray> &papers)
+    {
+        for (int i = 0; i < papers.size(); ++i) {
+            writeFile(box() + "/" + nameOf(i) + ".txt", papers[i]);
+            writeFile(backups() + backupOf(i), papers[i]);
+        }
+    }
 
     QStringList batchSearchFinds(const QString &word)
     {
@@ -57,13 +67,13 @@ protected:
 
 TEST_F(PaperRoads, EveryRoadReadsAShortPaperInItsOwnCode)
 {
+    QList<QByteArray> papers;
     for (int i = 0; i < kShortPapers.size(); ++i) {
         const ShortPaper &c = kShortPapers[i];
-        const QByteArray bytes = encodedIn(c.code, QString::fromUtf16(c.text));
-        ASSERT_EQ(bytes.size(), c.bytes) << c.code << " " << i;
-        writeFile(box() + "/" + nameOf(i) + ".txt", bytes);
-        writeFile(backups() + "2024-05-01-08-00-00 - " + nameOf(i) + ".bak", bytes);
+        papers += encodedIn(c.code, QString::fromUtf16(c.text));
+        ASSERT_EQ(papers[i].size(), c.bytes) << c.code << " " << i;
     }
+    putPapers(papers);
     CFileSet files;
     files.SetDefaultCharset(QStringLiteral("utf-8"));
     CTextCodeConverter converter;
@@ -81,8 +91,7 @@ TEST_F(PaperRoads, EveryRoadReadsAShortPaperInItsOwnCode)
         EXPECT_TRUE(batchSearchFinds(QString::fromUtf16(c.word)).contains(nameOf(i))) << what;
         // The backup browser.
         QString charset, shown;
-        ASSERT_TRUE(PaperBackups(backups()).ReadBackup("2024-05-01-08-00-00 - " + nameOf(i) + ".bak", converter,
-                                                       "utf-8", charset, shown));
+        ASSERT_TRUE(PaperBackups(backups()).ReadBackup(backupOf(i), converter, "utf-8", charset, shown));
         EXPECT_EQ(shown, text) << what;
         // The slider's previews, read with the frame's detection.
         QString sampleCode, sample;
@@ -191,10 +200,7 @@ QList<QByteArray> foreignPapers()
 TEST_F(PaperRoads, EveryRoadReadsAForeignPaperInACodeThatReadsItsBytes)
 {
     const QList<QByteArray> papers = foreignPapers();
-    for (int i = 0; i < papers.size(); ++i) {
-        writeFile(box() + "/" + nameOf(i) + ".txt", papers[i]);
-        writeFile(backups() + "2024-05-01-08-00-00 - " + nameOf(i) + ".bak", papers[i]);
-    }
+    putPapers(papers);
     CFileSet files;
     files.SetDefaultCharset(QStringLiteral("utf-8"));
     CTextCodeConverter converter;
@@ -223,8 +229,7 @@ TEST_F(PaperRoads, EveryRoadReadsAForeignPaperInACodeThatReadsItsBytes)
         EXPECT_TRUE(batchSearchFinds(shown).contains(nameOf(i))) << what;
         // The backup browser.
         QString charset, backup;
-        ASSERT_TRUE(PaperBackups(backups()).ReadBackup("2024-05-01-08-00-00 - " + nameOf(i) + ".bak", converter,
-                                                       "utf-8", charset, backup));
+        ASSERT_TRUE(PaperBackups(backups()).ReadBackup(backupOf(i), converter, "utf-8", charset, backup));
         EXPECT_EQ(charset, code) << what;
         EXPECT_EQ(backup, shown) << what;
     }

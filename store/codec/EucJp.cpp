@@ -138,12 +138,14 @@ void copyAscii(const std::uint8_t *&p, const std::uint8_t *end, char16_t *&out)
         *out++ = *p++;
 }
 
-// Reads the bytes; strict: nullopt at the first sequence that is not valid.
-std::optional<QString> decodeWith(const Tables &t, QByteArrayView bytes, bool strict)
+// Reads the bytes into text; Strict: false at the first sequence that is
+// not valid.
+template <bool Strict>
+bool decodeWith(const Tables &t, QByteArrayView bytes, QString &text)
 {
     // Every byte gives at most one unit, and a cut-off sequence one for all
     // its bytes.
-    QString text(bytes.size(), Qt::Uninitialized);
+    text = QString(bytes.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *out = begin;
     const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
@@ -162,23 +164,28 @@ std::optional<QString> decodeWith(const Tables &t, QByteArrayView bytes, bool st
             }
         }
         const Read read = readOther(t, p, end - p);
-        if (strict && read.unit == kReplacement)
-            return std::nullopt;
+        if constexpr (Strict) {
+            if (read.unit == kReplacement)
+                return false;
+        }
         *out++ = read.unit;
         if (read.length == 0)
             break;
         p += read.length;
     }
     text.truncate(out - begin);
-    return text;
+    return true;
 }
 
 } // namespace
 
 QString EucJp::decode(QByteArrayView bytes)
 {
-    if (const Tables *t = tables())
-        return *decodeWith(*t, bytes, false);
+    if (const Tables *t = tables()) {
+        QString text;
+        decodeWith<false>(*t, bytes, text);
+        return text;
+    }
     // No tables: iconv itself, as before them.
     if (auto text = Iconv::decode(EucJp::kIconvCode, bytes))
         return *text;
@@ -187,8 +194,12 @@ QString EucJp::decode(QByteArrayView bytes)
 
 std::optional<QString> EucJp::decodeStrict(QByteArrayView bytes)
 {
-    if (const Tables *t = tables())
-        return decodeWith(*t, bytes, true);
+    if (const Tables *t = tables()) {
+        QString text;
+        if (!decodeWith<true>(*t, bytes, text))
+            return std::nullopt;
+        return text;
+    }
     if (Iconv::knows(EucJp::kIconvCode))
         return Iconv::decodeStrict(EucJp::kIconvCode, bytes);
     return Iconv::decodeStrict(QByteArrayLiteral("EUC-JP"), bytes);

@@ -145,11 +145,12 @@ bool PaperBackups::ReadBackup(const QString &name, CTextCodeConverter &converter
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
+    text.clear();
     // A backup is read as its paper is opened.
     if (charset.isEmpty())
-        charset = PaperCharset::Decide(converter, QString(), bytes, defaultCharset);
-    text.clear();
-    converter.ConvertToUnicode(charset, bytes, text);
+        charset = PaperCharset::Decide(converter, QString(), bytes, defaultCharset, &text);
+    else
+        converter.ConvertToUnicode(charset, bytes, text);
     return true;
 }
 

@@ -1,9 +1,10 @@
 #include "store/PaperCharset.h"
 
 #include "store/codec/CTextCodeConverter.h"
-#include "store/codec/CodeNames.h"
 
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -99,28 +100,34 @@ QString PaperCharset::RewriteDeclarations(QString text, const QString &target)
 }
 
 QString PaperCharset::Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
-                             const QString &defaultCharset)
+                             const QString &defaultCharset, QString *reading)
 {
-    // The conversions read the bytes up to the first zero byte.
+    // Detection reads the bytes up to the first zero byte, as the
+    // conversions do; the readings are of all of them (UTF-16 reads on).
     const qsizetype zero = bytes.indexOf('\0');
     const QByteArray text = zero < 0 ? bytes : bytes.left(zero);
-    QString code;
-    const bool declared = converter.DetectHtmlFileCharset(path, text, code);
-    const bool detectionRan = code.isEmpty();
-    if (detectionRan)
-        converter.DetectCharset(text, code);
-    code = normalised(converter, code);
-    // Detection itself never answers UTF-8 for bytes that are none.
-    const bool detected = !declared && !code.isEmpty();
-    if (code.isEmpty())
-        code = defaultCharset.toLower();
-    if (detected || !CodeNames::isUtf8(code) || CTextCodeConverter::ReadsWithoutError(u"utf-8", text))
-        return code;
-    // A declaration or the default code names UTF-8 for bytes that are none:
-    // detection reads them, unless it has found nothing already.
-    QString other;
-    if (!detectionRan)
-        converter.DetectCharset(text, other);
-    other = normalised(converter, other);
-    return other.isEmpty() || CodeNames::isUtf8(other) ? QStringLiteral("shift-jis") : other;
+    std::optional<QString> read;
+    // A code is taken only where the bytes read in it without an error.
+    const auto reads = [&](const QString &code) {
+        read = converter.ReadCleanly(code, bytes);
+        return read.has_value();
+    };
+    QString code = normalised(converter, CTextCodeConverter::DeclaredHtmlCharset(path, text).value_or(QString()));
+    if (code.isEmpty() || !reads(code)) {
+        converter.DetectCharset(text, code, &read);
+        // "ascii" becomes the setting's code, which reads the bytes anew.
+        if (converter.ResolveAsciiCharset(code))
+            read.reset();
+        code = normalised(converter, code);
+        if (!read && (code.isEmpty() || !reads(code))) {
+            code = defaultCharset.toLower();
+            if (!reads(code)) {
+                code = CTextCodeConverter::FallbackCharset(bytes);
+                reads(code);
+            }
+        }
+    }
+    if (reading)
+        *reading = std::move(read).value_or(QString());
+    return code;
 }

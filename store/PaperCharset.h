@@ -13,13 +13,16 @@ class PaperCharset
 {
 public:
     // The code a paper's bytes are read in, the same for opening, the batch
-    // search, the backup browser and the slider's previews: the code an
-    // HTML or MHT file at path declares, else detection ("ascii" becomes the
-    // setting's code), else defaultCharset; lower case. Bytes that are no
-    // UTF-8 are never read as UTF-8: detection, or Shift_JIS, the default
-    // Japanese code, reads them instead.
+    // search, the backup browser and the slider's previews; lower case. The
+    // first of these that reads the bytes without an error: the code an
+    // HTML or MHT file at path declares, detection ("ascii" becomes the
+    // setting's code), defaultCharset, and the code of bytes nothing told
+    // (UTF-8, Shift_JIS, else iso-8859-1, which reads every byte). So a
+    // paper never shows a character for bytes it could not read, and what
+    // is typed into it saves. reading, when given, receives the bytes read
+    // in that code, as ConvertToUnicode reads them.
     static QString Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
-                          const QString &defaultCharset);
+                          const QString &defaultCharset, QString *reading = nullptr);
 
     // "shift-jis" → "Shift-JIS", "euc-jp" → "EUC-JP", "utf-8" → "UTF-8";
     // other names as they are.

@@ -41,7 +41,7 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     if (!utf16.isEmpty()) {
         // UTF-16 is read through its byte-order mark; its zero bytes are no
         // sign of data here.
-        const QString code = ChooseCharset(path, ext, bytes, utf16);
+        const QString code = ChooseCharset(path, ext, bytes, utf16, nullptr);
         m_converter.ConvertToUnicode(code, bytes, body);
         m_strLineEnd = PaperText::LineEndStyle(body);
         body = PaperText::WithCrLf(body);
@@ -51,11 +51,12 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
             return paper;
         m_strLineEnd = PaperText::LineEndStyle(bytes);
         bytes = PaperText::WithCrLf(std::move(bytes));
-        const QString code = ChooseCharset(path, ext, bytes, QString());
-        m_bOpenBom = CodeNames::isUtf8(code) && bytes.startsWith(kUtf8Signature);
-        if (m_bOpenBom)
-            bytes.remove(0, kUtf8Signature.size());
-        if (!m_converter.ConvertToUnicode(code, bytes, body)) {
+        std::optional<QString> reading;
+        const QString code = ChooseCharset(path, ext, bytes, QString(), &reading);
+        // The decision read the bytes already; a forced code reads them here.
+        if (reading) {
+            body = std::move(*reading);
+        } else if (!m_converter.ConvertToUnicode(code, bytes, body)) {
             // A code no converter serves would show an empty paper that the
             // next save writes over: read it in the default code instead.
             m_files.GetDefaultCharset(m_strOpenCharset);
@@ -66,6 +67,10 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
             if (m_strForcedCharset.isEmpty())
                 m_files.RememberCharset(path, m_strOpenCharset);
         }
+        // The signature is no character of the paper; the save writes it again.
+        m_bOpenBom = CodeNames::isUtf8(code) && bytes.startsWith(kUtf8Signature);
+        if (m_bOpenBom)
+            body.remove(0, 1);
     }
     paper.isText = true;
 
@@ -90,7 +95,8 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     return paper;
 }
 
-QString PaperLoader::ChooseCharset(const QString &path, const QString &ext, const QByteArray &bytes, const QString &fixed)
+QString PaperLoader::ChooseCharset(const QString &path, const QString &ext, const QByteArray &bytes, const QString &fixed,
+                                   std::optional<QString> *reading)
 {
     if (m_files.IsTextExt(ext)) {
         QString textCode;
@@ -108,7 +114,10 @@ QString PaperLoader::ChooseCharset(const QString &path, const QString &ext, cons
     } else {
         m_strForcedCharset.clear();
         m_strForcedPath.clear();
-        code = DecideCharset(path, bytes);
+        QString text;
+        code = DecideCharset(path, bytes, reading ? &text : nullptr);
+        if (reading)
+            *reading = std::move(text);
     }
     if (code.isEmpty())
         m_files.GetDefaultCharset(code);
@@ -160,11 +169,11 @@ BOOL PaperLoader::DetectCharset(const QByteArray &bytes, QString &name)
     return TRUE;
 }
 
-QString PaperLoader::DecideCharset(const QString &path, const QByteArray &bytes) const
+QString PaperLoader::DecideCharset(const QString &path, const QByteArray &bytes, QString *reading) const
 {
     QString fallback;
     m_files.GetDefaultCharset(fallback);
-    return PaperCharset::Decide(m_converter, path, bytes, fallback);
+    return PaperCharset::Decide(m_converter, path, bytes, fallback, reading);
 }
 
 void PaperLoader::GetTextOpenCharset(QString &name) const

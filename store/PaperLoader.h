@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class CFileSet;
 class CTextCodeConverter;
 
@@ -40,7 +42,8 @@ public:
     // The code of a paper's bytes as every road decides it (PaperCharset),
     // with the paper set's default code where nothing is found.
     BOOL DetectCharset(const QByteArray &bytes, QString &name);
-    QString DecideCharset(const QString &path, const QByteArray &bytes) const;
+    // reading: as PaperCharset::Decide's.
+    QString DecideCharset(const QString &path, const QByteArray &bytes, QString *reading = nullptr) const;
     // The code opening a ".txt" paper forces: the default code when
     // m_nTextOpenCharset is 0, else none.
     void GetTextOpenCharset(QString &name) const;
@@ -62,8 +65,10 @@ public:
 
 private:
     // The code of the paper, with the forced code's bookkeeping; fixed is
-    // the code a byte-order mark names.
-    QString ChooseCharset(const QString &path, const QString &ext, const QByteArray &bytes, const QString &fixed);
+    // the code a byte-order mark names. reading, when given, receives the
+    // bytes read in the code where the decision read them.
+    QString ChooseCharset(const QString &path, const QString &ext, const QByteArray &bytes, const QString &fixed,
+                          std::optional<QString> *reading);
     QString TitleLine(const QString &path, const QString &title, bool isTxt) const;
 
     CFileSet &m_files;

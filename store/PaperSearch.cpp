@@ -93,15 +93,15 @@ std::optional<QByteArray> PaperSearch::ReadTextBytes(const QString &path, qsizet
 
 QString PaperSearch::Decode(const QByteArray &bytes, QString charset, const QString &path)
 {
-    // The paper's own code, as opening it decides it.
-    if (charset.isEmpty())
-        charset = PaperCharset::Decide(m_converter, path, bytes, m_strDefaultCharset);
-    m_converter.ResolveAsciiCharset(charset);
-    if (charset.isEmpty())
-        charset = m_strDefaultCharset;
     QString text;
-    if (!m_converter.ConvertToUnicode(charset.toUpper(), bytes, text))
-        return {};
+    if (charset.isEmpty()) {
+        // The paper's own code, as opening it decides and reads it.
+        PaperCharset::Decide(m_converter, path, bytes, m_strDefaultCharset, &text);
+    } else {
+        m_converter.ResolveAsciiCharset(charset);
+        if (!m_converter.ConvertToUnicode(charset.toUpper(), bytes, text))
+            return {};
+    }
     // A UTF-8 signature is no character of the paper.
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

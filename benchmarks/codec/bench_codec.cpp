@@ -73,24 +73,30 @@ void detectAndDecode(benchmark::State &state, const char *code)
     const QByteArray &bytes = bytesIn(code, state.range(0));
     CTextCodeConverter converter;
     for (auto _ : state) {
+        // Detection reads the bytes where it checks its answer; that reading
+        // is the paper's.
         QString name, text;
-        converter.DetectCharset(bytes, name);
-        converter.ConvertToUnicode(name, bytes, text);
+        std::optional<QString> reading;
+        converter.DetectCharset(bytes, name, &reading);
+        if (reading)
+            text = std::move(*reading);
+        else
+            converter.ConvertToUnicode(name, bytes, text);
         benchmark::DoNotOptimize(text.constData());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 // One of the converter's detections on size bytes in code.
-void detectWith(benchmark::State &state, const char *code, qsizetype size,
-                BOOL (CTextCodeConverter::*detect)(const QByteArray &, QString &))
+template <typename Detect>
+void detectWith(benchmark::State &state, const char *code, qsizetype size, Detect detect)
 {
     settingsFolder();
     const QByteArray &bytes = bytesIn(code, size);
     CTextCodeConverter converter;
     for (auto _ : state) {
         QString name;
-        (converter.*detect)(bytes, name);
+        detect(converter, bytes, name);
         benchmark::DoNotOptimize(name.constData());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -99,7 +105,10 @@ void detectWith(benchmark::State &state, const char *code, qsizetype size,
 // The two halves apart, to see where the time goes.
 void detectOnly(benchmark::State &state, const char *code)
 {
-    detectWith(state, code, kBytes, &CTextCodeConverter::DetectCharset);
+    detectWith(state, code, kBytes,
+               [](CTextCodeConverter &converter, const QByteArray &bytes, QString &name) {
+                   converter.DetectCharset(bytes, name);
+               });
 }
 
 void decodeOnly(benchmark::State &state, const char *code)
@@ -119,7 +128,10 @@ void decodeOnly(benchmark::State &state, const char *code)
 // and the older programs' Shift_JIS answers.
 void sampledVote(benchmark::State &state, const char *code)
 {
-    detectWith(state, code, state.range(0), &CTextCodeConverter::DetectCharsetBySampling);
+    detectWith(state, code, state.range(0),
+               [](CTextCodeConverter &converter, const QByteArray &bytes, QString &name) {
+                   converter.DetectCharsetBySampling(bytes, name);
+               });
 }
 
 void bareLibraries(benchmark::State &state, const char *code)

@@ -3,6 +3,7 @@
 #include "platform/VopaSet.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/CodeScan.h"
+#include "store/codec/Cp1252.h"
 #include "store/codec/Cp932.h"
 #include "store/codec/EucJp.h"
 #include "store/codec/Iconv.h"
@@ -14,10 +15,13 @@
 
 namespace {
 
-QByteArrayView upToFirstZero(const QByteArray &bytes)
+// The Western code, read and written through its own table.
+const QByteArray kWestern = QByteArrayLiteral("CP1252");
+
+QByteArrayView upToFirstZero(QByteArrayView bytes)
 {
     const qsizetype zero = bytes.indexOf('\0');
-    return zero < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(zero);
+    return zero < 0 ? bytes : bytes.first(zero);
 }
 
 // UTF-16 is read through its byte-order mark; without one in the byte order
@@ -78,11 +82,40 @@ QByteArray encodeEuc(QStringView text, bool *complete)
     return CTextCodeConverter::SjisToEuc(Cp932::encode(text, complete));
 }
 
-// The code of bytes that nothing told: UTF-8 only for bytes that are UTF-8,
-// else Shift_JIS, the Japanese default.
-QString fallbackCode(QByteArrayView bytes)
+// A U+FEFF at the start is text: whoever reads a signature takes it off
+// before (QString::fromUtf8 would drop it). Stateless: a sequence cut off by
+// the end is read as U+FFFD rather than left out.
+QStringDecoder utf8Decoder()
 {
-    return CodeScan::isStrictUtf8(bytes) ? QStringLiteral("utf-8") : QStringLiteral("shift-jis");
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+}
+
+// The reading of a code that is no automatic choice, only where every byte
+// reads as a character of the code. UTF-16 keeps every unit and the Western
+// code reads every byte: they read anything.
+std::optional<QString> readCleanly(const CodeNames::Code &code, QByteArrayView bytes)
+{
+    if (code.utf16)
+        return decodeUtf16(bytes, code.bigEndian);
+    const QByteArrayView source = upToFirstZero(bytes);
+    if (code.iconv == "UTF-8") {
+        QStringDecoder decoder = utf8Decoder();
+        QString text = decoder(source);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    }
+    if (code.eucJp)
+        return EucJp::decodeStrict(source);
+    if (code.isoJis) {
+        bool clean = false;
+        const QByteArray euc = Iso2022Jp::toEuc(source, &clean);
+        return clean ? EucJp::decodeStrict(euc) : std::nullopt;
+    }
+    if (code.iconv == kWestern)
+        return Cp1252::decode(source);
+    return Iconv::decodeStrict(code.iconv, source);
 }
 
 } // namespace
@@ -161,6 +194,10 @@ bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text,
             out = Iso2022Jp::fromEuc(out);
         return true;
     }
+    if (code.iconv == kWestern) {
+        out = Cp1252::encode(prepared, complete);
+        return true;
+    }
     auto bytes = Iconv::encode(code.iconv, prepared, complete);
     if (!bytes)
         return false;
@@ -179,22 +216,30 @@ bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray 
     }
     const QByteArrayView source = upToFirstZero(bytes);
     if (code.autodetect) {
+        const QByteArray text = source.toByteArray();
         QString detected;
-        DetectCharset(source.toByteArray(), detected);
+        std::optional<QString> reading;
+        DetectCharset(text, detected, &reading);
+        if (reading) {
+            out = std::move(*reading);
+            return true;
+        }
         ResolveAsciiCharset(detected);
         if (detected.isEmpty() || CodeNames::code(detected).autodetect)
-            detected = fallbackCode(source);
-        return ConvertToUnicode(detected, source.toByteArray(), out);
+            detected = FallbackCharset(source);
+        return ConvertToUnicode(detected, text, out);
     }
     if (code.iconv == "UTF-8") {
-        // A U+FEFF at the start is text: whoever reads a signature takes it
-        // off before (QString::fromUtf8 would drop it).
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder = utf8Decoder();
         out = decoder(source);
         return true;
     }
     if (code.eucJp || code.isoJis) {
         out = EucJp::decode(code.isoJis ? QByteArrayView(Iso2022Jp::toEuc(source)) : source);
+        return true;
+    }
+    if (code.iconv == kWestern) {
+        out = Cp1252::decode(source);
         return true;
     }
     auto text = Iconv::decode(code.iconv, source);
@@ -204,6 +249,42 @@ bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray 
     }
     out = std::move(*text);
     return true;
+}
+
+bool CTextCodeConverter::ReadsWithoutError(QStringView name, QByteArrayView bytes)
+{
+    const CodeNames::Code code = CodeNames::code(name);
+    if (code.iconv.isEmpty())
+        return false;
+    // Detection reads them in a code that reads them.
+    if (code.autodetect)
+        return true;
+    // The byte scan tells it without a reading.
+    if (code.iconv == "UTF-8")
+        return CodeScan::isStrictUtf8(upToFirstZero(bytes));
+    return readCleanly(code, bytes).has_value();
+}
+
+std::optional<QString> CTextCodeConverter::ReadCleanly(const QString &name, const QByteArray &bytes)
+{
+    const CodeNames::Code code = CodeNames::code(name);
+    if (code.iconv.isEmpty())
+        return std::nullopt;
+    if (code.autodetect) {
+        QString text;
+        ConvertToUnicode(name, bytes, text);
+        return text;
+    }
+    return readCleanly(code, bytes);
+}
+
+QString CTextCodeConverter::FallbackCharset(QByteArrayView bytes)
+{
+    if (CodeScan::isStrictUtf8(upToFirstZero(bytes)))
+        return QStringLiteral("utf-8");
+    if (ReadsWithoutError(u"shift-jis", bytes))
+        return QStringLiteral("shift-jis");
+    return QStringLiteral("iso-8859-1");
 }
 
 void CTextCodeConverter::GetDefaultCharset(QString &name) const

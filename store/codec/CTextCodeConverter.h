@@ -88,12 +88,22 @@ public:
     static void GetCodeTypeName(int type, QString &name);
     // TRUE with a code name; FALSE for empty bytes (name untouched) or when
     // the platform detector fails or proposes nothing (name empty). Where
-    // the own scan runs, a proposal the bytes are not valid in counts as
-    // nothing.
-    BOOL DetectCharset(const QByteArray &bytes, QString &name);
-    // Whether the bytes are valid in the named code: read in it, they lose
-    // nothing (UTF-8: strict UTF-8; ISO-2022-JP: 7-bit).
+    // the own scan runs, an answer the bytes are not valid in (the scan's
+    // Japanese codes' or the platform detector's) counts as nothing.
+    // reading, when given, receives the bytes read in the code answered
+    // where that check read them (ConvertToUnicode's reading), else nullopt.
+    BOOL DetectCharset(const QByteArray &bytes, QString &name, std::optional<QString> *reading = nullptr);
+    // Whether the bytes are valid in the named code: its reading
+    // (ConvertToUnicode's) meets no byte that is no character of it.
     static bool ReadsWithoutError(QStringView name, QByteArrayView bytes);
+    // ConvertToUnicode's reading of the bytes, only where it is without an
+    // error; nullopt for bytes not valid in the code and for a code no
+    // converter serves.
+    std::optional<QString> ReadCleanly(const QString &name, const QByteArray &bytes);
+    // The code of bytes that nothing told: UTF-8 when they are UTF-8, else
+    // Shift_JIS, the Japanese default, when it reads them, else iso-8859-1,
+    // which reads every byte and writes it back as it was.
+    static QString FallbackCharset(QByteArrayView bytes);
     // The sampled vote. A vote that ends undecided between EUC-JP and
     // Shift_JIS answers a real code, never the undecided type's name: the one
     // of the two that reads the bytes without an error; when both do, the
@@ -104,6 +114,9 @@ public:
     // The code an HTML or MHT file declares ("charset="), else its detected
     // code; FALSE for other extensions and for text without a declaration.
     BOOL DetectHtmlFileCharset(const QString &path, const QByteArray &bytes, QString &name);
+    // The declaration alone: nullopt where DetectHtmlFileCharset answers
+    // FALSE, empty where the declared code is none of ours.
+    static std::optional<QString> DeclaredHtmlCharset(const QString &path, const QByteArray &bytes);
     static bool IsCharsetSupported(const QString &name);
 
     // Steps of the byte scan; each answers 1 or 0 and leaves its flags and
@@ -153,7 +166,7 @@ public:
     int utf8Score() const { return m_nUtf8Score; }
 
 private:
-    QString detectByPlatform(const QByteArray &bytes, bool *ok);
+    QString detectByPlatform(const QByteArray &bytes, bool *ok, std::optional<QString> *reading);
     QString correctPlatformAnswer(QString name, const QByteArray &original, const QByteArray &seen);
     QString voteFirstHundred(QByteArrayView bytes) const;
     QString decideEucOrSjis(QByteArrayView bytes) const;

@@ -177,21 +177,6 @@ int CTextCodeConverter::JapaneseCodeType(Bytes b) const
     return m_nEucScore > m_nSjisScore ? CodeEuc : CodeSjis;
 }
 
-bool CTextCodeConverter::ReadsWithoutError(QStringView name, Bytes bytes)
-{
-    const CodeNames::Code code = CodeNames::code(name);
-    if (code.iconv.isEmpty())
-        return false;
-    if (code.utf16 || code.autodetect)
-        return true;
-    if (code.iconv == "UTF-8")
-        return CodeScan::isStrictUtf8(bytes);
-    // ISO-2022-JP is 7-bit: its escapes say the rest.
-    if (code.isoJis)
-        return CodeScan::firstHighByte(bytes) == bytes.size();
-    return Iconv::decodeStrict(code.iconv, bytes).has_value();
-}
-
 void CTextCodeConverter::GetCodeTypeName(int type, QString &name)
 {
     switch (type) {
@@ -349,25 +334,38 @@ QString CTextCodeConverter::decideEucOrSjis(QByteArrayView bytes) const
 
 // --- Detection ---------------------------------------------------------------
 
-BOOL CTextCodeConverter::DetectCharset(const QByteArray &bytes, QString &name)
+BOOL CTextCodeConverter::DetectCharset(const QByteArray &bytes, QString &name, std::optional<QString> *reading)
 {
+    if (reading)
+        reading->reset();
     if (bytes.isEmpty())
         return FALSE;
     if (m_options.ownScan) {
-        GetCodeTypeName(DetectCodeType(bytes), name);
+        const int type = DetectCodeType(bytes);
+        GetCodeTypeName(type, name);
         if (!name.isEmpty()) {
             name = name.toLower();
             if (name == QLatin1String("jis"))
                 name = QStringLiteral("ISO-2022-JP");
-            return TRUE;
+            // The scan goes by the bytes' shapes: a pair of Shift_JIS's shape
+            // may be no character of it. Its Japanese answers stand where
+            // the bytes read in them; its UTF-8 is strict already.
+            const bool shapeOnly = type == CodeSjis || type == CodeEuc || type == CodeJisNew;
+            if (!shapeOnly)
+                return TRUE;
+            if (std::optional<QString> text = ReadCleanly(name, bytes)) {
+                if (reading)
+                    *reading = std::move(text);
+                return TRUE;
+            }
         }
     }
     bool ok = false;
-    name = detectByPlatform(bytes, &ok);
+    name = detectByPlatform(bytes, &ok, reading);
     return ok ? TRUE : FALSE;
 }
 
-QString CTextCodeConverter::detectByPlatform(const QByteArray &bytes, bool *ok)
+QString CTextCodeConverter::detectByPlatform(const QByteArray &bytes, bool *ok, std::optional<QString> *reading)
 {
     // The print tool lets the detector see at least a few kilobytes.
     QByteArray seen = bytes;
@@ -387,9 +385,15 @@ QString CTextCodeConverter::detectByPlatform(const QByteArray &bytes, bool *ok)
     }
     showDetails(web);
     const QString name = correctPlatformAnswer(web, bytes, seen);
+    *ok = true;
+    if (!m_options.ownScan)
+        return name;
     // Where the own scan runs, an answer the bytes are not written in counts
     // as none: reading them in it would lose characters.
-    *ok = !m_options.ownScan || ReadsWithoutError(name, bytes);
+    std::optional<QString> text = ReadCleanly(name, bytes);
+    *ok = text.has_value();
+    if (reading)
+        *reading = std::move(text);
     return *ok ? name : QString();
 }
 
@@ -441,17 +445,16 @@ QString CTextCodeConverter::correctPlatformAnswer(QString name, const QByteArray
 
 // --- Declared codes ----------------------------------------------------------
 
-BOOL CTextCodeConverter::DetectHtmlFileCharset(const QString &path, const QByteArray &bytes, QString &name)
+std::optional<QString> CTextCodeConverter::DeclaredHtmlCharset(const QString &path, const QByteArray &bytes)
 {
-    name.clear();
     const QString ext = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String(".htm") && ext != QLatin1String(".html") && ext != QLatin1String(".mht"))
-        return FALSE;
+        return std::nullopt;
     // The declaration is ASCII: it is found in the bytes where it stands in
     // their UTF-8 reading.
     const qsizetype at = bytes.indexOf("charset=");
     if (at < 0)
-        return FALSE;
+        return std::nullopt;
     const qsizetype close = bytes.indexOf('>', at);
     QString declared = close < 0 ? QString() : QString::fromUtf8(bytes.mid(at, close - at));
     removeAll(declared, {"charset=", "\"", "'", ">", "/"});
@@ -459,6 +462,16 @@ BOOL CTextCodeConverter::DetectHtmlFileCharset(const QString &path, const QByteA
     cutAt(declared, u"\r\n");
     if (!declared.isEmpty() && !IsCharsetSupported(declared))
         declared.clear();
+    return declared;
+}
+
+BOOL CTextCodeConverter::DetectHtmlFileCharset(const QString &path, const QByteArray &bytes, QString &name)
+{
+    name.clear();
+    const std::optional<QString> declaration = DeclaredHtmlCharset(path, bytes);
+    if (!declaration)
+        return FALSE;
+    QString declared = *declaration;
     // Detection matters only where nothing usable is declared.
     if (declared.isEmpty()) {
         QString detected;

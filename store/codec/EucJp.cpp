@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -137,11 +138,14 @@ void copyAscii(const std::uint8_t *&p, const std::uint8_t *end, char16_t *&out)
         *out++ = *p++;
 }
 
-QString decodeWith(const Tables &t, QByteArrayView bytes)
+// Reads the bytes into text; Strict: false at the first sequence that is
+// not valid.
+template <bool Strict>
+bool decodeWith(const Tables &t, QByteArrayView bytes, QString &text)
 {
     // Every byte gives at most one unit, and a cut-off sequence one for all
     // its bytes.
-    QString text(bytes.size(), Qt::Uninitialized);
+    text = QString(bytes.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *out = begin;
     const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
@@ -160,23 +164,43 @@ QString decodeWith(const Tables &t, QByteArrayView bytes)
             }
         }
         const Read read = readOther(t, p, end - p);
+        if constexpr (Strict) {
+            if (read.unit == kReplacement)
+                return false;
+        }
         *out++ = read.unit;
         if (read.length == 0)
             break;
         p += read.length;
     }
     text.truncate(out - begin);
-    return text;
+    return true;
 }
 
 } // namespace
 
 QString EucJp::decode(QByteArrayView bytes)
 {
-    if (const Tables *t = tables())
-        return decodeWith(*t, bytes);
+    if (const Tables *t = tables()) {
+        QString text;
+        decodeWith<false>(*t, bytes, text);
+        return text;
+    }
     // No tables: iconv itself, as before them.
     if (auto text = Iconv::decode(EucJp::kIconvCode, bytes))
         return *text;
     return Iconv::decode(QByteArrayLiteral("EUC-JP"), bytes).value_or(QString());
+}
+
+std::optional<QString> EucJp::decodeStrict(QByteArrayView bytes)
+{
+    if (const Tables *t = tables()) {
+        QString text;
+        if (!decodeWith<true>(*t, bytes, text))
+            return std::nullopt;
+        return text;
+    }
+    if (Iconv::knows(EucJp::kIconvCode))
+        return Iconv::decodeStrict(EucJp::kIconvCode, bytes);
+    return Iconv::decodeStrict(QByteArrayLiteral("EUC-JP"), bytes);
 }

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 // Reading of EUC-JP with the Microsoft characters (the NEC and IBM rows and
 // the user-defined area), as iconv's "EUC-JP-MS" reads it, through tables
 // taken once from iconv itself: iconv's own loop took most of the time of
@@ -19,4 +21,6 @@ public:
     // the end of the bytes becomes one U+FFFD. Where iconv lacks EUC-JP-MS,
     // plain EUC-JP through iconv.
     static QString decode(QByteArrayView bytes);
+    // As decode, but nullopt when any sequence is not valid or cut off.
+    static std::optional<QString> decodeStrict(QByteArrayView bytes);
 };

@@ -21,6 +21,15 @@ const Escape kEscapes[] = {
 
 bool isJisByte(int b) { return b >= 0x21 && b <= 0x7e; }
 
+// A byte that is no character where it stands: a printable one outside
+// ASCII, or a high byte other than a C1 control (kana are read before).
+bool isStray(Set set, int b)
+{
+    if (b >= 0x80)
+        return b == 0x8e || b == 0x8f || b >= 0xa0;
+    return set != Set::Ascii && isJisByte(b);
+}
+
 void designate(QByteArray &out, Set &current, Set wanted)
 {
     if (current == wanted)
@@ -36,8 +45,9 @@ void designate(QByteArray &out, Set &current, Set wanted)
 
 } // namespace
 
-QByteArray Iso2022Jp::toEuc(QByteArrayView jis)
+QByteArray Iso2022Jp::toEuc(QByteArrayView jis, bool *clean)
 {
+    bool strays = false;
     QByteArray euc;
     euc.reserve(jis.size());
     Set set = Set::Ascii;
@@ -78,9 +88,12 @@ QByteArray Iso2022Jp::toEuc(QByteArrayView jis)
             euc += char(0x8e);
             euc += char(b | 0x80);
         } else {
+            strays |= isStray(set, b);
             euc += char(b);
         }
     }
+    if (clean)
+        *clean = !strays;
     return euc;
 }
 

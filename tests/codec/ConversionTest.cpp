@@ -123,6 +123,10 @@ TEST_F(Conversion, InvalidBytesAreReadAsReplacementCharacters)
     EXPECT_EQ(text, QString::fromUtf16(u"A\xfffd\xfffd" u"B"));
     EXPECT_TRUE(converter.ConvertToUnicode("utf-8", hex("41ff42"), text));
     EXPECT_EQ(text, QString::fromUtf16(u"A\xfffd" u"B"));
+    // A sequence cut off by the end is no character either (it was left
+    // out, and the next save lost it).
+    EXPECT_TRUE(converter.ConvertToUnicode("utf-8", hex("41e381"), text));
+    EXPECT_EQ(text, QString::fromUtf16(u"A\xfffd\xfffd"));
 }
 
 TEST_F(Conversion, UnknownNamesFailAndLeaveTheOutput)
@@ -279,4 +283,34 @@ TEST_F(Conversion, ControlsAndLeadingByteOrderMarksSurviveTheRoundTrip)
         ASSERT_TRUE(converter.ConvertToUnicode(c.code, bytes, back)) << c.code;
         EXPECT_EQ(back, c.text) << c.code << " " << bytes.toHex().constData();
     }
+}
+
+TEST_F(Conversion, TheWesternCodeReadsEveryByteAndWritesItBack)
+{
+    // The last code a paper may be read in: each byte is a character, the
+    // five that windows-1252 leaves undefined the C1 controls of their
+    // value, and the text writes back as the same bytes.
+    QByteArray every; // byte b at b - 1: a zero byte would end the text
+    for (int b = 1; b < 256; ++b)
+        every += char(b);
+    for (const char *code : {"iso-8859-1", "windows-1252", "latin1"}) {
+        QString text;
+        ASSERT_TRUE(converter.ConvertToUnicode(code, every, text)) << code;
+        ASSERT_EQ(text.size(), every.size()) << code;
+        EXPECT_FALSE(text.contains(QChar(0xfffd))) << code;
+        EXPECT_EQ(text.mid(0x7f - 1, 3), QString::fromUtf16(u"\u007f€\u0081")) << code;
+        EXPECT_EQ(text.mid(0x8c - 1, 5), QString::fromUtf16(u"Œ\u008dŽ\u008f\u0090")) << code;
+        EXPECT_EQ(text.mid(0xe9 - 1, 2), QString::fromUtf16(u"éê")) << code;
+        // No-break space aside, which the main program writes as a blank.
+        QByteArray back;
+        bool complete = false;
+        ASSERT_TRUE(converter.ConvertToCharset(code, text.remove(0xa0 - 1, 1), back, &complete)) << code;
+        EXPECT_TRUE(complete) << code;
+        EXPECT_EQ(back.toHex(), QByteArray(every).remove(0xa0 - 1, 1).toHex()) << code;
+    }
+    QByteArray bytes;
+    bool complete = true;
+    converter.ConvertToCharset("iso-8859-1", u"a\u0100😀b", bytes, &complete);
+    EXPECT_EQ(bytes, "a??b");
+    EXPECT_FALSE(complete);
 }

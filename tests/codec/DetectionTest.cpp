@@ -79,7 +79,8 @@ TEST_F(Detection, TheByteScanDecidesTheCommonCodes)
         {"Shift_JIS Japanese", encoded("shift-jis", u"日本語のテキストです。"), "shift-jis"},
         {"EUC-JP Japanese", encoded("euc-jp", u"日本語のテキストです。"), "euc-jp"},
         {"UTF-8 Japanese", encoded("utf-8", u"日本語のテキストです。"), "utf-8"},
-        {"UTF-8 signature over Shift_JIS bytes", hex("efbbbf") + encoded("shift-jis", u"日本語"), "shift-jis"},
+        // EF BB is no pair of Shift_JIS: the platform detector decides.
+        {"UTF-8 signature over Shift_JIS bytes", hex("efbbbf") + encoded("shift-jis", u"日本語"), "koi8-r"},
         // The scan knows only Japanese: Chinese and Korean double-byte text
         // scores as EUC-JP unless a page declares its code.
         {"Chinese GBK", encoded("gb2312", u"中文文本测试"), "euc-jp"},
@@ -500,4 +501,92 @@ TEST_F(Detection, TheOnePassScanScoresAsTheByteByByteScorers)
             ASSERT_EQ(told == CodeScan::Strictness::Yes, strict) << what.constData();
         }
     }
+}
+
+TEST_F(Detection, ACodeReadsBytesWithoutErrorOnlyWhereItsReadingMeetsNone)
+{
+    // The reading itself tells, not the shape of the bytes: EF 76 has the
+    // shape of a Shift_JIS pair and is no character of it.
+    const struct {
+        const char *what;
+        const char *code;
+        QByteArray bytes;
+        bool clean;
+    } cases[] = {
+        {"Latin-1 naïve", "shift-jis", hex("6e61ef7665"), false},
+        {"Shift_JIS", "shift-jis", hex("93fa967b8cea"), true},
+        {"GBK in EUC-JP: row 47 ends early", "euc-jp", hex("cfd4cabe"), false},
+        {"EUC-JP cut off", "euc-jp", hex("a4a2a4"), false},
+        {"EUC-JP", "euc-jp", hex("a4a2ada1"), true},
+        {"ISO-2022-JP", "iso-2022-jp", QByteArray("a\x1b$B$\"\x1b(Bb"), true},
+        {"ISO-2022-JP kana by escape and by shift", "iso-2022-jp", QByteArray("\x1b(I12\x1b(B\x0e" "3\x0f"), true},
+        {"ISO-2022-JP with the C1 control it writes", "iso-2022-jp", QByteArray("a\x85" "b"), true},
+        {"an escape to a pair that is no character", "iso-2022-jp", QByteArray("\x1b$B/!\x1b(B"), false},
+        {"a lone byte in the two-byte set", "iso-2022-jp", QByteArray("\x1b$B0\r\n\x1b(B"), false},
+        {"no kana in the kana set", "iso-2022-jp", QByteArray("\x1b(Ia\x1b(B"), false},
+        {"a high byte in ISO-2022-JP", "iso-2022-jp", QByteArray("\x1b$B$\"\x1b(B\xe9"), false},
+        {"UTF-8", "utf-8", hex("e38182"), true},
+        {"UTF-8 cut off", "utf-8", hex("41e381"), false},
+        {"UTF-8 overlong", "utf-8", hex("c0af"), false},
+        {"UTF-8 surrogate", "utf-8", hex("eda080"), false},
+        {"up to the first zero byte", "utf-8", hex("41") + QByteArray(1, '\0') + hex("ff"), true},
+        {"the Western code, undefined bytes too", "iso-8859-1", hex("818d8f909dff"), true},
+        {"GBK", "gb2312", hex("cfd4cabe"), true},
+        {"GBK cut off", "gb2312", hex("cfd4ca"), false},
+        {"a code no converter serves", "x-no-such-code", QByteArray("a"), false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(CTextCodeConverter::ReadsWithoutError(QString::fromLatin1(c.code), c.bytes), c.clean) << c.what;
+        CTextCodeConverter converter;
+        const std::optional<QString> reading = converter.ReadCleanly(c.code, c.bytes);
+        EXPECT_EQ(reading.has_value(), c.clean) << c.what;
+        QString text;
+        converter.ConvertToUnicode(c.code, c.bytes, text);
+        if (reading)
+            EXPECT_EQ(*reading, text) << c.what;
+    }
+}
+
+TEST_F(Detection, AnAnswerStandsOnlyWhereTheBytesReadInIt)
+{
+    const QByteArray sjis = encoded("shift-jis", u"日本語のテキストです。");
+    const QByteArray badJis("\x1b$B/!\x1b(B");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        std::optional<QByteArray> detector;
+        BOOL result;
+        const char *name;
+    } cases[] = {
+        // The byte scan takes these for Shift_JIS or EUC-JP by their shapes.
+        {"Latin-1, nothing else found", hex("6e61ef7665"), std::nullopt, FALSE, ""},
+        {"Latin-1, the detector's answer", hex("6e61ef7665"), QByteArray("WINDOWS-1252"), TRUE, "iso-8859-1"},
+        {"GBK", encoded("gb2312", u"显示中文"), QByteArray("GB18030"), TRUE, "gb2312"},
+        {"Big5", encoded("big5", u"資料處理"), QByteArray("BIG5"), TRUE, "big5"},
+        {"an answer that reads them no better", hex("6e61ef7665"), QByteArray("SHIFT_JIS"), FALSE, ""},
+        {"ISO-2022-JP holding no character", badJis, std::nullopt, FALSE, ""},
+        {"ISO-2022-JP holding no character, the detector's", badJis, QByteArray("ISO-2022-JP"), FALSE, ""},
+        {"Shift_JIS", sjis, std::nullopt, TRUE, "shift-jis"},
+    };
+    for (const auto &c : cases) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector(FakeDetector{c.detector}());
+        EXPECT_EQ(detect(converter, c.bytes, c.result), c.name) << c.what;
+        // The reading that checked the answer is handed on.
+        QString name;
+        std::optional<QString> reading;
+        converter.DetectCharset(c.bytes, name, &reading);
+        QString text;
+        converter.ConvertToUnicode(name, c.bytes, text);
+        EXPECT_EQ(reading.has_value(), c.result == TRUE) << c.what;
+        if (reading)
+            EXPECT_EQ(*reading, text) << c.what;
+    }
+    // Text read by detection that tells nothing is read in the code that
+    // reads every byte where neither UTF-8 nor Shift_JIS does.
+    CTextCodeConverter converter;
+    converter.SetPlatformDetector(FakeDetector{std::nullopt}());
+    QString text;
+    ASSERT_TRUE(converter.ConvertToUnicode("_autodetect_all", hex("6e61ef7665"), text));
+    EXPECT_EQ(text, QString::fromUtf16(u"naïve"));
 }

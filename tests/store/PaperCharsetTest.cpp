@@ -31,6 +31,16 @@ protected:
 
     // The paper's name in the box and in the backup folder.
     static QString nameOf(int i) { return QStringLiteral("paper%1").arg(i); }
+    static QString backupOf(int i) { return "2024-05-01-08-00-00 - " + nameOf(i) + ".bak"; }
+
+    // The papers in the box, each with a backup of the same bytes.
+    void putPapers(const QList<QByteArray> &papers)
+    {
+        for (int i = 0; i < papers.size(); ++i) {
+            writeFile(box() + "/" + nameOf(i) + ".txt", papers[i]);
+            writeFile(backups() + backupOf(i), papers[i]);
+        }
+    }
 
     QStringList batchSearchFinds(const QString &word)
     {
@@ -57,13 +67,13 @@ protected:
 
 TEST_F(PaperRoads, EveryRoadReadsAShortPaperInItsOwnCode)
 {
+    QList<QByteArray> papers;
     for (int i = 0; i < kShortPapers.size(); ++i) {
         const ShortPaper &c = kShortPapers[i];
-        const QByteArray bytes = encodedIn(c.code, QString::fromUtf16(c.text));
-        ASSERT_EQ(bytes.size(), c.bytes) << c.code << " " << i;
-        writeFile(box() + "/" + nameOf(i) + ".txt", bytes);
-        writeFile(backups() + "2024-05-01-08-00-00 - " + nameOf(i) + ".bak", bytes);
+        papers += encodedIn(c.code, QString::fromUtf16(c.text));
+        ASSERT_EQ(papers[i].size(), c.bytes) << c.code << " " << i;
     }
+    putPapers(papers);
     CFileSet files;
     files.SetDefaultCharset(QStringLiteral("utf-8"));
     CTextCodeConverter converter;
@@ -81,8 +91,7 @@ TEST_F(PaperRoads, EveryRoadReadsAShortPaperInItsOwnCode)
         EXPECT_TRUE(batchSearchFinds(QString::fromUtf16(c.word)).contains(nameOf(i))) << what;
         // The backup browser.
         QString charset, shown;
-        ASSERT_TRUE(PaperBackups(backups()).ReadBackup("2024-05-01-08-00-00 - " + nameOf(i) + ".bak", converter,
-                                                       "utf-8", charset, shown));
+        ASSERT_TRUE(PaperBackups(backups()).ReadBackup(backupOf(i), converter, "utf-8", charset, shown));
         EXPECT_EQ(shown, text) << what;
         // The slider's previews, read with the frame's detection.
         QString sampleCode, sample;
@@ -156,4 +165,108 @@ TEST(PaperCharset, DeclarationsOfTheHeadAreRewritten)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PaperCharset::RewriteDeclarations(c.text, "utf-8"), c.rewritten) << c.name;
+}
+
+namespace {
+
+// Short papers (4 to 40 bytes) in codes the byte scan does not know, and
+// UTF-8 with one invalid byte. By the shapes of their bytes the scan takes
+// some for Shift_JIS or EUC-JP, in which they hold pairs that are no
+// characters.
+QList<QByteArray> foreignPapers()
+{
+    const std::pair<const char *, const char16_t *> texts[] = {
+        {"iso-8859-1", u"naïve"},
+        {"iso-8859-1", u"résumé"},
+        {"iso-8859-1", u"Ça coûte cher à Noël, déjà vu."},
+        {"windows-1252", u"“Smart” quotes — 5€"},
+        {"gb2312", u"我们今天去公园散步"},
+        {"gb2312", u"显示中文"},
+        {"big5", u"繁體中文"},
+        {"big5", u"資料處理"},
+        {"euc-kr", u"한국어 문서입니다"},
+    };
+    QList<QByteArray> papers;
+    for (const auto &[code, text] : texts)
+        papers += encodedIn(code, QString::fromUtf16(text));
+    // The last one holds 81, which windows-1252 leaves undefined.
+    papers += QByteArray("caf\xc3\xa9 \xff ok");
+    papers += encodedIn("utf-8", QString::fromUtf16(u"日本語のメモ")) + "\xff";
+    return papers;
+}
+
+} // namespace
+
+TEST_F(PaperRoads, EveryRoadReadsAForeignPaperInACodeThatReadsItsBytes)
+{
+    const QList<QByteArray> papers = foreignPapers();
+    putPapers(papers);
+    CFileSet files;
+    files.SetDefaultCharset(QStringLiteral("utf-8"));
+    CTextCodeConverter converter;
+    PaperLoader loader(files, converter);
+    for (int i = 0; i < papers.size(); ++i) {
+        const QByteArray &bytes = papers[i];
+        const std::string what = bytes.toHex().toStdString();
+        const QString file = box() + "/" + nameOf(i) + ".txt";
+        const QString code = PaperCharset::Decide(converter, file, bytes, "utf-8");
+        QString shown;
+        converter.ConvertToUnicode(code, bytes, shown);
+        // A code that reads every byte as a character and writes the text
+        // back as the same bytes: what is typed into the paper saves.
+        EXPECT_TRUE(CTextCodeConverter::ReadsWithoutError(code, bytes)) << what << " " << code.toStdString();
+        EXPECT_FALSE(shown.contains(QChar(0xfffd))) << what;
+        QByteArray back;
+        bool complete = false;
+        converter.ConvertToCharset(code, shown, back, &complete);
+        EXPECT_TRUE(complete) << what;
+        EXPECT_EQ(back.toHex(), bytes.toHex()) << code.toStdString();
+
+        // Opening.
+        EXPECT_EQ(loader.LoadPaperText(file, nameOf(i), ".txt").text, nameOf(i) + "\r\n" + shown) << what;
+        EXPECT_EQ(loader.m_strOpenCharset, code) << what;
+        // The batch search.
+        EXPECT_TRUE(batchSearchFinds(shown).contains(nameOf(i))) << what;
+        // The backup browser.
+        QString charset, backup;
+        ASSERT_TRUE(PaperBackups(backups()).ReadBackup(backupOf(i), converter, "utf-8", charset, backup));
+        EXPECT_EQ(charset, code) << what;
+        EXPECT_EQ(backup, shown) << what;
+    }
+}
+
+TEST_F(PaperRoads, ACodeIsTakenOnlyWhereItReadsTheBytes)
+{
+    const QByteArray naive("na\xefve");
+    const QByteArray gbk = encodedIn("gb2312", QString::fromUtf16(u"显示中文"));
+    const QByteArray cutUtf8 = encodedIn("utf-8", QString::fromUtf16(u"メモ")) + "\xff";
+    const struct {
+        const char *what;
+        QString path;
+        QByteArray bytes;
+        std::optional<QByteArray> detector;
+        const char *defaultCharset;
+        const char *code;
+        QString shown;
+    } cases[] = {
+        {"Latin-1 the scan takes for Shift_JIS", "a.txt", naive, std::nullopt, "utf-8", "iso-8859-1", u"naïve"_qs},
+        {"the detector's answer", "a.txt", gbk, QByteArray("GB18030"), "utf-8", "gb2312", u"显示中文"_qs},
+        {"a detector's answer that reads them no better", "a.txt", naive, QByteArray("SHIFT_JIS"), "utf-8",
+         "iso-8859-1", u"naïve"_qs},
+        {"the default code that reads them", "a.txt", gbk, std::nullopt, "gb2312", "gb2312", u"显示中文"_qs},
+        {"UTF-8 with one FF byte", "a.txt", cutUtf8, std::nullopt, "utf-8", "iso-8859-1", u"ãƒ¡ãƒ¢ÿ"_qs},
+        {"a declared code the bytes are not valid in", "a.html", "<meta charset=shift_jis>" + naive, std::nullopt,
+         "utf-8", "iso-8859-1", u"<meta charset=shift_jis>naïve"_qs},
+        {"escapes to no character of ISO-2022-JP", "a.txt", QByteArray("\x1b$B/!\x1b(B"), std::nullopt, "utf-8",
+         "utf-8", u"\x1b$B/!\x1b(B"_qs},
+    };
+    for (const auto &c : cases) {
+        CTextCodeConverter converter;
+        converter.SetPlatformDetector([&c](QByteArrayView) { return c.detector; });
+        const QString code = PaperCharset::Decide(converter, path(c.path), c.bytes, c.defaultCharset);
+        EXPECT_EQ(code, c.code) << c.what;
+        QString shown;
+        converter.ConvertToUnicode(code, c.bytes, shown);
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
 }

@@ -92,3 +92,23 @@ TEST_F(CBackupDlgTest, CopiesTheShownTextAndDeletesAllOnlyWhenTheUserSaysYes)
     EXPECT_EQ(list(dialog)->count(), 0);
     EXPECT_TRUE(text(dialog)->toPlainText().isEmpty());
 }
+
+TEST_F(CBackupDlgTest, AForeignBackupIsShownInACodeThatReadsEveryByte)
+{
+    // Latin-1 "naïve" has the shape of Shift_JIS and is none; UTF-8 with one
+    // FF byte is no UTF-8. Nothing else tells their code.
+    write("2026-01-03-10-00-00 - third.bak", QByteArray("na\xefve"));
+    write("2026-01-04-10-00-00 - fourth.bak", QByteArray("caf\xc3\xa9 \xff"));
+    converter.SetPlatformDetector([](QByteArrayView) { return std::optional<QByteArray>(); });
+    CBackupDlg dialog(PaperBackups(dir.path()), converter, "utf-8");
+    const struct {
+        int row;
+        const char16_t *text;
+    } cases[] = {{2, u"naïve"}, {3, u"cafÃ© ÿ"}};
+    for (const auto &c : cases) {
+        list(dialog)->setCurrentRow(c.row);
+        EXPECT_EQ(dialog.m_strCharset, "iso-8859-1") << c.row;
+        EXPECT_EQ(text(dialog)->toPlainText(), QString::fromUtf16(c.text));
+        EXPECT_EQ(dialog.findChild<QComboBox *>("1459")->currentText(), QString::fromUtf8("欧文")) << c.row;
+    }
+}

@@ -542,8 +542,9 @@ TEST_F(Detection, ACodeReadsBytesWithoutErrorOnlyWhereItsReadingMeetsNone)
         EXPECT_EQ(reading.has_value(), c.clean) << c.what;
         QString text;
         converter.ConvertToUnicode(c.code, c.bytes, text);
-        if (reading)
+        if (reading) {
             EXPECT_EQ(*reading, text) << c.what;
+        }
     }
 }
 
@@ -579,8 +580,9 @@ TEST_F(Detection, AnAnswerStandsOnlyWhereTheBytesReadInIt)
         QString text;
         converter.ConvertToUnicode(name, c.bytes, text);
         EXPECT_EQ(reading.has_value(), c.result == TRUE) << c.what;
-        if (reading)
+        if (reading) {
             EXPECT_EQ(*reading, text) << c.what;
+        }
     }
     // Text read by detection that tells nothing is read in the code that
     // reads every byte where neither UTF-8 nor Shift_JIS does.

@@ -31,24 +31,32 @@ bool isPairAt(QStringView text, qsizetype i)
     return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
 }
 
+bool isSurrogate(char16_t unit)
+{
+    return char16_t(unit - 0xd800) < 0x800;
+}
+
 // Where the first surrogate that is not half of a pair stands; -1 for none.
-// Most texts hold no surrogate at all, which a block at a time finds fast.
+// Most texts hold no surrogate at all, which whole blocks tell fast.
 qsizetype firstLoneSurrogate(QStringView text)
 {
     constexpr qsizetype kBlock = 64;
     const char16_t *units = text.utf16();
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype end = std::min(i + kBlock, text.size());
-        bool any = false;
-        for (qsizetype k = i; k < end; ++k)
-            any |= (units[k] & 0xf800) == 0xd800;
-        if (!any) {
-            i = end;
-            continue;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        if (i + kBlock <= size) {
+            unsigned any = 0;
+            for (qsizetype k = 0; k < kBlock; ++k)
+                any |= unsigned(isSurrogate(units[i + k]));
+            if (!any) {
+                i += kBlock;
+                continue;
+            }
         }
-        // A pair at the block's end takes the next block's first unit.
-        while (i < end) {
-            if ((units[i] & 0xf800) != 0xd800) {
+        // This block a unit at a time; a pair at its end takes the next
+        // block's first unit.
+        for (const qsizetype end = std::min(i + kBlock, size); i < end;) {
+            if (!isSurrogate(units[i])) {
                 ++i;
                 continue;
             }

@@ -83,16 +83,15 @@ qsizetype lineEndAt(QStringView text, qsizetype pos)
     return crlf < 0 ? text.size() : crlf;
 }
 
-// CR LF pairs whose CR lies in [from, to); nothing past to is read, so
-// counting from hit to hit costs the text once.
+// CR LF pairs whose CR lies in [from, to); nothing past to is read but
+// its LF, so counting from hit to hit costs the text once.
 int countLineBreaks(QStringView text, qsizetype from, qsizetype to)
 {
-    const QStringView span = text.sliced(from, to - from);
+    const char16_t *units = text.utf16();
+    const qsizetype last = std::min(to, text.size() - 1);
     int n = 0;
-    for (qsizetype i = span.indexOf(u'\r'); i >= 0; i = span.indexOf(u'\r', i + 1)) {
-        if (isCrLfAt(text, from + i))
-            ++n;
-    }
+    for (qsizetype i = from; i < last; ++i)
+        n += (units[i] == u'\r') & (units[i + 1] == u'\n');
     return n;
 }
 

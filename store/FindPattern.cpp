@@ -83,18 +83,6 @@ qsizetype lineEndAt(QStringView text, qsizetype pos)
     return crlf < 0 ? text.size() : crlf;
 }
 
-// CR LF pairs whose CR lies in [from, to); nothing past to is read but
-// its LF, so counting from hit to hit costs the text once.
-int countLineBreaks(QStringView text, qsizetype from, qsizetype to)
-{
-    const char16_t *units = text.utf16();
-    const qsizetype last = std::min(to, text.size() - 1);
-    int n = 0;
-    for (qsizetype i = from; i < last; ++i)
-        n += (units[i] == u'\r') & (units[i + 1] == u'\n');
-    return n;
-}
-
 } // namespace
 
 // One prepared text searched hit after hit. A regular expression's text is
@@ -380,9 +368,19 @@ void FindPattern::ForEachHit(const QString &text, const QString &prepared, bool 
         return pos < headEnd || lastOpen > lastClose;
     };
 
-    Walk walk(*this, prepared);
+    // Lines are counted as the scan moves on too: each CR once, found a
+    // line at a time.
     int line = 0;
-    qsizetype counted = 0;
+    qsizetype nextCr = text.indexOf(u'\r');
+    const auto lineAt = [&](qsizetype pos) {
+        for (; nextCr >= 0 && nextCr < pos; nextCr = text.indexOf(u'\r', nextCr + 1)) {
+            if (isCrLfAt(text, nextCr))
+                ++line;
+        }
+        return line;
+    };
+
+    Walk walk(*this, prepared);
     for (qsizetype at = 0; at < prepared.size();) {
         if (stop && stop->load(std::memory_order_relaxed))
             return;
@@ -393,9 +391,7 @@ void FindPattern::ForEachHit(const QString &text, const QString &prepared, bool 
             at = hit.pos + 1;
             continue;
         }
-        line += countLineBreaks(text, counted, hit.pos);
-        counted = hit.pos;
-        if (!visit(hit, line))
+        if (!visit(hit, lineAt(hit.pos)))
             return;
         if (IsCaretPattern() || IsDollarPattern())
             at = std::max(NextLineStart(text, hit), hit.pos + 1);

@@ -94,16 +94,18 @@ void hitList(benchmark::State &state, Expression e, Paper kind, int megabytes)
 {
     const QString &text = paper(kind, megabytes);
     const FindPattern pattern(QString::fromUtf8(e.find), {false, false, true});
-    std::vector<std::pair<qsizetype, int>> hits;
+    int count = 0;
     for (auto _ : state) {
-        hits.clear();
+        count = 0;
+        qsizetype sum = 0;
         pattern.ForEachHit(text, pattern.Prepare(text), false, [&](const FindHit &hit, int line) {
-            hits.emplace_back(hit.pos, line);
+            ++count;
+            sum += hit.pos + hit.length + line;
             return true;
         });
-        benchmark::DoNotOptimize(hits.data());
+        benchmark::DoNotOptimize(sum);
     }
-    state.counters["hits"] = double(hits.size());
+    state.counters["hits"] = count;
 }
 
 // PCRE2 with the same options as FindPattern: UTF, multiline, caseless.
@@ -148,21 +150,23 @@ void pcre2HitList(benchmark::State &state, Expression e, Paper kind, int megabyt
     Pcre2 re(e);
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text.utf16());
     const auto size = PCRE2_SIZE(text.size());
-    std::vector<std::pair<PCRE2_SIZE, PCRE2_SIZE>> hits;
+    int count = 0;
     for (auto _ : state) {
-        hits.clear();
+        count = 0;
+        PCRE2_SIZE sum = 0;
         uint32_t check = 0; // the first call checks the subject
         for (PCRE2_SIZE at = 0; at <= size;) {
             if (pcre2_match(re.code.get(), subject, size, at, check, re.data.get(), nullptr) < 0)
                 break;
             check = PCRE2_NO_UTF_CHECK;
             const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(re.data.get());
-            hits.emplace_back(ovector[0], ovector[1]);
+            ++count;
+            sum += ovector[0] + ovector[1];
             at = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
         }
-        benchmark::DoNotOptimize(hits.data());
+        benchmark::DoNotOptimize(sum);
     }
-    state.counters["hits"] = double(hits.size());
+    state.counters["hits"] = count;
 }
 
 void registerPair(const QString &what, Expression e, Paper kind, int megabytes)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -425,8 +426,9 @@ TEST(FindPatternTest, AWalkOverEveryHitCostsTheTextOnce)
     const auto findLast = [&](const QString &text) {
         return fastest([&] { EXPECT_TRUE(pattern.FindLast(text, text.size())); });
     };
+    using Timing = std::function<qint64(const QString &)>;
     const QString small = paperOf(32 * 1024), large = paperOf(256 * 1024);
-    for (const auto &walk : {std::function<qint64(const QString &)>(hitList), std::function<qint64(const QString &)>(findLast)}) {
+    for (const Timing &walk : {Timing(hitList), Timing(findLast)}) {
         const qint64 a = walk(small), b = walk(large);
         EXPECT_LT(b, 24 * a) << a << " ns, then " << b << " ns";
     }

@@ -303,27 +303,15 @@ void CFindDlg::ReplaceAll()
     const QString replacement = m_replaceBox->currentText();
     if (pattern.Find(pattern.Prepare(editor->GetWindowText()), 0, true) && !editor->isVisible())
         m_host->SetViewMode(0);
-    // Every hit is found in one copy of the text, so nothing a replacement
-    // inserts is searched again, and the whole change is one undo step.
+    // The whole change is one undo step.
     const QString snapshot = editor->GetWindowText();
-    const QString prepared = pattern.Prepare(snapshot);
-    QString changed;
-    qsizetype first = -1, last = 0;
-    int count = 0;
-    for (FindHit hit = pattern.Find(prepared, 0, true); hit; hit = pattern.FindAfter(prepared, hit)) {
-        if (first < 0)
-            first = last = hit.pos;
-        changed += QStringView(snapshot).sliced(last, hit.pos - last);
-        changed += pattern.Replacement(replacement, QStringView(snapshot).sliced(hit.pos, hit.length));
-        last = hit.end();
-        ++count;
-    }
-    if (count) {
-        editor->SetSel(int(first), int(last), TRUE);
-        replaceSelection(editor, changed);
+    const FindPattern::Replaced done = pattern.ReplaceAll(snapshot, pattern.Prepare(snapshot), replacement);
+    if (done.count) {
+        editor->SetSel(int(done.start), int(done.end), TRUE);
+        replaceSelection(editor, done.text);
     }
     Prompt::Information(m_host->Window(), LoadString(IDS_REPLACED_COUNT).replace(QLatin1String("%d"),
-                                                                                  QString::number(count)));
+                                                                                  QString::number(done.count)));
 }
 
 // ---- the batch search ------------------------------------------------------------------

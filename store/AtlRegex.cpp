@@ -42,6 +42,7 @@ public:
             t.pcre = m_out;
             t.lineEnd = m_lineEnd;
             t.newline = m_newline;
+            t.mayTakeBreak = m_mayTakeBreak;
         }
         return t;
     }
@@ -132,10 +133,12 @@ private:
             if (e.isDigit() && e.unicode() < 0x80) {
                 // \0 is the text the first { } took: PCRE2 counts from 1.
                 m_out += QStringLiteral("\\g{%1}").arg(e.digitValue() + 1);
+                m_mayTakeBreak = true;
                 return true;
             }
             const QString expanded = abbreviation(e);
             m_newline |= e == u'n';
+            m_mayTakeBreak |= e == u'q';
             if (!expanded.isEmpty())
                 m_out += expanded;
             else
@@ -150,6 +153,7 @@ private:
 
     void Literal(QChar c)
     {
+        m_mayTakeBreak |= c == u'\r' || c == u'\n';
         if (!isAsciiAlnum(c) && c.unicode() < 0x80)
             m_out += u'\\';
         m_out += c;
@@ -184,6 +188,7 @@ private:
         if (!AtEnd() && Peek() == u'^') {
             m_out += u'^';
             ++m_i;
+            m_mayTakeBreak = true;
         }
         bool empty = true;
         while (!AtEnd() && Peek() != u']') {
@@ -197,6 +202,7 @@ private:
                 if (to == char32_t(-1) || to < from)
                     return false;
             }
+            m_mayTakeBreak |= (from <= u'\r' && to >= u'\r') || (from <= u'\n' && to >= u'\n');
             m_out += Hex(from);
             if (to != from)
                 m_out += u'-' + Hex(to);
@@ -214,6 +220,7 @@ private:
     QString m_out;
     bool m_lineEnd = false;
     bool m_newline = false;
+    bool m_mayTakeBreak = false;
 };
 
 } // namespace

@@ -25,6 +25,10 @@ public:
         QString pcre;          // the PCRE2 pattern, without options
         bool lineEnd = false;  // it holds a $ (not escaped, not in a class)
         bool newline = false;  // it holds the escape \n
+        // It holds something that may take a line break's CR where a dot
+        // may not: a negated class, \q, a back reference, or a CR or LF of
+        // its own (alone or in a class).
+        bool mayTakeBreak = false;
     };
 
     static Translation Translate(QStringView pattern);

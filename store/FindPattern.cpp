@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -82,18 +83,145 @@ qsizetype lineEndAt(QStringView text, qsizetype pos)
     return crlf < 0 ? text.size() : crlf;
 }
 
-// CR LF pairs whose CR lies in [from, to).
-int countLineBreaks(QStringView text, qsizetype from, qsizetype to)
+} // namespace
+
+// One prepared text searched hit after hit. A regular expression's text is
+// checked once for the walk (CompiledRegex::Subject), and a line pattern
+// matched a line at a time keeps the line it is in, so that no match looks
+// back or on over the whole text to find its line.
+class FindPattern::Walk
 {
-    int n = 0;
-    for (qsizetype i = text.indexOf(u'\r', from); i >= 0 && i < to; i = text.indexOf(u'\r', i + 1)) {
-        if (isCrLfAt(text, i))
-            ++n;
+public:
+    // The rules of breaks see text; the engine sees its first matchEnd
+    // characters.
+    Walk(const FindPattern &pattern, QStringView text, qsizetype matchEnd)
+        : m_pattern(pattern)
+        , m_text(text)
+        , m_match(text.first(matchEnd))
+    {
+        if (pattern.m_regex)
+            m_subject.emplace(pattern.m_re, m_match);
     }
-    return n;
+    Walk(const FindPattern &pattern, QStringView text)
+        : Walk(pattern, text, text.size())
+    {
+    }
+
+    // As FindPattern::Find.
+    FindHit Find(qsizetype from, bool lineRules);
+    // The hit after last, as replace all walks them: on from last's end,
+    // where an empty hit does not count (last ended there), and after an
+    // empty hit from the next place, past a whole line break.
+    FindHit After(const FindHit &last);
+    // The first match at or after at; a line pattern's within its line.
+    FindHit FirstMatch(qsizetype at);
+
+private:
+    FindHit WholeTextMatch(qsizetype at);
+    // Each line alone, as the text the pattern sees.
+    FindHit LineMatch(qsizetype at);
+    void MoveToLine(qsizetype at);
+
+    const FindPattern &m_pattern;
+    QStringView m_text;
+    QStringView m_match;
+    std::optional<CompiledRegex::Subject> m_subject;
+    qsizetype m_lineStart = -1;
+    qsizetype m_lineEnd = -1;
+    bool m_linesOnly = false; // the whole text ran past the match limit once
+};
+
+FindHit FindPattern::Walk::Find(qsizetype from, bool lineRules)
+{
+    if (m_pattern.m_text.isEmpty() || from < 0 || from > m_text.size())
+        return {};
+    if (!m_pattern.m_regex) {
+        const qsizetype at = m_text.indexOf(m_pattern.m_folded, from);
+        return at < 0 ? FindHit() : FindHit{at, m_pattern.m_folded.size()};
+    }
+    if (!m_pattern.m_re.IsValid())
+        return {};
+    for (qsizetype at = from; at <= m_text.size(); ++at) {
+        const FindHit m = FirstMatch(at);
+        if (!m)
+            return {};
+        at = m.pos;
+        if (startsInsideLineBreak(m_text, m.pos))
+            continue;
+        if (lineRules || m.length > 0 || m.pos != from)
+            return WholeBreak(m_text, m.pos, m.end());
+    }
+    return {};
 }
 
-} // namespace
+FindHit FindPattern::Walk::After(const FindHit &last)
+{
+    if (last.length > 0)
+        return Find(last.end(), false);
+    return Find(StepPast(m_text, last.pos), true);
+}
+
+FindHit FindPattern::Walk::FirstMatch(qsizetype at)
+{
+    if (!m_pattern.m_inLine) {
+        const CompiledRegex::Match m = m_subject->First(0, m_match.size(), at);
+        return m.pos < 0 ? FindHit() : FindHit{m.pos, m.length};
+    }
+    if (startsInsideLineBreak(m_match, at))
+        ++at;
+    // A start inside a surrogate pair finds nothing in its line, as the
+    // engine's check of the start says; the next line is searched.
+    if (at > 0 && at < m_match.size() && m_match[at].isLowSurrogate() && m_match[at - 1].isHighSurrogate()) {
+        MoveToLine(at);
+        at = m_lineEnd + 2;
+    }
+    if (at > m_match.size())
+        return {};
+    return m_pattern.m_wholeText && !m_linesOnly ? WholeTextMatch(at) : LineMatch(at);
+}
+
+FindHit FindPattern::Walk::WholeTextMatch(qsizetype at)
+{
+    // Nothing of the pattern can take a CR before its LF, so a match over
+    // the whole text is the match of its line; but the engine's ^ never
+    // stands at the text's end after a break, so the empty line after a
+    // final CR LF is searched alone.
+    const qsizetype size = m_match.size();
+    const CompiledRegex::Match m = m_subject->First(0, size, at);
+    if (m.failed) {
+        // The engine's limit counts otherwise over the whole text: each
+        // line alone, as the limit is meant.
+        m_linesOnly = true;
+        return LineMatch(at);
+    }
+    if ((m.pos < 0 || m.pos == size) && isCrLfAt(m_match, size - 2))
+        return LineMatch(size);
+    return m.pos < 0 ? FindHit() : FindHit{m.pos, m.length};
+}
+
+FindHit FindPattern::Walk::LineMatch(qsizetype at)
+{
+    while (at <= m_match.size()) {
+        MoveToLine(at);
+        const CompiledRegex::Match m = m_subject->First(m_lineStart, m_lineEnd, at);
+        if (m.pos >= 0)
+            return {m.pos, m.length};
+        at = m_lineEnd + 2;
+    }
+    return {};
+}
+
+void FindPattern::Walk::MoveToLine(qsizetype at)
+{
+    if (m_lineStart < 0 || at < m_lineStart) {
+        m_lineStart = lineStartAt(m_match, at);
+        m_lineEnd = lineEndAt(m_match, m_lineStart);
+    }
+    while (at > m_lineEnd) {
+        m_lineStart = m_lineEnd + 2;
+        m_lineEnd = lineEndAt(m_match, m_lineStart);
+    }
+}
 
 FindPattern::FindPattern(const QString &text, FindOptions options)
     : m_text(text)
@@ -107,21 +235,19 @@ FindPattern::FindPattern(const QString &text, FindOptions options)
         return;
     }
     const AtlRegex::Translation t = AtlRegex::Translate(text);
-    if (!t.ok) {
-        m_re = QRegularExpression(QStringLiteral("("));
+    if (!t.ok)
         return;
-    }
     m_lineEnd = t.lineEnd;
     m_inLine = (m_text.startsWith(u'^') || m_lineEnd) && !t.newline;
-    QRegularExpression::PatternOptions o = QRegularExpression::MultilineOption;
+    m_wholeText = m_inLine && !t.mayTakeBreak;
+    int o = 0;
     if (!options.matchCase)
-        o |= QRegularExpression::CaseInsensitiveOption;
+        o |= CompiledRegex::Caseless;
     // Outside the line patterns a dot takes line breaks too, as the whole
     // rest of the text is searched there.
     if (!IsCaretPattern() && !m_lineEnd)
-        o |= QRegularExpression::DotMatchesEverythingOption;
-    m_re = QRegularExpression(QStringLiteral("(*CRLF)(*LIMIT_MATCH=%1)").arg(kMatchLimit) + t.pcre, o);
-    m_re.optimize();
+        o |= CompiledRegex::DotAll;
+    m_re = CompiledRegex(QStringLiteral("(*CRLF)(*LIMIT_MATCH=%1)").arg(kMatchLimit) + t.pcre, o);
 }
 
 bool FindPattern::IsRegexPattern(QStringView text)
@@ -148,50 +274,7 @@ FindHit FindPattern::WholeBreak(QStringView text, qsizetype start, qsizetype end
 
 FindHit FindPattern::Find(QStringView prepared, qsizetype from, bool lineRules) const
 {
-    if (m_text.isEmpty() || from < 0 || from > prepared.size())
-        return {};
-    if (m_regex)
-        return RegexFind(prepared, from, lineRules);
-    const qsizetype at = prepared.indexOf(m_folded, from);
-    return at < 0 ? FindHit() : FindHit{at, m_folded.size()};
-}
-
-FindHit FindPattern::FirstMatch(QStringView text, qsizetype at) const
-{
-    if (!m_inLine) {
-        const QRegularExpressionMatch m = m_re.match(text, at);
-        return m.hasMatch() ? FindHit{m.capturedStart(), m.capturedLength()} : FindHit();
-    }
-    // Each line alone, as the text the pattern sees, so that no hit of a
-    // line pattern runs on into the next line (a class such as [^,] takes
-    // CR and LF too) and an empty line has its ^ and $.
-    if (startsInsideLineBreak(text, at))
-        ++at;
-    for (qsizetype lineStart = lineStartAt(text, at); at <= text.size(); at = lineStart) {
-        const qsizetype lineEnd = lineEndAt(text, at);
-        const QRegularExpressionMatch m = m_re.match(text.sliced(lineStart, lineEnd - lineStart), at - lineStart);
-        if (m.hasMatch())
-            return {lineStart + m.capturedStart(), m.capturedLength()};
-        lineStart = lineEnd + 2;
-    }
-    return {};
-}
-
-FindHit FindPattern::RegexFind(QStringView prepared, qsizetype from, bool lineRules) const
-{
-    if (!m_re.isValid())
-        return {};
-    for (qsizetype at = from; at <= prepared.size(); ++at) {
-        const FindHit m = FirstMatch(prepared, at);
-        if (!m)
-            return {};
-        at = m.pos;
-        if (startsInsideLineBreak(prepared, m.pos))
-            continue;
-        if (lineRules || m.length > 0 || m.pos != from)
-            return WholeBreak(prepared, m.pos, m.end());
-    }
-    return {};
+    return Walk(*this, prepared).Find(from, lineRules);
 }
 
 FindHit FindPattern::FindLast(QStringView prepared, qsizetype end) const
@@ -211,7 +294,7 @@ FindHit FindPattern::FindLast(QStringView prepared, qsizetype end) const
 
 FindHit FindPattern::RegexFindLast(QStringView prepared, qsizetype end) const
 {
-    if (!m_re.isValid())
+    if (!m_re.IsValid())
         return {};
     // A $ would end a line where the searched text is cut: a line that runs
     // on past end takes no part.
@@ -219,17 +302,17 @@ FindHit FindPattern::RegexFindLast(QStringView prepared, qsizetype end) const
         const qsizetype lineStart = prepared.first(end).lastIndexOf(QLatin1String("\r\n"));
         end = lineStart < 0 ? 0 : lineStart + 2;
     }
-    const QStringView searched = prepared.first(end);
+    Walk walk(*this, prepared, end);
     FindHit last;
-    for (qsizetype at = 0; at <= searched.size();) {
-        const FindHit m = FirstMatch(searched, at);
+    for (qsizetype at = 0; at <= end;) {
+        const FindHit m = walk.FirstMatch(at);
         if (!m)
             break;
         if (startsInsideLineBreak(prepared, m.pos)) {
             at = m.pos + 1;
             continue;
         }
-        if (m.length > 0 || m.pos < searched.size())
+        if (m.length > 0 || m.pos < end)
             last = WholeBreak(prepared, m.pos, m.end());
         at = m.length > 0 ? m.end() : StepPast(prepared, m.pos);
     }
@@ -239,13 +322,6 @@ FindHit FindPattern::RegexFindLast(QStringView prepared, qsizetype end) const
 qsizetype FindPattern::StepPast(QStringView text, qsizetype pos)
 {
     return isCrLfAt(text, pos) ? pos + 2 : pos + 1;
-}
-
-FindHit FindPattern::FindAfter(QStringView prepared, const FindHit &last) const
-{
-    if (last.length > 0)
-        return Find(prepared, last.end(), false);
-    return Find(prepared, StepPast(prepared, last.pos), true);
 }
 
 qsizetype FindPattern::NextLineStart(QStringView text, const FindHit &hit)
@@ -292,21 +368,30 @@ void FindPattern::ForEachHit(const QString &text, const QString &prepared, bool 
         return pos < headEnd || lastOpen > lastClose;
     };
 
+    // Lines are counted as the scan moves on too: each CR once, found a
+    // line at a time.
     int line = 0;
-    qsizetype counted = 0;
+    qsizetype nextCr = text.indexOf(u'\r');
+    const auto lineAt = [&](qsizetype pos) {
+        for (; nextCr >= 0 && nextCr < pos; nextCr = text.indexOf(u'\r', nextCr + 1)) {
+            if (isCrLfAt(text, nextCr))
+                ++line;
+        }
+        return line;
+    };
+
+    Walk walk(*this, prepared);
     for (qsizetype at = 0; at < prepared.size();) {
         if (stop && stop->load(std::memory_order_relaxed))
             return;
-        const FindHit hit = Find(prepared, at, true);
+        const FindHit hit = walk.Find(at, true);
         if (!hit)
             return;
         if (htmlTextMode && insideMarkup(hit.pos)) {
             at = hit.pos + 1;
             continue;
         }
-        line += countLineBreaks(text, counted, hit.pos);
-        counted = hit.pos;
-        if (!visit(hit, line))
+        if (!visit(hit, lineAt(hit.pos)))
             return;
         if (IsCaretPattern() || IsDollarPattern())
             at = std::max(NextLineStart(text, hit), hit.pos + 1);
@@ -317,10 +402,17 @@ void FindPattern::ForEachHit(const QString &text, const QString &prepared, bool 
 
 QString FindPattern::Replacement(const QString &replacement, QStringView hitText) const
 {
-    if (!m_regex)
-        return replacement;
     QString out;
-    out.reserve(replacement.size());
+    AppendReplacement(out, replacement, hitText);
+    return out;
+}
+
+void FindPattern::AppendReplacement(QString &out, const QString &replacement, QStringView hitText) const
+{
+    if (!m_regex) {
+        out += replacement;
+        return;
+    }
     for (qsizetype i = 0; i < replacement.size(); ++i) {
         const QChar c = replacement[i];
         if (c != u'\\' || i + 1 >= replacement.size()) {
@@ -336,5 +428,21 @@ QString FindPattern::Replacement(const QString &replacement, QStringView hitText
         }
         ++i;
     }
-    return out;
+}
+
+FindPattern::Replaced FindPattern::ReplaceAll(QStringView text, QStringView prepared,
+                                              const QString &replacement) const
+{
+    Replaced done;
+    done.text.reserve(text.size());
+    Walk walk(*this, prepared);
+    for (FindHit hit = walk.Find(0, true); hit; hit = walk.After(hit)) {
+        if (!done.count)
+            done.start = done.end = hit.pos;
+        done.text += text.sliced(done.end, hit.pos - done.end);
+        AppendReplacement(done.text, replacement, text.sliced(hit.pos, hit.length));
+        done.end = hit.end();
+        ++done.count;
+    }
+    return done;
 }

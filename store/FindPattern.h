@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QRegularExpression>
+#include "store/CompiledRegex.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -39,6 +40,11 @@ struct FindHit
 // a line pattern stays in its line unless the pattern holds \n. No hit
 // starts or ends between a CR and its LF. A match that would run past
 // PCRE2's match limit counts as no match, so no pattern can hang a search.
+//
+// A regular expression checks the text of each call once, and a walk over
+// every hit of a text (ForEachHit, ReplaceAll, FindLast) checks it once for
+// all of them, so that the walk costs the text and its hits, not the text
+// at every hit.
 class FindPattern
 {
 public:
@@ -71,10 +77,6 @@ public:
     // The last hit that lies before end; an empty hit at end itself does
     // not count.
     FindHit FindLast(QStringView prepared, qsizetype end) const;
-    // The hit after last, as replace all walks them: on from last's end,
-    // where an empty hit does not count (last ended there), and after an
-    // empty hit from the next place, past a whole line break.
-    FindHit FindAfter(QStringView prepared, const FindHit &last) const;
 
     // The hits of a whole text in order, as the batch search lists them:
     // plain hits one after another, regular-expression hits from the end
@@ -99,11 +101,27 @@ public:
     // replacement as typed.
     QString Replacement(const QString &replacement, QStringView hitText) const;
 
+    // What replace all makes of a text: every hit found in the text as it
+    // is (nothing a replacement inserts is searched again), from the first
+    // (Find from 0) on from the end of each, where an empty hit does not
+    // count (the last one ended there), and after an empty hit from the
+    // next place, past a whole line break. text is the span from the first
+    // hit's start to the last hit's end with each hit replaced.
+    struct Replaced
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        QString text;
+        int count = 0;
+    };
+    Replaced ReplaceAll(QStringView text, QStringView prepared, const QString &replacement) const;
+
 private:
-    // The first match at or after at; a line pattern's within its line.
-    FindHit FirstMatch(QStringView text, qsizetype at) const;
-    FindHit RegexFind(QStringView prepared, qsizetype from, bool lineRules) const;
+    class Walk;
+
     FindHit RegexFindLast(QStringView prepared, qsizetype end) const;
+    // Replacement, added to out.
+    void AppendReplacement(QString &out, const QString &replacement, QStringView hitText) const;
     // A hit that ends between a CR and its LF takes the LF too.
     static FindHit WholeBreak(QStringView text, qsizetype start, qsizetype end);
     // The place after an empty hit at pos: a line break is passed whole.
@@ -117,7 +135,8 @@ private:
     bool m_regex = false;
     bool m_lineEnd = false;
     bool m_inLine = false;            // a line pattern without \n: its hits stay in their line
+    bool m_wholeText = false;         // one that nothing can take past its line: matched over the whole text
     const char16_t *m_fold = nullptr; // the folding table of a plain search, or none
     QString m_folded;                 // the plain pattern, folded
-    QRegularExpression m_re;
+    CompiledRegex m_re;
 };

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-multimedia-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
-  libuchardet-dev libicu-dev libfontconfig-dev
+  libuchardet-dev libicu-dev libfontconfig-dev libpcre2-dev
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   xvfb xauth xdotool openbox fonts-ipafont poppler-utils

@@ -21,10 +21,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWait.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -33,6 +34,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -567,4 +571,58 @@ TEST_F(CFindDlgTest, ReturnAndTheDropDownLeaveTheHistoryAsItWas)
     // Both fields of the real dialog.
     picked.SetReplaceLayout();
     EXPECT_EQ(ExpectDropDownCombosKeepWhatIsTyped(picked), 2);
+}
+
+TEST_F(CFindDlgTest, ReplaceAllOverAPaperEightTimesAsLongTakesAboutEightTimesAsLong)
+{
+    // Lines of 60 characters with a and z, and one line with an x every
+    // ten characters, for a pattern over the whole text, one over it at
+    // once as its lines, and one a line at a time. When every match looked
+    // at the whole rest of the paper, eight times the paper took sixty-four
+    // times as long and seconds (minutes at a megabyte): the window froze.
+    // Times are compared within this run, each the fastest of three.
+    const auto lines = [](qsizetype size) {
+        QString text;
+        while (text.size() < size)
+            text += u8("今日の記録 the lazy dog ひらがな zebra 会議 quick fox jumps over x\r\n");
+        return text;
+    };
+    const auto oneLine = [](qsizetype size) {
+        QString text;
+        while (text.size() < size)
+            text += QStringLiteral("abc 012 dx");
+        return text;
+    };
+    struct Case
+    {
+        const char *pattern;
+        std::function<QString(qsizetype)> paper;
+    };
+    const Case cases[] = {{"a|z", lines}, {"x|$", oneLine}, {"[^,]x|$", oneLine}};
+    makeBoxes({{"A", {u8("p\r\nx")}}});
+    host.OpenPaper(0);
+    Prompt::Script script;
+    CFindDlg dialog(&host);
+    dialog.SetReplaceLayout();
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("1450")), Qt::LeftButton);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto replaceAll = [&](const QString &text) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                host.editor.SetText(text);
+                host.editor.SetSel(0, 0);
+                dialog.FindTextBox()->setEditText(QString::fromLatin1(c.pattern));
+                dialog.ReplaceTextBox()->setEditText(QStringLiteral("[\\0]"));
+                QElapsedTimer timer;
+                timer.start();
+                dialog.OnReplaceAll();
+                best = std::min(best, timer.nsecsElapsed());
+                EXPECT_NE(host.editor.GetWindowText(), text);
+            }
+            return best;
+        };
+        const qint64 small = replaceAll(c.paper(32 * 1024)), large = replaceAll(c.paper(256 * 1024));
+        EXPECT_LT(large, 24 * small) << small << " ns, then " << large << " ns";
+    }
 }

@@ -4,9 +4,14 @@
 
 #include "store/FindPattern.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -32,6 +37,31 @@ QStringList hits(const QString &pattern, const QString &text, FindOptions option
         return true;
     });
     return out;
+}
+
+// The time of the fastest of five runs, which other work on the machine
+// can only lengthen.
+template <class Work>
+qint64 fastest(Work work)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed());
+    }
+    return best;
+}
+
+// Lines of 60 characters with a, z and x among Japanese, as long as asked.
+QString paperOf(qsizetype size)
+{
+    const QString line = QStringLiteral("今日の記録 the lazy dog ひらがな zebra 会議 quick fox jumps over x\r\n");
+    QString text;
+    while (text.size() < size)
+        text += line;
+    return text;
 }
 
 constexpr FindOptions kPlain{};
@@ -313,4 +343,118 @@ TEST(FindPatternTest, ReplacementEscapes)
     // Plain text is inserted as typed.
     const FindPattern plain(QStringLiteral("abc"), kRegex);
     EXPECT_EQ(plain.Replacement(QStringLiteral("a\\nb"), u"abc"), QStringLiteral("a\\nb"));
+}
+
+TEST(FindPatternTest, EveryWalkKeepsItsHitsWhereTheyStand)
+{
+    // Hits as the hit list takes them and as replace all takes them (each
+    // hit shown as <hit>), over CR LF lines with an empty line and a final
+    // break, lone CR and LF inside lines, one line, Japanese and pairs of
+    // surrogates. Line patterns with nothing that can take a break's CR
+    // run over the whole text at once; the others a line at a time.
+    const char *texts[] = {
+        "ax\r\n\r\nza x\r\nx\r\n", "a\rx\r\nx\nz\r\r\n", "xaxzx ax xz x", "あいx\r\n漢字\r\nxかな", "😀x😀\r\n😀\r\nx😀",
+    };
+    struct Case
+    {
+        const char *pattern;
+        int text;
+        const char *hits; // pos:length@line
+        const char *replaced;
+    };
+    const Case cases[] = {
+        {"a|z", 0, "0:1@0 6:1@2 7:1@2", "<a>x\r\n\r\n<z><a> x\r\nx\r\n"},
+        {"a|z", 2, "1:1@0 3:1@0 6:1@0 10:1@0", "x<a>x<z>x <a>x x<z> x"},
+        {"x$", 0, "1:1@0 9:1@2 12:1@3", "a<x>\r\n\r\nza <x>\r\n<x>\r\n"},
+        {"x$", 1, "2:1@0", "a\r<x>\r\nx\nz\r\r\n"},
+        {"x$", 2, "12:1@0", "xaxzx ax xz <x>"},
+        {"x$", 4, "", "😀x😀\r\n😀\r\nx😀"},
+        {"^x", 0, "12:1@3", "ax\r\n\r\nza x\r\n<x>\r\n"},
+        {"^x", 1, "5:1@1", "a\rx\r\n<x>\nz\r\r\n"},
+        {"^x", 4, "11:1@2", "😀x😀\r\n😀\r\n<x>😀"},
+        {"x|$", 0, "1:1@0 4:0@1 9:1@2 12:1@3", "a<x>\r\n<>\r\nza <x>\r\n<x>\r\n<>"},
+        {"x|$", 1, "2:1@0 5:1@1", "a\r<x>\r\n<x>\nz\r<>\r\n<>"},
+        {"x|$", 2, "0:1@0", "<x>a<x>z<x> a<x> <x>z <x>"},
+        {"x|$", 4, "2:1@0 9:0@1 11:1@2", "😀<x>😀<>\r\n😀<>\r\n<x>😀<>"},
+        {"^", 0, "0:0@0 4:0@1 6:0@2 12:0@3", "<>ax\r\n<>\r\n<>za x\r\n<>x\r\n<>"},
+        {"^", 1, "0:0@0 5:0@1", "<>a\rx\r\n<>x\nz\r\r\n<>"},
+        {"$", 0, "2:0@0 4:0@1 10:0@2 13:0@3", "ax<>\r\n<>\r\nza x<>\r\nx<>\r\n<>"},
+        {"$", 1, "3:0@0 9:0@1", "a\rx<>\r\nx\nz\r<>\r\n<>"},
+        {"^$", 0, "4:0@1 15:0@4", "ax\r\n<>\r\nza x\r\nx\r\n<>"},
+        {"^$", 1, "11:0@2", "a\rx\r\nx\nz\r\r\n<>"},
+        {"^$", 2, "", "xaxzx ax xz x"},
+        {".*$", 0, "0:2@0 4:0@1 6:4@2 12:1@3", "<ax>\r\n<>\r\n<za x>\r\n<x>\r\n<>"},
+        {".*$", 1, "0:3@0 5:4@1", "<a\rx>\r\n<x\nz\r>\r\n<>"},
+        {".*$", 4, "0:5@0 7:2@1 11:3@2", "<😀x😀>\r\n<😀>\r\n<x😀>"},
+        {"^.", 3, "0:1@0 5:1@1 9:1@2", "<あ>いx\r\n<漢>字\r\n<x>かな"},
+        {"^.", 4, "0:2@0 7:2@1 11:1@2", "<😀>x😀\r\n<😀>\r\n<x>😀"},
+        {"[^,]*$", 0, "0:2@0 4:0@1 6:4@2 12:1@3", "<ax>\r\n<>\r\n<za x>\r\n<x>\r\n<>"},
+        {"[^,]*$", 1, "0:3@0 5:4@1", "<a\rx>\r\n<x\nz\r>\r\n<>"},
+        {"{.}\\0*$", 1, "2:1@0 8:1@1", "a\r<x>\r\nx\nz<\r>\r\n"},
+        {"{.}\\0*$", 3, "2:1@0 6:1@1 11:1@2", "あい<x>\r\n漢<字>\r\nxか<な>"},
+        {"x*", 0, "0:0@0 1:1@0 2:0@0 4:0@1 6:0@2 7:0@2 8:0@2 9:1@2 10:0@2 12:1@3 13:0@3",
+         "<>a<x>\r\n<>\r\n<>z<>a<> <x>\r\n<x>\r\n<>"},
+        {"x*", 1, "0:0@0 1:0@0 2:1@0 3:0@0 5:1@1 6:0@1 7:0@1 8:0@1 9:0@1", "<>a<>\r<x>\r\n<x>\n<>z<>\r<>\r\n<>"},
+        {"x*", 3, "0:0@0 1:0@0 2:1@0 3:0@0 5:0@1 6:0@1 7:0@1 9:1@2 10:0@2 11:0@2",
+         "<>あ<>い<x>\r\n<>漢<>字<>\r\n<x>か<>な<>"},
+        {"[あ-ん]+", 3, "0:2@0 10:2@2", "<あい>x\r\n漢字\r\nx<かな>"},
+        {"😀$", 4, "3:2@0 7:2@1 12:2@2", "😀x<😀>\r\n<😀>\r\nx<😀>"},
+    };
+    for (const Case &c : cases) {
+        const QString text = u8(texts[c.text]);
+        const FindPattern p(u8(c.pattern), kRegex);
+        const FindPattern::Replaced done = p.ReplaceAll(text, p.Prepare(text), QStringLiteral("<\\0>"));
+        const QString replaced = text.first(done.start) + done.text + text.sliced(done.end);
+        EXPECT_EQ(hits(u8(c.pattern), text, kRegex).join(u' '), QLatin1String(c.hits)) << c.pattern << " in " << c.text;
+        EXPECT_EQ(replaced, u8(c.replaced)) << c.pattern << " in " << c.text;
+    }
+}
+
+TEST(FindPatternTest, AWalkOverEveryHitCostsTheTextOnce)
+{
+    // The hit list and find previous over a text eight times as long take
+    // about eight times as long; when every match call looked at the whole
+    // rest of the text they took sixty-four times, and seconds. Times are
+    // compared within this run, so a slow machine slows both alike.
+    const FindPattern pattern(QStringLiteral("a|z"), kRegex);
+    const auto hitList = [&](const QString &text) {
+        return fastest([&] {
+            int n = 0;
+            pattern.ForEachHit(text, text, false, [&](const FindHit &, int) { return ++n > 0; });
+        });
+    };
+    const auto findLast = [&](const QString &text) {
+        return fastest([&] { EXPECT_TRUE(pattern.FindLast(text, text.size())); });
+    };
+    using Timing = std::function<qint64(const QString &)>;
+    const QString small = paperOf(32 * 1024), large = paperOf(256 * 1024);
+    for (const Timing &walk : {Timing(hitList), Timing(findLast)}) {
+        const qint64 a = walk(small), b = walk(large);
+        EXPECT_LT(b, 24 * a) << a << " ns, then " << b << " ns";
+    }
+}
+
+TEST(FindPatternTest, ALoneHalfOfASurrogatePairIsACharacter)
+{
+    // A paper read as UTF-16 keeps every unit it holds; a half pair alone
+    // stands for one character, and the hits around it are found.
+    const QString text = QStringLiteral("ab") + QChar(0xdc00) + QStringLiteral("x\r\nx") + QChar(0xd83d);
+    EXPECT_EQ(hits(QStringLiteral("x|b."), text, kRegex), (QStringList{"1:2@0", "3:1@0", "6:1@1"}));
+    EXPECT_EQ(hits(QStringLiteral(".$"), text, kRegex), (QStringList{"3:1@0", "7:1@1"}));
+    const FindPattern p(QStringLiteral("x.$"), kRegex);
+    const FindPattern::Replaced done = p.ReplaceAll(text, p.Prepare(text), QStringLiteral("[\\0]"));
+    EXPECT_EQ(done.count, 1);
+    EXPECT_EQ(done.text, QStringLiteral("[x") + QChar(0xd83d) + u']');
+}
+
+TEST(FindPatternTest, ARunawayLineLeavesTheOtherLinesSearched)
+{
+    // Each line of a's runs the expression past the match limit and has no
+    // hit; the line after them still has its own.
+    QString text;
+    for (int i = 0; i < 3; ++i)
+        text += QString(40, u'a') + QStringLiteral("\r\n");
+    text += QStringLiteral("aax\r\nb");
+    EXPECT_EQ(hits(QStringLiteral("(a|aa)*x$"), text, kRegex), (QStringList{"126:3@3"}));
+    EXPECT_EQ(hits(QStringLiteral("^(a|aa)*x"), text, kRegex), (QStringList{"126:3@3"}));
 }

@@ -1,0 +1,141 @@
+#include "store/CompiledRegex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+namespace {
+
+// The JIT's stack of this thread: from 32 KB up to 512 KB, as deep as
+// QRegularExpression lets a match go.
+pcre2_jit_stack *threadJitStack(void *)
+{
+    thread_local const std::unique_ptr<pcre2_jit_stack, decltype(&pcre2_jit_stack_free)> stack(
+        pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr), &pcre2_jit_stack_free);
+    return stack.get();
+}
+
+// One match context for every match: it only names the stack above.
+pcre2_match_context *matchContext()
+{
+    static const std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> context = [] {
+        std::unique_ptr<pcre2_match_context, decltype(&pcre2_match_context_free)> c(
+            pcre2_match_context_create(nullptr), &pcre2_match_context_free);
+        pcre2_jit_stack_assign(c.get(), &threadJitStack, nullptr);
+        return c;
+    }();
+    return context.get();
+}
+
+bool isPairAt(QStringView text, qsizetype i)
+{
+    return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
+}
+
+bool isSurrogate(char16_t unit)
+{
+    return char16_t(unit - 0xd800) < 0x800;
+}
+
+// Where the first surrogate that is not half of a pair stands; -1 for none.
+// Most texts hold no surrogate at all, which whole blocks tell fast.
+qsizetype firstLoneSurrogate(QStringView text)
+{
+    constexpr qsizetype kBlock = 64;
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        if (i + kBlock <= size) {
+            unsigned any = 0;
+            for (qsizetype k = 0; k < kBlock; ++k)
+                any |= unsigned(isSurrogate(units[i + k]));
+            if (!any) {
+                i += kBlock;
+                continue;
+            }
+        }
+        // This block a unit at a time; a pair at its end takes the next
+        // block's first unit.
+        for (const qsizetype end = std::min(i + kBlock, size); i < end;) {
+            if (!isSurrogate(units[i])) {
+                ++i;
+                continue;
+            }
+            if (!isPairAt(text, i))
+                return i;
+            i += 2;
+        }
+    }
+    return -1;
+}
+
+QString withoutLoneSurrogates(QStringView text, qsizetype first)
+{
+    QString out = text.toString();
+    for (qsizetype i = first; i < out.size(); ++i) {
+        if (!out[i].isSurrogate())
+            continue;
+        if (isPairAt(out, i))
+            ++i;
+        else
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+} // namespace
+
+CompiledRegex::CompiledRegex(const QString &pattern, int options)
+{
+    uint32_t flags = PCRE2_UTF | PCRE2_MULTILINE;
+    if (options & Caseless)
+        flags |= PCRE2_CASELESS;
+    if (options & DotAll)
+        flags |= PCRE2_DOTALL;
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), flags,
+                                     &error, &errorOffset, nullptr);
+    if (!code)
+        return;
+    // Without JIT (not built for this machine) the engine interprets.
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    m_code.reset(code, &pcre2_code_free);
+}
+
+CompiledRegex::Subject::Subject(const CompiledRegex &regex, QStringView text)
+    : m_code(regex.m_code)
+    , m_text(text)
+{
+    if (!m_code)
+        return;
+    const qsizetype lone = firstLoneSurrogate(text);
+    if (lone >= 0) {
+        m_repaired = withoutLoneSurrogates(text, lone);
+        m_text = m_repaired;
+    }
+    m_data = pcre2_match_data_create_from_pattern(m_code.get(), nullptr);
+}
+
+CompiledRegex::Subject::~Subject()
+{
+    pcre2_match_data_free(m_data);
+}
+
+CompiledRegex::Match CompiledRegex::Subject::First(qsizetype begin, qsizetype end, qsizetype at)
+{
+    if (!m_data || begin < 0 || end > m_text.size() || at < begin || at > end)
+        return {};
+    // A start inside a surrogate pair finds nothing, as the engine's own
+    // check of the start says.
+    if (at > begin && at < end && m_text[at].isLowSurrogate() && m_text[at - 1].isHighSurrogate())
+        return {};
+    const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(m_text.utf16() + begin),
+                               PCRE2_SIZE(end - begin), PCRE2_SIZE(at - begin), PCRE2_NO_UTF_CHECK, m_data,
+                               matchContext());
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return {};
+    if (rc < 0)
+        return {-1, 0, true};
+    const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(m_data);
+    return {begin + qsizetype(ovector[0]), qsizetype(ovector[1] - ovector[0]), false};
+}

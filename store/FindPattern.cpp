@@ -141,15 +141,13 @@ FindHit FindPattern::Walk::Find(qsizetype from, bool lineRules)
     }
     if (!m_pattern.m_re.IsValid())
         return {};
-    for (qsizetype at = from; at <= m_text.size(); ++at) {
+    for (qsizetype at = from; at <= m_text.size();) {
         const FindHit m = FirstMatch(at);
         if (!m)
             return {};
-        at = m.pos;
-        if (startsInsideLineBreak(m_text, m.pos))
-            continue;
-        if (lineRules || m.length > 0 || m.pos != from)
+        if (!startsInsideLineBreak(m_text, m.pos) && (lineRules || m.length > 0 || m.pos != from))
             return WholeBreak(m_text, m.pos, m.end());
+        at = StepPast(m_text, m.pos);
     }
     return {};
 }
@@ -321,7 +319,8 @@ FindHit FindPattern::RegexFindLast(QStringView prepared, qsizetype end) const
 
 qsizetype FindPattern::StepPast(QStringView text, qsizetype pos)
 {
-    return isCrLfAt(text, pos) ? pos + 2 : pos + 1;
+    const bool pair = pos + 1 < text.size() && text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate();
+    return isCrLfAt(text, pos) || pair ? pos + 2 : pos + 1;
 }
 
 qsizetype FindPattern::NextLineStart(QStringView text, const FindHit &hit)
@@ -388,7 +387,7 @@ void FindPattern::ForEachHit(const QString &text, const QString &prepared, bool 
         if (!hit)
             return;
         if (htmlTextMode && insideMarkup(hit.pos)) {
-            at = hit.pos + 1;
+            at = StepPast(prepared, hit.pos);
             continue;
         }
         if (!visit(hit, lineAt(hit.pos)))

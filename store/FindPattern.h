@@ -124,7 +124,8 @@ private:
     void AppendReplacement(QString &out, const QString &replacement, QStringView hitText) const;
     // A hit that ends between a CR and its LF takes the LF too.
     static FindHit WholeBreak(QStringView text, qsizetype start, qsizetype end);
-    // The place after an empty hit at pos: a line break is passed whole.
+    // The place after an empty hit at pos: a line break, and a character
+    // of two units, is passed whole.
     static qsizetype StepPast(QStringView text, qsizetype pos);
     // Where the scan goes on after a hit of a line pattern: the start of the
     // next line.

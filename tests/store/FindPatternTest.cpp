@@ -233,6 +233,22 @@ TEST(FindPatternTest, EmptyHitsMoveOn)
               (QStringList{"0:0@0", "1:0@0", "3:0@1", "4:1@1", "5:0@1"}));
 }
 
+TEST(FindPatternTest, AnEmptyHitBeforeACharacterOfTwoUnitsMovesOnPastIt)
+{
+    // A character beyond the first plane is two units; the walk after an
+    // empty hit before it goes on after both, through the hit list, find
+    // next, find previous, replace all and a page's text alike.
+    const QString text = u8("a\U0001F600b\r\n\U0001F600");
+    const QStringList every{"0:0@0", "1:0@0", "3:0@0", "4:0@0", "6:0@1"};
+    EXPECT_EQ(hits(QStringLiteral("x*"), text, kRegex), every);
+    EXPECT_EQ(hits(QStringLiteral("x*"), text, kRegex, true), every);
+    const FindPattern p(QStringLiteral("x*"), kRegex);
+    EXPECT_EQ(p.Find(text, 1, false).pos, 3);
+    EXPECT_EQ(p.FindLast(text, 6).pos, 4);
+    const FindPattern::Replaced done = p.ReplaceAll(text, p.Prepare(text), QStringLiteral("-"));
+    EXPECT_EQ(text.left(done.start) + done.text + text.mid(done.end), u8("-a-\U0001F600-b-\r\n-\U0001F600-"));
+}
+
 TEST(FindPatternTest, NoHitStartsInsideABreakAndLinePatternsKeepToTheirLine)
 {
     // Find next from a line end goes to the next line, not to its LF.

@@ -282,12 +282,15 @@ void PaperRoad::SaveUnsavedPaperInBox()
     if (!m_unsaved || m_frame.files.IsFolderMissing())
         return;
     // Its own file, unless another file has taken its name: nothing is
-    // written over a file the paper never held.
+    // written over a file the paper never held. The list is read again
+    // holding that file, which the filter may hide.
     const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
-    const int index =
-        m_unsaved->file.isEmpty() || !box ? -1 : m_frame.files.FindPaper(QDir(box->GetPath()).filePath(m_unsaved->file));
+    const QString file = m_unsaved->file.isEmpty() || !box ? QString() : QDir(box->GetPath()).filePath(m_unsaved->file);
+    if (!file.isEmpty())
+        m_frame.files.Reload(QString(), file);
+    const int index = file.isEmpty() ? -1 : m_frame.files.FindPaper(file);
     m_frame.files.SetCurSel(index >= 0 && IsUnsavedPapersFile(index) ? index : CFileSet::kNewPaper);
-    m_frame.host.PaperListChanged(ListChange::Selection);
+    m_frame.host.PaperListChanged(file.isEmpty() ? ListChange::Selection : ListChange::NewCountShown);
     m_frame.host.UpdateTitleBar();
     const QString errorTold = m_unsaved->errorTold;
     OnAutoSave();

@@ -307,6 +307,22 @@ TEST_F(BoxRepairTest, ARecreatedFolderTakesTheTypingAsAPaperNamedFromItsHeading)
     typingGoesOnInto(box + "/memo.txt", "hello!+more");
 }
 
+TEST_F(BoxRepairTest, APaperTheFilterWouldHideTakesTheTypingIntoItsOwnFile)
+{
+    // Unlabelled memo is typed under the filter for the first importance,
+    // which lists it only while it is the window's paper.
+    typeIntoMemo();
+    frame->Commands().Run(ID_LABEL_FILTER_FIRST + 2);
+    ASSERT_EQ(frame->GetLabelFilter(), 2);
+    settle(400);
+    typeAtEnd("#");
+    folderGoesWhileTyping([this] { moveBoxFolder(); });
+    repairByChoosing(moved);
+    EXPECT_EQ(read(moved + "/memo.txt"), "hello!#+more");
+    EXPECT_EQ(files(moved), (QStringList{"memo.txt", "other.txt"}));
+    typingGoesOnInto(moved + "/memo.txt", "hello!#+more");
+}
+
 TEST_F(BoxRepairTest, AnotherFileOfThePapersNameInTheChosenFolderIsNotWrittenOver)
 {
     typeIntoMemo();

@@ -28,8 +28,9 @@ struct PageImagesJob
 // with the page in a web archive (multipart/related, as MHT files are). The
 // saved file is rewritten only while it is still as it was written. Only
 // replies whose bytes are a picture are kept (PictureKind), named with the
-// extension of their kind; an image that cannot be had so keeps its address. The outside program
-// "Vopa_ZuraROriz" is then told the folder and the address, when it exists.
+// extension of their kind; an image that cannot be had so keeps its
+// address. The outside program "Vopa_ZuraROriz" is then told the folder and
+// the address, when it exists.
 class PageImages : public QObject
 {
     Q_OBJECT

@@ -26,16 +26,6 @@ pcre2_match_context *matchContext()
     return context.get();
 }
 
-bool isPairAt(QStringView text, qsizetype i)
-{
-    return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
-}
-
-bool isSurrogate(char16_t unit)
-{
-    return char16_t(unit - 0xd800) < 0x800;
-}
-
 // Where the first surrogate that is not half of a pair stands; -1 for none.
 // Most texts hold no surrogate at all, which whole blocks tell fast.
 qsizetype firstLoneSurrogate(QStringView text)
@@ -47,7 +37,7 @@ qsizetype firstLoneSurrogate(QStringView text)
         if (i + kBlock <= size) {
             unsigned any = 0;
             for (qsizetype k = 0; k < kBlock; ++k)
-                any |= unsigned(isSurrogate(units[i + k]));
+                any |= unsigned(QChar::isSurrogate(units[i + k]));
             if (!any) {
                 i += kBlock;
                 continue;
@@ -56,11 +46,11 @@ qsizetype firstLoneSurrogate(QStringView text)
         // This block a unit at a time; a pair at its end takes the next
         // block's first unit.
         for (const qsizetype end = std::min(i + kBlock, size); i < end;) {
-            if (!isSurrogate(units[i])) {
+            if (!QChar::isSurrogate(units[i])) {
                 ++i;
                 continue;
             }
-            if (!isPairAt(text, i))
+            if (!CompiledRegex::IsPairAt(text, i))
                 return i;
             i += 2;
         }
@@ -74,7 +64,7 @@ QString withoutLoneSurrogates(QStringView text, qsizetype first)
     for (qsizetype i = first; i < out.size(); ++i) {
         if (!out[i].isSurrogate())
             continue;
-        if (isPairAt(out, i))
+        if (CompiledRegex::IsPairAt(out, i))
             ++i;
         else
             out[i] = QChar::ReplacementCharacter;
@@ -121,13 +111,18 @@ CompiledRegex::Subject::~Subject()
     pcre2_match_data_free(m_data);
 }
 
+bool CompiledRegex::IsPairAt(QStringView text, qsizetype i)
+{
+    return i >= 0 && i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
+}
+
 CompiledRegex::Match CompiledRegex::Subject::First(qsizetype begin, qsizetype end, qsizetype at)
 {
     if (!m_data || begin < 0 || end > m_text.size() || at < begin || at > end)
         return {};
     // A start inside a surrogate pair finds nothing, as the engine's own
     // check of the start says.
-    if (at > begin && at < end && m_text[at].isLowSurrogate() && m_text[at - 1].isHighSurrogate())
+    if (at > begin && at < end && IsPairAt(m_text, at - 1))
         return {};
     const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(m_text.utf16() + begin),
                                PCRE2_SIZE(end - begin), PCRE2_SIZE(at - begin), PCRE2_NO_UTF_CHECK, m_data,

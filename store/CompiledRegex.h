@@ -59,6 +59,8 @@ public:
 
     // False where the pattern does not compile: it then matches nothing.
     bool IsValid() const { return bool(m_code); }
+    // Whether a character of two units (a surrogate pair) starts at i.
+    static bool IsPairAt(QStringView text, qsizetype i);
 
 private:
     std::shared_ptr<pcre2_real_code_16> m_code;

@@ -169,7 +169,7 @@ FindHit FindPattern::Walk::FirstMatch(qsizetype at)
         ++at;
     // A start inside a surrogate pair finds nothing in its line, as the
     // engine's check of the start says; the next line is searched.
-    if (at > 0 && at < m_match.size() && m_match[at].isLowSurrogate() && m_match[at - 1].isHighSurrogate()) {
+    if (at < m_match.size() && CompiledRegex::IsPairAt(m_match, at - 1)) {
         MoveToLine(at);
         at = m_lineEnd + 2;
     }
@@ -319,8 +319,7 @@ FindHit FindPattern::RegexFindLast(QStringView prepared, qsizetype end) const
 
 qsizetype FindPattern::StepPast(QStringView text, qsizetype pos)
 {
-    const bool pair = pos + 1 < text.size() && text[pos].isHighSurrogate() && text[pos + 1].isLowSurrogate();
-    return isCrLfAt(text, pos) || pair ? pos + 2 : pos + 1;
+    return isCrLfAt(text, pos) || CompiledRegex::IsPairAt(text, pos) ? pos + 2 : pos + 1;
 }
 
 qsizetype FindPattern::NextLineStart(QStringView text, const FindHit &hit)

@@ -298,7 +298,7 @@ void PaperRoad::SaveUnsavedPaperInBox()
     if (!m_unsaved || m_unsaved->errorTold != errorTold)
         return;
     m_unsaved->told = true;
-    Tell(UnsavedTypingKept());
+    TellOfOpenPaper(UnsavedTypingKept());
 }
 
 bool PaperRoad::IsUnsavedPapersFile(int index) const

@@ -280,7 +280,7 @@ std::optional<QString> CTextCodeConverter::ReadCleanly(const QString &name, cons
 
 QString CTextCodeConverter::FallbackCharset(QByteArrayView bytes)
 {
-    if (CodeScan::isStrictUtf8(upToFirstZero(bytes)))
+    if (ReadsWithoutError(u"utf-8", bytes))
         return QStringLiteral("utf-8");
     if (ReadsWithoutError(u"shift-jis", bytes))
         return QStringLiteral("shift-jis");

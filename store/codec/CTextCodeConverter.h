@@ -94,7 +94,8 @@ public:
     // where that check read them (ConvertToUnicode's reading), else nullopt.
     BOOL DetectCharset(const QByteArray &bytes, QString &name, std::optional<QString> *reading = nullptr);
     // Whether the bytes are valid in the named code: its reading
-    // (ConvertToUnicode's) meets no byte that is no character of it.
+    // (ConvertToUnicode's) meets no byte that is no character of it; for
+    // UTF-8 the byte scan tells it without a reading.
     static bool ReadsWithoutError(QStringView name, QByteArrayView bytes);
     // ConvertToUnicode's reading of the bytes, only where it is without an
     // error; nullopt for bytes not valid in the code and for a code no

@@ -580,7 +580,7 @@ TEST_F(CFindDlgTest, ReplaceAllOverAPaperEightTimesAsLongTakesAboutEightTimesAsL
     // once as its lines, and one a line at a time. When every match looked
     // at the whole rest of the paper, eight times the paper took sixty-four
     // times as long and seconds (minutes at a megabyte): the window froze.
-    // Times are compared within this run, each the fastest of three.
+    // Times are compared within this run, each the fastest of five.
     const auto lines = [](qsizetype size) {
         QString text;
         while (text.size() < size)
@@ -609,7 +609,7 @@ TEST_F(CFindDlgTest, ReplaceAllOverAPaperEightTimesAsLongTakesAboutEightTimesAsL
         SCOPED_TRACE(c.pattern);
         const auto replaceAll = [&](const QString &text) {
             qint64 best = std::numeric_limits<qint64>::max();
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 5; ++i) {
                 host.editor.SetText(text);
                 host.editor.SetSel(0, 0);
                 dialog.FindTextBox()->setEditText(QString::fromLatin1(c.pattern));

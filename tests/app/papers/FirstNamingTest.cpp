@@ -5,6 +5,8 @@
 // editor is never read again from a file the program itself wrote.
 
 #include "tests/app/PaperRoadFixture.h"
+#include "common/FileTime.h"
+#include "platform/FileAttributes.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -96,8 +98,10 @@ TEST_F(FirstNamingTest, TheProgramsOwnSaveWhileTheWindowIsInactiveIsNotReadBackO
     typeAtEnd("?");
     expireSaveTimer();
     frame->OnActivateApp(false);
-    QTest::qWait(20);
     write(box + "/memo.txt", "changed elsewhere");
+    // Written later than the program's own save, whatever the clock's step.
+    ASSERT_TRUE(FileAttributes::setLastWriteTime(box + "/memo.txt",
+                                                 FileTime::fromDateTime(QDateTime::currentDateTimeUtc().addSecs(5))));
     frame->OnActivateApp(true);
     settle(100);
     EXPECT_EQ(editor()->GetWindowText().toStdString(), "memo\r\nchanged elsewhere");

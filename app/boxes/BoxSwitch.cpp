@@ -361,11 +361,11 @@ void BoxSwitch::OnTagChanged(int tag)
     const CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent);
     if (!topic || dir != topic->GetCurrentPath())
         return;
-    const int current = m_frame.files.GetCurSel();
-    ReloadPapers(QString());
-    m_frame.files.SetCurSel(current);
+    // Labels of the box may have changed: papers enter or leave the list, or
+    // move in it, so the open paper is found again by its file.
+    ReloadKeepingOpenPaper();
+    ++m_nRescans;
     m_frame.host.FocusPaperView();
-    m_frame.host.PaperListChanged(ListChange::NewCountShown);
 }
 
 void BoxSwitch::RefreshPaperList()

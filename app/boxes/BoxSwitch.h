@@ -66,8 +66,8 @@ public:
     // new path when it was renamed within the folder and is there now;
     // empty when it left the folder, was deleted, or the watch cannot tell.
     QString MovedPaperPath(const QString &path);
-    // How many times the box folder was read again (for the tests of the
-    // folder watch).
+    // How many times a box switch, the folder watch or the tag program had
+    // the box folder read again (for the tests of the folder watch).
     int RescanCount() const { return m_nRescans; }
 
     WATCHDATA m_watch;

@@ -356,9 +356,12 @@ void BoxSwitch::OnFolderChanged()
         if (newlyNamed && Papers().m_nNextViewMode == 1)
             Papers().OpenPaper(found, TRUE, FALSE);
         // Its file came back: the window shows it as the other program
-        // wrote it, unless it holds typing, which the next save writes.
-        else if (awaited && !typed)
+        // wrote it, the caret where it was, unless it holds typing, which
+        // the next save writes.
+        else if (awaited && !typed) {
+            m_frame.files.RememberSelection(Papers().SelectionEnd());
             Papers().ReloadCurrentPaper();
+        }
         if (!newlyNamed && m_frame.host.IsActive())
             m_frame.host.FocusPaperView();
         m_frame.host.PaperListChanged(current == -1 || !newlyNamed ? ListChange::NewCount : ListChange::Selection);

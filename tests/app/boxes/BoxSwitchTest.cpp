@@ -283,9 +283,14 @@ TEST_F(BoxSwitchFrameTest, ThePaperWrittenAgainByAnotherProgramStaysTheOpenPaper
         for (const char *name : {"a.txt", "b.txt", "c.txt"})
             writePaper(name);
         ASSERT_TRUE(open("b.txt"));
+        editor()->SetSel(-1, -1, FALSE);
         road.act();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Boxes().AwaitsOpenPaper(); }, 5000));
         settle(300);
+        // The caret stays after "beta body", never going back to the heading.
+        int start = 0, end = 0;
+        editor()->GetSel(start, end);
+        EXPECT_EQ(start, 12);
         expectKeyReachesTheOpenPaper(road.shown.toStdString(), "B");
         settle(300);
     }

@@ -29,6 +29,24 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
+namespace {
+
+// The program's own burst of changes is read once, this long after its last
+// change.
+constexpr int kOwnBurstQuietMs = 300;
+// Another program that writes a file again (a checkout, a sync tool) leaves
+// it away for up to about half a second, and a burst of such changes may go
+// on around it. So the open paper counts as gone only when its file is
+// still away once the folder has been quiet for a second, thrice the own
+// burst's quiet time; the wait, and the pause's save that waits with it,
+// end at the latest after five seconds however busy the folder is.
+constexpr int kGoneQuietMs = 1000;
+constexpr qint64 kGoneLongestMs = 5000;
+
+} // namespace
+
 BoxSwitch::BoxSwitch(const FrameContext &frame)
     : m_frame(frame)
 {
@@ -66,6 +84,7 @@ void BoxSwitch::OnTimer(int id)
     m_frame.host.KillTimer(id);
     switch (id) {
     case FrameHost::kOwnChangeTimer:
+        m_bOwnBurstOver = true;
         m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
         break;
     case FrameHost::kRenameTimer:
@@ -82,6 +101,10 @@ void BoxSwitch::OnTimer(int id)
             m_bFolderChangePending = 0;
             m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
         }
+        break;
+    case FrameHost::kPaperGoneTimer:
+        // The folder is quiet: the list is read, the file back or not.
+        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
         break;
     default:
         break;
@@ -221,6 +244,8 @@ void BoxSwitch::StopWatchThread()
 void BoxSwitch::StartWatch(const QString &folder)
 {
     m_watch.Clear();
+    m_frame.host.KillTimer(FrameHost::kPaperGoneTimer);
+    m_awaitedFile.clear();
     StopWatchThread();
     m_watch.szWatchPath = folder;
     m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, m_frame.host.Window());
@@ -269,17 +294,26 @@ void BoxSwitch::OnFolderChanged()
         m_frame.host.SetTimer(FrameHost::kSavingTimer, 200);
         return;
     }
+    // The program's own change is read as ever. Another program's that took
+    // the open paper's file away waits to see whether the file comes back:
+    // nothing is read or written meanwhile.
+    const bool ownBurst = m_watch.bOwnListChange || m_frame.host.IsTimerRunning(FrameHost::kOwnChangeTimer);
+    const bool ownBurstOver = std::exchange(m_bOwnBurstOver, false);
+    if (!ownBurst && !ownBurstOver && AwaitOpenPaper())
+        return;
+    // Whether the window holds typing its file has not got.
+    const bool typed = m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer) || Papers().HoldsUnsavedPaper();
     // What was typed lands in its paper before the list changes under it.
     if (!endsNewPaper)
         Papers().FlushPendingSave();
     // The program's own burst: read the list once, 300 ms after the last
     // change. A writer marks its operation once, so the later changes of
     // the same burst arrive while the timer runs and join it.
-    if (m_watch.bOwnListChange || m_frame.host.IsTimerRunning(FrameHost::kOwnChangeTimer)) {
+    if (ownBurst) {
         if (m_watch.bRenaming) {
             m_frame.host.SetTimer(FrameHost::kRenameTimer, 200);
         } else {
-            m_frame.host.SetTimer(FrameHost::kOwnChangeTimer, 300);
+            m_frame.host.SetTimer(FrameHost::kOwnChangeTimer, kOwnBurstQuietMs);
             m_watch.bOwnListChange = 0;
         }
         // Nor does a new paper that the save just written gave its file
@@ -296,6 +330,10 @@ void BoxSwitch::OnFolderChanged()
     const QString path = current == -1 ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
     const bool named = IsNewPaperNamed();
+    // The open paper's file went and was waited for.
+    m_frame.host.KillTimer(FrameHost::kPaperGoneTimer);
+    const QString awaitedFile = std::exchange(m_awaitedFile, QString());
+    const bool awaited = !path.isEmpty() && awaitedFile == path;
 
     if (!ReloadPapers(QString()))
         Papers().TypingFollowsFolder();
@@ -317,7 +355,14 @@ void BoxSwitch::OnFolderChanged()
             m_frame.panes.editor->RescanLinks();
         if (newlyNamed && Papers().m_nNextViewMode == 1)
             Papers().OpenPaper(found, TRUE, FALSE);
-        else if (!newlyNamed && m_frame.host.IsActive())
+        // Its file came back: the window shows it as the other program
+        // wrote it, the caret where it was, unless it holds typing, which
+        // the next save writes.
+        else if (awaited && !typed) {
+            m_frame.files.RememberSelection(Papers().SelectionEnd());
+            Papers().ReloadCurrentPaper();
+        }
+        if (!newlyNamed && m_frame.host.IsActive())
             m_frame.host.FocusPaperView();
         m_frame.host.PaperListChanged(current == -1 || !newlyNamed ? ListChange::NewCount : ListChange::Selection);
         return;
@@ -361,11 +406,11 @@ void BoxSwitch::OnTagChanged(int tag)
     const CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent);
     if (!topic || dir != topic->GetCurrentPath())
         return;
-    const int current = m_frame.files.GetCurSel();
-    ReloadPapers(QString());
-    m_frame.files.SetCurSel(current);
+    // Labels of the box may have changed: papers enter or leave the list, or
+    // move in it, so the open paper is found again by its file.
+    ReloadKeepingOpenPaper();
+    ++m_nRescans;
     m_frame.host.FocusPaperView();
-    m_frame.host.PaperListChanged(ListChange::NewCountShown);
 }
 
 void BoxSwitch::RefreshPaperList()
@@ -398,6 +443,30 @@ int BoxSwitch::ReloadKeepingOpenPaper()
     m_frame.host.UpdateTitleBar();
     m_frame.host.UpdateButtons();
     return scanned;
+}
+
+bool BoxSwitch::AwaitsOpenPaper() const
+{
+    return m_frame.host.IsTimerRunning(FrameHost::kPaperGoneTimer);
+}
+
+bool BoxSwitch::AwaitOpenPaper()
+{
+    if (AwaitsOpenPaper()) {
+        // The folder is not quiet yet.
+        const qint64 left = kGoneLongestMs - m_awaitClock.elapsed();
+        if (left <= 0)
+            return false;
+        m_frame.host.SetTimer(FrameHost::kPaperGoneTimer, int(qMin<qint64>(kGoneQuietMs, left)));
+        return true;
+    }
+    // A wait that ended has the list read now.
+    if (!m_awaitedFile.isEmpty() || !Papers().IsOpenPaperGone() || Papers().IsPaperFolderGone())
+        return false;
+    m_awaitedFile = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    m_awaitClock.start();
+    m_frame.host.SetTimer(FrameHost::kPaperGoneTimer, kGoneQuietMs);
+    return true;
 }
 
 bool BoxSwitch::IsNewPaperNamed() const

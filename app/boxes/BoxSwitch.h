@@ -4,6 +4,7 @@
 #include "app/frame/FrameContext.h"
 #include "common/WinTypes.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -45,8 +46,13 @@ public:
     void OnRepairBox();
 
     void OnFolderChanged();
-    // The watch's timers: the program's own burst, a rename, a save.
+    // The watch's timers: the program's own burst, a rename, a save, the
+    // wait for the open paper's file.
     void OnTimer(int id);
+    // Another program took the open paper's file away and the list is not
+    // read until the folder has been quiet a while: a checkout or a sync
+    // tool writes the file again a moment later.
+    bool AwaitsOpenPaper() const;
     // WATCHDATA::bSaving: the store writes into the box folder.
     void SetSavingFlag(bool saving);
     // Reads the box folder again (folder, or the current one when empty)
@@ -66,8 +72,8 @@ public:
     // new path when it was renamed within the folder and is there now;
     // empty when it left the folder, was deleted, or the watch cannot tell.
     QString MovedPaperPath(const QString &path);
-    // How many times the box folder was read again (for the tests of the
-    // folder watch).
+    // How many times a box switch, the folder watch or the tag program had
+    // the box folder read again (for the tests of the folder watch).
     int RescanCount() const { return m_nRescans; }
 
     WATCHDATA m_watch;
@@ -81,6 +87,10 @@ private:
     // name a save just gave it, else by path (empty for the new paper); -1
     // when the list does not show it. *newlyNamed: found by that name.
     int FindOpenPaper(const QString &path, BOOL withPlaceholders, bool *newlyNamed);
+    // At another program's change: true while the list waits for the open
+    // paper's file, which went, to come back; the wait starts again with
+    // every change of the folder, within a bound.
+    bool AwaitOpenPaper();
     // The file of the paper the window holds, which a reading of its folder
     // lists whatever the filter says: the current paper's, or the one the
     // new paper's first save made; empty for a new paper without one.
@@ -96,4 +106,11 @@ private:
     // A folder change arrived while the program saved: it is read when the
     // saving is over.
     int m_bFolderChangePending = 0;
+    // The program's own burst is over and is read now (it never waits for
+    // the open paper's file).
+    bool m_bOwnBurstOver = false;
+    // The open paper's file waited for since m_awaitClock started; empty
+    // when none is.
+    QString m_awaitedFile;
+    QElapsedTimer m_awaitClock;
 };

@@ -878,11 +878,16 @@ void CMainFrame::OnTimer(int id)
 {
     switch (id) {
     case FrameHost::kAutoSaveTimer:
-        m_papers->OnAutoSave();
+        // While the open paper's file is away for a moment the pause's save
+        // waits (the timer runs on): it would make a new paper where the
+        // other program is about to write the file again.
+        if (!m_boxes->AwaitsOpenPaper())
+            m_papers->OnAutoSave();
         break;
     case FrameHost::kOwnChangeTimer:
     case FrameHost::kRenameTimer:
     case FrameHost::kSavingTimer:
+    case FrameHost::kPaperGoneTimer:
         m_boxes->OnTimer(id);
         break;
     case FrameHost::kFastStartTimer:

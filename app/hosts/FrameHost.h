@@ -13,7 +13,7 @@ class FrameHost
 public:
     // Timer ids of the frame.
     enum Timer { kAutoSaveTimer = 2, kOwnChangeTimer = 4, kRenameTimer = 5, kFastStartTimer = 6,
-                 kSavingTimer = 7, kDateTimer = 99 };
+                 kSavingTimer = 7, kPaperGoneTimer = 8, kDateTimer = 99 };
 
     // The frame's window: the parent of prompts and the receiver of the
     // workers' reports.

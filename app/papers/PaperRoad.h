@@ -115,6 +115,10 @@ public:
     // Files the paper again under the day of its last change when that day
     // changed.
     void KeepDateEntry(const QString &path);
+    // The folder the list shows is no longer there.
+    bool IsPaperFolderGone() const;
+    // The open paper's file is no longer where the list has it.
+    bool IsOpenPaperGone() const;
     // The window holds a paper that could not be saved in its box (its
     // folder went, it could not be named, or its file could not be
     // written): what was typed stays in the
@@ -206,8 +210,6 @@ private:
 
     // The heading as the file name of a paper of ext.
     QString HeadingAsFileName(const QString &ext);
-    // The folder the list shows is no longer there.
-    bool IsPaperFolderGone() const;
     // The box folder went: what was typed is kept in the backup folder, the
     // user is told where and the list is read again, once; later pauses
     // only write the backup again.
@@ -233,8 +235,6 @@ private:
     // Writes the typing (text) to path (empty: the open paper's file) in
     // charset; false when it failed, which was dealt with as above.
     bool WriteTyping(const QString &text, const QString &path, const QString &charset);
-    // The open paper's file is no longer where the list has it.
-    bool IsOpenPaperGone() const;
     // Writes what was typed into the paper whose file another program took
     // away: under its new name when the folder watch saw it renamed within
     // the box, else as a new paper of the box; and tells the user.

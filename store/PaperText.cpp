@@ -85,6 +85,11 @@ QString PaperText::LineEndStyle(QStringView text) { return lineEndStyleOf(text);
 QByteArray PaperText::WithCrLf(QByteArray bytes) { return withCrLfOf(std::move(bytes)); }
 QString PaperText::WithCrLf(QString text) { return withCrLfOf(std::move(text)); }
 
+bool PaperText::HoldsMarkers(QStringView text)
+{
+    return text.contains(QChar(kOpenMarker)) || text.contains(QChar(kCloseMarker));
+}
+
 QString PaperText::BracketsToMarkers(QString text)
 {
     if (!text.contains(QLatin1String("[[")))
@@ -120,9 +125,9 @@ QString PaperText::BracketsToMarkers(QString text)
     return out;
 }
 
-QString PaperText::MarkersForSave(QString text, const QString &ext)
+QString PaperText::MarkersForSave(QString text, const QString &ext, const PaperFormat &format)
 {
-    if (ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
+    if (format.ownBrackets || ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
         return text;
     if (text.contains(QChar(kOpenMarker)))
         text.replace(QChar(kOpenMarker), QLatin1String("[["));

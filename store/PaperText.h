@@ -48,6 +48,11 @@ public:
     static QByteArray WithCrLf(QByteArray bytes);
     static QString WithCrLf(QString text);
 
+    // Every line break of text (LF, CR or CR LF) as CR LF: text from other
+    // programs (the clipboard, a drop, the web engine's page) as the editor
+    // and the save hold it.
+    static QString ToCrLf(QStringView text);
+
     // Whether a ".txt" paper's text as read holds ｢ or ｣ of its own
     // (PaperFormat::ownBrackets).
     static bool HoldsMarkers(QStringView text);

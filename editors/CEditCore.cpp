@@ -5,6 +5,7 @@
 #include "editors/CEditFrame.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/MessageBeep.h"
+#include "store/PaperText.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -26,27 +27,6 @@ bool isIndentChar(QChar c)
 bool isMarker(QChar c)
 {
     return c == kMarkerOpen || c == kMarkerClose;
-}
-
-// Clipboard text of other programs ends its lines in LF (or CR); the
-// editor's lines end in CR LF.
-QString toCrLf(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            out += kCrLf;
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (c == u'\n') {
-            out += kCrLf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 QString toLf(QString text)
@@ -434,7 +414,8 @@ BOOL CEditCore::PasteFromClipboard(QString &out, BOOL allowPrivate)
     }
     if (!data->hasText())
         return FALSE;
-    const QString text = toCrLf(data->text());
+    // Clipboard text of other programs ends its lines in LF (or CR).
+    const QString text = PaperText::ToCrLf(data->text());
     if (text.isEmpty())
         return FALSE;
     out = text;

@@ -11,6 +11,7 @@
 #include "editors/DroppedFiles.h"
 #include "platform/gui/Prompt.h"
 #include "store/FileLinks.h"
+#include "store/PaperText.h"
 
 #include <QAction>
 #include <QDragMoveEvent>
@@ -24,12 +25,6 @@ namespace {
 
 // The band along the view's border where a drag scrolls it.
 constexpr int kDragScrollInset = 11;
-
-QString withCrLf(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    return text.replace(u'\n', QStringLiteral("\r\n"));
-}
 
 QAction *addItem(QMenu &menu, UINT id, const QString &text)
 {
@@ -155,7 +150,7 @@ void CEditEx::dropEvent(QDropEvent *e)
         return;
     }
     // Text arrives as UTF-8 (text/plain), every character of it.
-    const QString text = withCrLf(e->mimeData()->text());
+    const QString text = PaperText::ToCrLf(e->mimeData()->text());
     ReplaceRecorded(pos, pos, text, KindPlain);
     SetSel(pos, pos + int(text.size()), TRUE);
     Redraw();
@@ -204,11 +199,11 @@ void CEditEx::DropTextFile(const QString &path, const QPoint &globalPos, int pos
     addItem(menu, ID_DROP_CANCEL, QStringLiteral("キャンセル"));
     switch (RunDropMenu(menu, globalPos)) {
     case ID_DROP_PASTE:
-        InsertDropped(pos, withCrLf(text));
+        InsertDropped(pos, PaperText::ToCrLf(text));
         break;
     case ID_DROP_JOIN: {
         const int end = GetWindowTextLength();
-        const QString joined = QStringLiteral("\r\n") + withCrLf(text);
+        const QString joined = QStringLiteral("\r\n") + PaperText::ToCrLf(text);
         ReplaceRecorded(end, end, joined, KindPlain);
         SetSel(end, end + int(joined.size()), TRUE);
         Redraw();

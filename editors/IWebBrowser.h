@@ -60,9 +60,10 @@ public:
     virtual BOOL IsDesignMode() = 0;
     virtual BOOL IsLoading() const = 0;
     virtual BOOL GetDocumentTitle(QString &out) const = 0;
-    // The page's HTML as the frame saves it: characters the paper's code
-    // cannot hold written as references, the title at the end of the head
-    // and a charset declaration when there is none. Appends to out.
+    // The page's HTML as the frame saves it: its lines ending in CR LF,
+    // characters the paper's code cannot hold written as references, the
+    // title at the end of the head and a charset declaration when there is
+    // none. Appends to out.
     virtual BOOL GetHtmlForSave(QString &out) = 0;
     // Whether the page changed in design mode since it was loaded or last
     // saved, or a command changed its background.

@@ -22,7 +22,9 @@ QString EncodeUnmappableChars(const QString &html, const std::function<bool(char
 
 // Moves the title element to the end of the head (an empty one when the page
 // has none) and, when the page declares no "charset=" anywhere, puts a META
-// declaring charsetName in front of it.
+// declaring charsetName in front of it. A title already last in the head
+// stays where it is; one that stood on a line of its own takes its line with
+// it; what is put where a line begins is a line of its own.
 QString PlaceTitleAndCharset(const QString &html, const QString &charsetName);
 
 } // namespace HtmlSaveText

@@ -87,8 +87,13 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
         text += QLatin1String("\r\n");
         text += body;
     }
+    // A file that holds the brackets itself shows them as they are, and
+    // its "[[" "]]" too: read as marks, they would be written back as
+    // brackets it never held.
+    m_bOwnBrackets = paper.isTxt && PaperText::HoldsMarkers(text);
     if (paper.isTxt) {
-        text = PaperText::BracketsToMarkers(std::move(text));
+        if (!m_bOwnBrackets)
+            text = PaperText::BracketsToMarkers(std::move(text));
         paper.charCount = int(text.size());
     }
     paper.text = std::move(text);

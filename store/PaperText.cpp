@@ -85,6 +85,28 @@ QString PaperText::LineEndStyle(QStringView text) { return lineEndStyleOf(text);
 QByteArray PaperText::WithCrLf(QByteArray bytes) { return withCrLfOf(std::move(bytes)); }
 QString PaperText::WithCrLf(QString text) { return withCrLfOf(std::move(text)); }
 
+QString PaperText::ToCrLf(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            out += QLatin1String("\r\n");
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool PaperText::HoldsMarkers(QStringView text)
+{
+    return text.contains(QChar(kOpenMarker)) || text.contains(QChar(kCloseMarker));
+}
+
 QString PaperText::BracketsToMarkers(QString text)
 {
     if (!text.contains(QLatin1String("[[")))
@@ -120,9 +142,9 @@ QString PaperText::BracketsToMarkers(QString text)
     return out;
 }
 
-QString PaperText::MarkersForSave(QString text, const QString &ext)
+QString PaperText::MarkersForSave(QString text, const QString &ext, const PaperFormat &format)
 {
-    if (ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
+    if (format.ownBrackets || ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
         return text;
     if (text.contains(QChar(kOpenMarker)))
         text.replace(QChar(kOpenMarker), QLatin1String("[["));

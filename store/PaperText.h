@@ -12,11 +12,17 @@
 class CTextCodeConverter;
 
 // How a paper's text was laid out on disk, so that saving writes it back the
-// same way: its line-end string and whether it began with a UTF-8 signature.
+// same way: its line-end string, whether it began with a UTF-8 signature and
+// whether it held the editor's highlight brackets itself.
 struct PaperFormat
 {
     QString lineEnd = QStringLiteral("\r\n");
     bool bom = false;
+    // A ".txt" paper whose text (the title line of its name included) held
+    // ｢ or ｣ when it was read: "[[" "]]" and the two brackets could not both
+    // stand for its marks, so none of them does and each character is
+    // written back as itself.
+    bool ownBrackets = false;
 };
 
 // The pure text work of reading and writing papers: the text test, line
@@ -42,12 +48,21 @@ public:
     static QByteArray WithCrLf(QByteArray bytes);
     static QString WithCrLf(QString text);
 
+    // Every line break of text (LF, CR or CR LF) as CR LF: text from other
+    // programs (the clipboard, a drop, the web engine's page) as the editor
+    // and the save hold it.
+    static QString ToCrLf(QStringView text);
+
+    // Whether a ".txt" paper's text as read holds ｢ or ｣ of its own
+    // (PaperFormat::ownBrackets).
+    static bool HoldsMarkers(QStringView text);
     // "[[" ... "]]" spans of a ".txt" paper as ｢ ... ｣, walked once with at
     // most one open span.
     static QString BracketsToMarkers(QString text);
     // The marks as a paper of ext keeps them on disk: "[[" "]]" in ".txt"
-    // papers; every other paper keeps them as they are.
-    static QString MarkersForSave(QString text, const QString &ext);
+    // papers, unless the paper holds brackets of its own; every other paper
+    // keeps them as they are.
+    static QString MarkersForSave(QString text, const QString &ext, const PaperFormat &format = {});
     // The ｢ ... ｣ pairs of the editor text: each ｢ with the next ｣ after it.
     static QList<std::pair<int, int>> FindMarkerPairs(QStringView text);
     // The file links of a paper's text (FileLinks).

@@ -323,6 +323,7 @@ BOOL PaperRoad::OpenPaper(int index, BOOL bSelect, BOOL bReopen)
     FlushPendingSave();
     m_loader.m_strLineEnd = kCrLf;
     m_loader.m_bOpenBom = false;
+    m_loader.m_bOwnBrackets = false;
     const int previousMode = GetViewMode(TRUE);
     if (LeaveBrowserView(DEFERREDACTION::OpenPaper)) {
         DEFERREDACTION &pending = PendingAction();
@@ -624,6 +625,7 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
     LeaveUnsavedPaper();
     m_loader.m_strLineEnd = kCrLf;
     m_loader.m_bOpenBom = false;
+    m_loader.m_bOwnBrackets = false;
     if (!m_frame.files.IsNewPaper())
         m_strPathBefore = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     m_strRenamedPath.clear();

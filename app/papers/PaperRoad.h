@@ -101,7 +101,9 @@ public:
     // open paper's): without the title line, and with bMarkers the marks
     // as that kind of paper writes them.
     void GetTextForSave(QString &out, const QString &ext, BOOL bMarkers) const;
-    static void EscapeTextToHtml(QString &text);
+    // Text as the body of an HTML page; with markers, its ｢ ｣ spans as
+    // yellow highlights (not for a paper whose file holds brackets itself).
+    static void EscapeTextToHtml(QString &text, bool markers = true);
     // Links to the box's papers where their titles occur in a page's text.
     QString BuildPaperLinks(const QString &text);
     // The page at path with its companion-folder links moved from oldTitle to

@@ -159,11 +159,7 @@ QString PaperRoad::HeadingAsFileName(const QString &ext)
     QString heading;
     Editor()->GetHeadingTitle(heading);
     m_loader.MakeSafeFileName(heading);
-    if (ext == kTextExt) {
-        heading.replace(QChar(PaperText::kOpenMarker), QLatin1String("[["));
-        heading.replace(QChar(PaperText::kCloseMarker), QLatin1String("]]"));
-    }
-    return heading;
+    return PaperText::MarkersForSave(std::move(heading), ext, m_loader.OpenFormat());
 }
 
 // ---- the open paper's file gone under the typing ----------------------------------
@@ -218,7 +214,7 @@ QString PaperRoad::KeepUnsavedTyping()
         title = untitledHeading(m_frame.files.Now());
     // The backup holds the whole text, in the paper's code and line ends
     // and with the marks as its file keeps them.
-    const QString text = PaperText::MarkersForSave(Editor()->GetWindowText(), m_unsaved->ext);
+    const QString text = PaperText::MarkersForSave(Editor()->GetWindowText(), m_unsaved->ext, m_loader.OpenFormat());
     QString charset = m_loader.m_strOpenCharset;
     if (charset.isEmpty())
         m_frame.files.GetCurrentCharset(charset);
@@ -494,11 +490,12 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
         QString pageHeading;
         Editor()->GetHeadingTitle(pageHeading);
-        EscapeTextToHtml(text);
+        const bool markers = !m_loader.OpenFormat().ownBrackets;
+        EscapeTextToHtml(text, markers);
         if (options->bLinks)
             text = BuildPaperLinks(text);
-        EscapeTextToHtml(title);
-        EscapeTextToHtml(pageHeading);
+        EscapeTextToHtml(title, markers);
+        EscapeTextToHtml(pageHeading, markers);
         m_frame.files.GetCurrentCharset(charset);
         if (charset.isEmpty())
             m_frame.files.GetDefaultCharset(charset);
@@ -696,7 +693,7 @@ void PaperRoad::GetTextForSave(QString &out, const QString &extIn, BOOL bMarkers
         out = text.mid(Editor()->HardLineStart(1));
     }
     if (bMarkers)
-        out = PaperText::MarkersForSave(std::move(out), ext);
+        out = PaperText::MarkersForSave(std::move(out), ext, m_loader.OpenFormat());
 }
 
 QString PaperRoad::BuildPaperLinks(const QString &text)
@@ -720,13 +717,15 @@ QString PaperRoad::BuildPaperLinks(const QString &text)
     });
 }
 
-void PaperRoad::EscapeTextToHtml(QString &text)
+void PaperRoad::EscapeTextToHtml(QString &text, bool markers)
 {
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     text.replace(kCrLf, QStringLiteral("<BR>\r\n"));
+    if (!markers)
+        return;
     text.replace(QChar(PaperText::kOpenMarker), QLatin1String("<FONT style=\"BACKGROUND-COLOR: #ffff00\">"));
     text.replace(QChar(PaperText::kCloseMarker), QLatin1String("</FONT>"));
 }

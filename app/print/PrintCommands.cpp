@@ -107,8 +107,10 @@ PrintHandOff::PrintFile PrintCommands::MakePrintFile() const
     QString text;
     if (m_frame.panes.editor)
         m_frame.panes.editor->GetText(text);
-    const bool textPaper = m_frame.parts.papers->OpenPaperExt() == QLatin1String(".txt");
-    return PrintHandOff::MakePrintFile(m_frame.files, m_frame.converter, path, textPaper, text);
+    // The brackets a text paper's file holds itself are printed as they are.
+    const PaperRoad &papers = *m_frame.parts.papers;
+    const bool markers = papers.OpenPaperExt() == QLatin1String(".txt") && !papers.Loader().OpenFormat().ownBrackets;
+    return PrintHandOff::MakePrintFile(m_frame.files, m_frame.converter, path, markers, text);
 }
 
 void PrintCommands::OnPrint()

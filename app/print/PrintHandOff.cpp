@@ -77,10 +77,10 @@ WindowId PrintHandOff::Window()
     return m_endpoint->id();
 }
 
-QString PrintHandOff::PrintText(const QString &editorText, bool textPaper)
+QString PrintHandOff::PrintText(const QString &editorText, bool markers)
 {
     QString text = editorText;
-    if (textPaper) {
+    if (markers) {
         text.replace(QChar(0xff62), QChar(1));
         text.replace(QChar(0xff63), QChar(2));
     }
@@ -127,11 +127,11 @@ QByteArray PrintHandOff::PrintBytes(CTextCodeConverter &converter, const QString
 }
 
 PrintHandOff::PrintFile PrintHandOff::MakePrintFile(const CFileSet &files, CTextCodeConverter &converter,
-                                                    const QString &path, bool textPaper, const QString &editorText)
+                                                    const QString &path, bool markers, const QString &editorText)
 {
     PrintFile file;
     file.paperName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
-    const QString text = PrintText(editorText, textPaper);
+    const QString text = PrintText(editorText, markers);
     file.charset = ChooseCharset(files, converter, path, text);
     file.bytes = PrintBytes(converter, text, file.charset);
     return file;

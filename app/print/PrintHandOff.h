@@ -42,10 +42,10 @@ public:
     explicit PrintHandOff(QObject *parent = nullptr);
     ~PrintHandOff() override;
 
-    // The editor's text as it is printed: a text paper's ｢ and ｣ become
-    // the highlight marks U+0001 and U+0002, and trailing white space and
-    // line ends go.
-    static QString PrintText(const QString &editorText, bool textPaper);
+    // The editor's text as it is printed: with markers (a text paper's),
+    // ｢ and ｣ become the highlight marks U+0001 and U+0002, and trailing
+    // white space and line ends go.
+    static QString PrintText(const QString &editorText, bool markers);
     // The code for the print file: the one remembered for the paper's path,
     // else the one the text declares, else the detected one, else the
     // default; "ascii" and "us-ascii" become the default.
@@ -57,9 +57,10 @@ public:
     // the code used is the one the tool is told.
     static QByteArray PrintBytes(CTextCodeConverter &converter, const QString &text, QString &charset);
     // The print file of the open paper: path is empty for the new paper,
-    // textPaper is true for a ".txt" paper and the new paper.
+    // markers is true for a ".txt" paper and the new paper, unless the
+    // paper's file holds brackets of its own.
     static PrintFile MakePrintFile(const CFileSet &files, CTextCodeConverter &converter, const QString &path,
-                                   bool textPaper, const QString &editorText);
+                                   bool markers, const QString &editorText);
 
     // The preview command's rules: it is enabled for a saved paper of an
     // HTML kind or ".txt"; the print tool previews a ".txt" paper, and an

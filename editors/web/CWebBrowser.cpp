@@ -9,6 +9,7 @@
 #include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
 #include "store/HtmlSaveText.h"
+#include "store/PaperText.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -280,7 +281,10 @@ BOOL CWebBrowser::GetHtmlForSave(QString &out)
     QString charset = m_codes->OpenCharset();
     if (charset.isEmpty())
         charset = m_codes->DefaultCharset();
-    out += HtmlSaveText::EncodeUnmappableChars(html->toString(), encodableIn(m_codes, charset));
+    // The engine hands its page back with LF line breaks; the frame keeps a
+    // page's text with CR LF, as it read it, and writes it back in the
+    // paper's own line breaks.
+    out += HtmlSaveText::EncodeUnmappableChars(PaperText::ToCrLf(html->toString()), encodableIn(m_codes, charset));
     if (out.isEmpty())
         return FALSE;
     out = HtmlSaveText::PlaceTitleAndCharset(out, charset);

@@ -71,3 +71,27 @@ TEST(HtmlSaveText, PutsTheTitleLastInTheHeadAndDeclaresTheCharset)
     for (const auto &c : cases)
         EXPECT_EQ(PlaceTitleAndCharset(c.html, "shift-jis"), c.expected) << c.name;
 }
+
+// The engine's page comes with the head's elements on lines of their own:
+// placing the title leaves no empty line and joins none.
+TEST(HtmlSaveText, PlacingTheTitleKeepsTheLinesOfTheHead)
+{
+    const QString meta = "<META CONTENT=TEXT/HTML;CHARSET=shift-jis HTTP-EQUIV=CONTENT-TYPE>";
+    struct Case
+    {
+        const char *name;
+        QString html;
+        QString expected;
+    } cases[] = {
+        {"title last: nothing moves", "<head>\r\n<meta charset=\"x\">\r\n<title>T</title>\r\n</head>\r\n",
+         "<head>\r\n<meta charset=\"x\">\r\n<title>T</title>\r\n</head>\r\n"},
+        {"title first: its line moves", "<head>\r\n  <title>T</title>\r\n<meta charset=\"x\">\r\n</head>",
+         "<head>\r\n<meta charset=\"x\">\r\n<title>T</title>\r\n</head>"},
+        {"no charset: a line of its own before the title", "<head>\r\n<title>T</title>\r\n</head>",
+         "<head>\r\n" + meta + "\r\n<title>T</title>\r\n</head>"},
+        {"no title: an empty one on a line of its own", "<head>\r\n<meta charset=\"x\">\r\n</head>",
+         "<head>\r\n<meta charset=\"x\">\r\n<TITLE></TITLE>\r\n</head>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlaceTitleAndCharset(c.html, "shift-jis"), c.expected) << c.name;
+}

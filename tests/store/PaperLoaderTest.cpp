@@ -54,7 +54,8 @@ protected:
     BOOL saveBack(const LoadedPaper &paper, const QString &ext)
     {
         const QString text = paper.text.mid(paper.text.indexOf("\r\n") + 2);
-        return files.SavePaperText(PaperText::MarkersForSave(text, ext), QString(), TRUE, QString(), loader.OpenFormat());
+        return files.SavePaperText(PaperText::MarkersForSave(text, ext, loader.OpenFormat()), QString(), TRUE, QString(),
+                                   loader.OpenFormat());
     }
 
     CFileSet files;
@@ -103,6 +104,45 @@ TEST_F(PaperLoaderTest, MarkersInTextPapersOnly)
 {
     EXPECT_EQ(load(put("m.txt", "x[[a]]y")).text, u(u"m\r\nx｢a｣y"));
     EXPECT_EQ(load(put("m.html", "x[[a]]y")).text, "m.html\r\nx[[a]]y");
+}
+
+// A file that holds ｢ or ｣ itself (in its text or its name) shows every
+// bracket and every "[[" "]]" as the character it is, and is written back as
+// it was, with what was typed; a file of "[[" "]]" marks alone shows them
+// as ｢ ｣ and writes them as marks again.
+TEST_F(PaperLoaderTest, BracketsAFileHoldsComeBackAsTheyWere)
+{
+    const auto hex = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ')); };
+    const struct
+    {
+        const char16_t *name;
+        const char *code;
+        QByteArray bytes;
+        const char16_t *shown;
+    } cases[] = {
+        {u"quote", "shift-jis", encoded("shift-jis", u(u"｢引用｣ と ｢ﾃｽﾄ｣")), u"｢引用｣ と ｢ﾃｽﾄ｣"},
+        {u"utf8", "utf-8", encoded("utf-8", u(u"｢括弧｣ の紙\r\n二行目")), u"｢括弧｣ の紙\r\n二行目"},
+        {u"both", "shift-jis", encoded("shift-jis", u(u"[[x]] と ｢自前｣")), u"[[x]] と ｢自前｣"},
+        {u"｢名｣", "shift-jis", encoded("shift-jis", u(u"[[x]] の紙")), u"[[x]] の紙"},
+        {u"marks", "shift-jis", encoded("shift-jis", u(u"[[x]] の紙")), u"｢x｣ の紙"},
+        // Chinese GBK text read as Shift-JIS: its punctuation holds the byte A3 (｣).
+        {u"gbk", "shift-jis", QByteArray::fromHex("c4e3bac3a3accac0bde7a1a3"), nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString name = u(c.name);
+        const QString file = put(name + ".txt", c.bytes);
+        loader.m_strForcedCharset = QString::fromLatin1(c.code);
+        loader.m_strForcedPath = file;
+        LoadedPaper paper = load(file);
+        ASSERT_EQ(loader.m_strOpenCharset, c.code) << name.toStdString();
+        if (c.shown)
+            EXPECT_EQ(paper.text, name + "\r\n" + u(c.shown)) << name.toStdString();
+        ASSERT_TRUE(saveBack(paper, ".txt"));
+        EXPECT_EQ(hex(readFile(file)), hex(c.bytes)) << name.toStdString();
+        paper.text += "x";
+        ASSERT_TRUE(saveBack(paper, ".txt"));
+        EXPECT_EQ(hex(readFile(file)), hex(c.bytes + "x")) << name.toStdString();
+    }
 }
 
 TEST_F(PaperLoaderTest, CodeChoice)

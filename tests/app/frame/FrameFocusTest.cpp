@@ -4,31 +4,22 @@
 // runs in a child process on an X server of the test's own, with a window
 // manager, dragged and typed into with xdotool as the user does.
 
-#include "app/frame/CMainFrame.h"
+#include "tests/app/PaperRoadFixture.h"
+
 #include "app/frame/StartupCommand.h"
 #include "common/Messages.h"
-#include "editors/CEditEx.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderModel.h"
 #include "panes/CTopicBox.h"
-#include "platform/AtomicFile.h"
-#include "platform/VopaSet.h"
 #include "platform/ipc/WindowMessageEvent.h"
-#include "store/CTopic.h"
 #include "tests/support/TestChild.h"
-#include "tests/support/TestFiles.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <tuple>
@@ -55,14 +46,8 @@ public:
         __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
         for (const auto &[name, path, type, id] : {std::tuple(QStringLiteral("Box"), box, 0, 1000),
                                                    std::tuple(QStringLiteral("Other"), other, 0, 1001),
-                                                   std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)}) {
-            CTopic topic;
-            topic.SetName(name);
-            topic.SetPath(path);
-            topic.SetType(type);
-            topic.SetID(id);
-            frame.AddTopic(topic);
-        }
+                                                   std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)})
+            frame.AddTopic(boxRecord(name, path, type, id));
         frame.SaveTopics();
         if (!frame.Create())
             return;
@@ -83,6 +68,8 @@ public:
                && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
 
+    // The pointer to a point of the screen, with a moment for the window to
+    // follow it.
     static QStringList at(const QPoint &global)
     {
         return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
@@ -111,8 +98,7 @@ protected:
 
     void TearDown() override
     {
-        for (const char *section : {"Tray", "Recent", "Option", "Setting", "RecentSel2"})
-            VopaSet::instance().removeSection(QString::fromLatin1(section));
+        forgetFrameSettings();
     }
 
     // Runs the child with arg and expects it to end with 0.

@@ -4,22 +4,11 @@
 // a box whose folder is there, or, where no box has its folder, in one that
 // takes no typing and says why.
 
+#include "tests/app/PaperRoadFixture.h"
+
 #include "app/frame/CIVApp.h"
-#include "app/frame/CMainFrame.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
-#include "editors/CEditEx.h"
-#include "platform/VopaSet.h"
-#include "platform/gui/Prompt.h"
-#include "store/CTopic.h"
-#include "tests/support/TestFiles.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,14 +25,8 @@ protected:
         __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
         // The boxes as a start reads them from the settings.
         CMainFrame boxes;
-        for (int i = 0; i < 3; ++i) {
-            CTopic topic;
-            topic.SetName(kNames[i]);
-            topic.SetPath(folder(i));
-            topic.SetType(i == 2 ? CTopic::Trash : CTopic::Ordinary);
-            topic.SetID(1000 + i);
-            boxes.AddTopic(topic);
-        }
+        for (int i = 0; i < 3; ++i)
+            boxes.AddTopic(boxRecord(kNames[i], folder(i), i == 2 ? CTopic::Trash : CTopic::Ordinary, 1000 + i));
         boxes.SaveTopics();
     }
 
@@ -51,8 +34,7 @@ protected:
     {
         // Qt cannot name it to remove it with the rest.
         ::unlink(badName().constData());
-        for (const char *section : {"Tray", "Recent", "Option", "Setting", "RecentSel2"})
-            VopaSet::instance().removeSection(QString::fromLatin1(section));
+        forgetFrameSettings();
     }
 
     QString folder(int box) const { return data.filePath(QStringLiteral("box%1").arg(box)); }

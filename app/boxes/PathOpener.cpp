@@ -54,9 +54,11 @@ BOOL PathOpener::OpenPath(const QString &pathIn, BOOL bAsNewBox)
     if (isFolder) {
         m_frame.files.SaveAttachmentList();
     } else if (!info.exists() && !CFileSet::IsDateTitle(info.completeBaseName(), QLatin1Char('.') + info.suffix())) {
+        // What is typed next needs a box that keeps it: a start has no box
+        // yet, and the current one may have lost its folder.
         const CTopic *current = m_frame.boxes.GetTopic(CFileSet::kCurrent);
-        if (current && !QFileInfo(current->GetCurrentPath()).isDir())
-            boxSwitch.SelectBox(0, 0, 1, 1, 1);
+        if (!current || !QFileInfo(current->GetCurrentPath()).isDir())
+            boxSwitch.SelectBox(FirstBoxWithFolder(), 0, 1, 1, 1);
         return Missing();
     }
     const QString folder = isFolder ? path : info.path();
@@ -109,6 +111,15 @@ int PathOpener::AddAsNewBox(const QString &folder, const QString &name, bool sou
     m_frame.boxes.SaveTopics();
     Tell(LoadString(IDS_FOLDER_ADDED_AS_BOX).replace(QStringLiteral("%s"), name));
     return index;
+}
+
+int PathOpener::FirstBoxWithFolder() const
+{
+    for (int box = 0; box < m_frame.boxes.GetCount(); ++box) {
+        if (QFileInfo(m_frame.boxes.GetTopic(box)->GetPath()).isDir())
+            return box;
+    }
+    return 0;
 }
 
 bool PathOpener::HasBoxFor(const QString &path) const

@@ -29,6 +29,10 @@ private:
     int AddAsNewBox(const QString &folder, const QString &name, bool sound);
     // A missing path: FALSE after the message.
     BOOL Missing();
+    // The box that takes the typing when the path named none: the first
+    // whose folder is there, else the first, which then says why nothing
+    // can be typed.
+    int FirstBoxWithFolder() const;
     void Tell(const QString &text) const;
 
     FrameContext m_frame;

@@ -984,6 +984,12 @@ void CMainFrame::hideEvent(QHideEvent *event)
         m_endpoint->setVisible(isVisible());
 }
 
+void CMainFrame::focusInEvent(QFocusEvent *event)
+{
+    QMainWindow::focusInEvent(event);
+    FocusPaperView();
+}
+
 bool CMainFrame::OnClose()
 {
     // What the paper road says from here on is read before the window goes,

@@ -216,6 +216,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // The window itself takes no keys: given the keyboard, it hands it on
+    // to the paper's view.
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     class PartsHost;

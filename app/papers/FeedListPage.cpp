@@ -2,6 +2,7 @@
 
 #include "app/boxes/BoxSwitch.h"
 #include "app/hosts/FrameHost.h"
+#include "app/papers/BackupBrowser.h"
 #include "common/StringIds.h"
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
@@ -31,6 +32,20 @@ QString FeedListPage::FeedFileOf(const QByteArray &report)
     return end < 0 ? path : path.left(end);
 }
 
+bool FeedListPage::KeepReplacedFile(const QString &path, const QByteArray &page) const
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray replaced = file.readAll();
+    if (replaced == page || replaced == m_written)
+        return true;
+    PaperBackups backups = BackupBrowser::Backups(m_frame.files, m_frame.boxes);
+    return !backups.WriteBackup(replaced, QFileInfo(path).completeBaseName()).isEmpty();
+}
+
 bool FeedListPage::Build(const QString &extraFeed)
 {
     QStringList feeds;
@@ -55,13 +70,15 @@ bool FeedListPage::Build(const QString &extraFeed)
 
     const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
     const QString page = PathParts::Join(box ? box->GetPath() : QString(), QStringLiteral("rsslist.html"));
+    const QByteArray bytes = RssListPage::BuildPage(items).toUtf8();
     // The page is a file of the box: the list is read again once, as the
     // program's own change.
     m_frame.parts.boxes->m_watch.bOwnListChange = 1;
-    if (!box || !AtomicFile::write(page, RssListPage::BuildPage(items).toUtf8())) {
+    if (!box || !KeepReplacedFile(page, bytes) || !AtomicFile::write(page, bytes)) {
         Prompt::Information(m_frame.host.Window(), IDS_FEED_PAGE_FAILED);
         return false;
     }
+    m_written = bytes;
     CWBParent *host = m_frame.panes.secondHost;
     if (!host)
         return false;

@@ -2,11 +2,14 @@
 
 #include "app/frame/FrameContext.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The feed list page: the items of the box's feed papers (".dat", and a
 // file the feed fetcher names) newest first as "rsslist.html" in the box's
-// folder, shown in the second browser host.
+// folder, shown in the second browser host. A file of that name that is not
+// the page as last written here (a paper of the user's own) goes to the
+// backups before the page replaces it.
 class FeedListPage
 {
 public:
@@ -18,5 +21,11 @@ public:
     static QString FeedFileOf(const QByteArray &report);
 
 private:
+    // Keeps the file the page is to replace among the backups, unless it
+    // holds the page itself; false when it could not be kept.
+    bool KeepReplacedFile(const QString &path, const QByteArray &page) const;
+
     FrameContext m_frame;
+    // The page as this window last wrote it.
+    QByteArray m_written;
 };

@@ -19,6 +19,25 @@
 #include <memory>
 #include <optional>
 
+// The record of a box for a frame's list.
+inline CTopic boxRecord(const QString &name, const QString &path, int type, int id)
+{
+    CTopic topic;
+    topic.SetName(name);
+    topic.SetPath(path);
+    topic.SetType(type);
+    topic.SetID(id);
+    return topic;
+}
+
+// Takes away the settings a test's frames wrote: boxes, recent papers,
+// options.
+inline void forgetFrameSettings()
+{
+    for (const char *section : {"Tray", "Recent", "Option", "Setting", "RecentSel2"})
+        VopaSet::instance().removeSection(QString::fromLatin1(section));
+}
+
 // A main frame over three boxes in a temporary data folder ("Box" current,
 // "Other", and the trash box), with the paper set's clock fixed, and the
 // helpers a test of the paper road types and waits with.
@@ -50,8 +69,7 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        for (const char *section : {"Tray", "Recent", "Option", "Setting", "RecentSel2"})
-            VopaSet::instance().removeSection(QString::fromLatin1(section));
+        forgetFrameSettings();
     }
 
     // Files a test wants before the frame reads the box.
@@ -59,12 +77,7 @@ protected:
 
     void addBox(const QString &name, const QString &path, int type, int id)
     {
-        CTopic topic;
-        topic.SetName(name);
-        topic.SetPath(path);
-        topic.SetType(type);
-        topic.SetID(id);
-        frame->AddTopic(topic);
+        frame->AddTopic(boxRecord(name, path, type, id));
     }
 
     static void write(const QString &path, const QByteArray &bytes) { ASSERT_TRUE(AtomicFile::write(path, bytes)); }

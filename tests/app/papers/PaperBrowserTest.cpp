@@ -165,14 +165,8 @@ void addBoxAndTrash(CMainFrame &frame, const QTemporaryDir &data, const QStringL
         AtomicFile::write(box + u'/' + name, name.section(u'.', 0, 0).toUtf8());
     __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
     for (const auto &[name, path, type, id] : {std::tuple(QStringLiteral("Box"), box, 0, 1000),
-                                               std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)}) {
-        CTopic topic;
-        topic.SetName(name);
-        topic.SetPath(path);
-        topic.SetType(type);
-        topic.SetID(id);
-        frame.AddTopic(topic);
-    }
+                                               std::tuple(QStringLiteral("ゴミ箱"), trash, 1, 2000)})
+        frame.AddTopic(boxRecord(name, path, type, id));
     frame.SaveTopics();
 }
 

@@ -376,16 +376,11 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
     PaperNaming naming;
     naming.oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     naming.oldTitle = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
-    if (!ChooseNewPath(heading, naming, bRenameCommand)) {
-        // The paper is shown again as it is on disk, with what was typed
-        // below the heading written first: only the heading is lost.
-        if (paper && !placeholder) {
-            SaveInPlace();
-            // Shown again, it is still the paper the message speaks of.
-            const QList<QPointer<QDialog>> notices = std::exchange(m_paperNotices, {});
-            m_frame.parts.paths->OpenPath(naming.oldPath, FALSE);
-            m_paperNotices += notices;
-        }
+    if (!ChooseNewPath(heading, naming)) {
+        if (paper && !placeholder)
+            ShowFileAgainKeepingTyping(naming.oldPath);
+        else
+            TellHeadingTooLong(bRenameCommand);
         return 0;
     }
 
@@ -428,7 +423,36 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
     return bRenameCommand ? RenameCommand(heading, naming) : AutomaticNaming(heading, naming, options);
 }
 
-bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming, bool asked)
+void PaperRoad::TellHeadingTooLong(bool asked)
+{
+    // Every pause of the typing tries again: the user hears of it once per
+    // paper, and whenever the rename command asks.
+    if (asked || !m_bLongHeadingTold)
+        TellOfOpenPaper(LoadString(IDS_PATH_TOO_LONG));
+    m_bLongHeadingTold = m_bLongHeadingTold || !asked;
+}
+
+void PaperRoad::ShowFileAgainKeepingTyping(const QString &path)
+{
+    // What was typed below the heading is written first; the whole text,
+    // the heading no name can hold included, is kept in a backup, as that
+    // of a paper that could not be saved, before the file is read again.
+    SaveInPlace();
+    const QString kept = KeepUnsavedTyping();
+    if (!kept.isEmpty() || !m_unsaved->told)
+        TellOfOpenPaper(LoadString(IDS_PATH_TOO_LONG) + QLatin1Char('\n') + UnsavedTypingKept());
+    m_unsaved->told = true;
+    // Nothing else holds it: the window keeps it, and each pause tries again.
+    if (kept.isEmpty())
+        return;
+    // Shown again, it is still the paper the message speaks of; its backup
+    // stays as it is, and later typing goes into the file.
+    const QList<QPointer<QDialog>> notices = std::exchange(m_paperNotices, {});
+    m_frame.parts.paths->OpenPath(path, FALSE);
+    m_paperNotices += notices;
+}
+
+bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming)
 {
     // Device names cannot be file names on Windows: "CON" becomes "CON_".
     const qsizetype dot = heading.lastIndexOf(QLatin1Char('.'));
@@ -459,14 +483,8 @@ bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming, bool asked)
     m_frame.files.StripTrailingBackslash(folder);
     const QString longest = heading + QStringLiteral(" (99)") + naming.newExt;
     if (Cp932::byteLength(heading) + Cp932::byteLength(folder) + 8 > kMaxPath
-        || longest.toUtf8().size() > kMaxNameBytes) {
-        // Every pause of the typing tries again: the user hears of it once
-        // per paper, and whenever the rename command asks.
-        if (asked || !m_bLongHeadingTold)
-            TellOfOpenPaper(LoadString(IDS_PATH_TOO_LONG));
-        m_bLongHeadingTold = m_bLongHeadingTold || !asked;
+        || longest.toUtf8().size() > kMaxNameBytes)
         return false;
-    }
     naming.newPath = folder + QLatin1Char('/') + heading + naming.newExt;
     return true;
 }

@@ -90,7 +90,9 @@ BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL up
 {
     const FILEDATA *current = Entry(kCurrent);
     const QString path = pathIn.isEmpty() ? (current ? current->path : QString()) : pathIn;
-    if (!IsFolderMissing() && (path.isEmpty() || (pathIn.isEmpty() && !QFileInfo::exists(path)))) {
+    // A link is the paper's file while it is there, whatever it points to.
+    const bool gone = !QFileInfo(path).isSymLink() && !QFileInfo::exists(path);
+    if (!IsFolderMissing() && (path.isEmpty() || (pathIn.isEmpty() && gone))) {
         setError(error, LoadString(IDS_CREATE_FAILED));
         return FALSE;
     }
@@ -119,6 +121,13 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     const std::optional<QByteArray> bytes = PaperText::Encode(converter, text, charset, format);
     if (!bytes) {
         setError(error, QStringLiteral("文字変換に失敗したため、保存出来ませんでした。"));
+        return FALSE;
+    }
+    // A paper that is a link is written where the link points, which must
+    // be there: no file is made in a place the user never chose.
+    const QString target = AtomicFile::landingPath(path);
+    if (!create && target != path && !QFileInfo::exists(target)) {
+        setError(error, LoadString(IDS_LINK_TARGET_MISSING).arg(GetFileNamePart(path), QDir::cleanPath(target)));
         return FALSE;
     }
     // Written beside the paper and put in its place in one step: a failed

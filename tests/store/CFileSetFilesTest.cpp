@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace StoreTest;
 
@@ -134,6 +135,30 @@ TEST_F(CFileSetFilesTest, SavingWithoutAPaperOrIntoAVanishedFileFails)
     // A new file is written where a path is given.
     EXPECT_TRUE(files.SavePaperText("x", box() + "/new.txt", FALSE, "utf-8", {}));
     EXPECT_EQ(readFile(box() + "/new.txt"), "x");
+}
+
+TEST_F(CFileSetFilesTest, APaperThatIsALinkIsSavedIntoItsTargetOrSaysItPointsAtNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    const QString real = path("elsewhere/real.txt");
+    writeFile(real, "old");
+    const QString link = box() + "/link.txt";
+    ASSERT_EQ(::symlink("../elsewhere/real.txt", QFile::encodeName(link).constData()), 0);
+    open("link.txt");
+    ASSERT_TRUE(files.SavePaperText("new", QString(), TRUE, "utf-8", {}));
+    EXPECT_EQ(readFile(real), "new");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    // Its target gone: said in words, and nothing is made anywhere.
+    ASSERT_TRUE(QFile::remove(real));
+    for (const QString &target : {QString(), link}) {
+        QString error;
+        EXPECT_FALSE(files.SavePaperText("newer", target, TRUE, "utf-8", {}, &error));
+        EXPECT_EQ(error, LoadString(62269).arg("link.txt", real));
+    }
+    EXPECT_FALSE(QFileInfo::exists(real));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(path("elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(CFileSetFilesTest, CopyIntoItsOwnBoxIsRenamedAndKeepsTheLabel)

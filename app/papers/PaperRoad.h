@@ -239,6 +239,12 @@ private:
     // away: under its new name when the folder watch saw it renamed within
     // the box, else as a new paper of the box; and tells the user.
     void SaveTypingOfGonePaper();
+    // Before the window's text is written over the file at path: when
+    // another program changed the file since the program last read or
+    // wrote it, its version is kept in a backup and the user told where.
+    // False, with why in error, when it could not be kept: the file is
+    // then not written over.
+    bool KeepChangeMadeElsewhere(const QString &path, QString *error);
 
     // The steps of naming and saving: where a naming takes the paper's file
     // and its companion folder.

@@ -311,10 +311,27 @@ bool PaperRoad::IsUnsavedPapersFile(int index) const
 bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)
 {
     QString error;
-    if (m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
+    if (KeepChangeMadeElsewhere(path.isEmpty() ? m_frame.files.GetPaperPath(CFileSet::kCurrent) : path, &error)
+        && m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
         return true;
     TypingNotWritten(error);
     return false;
+}
+
+bool PaperRoad::KeepChangeMadeElsewhere(const QString &path, QString *error)
+{
+    if (!m_frame.files.IsChangedElsewhere(path))
+        return true;
+    const QString name = m_frame.files.GetFileNamePart(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString backup =
+        BackupBrowser::Backups(m_frame.files, m_frame.boxes).KeepCopy(path, dot > 0 ? name.left(dot) : name);
+    if (backup.isEmpty()) {
+        *error = LoadString(IDS_CHANGE_ELSEWHERE_NOT_KEPT).arg(name, BackupFolder());
+        return false;
+    }
+    TellOfOpenPaper(LoadString(IDS_CHANGE_ELSEWHERE_KEPT).arg(name, backup));
+    return true;
 }
 
 void PaperRoad::TypingNotWritten(const QString &error)
@@ -637,6 +654,7 @@ void PaperRoad::DeferredRename(const QString &oldPath, const QString &newPath)
         m_frame.host.PostFrameMessage(WM_VOPA_RELOADPAPER);
         return;
     }
+    m_frame.files.FollowFileSeen(oldPath, newPath);
     m_dateIndex.FileUnderWriteDay(newPath, oldPath, false);
 }
 
@@ -647,6 +665,7 @@ void PaperRoad::FollowRenamedPaper(const QString &newPath)
         return;
     const QString name = m_frame.files.GetFileNamePart(newPath);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    m_frame.files.FollowFileSeen(paper->path, newPath);
     paper->path = newPath;
     paper->title = dot > 0 ? name.left(dot) : name;
     paper->ext = dot > 0 ? name.mid(dot).toLower() : QString();
@@ -774,6 +793,7 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
         Tell(LoadString(IDS_WRITE_FAILED));
         return FALSE;
     }
+    m_frame.files.RememberFileSeen(path, rewritten);
     return TRUE;
 }
 
@@ -782,13 +802,19 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
 bool PaperRoad::SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset)
 {
     QString error;
-    const bool saved = m_frame.files.SavePaperText(text, path, updateTime, charset, m_loader.OpenFormat(), &error);
+    const bool saved = KeepChangeMadeElsewhere(path, &error)
+        && m_frame.files.SavePaperText(text, path, updateTime, charset, m_loader.OpenFormat(), &error);
     Tell(error);
     return saved;
 }
 
 bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset, bool updateTime)
 {
+    QString error;
+    if (!KeepChangeMadeElsewhere(path, &error)) {
+        Tell(error);
+        return false;
+    }
     // The frame's own write: the folder watch does not take it for another
     // program's.
     m_frame.parts.boxes->SetSavingFlag(true);
@@ -796,6 +822,7 @@ bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, co
     m_frame.parts.boxes->SetSavingFlag(false);
     if (!written)
         return false;
+    m_frame.files.RememberFileSeen(path, bytes);
     if (!charset.isEmpty())
         m_frame.files.RememberCharset(path, charset);
     if (updateTime) {

@@ -121,3 +121,26 @@ TEST_F(LinkedPaperTest, ALinkToNothingSaysSoAndKeepsTheTypingUntilItsFileIsBack)
     EXPECT_EQ(read(real), "real text+!");
     EXPECT_EQ(modal.texts.size(), 1);
 }
+
+TEST_F(LinkedPaperTest, AnOpenPaperReplacedByALinkWritesTheLinksFileAndKeepsItsTextInABackup)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    typeAtEnd("!");
+    expireSaveTimer();
+    // Another program puts a link in the paper's place.
+    const QString temporary = box + "/.memo-link";
+    ASSERT_EQ(::symlink("../Elsewhere/real.txt", QFile::encodeName(temporary).constData()), 0);
+    ASSERT_EQ(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(box + "/memo.txt").constData()),
+              0);
+    typeAtEnd("?");
+    expireSaveTimer();
+    EXPECT_EQ(read(real), "hello!?");
+    EXPECT_EQ(linkText(box + "/memo.txt"), "../Elsewhere/real.txt");
+    QString keptText;
+    for (const QString &backup : backups()) {
+        if (read(backup) == "real text")
+            keptText = backup;
+    }
+    ASSERT_FALSE(keptText.isEmpty());
+    EXPECT_EQ(modal.texts.last(), LoadString(IDS_CHANGE_ELSEWHERE_KEPT).arg("memo.txt", keptText));
+}

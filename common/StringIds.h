@@ -181,6 +181,9 @@ enum StringId : int {
     IDS_UNSAVED_PAPER_KEPT = 62254,     // "…「%1」…": a paper that could not be saved was left, its text in that backup
     IDS_UNSAVED_PAPER_NOT_KEPT = 62255, // "…「%1」…": the same, the backup folder could not take it
     IDS_NO_BOX_FOLDER = 62256,          // a key typed into a box whose folder has gone
+    IDS_CHANGE_ELSEWHERE_KEPT = 62267,     // "「%1」…「%2」…": another program's version in that backup, typing saved
+    IDS_CHANGE_ELSEWHERE_NOT_KEPT = 62268, // "「%1」…「%2」…": no backup could be made of it: nothing written
+    IDS_LINK_TARGET_MISSING = 62269,    // "「%1」…「%2」…": the paper is a link to nothing
     IDS_NAME_TOO_LONG = 62301,
     IDS_FILE_NOT_WRITABLE = 62302,
     IDS_VIEW_TAB = 62303,

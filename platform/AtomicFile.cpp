@@ -4,10 +4,10 @@
 #include "platform/FileAttributes.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,6 +30,8 @@ constexpr char kTempMark[] = ".vopatmp-";
 constexpr qsizetype kTempMarkSize = sizeof kTempMark - 1;
 constexpr qsizetype kTempRandom = 6;
 constexpr qsizetype kTempNameBytes = 200;
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinkHops = 40;
 
 void setError(QString *error, const QString &path, int err)
 {
@@ -114,11 +116,42 @@ QByteArray nameStart(const QByteArray &name, qsizetype maxBytes)
     return name.left(end);
 }
 
+// The folder part of an encoded path: "." for a bare name.
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Where a replacing write of path lands: a symbolic link (a link to a link
+// too) is followed to its final target, which takes the new bytes while the
+// link stays a link. A path that names nothing yet is a new file; a chain
+// of links that ends at nothing (ENOENT) or never ends (ELOOP) is refused,
+// so no file is made in a place the user never chose. path takes each step:
+// it names the file reached, or the missing one.
+bool followLinks(QByteArray &path)
+{
+    for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            return hops == 0;
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        QByteArray text(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+        if (n <= 0)
+            return false;
+        text.truncate(n);
+        path = text.startsWith('/') ? text : folderOf(path) + '/' + text;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 // A file without write permission is never replaced (Windows refused to
 // open it for writing; a rename here would not ask), not even by root.
-bool refusedReplacing(const QString &path, QString *error)
+bool refusedReplacing(const QString &path, const QByteArray &target, QString *error)
 {
-    const QByteArray target = QFile::encodeName(path);
     struct stat st;
     if (::stat(target.constData(), &st) != 0)
         return false;
@@ -144,12 +177,12 @@ qint64 secondsSince(const struct timespec &t)
 class TempFile
 {
 public:
-    explicit TempFile(const QString &path)
+    // target: the encoded path the file is to have, links followed.
+    explicit TempFile(const QByteArray &target)
+        : m_target(target)
+        , m_folder(folderOf(target))
     {
-        const QFileInfo info(path);
-        m_target = QFile::encodeName(info.absoluteFilePath());
-        m_folder = QFile::encodeName(info.absolutePath());
-        m_temp = m_folder + "/." + nameStart(QFile::encodeName(info.fileName()), kTempNameBytes) + kTempMark
+        m_temp = m_folder + "/." + nameStart(target.mid(target.lastIndexOf('/') + 1), kTempNameBytes) + kTempMark
             + QByteArray(kTempRandom, 'X');
         m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
         if (m_fd >= 0)
@@ -204,7 +237,26 @@ private:
 
 bool AtomicFile::isWriteProtected(const QString &path)
 {
-    return refusedReplacing(path, nullptr);
+    return refusedReplacing(path, QFile::encodeName(path), nullptr);
+}
+
+QString AtomicFile::landingPath(const QString &path)
+{
+    QByteArray target = QFile::encodeName(path);
+    followLinks(target);
+    return QFile::decodeName(target);
+}
+
+bool AtomicFile::target(const QString &path, bool replace, QByteArray &target, QString *error)
+{
+    target = QFile::encodeName(path);
+    if (!replace)
+        return true;
+    if (!followLinks(target)) {
+        setError(error, path, errno);
+        return false;
+    }
+    return !refusedReplacing(path, target, error);
 }
 
 bool AtomicFile::write(const QString &path, const QByteArray &data, QString *error)
@@ -219,9 +271,10 @@ bool AtomicFile::create(const QString &path, const QByteArray &data, QString *er
 
 bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, QString *error)
 {
-    if (replace && refusedReplacing(path, error))
+    QByteArray target;
+    if (!AtomicFile::target(path, replace, target, error))
         return false;
-    TempFile temp(path);
+    TempFile temp(target);
     if (!temp.isOpen() || !writeAll(temp.fd(), data.constData(), data.size())) {
         setError(error, path, errno);
         return false;
@@ -266,7 +319,8 @@ bool AtomicFile::copyAsNew(const QString &from, const QString &to, bool replace,
 bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,
                           QString *error)
 {
-    if (replace && refusedReplacing(to, error))
+    QByteArray target;
+    if (!AtomicFile::target(to, replace, target, error))
         return false;
     const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (source < 0) {
@@ -274,7 +328,7 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
         return false;
     }
     struct stat st;
-    TempFile temp(to);
+    TempFile temp(target);
     bool ok = ::fstat(source, &st) == 0 && temp.isOpen() && copyBytes(source, temp.fd(), st);
     if (ok) {
         // Same permissions, last-write time and label; the creation time is

@@ -11,11 +11,19 @@
 //
 // A file without write permission is never replaced, whoever runs the
 // program (the rename would ignore the mode): the writer refuses with EACCES.
+//
+// A symbolic link is never replaced by a file either: a write or a
+// replacing copy through a link writes the file it finally points to
+// (beside that file, in that file's folder), and the link stays a link. A
+// link that points at nothing is refused (ENOENT).
 class AtomicFile
 {
 public:
     // Writes data to path, replacing what is there.
     static bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // The file a write of path replaces: path itself, or the file its link
+    // (or chain of links) finally points to, which may be missing.
+    static QString landingPath(const QString &path);
     // Whether path is a file the writer refuses to replace: one without any
     // write permission (root included) or one this process may not write.
     static bool isWriteProtected(const QString &path);
@@ -58,6 +66,9 @@ public:
     static bool isTemporaryName(const QByteArray &name);
 
 private:
+    // The encoded path a write of path replaces (links followed) or
+    // creates; false, with errno and error set, where it may not.
+    static bool target(const QString &path, bool replace, QByteArray &target, QString *error);
     static bool put(const QString &path, const QByteArray &data, bool replace, QString *error);
     enum class Flush { Now, ByCaller };
     static bool copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,

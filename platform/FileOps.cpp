@@ -199,9 +199,10 @@ public:
             return result;
         }
         QString target = childPath(folder, QFileInfo(source).fileName());
+        const Kind kind = kindOf(source);
         result.status = place(source, target, ownFolder, &result.error);
         if (result.status == Status::Done)
-            result.target = target;
+            placed(source, target, kind, result);
         return result;
     }
 
@@ -222,14 +223,40 @@ public:
             result.status = Status::Skipped;
             return result;
         }
-        QString placed = target;
-        result.status = place(source, placed, false, &result.error);
+        QString placedAt = target;
+        const Kind kind = kindOf(source);
+        result.status = place(source, placedAt, false, &result.error);
         if (result.status == Status::Done)
-            result.target = placed;
+            placed(source, placedAt, kind, result);
         return result;
     }
 
 private:
+    // The entry went from source to target. A link that is an entry of its
+    // own points where it pointed: a relative link whose text would miss
+    // its file from the new folder is made anew there, relative still (the
+    // links inside a folder keep their text, as what they point to goes
+    // along).
+    void placed(const QString &source, const QString &target, Kind kind, FileOps::Result &result)
+    {
+        result.target = target;
+        const QByteArray text = linkText(target);
+        if (kind != Kind::Link || text.isEmpty() || text.startsWith('/'))
+            return;
+        const QString pointed =
+            QDir::cleanPath(canonical(QFileInfo(source).absolutePath()) + QLatin1Char('/') + QFile::decodeName(text));
+        const QByteArray anew = encoded(QDir(canonical(QFileInfo(target).absolutePath())).relativeFilePath(pointed));
+        if (anew == text)
+            return;
+        // Put in its place in one rename; where that cannot be, the link
+        // stays as it came.
+        const QByteArray temporary = encoded(childPath(
+            QFileInfo(target).path(), QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".vopalink")));
+        if (::symlink(anew.constData(), temporary.constData()) == 0
+            && ::rename(temporary.constData(), encoded(target).constData()) != 0)
+            ::unlink(temporary.constData());
+    }
+
     // Whether source may go into folder at all: it must exist, and a folder
     // never goes into itself or below itself.
     bool mayStart(const QString &source, const QString &folder, FileOps::Result &result)

@@ -2,6 +2,7 @@
 
 #include "common/WinTypes.h"
 #include "platform/FileOps.h"
+#include "platform/FileStamp.h"
 #include "store/PaperText.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class CFolderSet;
 class CTextCodeConverter;
@@ -230,9 +232,22 @@ public:
     // does.
     BOOL CreatePaperText(const QString &text, const QString &path, const QString &charset, const PaperFormat &format,
                          QString *error = nullptr);
-    // Whether the file at path is as the last of these writes left it: the
-    // program's own write, which no other program has changed since.
-    BOOL IsOwnLastWrite(const QString &path) const;
+    // The file at path was just read (PaperLoader::LoadPaperText) or written
+    // with bytes (stamp: taken from the file that was read, else now): it is
+    // the file the paper set knows as the program left it, until the next
+    // read or write.
+    void RememberFileSeen(const QString &path, const QByteArray &bytes,
+                          const std::optional<FileStamp> &stamp = std::nullopt);
+    // That file took newPath by a rename that kept it the same file.
+    void FollowFileSeen(const QString &oldPath, const QString &newPath);
+    // Whether the file at path is as the program last read or wrote it: the
+    // same file (not another renamed over its name), size and times.
+    BOOL IsAsLastSeen(const QString &path) const;
+    // Whether path is the file the program last read or wrote and another
+    // program changed it since: other bytes, or another file in its place
+    // that holds other bytes. A file whose times alone moved (a touch, a
+    // label) holds what was seen, and is known as it is now.
+    BOOL IsChangedElsewhere(const QString &path);
     // Moves or copies the files and folders into the one folder that
     // destination holds; labels follow the files that really moved. results,
     // when given, tells where each source went.
@@ -346,8 +361,13 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_bLabelStreams = true;
     bool m_bWriteOrder = true;
-    // The file a paper's text was last written to, and its last-write time
-    // (UTC) as that write left it.
-    QString m_strLastWritten;
-    FILETIME m_ftLastWritten;
+    // The file last read or written for the window, as that left it, with
+    // a hash of its bytes.
+    struct SeenFile
+    {
+        QString path;
+        FileStamp stamp;
+        size_t bytes = 0;
+    };
+    std::optional<SeenFile> m_seen;
 };

@@ -15,7 +15,9 @@
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 
 #include <memory>
@@ -90,7 +92,9 @@ BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL up
 {
     const FILEDATA *current = Entry(kCurrent);
     const QString path = pathIn.isEmpty() ? (current ? current->path : QString()) : pathIn;
-    if (!IsFolderMissing() && (path.isEmpty() || (pathIn.isEmpty() && !QFileInfo::exists(path)))) {
+    // A link is the paper's file while it is there, whatever it points to.
+    const bool gone = !QFileInfo(path).isSymLink() && !QFileInfo::exists(path);
+    if (!IsFolderMissing() && (path.isEmpty() || (pathIn.isEmpty() && gone))) {
         setError(error, LoadString(IDS_CREATE_FAILED));
         return FALSE;
     }
@@ -121,6 +125,13 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
         setError(error, QStringLiteral("文字変換に失敗したため、保存出来ませんでした。"));
         return FALSE;
     }
+    // A paper that is a link is written where the link points, which must
+    // be there: no file is made in a place the user never chose.
+    const QString target = AtomicFile::landingPath(path);
+    if (!create && target != path && !QFileInfo::exists(target)) {
+        setError(error, LoadString(IDS_LINK_TARGET_MISSING).arg(GetFileNamePart(path), QDir::cleanPath(target)));
+        return FALSE;
+    }
     // Written beside the paper and put in its place in one step: a failed
     // write leaves the paper as it was, with its label and creation time. A
     // new paper never takes the place of a file that is already there.
@@ -142,16 +153,49 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
         entry->saved = 1;
         entry->size = DWORD(bytes->size());
     }
-    m_strLastWritten = path;
-    m_ftLastWritten = FileAttributes::lastWriteTime(path);
+    RememberFileSeen(path, *bytes);
     return TRUE;
 }
 
-BOOL CFileSet::IsOwnLastWrite(const QString &path) const
+void CFileSet::RememberFileSeen(const QString &path, const QByteArray &bytes, const std::optional<FileStamp> &stamp)
 {
-    return !path.isEmpty() && path == m_strLastWritten && FileAttributes::lastWriteTime(path) == m_ftLastWritten
-               ? TRUE
-               : FALSE;
+    const std::optional<FileStamp> now = stamp ? stamp : FileStamp::of(path);
+    if (now)
+        m_seen = SeenFile{path, *now, qHash(bytes)};
+    else
+        m_seen.reset();
+}
+
+void CFileSet::FollowFileSeen(const QString &oldPath, const QString &newPath)
+{
+    if (m_seen && m_seen->path == oldPath)
+        m_seen->path = newPath;
+}
+
+BOOL CFileSet::IsAsLastSeen(const QString &path) const
+{
+    return m_seen && !path.isEmpty() && path == m_seen->path && FileStamp::of(path) == m_seen->stamp ? TRUE : FALSE;
+}
+
+BOOL CFileSet::IsChangedElsewhere(const QString &path)
+{
+    if (!m_seen || path.isEmpty() || path != m_seen->path)
+        return FALSE;
+    const std::optional<FileStamp> now = FileStamp::of(path);
+    // Gone: there is nothing of another program's to keep.
+    if (!now || *now == m_seen->stamp)
+        return FALSE;
+    if (now->size != m_seen->stamp.size)
+        return TRUE;
+    // Of the same size: its bytes tell, read once per change of its stamp.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TRUE;
+    const std::optional<FileStamp> read = FileStamp::of(file.handle());
+    if (qHash(file.readAll()) != m_seen->bytes || !read)
+        return TRUE;
+    m_seen->stamp = *read;
+    return FALSE;
 }
 
 BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,

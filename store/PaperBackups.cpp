@@ -71,12 +71,22 @@ bool PaperBackups::CopyPaper(const QString &path, const QString &title)
 
 QString PaperBackups::WriteBackup(const QByteArray &bytes, const QString &title)
 {
+    return NewBackup(title, [&bytes](const QString &target) { return AtomicFile::create(target, bytes); });
+}
+
+QString PaperBackups::KeepCopy(const QString &path, const QString &title)
+{
+    return NewBackup(title, [&path](const QString &target) { return AtomicFile::copy(path, target, false); });
+}
+
+QString PaperBackups::NewBackup(const QString &title, const std::function<bool(const QString &)> &make)
+{
     const QDateTime now = Now();
     QDir().mkpath(m_strFolder);
     for (int n = 1; n <= kLastNumber; ++n) {
         const QString name = BackupName(now, n == 1 ? title : title + QStringLiteral(" (%1)").arg(n));
         const QString target = PathParts::Join(m_strFolder, name);
-        if (AtomicFile::create(target, bytes)) {
+        if (make(target)) {
             StampMade(target, now);
             return target;
         }

@@ -38,6 +38,10 @@ public:
     // a number when a backup of that name and time is there); the backup's
     // path, or empty when it could not be written.
     QString WriteBackup(const QByteArray &bytes, const QString &title);
+    // Copies the file at path into the folder as a new backup the same way:
+    // the bytes it holds now, never in place of another backup. The
+    // backup's path, or empty when it could not be made.
+    QString KeepCopy(const QString &path, const QString &title);
     // Writes bytes over path, a backup of this folder that WriteBackup made,
     // keeping its name; false when that is no backup here or the write failed.
     bool RewriteBackup(const QString &path, const QByteArray &bytes);
@@ -65,6 +69,9 @@ public:
 
 private:
     QDateTime Now() const;
+    // A new backup named after title, numbered past the backups of that
+    // name and time, that make writes; its path, or empty.
+    QString NewBackup(const QString &title, const std::function<bool(const QString &)> &make);
     // A backup's age counts from its making.
     static void StampMade(const QString &path, const QDateTime &made);
     QStringList Names() const;

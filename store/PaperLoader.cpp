@@ -2,6 +2,7 @@
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "platform/FileStamp.h"
 #include "store/CFileSet.h"
 #include "store/PaperCharset.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -30,7 +31,12 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return paper;
+    // Taken before the bytes: a change while they are read shows later.
+    const std::optional<FileStamp> stamp = FileStamp::of(file.handle());
     QByteArray bytes = file.readAll();
+    // What the window shows from now on: a save tells another program's
+    // change from it.
+    m_files.RememberFileSeen(path, bytes, stamp);
     paper.opened = true;
     paper.isTxt = ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
     const QString titleLine = TitleLine(path, title, paper.isTxt);

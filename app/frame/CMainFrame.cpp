@@ -947,8 +947,11 @@ void CMainFrame::OnActivateApp(bool active)
     now.dwLowDateTime &= ~DWORD(0xF);
     // Only another program's change is read in: the pause's save written
     // while the window was inactive leaves the editor, which is ahead of
-    // the file or as it is, alone.
-    if (paper->path == m_strActivePath && now.value() > m_ftActiveWrite.value() && !IsOwnLastWrite(paper->path)) {
+    // the file or as it is, alone. Another file put in its place with an
+    // older time is a change too.
+    const bool changed = (now.value() > m_ftActiveWrite.value() && !IsAsLastSeen(paper->path))
+        || IsChangedElsewhere(paper->path);
+    if (paper->path == m_strActivePath && changed) {
         paper->lastWrite = now;
         PostWindowMessage(this, WM_VOPA_RELOADPAPER);
         m_ftActiveWrite = FILETIME();

@@ -241,6 +241,12 @@ private:
     // away: under its new name when the folder watch saw it renamed within
     // the box, else as a new paper of the box; and tells the user.
     void SaveTypingOfGonePaper();
+    // Before the window's text is written over the file at path: when
+    // another program changed the file since the program last read or
+    // wrote it, its version is kept in a backup and the user told where.
+    // False, with why in error, when it could not be kept: the file is
+    // then not written over.
+    bool KeepChangeMadeElsewhere(const QString &path, QString *error);
 
     // The steps of naming and saving: where a naming takes the paper's file
     // and its companion folder.
@@ -253,9 +259,17 @@ private:
     int AutomaticNaming(QString &heading, const PaperNaming &naming, const HTMLCONVERTOPTIONS *options);
     int RenameCommand(QString &heading, const PaperNaming &naming);
     // The heading made a file name of the box folder (reserved names, the
-    // extension); false when it is too long, with the message shown when
+    // extension); false when it is too long.
+    bool ChooseNewPath(QString &heading, PaperNaming &naming);
+    // A heading too long for a name, of a paper without a file: said when
     // the user asked for the name or has not been told for this paper.
-    bool ChooseNewPath(QString &heading, PaperNaming &naming, bool asked);
+    void TellHeadingTooLong(bool asked);
+    // The same of a paper with a file at path: the paper is shown again as
+    // its file holds it, with what was typed below the heading written
+    // first and the whole text, heading included, kept in a backup that
+    // the message names. Where no backup could be written the window keeps
+    // the text.
+    void ShowFileAgainKeepingTyping(const QString &path);
     // Whether newPath is taken by a file other than the open paper's.
     bool IsNameTaken(const QString &newPath, const QString &oldPath) const;
     // The record of the open paper follows its file to newPath until the

@@ -307,10 +307,27 @@ bool PaperRoad::IsUnsavedPapersFile(int index) const
 bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)
 {
     QString error;
-    if (m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
+    if (KeepChangeMadeElsewhere(path.isEmpty() ? m_frame.files.GetPaperPath(CFileSet::kCurrent) : path, &error)
+        && m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
         return true;
     TypingNotWritten(error);
     return false;
+}
+
+bool PaperRoad::KeepChangeMadeElsewhere(const QString &path, QString *error)
+{
+    if (!m_frame.files.IsChangedElsewhere(path))
+        return true;
+    const QString name = m_frame.files.GetFileNamePart(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString backup =
+        BackupBrowser::Backups(m_frame.files, m_frame.boxes).KeepCopy(path, dot > 0 ? name.left(dot) : name);
+    if (backup.isEmpty()) {
+        *error = LoadString(IDS_CHANGE_ELSEWHERE_NOT_KEPT).arg(name, BackupFolder());
+        return false;
+    }
+    TellOfOpenPaper(LoadString(IDS_CHANGE_ELSEWHERE_KEPT).arg(name, backup));
+    return true;
 }
 
 void PaperRoad::TypingNotWritten(const QString &error)
@@ -372,16 +389,11 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
     PaperNaming naming;
     naming.oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     naming.oldTitle = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
-    if (!ChooseNewPath(heading, naming, bRenameCommand)) {
-        // The paper is shown again as it is on disk, with what was typed
-        // below the heading written first: only the heading is lost.
-        if (paper && !placeholder) {
-            SaveInPlace();
-            // Shown again, it is still the paper the message speaks of.
-            const QList<QPointer<QDialog>> notices = std::exchange(m_paperNotices, {});
-            m_frame.parts.paths->OpenPath(naming.oldPath, FALSE);
-            m_paperNotices += notices;
-        }
+    if (!ChooseNewPath(heading, naming)) {
+        if (paper && !placeholder)
+            ShowFileAgainKeepingTyping(naming.oldPath);
+        else
+            TellHeadingTooLong(bRenameCommand);
         return 0;
     }
 
@@ -424,7 +436,36 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
     return bRenameCommand ? RenameCommand(heading, naming) : AutomaticNaming(heading, naming, options);
 }
 
-bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming, bool asked)
+void PaperRoad::TellHeadingTooLong(bool asked)
+{
+    // Every pause of the typing tries again: the user hears of it once per
+    // paper, and whenever the rename command asks.
+    if (asked || !m_bLongHeadingTold)
+        TellOfOpenPaper(LoadString(IDS_PATH_TOO_LONG));
+    m_bLongHeadingTold = m_bLongHeadingTold || !asked;
+}
+
+void PaperRoad::ShowFileAgainKeepingTyping(const QString &path)
+{
+    // What was typed below the heading is written first; the whole text,
+    // the heading no name can hold included, is kept in a backup, as that
+    // of a paper that could not be saved, before the file is read again.
+    SaveInPlace();
+    const QString kept = KeepUnsavedTyping();
+    if (!kept.isEmpty() || !m_unsaved->told)
+        TellOfOpenPaper(LoadString(IDS_PATH_TOO_LONG) + QLatin1Char('\n') + UnsavedTypingKept());
+    m_unsaved->told = true;
+    // Nothing else holds it: the window keeps it, and each pause tries again.
+    if (kept.isEmpty())
+        return;
+    // Shown again, it is still the paper the message speaks of; its backup
+    // stays as it is, and later typing goes into the file.
+    const QList<QPointer<QDialog>> notices = std::exchange(m_paperNotices, {});
+    m_frame.parts.paths->OpenPath(path, FALSE);
+    m_paperNotices += notices;
+}
+
+bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming)
 {
     // Device names cannot be file names on Windows: "CON" becomes "CON_".
     const qsizetype dot = heading.lastIndexOf(QLatin1Char('.'));
@@ -455,14 +496,8 @@ bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming, bool asked)
     m_frame.files.StripTrailingBackslash(folder);
     const QString longest = heading + QStringLiteral(" (99)") + naming.newExt;
     if (Cp932::byteLength(heading) + Cp932::byteLength(folder) + 8 > kMaxPath
-        || longest.toUtf8().size() > kMaxNameBytes) {
-        // Every pause of the typing tries again: the user hears of it once
-        // per paper, and whenever the rename command asks.
-        if (asked || !m_bLongHeadingTold)
-            TellOfOpenPaper(LoadString(IDS_PATH_TOO_LONG));
-        m_bLongHeadingTold = m_bLongHeadingTold || !asked;
+        || longest.toUtf8().size() > kMaxNameBytes)
         return false;
-    }
     naming.newPath = folder + QLatin1Char('/') + heading + naming.newExt;
     return true;
 }
@@ -616,6 +651,7 @@ void PaperRoad::DeferredRename(const QString &oldPath, const QString &newPath)
         m_frame.host.PostFrameMessage(WM_VOPA_RELOADPAPER);
         return;
     }
+    m_frame.files.FollowFileSeen(oldPath, newPath);
     m_dateIndex.FileUnderWriteDay(newPath, oldPath, false);
 }
 
@@ -626,6 +662,7 @@ void PaperRoad::FollowRenamedPaper(const QString &newPath)
         return;
     const QString name = m_frame.files.GetFileNamePart(newPath);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    m_frame.files.FollowFileSeen(paper->path, newPath);
     paper->path = newPath;
     paper->title = dot > 0 ? name.left(dot) : name;
     paper->ext = dot > 0 ? name.mid(dot).toLower() : QString();
@@ -755,6 +792,7 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
         Tell(LoadString(IDS_WRITE_FAILED));
         return FALSE;
     }
+    m_frame.files.RememberFileSeen(path, rewritten);
     return TRUE;
 }
 
@@ -763,13 +801,19 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
 bool PaperRoad::SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset)
 {
     QString error;
-    const bool saved = m_frame.files.SavePaperText(text, path, updateTime, charset, m_loader.OpenFormat(), &error);
+    const bool saved = KeepChangeMadeElsewhere(path, &error)
+        && m_frame.files.SavePaperText(text, path, updateTime, charset, m_loader.OpenFormat(), &error);
     Tell(error);
     return saved;
 }
 
 bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset, bool updateTime)
 {
+    QString error;
+    if (!KeepChangeMadeElsewhere(path, &error)) {
+        Tell(error);
+        return false;
+    }
     // The frame's own write: the folder watch does not take it for another
     // program's.
     m_frame.parts.boxes->SetSavingFlag(true);
@@ -777,6 +821,7 @@ bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, co
     m_frame.parts.boxes->SetSavingFlag(false);
     if (!written)
         return false;
+    m_frame.files.RememberFileSeen(path, bytes);
     if (!charset.isEmpty())
         m_frame.files.RememberCharset(path, charset);
     if (updateTime) {

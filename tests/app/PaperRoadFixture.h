@@ -85,6 +85,16 @@ protected:
 
     CEditEx *editor() const { return frame->Editor(); }
 
+    // The backups in the backup folder, oldest first.
+    QStringList backups() const
+    {
+        const QDir folder(frame->GetBackupFolder());
+        QStringList paths;
+        for (const QString &name : folder.entryList({QStringLiteral("*.bak")}, QDir::Files, QDir::Name))
+            paths.append(folder.filePath(name));
+        return paths;
+    }
+
     // Opens a paper of the current box by its file name.
     bool open(const QString &name)
     {

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using TestFiles::linkText;
 using TestFiles::readFile;
 
 TEST(AtomicFile, ReplacesContentAndKeepsModeLabelAndCreationTime)
@@ -243,6 +244,89 @@ TEST(AtomicFile, OnlyStaleTemporariesOfOurOwnGo)
                            ".memo.txt.vopatmp-aB3x", ".memo.txt.vopatmp-aB3x-z", ".notes.txt.abc123",
                            "memo.txt.vopatmp-aB3xYz", "paper.txt"}));
     EXPECT_EQ(readFile(dir.filePath("paper.txt")), "x");
+}
+
+namespace {
+
+bool isLink(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+TEST(AtomicFile, AWriteThroughALinkReplacesItsFinalTargetAndTheLinkStays)
+{
+    // A box folder and the folder elsewhere that holds the real papers.
+    QTemporaryDir dir;
+    const QString box = dir.filePath("box"), elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(box) && QDir().mkpath(elsewhere));
+    const QString real = elsewhere + "/real.txt";
+    const struct
+    {
+        const char *what;
+        QString link;
+        QByteArray text; // what the link holds
+    } links[] = {
+        {"relative", box + "/relative.txt", "../elsewhere/real.txt"},
+        {"absolute", box + "/absolute.txt", QFile::encodeName(real)},
+        {"to a link", box + "/chained.txt", "relative.txt"},
+    };
+    for (const auto &link : links)
+        ASSERT_EQ(::symlink(link.text.constData(), QFile::encodeName(link.link).constData()), 0);
+    int round = 0;
+    for (const auto &link : links) {
+        SCOPED_TRACE(link.what);
+        ASSERT_TRUE(AtomicFile::write(real, "old"));
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+        const QByteArray bytes = "written through the link " + QByteArray::number(++round);
+        ASSERT_TRUE(AtomicFile::write(link.link, bytes));
+        EXPECT_EQ(readFile(real), bytes);
+        EXPECT_TRUE(isLink(link.link));
+        EXPECT_EQ(linkText(link.link), link.text);
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        // A replacing copy lands there too.
+        const QString source = dir.filePath("source.txt");
+        ASSERT_TRUE(AtomicFile::write(source, "copied"));
+        ASSERT_TRUE(AtomicFile::copy(source, link.link, true));
+        EXPECT_EQ(readFile(real), "copied");
+        EXPECT_TRUE(isLink(link.link));
+        // A new file never takes the link's name.
+        EXPECT_FALSE(AtomicFile::create(link.link, "new"));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(readFile(real), "copied");
+        EXPECT_EQ(QFileInfo(AtomicFile::landingPath(link.link)).canonicalFilePath(),
+                  QFileInfo(real).canonicalFilePath());
+    }
+    // The temporaries were made beside the target and are gone.
+    EXPECT_EQ(hiddenNames(box), QStringList({"absolute.txt", "chained.txt", "relative.txt"}));
+    EXPECT_EQ(hiddenNames(elsewhere), QStringList({"real.txt"}));
+}
+
+TEST(AtomicFile, ALinkToNothingOrToItselfIsRefusedAndNothingIsMade)
+{
+    QTemporaryDir dir;
+    const QString dangling = dir.filePath("dangling.txt"), loop = dir.filePath("loop.txt");
+    ASSERT_EQ(::symlink("gone/real.txt", QFile::encodeName(dangling).constData()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
+    ASSERT_EQ(::symlink("loop.txt", QFile::encodeName(loop).constData()), 0);
+    const QString source = dir.filePath("source.txt");
+    ASSERT_TRUE(AtomicFile::write(source, "bytes"));
+    for (const auto &[path, why] : {std::pair{dangling, ENOENT}, std::pair{loop, ELOOP}}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_FALSE(AtomicFile::write(path, "bytes", &error));
+        EXPECT_EQ(errno, why);
+        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+        EXPECT_FALSE(AtomicFile::copy(source, path, true));
+        EXPECT_TRUE(isLink(path));
+    }
+    EXPECT_EQ(QDir::cleanPath(AtomicFile::landingPath(dangling)), dir.filePath("gone/real.txt"));
+    EXPECT_TRUE(hiddenNames(dir.filePath("gone")).isEmpty());
+    EXPECT_EQ(hiddenNames(dir.path()), QStringList({"dangling.txt", "gone", "loop.txt", "source.txt"}));
 }
 
 // A copy that never ends: its source is a pipe nobody writes to.

@@ -234,6 +234,47 @@ TEST_F(FileOpsTest, MovesAcrossFileSystemsCopyVerifyAndRemove)
     EXPECT_FALSE(QFile::exists(other.filePath("box/one.txt")));
 }
 
+TEST_F(FileOpsTest, ALinkMovedOrCopiedOnItsOwnStillPointsAtItsFile)
+{
+    paper(path("elsewhere/real.txt"), "real");
+    QDir().mkpath(path("box"));
+    QDir().mkpath(path("deep/er/box"));
+    QDir().mkpath(path("side"));
+    const auto linkAt = [&](const QString &name, const QString &text) {
+        EXPECT_TRUE(QFile::link(text, path(name)));
+    };
+    const auto rawText = [&](const QString &name) { return TestFiles::linkText(path(name)); };
+    linkAt("box/relative.txt", "../elsewhere/real.txt");
+    linkAt("box/absolute.txt", path("elsewhere/real.txt"));
+    linkAt("box/copied.txt", "../elsewhere/real.txt");
+    // Into a folder at another depth: made anew, relative still.
+    ASSERT_TRUE(
+        FileOps::allDone(FileOps::move({path("box/relative.txt"), path("box/absolute.txt")}, path("deep/er/box"), {})));
+    EXPECT_EQ(rawText("deep/er/box/relative.txt"), "../../../elsewhere/real.txt");
+    EXPECT_EQ(rawText("deep/er/box/absolute.txt"), QFile::encodeName(path("elsewhere/real.txt")));
+    ASSERT_TRUE(FileOps::allDone(FileOps::copy({path("box/copied.txt")}, path("deep/er/box"), {})));
+    EXPECT_EQ(rawText("deep/er/box/copied.txt"), "../../../elsewhere/real.txt");
+    EXPECT_EQ(rawText("box/copied.txt"), "../elsewhere/real.txt");
+    // Beside it, or under a new name in its own folder: as it was.
+    ASSERT_TRUE(FileOps::allDone(FileOps::move({path("deep/er/box/relative.txt")}, path("deep/er"), {})));
+    EXPECT_EQ(rawText("deep/er/relative.txt"), "../../elsewhere/real.txt");
+    ASSERT_TRUE(FileOps::allDone(FileOps::moveTo(path("deep/er/relative.txt"), path("deep/er/renamed.txt"), {})));
+    EXPECT_EQ(rawText("deep/er/renamed.txt"), "../../elsewhere/real.txt");
+    for (const char *name :
+         {"deep/er/box/absolute.txt", "deep/er/box/copied.txt", "deep/er/renamed.txt", "box/copied.txt"})
+        EXPECT_EQ(readFile(path(name)), "real") << name;
+    EXPECT_EQ(QFileInfo(path("deep/er/renamed.txt")).canonicalFilePath(),
+              QFileInfo(path("elsewhere/real.txt")).canonicalFilePath());
+    // The links inside a folder that moves keep their text: what they
+    // point to goes along.
+    paper(path("folder/one.txt"), "one");
+    linkAt("folder/link", "one.txt");
+    ASSERT_TRUE(FileOps::allDone(FileOps::move({path("folder")}, path("deep/er"), {})));
+    EXPECT_EQ(rawText("deep/er/folder/link"), "one.txt");
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(path("deep/er/box")).entryList(everything), (QStringList{"absolute.txt", "copied.txt"}));
+}
+
 TEST_F(FileOpsTest, PermanentDeletionAsksOnceAndTakesFoldersButNotLinkTargets)
 {
     paper(path("keep/target.txt"), "kept");

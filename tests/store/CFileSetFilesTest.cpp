@@ -12,13 +12,24 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace StoreTest;
 
 namespace {
 
 QString u(const char16_t *text) { return QString::fromUtf16(text); }
+
+// Another program adds to the end of a file.
+void appendFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 } // namespace
 
@@ -134,6 +145,103 @@ TEST_F(CFileSetFilesTest, SavingWithoutAPaperOrIntoAVanishedFileFails)
     // A new file is written where a path is given.
     EXPECT_TRUE(files.SavePaperText("x", box() + "/new.txt", FALSE, "utf-8", {}));
     EXPECT_EQ(readFile(box() + "/new.txt"), "x");
+}
+
+TEST_F(CFileSetFilesTest, AnotherProgramsChangeIsToldFromThePapersOwnWritesAndTimes)
+{
+    const QString file = paper("memo.txt", "hello world");
+    open("memo.txt");
+    // Another program puts a file of these bytes in the paper's place, as
+    // editors and version control do.
+    const auto replace = [&](const QByteArray &bytes) {
+        writeFile(box() + "/.memo.new", bytes);
+        const QByteArray from = QFile::encodeName(box() + "/.memo.new");
+        ASSERT_EQ(::rename(from.constData(), QFile::encodeName(file).constData()), 0);
+    };
+    // The same in place, its last-write time put back afterwards.
+    const auto overwriteKeepingTime = [&](const QByteArray &bytes) {
+        const FILETIME written = FileAttributes::lastWriteTime(file);
+        QFile same(file);
+        ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+        ASSERT_EQ(same.write(bytes), bytes.size());
+        same.close();
+        ASSERT_TRUE(FileAttributes::setLastWriteTime(file, written));
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        bool changed;
+    } cases[] = {
+        {"rewritten by a temporary and a rename", [&] { replace("HELLO WORLD"); }, true},
+        {"replaced, its time put back",
+         [&] {
+             const FILETIME written = FileAttributes::lastWriteTime(file);
+             replace("hello there");
+             ASSERT_TRUE(FileAttributes::setLastWriteTime(file, written));
+         },
+         true},
+        {"appended to", [&] { appendFile(file, "!"); }, true},
+        {"truncated", [&] { ASSERT_TRUE(QFile::resize(file, 0)); }, true},
+        {"overwritten in place, same size and time", [&] { overwriteKeepingTime("HELLO"); }, true},
+        // What leaves its bytes as they were loses nothing.
+        {"replaced by the same bytes", [&] { replace("hello world"); }, false},
+        {"touched", [&] { ASSERT_TRUE(FileAttributes::setLastWriteTime(file, at("2030-01-01T00:00:00"))); }, false},
+        {"labelled", [&] { files.WriteLabel(file, 3); }, false},
+        {"write-protected and back", [&] {
+             ASSERT_TRUE(files.SetReadOnly(TRUE));
+             ASSERT_TRUE(files.SetReadOnly(FALSE));
+         }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(files.SavePaperText("hello world", QString(), TRUE, "utf-8", {}));
+        ASSERT_TRUE(files.IsAsLastSeen(file));
+        ASSERT_FALSE(files.IsChangedElsewhere(file));
+        c.change();
+        EXPECT_EQ(bool(files.IsChangedElsewhere(file)), c.changed);
+        // A change of the times alone is known from now on.
+        EXPECT_EQ(bool(files.IsAsLastSeen(file)), !c.changed);
+    }
+
+    // The file renamed by the program is the same file under its new name;
+    // a file never read or written here, or gone, is no one's change.
+    ASSERT_TRUE(files.SavePaperText("hello world", QString(), TRUE, "utf-8", {}));
+    const QString renamed = box() + "/renamed.txt";
+    ASSERT_TRUE(QFile::rename(file, renamed));
+    files.FollowFileSeen(file, renamed);
+    EXPECT_FALSE(files.IsChangedElsewhere(renamed));
+    appendFile(renamed, "!");
+    EXPECT_TRUE(files.IsChangedElsewhere(renamed));
+    writeFile(file, "a new file");
+    EXPECT_FALSE(files.IsChangedElsewhere(file));
+    ASSERT_TRUE(QFile::remove(renamed));
+    EXPECT_FALSE(files.IsChangedElsewhere(renamed));
+}
+
+TEST_F(CFileSetFilesTest, APaperThatIsALinkIsSavedIntoItsTargetOrSaysItPointsAtNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    const QString real = path("elsewhere/real.txt");
+    writeFile(real, "old");
+    const QString link = box() + "/link.txt";
+    ASSERT_EQ(::symlink("../elsewhere/real.txt", QFile::encodeName(link).constData()), 0);
+    open("link.txt");
+    ASSERT_TRUE(files.SavePaperText("new", QString(), TRUE, "utf-8", {}));
+    EXPECT_EQ(readFile(real), "new");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(files.IsChangedElsewhere(link));
+
+    // Its target gone: said in words, and nothing is made anywhere.
+    ASSERT_TRUE(QFile::remove(real));
+    for (const QString &target : {QString(), link}) {
+        QString error;
+        EXPECT_FALSE(files.SavePaperText("newer", target, TRUE, "utf-8", {}, &error));
+        EXPECT_EQ(error, LoadString(62269).arg("link.txt", real));
+    }
+    EXPECT_FALSE(QFileInfo::exists(real));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(path("elsewhere")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(CFileSetFilesTest, CopyIntoItsOwnBoxIsRenamedAndKeepsTheLabel)

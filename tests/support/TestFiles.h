@@ -17,6 +17,8 @@ namespace TestFiles {
 QByteArray readFile(const QString &path);
 // Writes bytes over path; a failure fails the test.
 void writeFile(const QString &path, const QByteArray &bytes);
+// What the symbolic link at path holds, as written; empty for no link.
+QByteArray linkText(const QString &path);
 // A shell script at path that its owner may run ("#!/bin/sh" and body);
 // the path.
 QString writeScript(const QString &path, const QByteArray &body);

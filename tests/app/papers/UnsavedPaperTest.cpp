@@ -6,6 +6,7 @@
 #include "tests/app/PaperRoadFixture.h"
 #include "app/boxes/BoxSwitch.h"
 #include "app/frame/FrameSettings.h"
+#include "app/papers/PaperRoad.h"
 
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
@@ -36,16 +37,6 @@ protected:
     {
         write(box + "/memo.txt", "hello");
         write(box + "/other.txt", "another paper");
-    }
-
-    // The backups in the backup folder.
-    QStringList backups() const
-    {
-        const QDir folder(frame->GetBackupFolder());
-        QStringList paths;
-        for (const QString &name : folder.entryList({"*.bak"}, QDir::Files, QDir::Name))
-            paths.append(folder.filePath(name));
-        return paths;
     }
 
     // The backup whose text ends with tail.
@@ -130,6 +121,36 @@ TEST_F(UnsavedPaperTest, ClosingTheWindowSaysWhereAPaperThatCouldNotBeNamedWentB
     EXPECT_EQ(read(backup), tooLong.toUtf8() + "\r\nbody typed last");
     EXPECT_EQ(modal.texts, (QStringList{LoadString(IDS_PATH_TOO_LONG), LoadString(IDS_UNSAVED_PAPER_KEPT).arg(backup)}));
     EXPECT_EQ(modal.notices, QStringList{LoadString(IDS_PATH_TOO_LONG)});
+}
+
+TEST_F(UnsavedPaperTest, AnExistingPapersHeadingTooLongIsKeptWholeInABackupBeforeItsFileIsReadAgain)
+{
+    showAndFocus();
+    ASSERT_TRUE(open("memo.txt"));
+    focusEditor();
+    retypeHeading(tooLong);
+    typeAtEnd("\r\nline typed");
+    expireSaveTimer();
+    // The file takes the body under its old name and the window shows it
+    // again; the whole text, heading included, is in the backup the notice
+    // names.
+    EXPECT_EQ(read(box + "/memo.txt"), "hello\r\nline typed");
+    EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhello\r\nline typed");
+    const QString backup = backupEndingWith("line typed");
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_EQ(read(backup), tooLong.toUtf8() + "\r\nhello\r\nline typed");
+    const QStringList told = {LoadString(IDS_PATH_TOO_LONG) + "\n" + LoadString(IDS_UNSAVED_PAPER_KEPT).arg(backup)};
+    EXPECT_EQ(modal.notices, told);
+
+    // Typed on, the paper is written as any other; leaving it says nothing
+    // more, and the backup keeps the heading.
+    typeAtEnd("+");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/memo.txt"), "hello\r\nline typed+");
+    ASSERT_TRUE(open("other.txt"));
+    EXPECT_EQ(modal.texts, told);
+    EXPECT_EQ(read(backup), tooLong.toUtf8() + "\r\nhello\r\nline typed");
+    EXPECT_FALSE(frame->Papers().HoldsUnsavedPaper());
 }
 
 TEST_F(UnsavedPaperTest, ClosingTheWindowAsTheBoxFolderGoesSaysWhereTheTypingWentBeforeItGoes)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <sys/stat.h>
+
+// One state of a file as the file system tells it, without reading it: the
+// file itself (device and inode: a rename over its name brings another),
+// its size, its last-write time, and its change time, which moves on at
+// every change, also one whose writer put the last-write time back. A
+// symbolic link stands for the file it points to.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec written = {};
+    struct timespec changed = {};
+
+    // Of the file at path; none when there is no file there.
+    static std::optional<FileStamp> of(const QString &path);
+    // Of an open file.
+    static std::optional<FileStamp> of(int fd);
+
+    bool operator==(const FileStamp &other) const;
+};

@@ -176,15 +176,8 @@ bool decodeWith(const Tables &t, QByteArrayView bytes, QString &text, StrayTally
             if (read.length == 0)
                 break;
             ++p;
-        } else if (read.length == 0) {
-            if (tally)
-                tally->cut += end - p;
-            while (p < end)
-                *out++ = StrayBytes::Mark(*p++);
         } else {
-            if (tally)
-                ++tally->inside;
-            *out++ = StrayBytes::Mark(*p++);
+            StrayBytes::MarkStrays(p, end, read.length == 0, out, tally);
         }
     }
     text.truncate(out - begin);

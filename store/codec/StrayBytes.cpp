@@ -10,7 +10,7 @@ bool StrayBytes::IsMarkAt(QStringView text, qsizetype i)
     return i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
 }
 
-qsizetype StrayBytes::Find(QStringView text, qsizetype from)
+qsizetype StrayBytes::FindSurrogate(QStringView text, qsizetype from)
 {
     constexpr qsizetype kBlock = 64;
     const char16_t *units = text.utf16();
@@ -26,9 +26,18 @@ qsizetype StrayBytes::Find(QStringView text, qsizetype from)
             }
         }
         for (const qsizetype end = std::min(i + kBlock, size); i < end; ++i) {
-            if (IsMarkAt(text, i))
+            if (QChar::isSurrogate(units[i]))
                 return i;
         }
+    }
+    return -1;
+}
+
+qsizetype StrayBytes::Find(QStringView text, qsizetype from)
+{
+    for (qsizetype i = FindSurrogate(text, from); i >= 0; i = FindSurrogate(text, i + 1)) {
+        if (IsMarkAt(text, i))
+            return i;
     }
     return -1;
 }

@@ -37,12 +37,27 @@ public:
     static std::uint8_t ByteOf(char16_t mark) { return std::uint8_t(mark - kFirstMark); }
     // A unit of the marks' range that is not the low half of a pair.
     static bool IsMarkAt(QStringView text, qsizetype i);
-    // The first mark at or after from; -1 for none. Most texts hold no
-    // surrogate at all, which whole blocks tell fast.
+    // The first unit of a surrogate at or after from, -1 for none; whole
+    // blocks without one are passed fast.
+    static qsizetype FindSurrogate(QStringView text, qsizetype from = 0);
+    // The first mark at or after from; -1 for none.
     static qsizetype Find(QStringView text, qsizetype from = 0);
     static bool Contains(QStringView text) { return Find(text) >= 0; }
     // The text without its marks.
     static QString Without(QStringView text);
+
+    // A reading's marks: all the bytes from p to end where they are a
+    // character cut off by the end, else the stray byte at p; p and out move
+    // on past them.
+    static void MarkStrays(const std::uint8_t *&p, const std::uint8_t *end, bool cut, char16_t *&out,
+                           StrayTally *tally)
+    {
+        const std::uint8_t *const last = cut ? end : p + 1;
+        if (tally)
+            (cut ? tally->cut : tally->inside) += last - p;
+        while (p < last)
+            *out++ = Mark(*p++);
+    }
 
     // Calls onText for each run of text between marks and onMark for each
     // mark's byte, in the order of the text.

@@ -69,16 +69,8 @@ QString markStrays(QByteArrayView bytes, StrayTally *tally)
                 *out++ = char16_t(code);
             }
             p += k;
-        } else if (!broken) {
-            // A character cut off by the end: all that is left.
-            if (tally)
-                tally->cut += end - p;
-            while (p < end)
-                *out++ = StrayBytes::Mark(*p++);
         } else {
-            if (tally)
-                ++tally->inside;
-            *out++ = StrayBytes::Mark(*p++);
+            StrayBytes::MarkStrays(p, end, !broken, out, tally);
         }
     }
     text.truncate(out - begin);

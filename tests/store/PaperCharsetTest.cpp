@@ -6,6 +6,7 @@
 #include "store/PaperBackups.h"
 #include "store/PaperLoader.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/StrayBytes.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "platform/gui/FontSubstitution.h"
 #include "platform/gui/TextMarks.h"
 #include "store/codec/Cp932.h"
+#include "store/codec/StrayBytes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -71,7 +72,9 @@ DocText toDocText(QStringView text, int base)
             ++i;
             continue;
         }
-        const QChar shown = shownAs(c);
+        // A stray byte's mark is a lone surrogate, which no font draws: the
+        // document shows U+FFFD there, and the byte is painted over it.
+        const QChar shown = StrayBytes::IsMarkAt(text, i) ? QChar(QChar::ReplacementCharacter) : shownAs(c);
         if (shown != c)
             doc.substitutes.push_back({base + int(i), c.unicode()});
         out[length++] = shown;
@@ -1140,6 +1143,7 @@ void CEditEx::PaintOverlays(QPainter &p, const QRegion &region)
             PaintSpaceMarks(p, info, text);
         if (textPaper)
             PaintMarkers(p, info, text);
+        PaintStrayBytes(p, info);
         PaintUrls(p, info, urls);
         if (info.hasBreak) {
             const int x = XOfChar(info, info.start + info.length);
@@ -1171,6 +1175,34 @@ void CEditEx::PaintSpaceMarks(QPainter &p, const LineInfo &info, const QString &
             p.drawLine(x + 3, m + 1, x + 1, m + 2);
         }
     }
+}
+
+void CEditEx::PaintStrayBytes(QPainter &p, const LineInfo &info)
+{
+    const int end = info.start + info.length;
+    int i = m_substitutes.partitionPoint([&info](const Substitute &s) { return s.pos < info.start; });
+    if (i >= m_substitutes.size() || m_substitutes.at(i).pos >= end)
+        return;
+    int selStart, selEnd;
+    GetSel(selStart, selEnd);
+    // The byte's two hex digits, small, in a frame of the mark colour.
+    QFont small = m_font;
+    small.setPixelSize(std::max(6, QFontInfo(m_font).pixelSize() * 3 / 5));
+    p.save();
+    p.setFont(small);
+    for (; i < m_substitutes.size() && m_substitutes.at(i).pos < end; ++i) {
+        const Substitute s = m_substitutes.at(i);
+        if (s.ch < StrayBytes::kFirstMark || s.ch > StrayBytes::kFirstMark + 0xff)
+            continue;
+        const int x = XOfChar(info, s.pos), next = XOfChar(info, s.pos + 1);
+        const QRect cell(std::min(x, next), info.top, std::max(std::abs(next - x), 2), m_nLineHeight - 1);
+        const bool selected = selStart <= s.pos && s.pos < selEnd;
+        p.fillRect(cell, selected ? palette().color(QPalette::Highlight) : ColorRefToQColor(m_crBack));
+        p.setPen(selected ? palette().color(QPalette::HighlightedText) : ColorRefToQColor(m_crMark));
+        p.drawRect(cell.adjusted(0, 1, -1, -1));
+        p.drawText(cell, Qt::AlignCenter, QString::asprintf("%02X", StrayBytes::ByteOf(s.ch)));
+    }
+    p.restore();
 }
 
 void CEditEx::PaintMarkers(QPainter &p, const LineInfo &info, const QString &text)

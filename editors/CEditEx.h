@@ -27,7 +27,8 @@ class QTextLine;
 //
 // The editor paints its marks over the text: the heading underline, line
 // numbers, search-hit marks, [EOF], marker boxes and spans, space, tab and
-// line-break marks, address and mail underlines and links to other papers.
+// line-break marks, stray bytes, address and mail underlines and links to
+// other papers.
 class CEditEx : public QPlainTextEdit, public CEditCore, private CEditModel::View, private CEditModel::Store
 {
     Q_OBJECT
@@ -233,6 +234,8 @@ private:
     void PaintOverlays(QPainter &p, const QRegion &region);
     void PaintSpaceMarks(QPainter &p, const LineInfo &info, const QString &text);
     void PaintMarkers(QPainter &p, const LineInfo &info, const QString &text);
+    // The marks of stray bytes (StrayBytes), each with its byte in hex.
+    void PaintStrayBytes(QPainter &p, const LineInfo &info);
     // A link that runs on into the next line: its entry in m_urlRanges
     // (-1: the full list did not take it) and its kind.
     struct UrlCont

@@ -11,6 +11,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileOps.h"
 #include "platform/VopaSet.h"
+#include "store/PaperCharset.h"
 #include "store/StoreHost.h"
 #include "store/codec/CTextCodeConverter.h"
 
@@ -122,7 +123,7 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     CTextCodeConverter &converter = m_pConverter ? *m_pConverter : *own;
     const std::optional<QByteArray> bytes = PaperText::Encode(converter, text, charset, format);
     if (!bytes) {
-        setError(error, QStringLiteral("文字変換に失敗したため、保存出来ませんでした。"));
+        setError(error, PaperCharset::CannotHoldMessage(converter, text, charset));
         return FALSE;
     }
     // A paper that is a link is written where the link points, which must

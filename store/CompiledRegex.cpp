@@ -1,5 +1,7 @@
 #include "store/CompiledRegex.h"
 
+#include "store/codec/StrayBytes.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -27,33 +29,11 @@ pcre2_match_context *matchContext()
 }
 
 // Where the first surrogate that is not half of a pair stands; -1 for none.
-// Most texts hold no surrogate at all, which whole blocks tell fast.
 qsizetype firstLoneSurrogate(QStringView text)
 {
-    constexpr qsizetype kBlock = 64;
-    const char16_t *units = text.utf16();
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size;) {
-        if (i + kBlock <= size) {
-            unsigned any = 0;
-            for (qsizetype k = 0; k < kBlock; ++k)
-                any |= unsigned(QChar::isSurrogate(units[i + k]));
-            if (!any) {
-                i += kBlock;
-                continue;
-            }
-        }
-        // This block a unit at a time; a pair at its end takes the next
-        // block's first unit.
-        for (const qsizetype end = std::min(i + kBlock, size); i < end;) {
-            if (!QChar::isSurrogate(units[i])) {
-                ++i;
-                continue;
-            }
-            if (!CompiledRegex::IsPairAt(text, i))
-                return i;
-            i += 2;
-        }
+    for (qsizetype i = StrayBytes::FindSurrogate(text); i >= 0; i = StrayBytes::FindSurrogate(text, i + 2)) {
+        if (!CompiledRegex::IsPairAt(text, i))
+            return i;
     }
     return -1;
 }

@@ -160,7 +160,7 @@ bool PaperBackups::ReadBackup(const QString &name, CTextCodeConverter &converter
     if (charset.isEmpty())
         charset = PaperCharset::Decide(converter, QString(), bytes, defaultCharset, &text);
     else
-        converter.ConvertToUnicode(charset, bytes, text);
+        converter.ConvertToUnicode(charset, bytes, text, StrayRead::Mark);
     return true;
 }
 

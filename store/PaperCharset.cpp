@@ -1,5 +1,7 @@
 #include "store/PaperCharset.h"
 
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QStringList>
@@ -49,6 +51,29 @@ QString PaperCharset::DisplayName(const QString &code)
     if (code == u"utf-8")
         return QStringLiteral("UTF-8");
     return code;
+}
+
+QString PaperCharset::CannotHoldMessage(CTextCodeConverter &converter, const QString &text, const QString &charset)
+{
+    if (StrayBytes::Contains(text)) {
+        QByteArray bytes;
+        bool complete = false;
+        converter.ConvertToCharset(charset, StrayBytes::Without(text), bytes, &complete);
+        if (complete) {
+            // The first few of them, as the bytes they stand for.
+            constexpr int kShown = 8;
+            QStringList marks;
+            StrayBytes::ForEachRun(
+                text, [](QStringView) {},
+                [&marks](std::uint8_t byte) { marks += QString::asprintf("%02X", byte); });
+            if (marks.size() > kShown) {
+                marks = marks.mid(0, kShown);
+                marks += QStringLiteral("…");
+            }
+            return LoadString(IDS_STRAY_BYTES_NOT_HELD).arg(marks.join(u' '), DisplayName(charset));
+        }
+    }
+    return QStringLiteral("文字変換に失敗したため、保存出来ませんでした。");
 }
 
 bool PaperCharset::IsItemMarked(const QString &itemCode, const QString &remembered)

@@ -27,6 +27,11 @@ public:
     // "shift-jis" → "Shift-JIS", "euc-jp" → "EUC-JP", "utf-8" → "UTF-8";
     // other names as they are.
     static QString DisplayName(const QString &code);
+    // Why text cannot be saved in charset: the marks of stray bytes that
+    // would not read back as themselves there (written as their bytes, they
+    // join the characters beside them or read as characters), else the
+    // characters the code lacks.
+    static QString CannotHoldMessage(CTextCodeConverter &converter, const QString &text, const QString &charset);
     // Whether the convert item of itemCode shows its mark for a paper
     // remembered in remembered; "_autodetect_all" is marked when no other
     // item is.

@@ -59,16 +59,17 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
         bytes = PaperText::WithCrLf(std::move(bytes));
         std::optional<QString> reading;
         const QString code = ChooseCharset(path, ext, bytes, QString(), &reading);
-        // The decision read the bytes already; a forced code reads them here.
+        // The decision read the bytes already; a forced code reads them here,
+        // each byte that is no character of it a mark the save writes back.
         if (reading) {
             body = std::move(*reading);
-        } else if (!m_converter.ConvertToUnicode(code, bytes, body)) {
+        } else if (!m_converter.ConvertToUnicode(code, bytes, body, StrayRead::Mark)) {
             // A code no converter serves would show an empty paper that the
             // next save writes over: read it in the default code instead.
             m_files.GetDefaultCharset(m_strOpenCharset);
-            if (!m_converter.ConvertToUnicode(m_strOpenCharset, bytes, body)) {
+            if (!m_converter.ConvertToUnicode(m_strOpenCharset, bytes, body, StrayRead::Mark)) {
                 m_strOpenCharset = QStringLiteral("utf-8");
-                m_converter.ConvertToUnicode(m_strOpenCharset, bytes, body);
+                m_converter.ConvertToUnicode(m_strOpenCharset, bytes, body, StrayRead::Mark);
             }
             if (m_strForcedCharset.isEmpty())
                 m_files.RememberCharset(path, m_strOpenCharset);

@@ -99,7 +99,7 @@ QString PaperSearch::Decode(const QByteArray &bytes, QString charset, const QStr
         PaperCharset::Decide(m_converter, path, bytes, m_strDefaultCharset, &text);
     } else {
         m_converter.ResolveAsciiCharset(charset);
-        if (!m_converter.ConvertToUnicode(charset.toUpper(), bytes, text))
+        if (!m_converter.ConvertToUnicode(charset.toUpper(), bytes, text, StrayRead::Mark))
             return {};
     }
     // A UTF-8 signature is no character of the paper.

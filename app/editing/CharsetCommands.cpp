@@ -97,7 +97,7 @@ bool CharsetCommands::ReadOpenPaper(const QString &path, QString &text) const
     QString charset = m_frame.parts.papers->Loader().m_strOpenCharset;
     if (charset.isEmpty())
         m_frame.files.GetDefaultCharset(charset);
-    if (!m_frame.converter.ConvertToUnicode(charset, file.readAll(), text))
+    if (!m_frame.converter.ConvertToUnicode(charset, file.readAll(), text, StrayRead::Mark))
         return false;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -131,6 +131,11 @@ void CharsetCommands::ConvertPaperCharset(const QString &target)
         return;
     }
     text = PaperCharset::RewriteDeclarations(text, target);
+    // A code that cannot hold the paper leaves it as it is, in its code.
+    if (!PaperText::Encode(m_frame.converter, text, target, papers.Loader().OpenFormat())) {
+        Prompt::Information(window, PaperCharset::CannotHoldMessage(m_frame.converter, text, target));
+        return;
+    }
     m_frame.files.RememberCharset(path, target);
     papers.MakeBackupCopy();
     QString error;

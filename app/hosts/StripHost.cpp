@@ -195,13 +195,13 @@ bool StripHost::ShowSlider()
 
 QString StripHost::DecodeSample(const QByteArray &bytes)
 {
-    // The sample is read as its paper is opened.
+    // The sample is read as its paper is opened, its stray bytes marked.
     QString charset;
     m_frame.parts.papers->Loader().DetectCharset(bytes, charset);
     if (charset.isEmpty())
         charset = QStringLiteral("UTF-8");
     QString text;
-    m_frame.converter.ConvertToUnicode(charset, bytes, text);
+    m_frame.converter.ConvertToUnicode(charset, bytes, text, StrayRead::Mark);
     return text;
 }
 

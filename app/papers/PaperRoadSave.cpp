@@ -782,7 +782,7 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
         m_loader.DetectCharset(bytes, charset);
     if (charset.isEmpty())
         m_frame.files.GetDefaultCharset(charset);
-    m_frame.converter.ConvertToUnicode(charset, bytes, out);
+    m_frame.converter.ConvertToUnicode(charset, bytes, out, StrayRead::Mark);
     out = withCompanionLinks(out, oldTitle, newTitle);
     if (!bWrite)
         return TRUE;

@@ -3,20 +3,19 @@
 #include "platform/VopaSet.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/CodeScan.h"
-#include "store/codec/Cp1252.h"
 #include "store/codec/Cp932.h"
 #include "store/codec/EucJp.h"
 #include "store/codec/Iconv.h"
 #include "store/codec/Iso2022Jp.h"
+#include "store/codec/SingleByte.h"
+#include "store/codec/Utf8.h"
 
 #include <QFile>
-#include <QStringDecoder>
+#include <QHash>
+#include <QMutex>
 #include <QtEndian>
 
 namespace {
-
-// The Western code, read and written through its own table.
-const QByteArray kWestern = QByteArrayLiteral("CP1252");
 
 QByteArrayView upToFirstZero(QByteArrayView bytes)
 {
@@ -44,6 +43,15 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
     return text;
 }
 
+// The bytes the writing of UTF-16 gives back as they are: its own byte-order
+// mark, then whole units.
+bool isWrittenUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    return bytes.startsWith(bigEndian ? "\xfe\xff" : "\xff\xfe") && bytes.size() % 2 == 0;
+}
+
+// Every unit as it is, a lone surrogate too: a UTF-16 paper's units are its
+// characters, so no unit of it is taken for a mark.
 QByteArray encodeUtf16(QStringView text, bool bigEndian)
 {
     QByteArray bytes(2 + text.size() * 2, Qt::Uninitialized);
@@ -82,40 +90,84 @@ QByteArray encodeEuc(QStringView text, bool *complete)
     return CTextCodeConverter::SjisToEuc(Cp932::encode(text, complete));
 }
 
-// A U+FEFF at the start is text: whoever reads a signature takes it off
-// before (QString::fromUtf8 would drop it). Stateless: a sequence cut off by
-// the end is read as U+FFFD rather than left out.
-QStringDecoder utf8Decoder()
+// The reading of a code that is no automatic choice.
+std::optional<QString> readIn(const CodeNames::Code &code, QByteArrayView bytes, StrayRead strays, StrayTally *tally)
 {
-    return QStringDecoder(QStringConverter::Utf8,
-                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    if (code.utf16) {
+        if (strays == StrayRead::Fail && !isWrittenUtf16(bytes, code.bigEndian))
+            return std::nullopt;
+        return decodeUtf16(bytes, code.bigEndian);
+    }
+    if (code.iconv == "UTF-8")
+        return Utf8::read(bytes, strays, tally);
+    if (code.eucJp)
+        return EucJp::read(bytes, strays, tally);
+    if (code.isoJis)
+        return Iso2022Jp::read(bytes, strays, tally);
+    if (const SingleByte *table = SingleByte::Of(code.iconv))
+        return table->Read(bytes, strays, tally);
+    return Iconv::read(code.iconv, bytes, strays, tally);
 }
 
-// The reading of a code that is no automatic choice, only where every byte
-// reads as a character of the code. UTF-16 keeps every unit and the Western
-// code reads every byte: they read anything.
-std::optional<QString> readCleanly(const CodeNames::Code &code, QByteArrayView bytes)
+// A run of text without marks in a code without shift states.
+QByteArray writeRun(const CodeNames::Code &code, QStringView run, bool *complete)
 {
-    if (code.utf16)
-        return decodeUtf16(bytes, code.bigEndian);
-    const QByteArrayView source = upToFirstZero(bytes);
-    if (code.iconv == "UTF-8") {
-        QStringDecoder decoder = utf8Decoder();
-        QString text = decoder(source);
-        if (decoder.hasError())
-            return std::nullopt;
-        return text;
-    }
+    if (code.iconv == "UTF-8")
+        return run.toUtf8();
     if (code.eucJp)
-        return EucJp::decodeStrict(source);
+        return encodeEuc(run, complete);
+    if (const SingleByte *table = SingleByte::Of(code.iconv))
+        return table->Write(run, complete);
+    return Iconv::encode(code.iconv, run, complete).value_or(QByteArray());
+}
+
+// The writing of a code that is no automatic choice: each mark as its byte.
+QByteArray writeIn(const CodeNames::Code &code, QStringView text, bool *complete)
+{
+    if (complete)
+        *complete = true;
+    if (code.utf16)
+        return encodeUtf16(text, code.bigEndian);
     if (code.isoJis) {
-        bool clean = false;
-        const QByteArray euc = Iso2022Jp::toEuc(source, &clean);
-        return clean ? EucJp::decodeStrict(euc) : std::nullopt;
+        Iso2022Jp::Writer writer;
+        StrayBytes::ForEachRun(
+            text,
+            [&](QStringView run) {
+                bool whole = true;
+                writer.Text(encodeEuc(run, &whole));
+                if (complete && !whole)
+                    *complete = false;
+            },
+            [&](std::uint8_t byte) { writer.Stray(byte); });
+        return writer.Finish();
     }
-    if (code.iconv == kWestern)
-        return Cp1252::decode(source);
-    return Iconv::decodeStrict(code.iconv, source);
+    return StrayBytes::Write(text, [&](QStringView run, bool *whole) { return writeRun(code, run, whole); }, complete);
+}
+
+// Whether the code writes U+00A0 as itself, asked of the code once.
+bool holdsNoBreakSpace(const CodeNames::Code &code)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, bool> holds;
+    const QByteArray key = code.iconv + (code.isoJis ? "/jis" : "") + (code.utf16 ? "/16" : "");
+    const QMutexLocker lock(&mutex);
+    const auto it = holds.constFind(key);
+    if (it != holds.constEnd())
+        return *it;
+    const QString space(QChar(0xa0));
+    bool complete = false;
+    const QByteArray bytes = writeIn(code, space, &complete);
+    const bool ok = complete && readIn(code, bytes, StrayRead::Fail, nullptr) == space;
+    holds.insert(key, ok);
+    return ok;
+}
+
+// Whether bytes written from text read as the text again: a mark written
+// as its byte may join the character beside it into another one.
+bool readsBack(const CodeNames::Code &code, QByteArrayView bytes, QStringView text)
+{
+    const std::optional<QString> again = readIn(code, bytes, StrayRead::Mark, nullptr);
+    return again && *again == text;
 }
 
 } // namespace
@@ -166,89 +218,70 @@ void CTextCodeConverter::SetNotifier(Notifier notifier) { m_notifier = std::move
 
 bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text, QByteArray &out, bool *complete)
 {
-    if (complete)
-        *complete = true;
     // The ANSI road: CP932, nothing else done to the text.
-    if (CodeNames::isShiftJis(name)) {
-        out = Cp932::encode(text, complete);
-        return true;
-    }
-    out.clear();
-    const CodeNames::Code code = CodeNames::code(name);
-    if (code.iconv.isEmpty())
+    const bool ansi = CodeNames::isShiftJis(name);
+    const CodeNames::Code code = CodeNames::code(ansi ? QStringView(u"cp932") : QStringView(name));
+    if (code.iconv.isEmpty()) {
+        if (complete)
+            *complete = true;
+        out.clear();
         return false;
-    QString prepared = text.toString();
-    if (m_options.blankForNoBreakSpace)
-        prepared.replace(QChar(0xa0), QLatin1Char(' '));
-    if (code.utf16) {
-        out = encodeUtf16(prepared, code.bigEndian);
-        return true;
     }
-    if (code.iconv == "UTF-8") {
-        out = prepared.toUtf8();
-        return true;
+    // A code that cannot hold the no-break space writes a blank for it, which
+    // is no loss.
+    QString blanks;
+    if (!ansi && m_options.blankForNoBreakSpace && text.contains(QChar(0xa0)) && !holdsNoBreakSpace(code)) {
+        blanks = text.toString();
+        blanks.replace(QChar(0xa0), QLatin1Char(' '));
+        text = blanks;
     }
-    if (code.eucJp || code.isoJis) {
-        out = encodeEuc(prepared, complete);
-        if (code.isoJis)
-            out = Iso2022Jp::fromEuc(out);
-        return true;
-    }
-    if (code.iconv == kWestern) {
-        out = Cp1252::encode(prepared, complete);
-        return true;
-    }
-    auto bytes = Iconv::encode(code.iconv, prepared, complete);
-    if (!bytes)
-        return false;
-    out = std::move(*bytes);
+    bool whole = true;
+    out = ansi ? StrayBytes::Write(text, &Cp932::encode, &whole) : writeIn(code, text, &whole);
+    if (whole && StrayBytes::Contains(text))
+        whole = readsBack(code, out, text);
+    if (complete)
+        *complete = whole;
     return true;
 }
 
-bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray &bytes, QString &out)
+bool CTextCodeConverter::ConvertToUnicode(const QString &name, const QByteArray &bytes, QString &out, StrayRead strays)
 {
     const CodeNames::Code code = CodeNames::code(name);
     if (code.iconv.isEmpty())
         return false;
-    if (code.utf16) {
-        out = decodeUtf16(bytes, code.bigEndian);
-        return true;
-    }
-    const QByteArrayView source = upToFirstZero(bytes);
+    const QByteArrayView source = code.utf16 ? QByteArrayView(bytes) : upToFirstZero(bytes);
     if (code.autodetect) {
         const QByteArray text = source.toByteArray();
         QString detected;
         std::optional<QString> reading;
         DetectCharset(text, detected, &reading);
-        if (reading) {
+        // Detection's reading marks the strays of a paper it took for
+        // nearly Japanese.
+        if (reading && (strays == StrayRead::Mark || !StrayBytes::Contains(*reading))) {
             out = std::move(*reading);
             return true;
         }
         ResolveAsciiCharset(detected);
         if (detected.isEmpty() || CodeNames::code(detected).autodetect)
             detected = FallbackCharset(source);
-        return ConvertToUnicode(detected, text, out);
+        return ConvertToUnicode(detected, text, out, strays);
     }
-    if (code.iconv == "UTF-8") {
-        QStringDecoder decoder = utf8Decoder();
-        out = decoder(source);
-        return true;
-    }
-    if (code.eucJp || code.isoJis) {
-        out = EucJp::decode(code.isoJis ? QByteArrayView(Iso2022Jp::toEuc(source)) : source);
-        return true;
-    }
-    if (code.iconv == kWestern) {
-        out = Cp1252::decode(source);
-        return true;
-    }
-    auto text = Iconv::decode(code.iconv, source);
+    std::optional<QString> text = readIn(code, source, strays, nullptr);
     if (!text) {
         out.clear();
         return false;
     }
     out = std::move(*text);
     return true;
+}
+
+std::optional<QString> CTextCodeConverter::Read(const QString &name, QByteArrayView bytes, StrayRead strays,
+                                                StrayTally *tally)
+{
+    const CodeNames::Code code = CodeNames::code(name);
+    if (code.iconv.isEmpty() || code.autodetect)
+        return std::nullopt;
+    return readIn(code, code.utf16 ? bytes : upToFirstZero(bytes), strays, tally);
 }
 
 bool CTextCodeConverter::ReadsWithoutError(QStringView name, QByteArrayView bytes)
@@ -262,7 +295,7 @@ bool CTextCodeConverter::ReadsWithoutError(QStringView name, QByteArrayView byte
     // The byte scan tells it without a reading.
     if (code.iconv == "UTF-8")
         return CodeScan::isStrictUtf8(upToFirstZero(bytes));
-    return readCleanly(code, bytes).has_value();
+    return readIn(code, code.utf16 ? bytes : upToFirstZero(bytes), StrayRead::Fail, nullptr).has_value();
 }
 
 std::optional<QString> CTextCodeConverter::ReadCleanly(const QString &name, const QByteArray &bytes)
@@ -270,12 +303,14 @@ std::optional<QString> CTextCodeConverter::ReadCleanly(const QString &name, cons
     const CodeNames::Code code = CodeNames::code(name);
     if (code.iconv.isEmpty())
         return std::nullopt;
+    // Detection reads them in a code that reads them, or marks the few
+    // strays of nearly Japanese.
     if (code.autodetect) {
         QString text;
-        ConvertToUnicode(name, bytes, text);
+        ConvertToUnicode(name, bytes, text, StrayRead::Mark);
         return text;
     }
-    return readCleanly(code, bytes);
+    return Read(name, bytes, StrayRead::Fail);
 }
 
 QString CTextCodeConverter::FallbackCharset(QByteArrayView bytes)

@@ -2,6 +2,7 @@
 
 #include "common/WinTypes.h"
 #include "store/codec/CodeNames.h"
+#include "store/codec/StrayBytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,7 +38,7 @@ struct CodecOptions
     CodeNames::DefaultTable defaultTable = CodeNames::DefaultTable::Main;
     int defaultIndex = 2;        // Setting/DefaultCharset when it is not set
     bool resolveAscii = true;    // "ascii" as well as "us-ascii" becomes the default code
-    bool blankForNoBreakSpace = true; // U+00A0 is written as a blank (not on the Shift_JIS road)
+    bool blankForNoBreakSpace = true; // U+00A0 is written as a blank where the code cannot hold it (not on the Shift_JIS road)
 
     static CodecOptions mainProgram() { return {}; }
     static CodecOptions captureStation();
@@ -89,9 +90,13 @@ public:
     // TRUE with a code name; FALSE for empty bytes (name untouched) or when
     // the platform detector fails or proposes nothing (name empty). Where
     // the own scan runs, an answer the bytes are not valid in (the scan's
-    // Japanese codes' or the platform detector's) counts as nothing.
-    // reading, when given, receives the bytes read in the code answered
-    // where that check read them (ConvertToUnicode's reading), else nullopt.
+    // Japanese codes' or the platform detector's) counts as nothing, and
+    // bytes that are nearly UTF-8, Shift_JIS, EUC-JP or ISO-2022-JP (they
+    // read in it but for a few strays) are that code unless the platform
+    // detector named a code of more than one byte a character that reads
+    // them cleanly. reading, when given, receives the bytes read in the code
+    // answered where that check read them (ConvertToUnicode's reading, the
+    // strays of nearly Japanese marked), else nullopt.
     BOOL DetectCharset(const QByteArray &bytes, QString &name, std::optional<QString> *reading = nullptr);
     // Whether the bytes are valid in the named code: its reading
     // (ConvertToUnicode's) meets no byte that is no character of it; for
@@ -99,7 +104,9 @@ public:
     static bool ReadsWithoutError(QStringView name, QByteArrayView bytes);
     // ConvertToUnicode's reading of the bytes, only where it is without an
     // error; nullopt for bytes not valid in the code and for a code no
-    // converter serves.
+    // converter serves. A clean reading writes back as the same bytes (but
+    // for the characters a code holds in two forms, written in the one the
+    // code writes, and ISO-2022-JP's escapes, written in one form).
     std::optional<QString> ReadCleanly(const QString &name, const QByteArray &bytes);
     // The code of bytes that nothing told: UTF-8 when they are UTF-8, else
     // Shift_JIS, the Japanese default, when it reads them, else iso-8859-1,
@@ -139,14 +146,19 @@ public:
     void GetFileCharset(const QString &path, QString &name, QByteArray bytes = {});
 
     // --- Conversion --------------------------------------------------------
-    // Characters the code lacks become "?"; complete, when given, tells
-    // whether every character was written as itself. False (out empty) only
-    // when no code serves the name.
+    // Characters the code lacks become "?"; the mark of a stray byte
+    // (StrayBytes) becomes its byte, in every code but UTF-16, whose units
+    // are written as they are. complete, when given, tells whether every
+    // character was written as itself and the bytes read as the text again
+    // (a mark's byte may join the character beside it). False (out empty)
+    // only when no code serves the name.
     bool ConvertToCharset(const QString &name, QStringView text, QByteArray &out, bool *complete = nullptr);
     // Bytes up to the first zero byte (UTF-16: all of them, read through
-    // their byte-order mark). False when no code serves the name; out is then
-    // left as it was.
-    bool ConvertToUnicode(const QString &name, const QByteArray &bytes, QString &out);
+    // their byte-order mark). A byte that is no character reads as strays
+    // says: U+FFFD, or its mark for a paper's text, which writes back as the
+    // byte. False when no code serves the name; out is then left as it was.
+    bool ConvertToUnicode(const QString &name, const QByteArray &bytes, QString &out,
+                          StrayRead strays = StrayRead::Replace);
     void GetDefaultCharset(QString &name) const;
     // "us-ascii" (and in most builds "ascii"), any case, becomes the default
     // code; TRUE when it was replaced.
@@ -167,6 +179,15 @@ public:
     int utf8Score() const { return m_nUtf8Score; }
 
 private:
+    // The reading of a code that is no automatic choice (UTF-16: all the
+    // bytes, others up to the first zero byte); nullopt where no code serves
+    // the name, or for Fail on a stray.
+    static std::optional<QString> Read(const QString &name, QByteArrayView bytes, StrayRead strays,
+                                       StrayTally *tally = nullptr);
+    // The code of bytes that are nearly Japanese (or UTF-8), with its reading
+    // in reading; empty for none.
+    static QString NearlyJapaneseCharset(QByteArrayView bytes, std::optional<QString> *reading);
+    static bool IsSingleByteCode(const QString &name);
     QString detectByPlatform(const QByteArray &bytes, bool *ok, std::optional<QString> *reading);
     QString correctPlatformAnswer(QString name, const QByteArray &original, const QByteArray &seen);
     QString voteFirstHundred(QByteArrayView bytes) const;

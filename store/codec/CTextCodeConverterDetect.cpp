@@ -6,6 +6,7 @@
 #include "store/codec/CharsetDetector.h"
 #include "store/codec/CodeScan.h"
 #include "store/codec/Iconv.h"
+#include "store/codec/SingleByte.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -71,6 +72,38 @@ Reading readingOf(QStringView code, QByteArrayView bytes)
     const bool controls = std::any_of(text->cbegin(), text->cend(),
                                       [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9f; });
     return controls ? Reading::WithControls : Reading::Clean;
+}
+
+// The characters that only a Japanese code makes of the bytes of a paper:
+// UTF-8's of two bytes or more (no other code's bytes form them but by rare
+// chance), and for Shift_JIS, EUC-JP and ISO-2022-JP kana, which no Latin,
+// Chinese or Korean text holds, whose pairs Latin-1 bytes never form.
+qsizetype japaneseCharacters(QStringView text, bool utf8)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (utf8)
+            count += unit >= 0x80 && !QChar::isLowSurrogate(unit) && !StrayBytes::IsMarkAt(text, i);
+        else
+            count += unit >= 0x3041 && unit <= 0x30ff;
+    }
+    return count;
+}
+
+// The places of stray bytes in a reading, each a run of marks, before the
+// marks of a character cut off by the end.
+qsizetype strayPlaces(QStringView text, qsizetype cut)
+{
+    qsizetype places = 0;
+    bool inRun = false;
+    const QStringView before = text.first(text.size() - cut);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const bool mark = StrayBytes::IsMarkAt(before, i);
+        places += mark && !inRun;
+        inRun = mark;
+    }
+    return places;
 }
 
 void cutAt(QString &value, QStringView at)
@@ -362,7 +395,60 @@ BOOL CTextCodeConverter::DetectCharset(const QByteArray &bytes, QString &name, s
     }
     bool ok = false;
     name = detectByPlatform(bytes, &ok, reading);
+    // A code of one byte a character reads any bytes; what only a Japanese
+    // code makes of them tells more.
+    if (m_options.ownScan && (!ok || IsSingleByteCode(name))) {
+        std::optional<QString> nearly;
+        const QString japanese = NearlyJapaneseCharset(bytes, &nearly);
+        if (!japanese.isEmpty()) {
+            name = japanese;
+            if (reading)
+                *reading = std::move(nearly);
+            return TRUE;
+        }
+    }
     return ok ? TRUE : FALSE;
+}
+
+QString CTextCodeConverter::NearlyJapaneseCharset(QByteArrayView bytes, std::optional<QString> *reading)
+{
+    // A few: a character cut off by the end, and one place of stray bytes
+    // for every 32 characters only the code makes of the bytes; and at
+    // least two of those. A short Latin-1 text gives none.
+    constexpr qsizetype kLeast = 2;
+    constexpr qsizetype kPerStray = 32;
+    struct Candidate
+    {
+        QString code;
+        QString text;
+        qsizetype strays = 0;
+    };
+    std::optional<Candidate> best;
+    for (const char *code : {"utf-8", "shift-jis", "euc-jp", "iso-2022-jp"}) {
+        const bool iso = code[0] == 'i';
+        if (iso && !CodeScan::hasJisEscape(bytes))
+            continue;
+        StrayTally tally;
+        std::optional<QString> text = Read(QLatin1String(code), bytes, StrayRead::Mark, &tally);
+        if (!text || (tally.inside == 0 && tally.cut == 0))
+            continue;
+        const qsizetype japanese = japaneseCharacters(*text, code[0] == 'u');
+        const qsizetype places = strayPlaces(*text, tally.cut);
+        if (japanese < kLeast || japanese < kPerStray * places)
+            continue;
+        const qsizetype strays = places + (tally.cut ? 1 : 0);
+        if (!best || strays < best->strays)
+            best = Candidate{QLatin1String(code), std::move(*text), strays};
+    }
+    if (!best)
+        return {};
+    *reading = std::move(best->text);
+    return best->code;
+}
+
+bool CTextCodeConverter::IsSingleByteCode(const QString &name)
+{
+    return SingleByte::Of(CodeNames::code(name).iconv) != nullptr;
 }
 
 QString CTextCodeConverter::detectByPlatform(const QByteArray &bytes, bool *ok, std::optional<QString> *reading)

@@ -138,13 +138,13 @@ void copyAscii(const std::uint8_t *&p, const std::uint8_t *end, char16_t *&out)
         *out++ = *p++;
 }
 
-// Reads the bytes into text; Strict: false at the first sequence that is
-// not valid.
-template <bool Strict>
-bool decodeWith(const Tables &t, QByteArrayView bytes, QString &text)
+// Reads the bytes into text; false for Fail at the first sequence that is
+// not valid. One loop, compiled for each way of meeting a stray.
+template <StrayRead Strays>
+bool decodeWith(const Tables &t, QByteArrayView bytes, QString &text, StrayTally *tally)
 {
     // Every byte gives at most one unit, and a cut-off sequence one for all
-    // its bytes.
+    // its bytes (or a mark for each).
     text = QString(bytes.size(), Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *out = begin;
@@ -164,14 +164,21 @@ bool decodeWith(const Tables &t, QByteArrayView bytes, QString &text)
             }
         }
         const Read read = readOther(t, p, end - p);
-        if constexpr (Strict) {
-            if (read.unit == kReplacement)
-                return false;
+        if (read.unit != kReplacement) {
+            *out++ = read.unit;
+            p += read.length;
+            continue;
         }
-        *out++ = read.unit;
-        if (read.length == 0)
-            break;
-        p += read.length;
+        if constexpr (Strays == StrayRead::Fail) {
+            return false;
+        } else if constexpr (Strays == StrayRead::Replace) {
+            *out++ = kReplacement;
+            if (read.length == 0)
+                break;
+            ++p;
+        } else {
+            StrayBytes::MarkStrays(p, end, read.length == 0, out, tally);
+        }
     }
     text.truncate(out - begin);
     return true;
@@ -179,28 +186,39 @@ bool decodeWith(const Tables &t, QByteArrayView bytes, QString &text)
 
 } // namespace
 
-QString EucJp::decode(QByteArrayView bytes)
+std::optional<QString> EucJp::read(QByteArrayView bytes, StrayRead strays, StrayTally *tally)
 {
     if (const Tables *t = tables()) {
         QString text;
-        decodeWith<false>(*t, bytes, text);
-        return text;
+        bool ok = false;
+        switch (strays) {
+        case StrayRead::Fail: ok = decodeWith<StrayRead::Fail>(*t, bytes, text, tally); break;
+        case StrayRead::Replace: ok = decodeWith<StrayRead::Replace>(*t, bytes, text, tally); break;
+        case StrayRead::Mark: ok = decodeWith<StrayRead::Mark>(*t, bytes, text, tally); break;
+        }
+        return ok ? std::optional<QString>(std::move(text)) : std::nullopt;
     }
     // No tables: iconv itself, as before them.
-    if (auto text = Iconv::decode(EucJp::kIconvCode, bytes))
-        return *text;
-    return Iconv::decode(QByteArrayLiteral("EUC-JP"), bytes).value_or(QString());
+    if (auto text = Iconv::read(EucJp::kIconvCode, bytes, strays, tally))
+        return text;
+    if (Iconv::knows(EucJp::kIconvCode))
+        return std::nullopt;
+    return Iconv::read(QByteArrayLiteral("EUC-JP"), bytes, strays, tally);
 }
 
-std::optional<QString> EucJp::decodeStrict(QByteArrayView bytes)
+char16_t EucJp::character(QByteArrayView sequence)
 {
-    if (const Tables *t = tables()) {
-        QString text;
-        if (!decodeWith<true>(*t, bytes, text))
-            return std::nullopt;
-        return text;
+    const Tables *t = tables();
+    if (!t) {
+        const std::optional<QString> text = Iconv::decodeStrict(EucJp::kIconvCode, sequence);
+        return text && text->size() == 1 ? text->at(0).unicode() : 0;
     }
-    if (Iconv::knows(EucJp::kIconvCode))
-        return Iconv::decodeStrict(EucJp::kIconvCode, bytes);
-    return Iconv::decodeStrict(QByteArrayLiteral("EUC-JP"), bytes);
+    const auto *p = reinterpret_cast<const std::uint8_t *>(sequence.data());
+    const qsizetype n = sequence.size();
+    if (n == 2 && isCell(p[0]) && isCell(p[1]) && t->pairs[cellIndex(p[0], p[1])])
+        return t->pairs[cellIndex(p[0], p[1])];
+    if (n == 0)
+        return 0;
+    const Read read = readOther(*t, p, n);
+    return read.length == n && read.unit != kReplacement ? read.unit : 0;
 }

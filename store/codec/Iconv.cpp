@@ -116,34 +116,26 @@ bool convertAll(Descriptor &cd, char *&in, size_t &inLeft, Out &out, OnBad onBad
     return true;
 }
 
-std::optional<QString> decodeWith(const QByteArray &code, QByteArrayView bytes, bool strict)
+void writeUnit(TextOutput &out, char16_t unit)
 {
-    Descriptor cd(kUtf16, code.constData());
-    if (!cd.valid())
-        return std::nullopt;
-    // Every byte gives at most one UTF-16 unit in the codes in use; more room
-    // is made when a code gives more.
-    TextOutput out((bytes.size() + 8) * 2);
-    char *in = const_cast<char *>(bytes.data());
-    size_t inLeft = size_t(bytes.size());
-    const bool ok = convertAll(cd, in, inLeft, out, [&](int err) {
-        if (strict)
-            return Next::Fail;
-        if (*out.left() < sizeof(char16_t))
-            out.grow();
-        const char16_t r = kReplacement;
-        std::memcpy(*out.cursor(), &r, sizeof r);
-        *out.cursor() += sizeof r;
-        *out.left() -= sizeof r;
-        if (err == EINVAL) // a sequence cut off by the end of the bytes
-            return Next::Stop;
-        ++in;
-        --inLeft;
-        return Next::Go;
-    });
-    if (!ok)
-        return std::nullopt;
-    return out.take();
+    if (*out.left() < sizeof unit)
+        out.grow();
+    std::memcpy(*out.cursor(), &unit, sizeof unit);
+    *out.cursor() += sizeof unit;
+    *out.left() -= sizeof unit;
+}
+
+// The last call of a conversion: a writing ends in the code's initial shift
+// state, a reading gives what the code held back.
+template <typename Out>
+bool flush(Descriptor &cd, Out &out)
+{
+    while (cd(nullptr, nullptr, out.cursor(), out.left()) == size_t(-1)) {
+        if (errno != E2BIG)
+            return false;
+        out.grow();
+    }
+    return true;
 }
 
 } // namespace
@@ -187,23 +179,45 @@ std::optional<QByteArray> Iconv::encode(const QByteArray &code, QStringView text
         inLeft -= skip;
         return Next::Go;
     });
-    if (!ok)
+    if (!ok || !flush(cd, out))
         return std::nullopt;
-    // Codes with shift states end in their initial state.
-    while (cd(nullptr, nullptr, out.cursor(), out.left()) == size_t(-1)) {
-        if (errno != E2BIG)
-            return std::nullopt;
-        out.grow();
-    }
     return out.take();
 }
 
-std::optional<QString> Iconv::decode(const QByteArray &code, QByteArrayView bytes)
+std::optional<QString> Iconv::read(const QByteArray &code, QByteArrayView bytes, StrayRead strays, StrayTally *tally)
 {
-    return decodeWith(code, bytes, false);
-}
-
-std::optional<QString> Iconv::decodeStrict(const QByteArray &code, QByteArrayView bytes)
-{
-    return decodeWith(code, bytes, true);
+    Descriptor cd(kUtf16, code.constData());
+    if (!cd.valid())
+        return std::nullopt;
+    // Every byte gives at most one UTF-16 unit in the codes in use; more room
+    // is made when a code gives more.
+    TextOutput out((bytes.size() + 8) * 2);
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = size_t(bytes.size());
+    const bool ok = convertAll(cd, in, inLeft, out, [&](int err) {
+        if (strays == StrayRead::Fail)
+            return Next::Fail;
+        const bool cut = err == EINVAL; // a sequence cut off by the end of the bytes
+        if (strays == StrayRead::Replace) {
+            writeUnit(out, kReplacement);
+            if (cut)
+                return Next::Stop;
+        } else if (cut) {
+            if (tally)
+                tally->cut += qsizetype(inLeft);
+            for (; inLeft > 0; ++in, --inLeft)
+                writeUnit(out, StrayBytes::Mark(uchar(*in)));
+            return Next::Stop;
+        } else {
+            if (tally)
+                ++tally->inside;
+            writeUnit(out, StrayBytes::Mark(uchar(*in)));
+        }
+        ++in;
+        --inLeft;
+        return Next::Go;
+    });
+    if (!ok || (!flush(cd, out) && strays == StrayRead::Fail))
+        return std::nullopt;
+    return out.take();
 }

@@ -1,14 +1,26 @@
 #include "store/codec/Iso2022Jp.h"
 
+#include "store/codec/EucJp.h"
+
 #include <cstring>
 
 namespace {
 
-enum class Set { Ascii, Kana, Jis0208, Jis0212 };
+using Set = Iso2022Jp::Set;
+
+constexpr char16_t kReplacement = 0xfffd;
+constexpr int kStray = -1;
+
+// EucJp's character, or a stray where it gives none.
+int characterOf(QByteArrayView euc)
+{
+    const char16_t unit = EucJp::character(euc);
+    return unit ? unit : kStray;
+}
 
 struct Escape
 {
-    const char *bytes;
+    QByteArrayView bytes;
     Set set;
 };
 
@@ -21,111 +33,202 @@ const Escape kEscapes[] = {
 
 bool isJisByte(int b) { return b >= 0x21 && b <= 0x7e; }
 
-// A byte that is no character where it stands: a printable one outside
-// ASCII, or a high byte other than a C1 control (kana are read before).
-bool isStray(Set set, int b)
+// The reading of one escaped text, a character or a stray at a time.
+class Reader
 {
-    if (b >= 0x80)
-        return b == 0x8e || b == 0x8f || b >= 0xa0;
-    return set != Set::Ascii && isJisByte(b);
-}
-
-void designate(QByteArray &out, Set &current, Set wanted)
-{
-    if (current == wanted)
-        return;
-    switch (wanted) {
-    case Set::Ascii: out += "\x1b(B"; break;
-    case Set::Kana: out += "\x1b(I"; break;
-    case Set::Jis0208: out += "\x1b$B"; break;
-    case Set::Jis0212: out += "\x1b$(D"; break;
+public:
+    Reader(QByteArrayView jis, StrayRead strays, StrayTally *tally) : m_jis(jis), m_strays(strays), m_tally(tally)
+    {
+        m_text.reserve(jis.size());
     }
-    current = wanted;
-}
+
+    std::optional<QString> Read()
+    {
+        const qsizetype n = m_jis.size();
+        while (m_at < n && !m_failed) {
+            const int b = byteAt(m_at);
+            if (b == 0x1b)
+                ReadEscape();
+            else if (b == 0x0e) // SO: half-width kana until SI
+                Shift(Set::Kana);
+            else if (b == 0x0f)
+                Shift(m_beforeShiftOut);
+            else if ((m_set == Set::Jis0208 || m_set == Set::Jis0212) && isJisByte(b))
+                ReadPair(b);
+            else if (m_set == Set::Kana && b >= 0x21 && b <= 0x5f)
+                Take(kanaOf(b | 0x80), 1);
+            else if (b >= 0xa1 && b <= 0xdf)
+                Take(kanaOf(b), 1);
+            else if (b >= 0x80)
+                Take(b < 0xa0 && b != 0x8e && b != 0x8f ? b : kStray, 1);
+            else
+                Take(m_set != Set::Ascii && isJisByte(b) ? kStray : b, 1);
+        }
+        if (m_failed)
+            return std::nullopt;
+        return std::move(m_text);
+    }
+
+private:
+    int byteAt(qsizetype i) const { return i < m_jis.size() ? uchar(m_jis[i]) : -1; }
+    static int kanaOf(int euc)
+    {
+        const char sequence[] = {char(0x8e), char(euc)};
+        return characterOf(QByteArrayView(sequence, 2));
+    }
+
+    void ReadEscape()
+    {
+        const QByteArrayView rest = m_jis.sliced(m_at);
+        for (const Escape &e : kEscapes) {
+            if (rest.startsWith(e.bytes)) {
+                m_set = e.set;
+                m_at += e.bytes.size();
+                return;
+            }
+        }
+        for (const Escape &e : kEscapes) {
+            if (e.bytes.startsWith(rest)) {
+                Cut();
+                return;
+            }
+        }
+        Take(kStray, 1);
+    }
+
+    void Shift(Set set)
+    {
+        if (set == Set::Kana)
+            m_beforeShiftOut = m_set;
+        m_set = set;
+        ++m_at;
+    }
+
+    void ReadPair(int b)
+    {
+        const int b1 = byteAt(m_at + 1);
+        if (b1 < 0) {
+            Cut();
+            return;
+        }
+        if (!isJisByte(b1)) {
+            Take(kStray, 1);
+            return;
+        }
+        const char euc[] = {char(0x8f), char(b | 0x80), char(b1 | 0x80)};
+        const bool triple = m_set == Set::Jis0212;
+        Take(characterOf(QByteArrayView(euc + (triple ? 0 : 1), triple ? 3 : 2)), 2);
+    }
+
+    // The character read from length bytes, or kStray: they are strays.
+    void Take(int unit, qsizetype length)
+    {
+        if (unit != kStray) {
+            m_text += QChar(char16_t(unit));
+            m_at += length;
+            return;
+        }
+        if (m_tally && m_strays == StrayRead::Mark)
+            m_tally->inside += length;
+        for (qsizetype k = 0; k < length; ++k)
+            Stray(byteAt(m_at++));
+    }
+
+    // An escape or a pair cut off by the end: all that is left.
+    void Cut()
+    {
+        if (m_strays == StrayRead::Replace) {
+            m_text += QChar(kReplacement);
+            m_at = m_jis.size();
+            return;
+        }
+        if (m_tally && m_strays == StrayRead::Mark)
+            m_tally->cut += m_jis.size() - m_at;
+        while (m_at < m_jis.size() && !m_failed)
+            Stray(byteAt(m_at++));
+    }
+
+    void Stray(int byte)
+    {
+        switch (m_strays) {
+        case StrayRead::Fail: m_failed = true; return;
+        case StrayRead::Replace: m_text += QChar(kReplacement); return;
+        case StrayRead::Mark: m_text += QChar(StrayBytes::Mark(std::uint8_t(byte))); return;
+        }
+    }
+
+    QByteArrayView m_jis;
+    StrayRead m_strays;
+    StrayTally *m_tally;
+    QString m_text;
+    qsizetype m_at = 0;
+    Set m_set = Set::Ascii;
+    Set m_beforeShiftOut = Set::Ascii;
+    bool m_failed = false;
+};
 
 } // namespace
 
-QByteArray Iso2022Jp::toEuc(QByteArrayView jis, bool *clean)
+std::optional<QString> Iso2022Jp::read(QByteArrayView jis, StrayRead strays, StrayTally *tally)
 {
-    bool strays = false;
-    QByteArray euc;
-    euc.reserve(jis.size());
-    Set set = Set::Ascii;
-    Set beforeShiftOut = Set::Ascii;
-    const qsizetype n = jis.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const int b = uchar(jis[i]);
-        if (b == 0x1b) {
-            const Escape *found = nullptr;
-            for (const Escape &e : kEscapes) {
-                const qsizetype len = qsizetype(std::strlen(e.bytes));
-                if (i + len <= n && std::memcmp(jis.data() + i, e.bytes, size_t(len)) == 0) {
-                    found = &e;
-                    break;
-                }
-            }
-            if (found) {
-                set = found->set;
-                i += qsizetype(std::strlen(found->bytes)) - 1;
-                continue;
-            }
-        } else if (b == 0x0e) { // SO: half-width kana until SI
-            beforeShiftOut = set;
-            set = Set::Kana;
-            continue;
-        } else if (b == 0x0f) {
-            set = beforeShiftOut;
-            continue;
-        }
-        const int b1 = i + 1 < n ? uchar(jis[i + 1]) : -1;
-        if ((set == Set::Jis0208 || set == Set::Jis0212) && isJisByte(b) && isJisByte(b1)) {
-            if (set == Set::Jis0212)
-                euc += char(0x8f);
-            euc += char(b | 0x80);
-            euc += char(b1 | 0x80);
-            ++i;
-        } else if ((set == Set::Kana && b >= 0x21 && b <= 0x5f) || (b >= 0xa1 && b <= 0xdf)) {
-            euc += char(0x8e);
-            euc += char(b | 0x80);
-        } else {
-            strays |= isStray(set, b);
-            euc += char(b);
-        }
-    }
-    if (clean)
-        *clean = !strays;
-    return euc;
+    return Reader(jis, strays, tally).Read();
 }
 
-QByteArray Iso2022Jp::fromEuc(QByteArrayView euc)
+void Iso2022Jp::Writer::Designate(Set wanted)
 {
-    QByteArray jis;
-    jis.reserve(euc.size() + euc.size() / 4);
-    Set set = Set::Ascii;
+    if (m_set == wanted)
+        return;
+    switch (wanted) {
+    case Set::Ascii: m_out += "\x1b(B"; break;
+    case Set::Kana: m_out += "\x1b(I"; break;
+    case Set::Jis0208: m_out += "\x1b$B"; break;
+    case Set::Jis0212: m_out += "\x1b$(D"; break;
+    }
+    m_set = wanted;
+}
+
+void Iso2022Jp::Writer::Stray(std::uint8_t byte)
+{
+    m_out += char(byte);
+    if (byte == 0x1b)
+        m_set.reset();
+    m_endsInStray = true;
+}
+
+void Iso2022Jp::Writer::Text(QByteArrayView euc)
+{
+    if (!euc.isEmpty())
+        m_endsInStray = false;
+    m_out.reserve(m_out.size() + euc.size() + euc.size() / 4);
     const qsizetype n = euc.size();
     for (qsizetype i = 0; i < n; ++i) {
         const int b = uchar(euc[i]);
         if (b < 0x80) {
-            designate(jis, set, Set::Ascii);
-            jis += char(b);
+            Designate(Set::Ascii);
+            m_out += char(b);
         } else if (b < 0xa1 && b != 0x8e && b != 0x8f) {
             // A C1 control has no place in the 7-bit sets: it stays the one
             // byte it is in EUC-JP, which the reading passes through.
-            jis += char(b);
+            m_out += char(b);
         } else if (b == 0x8e && i + 1 < n) {
-            designate(jis, set, Set::Kana);
-            jis += char(uchar(euc[++i]) & 0x7f);
+            Designate(Set::Kana);
+            m_out += char(uchar(euc[++i]) & 0x7f);
         } else if (b == 0x8f && i + 2 < n) {
-            designate(jis, set, Set::Jis0212);
-            jis += char(uchar(euc[i + 1]) & 0x7f);
-            jis += char(uchar(euc[i + 2]) & 0x7f);
+            Designate(Set::Jis0212);
+            m_out += char(uchar(euc[i + 1]) & 0x7f);
+            m_out += char(uchar(euc[i + 2]) & 0x7f);
             i += 2;
         } else if (i + 1 < n) {
-            designate(jis, set, Set::Jis0208);
-            jis += char(b & 0x7f);
-            jis += char(uchar(euc[++i]) & 0x7f);
+            Designate(Set::Jis0208);
+            m_out += char(b & 0x7f);
+            m_out += char(uchar(euc[++i]) & 0x7f);
         }
     }
-    designate(jis, set, Set::Ascii);
-    return jis;
+}
+
+QByteArray Iso2022Jp::Writer::Finish()
+{
+    if (!m_endsInStray)
+        Designate(Set::Ascii);
+    return std::move(m_out);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
@@ -82,16 +84,27 @@ TEST_F(Conversion, CharactersACodeLacksBecomeQuestionMarksOneByOne)
     }
 }
 
-TEST_F(Conversion, NoBreakSpacesAreBlanksExceptOnTheShiftJisRoad)
+TEST_F(Conversion, NoBreakSpacesAreWrittenAsThemselvesWhereTheCodeHoldsThem)
 {
-    QByteArray bytes;
-    converter.ConvertToCharset("utf-8", u"a\u00a0b", bytes);
-    EXPECT_EQ(bytes, "a b");
-    converter.ConvertToCharset("euc-jp", u"a\u00a0b", bytes);
-    EXPECT_EQ(bytes, "a b");
-    // CP932 has no such character.
-    converter.ConvertToCharset("shift-jis", u"a\u00a0b", bytes);
-    EXPECT_EQ(bytes, "a?b");
+    // A blank stands in only where the code has no such character, so that
+    // no save is refused for it; CP932 writes its "?" (the Shift_JIS road
+    // does nothing to the text).
+    const struct {
+        const char *code;
+        const char *bytes; // hex of "a", U+00A0, "b"
+        bool complete;
+    } cases[] = {
+        {"utf-8", "61c2a062", true},      {"iso-8859-1", "61a062", true}, {"windows-1252", "61a062", true},
+        {"windows-1255", "61a062", true}, {"koi8-r", "619a62", true},     {"unicode", "fffe6100a0006200", true},
+        {"euc-jp", "612062", true},       {"iso-2022-jp", "612062", true}, {"shift-jis", "613f62", false},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes;
+        bool complete = !c.complete;
+        converter.ConvertToCharset(c.code, u"a\u00a0b", bytes, &complete);
+        EXPECT_EQ(bytes.toHex(), QByteArray(c.bytes)) << c.code;
+        EXPECT_EQ(complete, c.complete) << c.code;
+    }
 }
 
 TEST_F(Conversion, ReadingStopsAtTheFirstZeroByteExceptForUtf16)
@@ -313,4 +326,132 @@ TEST_F(Conversion, TheWesternCodeReadsEveryByteAndWritesItBack)
     converter.ConvertToCharset("iso-8859-1", u"a\u0100😀b", bytes, &complete);
     EXPECT_EQ(bytes, "a??b");
     EXPECT_FALSE(complete);
+}
+
+TEST_F(Conversion, EveryReadingEndsWithTheLettersACodeHeldBack)
+{
+    // windows-1255 and 1258 hold a letter back in case a combining mark
+    // follows; a reading without the last call lost the last letter.
+    const struct {
+        const char *code;
+        const char *bytes;
+        const char16_t *text;
+    } cases[] = {
+        {"windows-1255", "f9ecfa", u"שלת"},
+        {"windows-1255", "e0", u"א"},
+        {"windows-1258", "ec4242", u"\u0301BB"},
+        {"windows-1258", "41", u"A"},
+    };
+    for (const auto &c : cases) {
+        QString text;
+        ASSERT_TRUE(converter.ConvertToUnicode(c.code, hex(c.bytes), text)) << c.code;
+        EXPECT_EQ(text, QString::fromUtf16(c.text)) << c.code << " " << c.bytes;
+        EXPECT_EQ(converter.ReadCleanly(c.code, hex(c.bytes)), QString::fromUtf16(c.text)) << c.code << " " << c.bytes;
+    }
+}
+
+TEST_F(Conversion, AnEscapeThatIsNotWholeIsNoCleanIso2022Jp)
+{
+    // "ESC $" before "ESC ( J" once read as the characters ESC $ @, which
+    // were written back as a real escape.
+    for (const QByteArray &bytes : {QByteArray("a\x1b$\x1b(J@b"), QByteArray("\x1b$B$\"\x1b("), QByteArray("x\x1b")}) {
+        EXPECT_FALSE(converter.ReadCleanly("iso-2022-jp", bytes).has_value()) << bytes.toHex().constData();
+        EXPECT_FALSE(CTextCodeConverter::ReadsWithoutError(u"iso-2022-jp", bytes)) << bytes.toHex().constData();
+    }
+}
+
+namespace {
+
+// Every code the program offers: the default-code table, the code question
+// and the charset commands, and the codes the platform detector names.
+const char *const kOfferedCodes[] = {
+    "shift-jis",    "euc-jp",       "utf-8",        "iso-8859-1",   "gb2312",       "big5",
+    "euc-kr",       "johab",        "dos-874",      "iso-2022-jp",  "windows-1250", "windows-1251",
+    "windows-1252", "windows-1253", "windows-1254", "windows-1255", "windows-1256", "windows-1257",
+    "windows-1258", "iso-8859-2",   "iso-8859-5",   "iso-8859-7",   "iso-8859-8",   "iso-8859-9",
+    "iso-8859-15",  "koi8-r",       "cp866",        "ibm855",       "ibm852",       "x-mac-cyrillic",
+    "x-euc-tw",     "unicode",      "unicodefffe",
+};
+
+// Codes that hold some text in two forms and write the one form: Shift_JIS,
+// EUC-JP and Big5 a few characters twice (the NEC and IBM rows, Big5's
+// repeated signs), ISO-2022-JP its sets under several escapes.
+bool writesOneForm(const char *code)
+{
+    return QByteArrayView(code) == "shift-jis" || QByteArrayView(code) == "euc-jp" || QByteArrayView(code) == "big5"
+        || QByteArrayView(code) == "iso-2022-jp";
+}
+
+// Random bytes from a fixed seed, rich in what codes treat specially: high
+// bytes, the no-break space, escapes and shifts, line ends.
+QByteArray randomBytes(std::mt19937 &random)
+{
+    static const char kSpecial[] = {'\x1b', '$', '(', 'B', 'J', '@', 'I', '\x0e', '\x0f', '\xa0', '\r', '\n', '!'};
+    QByteArray bytes;
+    const int length = 1 + int(random() % 12);
+    for (int i = 0; i < length; ++i) {
+        const unsigned pick = random() % 4;
+        bytes += pick == 0 ? kSpecial[random() % sizeof kSpecial] : char(1 + random() % 255);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(Conversion, EveryCodeTheProgramOffersWritesBackWhatItReadCleanly)
+{
+    for (const char *code : kOfferedCodes) {
+        std::mt19937 random(20240501);
+        int clean = 0;
+        for (int n = 0; n < 4000; ++n) {
+            // UTF-16 is written with its byte-order mark.
+            const QByteArray mark = QByteArrayView(code) == "unicode" ? "\xff\xfe"
+                : QByteArrayView(code) == "unicodefffe"             ? "\xfe\xff"
+                                                                    : "";
+            const QByteArray bytes = mark + randomBytes(random);
+            const std::optional<QString> text = converter.ReadCleanly(code, bytes);
+            if (!text)
+                continue;
+            ++clean;
+            QByteArray written;
+            bool complete = false;
+            ASSERT_TRUE(converter.ConvertToCharset(code, *text, written, &complete)) << code;
+            const std::string what = std::string(code) + " " + bytes.toHex(' ').toStdString();
+            EXPECT_TRUE(complete) << what;
+            QString again;
+            converter.ConvertToUnicode(code, written, again);
+            EXPECT_EQ(again, *text) << what;
+            if (!writesOneForm(code)) {
+                EXPECT_EQ(written.toHex(' '), bytes.toHex(' ')) << what;
+            } else {
+                QByteArray twice;
+                converter.ConvertToCharset(code, again, twice);
+                EXPECT_EQ(twice.toHex(' '), written.toHex(' ')) << what;
+            }
+        }
+        EXPECT_GT(clean, 100) << code;
+    }
+}
+
+TEST_F(Conversion, CharactersHeldTwiceAreWrittenInTheFormTheCodeWrites)
+{
+    // As Windows writes them: the NEC-selected IBM row as the IBM row, the
+    // NEC row's signs that JIS holds as JIS's; ISO-2022-JP's older escapes
+    // as ESC $ B and ESC ( B.
+    const struct {
+        const char *code;
+        QByteArray bytes, written;
+    } cases[] = {
+        {"shift-jis", hex("ed40"), hex("fa5c")},
+        {"shift-jis", hex("879a"), hex("81e6")},
+        {"euc-jp", hex("adf5"), hex("a2e5")},
+        {"iso-2022-jp", QByteArray("\x1b$@0!\x1b(J"), QByteArray("\x1b$B0!\x1b(B")},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QString> text = converter.ReadCleanly(c.code, c.bytes);
+        ASSERT_TRUE(text.has_value()) << c.code;
+        QByteArray written;
+        converter.ConvertToCharset(c.code, *text, written);
+        EXPECT_EQ(written.toHex(' '), c.written.toHex(' ')) << c.code;
+    }
 }

@@ -561,3 +561,38 @@ TEST_F(CEditExTest, LinesLeaveRoomForTheBreakMarkWhetherTheTextIsSetOrTyped)
     QTest::keyClicks(&typed, QStringLiteral("abc"));
     EXPECT_EQ(roomLeft(typed), mark);
 }
+
+TEST_F(CEditExTest, AStrayBytesMarkShowsAndLastsThroughTypingCopyingAndUndo)
+{
+    // The document shows U+FFFD for a mark, which no font draws; the text
+    // keeps the mark, which the save writes back as its byte.
+    const QString mark(QChar(0xdc82));
+    editor.SetText("head\r\nab" + mark + "cd");
+    EXPECT_EQ(editor.GetWindowText(), "head\r\nab" + mark + "cd");
+    EXPECT_EQ(editor.toPlainText(), u8("head\nab\uFFFDcd"));
+    // Its byte in the mark colour, in a frame of it, where the mark stands.
+    const QImage image = Grab();
+    const QPoint at = editor.PosFromChar(8), after = editor.PosFromChar(9);
+    const QRect cell(at.x(), at.y(), after.x() - at.x(), editor.GetLineHeight());
+    EXPECT_GT(CountColour(image, cell, QColor(0xFF, 0, 0)), 2 * cell.height());
+
+    editor.SetSel(9, 9);
+    QTest::keyClicks(&editor, QStringLiteral("x"));
+    editor.SetSel(8, 8);
+    QTest::keyClicks(&editor, QStringLiteral("y"));
+    EXPECT_EQ(editor.GetWindowText(), "head\r\naby" + mark + "xcd");
+    // Copied within the paper, it stays a mark.
+    editor.SetSel(9, 11);
+    QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier);
+    editor.SetSel(-1, -1);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.GetWindowText(), "head\r\naby" + mark + "xcd" + mark + "x");
+    // Deleted and brought back by undo.
+    editor.SetSel(9, 10);
+    QTest::keyClick(&editor, Qt::Key_Delete);
+    EXPECT_EQ(editor.GetWindowText(), "head\r\nabyxcd" + mark + "x");
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.GetWindowText(), "head\r\naby" + mark + "xcd" + mark + "x");
+    EXPECT_EQ(editor.GetTextRange(9, 10), mark);
+    EXPECT_EQ(editor.toPlainText(), u8("head\naby\uFFFDxcd\uFFFDx"));
+}

@@ -1,6 +1,7 @@
 #include "store/CFileSet.h"
 
 #include "common/FileTime.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
@@ -104,6 +105,20 @@ TEST_F(CFileSetFilesTest, AConversionThatGivesNothingLeavesTheFileAndSaysSo)
     EXPECT_FALSE(files.SavePaperText("new text", QString(), TRUE, "x-no-such-code", {}, &error));
     EXPECT_EQ(readFile(file), "precious");
     EXPECT_EQ(error, QString::fromUtf8("文字変換に失敗したため、保存出来ませんでした。"));
+}
+
+TEST_F(CFileSetFilesTest, AStrayByteTheCodeCannotWriteBackLeavesTheFileAndSaysWhy)
+{
+    const QString file = paper("stray.txt", "\x82\xa0\x82");
+    open("stray.txt");
+    QString error;
+    // The cut lead byte with a letter typed after it would read as "Ｂ".
+    EXPECT_FALSE(files.SavePaperText(u(u"あ\xdc82" u"a"), QString(), TRUE, "shift-jis", {}, &error));
+    EXPECT_EQ(readFile(file), "\x82\xa0\x82");
+    EXPECT_EQ(error, LoadString(IDS_STRAY_BYTES_NOT_HELD).arg("82", "Shift-JIS"));
+    // Apart from the letter, it is written as it was.
+    EXPECT_TRUE(files.SavePaperText(u(u"あ\xdc82"), QString(), TRUE, "shift-jis", {}, &error));
+    EXPECT_EQ(readFile(file), "\x82\xa0\x82");
 }
 
 // A child whose files may hold only a few bytes: the save's write fails.

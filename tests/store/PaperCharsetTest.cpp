@@ -6,6 +6,7 @@
 #include "store/PaperBackups.h"
 #include "store/PaperLoader.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/StrayBytes.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
@@ -268,5 +269,125 @@ TEST_F(PaperRoads, ACodeIsTakenOnlyWhereItReadsTheBytes)
         QString shown;
         converter.ConvertToUnicode(code, c.bytes, shown);
         EXPECT_EQ(shown, c.shown) << c.what;
+    }
+}
+
+namespace {
+
+// Five lines of a diary, as a Japanese paper holds them.
+const char16_t kDiary[] = u"今日は天気がいいので、公園まで散歩に行きました。\r\n"
+                          u"桜の花がきれいに咲いていて、たくさんの人が写真を撮っていました。\r\n"
+                          u"帰りに駅前の喫茶店でコーヒーを飲みました。\r\n"
+                          u"明日も晴れるといいですね。\r\n"
+                          u"以上、今日の日記でした。";
+
+// A Japanese paper's bytes with something broken, the code it opens in and
+// the text it shows: each stray byte its mark.
+struct NearlyPaper
+{
+    const char *what;
+    QByteArray bytes;
+    const char *code;
+    QString text;
+};
+
+QList<NearlyPaper> nearlyJapanesePapers()
+{
+    const QString diary = QString::fromUtf16(kDiary);
+    const QString line2 = diary.section(u"\r\n"_qs, 1, 1);
+    QByteArray sjis = encodedIn("shift-jis", diary);
+    sjis.insert(encodedIn("shift-jis", diary.left(diary.indexOf(line2) + 10)).size(), "\x82\xff");
+    QString sjisShown = diary;
+    sjisShown.insert(diary.indexOf(line2) + 10, u"\xdc82\xdcff"_qs);
+    const QString cut = u"日本語のテキスト"_qs;
+    QByteArray utf8 = encodedIn("utf-8", diary);
+    utf8.insert(encodedIn("utf-8", diary.left(12)).size(), '\xff');
+    QString utf8Shown = diary;
+    utf8Shown.insert(12, QChar(0xdcff));
+    return {
+        {"Shift_JIS, five lines with 82 FF", sjis, "shift-jis", sjisShown},
+        {"Shift_JIS cut in its last character", encodedIn("shift-jis", cut).chopped(1), "shift-jis", u"日本語のテキス\xdc83"_qs},
+        {"EUC-JP cut in its last character", encodedIn("euc-jp", cut).chopped(1), "euc-jp", u"日本語のテキス\xdca5"_qs},
+        {"ISO-2022-JP with its last escape cut", encodedIn("iso-2022-jp", cut).chopped(1), "iso-2022-jp", u"日本語のテキスト\xdc1b\xdc28"_qs},
+        {"UTF-8 Japanese with a stray byte", utf8, "utf-8", utf8Shown},
+        {"UTF-8 cut in its last character", encodedIn("utf-8", cut).chopped(2), "utf-8", u"日本語のテキス\xdce3"_qs},
+    };
+}
+
+} // namespace
+
+TEST_F(PaperRoads, EveryRoadOpensANearlyJapanesePaperInItsCodeWithItsStrayBytesMarked)
+{
+    const QList<NearlyPaper> papers = nearlyJapanesePapers();
+    QList<QByteArray> bytes;
+    for (const NearlyPaper &paper : papers)
+        bytes += paper.bytes;
+    putPapers(bytes);
+    CFileSet files;
+    files.SetDefaultCharset(QStringLiteral("utf-8"));
+    CTextCodeConverter converter;
+    PaperLoader loader(files, converter);
+    for (int i = 0; i < papers.size(); ++i) {
+        const NearlyPaper &c = papers[i];
+        const QString file = box() + "/" + nameOf(i) + ".txt";
+        EXPECT_EQ(PaperCharset::Decide(converter, file, c.bytes, "utf-8"), c.code) << c.what;
+        // Opening.
+        EXPECT_EQ(loader.LoadPaperText(file, nameOf(i), ".txt").text, nameOf(i) + "\r\n" + c.text) << c.what;
+        EXPECT_EQ(loader.m_strOpenCharset, c.code) << c.what;
+        // The text, marks and all, writes back as the bytes.
+        QByteArray back;
+        bool complete = false;
+        converter.ConvertToCharset(c.code, c.text, back, &complete);
+        EXPECT_TRUE(complete) << c.what;
+        EXPECT_EQ(back.toHex(' '), c.bytes.toHex(' ')) << c.what;
+        // The batch search.
+        EXPECT_TRUE(batchSearchFinds(u"日本語"_qs).contains(nameOf(i)) || !c.text.contains(u"日本語"_qs)) << c.what;
+        EXPECT_TRUE(batchSearchFinds(u"今日は天気"_qs).contains(nameOf(i)) || !c.text.contains(u"今日は天気"_qs)) << c.what;
+        // The backup browser.
+        QString charset, backup;
+        ASSERT_TRUE(PaperBackups(backups()).ReadBackup(backupOf(i), converter, "utf-8", charset, backup));
+        EXPECT_EQ(charset, c.code) << c.what;
+        EXPECT_EQ(backup, c.text) << c.what;
+    }
+}
+
+TEST_F(PaperRoads, LatinChineseAndKoreanPapersOpenAsBefore)
+{
+    // Their bytes are nearly no Japanese code: no kana, no UTF-8 sequence.
+    // Some short Chinese and Korean texts read cleanly in EUC-JP or a code
+    // of one byte a character and open in it as before.
+    const struct {
+        const char *code;
+        const char16_t *text;
+        const char *opensIn;
+        bool shown; // the text reads as it was written
+    } cases[] = {
+        {"iso-8859-1", u"naïve café", "iso-8859-1", true},
+        {"iso-8859-1", u"Grüße aus Köln", "iso-8859-1", true},
+        {"iso-8859-1", u"Ça coûte cher à Noël, déjà vu.", "iso-8859-1", true},
+        {"iso-8859-1",
+         u"L'été dernier, nous sommes allés à la mer près de Nîmes, où le café était très bon et la crème brûlée "
+         u"délicieuse. Après le déjeuner, on a visité l'église et le musée; c'était très agréable.",
+         "iso-8859-1", true},
+        {"iso-8859-1",
+         u"Die Straße führt über die Brücke zum Schloß. Häuser, Bäume und Blüten säumen den Weg; im Frühling "
+         u"blühen die Gärten, und die Kinder spielen fröhlich am Ufer des Flusses. Grüße aus München.",
+         "iso-8859-1", true},
+        {"windows-1252", u"“Smart” quotes — 5€", "windows-1250", true},
+        {"gb2312", u"显示中文", "koi8-r", false},
+        {"gb2312", u"我们今天去公园散步，天气很好。", "gb2312", true},
+        {"big5", u"繁體中文資料處理", "big5", true},
+        {"big5", u"資料處理", "iso-8859-1", false},
+        {"euc-kr", u"안녕하세요 반갑습니다", "euc-jp", false},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const QByteArray bytes = encodedIn(c.code, text);
+        CTextCodeConverter converter;
+        QString shown;
+        EXPECT_EQ(PaperCharset::Decide(converter, path("a.txt"), bytes, "utf-8", &shown), c.opensIn)
+            << text.toStdString();
+        EXPECT_FALSE(StrayBytes::Contains(shown)) << text.toStdString();
+        EXPECT_EQ(shown == text, c.shown) << text.toStdString();
     }
 }

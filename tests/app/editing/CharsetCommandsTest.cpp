@@ -3,6 +3,7 @@
 
 #include "tests/app/PaperRoadFixture.h"
 
+#include "app/boxes/BoxSwitch.h"
 #include "app/editing/CCharsetReloadDlg.h"
 #include "app/papers/PaperRoad.h"
 #include "common/CommandIds.h"
@@ -101,4 +102,63 @@ TEST_F(CharsetCommandsTest, TheFramesEditingCommandsReachTheEditor)
     EXPECT_TRUE(editor()->HasSelection());
     // The editor's context menu offers the frame's character information.
     EXPECT_TRUE(editor()->IsCommandEnabled(ID_CHARACTER_INFO));
+}
+
+TEST_F(CharsetCommandsTest, APaperReadAgainInItsCodeSavesWithItsStrayBytes)
+{
+    // Too short to be taken for nearly Shift_JIS: it opens in a code that
+    // reads every byte, and is read again in Shift_JIS by the user.
+    CTextCodeConverter converter;
+    QByteArray bytes;
+    converter.ConvertToCharset("shift-jis", u"メモ"_qs, bytes);
+    bytes += "\x82\xff";
+    write(box + "/short.txt", bytes);
+    frame->Boxes().ReloadPapers(QString());
+    modal.NextDialog([](QDialog &dialog) {
+        dialog.accept(); // "開く" at the code question
+        return dialog.result();
+    });
+    ASSERT_TRUE(open("short.txt"));
+    EXPECT_NE(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("CHARSET_RELOAD_NOMESSAGE"), 1);
+    table().Run(ID_RELOAD_SHIFT_JIS);
+    EXPECT_EQ(editor()->GetWindowText(), u"short\r\nメモ\xdc82\xdcff"_qs);
+    typeAtEnd(QStringLiteral("x"));
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/short.txt").toHex(' '), (bytes + "x").toHex(' '));
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join(" ").toStdString();
+}
+
+TEST_F(CharsetCommandsTest, ConvertingKeepsStrayBytesOrLeavesThePaperAsItIs)
+{
+    const QString before = u"今日は天気がいいので、公園まで散歩に行きました。\r\n桜の花がきれいに咲いていて、"_qs;
+    const QString after = u"たくさんの人が写真を撮っていました。\r\n明日も晴れるといいですね。"_qs;
+    CTextCodeConverter converter;
+    const auto in = [&](const char *code, const QString &text) {
+        QByteArray bytes;
+        converter.ConvertToCharset(code, text, bytes);
+        return bytes;
+    };
+    const QByteArray sjis = in("shift-jis", before) + "\x82\xff" + in("shift-jis", after);
+    const QString shown = before + u"\xdc82\xdcff"_qs + after;
+    write(box + "/stray.txt", sjis);
+    frame->Boxes().ReloadPapers(QString());
+    ASSERT_TRUE(open("stray.txt"));
+    ASSERT_EQ(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
+
+    // In EUC-JP 82 is a control character of its own: nothing is converted.
+    modal.NextAnswer(Prompt::Yes);
+    table().Run(ID_CONVERT_EUC_JP);
+    ASSERT_EQ(modal.texts.size(), 2);
+    EXPECT_EQ(modal.texts[1], LoadString(IDS_STRAY_BYTES_NOT_HELD).arg("82 FF", "EUC-JP"));
+    EXPECT_EQ(read(box + "/stray.txt"), sjis);
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
+    EXPECT_EQ(editor()->GetWindowText(), "stray\r\n" + shown);
+
+    // In UTF-8 the stray bytes stay what they were.
+    modal.NextAnswer(Prompt::Yes);
+    table().Run(ID_CONVERT_UTF8);
+    EXPECT_EQ(read(box + "/stray.txt").toHex(' '), (in("utf-8", before) + "\x82\xff" + in("utf-8", after)).toHex(' '));
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "utf-8");
+    EXPECT_EQ(editor()->GetWindowText(), "stray\r\n" + shown);
 }

@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
     const StartWarmUp warmUp(&fontConfig);
     CIVApp vopa;
     vopa.SetStartScan(std::move(startScan));
+    vopa.SetFontConfigStart(&fontConfig);
     if (!vopa.InitInstance(ProgramArguments()))
         return vopa.ExitInstance();
     if (vopa.MainFrame())

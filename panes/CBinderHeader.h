@@ -2,11 +2,12 @@
 
 #include <QHeaderView>
 
-// The paper list's column headings. Qt measures a heading in the bold face
-// of its font, room for a heading drawn bold when its column is selected;
-// these headings are never drawn so, and the bold face would be one more
-// font to load on the way to the first paint. They are measured in the face
-// they are drawn in.
+// The column headings of the paper list and of the link list. Qt measures a
+// heading in the bold face of its font, room for a heading drawn bold when
+// its column is selected; these headings are never drawn so, and the bold
+// face would be one more font to load on the way to the first paint (the
+// hidden link list is laid out before it too). They are measured in the
+// face they are drawn in.
 class CBinderHeader : public QHeaderView
 {
 public:

@@ -1,6 +1,7 @@
 #include "panes/CCMBOXCtrl.h"
 
 #include "common/StringTable.h"
+#include "panes/CBinderHeader.h"
 #include "panes/LinkListHost.h"
 #include "panes/OutsideText.h"
 #include "platform/ProgramFolder.h"
@@ -30,6 +31,15 @@ CCMBOXCtrl::CCMBOXCtrl(LinkListHost *host, QWidget *parent, const QString &path)
 {
     setRootIsDecorated(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // It waits hidden in the dock, but Qt lays it out, heading and all,
+    // before the first paint: the heading is measured in its own face. It
+    // keeps what the tree view gave its own.
+    auto *heading = new CBinderHeader(this);
+    heading->setDefaultAlignment(header()->defaultAlignment());
+    heading->setStretchLastSection(header()->stretchLastSection());
+    heading->setSectionsMovable(header()->sectionsMovable());
+    heading->setSectionsClickable(header()->sectionsClickable());
+    setHeader(heading);
     setHeaderLabels({LoadString(kTitleHeading)});
     setColumnWidth(0, VopaSet::instance().getInt(QStringLiteral("Window\\Binder"), QStringLiteral("w0"), 230));
 

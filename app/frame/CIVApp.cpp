@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/AfterFirstPaint.h"
+#include "platform/gui/FontConfigStart.h"
 #include "platform/gui/Prompt.h"
 #include "platform/gui/SoundLibrary.h"
 #include "platform/ipc/IpcClient.h"
@@ -206,6 +207,8 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
     if (newestSystem)
         m_bStartDadided = false;
 
+    if (m_fontConfig)
+        m_fontConfig->Wait();
     m_pMainWnd = new CMainFrame;
     if (newestSystem)
         m_pMainWnd->m_bNoLayoutSave = 1;
@@ -273,6 +276,11 @@ std::unique_ptr<BoxScanPrefetch> CIVApp::PrefetchStartBox(const QStringList &arg
 void CIVApp::SetStartScan(std::unique_ptr<BoxScanPrefetch> prefetch)
 {
     m_startScan = std::move(prefetch);
+}
+
+void CIVApp::SetFontConfigStart(FontConfigStart *fontConfig)
+{
+    m_fontConfig = fontConfig;
 }
 
 bool CIVApp::HandOver(const StartupCommand &command)

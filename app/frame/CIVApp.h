@@ -11,6 +11,7 @@
 
 class BoxScanPrefetch;
 class CMainFrame;
+class FontConfigStart;
 class NamedMutex;
 
 // The application object of the main program: it decides from the command
@@ -39,6 +40,9 @@ public:
     static std::unique_ptr<BoxScanPrefetch> PrefetchStartBox(const QStringList &arguments);
     // The frame that InitInstance makes takes it for its first list.
     void SetStartScan(std::unique_ptr<BoxScanPrefetch> prefetch);
+    // Fontconfig's set-up that main began: the frame, which measures text as
+    // it is made, waits for it rather than have Qt do it a second time.
+    void SetFontConfigStart(FontConfigStart *fontConfig);
 
     // Begins the path-conversion program at the very start, before Qt is
     // set up, when no Dadided can be running; RunHarnwick then only waits.
@@ -68,4 +72,5 @@ private:
     bool m_bStartDadided = false;
     std::unique_ptr<NamedMutex> m_frameGuard;
     std::unique_ptr<BoxScanPrefetch> m_startScan;
+    FontConfigStart *m_fontConfig = nullptr;
 };

@@ -3,17 +3,20 @@
 #include <fontconfig/fontconfig.h>
 
 FontConfigStart::FontConfigStart()
-    : m_thread([] { FcInit(); })
+    : m_thread([this] {
+        FcInit();
+        m_done = true;
+        m_done.notify_all();
+    })
 {
 }
 
 FontConfigStart::~FontConfigStart()
 {
-    Wait();
+    m_thread.join();
 }
 
 void FontConfigStart::Wait()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_done.wait(false);
 }

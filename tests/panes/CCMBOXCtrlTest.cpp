@@ -6,9 +6,14 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(CCMBOXCtrl, LinesTitlesAndTargets)
 {
@@ -81,4 +86,59 @@ TEST(CCMBOXCtrl, AClickOpensTheBrowserOrShowsTheFileOfTheProgramFolder)
     // No file: an empty list.
     CCMBOXCtrl empty(&host, nullptr, dir.filePath(QStringLiteral("missing.txt")));
     EXPECT_EQ(empty.topLevelItemCount(), 0);
+}
+
+namespace {
+
+// The weights of the faces Qt's font database is asked for while it runs.
+QList<int> weightsMatchedWhile(const std::function<void()> &work)
+{
+    static QList<int> *weights = nullptr;
+    QList<int> matched;
+    weights = &matched;
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.match.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        static const QRegularExpression weight(QStringLiteral("weight: (\\d+)"));
+        if (const QRegularExpressionMatch found = weight.match(text); found.hasMatch())
+            weights->append(found.captured(1).toInt());
+    });
+    work();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.match.debug=false"));
+    weights = nullptr;
+    return matched;
+}
+
+} // namespace
+
+// Measured in the face it is drawn in (the list waits hidden, and a bold face
+// for its measure alone would be loaded on the way to the first paint), the
+// heading stands and behaves as Qt's own: as high, its whole text held, the
+// text at the left, the last column reaching the right edge, movable and not
+// clickable.
+TEST(CCMBOXCtrl, TheHeadingStandsAsQtsOwnWithoutABoldFace)
+{
+    QTemporaryDir dir;
+    FakeLinkListHost host;
+    // A size no other test asks for, so that no face of it is loaded yet.
+    QFont face(QStringLiteral("IPAPGothic"));
+    face.setPixelSize(23);
+    CCMBOXCtrl ours(&host, nullptr, dir.filePath(QStringLiteral("missing.txt")));
+    const QList<int> weights = weightsMatchedWhile([&] {
+        ours.setFont(face);
+        ours.header()->sizeHint();
+    });
+    EXPECT_FALSE(weights.isEmpty());
+    EXPECT_FALSE(weights.contains(QFont::Bold)) << weights.size();
+
+    QTreeWidget qts;
+    qts.setHeaderLabels({ours.headerItem()->text(0)});
+    qts.setFont(face);
+    const QHeaderView *heading = ours.header();
+    EXPECT_EQ(heading->sizeHint().height(), qts.header()->sizeHint().height());
+    EXPECT_GE(heading->sectionSizeHint(0), ours.fontMetrics().horizontalAdvance(ours.headerItem()->text(0)));
+    EXPECT_EQ(heading->defaultAlignment(), qts.header()->defaultAlignment());
+    EXPECT_EQ(heading->stretchLastSection(), qts.header()->stretchLastSection());
+    EXPECT_EQ(heading->sectionsMovable(), qts.header()->sectionsMovable());
+    EXPECT_EQ(heading->sectionsClickable(), qts.header()->sectionsClickable());
 }

@@ -249,6 +249,48 @@ TEST(FindPatternTest, AnEmptyHitBeforeACharacterOfTwoUnitsMovesOnPastIt)
     EXPECT_EQ(text.left(done.start) + done.text + text.mid(done.end), u8("-a-\U0001F600-b-\r\n-\U0001F600-"));
 }
 
+TEST(FindPatternTest, EveryRuleTakesACharacterOfTwoUnitsWhole)
+{
+    // 😀 and 😁 are two units each; every rule before or after one of
+    // them, in a class or outside, takes the whole character.
+    struct Case
+    {
+        const char *pattern;
+        const char *text;
+        qsizetype pos;
+        qsizetype length;
+    };
+    const Case cases[] = {
+        {"[a-z]!😀", "a😀b", 3, 1},   // ! before it
+        {"a!\\😀", "a😀ab", 3, 1},    // ! before it escaped
+        {"\\d!😀", "1😀2", 3, 1},     // ! after an abbreviation
+        {"!😀.", "😀😁", 2, 2},       // ! and . each take it whole
+        {"😀!a", "😀a😀b", 3, 2},     // ! after it
+        {"a!😀+", "a😀😀a", 5, 1},    // ! over a repeat of it
+        {"😀+", "a😀😀b", 1, 4},      // repeats after it
+        {"a😀?b", "a😀b", 0, 4},
+        {"a😀*?b", "ab", 0, 2},
+        {"\\😀+", "x😀😀", 1, 4},     // a repeat after it escaped
+        {"😀|😁", "a😁", 1, 2},       // alternatives
+        {"(😀a)+", "😀a😀ax", 0, 6},  // groups
+        {"{😀}\\0", "😀😁😀😀", 4, 4}, // a captured group and its text
+        {".😀", "😁😀", 0, 4},
+        {"^😀", "a\r\n😀", 3, 2},
+        {"😀$", "😀a\r\nb😀", 6, 2},
+        {"[😀]+", "a😀😀", 1, 4},     // in classes
+        {"[^😀]", "😀😁", 2, 2},
+        {"[\\😀]", "a😀", 1, 2},
+        {"[a-😀]+", "😁z😀", 2, 3},
+        {"[😀-😁]+", "a😁😀😂", 1, 4},
+    };
+    for (const Case &c : cases) {
+        const FindHit hit = find(u8(c.pattern), u8(c.text), kRegex);
+        EXPECT_EQ(std::make_pair(hit.pos, hit.length), std::make_pair(c.pos, c.length)) << c.pattern << " in " << c.text;
+    }
+    // The hit list and the box search walk the same hits.
+    EXPECT_EQ(hits(u8("[a-z]!😀"), u8("a😀b\r\nc"), kRegex), (QStringList{"3:1@0", "6:1@1"}));
+}
+
 TEST(FindPatternTest, NoHitStartsInsideABreakAndLinePatternsKeepToTheirLine)
 {
     // Find next from a line end goes to the next line, not to its LF.

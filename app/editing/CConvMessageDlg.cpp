@@ -1,6 +1,7 @@
 #include "app/editing/CConvMessageDlg.h"
 
 #include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -13,7 +14,6 @@ CConvMessageDlg::CConvMessageDlg(QWidget *parent)
     , m_noMore(new QCheckBox(QStringLiteral("次回から、このメッセージを表示しない"), this))
 {
     m_text->setObjectName(QString::number(IDC_TEXT));
-    m_text->setTextFormat(Qt::PlainText);
     m_noMore->setObjectName(QString::number(IDC_NO_MORE));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -25,7 +25,7 @@ CConvMessageDlg::CConvMessageDlg(QWidget *parent)
 
 void CConvMessageDlg::SetText(const QString &text)
 {
-    m_text->setText(text);
+    Prompt::SetMessageText(*m_text, text);
 }
 
 void CConvMessageDlg::showEvent(QShowEvent *event)

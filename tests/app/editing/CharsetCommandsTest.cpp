@@ -4,13 +4,19 @@
 #include "tests/app/PaperRoadFixture.h"
 
 #include "app/editing/CCharsetReloadDlg.h"
+#include "app/editing/CConvMessageDlg.h"
 #include "app/papers/PaperRoad.h"
 #include "common/CommandIds.h"
+#include "common/Messages.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "platform/ipc/WindowMessageEvent.h"
 #include "store/codec/CTextCodeConverter.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -101,4 +107,29 @@ TEST_F(CharsetCommandsTest, TheFramesEditingCommandsReachTheEditor)
     EXPECT_TRUE(editor()->HasSelection());
     // The editor's context menu offers the frame's character information.
     EXPECT_TRUE(editor()->IsCommandEnabled(ID_CHARACTER_INFO));
+}
+
+TEST_F(CharsetCommandsTest, AnotherProgramsLongMessageWrapsWithinTheScreen)
+{
+    // The conversion message shows the sender's text as it came; a long
+    // one, a path or a name without a blank too, breaks within the screen
+    // and leaves OK on it.
+    const QString words = QStringLiteral("変換しました。").repeated(430);
+    const QString run = QStringLiteral("/home/user/") + QString(2990, u'x');
+    for (const QString &text : {words.left(3000), run}) {
+        WindowMessageEvent message(WM_VOPA_CONVMESSAGE, 0, 0, text.toUtf8(), true);
+        QCoreApplication::sendEvent(frame.get(), &message);
+        auto *box = frame->findChild<CConvMessageDlg *>();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        const QRect screen = box->screen()->availableGeometry();
+        auto *label = box->findChild<QLabel *>(QString::number(CConvMessageDlg::IDC_TEXT));
+        EXPECT_EQ(label->text().remove(QChar(0x200B)), text);
+        EXPECT_LE(box->frameGeometry().width(), screen.width()) << box->frameGeometry().width();
+        auto *ok = box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(screen.contains(okOnScreen)) << okOnScreen.x() << "," << okOnScreen.y() << " on " << screen.width()
+                                                 << "x" << screen.height();
+        box->close();
+    }
 }

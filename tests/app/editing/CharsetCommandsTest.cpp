@@ -111,12 +111,14 @@ TEST_F(CharsetCommandsTest, TheFramesEditingCommandsReachTheEditor)
 
 TEST_F(CharsetCommandsTest, AnotherProgramsLongMessageWrapsWithinTheScreen)
 {
-    // The conversion message shows the sender's text as it came; a long
-    // one, a path or a name without a blank too, breaks within the screen
-    // and leaves OK on it.
-    const QString words = QStringLiteral("変換しました。").repeated(430);
+    // The conversion message shows the sender's text as it came, of any
+    // length: Japanese, or a path without a blank, breaks within the
+    // screen, nothing of it is cut (a text too long for the screen
+    // scrolls), and OK stays on the screen.
+    const QString words = QStringLiteral("変換しました。").repeated(430).left(3000);
     const QString run = QStringLiteral("/home/user/") + QString(2990, u'x');
-    for (const QString &text : {words.left(3000), run}) {
+    const QString longer = QStringLiteral("ファイル「報告書.html」はUTF-8になりました。").repeated(1000);
+    for (const QString &text : {words, run, longer}) {
         WindowMessageEvent message(WM_VOPA_CONVMESSAGE, 0, 0, text.toUtf8(), true);
         QCoreApplication::sendEvent(frame.get(), &message);
         auto *box = frame->findChild<CConvMessageDlg *>();
@@ -125,6 +127,7 @@ TEST_F(CharsetCommandsTest, AnotherProgramsLongMessageWrapsWithinTheScreen)
         const QRect screen = box->screen()->availableGeometry();
         auto *label = box->findChild<QLabel *>(QString::number(CConvMessageDlg::IDC_TEXT));
         EXPECT_EQ(label->text().remove(QChar(0x200B)), text);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text.size();
         EXPECT_LE(box->frameGeometry().width(), screen.width()) << box->frameGeometry().width();
         auto *ok = box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
         const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());

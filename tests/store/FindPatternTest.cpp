@@ -69,6 +69,26 @@ constexpr FindOptions kExact{true, true, false};
 constexpr FindOptions kRegex{false, false, true};
 constexpr FindOptions kRegexCase{true, false, true};
 
+// A regular expression's first hit in a text: where it starts (-1 for
+// none) and how long it is.
+struct RegexCase
+{
+    const char *pattern;
+    const char *text;
+    qsizetype pos;
+    qsizetype length;
+    FindOptions options = kRegex;
+};
+
+void expectFirstHit(const RegexCase &c)
+{
+    const FindHit hit = find(u8(c.pattern), u8(c.text), c.options);
+    EXPECT_EQ(hit.pos, c.pos) << c.pattern << " in " << c.text;
+    if (hit) {
+        EXPECT_EQ(hit.length, c.length) << c.pattern << " in " << c.text;
+    }
+}
+
 } // namespace
 
 TEST(FindPatternTest, CaseAndWidthOfPlainText)
@@ -118,15 +138,7 @@ TEST(FindPatternTest, WhatIsARegularExpression)
 
 TEST(FindPatternTest, EachRuleOfTheRegularExpressions)
 {
-    struct Case
-    {
-        const char *pattern;
-        const char *text;
-        qsizetype pos;
-        qsizetype length;
-        FindOptions options = kRegex;
-    };
-    const Case cases[] = {
+    const RegexCase cases[] = {
         {"a.c", "xxabcx", 2, 3},
         {"[bc]+", "abcbd", 1, 3},
         {"[^a-c]", "abcd", 3, 1},
@@ -170,13 +182,8 @@ TEST(FindPatternTest, EachRuleOfTheRegularExpressions)
         {"{a}\\3", "aa3", -1, 0},           // no such group: nothing
         {"[\\0]", "x0", 1, 1},              // in a class the digit itself
     };
-    for (const Case &c : cases) {
-        const FindHit hit = find(u8(c.pattern), u8(c.text), c.options);
-        EXPECT_EQ(hit.pos, c.pos) << c.pattern << " in " << c.text;
-        if (hit) {
-            EXPECT_EQ(hit.length, c.length) << c.pattern << " in " << c.text;
-        }
-    }
+    for (const RegexCase &c : cases)
+        expectFirstHit(c);
 }
 
 TEST(FindPatternTest, CaretAndDollarMeanLinesAndTheirHitsHaveTheirLengths)
@@ -253,14 +260,7 @@ TEST(FindPatternTest, EveryRuleTakesACharacterOfTwoUnitsWhole)
 {
     // 😀 and 😁 are two units each; every rule before or after one of
     // them, in a class or outside, takes the whole character.
-    struct Case
-    {
-        const char *pattern;
-        const char *text;
-        qsizetype pos;
-        qsizetype length;
-    };
-    const Case cases[] = {
+    const RegexCase cases[] = {
         {"[a-z]!😀", "a😀b", 3, 1},   // ! before it
         {"a!\\😀", "a😀ab", 3, 1},    // ! before it escaped
         {"\\d!😀", "1😀2", 3, 1},     // ! after an abbreviation
@@ -283,10 +283,8 @@ TEST(FindPatternTest, EveryRuleTakesACharacterOfTwoUnitsWhole)
         {"[a-😀]+", "😁z😀", 2, 3},
         {"[😀-😁]+", "a😁😀😂", 1, 4},
     };
-    for (const Case &c : cases) {
-        const FindHit hit = find(u8(c.pattern), u8(c.text), kRegex);
-        EXPECT_EQ(std::make_pair(hit.pos, hit.length), std::make_pair(c.pos, c.length)) << c.pattern << " in " << c.text;
-    }
+    for (const RegexCase &c : cases)
+        expectFirstHit(c);
     // The hit list and the box search walk the same hits.
     EXPECT_EQ(hits(u8("[a-z]!😀"), u8("a😀b\r\nc"), kRegex), (QStringList{"3:1@0", "6:1@1"}));
 }

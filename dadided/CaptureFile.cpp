@@ -110,10 +110,15 @@ bool CaptureFile::FitTitle(QString &title, const QString &folder, const QString 
     if (room < 1)
         return false;
     title = title.left(room);
+    return FitName(title, extension);
+}
+
+bool CaptureFile::FitName(QString &stem, const QString &extension)
+{
     const int bytes = kMaxNameBytes - int(extension.toUtf8().size()) - kNumberBytes;
     if (bytes < 1)
         return false;
-    title = withinBytes(title, bytes);
+    stem = withinBytes(stem, bytes);
     return true;
 }
 

@@ -34,6 +34,10 @@ public:
     // The title cut to fit the folder and the extension; false when the
     // folder leaves no room for a name at all.
     static bool FitTitle(QString &title, const QString &folder, const QString &extension);
+    // The stem cut by bytes, at a character's end, so that it stands with
+    // a number and the extension within a name's bytes; false when the
+    // extension leaves no room. Every name the station makes is cut so.
+    static bool FitName(QString &stem, const QString &extension);
 
     // The name of number n: "stem ext" for 1, "stem (n)ext" from 2 on.
     static QString NumberedName(const QString &stem, const QString &extension, int number);

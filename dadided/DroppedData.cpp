@@ -170,6 +170,7 @@ void DroppedData::SaveFetchedImage(const QString &address, const QByteArray &byt
     QString extension;
     DroppedFileName(name.isEmpty() ? QStringLiteral("image") : name, stem, extension);
     extension = kind.extension;
+    CaptureFile::FitName(stem, extension);
     QString path;
     const int number = QFileInfo(folder).isDir() ? CaptureFile::Write(folder, stem, extension, bytes, path) : 0;
     if (number == 0) {

@@ -108,9 +108,9 @@ QString imageStem(const QString &address, QLatin1String extension)
     CaptureFile::MakeSafeFileName(stem, QStringLiteral("utf-8"));
     if (stem.isEmpty())
         stem = QStringLiteral("image");
-    // Only the name's own length is bounded (without a folder it always
-    // fits): a picture's path is not held to a paper's length.
-    CaptureFile::FitTitle(stem, QString(), extension);
+    // Only the name's own length is bounded: a picture's path is not held
+    // to a paper's length.
+    CaptureFile::FitName(stem, extension);
     return stem;
 }
 

@@ -338,7 +338,10 @@ void CWBParent::OnNavigateComplete2Browser(IWebBrowser *browser, const QString &
         return;
     QPointer<IWebBrowser> guard(browser);
     browser->SetDesignModeAsync(true, [this, guard, url](bool on) {
-        if (!guard)
+        // Only the page still shown answers for the editing state: a browser
+        // replaced meanwhile (a conversion shows the page anew) answers as
+        // it goes, with nothing, and must not turn the editing off.
+        if (!guard || guard != m_pBrowser || guard->GetLocationURL() != url)
             return;
         if (!on) {
             m_frame->SetHtmlEdit(false);

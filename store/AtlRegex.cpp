@@ -1,5 +1,7 @@
 #include "store/AtlRegex.h"
 
+#include "store/CompiledRegex.h"
+
 namespace {
 
 // The abbreviations after a backslash; groups, so that a repeat applies to
@@ -50,6 +52,15 @@ public:
 private:
     bool AtEnd() const { return m_i >= m_p.size(); }
     QChar Peek() const { return m_p[m_i]; }
+    // The next character, both units of a pair together: whatever stands
+    // before or after it takes the whole character.
+    QStringView Take()
+    {
+        const qsizetype length = CompiledRegex::IsPairAt(m_p, m_i) ? 2 : 1;
+        const QStringView c = m_p.sliced(m_i, length);
+        m_i += length;
+        return c;
+    }
     static bool EndsSequence(QChar c) { return c == u'|' || c == u')' || c == u'}'; }
 
     // Alternatives up to closer (none at the top level).
@@ -100,9 +111,8 @@ private:
 
     bool Atom()
     {
-        const QChar c = Peek();
-        ++m_i;
-        switch (c.unicode()) {
+        const QStringView c = Take();
+        switch (c.front().unicode()) {
         case '(':
             m_out += QStringLiteral("(?:");
             if (!Alternation(u')'))
@@ -128,17 +138,16 @@ private:
         case '\\': {
             if (AtEnd())
                 return false;
-            const QChar e = Peek();
-            ++m_i;
-            if (e.isDigit() && e.unicode() < 0x80) {
+            const QStringView e = Take();
+            if (e.front().isDigit() && e.front().unicode() < 0x80) {
                 // \0 is the text the first { } took: PCRE2 counts from 1.
-                m_out += QStringLiteral("\\g{%1}").arg(e.digitValue() + 1);
+                m_out += QStringLiteral("\\g{%1}").arg(e.front().digitValue() + 1);
                 m_mayTakeBreak = true;
                 return true;
             }
-            const QString expanded = abbreviation(e);
-            m_newline |= e == u'n';
-            m_mayTakeBreak |= e == u'q';
+            const QString expanded = abbreviation(e.front());
+            m_newline |= e == u"n";
+            m_mayTakeBreak |= e == u"q";
             if (!expanded.isEmpty())
                 m_out += expanded;
             else
@@ -151,10 +160,10 @@ private:
         }
     }
 
-    void Literal(QChar c)
+    void Literal(QStringView c)
     {
-        m_mayTakeBreak |= c == u'\r' || c == u'\n';
-        if (!isAsciiAlnum(c) && c.unicode() < 0x80)
+        m_mayTakeBreak |= c == u"\r" || c == u"\n";
+        if (!isAsciiAlnum(c.front()) && c.front().unicode() < 0x80)
             m_out += u'\\';
         m_out += c;
     }
@@ -164,20 +173,13 @@ private:
     {
         if (AtEnd())
             return char32_t(-1);
-        QChar c = Peek();
-        ++m_i;
-        if (c == u'\\') {
+        QStringView c = Take();
+        if (c == u"\\") {
             if (AtEnd())
                 return char32_t(-1);
-            c = Peek();
-            ++m_i;
+            c = Take();
         }
-        if (c.isHighSurrogate() && !AtEnd() && Peek().isLowSurrogate()) {
-            const char32_t u = QChar::surrogateToUcs4(c, Peek());
-            ++m_i;
-            return u;
-        }
-        return c.unicode();
+        return c.size() == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c.front().unicode();
     }
 
     static QString Hex(char32_t u) { return QStringLiteral("\\x{%1}").arg(uint(u), 0, 16); }

@@ -4,10 +4,13 @@
 #include <QString>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
+class QScrollArea;
 
 // A message with "次回から、このメッセージを表示しない": ticked on OK, it
-// writes Option/ConvMessage 0.
+// writes Option/ConvMessage 0. Its text comes from another program, of any
+// length: it wraps, and the box stays on the screen with its OK.
 class CConvMessageDlg : public QDialog
 {
     Q_OBJECT
@@ -22,6 +25,12 @@ public:
     void accept() override;
 
 private:
+    // The box as large as its text asks, within most of the screen: wider
+    // before taller, and the text scrolls where even that is not enough.
+    void FitToScreen();
+
     QLabel *m_text;
+    QScrollArea *m_scroll;
     QCheckBox *m_noMore;
+    QDialogButtonBox *m_buttons;
 };

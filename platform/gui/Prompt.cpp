@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -69,9 +70,6 @@ constexpr qsizetype kLongestRun = 24;
 // after any character of theirs.
 QString breakingAnywhere(const QString &text)
 {
-    // A page's text keeps its tags whole.
-    if (Qt::mightBeRichText(text))
-        return text;
     QString shown;
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
     for (qsizetype from = 0, to = lines.toNextBoundary(); to > from; from = to, to = lines.toNextBoundary()) {
@@ -108,7 +106,8 @@ void copiedWithoutBreaks(QMessageBox *box, const QString &text)
 void prepareBox(QMessageBox *box, const QString &text, const QString &title)
 {
     box->setWindowTitle(title.isEmpty() ? LoadString(kProgramTitleId) : title);
-    box->setText(breakingAnywhere(text));
+    // A page's text keeps its tags whole.
+    box->setText(Qt::mightBeRichText(text) ? text : breakingAnywhere(text));
     box->setWindowFlag(Qt::WindowStaysOnTopHint, g_topmost);
     copiedWithoutBreaks(box, text);
 }
@@ -257,6 +256,13 @@ QDialog *Prompt::Notice(QWidget *parent, Icon icon, const QString &text, const Q
     // The button box makes its first button the default as it shows.
     ok->setDefault(false);
     return box;
+}
+
+void Prompt::SetMessageText(QLabel &label, const QString &text)
+{
+    label.setTextFormat(Qt::PlainText);
+    label.setWordWrap(true);
+    label.setText(breakingAnywhere(text));
 }
 
 QAction *Prompt::RunMenu(QMenu &menu, const QPoint &at)

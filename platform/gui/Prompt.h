@@ -9,6 +9,7 @@
 
 class QAction;
 class QDialog;
+class QLabel;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -61,6 +62,10 @@ public:
     // The notice, which the caller may close when what it says no longer
     // holds; nullptr under a script, which records the text.
     static QDialog *Notice(QWidget *parent, Icon icon, const QString &text, const QString &title = {});
+    // A dialog's own message text, shown as plain text as the message boxes
+    // show theirs: its lines break where the label ends, in a path or a
+    // long name too, so the dialog stays within the screen.
+    static void SetMessageText(QLabel &label, const QString &text);
     // Tracks a popup menu at a screen point; the chosen item, or none.
     static QAction *RunMenu(QMenu &menu, const QPoint &at);
 

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,6 +19,14 @@ QString baseFolder()
     if (!xdg.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(xdg)))
         return QString::fromLocal8Bit(xdg) + QStringLiteral("/vopa");
     return QStringLiteral("/tmp/vopa-%1").arg(::getuid());
+}
+
+// Where that folder cannot be ours (another user made it first), one under
+// the user's own home, which no other user can make first.
+QString homeFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/Qel/Vopa/runtime");
 }
 
 bool writeAll(int fd, const QByteArray &data)
@@ -68,7 +78,14 @@ QString RuntimeFolder::path()
     // Checked once per process: the folder is ours for the process's life.
     static const QString folder = [] {
         const QString candidate = baseFolder();
-        return ensurePrivateDirectory(candidate) ? candidate : QString();
+        if (ensurePrivateDirectory(candidate))
+            return candidate;
+        const QString own = homeFolder();
+        if (own.isEmpty() || !QDir().mkpath(QFileInfo(own).path()) || !ensurePrivateDirectory(own))
+            return QString();
+        qWarning("The runtime folder %s cannot be used: %s is used instead.", qPrintable(candidate),
+                 qPrintable(own));
+        return own;
     }();
     return folder;
 }

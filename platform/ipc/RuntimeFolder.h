@@ -8,11 +8,13 @@
 // The per-user folder where the programs meet: their endpoints, named blocks,
 // single-instance guards and hand-off files. It is $XDG_RUNTIME_DIR/vopa, or
 // /tmp/vopa-<uid> without that variable, and is made private (0700) and
-// checked to belong to this user before anything is put there.
+// checked to belong to this user before anything is put there. Where that
+// folder fails the checks (another user made it first) it is
+// $XDG_CACHE_HOME/Qel/Vopa/runtime, checked the same way.
 class RuntimeFolder
 {
 public:
-    // The folder, created when missing; empty when it is not safe to use
+    // The folder, created when missing; empty when neither is safe to use
     // (another owner, a link, or permissions that cannot be made private).
     static QString path();
     // A file name inside the folder; empty when the folder is unusable.

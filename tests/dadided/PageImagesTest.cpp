@@ -188,6 +188,24 @@ TEST_F(PageImagesTest, OnlyPicturesByTheirBytesAreKeptNamedAsWhatTheyAre)
               (QStringList{"page.files", "page.html"}));
 }
 
+TEST_F(PageImagesTest, ALongNameIsCutByBytesAtACharactersEnd)
+{
+    // As the fetched-image capture cuts it: stem, a number and extension
+    // within a name's 255 bytes.
+    const QStringList stems{QString(85, u'写'), QString(242, u'b') + QStringLiteral("😀c")};
+    QString html;
+    for (const QString &stem : stems) {
+        const QString path = "/img/" + stem + ".jpeg";
+        server.setResponse(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")), {200, kPng});
+        html += QStringLiteral("<img src=\"%1\">").arg(server.url(path));
+    }
+    images.Start(save(html, false));
+    ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
+    QStringList written = QDir(dir.filePath("page.files")).entryList(QDir::Files);
+    written.sort();
+    EXPECT_EQ(written, (QStringList{QString(242, u'b') + ".png", QString(81, u'写') + ".png"}));
+}
+
 TEST_F(PageImagesTest, AWebArchiveHoldsOnlyPicturesWithTheTypeOfTheirBytes)
 {
     TestHttpsServer::Response page;

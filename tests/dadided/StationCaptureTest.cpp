@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -303,6 +304,49 @@ TEST_F(StationCaptureTest, AnImageAddressIsFetchedAndKeptUnderItsOwnName)
     clock->Advance(StationCapture::kCaptureModeMs);
     ASSERT_TRUE(WaitUntil([this] { return capture->notices.size() == 2; }));
     EXPECT_EQ(capture->notices[1].text, QStringLiteral("画像の取り込みに失敗しました。"));
+    NetTls::SetTestCertificateAuthority({});
+}
+
+TEST_F(StationCaptureTest, AFetchedImageWhoseAddressGivesALongNameIsKeptUnderItCutByBytes)
+{
+    // A file name holds 255 bytes: the stem is cut at a character's end so
+    // that it, a number and the picture's extension fit, as the page's
+    // images are named.
+    TestHttpsServer::trustAuthority();
+    TestHttpsServer server;
+    const QString ascii(252, u'a');
+    const QString kanji(85, u'写');
+    const QString emoji = QString(242, u'b') + QStringLiteral("😀c");
+    const struct
+    {
+        QString stem;
+        QString kept;
+    } cases[] = {
+        {ascii, QString(244, u'a') + ".png"},
+        {ascii, QString(244, u'a') + " (2).png"}, // the same address again
+        {kanji, QString(81, u'写') + ".png"},
+        {emoji, QString(242, u'b') + ".png"},
+    };
+    TestHttpsServer::Response png;
+    png.body = "\x89PNG\r\n\x1a\nPNGDATA";
+    png.contentType = "image/png";
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = "/pics/" + c.stem + ".jpeg";
+        server.setResponse(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")), png);
+        DadidedCommandLine command;
+        command.image = true;
+        command.operand = server.url(path);
+        capture->StartOneShot(command);
+        clock->Advance(StationCapture::kCaptureModeMs);
+        ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() > n; })) << c.kept.toStdString();
+        const auto &notice = capture->notices[n++];
+        EXPECT_TRUE(notice.success) << notice.text.toStdString();
+        EXPECT_EQ(notice.text, c.kept);
+        EXPECT_LE(c.kept.toUtf8().size(), 255);
+        EXPECT_EQ(file(c.kept), png.body);
+    }
+    EXPECT_EQ(files().size(), 4);
     NetTls::SetTestCertificateAuthority({});
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include "tests/support/TestChild.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestWait.h"
 
 #include <QCoreApplication>
@@ -217,6 +218,46 @@ TEST(RuntimeFolderTest, OpenFoldersAreClosedAndLinksRefused)
     ::lstat(QFile::encodeName(file).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(RuntimeFolder::createPrivateFile(file, "y")); // never replaces
+}
+
+VOPA_TEST_CHILD(askWindow)
+{
+    const WindowId id = WaitForWindow(kClass, args.value(0), 10000);
+    if (!id)
+        return TestChild::fail(QStringLiteral("no window %1 in %2").arg(args.value(0), RuntimeFolder::path()));
+    return SendMessage(id, kAdd, 2, 3) == 5 ? 0 : TestChild::fail(QStringLiteral("no answer"));
+}
+
+TEST(RuntimeFolderTest, AFolderAnotherUserMadeFirstGivesWayToAPrivateOneUnderTheHome)
+{
+    // Another user made the runtime folder first, open to all: it stays as
+    // it is, and two programs meet in a folder under the user's own home.
+    const QString shared = TestEnvironment::home() + "/shared-runtime";
+    const QByteArray taken = QFile::encodeName(shared + "/vopa");
+    ASSERT_TRUE(QDir().mkpath(shared + "/vopa"));
+    ASSERT_EQ(::chmod(taken.constData(), 0777), 0);
+    if (::chown(taken.constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "Only root can give a folder to another user here.";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", shared);
+
+    std::unique_ptr<QProcess> window(TestChild::start("window", {"at home"}, environment));
+    std::unique_ptr<QProcess> asker(TestChild::start("askWindow", {"at home"}, environment));
+    ASSERT_TRUE(asker->waitForFinished(20000));
+    EXPECT_EQ(asker->exitCode(), 0) << asker->readAll().toStdString() << window->readAll().toStdString();
+    window->kill();
+    window->waitForFinished(5000);
+
+    const QString own = qEnvironmentVariable("XDG_CACHE_HOME") + "/Qel/Vopa/runtime";
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    ASSERT_EQ(::lstat(taken.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 0777, 0777u);
+    EXPECT_TRUE(QDir(shared + "/vopa").isEmpty());
 }
 
 TEST(IpcEndpointTest, MessagesTravelBetweenTwoProcesses)

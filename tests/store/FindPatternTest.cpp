@@ -69,6 +69,26 @@ constexpr FindOptions kExact{true, true, false};
 constexpr FindOptions kRegex{false, false, true};
 constexpr FindOptions kRegexCase{true, false, true};
 
+// A regular expression's first hit in a text: where it starts (-1 for
+// none) and how long it is.
+struct RegexCase
+{
+    const char *pattern;
+    const char *text;
+    qsizetype pos;
+    qsizetype length;
+    FindOptions options = kRegex;
+};
+
+void expectFirstHit(const RegexCase &c)
+{
+    const FindHit hit = find(u8(c.pattern), u8(c.text), c.options);
+    EXPECT_EQ(hit.pos, c.pos) << c.pattern << " in " << c.text;
+    if (hit) {
+        EXPECT_EQ(hit.length, c.length) << c.pattern << " in " << c.text;
+    }
+}
+
 } // namespace
 
 TEST(FindPatternTest, CaseAndWidthOfPlainText)
@@ -118,15 +138,7 @@ TEST(FindPatternTest, WhatIsARegularExpression)
 
 TEST(FindPatternTest, EachRuleOfTheRegularExpressions)
 {
-    struct Case
-    {
-        const char *pattern;
-        const char *text;
-        qsizetype pos;
-        qsizetype length;
-        FindOptions options = kRegex;
-    };
-    const Case cases[] = {
+    const RegexCase cases[] = {
         {"a.c", "xxabcx", 2, 3},
         {"[bc]+", "abcbd", 1, 3},
         {"[^a-c]", "abcd", 3, 1},
@@ -170,13 +182,8 @@ TEST(FindPatternTest, EachRuleOfTheRegularExpressions)
         {"{a}\\3", "aa3", -1, 0},           // no such group: nothing
         {"[\\0]", "x0", 1, 1},              // in a class the digit itself
     };
-    for (const Case &c : cases) {
-        const FindHit hit = find(u8(c.pattern), u8(c.text), c.options);
-        EXPECT_EQ(hit.pos, c.pos) << c.pattern << " in " << c.text;
-        if (hit) {
-            EXPECT_EQ(hit.length, c.length) << c.pattern << " in " << c.text;
-        }
-    }
+    for (const RegexCase &c : cases)
+        expectFirstHit(c);
 }
 
 TEST(FindPatternTest, CaretAndDollarMeanLinesAndTheirHitsHaveTheirLengths)
@@ -247,6 +254,39 @@ TEST(FindPatternTest, AnEmptyHitBeforeACharacterOfTwoUnitsMovesOnPastIt)
     EXPECT_EQ(p.FindLast(text, 6).pos, 4);
     const FindPattern::Replaced done = p.ReplaceAll(text, p.Prepare(text), QStringLiteral("-"));
     EXPECT_EQ(text.left(done.start) + done.text + text.mid(done.end), u8("-a-\U0001F600-b-\r\n-\U0001F600-"));
+}
+
+TEST(FindPatternTest, EveryRuleTakesACharacterOfTwoUnitsWhole)
+{
+    // 😀 and 😁 are two units each; every rule before or after one of
+    // them, in a class or outside, takes the whole character.
+    const RegexCase cases[] = {
+        {"[a-z]!😀", "a😀b", 3, 1},   // ! before it
+        {"a!\\😀", "a😀ab", 3, 1},    // ! before it escaped
+        {"\\d!😀", "1😀2", 3, 1},     // ! after an abbreviation
+        {"!😀.", "😀😁", 2, 2},       // ! and . each take it whole
+        {"😀!a", "😀a😀b", 3, 2},     // ! after it
+        {"a!😀+", "a😀😀a", 5, 1},    // ! over a repeat of it
+        {"😀+", "a😀😀b", 1, 4},      // repeats after it
+        {"a😀?b", "a😀b", 0, 4},
+        {"a😀*?b", "ab", 0, 2},
+        {"\\😀+", "x😀😀", 1, 4},     // a repeat after it escaped
+        {"😀|😁", "a😁", 1, 2},       // alternatives
+        {"(😀a)+", "😀a😀ax", 0, 6},  // groups
+        {"{😀}\\0", "😀😁😀😀", 4, 4}, // a captured group and its text
+        {".😀", "😁😀", 0, 4},
+        {"^😀", "a\r\n😀", 3, 2},
+        {"😀$", "😀a\r\nb😀", 6, 2},
+        {"[😀]+", "a😀😀", 1, 4},     // in classes
+        {"[^😀]", "😀😁", 2, 2},
+        {"[\\😀]", "a😀", 1, 2},
+        {"[a-😀]+", "😁z😀", 2, 3},
+        {"[😀-😁]+", "a😁😀😂", 1, 4},
+    };
+    for (const RegexCase &c : cases)
+        expectFirstHit(c);
+    // The hit list and the box search walk the same hits.
+    EXPECT_EQ(hits(u8("[a-z]!😀"), u8("a😀b\r\nc"), kRegex), (QStringList{"3:1@0", "6:1@1"}));
 }
 
 TEST(FindPatternTest, NoHitStartsInsideABreakAndLinePatternsKeepToTheirLine)

@@ -5,13 +5,19 @@
 
 #include "app/boxes/BoxSwitch.h"
 #include "app/editing/CCharsetReloadDlg.h"
+#include "app/editing/CConvMessageDlg.h"
 #include "app/papers/PaperRoad.h"
 #include "common/CommandIds.h"
+#include "common/Messages.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "platform/ipc/WindowMessageEvent.h"
 #include "store/codec/CTextCodeConverter.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -161,4 +167,32 @@ TEST_F(CharsetCommandsTest, ConvertingKeepsStrayBytesOrLeavesThePaperAsItIs)
     EXPECT_EQ(read(box + "/stray.txt").toHex(' '), (in("utf-8", before) + "\x82\xff" + in("utf-8", after)).toHex(' '));
     EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "utf-8");
     EXPECT_EQ(editor()->GetWindowText(), "stray\r\n" + shown);
+}
+
+TEST_F(CharsetCommandsTest, AnotherProgramsLongMessageWrapsWithinTheScreen)
+{
+    // The conversion message shows the sender's text as it came, of any
+    // length: Japanese, or a path without a blank, breaks within the
+    // screen, nothing of it is cut (a text too long for the screen
+    // scrolls), and OK stays on the screen.
+    const QString words = QStringLiteral("変換しました。").repeated(430).left(3000);
+    const QString run = QStringLiteral("/home/user/") + QString(2990, u'x');
+    const QString longer = QStringLiteral("ファイル「報告書.html」はUTF-8になりました。").repeated(1000);
+    for (const QString &text : {words, run, longer}) {
+        WindowMessageEvent message(WM_VOPA_CONVMESSAGE, 0, 0, text.toUtf8(), true);
+        QCoreApplication::sendEvent(frame.get(), &message);
+        auto *box = frame->findChild<CConvMessageDlg *>();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        const QRect screen = box->screen()->availableGeometry();
+        auto *label = box->findChild<QLabel *>(QString::number(CConvMessageDlg::IDC_TEXT));
+        EXPECT_EQ(label->text().remove(QChar(0x200B)), text);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text.size();
+        EXPECT_LE(box->frameGeometry().width(), screen.width()) << box->frameGeometry().width();
+        auto *ok = box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(screen.contains(okOnScreen)) << okOnScreen.x() << "," << okOnScreen.y() << " on " << screen.width()
+                                                 << "x" << screen.height();
+        box->close();
+    }
 }

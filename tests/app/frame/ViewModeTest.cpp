@@ -7,6 +7,8 @@
 #include "tests/app/PaperRoadFixture.h"
 #include "app/papers/PaperRoad.h"
 #include "common/CommandIds.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 
 #include "app/editing/CCharsetCheckDlg.h"
 #include "editors/CWBParent.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace {
 
@@ -301,6 +304,30 @@ TEST_F(ViewModeTest, F5TurnsATextPaperIntoAPageEditedInTheBrowserAndBack)
     EXPECT_TRUE(editor()->GetWindowText().startsWith("memo.html\r\n<!DOCTYPE HTML"));
     EXPECT_EQ(read(path("memo.html")), page);
     EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(ViewModeTest, APageEditedInTheBrowserStaysEditedWhenItsCodeIsConvertedAsItsLoadEnds)
+{
+    // The conversion shows the page anew in another browser just as the
+    // page's load ends and its editing state is being set: what the old
+    // browser answers, or the nothing it answers as it goes, says nothing
+    // of the page now shown.
+    show("page.html", 0);
+    const QString file = path("page.html");
+    ASSERT_TRUE(waitForPage(file, false));
+    frame->RouteCommand(ID_VIEW_MODE_PROCESS);
+    IWebBrowser *loading = browser();
+    ASSERT_TRUE(loading);
+    modal.NextAnswer(Prompt::Yes);
+    QObject::connect(loading, &IWebBrowser::NavigateComplete2, frame.get(),
+                     [this] { QTimer::singleShot(0, frame.get(), [this] { frame->RouteCommand(ID_CONVERT_EUC_JP); }); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser() != loading; }, kWait));
+    ASSERT_TRUE(waitForPage(file, true));
+    QTest::qWait(200);
+    EXPECT_FALSE(messages.contains(LoadString(IDS_DESIGN_MODE_FAILED))) << messages.join('\n').toStdString();
+    EXPECT_EQ(frame->GetViewMode(), 1);
+    EXPECT_TRUE(browser()->IsDesignMode());
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "euc-jp");
 }
 
 TEST_F(ViewModeTest, AnEditedPageIsWrittenBackOnlyWhenItChanged)

@@ -381,8 +381,8 @@ QString CFolderSet::GetBackupFolder() const
     if (data.isEmpty())
         return ProgramFolder() + QStringLiteral("/Backup/");
     const QString backup = data + QStringLiteral("/Backup");
-    QDir().mkdir(data);
-    QDir().mkdir(backup);
+    // A fresh home may not have the data folder's parent either.
+    QDir().mkpath(backup);
     return backup + QLatin1Char('/');
 }
 

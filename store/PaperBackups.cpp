@@ -60,7 +60,8 @@ bool PaperBackups::CopyPaper(const QString &path, const QString &title)
     const QDateTime now = Now();
     const QString target = PathParts::Join(m_strFolder, BackupName(now, title));
     if (!AtomicFile::copy(path, target, true)) {
-        QDir().mkdir(m_strFolder);
+        // On a first run the data folder above it may be missing too.
+        QDir().mkpath(m_strFolder);
         if (!AtomicFile::copy(path, target, true))
             return false;
     }

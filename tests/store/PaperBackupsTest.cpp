@@ -101,6 +101,13 @@ TEST_F(PaperBackupsTest, TheBackupFolderIsMadeWhenMissing)
     ASSERT_FALSE(QFileInfo::exists(folder()));
     EXPECT_TRUE(backups().CopyPaper(box() + "/memo.txt", "memo"));
     EXPECT_EQ(backupFiles().size(), 1);
+
+    // On a first run the data folder above it is missing too.
+    const QString deeper = path("Vopa Data/Backup/");
+    ASSERT_FALSE(QFileInfo::exists(path("Vopa Data")));
+    open("memo.txt");
+    EXPECT_TRUE(PaperBackups(deeper, [this] { return now; }).MakeBackupCopy(files, taken));
+    EXPECT_EQ(QDir(deeper).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(PaperBackupsTest, APaperUnsavedForFortyDaysGetsAFreshBackupThatThePurgeKeeps)

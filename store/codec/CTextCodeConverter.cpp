@@ -227,10 +227,10 @@ bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text,
         out.clear();
         return false;
     }
-    // A code that cannot hold the no-break space writes a blank for it, which
-    // is no loss.
+    // A code that cannot hold the no-break space (Shift_JIS among them: no
+    // byte of it reads as one) writes a blank for it, which is no loss.
     QString blanks;
-    if (!ansi && m_options.blankForNoBreakSpace && text.contains(QChar(0xa0)) && !holdsNoBreakSpace(code)) {
+    if (m_options.blankForNoBreakSpace && text.contains(QChar(0xa0)) && !holdsNoBreakSpace(code)) {
         blanks = text.toString();
         blanks.replace(QChar(0xa0), QLatin1Char(' '));
         text = blanks;

@@ -38,7 +38,7 @@ struct CodecOptions
     CodeNames::DefaultTable defaultTable = CodeNames::DefaultTable::Main;
     int defaultIndex = 2;        // Setting/DefaultCharset when it is not set
     bool resolveAscii = true;    // "ascii" as well as "us-ascii" becomes the default code
-    bool blankForNoBreakSpace = true; // U+00A0 is written as a blank where the code cannot hold it (not on the Shift_JIS road)
+    bool blankForNoBreakSpace = true; // U+00A0 is written as a blank where the code cannot hold it
 
     static CodecOptions mainProgram() { return {}; }
     static CodecOptions captureStation();

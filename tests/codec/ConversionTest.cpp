@@ -87,8 +87,7 @@ TEST_F(Conversion, CharactersACodeLacksBecomeQuestionMarksOneByOne)
 TEST_F(Conversion, NoBreakSpacesAreWrittenAsThemselvesWhereTheCodeHoldsThem)
 {
     // A blank stands in only where the code has no such character, so that
-    // no save is refused for it; CP932 writes its "?" (the Shift_JIS road
-    // does nothing to the text).
+    // no save is refused for it: Shift_JIS too, where no byte reads as one.
     const struct {
         const char *code;
         const char *bytes; // hex of "a", U+00A0, "b"
@@ -96,7 +95,7 @@ TEST_F(Conversion, NoBreakSpacesAreWrittenAsThemselvesWhereTheCodeHoldsThem)
     } cases[] = {
         {"utf-8", "61c2a062", true},      {"iso-8859-1", "61a062", true}, {"windows-1252", "61a062", true},
         {"windows-1255", "61a062", true}, {"koi8-r", "619a62", true},     {"unicode", "fffe6100a0006200", true},
-        {"euc-jp", "612062", true},       {"iso-2022-jp", "612062", true}, {"shift-jis", "613f62", false},
+        {"euc-jp", "612062", true},       {"iso-2022-jp", "612062", true}, {"shift-jis", "612062", true},
     };
     for (const auto &c : cases) {
         QByteArray bytes;
@@ -105,6 +104,16 @@ TEST_F(Conversion, NoBreakSpacesAreWrittenAsThemselvesWhereTheCodeHoldsThem)
         EXPECT_EQ(bytes.toHex(), QByteArray(c.bytes)) << c.code;
         EXPECT_EQ(complete, c.complete) << c.code;
     }
+    // The blank never stands for a byte a Shift_JIS file held: no byte and
+    // no pair reads as U+00A0.
+    QByteArray every;
+    for (int lead = 1; lead < 256; ++lead) {
+        for (int trail = 1; trail < 256; ++trail)
+            every += QByteArray(1, char(lead)) + char(trail) + '\n';
+    }
+    QString text;
+    ASSERT_TRUE(converter.ConvertToUnicode("shift-jis", every, text, StrayRead::Mark));
+    EXPECT_FALSE(text.contains(QChar(0xa0)));
 }
 
 TEST_F(Conversion, ReadingStopsAtTheFirstZeroByteExceptForUtf16)

@@ -140,9 +140,9 @@ bool readsBack(const CodeNames::Code &code, QByteArrayView bytes, QStringView te
     return again && *again == text;
 }
 
-QByteArray writeIso2022Jp(QStringView text, const HeldForms *held, bool *complete)
+QByteArray writeIso2022Jp(QStringView text, const HeldForms *held, bool apart, bool *complete)
 {
-    Iso2022Jp::Writer writer(held ? held->Escapes() : Iso2022Jp::Style());
+    Iso2022Jp::Writer writer(held ? held->Escapes() : Iso2022Jp::Style(), apart);
     StrayBytes::ForEachRun(
         text,
         [&](QStringView run) {
@@ -163,8 +163,14 @@ QByteArray writeIn(const CodeNames::Code &code, QStringView text, const HeldForm
         *complete = true;
     if (code.utf16)
         return encodeUtf16(text, code.bigEndian);
-    if (code.isoJis)
-        return writeIso2022Jp(text, held, complete);
+    if (code.isoJis) {
+        QByteArray bytes = writeIso2022Jp(text, held, false, complete);
+        // A stray written in the set that stands may have joined what is
+        // beside it there: each is written apart then.
+        if (StrayBytes::Contains(text) && !readsBack(code, bytes, text))
+            bytes = writeIso2022Jp(text, held, true, complete);
+        return bytes;
+    }
     return StrayBytes::Write(
         text, [&](QStringView run, bool *whole) { return writeRun(code, run, held, whole); }, complete);
 }

@@ -34,6 +34,10 @@ const Escape kEscapes[] = {
 
 bool isJisByte(int b) { return b >= 0x21 && b <= 0x7e; }
 
+// Whether a printable byte is a character of its own in set: ASCII's, or
+// the kana set's kana.
+bool isCharacterIn(Set set, int b) { return set == Set::Ascii || (set == Set::Kana && b <= 0x5f); }
+
 // The ways one thing of a file was written: the first, unless another came.
 template <typename Way>
 class SeenWays
@@ -283,8 +287,16 @@ void Iso2022Jp::Writer::Designate(Set wanted)
 
 void Iso2022Jp::Writer::Stray(std::uint8_t byte)
 {
+    const bool printable = isJisByte(byte);
+    if (printable && (m_apart || isCharacterIn(m_set, byte))) {
+        const Set set = byte >= 0x60 ? Set::Kana : Set::Jis0208;
+        if (m_apart)
+            Escape(set);
+        else
+            Designate(set);
+    }
     m_out += char(byte);
-    if (byte == 0x1b)
+    if (m_apart && (printable || byte == 0x1b))
         m_anew = true;
     m_endsInStray = true;
 }

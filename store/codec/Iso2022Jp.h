@@ -54,14 +54,18 @@ public:
     // character needs its set, and the text back in ASCII at its end unless
     // the style ends elsewhere. C1 controls stay single bytes, as in
     // EUC-JP. A stray byte is written as it is, in the set that stands, as
-    // the reading took it. After a stray ESC the next character chooses its
-    // set anew, so that no escape is made of them; nothing follows strays at
+    // the reading took it; a printable one where ASCII stands (where it
+    // would be a character) in the set that makes it a stray, the kana set
+    // for 60 to 7E and JIS X 0208 for the rest. Nothing follows strays at
     // the end, which are the last bytes as they were (an escape cut off by
-    // the end).
+    // the end). Apart (for bytes that did not read back as they were): each
+    // printable stray in a set of its own, and after it and after a stray
+    // ESC the next character chooses its set anew, so that no stray joins
+    // what is beside it and no escape is made of them.
     class Writer
     {
     public:
-        explicit Writer(const Style &style) : m_style(style) {}
+        Writer(const Style &style, bool apart) : m_style(style), m_apart(apart) {}
         // The EUC-JP bytes of whole characters.
         void Text(QByteArrayView euc);
         void Stray(std::uint8_t byte);
@@ -72,6 +76,7 @@ public:
         void Escape(Set wanted);
 
         Style m_style;
+        bool m_apart;
         QByteArray m_out;
         Set m_set = Set::Ascii;            // as the reading has it
         Set m_beforeShiftOut = Set::Ascii; // where SI goes back to

@@ -24,7 +24,7 @@ qsizetype longCount(int length)
 }
 
 // The place of a sequence of three or four bytes in its lead's table (the
-// order longSequences makes them in); -1 for one outside it.
+// order longProbe makes them in); -1 for one outside it.
 qsizetype longIndex(const std::uint8_t *p, int length)
 {
     for (int k = 1; k < length; ++k) {

@@ -52,6 +52,7 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
         m_strLineEnd = PaperText::LineEndStyle(body);
         body = PaperText::WithCrLf(body);
         m_bOpenBom = false;
+        m_heldForms = {};
     } else {
         if (!PaperText::IsTextContent(bytes))
             return paper;
@@ -74,6 +75,9 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
             if (m_strForcedCharset.isEmpty())
                 m_files.RememberCharset(path, m_strOpenCharset);
         }
+        // Characters and escapes the code writes otherwise are written as
+        // the file held them.
+        m_heldForms = m_converter.FindHeldForms(m_strOpenCharset, bytes, body);
         // The signature is no character of the paper; the save writes it again.
         m_bOpenBom = CodeNames::isUtf8(code) && bytes.startsWith(kUtf8Signature);
         if (m_bOpenBom)

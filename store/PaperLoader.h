@@ -32,9 +32,10 @@ public:
 
     // Reads path (title: its name without extension; ext: lower case with
     // the dot): puts the title line above the text, tells text from data,
-    // records the line ends, chooses the code and decodes, and shows the
-    // "[[" "]]" of a ".txt" paper as marks unless it holds brackets of its
-    // own. UTF-16 papers are read through their byte-order mark.
+    // records the line ends, chooses the code and decodes, notes the forms it
+    // held, and shows the "[[" "]]" of a ".txt" paper as marks unless it
+    // holds brackets of its own. UTF-16 papers are read through their
+    // byte-order mark.
     LoadedPaper LoadPaperText(const QString &path, const QString &title, const QString &ext);
 
     // The code of a file, or of text when one is given: its "CHARSET="
@@ -49,7 +50,7 @@ public:
     // m_nTextOpenCharset is 0, else none.
     void GetTextOpenCharset(QString &name) const;
     // How the open paper is written back.
-    PaperFormat OpenFormat() const { return {m_strLineEnd, m_bOpenBom, m_bOwnBrackets}; }
+    PaperFormat OpenFormat() const { return {m_strLineEnd, m_bOpenBom, m_bOwnBrackets, m_heldForms}; }
 
     static BOOL IsSameCharsetFamily(const QString &a, const QString &b);
     // Whether a code name can be a paper's code.
@@ -60,6 +61,7 @@ public:
     QString m_strLineEnd = QStringLiteral("\r\n");
     bool m_bOpenBom = false; // the open paper began with a UTF-8 signature
     bool m_bOwnBrackets = false; // PaperFormat::ownBrackets of the open paper
+    HeldForms m_heldForms;       // PaperFormat::held of the open paper
     QString m_strForcedCharset;
     QString m_strForcedPath;
     int m_bForcedReload = 0;

@@ -208,7 +208,7 @@ std::optional<QByteArray> PaperText::Encode(CTextCodeConverter &converter, const
         laidOut.replace(QLatin1String("\r\n"), format.lineEnd);
     QByteArray bytes;
     bool complete = true;
-    converter.ConvertToCharset(charset, laidOut, bytes, &complete);
+    converter.ConvertToCharset(charset, laidOut, bytes, &complete, &format.held);
     // A code that cannot hold what the paper shows would write "?" for it:
     // the paper is not written in it at all.
     if (!complete || (!text.isEmpty() && bytes.isEmpty()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/codec/HeldForms.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -12,8 +14,9 @@
 class CTextCodeConverter;
 
 // How a paper's text was laid out on disk, so that saving writes it back the
-// same way: its line-end string, whether it began with a UTF-8 signature and
-// whether it held the editor's highlight brackets itself.
+// same way: its line-end string, whether it began with a UTF-8 signature,
+// whether it held the editor's highlight brackets itself, and the forms its
+// code has more than one of that it held.
 struct PaperFormat
 {
     QString lineEnd = QStringLiteral("\r\n");
@@ -23,6 +26,8 @@ struct PaperFormat
     // stand for its marks, so none of them does and each character is
     // written back as itself.
     bool ownBrackets = false;
+    // Written in the paper's own code only: another takes its own forms.
+    HeldForms held;
 };
 
 // The pure text work of reading and writing papers: the text test, line
@@ -75,8 +80,8 @@ public:
     static QString TitleFromFileName(QString name);
 
     // The bytes a save writes: the text in charset with the paper's line
-    // ends and signature; nullopt when non-empty text converts to nothing
-    // or charset lacks a character of the text.
+    // ends, signature and held forms; nullopt when non-empty text converts
+    // to nothing or charset lacks a character of the text.
     static std::optional<QByteArray> Encode(CTextCodeConverter &converter, const QString &text, const QString &charset,
                                             const PaperFormat &format);
 

@@ -142,7 +142,8 @@ bool BrowserHost::IsHtmlExt(const QString &ext)
 
 bool BrowserHost::EncodeText(const QString &charset, QStringView text, QByteArray &out)
 {
-    return m_frame.ConvertToCharset(charset, text, out);
+    // An archive's page is written back in the forms its file held.
+    return m_frame.ConvertToCharset(charset, text, out, nullptr, &m_frame.Papers().Loader().m_heldForms);
 }
 
 bool BrowserHost::DecodeText(const QString &charset, const QByteArray &bytes, QString &out)

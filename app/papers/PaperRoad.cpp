@@ -324,6 +324,7 @@ BOOL PaperRoad::OpenPaper(int index, BOOL bSelect, BOOL bReopen)
     m_loader.m_strLineEnd = kCrLf;
     m_loader.m_bOpenBom = false;
     m_loader.m_bOwnBrackets = false;
+    m_loader.m_heldForms = {};
     const int previousMode = GetViewMode(TRUE);
     if (LeaveBrowserView(DEFERREDACTION::OpenPaper)) {
         DEFERREDACTION &pending = PendingAction();
@@ -626,6 +627,7 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
     m_loader.m_strLineEnd = kCrLf;
     m_loader.m_bOpenBom = false;
     m_loader.m_bOwnBrackets = false;
+    m_loader.m_heldForms = {};
     if (!m_frame.files.IsNewPaper())
         m_strPathBefore = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     m_strRenamedPath.clear();

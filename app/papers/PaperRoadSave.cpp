@@ -783,11 +783,12 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
     if (charset.isEmpty())
         m_frame.files.GetDefaultCharset(charset);
     m_frame.converter.ConvertToUnicode(charset, bytes, out, StrayRead::Mark);
+    const HeldForms held = CTextCodeConverter::FindHeldForms(charset, bytes, out);
     out = withCompanionLinks(out, oldTitle, newTitle);
     if (!bWrite)
         return TRUE;
     QByteArray rewritten;
-    m_frame.converter.ConvertToCharset(charset, out, rewritten);
+    m_frame.converter.ConvertToCharset(charset, out, rewritten, nullptr, &held);
     if ((!out.isEmpty() && rewritten.isEmpty()) || !AtomicFile::write(path, rewritten)) {
         Tell(LoadString(IDS_WRITE_FAILED));
         return FALSE;

@@ -109,39 +109,70 @@ std::optional<QString> readIn(const CodeNames::Code &code, QByteArrayView bytes,
     return Iconv::read(code.iconv, bytes, strays, tally);
 }
 
+// A run of text without marks through encode, in the forms the paper's
+// file held where they are the code's.
+template <typename Encode>
+QByteArray writeHeld(const HeldForms *held, QStringView run, Encode encode, bool *complete)
+{
+    return held ? held->Write(run, encode, complete) : encode(run, complete);
+}
+
 // A run of text without marks in a code without shift states.
-QByteArray writeRun(const CodeNames::Code &code, QStringView run, bool *complete)
+QByteArray writeRun(const CodeNames::Code &code, QStringView run, const HeldForms *held, bool *complete)
 {
     if (code.iconv == "UTF-8")
         return run.toUtf8();
     if (code.eucJp)
-        return encodeEuc(run, complete);
+        return writeHeld(held, run, &encodeEuc, complete);
     if (const SingleByte *table = SingleByte::Of(code.iconv))
         return table->Write(run, complete);
-    return Iconv::encode(code.iconv, run, complete).value_or(QByteArray());
+    return writeHeld(
+        held, run,
+        [&](QStringView part, bool *whole) { return Iconv::encode(code.iconv, part, whole).value_or(QByteArray()); },
+        complete);
 }
 
-// The writing of a code that is no automatic choice: each mark as its byte.
-QByteArray writeIn(const CodeNames::Code &code, QStringView text, bool *complete)
+// Whether bytes written from text read as the text again: a mark written
+// as its byte may join the character beside it into another one.
+bool readsBack(const CodeNames::Code &code, QByteArrayView bytes, QStringView text)
+{
+    const std::optional<QString> again = readIn(code, bytes, StrayRead::Mark, nullptr);
+    return again && *again == text;
+}
+
+QByteArray writeIso2022Jp(QStringView text, const HeldForms *held, bool apart, bool *complete)
+{
+    Iso2022Jp::Writer writer(held ? held->Escapes() : Iso2022Jp::Style(), apart);
+    StrayBytes::ForEachRun(
+        text,
+        [&](QStringView run) {
+            bool whole = true;
+            writer.Text(writeHeld(held, run, &encodeEuc, &whole));
+            if (complete && !whole)
+                *complete = false;
+        },
+        [&](std::uint8_t byte) { writer.Stray(byte); });
+    return writer.Finish();
+}
+
+// The writing of a code that is no automatic choice: each mark as its byte,
+// the characters of a form held in that form.
+QByteArray writeIn(const CodeNames::Code &code, QStringView text, const HeldForms *held, bool *complete)
 {
     if (complete)
         *complete = true;
     if (code.utf16)
         return encodeUtf16(text, code.bigEndian);
     if (code.isoJis) {
-        Iso2022Jp::Writer writer;
-        StrayBytes::ForEachRun(
-            text,
-            [&](QStringView run) {
-                bool whole = true;
-                writer.Text(encodeEuc(run, &whole));
-                if (complete && !whole)
-                    *complete = false;
-            },
-            [&](std::uint8_t byte) { writer.Stray(byte); });
-        return writer.Finish();
+        QByteArray bytes = writeIso2022Jp(text, held, false, complete);
+        // A stray written in the set that stands may have joined what is
+        // beside it there: each is written apart then.
+        if (StrayBytes::Contains(text) && !readsBack(code, bytes, text))
+            bytes = writeIso2022Jp(text, held, true, complete);
+        return bytes;
     }
-    return StrayBytes::Write(text, [&](QStringView run, bool *whole) { return writeRun(code, run, whole); }, complete);
+    return StrayBytes::Write(
+        text, [&](QStringView run, bool *whole) { return writeRun(code, run, held, whole); }, complete);
 }
 
 // Whether the code writes U+00A0 as itself, asked of the code once.
@@ -156,18 +187,10 @@ bool holdsNoBreakSpace(const CodeNames::Code &code)
         return *it;
     const QString space(QChar(0xa0));
     bool complete = false;
-    const QByteArray bytes = writeIn(code, space, &complete);
+    const QByteArray bytes = writeIn(code, space, nullptr, &complete);
     const bool ok = complete && readIn(code, bytes, StrayRead::Fail, nullptr) == space;
     holds.insert(key, ok);
     return ok;
-}
-
-// Whether bytes written from text read as the text again: a mark written
-// as its byte may join the character beside it into another one.
-bool readsBack(const CodeNames::Code &code, QByteArrayView bytes, QStringView text)
-{
-    const std::optional<QString> again = readIn(code, bytes, StrayRead::Mark, nullptr);
-    return again && *again == text;
 }
 
 } // namespace
@@ -216,27 +239,32 @@ void CTextCodeConverter::SetRandomSource(RandomSource source) { m_random = std::
 void CTextCodeConverter::SetPlatformDetector(PlatformDetector detector) { m_detector = std::move(detector); }
 void CTextCodeConverter::SetNotifier(Notifier notifier) { m_notifier = std::move(notifier); }
 
-bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text, QByteArray &out, bool *complete)
+bool CTextCodeConverter::ConvertToCharset(const QString &name, QStringView text, QByteArray &out, bool *complete,
+                                          const HeldForms *held)
 {
-    // The ANSI road: CP932, nothing else done to the text.
+    // The ANSI road: CP932.
     const bool ansi = CodeNames::isShiftJis(name);
     const CodeNames::Code code = CodeNames::code(ansi ? QStringView(u"cp932") : QStringView(name));
+    if (held && !held->IsOf(code))
+        held = nullptr;
     if (code.iconv.isEmpty()) {
         if (complete)
             *complete = true;
         out.clear();
         return false;
     }
-    // A code that cannot hold the no-break space writes a blank for it, which
-    // is no loss.
+    // A code that cannot hold the no-break space (Shift_JIS among them: no
+    // byte of it reads as one) writes a blank for it, which is no loss.
     QString blanks;
-    if (!ansi && m_options.blankForNoBreakSpace && text.contains(QChar(0xa0)) && !holdsNoBreakSpace(code)) {
+    if (m_options.blankForNoBreakSpace && text.contains(QChar(0xa0)) && !holdsNoBreakSpace(code)) {
         blanks = text.toString();
         blanks.replace(QChar(0xa0), QLatin1Char(' '));
         text = blanks;
     }
     bool whole = true;
-    out = ansi ? StrayBytes::Write(text, &Cp932::encode, &whole) : writeIn(code, text, &whole);
+    out = ansi ? StrayBytes::Write(
+                     text, [&](QStringView run, bool *w) { return writeHeld(held, run, &Cp932::encode, w); }, &whole)
+               : writeIn(code, text, held, &whole);
     if (whole && StrayBytes::Contains(text))
         whole = readsBack(code, out, text);
     if (complete)
@@ -320,6 +348,12 @@ QString CTextCodeConverter::FallbackCharset(QByteArrayView bytes)
     if (ReadsWithoutError(u"shift-jis", bytes))
         return QStringLiteral("shift-jis");
     return QStringLiteral("iso-8859-1");
+}
+
+HeldForms CTextCodeConverter::FindHeldForms(const QString &name, QByteArrayView bytes, QStringView text)
+{
+    const CodeNames::Code code = CodeNames::code(name);
+    return HeldForms::Find(code, code.utf16 ? bytes : upToFirstZero(bytes), text);
 }
 
 void CTextCodeConverter::GetDefaultCharset(QString &name) const

@@ -2,6 +2,7 @@
 
 #include "common/WinTypes.h"
 #include "store/codec/CodeNames.h"
+#include "store/codec/HeldForms.h"
 #include "store/codec/StrayBytes.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ struct CodecOptions
     CodeNames::DefaultTable defaultTable = CodeNames::DefaultTable::Main;
     int defaultIndex = 2;        // Setting/DefaultCharset when it is not set
     bool resolveAscii = true;    // "ascii" as well as "us-ascii" becomes the default code
-    bool blankForNoBreakSpace = true; // U+00A0 is written as a blank where the code cannot hold it (not on the Shift_JIS road)
+    bool blankForNoBreakSpace = true; // U+00A0 is written as a blank where the code cannot hold it
 
     static CodecOptions mainProgram() { return {}; }
     static CodecOptions captureStation();
@@ -104,9 +105,9 @@ public:
     static bool ReadsWithoutError(QStringView name, QByteArrayView bytes);
     // ConvertToUnicode's reading of the bytes, only where it is without an
     // error; nullopt for bytes not valid in the code and for a code no
-    // converter serves. A clean reading writes back as the same bytes (but
-    // for the characters a code holds in two forms, written in the one the
-    // code writes, and ISO-2022-JP's escapes, written in one form).
+    // converter serves. A clean reading writes back as the same bytes with
+    // the forms it held (FindHeldForms), but for ISO-2022-JP's escapes
+    // where the writing would not put them.
     std::optional<QString> ReadCleanly(const QString &name, const QByteArray &bytes);
     // The code of bytes that nothing told: UTF-8 when they are UTF-8, else
     // Shift_JIS, the Japanese default, when it reads them, else iso-8859-1,
@@ -150,15 +151,20 @@ public:
     // (StrayBytes) becomes its byte, in every code but UTF-16, whose units
     // are written as they are. complete, when given, tells whether every
     // character was written as itself and the bytes read as the text again
-    // (a mark's byte may join the character beside it). False (out empty)
-    // only when no code serves the name.
-    bool ConvertToCharset(const QString &name, QStringView text, QByteArray &out, bool *complete = nullptr);
+    // (a mark's byte may join the character beside it). held, when given and
+    // of this code, writes characters and escapes in the forms a paper's file
+    // held them in. False (out empty) only when no code serves the name.
+    bool ConvertToCharset(const QString &name, QStringView text, QByteArray &out, bool *complete = nullptr,
+                          const HeldForms *held = nullptr);
     // Bytes up to the first zero byte (UTF-16: all of them, read through
     // their byte-order mark). A byte that is no character reads as strays
     // says: U+FFFD, or its mark for a paper's text, which writes back as the
     // byte. False when no code serves the name; out is then left as it was.
     bool ConvertToUnicode(const QString &name, const QByteArray &bytes, QString &out,
                           StrayRead strays = StrayRead::Replace);
+    // What a paper's bytes in the named code held in forms the code does
+    // not write (HeldForms), found from its reading text.
+    static HeldForms FindHeldForms(const QString &name, QByteArrayView bytes, QStringView text);
     void GetDefaultCharset(QString &name) const;
     // "us-ascii" (and in most builds "ascii"), any case, becomes the default
     // code; TRUE when it was replaced.

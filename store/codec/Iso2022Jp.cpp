@@ -1,6 +1,7 @@
 #include "store/codec/Iso2022Jp.h"
 
 #include "store/codec/EucJp.h"
+#include "store/codec/HeldForms.h"
 
 #include <cstring>
 
@@ -33,11 +34,38 @@ const Escape kEscapes[] = {
 
 bool isJisByte(int b) { return b >= 0x21 && b <= 0x7e; }
 
+// Whether a printable byte is a character of its own in set: ASCII's, or
+// the kana set's kana.
+bool isCharacterIn(Set set, int b) { return set == Set::Ascii || (set == Set::Kana && b <= 0x5f); }
+
+// The ways one thing of a file was written: the first, unless another came.
+template <typename Way>
+class SeenWays
+{
+public:
+    void Note(const Way &way)
+    {
+        if (!m_first)
+            m_first = way;
+        else if (*m_first != way)
+            m_mixed = true;
+    }
+    // The one way seen, else the writing's own.
+    Way Or(const Way &own) const { return m_first && !m_mixed ? *m_first : own; }
+
+private:
+    std::optional<Way> m_first;
+    bool m_mixed = false;
+};
+
+using Kana = Iso2022Jp::Style::Kana;
+
 // The reading of one escaped text, a character or a stray at a time.
 class Reader
 {
 public:
-    Reader(QByteArrayView jis, StrayRead strays, StrayTally *tally) : m_jis(jis), m_strays(strays), m_tally(tally)
+    Reader(QByteArrayView jis, StrayRead strays, StrayTally *tally, HeldForms *held)
+        : m_jis(jis), m_strays(strays), m_tally(tally), m_held(held)
     {
         m_text.reserve(jis.size());
     }
@@ -50,7 +78,7 @@ public:
             if (b == 0x1b)
                 ReadEscape();
             else if (b == 0x0e) // SO: half-width kana until SI
-                Shift(Set::Kana);
+                ShiftOut();
             else if (b == 0x0f)
                 Shift(m_beforeShiftOut);
             else if ((m_set == Set::Jis0208 || m_set == Set::Jis0212) && isJisByte(b))
@@ -58,7 +86,7 @@ public:
             else if (m_set == Set::Kana && b >= 0x21 && b <= 0x5f)
                 Take(kanaOf(b | 0x80), 1);
             else if (b >= 0xa1 && b <= 0xdf)
-                Take(kanaOf(b), 1);
+                TakeEightBitKana(b);
             else if (b >= 0x80)
                 Take(b < 0xa0 && b != 0x8e && b != 0x8f ? b : kStray, 1);
             else
@@ -66,6 +94,8 @@ public:
         }
         if (m_failed)
             return std::nullopt;
+        if (m_held)
+            m_held->SetEscapes(StyleRead());
         return std::move(m_text);
     }
 
@@ -77,6 +107,16 @@ private:
         return characterOf(QByteArrayView(sequence, 2));
     }
 
+    Iso2022Jp::Style StyleRead() const
+    {
+        Iso2022Jp::Style style;
+        style.jis0208 = m_jis0208.Or(style.jis0208);
+        style.ascii = m_ascii.Or(style.ascii);
+        style.kana = m_kana.Or(style.kana);
+        style.endsInAscii = m_set == Set::Ascii || m_endsInStray;
+        return style;
+    }
+
     void ReadEscape()
     {
         const QByteArrayView rest = m_jis.sliced(m_at);
@@ -84,6 +124,7 @@ private:
             if (rest.startsWith(e.bytes)) {
                 m_set = e.set;
                 m_at += e.bytes.size();
+                NoteEscape(e);
                 return;
             }
         }
@@ -96,12 +137,33 @@ private:
         Take(kStray, 1);
     }
 
+    void NoteEscape(const Escape &e)
+    {
+        if (e.set == Set::Jis0208)
+            m_jis0208.Note(e.bytes.toByteArray());
+        else if (e.set == Set::Ascii)
+            m_ascii.Note(e.bytes.toByteArray());
+        else if (e.set == Set::Kana)
+            m_kana.Note(Kana::Escape);
+    }
+
+    void ShiftOut()
+    {
+        m_beforeShiftOut = m_set;
+        m_kana.Note(Kana::ShiftOut);
+        Shift(Set::Kana);
+    }
+
     void Shift(Set set)
     {
-        if (set == Set::Kana)
-            m_beforeShiftOut = m_set;
         m_set = set;
         ++m_at;
+    }
+
+    void TakeEightBitKana(int b)
+    {
+        m_kana.Note(Kana::EightBit);
+        Take(kanaOf(b), 1);
     }
 
     void ReadPair(int b)
@@ -117,12 +179,17 @@ private:
         }
         const char euc[] = {char(0x8f), char(b | 0x80), char(b1 | 0x80)};
         const bool triple = m_set == Set::Jis0212;
-        Take(characterOf(QByteArrayView(euc + (triple ? 0 : 1), triple ? 3 : 2)), 2);
+        const QByteArrayView sequence(euc + (triple ? 0 : 1), triple ? 3 : 2);
+        const int unit = characterOf(sequence);
+        if (m_held && unit != kStray)
+            m_held->Note(char16_t(unit), sequence);
+        Take(unit, 2);
     }
 
     // The character read from length bytes, or kStray: they are strays.
     void Take(int unit, qsizetype length)
     {
+        m_endsInStray = unit == kStray;
         if (unit != kStray) {
             m_text += QChar(char16_t(unit));
             m_at += length;
@@ -137,6 +204,7 @@ private:
     // An escape or a pair cut off by the end: all that is left.
     void Cut()
     {
+        m_endsInStray = true;
         if (m_strays == StrayRead::Replace) {
             m_text += QChar(kReplacement);
             m_at = m_jis.size();
@@ -160,38 +228,76 @@ private:
     QByteArrayView m_jis;
     StrayRead m_strays;
     StrayTally *m_tally;
+    HeldForms *m_held;
     QString m_text;
     qsizetype m_at = 0;
     Set m_set = Set::Ascii;
     Set m_beforeShiftOut = Set::Ascii;
     bool m_failed = false;
+    bool m_endsInStray = false; // the last bytes read were strays
+    SeenWays<QByteArray> m_jis0208;
+    SeenWays<QByteArray> m_ascii;
+    SeenWays<Kana> m_kana;
 };
 
 } // namespace
 
-std::optional<QString> Iso2022Jp::read(QByteArrayView jis, StrayRead strays, StrayTally *tally)
+std::optional<QString> Iso2022Jp::read(QByteArrayView jis, StrayRead strays, StrayTally *tally, HeldForms *held)
 {
-    return Reader(jis, strays, tally).Read();
+    return Reader(jis, strays, tally, held).Read();
+}
+
+void Iso2022Jp::Writer::Escape(Set wanted)
+{
+    switch (wanted) {
+    case Set::Ascii: m_out += m_style.ascii; break;
+    case Set::Kana: m_out += "\x1b(I"; break;
+    case Set::Jis0208: m_out += m_style.jis0208; break;
+    case Set::Jis0212: m_out += "\x1b$(D"; break;
+    }
+    m_set = wanted;
+    m_shiftedOut = false;
+    m_anew = false;
 }
 
 void Iso2022Jp::Writer::Designate(Set wanted)
 {
+    if (m_anew) {
+        Escape(wanted);
+        return;
+    }
     if (m_set == wanted)
         return;
-    switch (wanted) {
-    case Set::Ascii: m_out += "\x1b(B"; break;
-    case Set::Kana: m_out += "\x1b(I"; break;
-    case Set::Jis0208: m_out += "\x1b$B"; break;
-    case Set::Jis0212: m_out += "\x1b$(D"; break;
+    if (m_shiftedOut) {
+        m_out += '\x0f';
+        m_set = m_beforeShiftOut;
+        m_shiftedOut = false;
+        if (m_set == wanted)
+            return;
     }
-    m_set = wanted;
+    if (wanted == Set::Kana && m_style.kana == Style::Kana::ShiftOut) {
+        m_out += '\x0e';
+        m_beforeShiftOut = m_set;
+        m_set = Set::Kana;
+        m_shiftedOut = true;
+        return;
+    }
+    Escape(wanted);
 }
 
 void Iso2022Jp::Writer::Stray(std::uint8_t byte)
 {
+    const bool printable = isJisByte(byte);
+    if (printable && (m_apart || isCharacterIn(m_set, byte))) {
+        const Set set = byte >= 0x60 ? Set::Kana : Set::Jis0208;
+        if (m_apart)
+            Escape(set);
+        else
+            Designate(set);
+    }
     m_out += char(byte);
-    if (byte == 0x1b)
-        m_set.reset();
+    if (m_apart && (printable || byte == 0x1b))
+        m_anew = true;
     m_endsInStray = true;
 }
 
@@ -211,8 +317,11 @@ void Iso2022Jp::Writer::Text(QByteArrayView euc)
             // byte it is in EUC-JP, which the reading passes through.
             m_out += char(b);
         } else if (b == 0x8e && i + 1 < n) {
-            Designate(Set::Kana);
-            m_out += char(uchar(euc[++i]) & 0x7f);
+            // Eight-bit kana stand in any set.
+            const int kana = uchar(euc[++i]);
+            if (m_style.kana != Style::Kana::EightBit)
+                Designate(Set::Kana);
+            m_out += char(m_style.kana == Style::Kana::EightBit ? kana : kana & 0x7f);
         } else if (b == 0x8f && i + 2 < n) {
             Designate(Set::Jis0212);
             m_out += char(uchar(euc[i + 1]) & 0x7f);
@@ -228,7 +337,7 @@ void Iso2022Jp::Writer::Text(QByteArrayView euc)
 
 QByteArray Iso2022Jp::Writer::Finish()
 {
-    if (!m_endsInStray)
+    if (!m_endsInStray && m_style.endsInAscii)
         Designate(Set::Ascii);
     return std::move(m_out);
 }

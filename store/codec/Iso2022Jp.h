@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+class HeldForms;
+
 // ISO-2022-JP as the Windows programs wrote and read it (with the NEC and
 // IBM characters and half-width kana), carried over EUC-JP: the escape
 // sequences choose the character set, the characters themselves are the EUC
@@ -18,24 +20,52 @@ class Iso2022Jp
 public:
     enum class Set { Ascii, Kana, Jis0208, Jis0212 };
 
+    // How a file wrote what ISO-2022-JP can write in more than one way; the
+    // writing follows it. Where a file wrote one thing in two ways, the
+    // writing's own way (the first of each here) stands.
+    struct Style
+    {
+        enum class Kana {
+            Escape,   // ESC ( I
+            ShiftOut, // SO, and SI back to the set before
+            EightBit, // the bytes A1 to DF, in any set
+        };
+        QByteArray jis0208 = QByteArrayLiteral("\x1b$B"); // or ESC $ @, ESC & @ ESC $ B, ESC $ ( B, ESC $ ( @
+        QByteArray ascii = QByteArrayLiteral("\x1b(B");   // or ESC ( J
+        Kana kana = Kana::Escape;
+        bool endsInAscii = true; // a text that ends in another set is taken back to ASCII
+
+        bool operator==(const Style &) const = default;
+    };
+
     // Reads escaped text. Stray bytes: an escape that is none of the known
     // ones (its ESC; the bytes after it read in the set that was chosen),
     // a printable byte outside the pairs of a two-byte set or the kana of
     // the kana set, a pair that is no character (both bytes), and a high
     // byte other than half-width kana and the C1 controls the writing
     // leaves single; an escape or a pair cut off by the end is a cut. A
-    // stray chooses no set. nullopt only for Fail on a stray.
-    static std::optional<QString> read(QByteArrayView jis, StrayRead strays, StrayTally *tally = nullptr);
+    // stray chooses no set. held, when given, notes the EUC-JP sequence of
+    // every character of two bytes or three and the file's style. nullopt
+    // only for Fail on a stray.
+    static std::optional<QString> read(QByteArrayView jis, StrayRead strays, StrayTally *tally = nullptr,
+                                       HeldForms *held = nullptr);
 
-    // Writes EUC-JP bytes as escaped text that ends in ASCII. C1 controls
-    // stay single bytes, as in EUC-JP; a stray byte is written as it is,
-    // in the set that stands, as the reading took it. After a stray ESC the
-    // next character chooses its set anew, so that no escape is made of
-    // them; nothing follows strays at the end, which are the last bytes as
-    // they were (an escape cut off by the end).
+    // Writes EUC-JP bytes as escaped text in a style: each escape where a
+    // character needs its set, and the text back in ASCII at its end unless
+    // the style ends elsewhere. C1 controls stay single bytes, as in
+    // EUC-JP. A stray byte is written as it is, in the set that stands, as
+    // the reading took it; a printable one where ASCII stands (where it
+    // would be a character) in the set that makes it a stray, the kana set
+    // for 60 to 7E and JIS X 0208 for the rest. Nothing follows strays at
+    // the end, which are the last bytes as they were (an escape cut off by
+    // the end). Apart (for bytes that did not read back as they were): each
+    // printable stray in a set of its own, and after it and after a stray
+    // ESC the next character chooses its set anew, so that no stray joins
+    // what is beside it and no escape is made of them.
     class Writer
     {
     public:
+        Writer(const Style &style, bool apart) : m_style(style), m_apart(apart) {}
         // The EUC-JP bytes of whole characters.
         void Text(QByteArrayView euc);
         void Stray(std::uint8_t byte);
@@ -43,9 +73,15 @@ public:
 
     private:
         void Designate(Set wanted);
+        void Escape(Set wanted);
 
+        Style m_style;
+        bool m_apart;
         QByteArray m_out;
-        std::optional<Set> m_set = Set::Ascii; // none: chosen anew
+        Set m_set = Set::Ascii;            // as the reading has it
+        Set m_beforeShiftOut = Set::Ascii; // where SI goes back to
+        bool m_shiftedOut = false;         // the kana set by SO
+        bool m_anew = false;               // the next character escapes to its set
         bool m_endsInStray = false;
     };
 };

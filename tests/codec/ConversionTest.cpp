@@ -1,10 +1,13 @@
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
+#include "store/codec/HeldForms.h"
 
 #include "platform/VopaSet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -87,8 +90,7 @@ TEST_F(Conversion, CharactersACodeLacksBecomeQuestionMarksOneByOne)
 TEST_F(Conversion, NoBreakSpacesAreWrittenAsThemselvesWhereTheCodeHoldsThem)
 {
     // A blank stands in only where the code has no such character, so that
-    // no save is refused for it; CP932 writes its "?" (the Shift_JIS road
-    // does nothing to the text).
+    // no save is refused for it: Shift_JIS too, where no byte reads as one.
     const struct {
         const char *code;
         const char *bytes; // hex of "a", U+00A0, "b"
@@ -96,7 +98,7 @@ TEST_F(Conversion, NoBreakSpacesAreWrittenAsThemselvesWhereTheCodeHoldsThem)
     } cases[] = {
         {"utf-8", "61c2a062", true},      {"iso-8859-1", "61a062", true}, {"windows-1252", "61a062", true},
         {"windows-1255", "61a062", true}, {"koi8-r", "619a62", true},     {"unicode", "fffe6100a0006200", true},
-        {"euc-jp", "612062", true},       {"iso-2022-jp", "612062", true}, {"shift-jis", "613f62", false},
+        {"euc-jp", "612062", true},       {"iso-2022-jp", "612062", true}, {"shift-jis", "612062", true},
     };
     for (const auto &c : cases) {
         QByteArray bytes;
@@ -105,6 +107,16 @@ TEST_F(Conversion, NoBreakSpacesAreWrittenAsThemselvesWhereTheCodeHoldsThem)
         EXPECT_EQ(bytes.toHex(), QByteArray(c.bytes)) << c.code;
         EXPECT_EQ(complete, c.complete) << c.code;
     }
+    // The blank never stands for a byte a Shift_JIS file held: no byte and
+    // no pair reads as U+00A0.
+    QByteArray every;
+    for (int lead = 1; lead < 256; ++lead) {
+        for (int trail = 1; trail < 256; ++trail)
+            every += QByteArray(1, char(lead)) + char(trail) + '\n';
+    }
+    QString text;
+    ASSERT_TRUE(converter.ConvertToUnicode("shift-jis", every, text, StrayRead::Mark));
+    EXPECT_FALSE(text.contains(QChar(0xa0)));
 }
 
 TEST_F(Conversion, ReadingStopsAtTheFirstZeroByteExceptForUtf16)
@@ -373,37 +385,109 @@ const char *const kOfferedCodes[] = {
     "x-euc-tw",     "unicode",      "unicodefffe",
 };
 
-// Codes that hold some text in two forms and write the one form: Shift_JIS,
-// EUC-JP and Big5 a few characters twice (the NEC and IBM rows, Big5's
-// repeated signs), ISO-2022-JP its sets under several escapes.
-bool writesOneForm(const char *code)
-{
-    return QByteArrayView(code) == "shift-jis" || QByteArrayView(code) == "euc-jp" || QByteArrayView(code) == "big5"
-        || QByteArrayView(code) == "iso-2022-jp";
-}
-
 // Random bytes from a fixed seed, rich in what codes treat specially: high
-// bytes, the no-break space, escapes and shifts, line ends.
+// bytes, the no-break space, escapes and shifts, line ends, and the second
+// forms of characters some codes hold twice.
 QByteArray randomBytes(std::mt19937 &random)
 {
     static const char kSpecial[] = {'\x1b', '$', '(', 'B', 'J', '@', 'I', '\x0e', '\x0f', '\xa0', '\r', '\n', '!'};
+    static const char *const kPieces[] = {
+        "\xed\x40", "\x87\x9a",     "\xfa\x4a", "\xfa\x54", "\xad\xf0",     "\x8f\xf3\xfd",     "\xf9\xf9",
+        "\xa2\xcc", "\x8e\xa1\xa4\xa4", "\x1b$B", "\x1b$@", "\x1b&@\x1b$B", "\x1b(J",           "\x1b(I",
+        "\x1b$(D", "-p",           "0!",       "\xb1",
+    };
     QByteArray bytes;
     const int length = 1 + int(random() % 12);
     for (int i = 0; i < length; ++i) {
-        const unsigned pick = random() % 4;
-        bytes += pick == 0 ? kSpecial[random() % sizeof kSpecial] : char(1 + random() % 255);
+        const unsigned pick = random() % 5;
+        if (pick == 0)
+            bytes += kSpecial[random() % sizeof kSpecial];
+        else if (pick == 1)
+            bytes += kPieces[random() % std::size(kPieces)];
+        else
+            bytes += char(1 + random() % 255);
     }
     return bytes;
 }
 
+// Whether clean ISO-2022-JP bytes have their escapes where the writing puts
+// them: each escape or shift changes the set and stands right before a
+// character of the new set (or, back to ASCII, at the end), a control or
+// blank stands in ASCII, the kana set is left by SI where SO took the text
+// there, and each set is chosen one way throughout.
+bool escapesWhereTheWritingPutsThem(QByteArrayView bytes)
+{
+    enum Set { Ascii, Kana, Jis0208, Jis0212 };
+    static const std::pair<QByteArrayView, Set> kEscapes[] = {
+        {"\x1b&@\x1b$B", Jis0208}, {"\x1b$(D", Jis0212}, {"\x1b$(B", Jis0208}, {"\x1b$(@", Jis0208},
+        {"\x1b$B", Jis0208},       {"\x1b$@", Jis0208},  {"\x1b(B", Ascii},    {"\x1b(J", Ascii},
+        {"\x1b(I", Kana},
+    };
+    Set set = Ascii, beforeShiftOut = Ascii;
+    bool shiftedOut = false;
+    bool pending = false;   // a change no character has needed yet
+    bool shiftedIn = false; // that change an SI, which an escape may follow
+    QByteArrayView ways[4];
+    const auto change = [&](Set to, QByteArrayView way) {
+        if (to == set || (pending && !shiftedIn) || (!ways[to].isEmpty() && ways[to] != way))
+            return false;
+        ways[to] = way;
+        set = to;
+        pending = true;
+        shiftedIn = false;
+        return true;
+    };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto b = uchar(bytes[i]);
+        if (b == 0x1b) {
+            const auto *e = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                         [&](const auto &e) { return bytes.sliced(i).startsWith(e.first); });
+            if (e == std::end(kEscapes) || shiftedOut || !change(e->second, e->first))
+                return false;
+            i += e->first.size();
+        } else if (b == 0x0e) {
+            const Set from = set;
+            if (!change(Kana, "\x0e"))
+                return false;
+            beforeShiftOut = from;
+            shiftedOut = true;
+            ++i;
+        } else if (b == 0x0f) {
+            if (!shiftedOut || pending)
+                return false;
+            set = beforeShiftOut;
+            shiftedOut = false;
+            pending = shiftedIn = true;
+            ++i;
+        } else if (b >= 0x80) {
+            // C1 controls and eight-bit kana stand in any set.
+            if (pending || (b >= 0xa1 && !ways[Kana].isEmpty() && ways[Kana] != "8"))
+                return false;
+            if (b >= 0xa1)
+                ways[Kana] = "8";
+            ++i;
+        } else {
+            if ((b <= 0x20 || b == 0x7f) && set != Ascii)
+                return false;
+            pending = false;
+            i += set == Jis0208 || set == Jis0212 ? 2 : 1;
+        }
+    }
+    return !pending || (set == Ascii && !shiftedOut);
+}
+
 } // namespace
 
+// Every code keeps the bytes it read cleanly, with the forms of what it
+// holds twice that the bytes held; ISO-2022-JP keeps them where its escapes
+// stand where the writing puts them, and reads back as it was otherwise.
 TEST_F(Conversion, EveryCodeTheProgramOffersWritesBackWhatItReadCleanly)
 {
     for (const char *code : kOfferedCodes) {
+        const bool iso2022Jp = QByteArrayView(code) == "iso-2022-jp";
         std::mt19937 random(20240501);
-        int clean = 0;
-        for (int n = 0; n < 4000; ++n) {
+        int clean = 0, kept = 0;
+        for (int n = 0; n < 6000; ++n) {
             // UTF-16 is written with its byte-order mark.
             const QByteArray mark = QByteArrayView(code) == "unicode" ? "\xff\xfe"
                 : QByteArrayView(code) == "unicodefffe"             ? "\xfe\xff"
@@ -413,23 +497,22 @@ TEST_F(Conversion, EveryCodeTheProgramOffersWritesBackWhatItReadCleanly)
             if (!text)
                 continue;
             ++clean;
+            const HeldForms held = CTextCodeConverter::FindHeldForms(code, bytes, *text);
             QByteArray written;
             bool complete = false;
-            ASSERT_TRUE(converter.ConvertToCharset(code, *text, written, &complete)) << code;
+            ASSERT_TRUE(converter.ConvertToCharset(code, *text, written, &complete, &held)) << code;
             const std::string what = std::string(code) + " " + bytes.toHex(' ').toStdString();
             EXPECT_TRUE(complete) << what;
             QString again;
             converter.ConvertToUnicode(code, written, again);
             EXPECT_EQ(again, *text) << what;
-            if (!writesOneForm(code)) {
-                EXPECT_EQ(written.toHex(' '), bytes.toHex(' ')) << what;
-            } else {
-                QByteArray twice;
-                converter.ConvertToCharset(code, again, twice);
-                EXPECT_EQ(twice.toHex(' '), written.toHex(' ')) << what;
-            }
+            if (iso2022Jp && !escapesWhereTheWritingPutsThem(bytes))
+                continue;
+            ++kept;
+            EXPECT_EQ(written.toHex(' '), bytes.toHex(' ')) << what;
         }
         EXPECT_GT(clean, 100) << code;
+        EXPECT_GT(kept, iso2022Jp ? 100 : clean - 1) << code;
     }
 }
 
@@ -454,4 +537,104 @@ TEST_F(Conversion, CharactersHeldTwiceAreWrittenInTheFormTheCodeWrites)
         converter.ConvertToCharset(c.code, *text, written);
         EXPECT_EQ(written.toHex(' '), c.written.toHex(' ')) << c.code;
     }
+}
+
+namespace {
+
+// The bytes written of text read from bytes in code and then edited, with
+// the forms the bytes held.
+QByteArray writtenAfterEdit(CTextCodeConverter &converter, const char *code, const QByteArray &bytes,
+                            const std::function<QString(QString)> &edit)
+{
+    const std::optional<QString> text = converter.ReadCleanly(code, bytes);
+    EXPECT_TRUE(text.has_value()) << code << " " << bytes.toHex(' ').constData();
+    const HeldForms held = CTextCodeConverter::FindHeldForms(code, bytes, text.value_or(QString()));
+    QByteArray written;
+    bool complete = false;
+    converter.ConvertToCharset(code, edit(text.value_or(QString())), written, &complete, &held);
+    EXPECT_TRUE(complete) << code << " " << bytes.toHex(' ').constData();
+    return written;
+}
+
+} // namespace
+
+// A character its code holds in two forms comes back in the form the bytes
+// held, after an edit elsewhere too; the same character typed takes that
+// form, the paper's. Held in both forms it is written in the code's own.
+TEST_F(Conversion, CharactersHeldInASecondFormAreWrittenAsTheBytesHeldThem)
+{
+    const struct {
+        const char *code;
+        QByteArray held, own; // the second form, and the one the code writes
+    } cases[] = {
+        {"shift-jis", hex("ed40"), hex("fa5c")},      // NEC-selected IBM 纊
+        {"shift-jis", hex("879a"), hex("81e6")},      // NEC row 13 ∵
+        {"shift-jis", hex("fa4a"), hex("8754")},      // IBM Ⅰ
+        {"shift-jis", hex("fa54"), hex("81ca")},      // IBM ¬
+        {"euc-jp", hex("adf0"), hex("a2e2")},         // ≒
+        {"euc-jp", hex("8ff3fd"), hex("adb5")},       // IBM Ⅰ
+        {"euc-jp", hex("8fa2b7"), hex("a1c1")},       // JIS X 0212's ～
+        {"big5", hex("f9f9"), hex("a2a4")},           // ═
+        {"big5", hex("a2cc"), hex("a451")},           // 十
+        {"x-euc-tw", hex("8ea1a4a4"), hex("a4a4")},   // plane 1 in four bytes
+        {"iso-2022-jp", QByteArray("\x1b$B-p\x1b(B"), QByteArray("\x1b$B\"b\x1b(B")},
+        {"iso-2022-jp", QByteArray("\x1b$(Ds}\x1b(B"), QByteArray("\x1b$B-5\x1b(B")},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = "a" + c.held + "b";
+        const auto same = [](QString text) { return text; };
+        EXPECT_EQ(writtenAfterEdit(converter, c.code, bytes, same).toHex(' '), bytes.toHex(' ')) << c.code;
+        // Typed far from it, and the character itself typed again.
+        const auto typed = [](QString text) { return "x" + text + text.mid(1, text.size() - 2); };
+        EXPECT_EQ(writtenAfterEdit(converter, c.code, bytes, typed).toHex(' '), ("x" + bytes + c.held).toHex(' '))
+            << c.code;
+        // Held both ways: as the code writes it.
+        const std::optional<QString> both = converter.ReadCleanly(c.code, c.held + c.own);
+        QByteArray own;
+        converter.ConvertToCharset(c.code, both.value_or(QString()), own);
+        EXPECT_EQ(both.value_or(QString()).size(), 2) << c.code;
+        EXPECT_EQ(writtenAfterEdit(converter, c.code, c.held + c.own, same).toHex(' '), own.toHex(' ')) << c.code;
+        // Another code writes its own forms.
+        const std::optional<QString> text = converter.ReadCleanly(c.code, c.held);
+        const HeldForms held = CTextCodeConverter::FindHeldForms(c.code, c.held, text.value_or(QString()));
+        QByteArray utf8;
+        converter.ConvertToCharset("utf-8", text.value_or(QString()), utf8, nullptr, &held);
+        EXPECT_EQ(utf8, text.value_or(QString()).toUtf8()) << c.code;
+    }
+}
+
+// An ISO-2022-JP text comes back in the ways its bytes chose their sets,
+// also after an edit far from them, and what is typed chooses its sets the
+// same ways.
+TEST_F(Conversion, Iso2022JpIsWrittenInTheWaysItsBytesChoseTheirSets)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QByteArray typed; // "漢ｶ\r\n" written in front
+    } cases[] = {
+        {"JIS C 6226 and JIS Roman", "\x1b$@0!\x1b(J abc", "\x1b$@4A\x1b(I6\x1b(J\r\n"},
+        {"JIS X 0208 and JIS Roman", "a\x1b$B0!\x1b(Jb", "\x1b$B4A\x1b(I6\x1b(J\r\n"},
+        {"JIS X 0208 of 1990", "\x1b&@\x1b$B0!\x1b(B", "\x1b&@\x1b$B4A\x1b(I6\x1b(B\r\n"},
+        {"ending in kanji", "a\x1b$B0!", "\x1b$B4A\x1b(I6\x1b(B\r\n"},
+        {"kana by SO and SI", "a\x0e" "12\x0f" "b\x1b$B0!\x0e" "3\x0f" "0!\x1b(B", "\x1b$B4A\x0e" "6\x0f\x1b(B\r\n"},
+        {"eight-bit kana", "a\xb1\xb2\x1b$B0!\xb3\x1b(B", "\x1b$B4A\xb6\x1b(B\r\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(writtenAfterEdit(converter, "iso-2022-jp", c.bytes, [](QString text) { return text; }), c.bytes)
+            << c.what;
+        EXPECT_EQ(writtenAfterEdit(converter, "iso-2022-jp", c.bytes, [](QString text) { return u"漢ｶ\r\n"_qs + text; }),
+                  c.typed + c.bytes)
+            << c.what;
+    }
+    // What cannot be kept without its place: an escape that changes nothing
+    // or that no character uses, a line break in a set other than ASCII, a
+    // set chosen two ways.
+    const std::pair<QByteArray, QByteArray> normal[] = {
+        {"\x1b(Ba\x1b$B\x1b(Bb", "ab"},
+        {"\x1b$B0!\r\n0!\x1b(B", "\x1b$B0!\x1b(B\r\n\x1b$B0!\x1b(B"},
+        {"\x1b$@0!\x1b(B \x1b$B0!\x1b(B", "\x1b$B0!\x1b(B \x1b$B0!\x1b(B"},
+    };
+    for (const auto &[bytes, written] : normal)
+        EXPECT_EQ(writtenAfterEdit(converter, "iso-2022-jp", bytes, [](QString text) { return text; }), written);
 }

@@ -12,6 +12,15 @@ namespace {
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 QString u(const char16_t *text) { return QString::fromUtf16(text); }
 
+// Up to ten random bytes, one in four of them from special.
+QByteArray randomBytes(std::mt19937 &random, QByteArrayView special)
+{
+    QByteArray bytes;
+    for (int length = 1 + int(random() % 10); length > 0; --length)
+        bytes += char(random() % 4 ? 1 + random() % 255 : special[random() % special.size()]);
+    return bytes;
+}
+
 class StrayBytesTest : public ::testing::Test
 {
 protected:
@@ -90,9 +99,7 @@ TEST_F(StrayBytesTest, AnyBytesOfEveryCodeReadWithMarksWriteBackAsTheyWere)
         const bool oneForm = name == "shift-jis" || name == "euc-jp" || name == "big5" || name == "iso-2022-jp";
         std::mt19937 random(7);
         for (int n = 0; n < 3000; ++n) {
-            QByteArray bytes;
-            for (int length = 1 + int(random() % 10); length > 0; --length)
-                bytes += char(random() % 4 ? 1 + random() % 255 : "\x1b$(BJ\x0e\xa0"[random() % 7]);
+            const QByteArray bytes = randomBytes(random, "\x1b$(BJ\x0e\xa0");
             bool complete = false;
             const auto [text, written] = readAndWrite(code, bytes, &complete);
             const std::string what = std::string(code) + " " + bytes.toHex(' ').toStdString();
@@ -105,6 +112,45 @@ TEST_F(StrayBytesTest, AnyBytesOfEveryCodeReadWithMarksWriteBackAsTheyWere)
                 EXPECT_EQ(again, text) << what;
             }
         }
+    }
+}
+
+// A stray byte of ISO-2022-JP is written back in the set that made it one,
+// as it stood where it can; where it would join what is beside it, apart
+// in a set of its own. Either way the text is written whole, so no save is
+// refused for it.
+TEST_F(StrayBytesTest, Iso2022JpStraysAreWrittenWhereTheyStayStrays)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QByteArray written; // where not the bytes themselves
+    } cases[] = {
+        {"a byte its shift made a stray", "abc\x0e" "a\x0f" "def", {}},
+        {"a lone byte chosen by its escape", "abc\x1b$B0\x1b(Bdef", {}},
+        {"an escape that is none", "a\x1bx\x1b$B0!\x1b(B", {}},
+        {"a pair JIS X 0212 lacks", "\x1b$(D!!\x1b(B", "\x1b$B!\x1b$B!"},
+    };
+    for (const auto &c : cases) {
+        QString text;
+        ASSERT_TRUE(converter.ConvertToUnicode("iso-2022-jp", c.bytes, text, StrayRead::Mark));
+        ASSERT_TRUE(StrayBytes::Contains(text)) << c.what;
+        const HeldForms held = CTextCodeConverter::FindHeldForms("iso-2022-jp", c.bytes, text);
+        for (const HeldForms *forms : {&held, static_cast<const HeldForms *>(nullptr)}) {
+            QByteArray written;
+            bool complete = false;
+            converter.ConvertToCharset("iso-2022-jp", text, written, &complete, forms);
+            EXPECT_TRUE(complete) << c.what;
+            if (forms)
+                EXPECT_EQ(written.toHex(' '), (c.written.isEmpty() ? c.bytes : c.written).toHex(' ')) << c.what;
+        }
+    }
+    std::mt19937 random(11);
+    for (int n = 0; n < 3000; ++n) {
+        const QByteArray bytes = randomBytes(random, "\x1b$(BJ\x0e\x0f!@I");
+        bool complete = false;
+        const auto [text, written] = readAndWrite("iso-2022-jp", bytes, &complete);
+        EXPECT_TRUE(complete) << bytes.toHex(' ').constData();
     }
 }
 

@@ -145,6 +145,39 @@ TEST_F(PaperLoaderTest, BracketsAFileHoldsComeBackAsTheyWere)
     }
 }
 
+// A file holding characters in the second form its code has for them, or
+// choosing ISO-2022-JP's sets its own ways, is written back as it was, and
+// with what was typed in front of them, on the save of its paper; LF line
+// ends too.
+TEST_F(PaperLoaderTest, FormsAFileHeldComeBackAsTheyWere)
+{
+    const auto hex = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ')); };
+    const struct
+    {
+        const char *code;
+        QByteArray bytes;
+    } cases[] = {
+        // 纊 of the NEC-selected IBM rows, ∵ of NEC row 13, IBM's Ⅰ
+        {"shift-jis", QByteArray::fromHex("ed40879afa4a0d0a82a082a2")},
+        {"euc-jp", QByteArray::fromHex("adf08ff3fd0aa4a2")},
+        {"big5", QByteArray::fromHex("f9f9a2cc0d0aa4a4")},
+        {"iso-2022-jp", "\x1b$@0!\x1b(J abc\r\n\x0e" "12\x0f" "def\r\n\x1b$@-p"},
+        {"iso-2022-jp", "a\xb1\xb2\x1b$B0!\xb3\x1b(J\nb\n"},
+    };
+    for (const auto &c : cases) {
+        const QString file = put("forms.txt", c.bytes);
+        loader.m_strForcedCharset = QString::fromLatin1(c.code);
+        loader.m_strForcedPath = file;
+        LoadedPaper paper = load(file);
+        ASSERT_EQ(loader.m_strOpenCharset, c.code);
+        ASSERT_TRUE(saveBack(paper, ".txt"));
+        EXPECT_EQ(hex(readFile(file)), hex(c.bytes)) << c.code;
+        paper.text.insert(paper.text.indexOf("\r\n") + 2, "x");
+        ASSERT_TRUE(saveBack(paper, ".txt"));
+        EXPECT_EQ(hex(readFile(file)), hex("x" + c.bytes)) << c.code;
+    }
+}
+
 TEST_F(PaperLoaderTest, CodeChoice)
 {
     const QString japanese = u(u"日本語のテキストです。");

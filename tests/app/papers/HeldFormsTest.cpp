@@ -35,7 +35,12 @@ QByteArray sjis(const QString &text)
 // another program wrote, which CP932 writes FA 5C, 81 E6 and 87 54.
 const QByteArray kSecondForms = QByteArray::fromHex("ed40879afa4a");
 const QByteArray kOwnForms = QByteArray::fromHex("fa5c81e68754");
-const QByteArray kBody = kSecondForms + sjis(u"の記録\r\n日本語の本文です。"_qs);
+// Made when a test asks: the converter reads the settings, which must
+// not be opened before the test run has its own home.
+QByteArray body()
+{
+    return kSecondForms + sjis(u"の記録\r\n日本語の本文です。"_qs);
+}
 
 class HeldFormsTest : public PaperRoadFixture
 {
@@ -49,7 +54,7 @@ protected:
     void prepare() override
     {
         __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("DefaultCharset"), 0);
-        write(box + "/forms.txt", kBody);
+        write(box + "/forms.txt", body());
         write(box + "/plain.txt", sjis(u"日本語の本文です。"_qs));
     }
 
@@ -72,18 +77,18 @@ TEST_F(HeldFormsTest, ThePauseANewNameAndTheBackupWriteTheFormsTheFileHeld)
     ASSERT_EQ(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
     typeAtEnd("x");
     expireSaveTimer();
-    EXPECT_EQ(hex(read(box + "/forms.txt")), hex(kBody + "x"));
+    EXPECT_EQ(hex(read(box + "/forms.txt")), hex(body() + "x"));
 
     retypeHeading(u"記録"_qs);
     expireSaveTimer();
     settle();
-    EXPECT_EQ(hex(read(box + u"/記録.txt"_qs)), hex(kBody + "x"));
+    EXPECT_EQ(hex(read(box + u"/記録.txt"_qs)), hex(body() + "x"));
 
     // The folder gone: the backup holds the whole text as the file did.
     typeAtEnd("y");
     ASSERT_TRUE(QDir(box).removeRecursively());
     expireSaveTimer();
-    EXPECT_EQ(hex(backupEndingWith("xy")), hex(sjis(u"記録\r\n"_qs) + kBody + "xy"));
+    EXPECT_EQ(hex(backupEndingWith("xy")), hex(sjis(u"記録\r\n"_qs) + body() + "xy"));
 }
 
 TEST_F(HeldFormsTest, AConvertedPaperTakesTheFormsOfItsNewCode)
@@ -93,13 +98,13 @@ TEST_F(HeldFormsTest, AConvertedPaperTakesTheFormsOfItsNewCode)
     ASSERT_TRUE(frame->Commands().Run(ID_CONVERT_UTF8));
     modal.NextAnswer(Prompt::Yes);
     ASSERT_TRUE(frame->Commands().Run(ID_CONVERT_SHIFT_JIS));
-    EXPECT_EQ(hex(read(box + "/forms.txt")), hex(kOwnForms + kBody.mid(kSecondForms.size())));
+    EXPECT_EQ(hex(read(box + "/forms.txt")), hex(kOwnForms + body().mid(kSecondForms.size())));
 }
 
 TEST_F(HeldFormsTest, TheCompanionLinksAreRewrittenInTheFormsTheFileHeld)
 {
     const QString page = box + "/page.html";
-    const QByteArray original = "<meta charset=shift_jis><img src=\"old.files/a.png\">" + kBody;
+    const QByteArray original = "<meta charset=shift_jis><img src=\"old.files/a.png\">" + body();
     write(page, original);
     QString out;
     ASSERT_TRUE(frame->Papers().RewriteFilesFolderLinks(page, "old", "new", out, TRUE));

@@ -2,11 +2,7 @@
 
 #include "store/codec/Iconv.h"
 
-#include <QMutex>
-
 #include <algorithm>
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -109,17 +105,7 @@ QList<QByteArray> ownForms(const QByteArray &code, const QList<char16_t> &charac
 
 const CodeForms *CodeForms::Of(const QByteArray &code)
 {
-    static QMutex mutex;
-    static std::map<QByteArray, std::unique_ptr<CodeForms>> tables;
-    const QMutexLocker lock(&mutex);
-    auto it = tables.find(code);
-    if (it == tables.end()) {
-        std::unique_ptr<CodeForms> table(new CodeForms(code));
-        if (!table->Fill())
-            table.reset();
-        it = tables.emplace(code, std::move(table)).first;
-    }
-    return it->second.get();
+    return CodeTables::Of<CodeForms>(code);
 }
 
 bool CodeForms::Fill()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/codec/CodeTables.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -72,6 +74,8 @@ private:
         QByteArray sequence;
     };
 
+    template <class Table>
+    friend const Table *CodeTables::Of(const QByteArray &code);
     explicit CodeForms(const QByteArray &code) : m_code(code) {}
     bool Fill();
     // Keeps the characters of the readings read from more than one sequence

@@ -2,11 +2,6 @@
 
 #include "store/codec/Iconv.h"
 
-#include <QMutex>
-
-#include <map>
-#include <memory>
-
 namespace {
 
 constexpr char16_t kReplacement = 0xfffd;
@@ -16,17 +11,7 @@ const QByteArray kWestern = QByteArrayLiteral("CP1252");
 
 const SingleByte *SingleByte::Of(const QByteArray &code)
 {
-    static QMutex mutex;
-    static std::map<QByteArray, std::unique_ptr<SingleByte>> tables;
-    const QMutexLocker lock(&mutex);
-    auto it = tables.find(code);
-    if (it == tables.end()) {
-        std::unique_ptr<SingleByte> table(new SingleByte(code));
-        if (!table->Fill())
-            table.reset();
-        it = tables.emplace(code, std::move(table)).first;
-    }
-    return it->second.get();
+    return CodeTables::Of<SingleByte>(code);
 }
 
 bool SingleByte::Fill()

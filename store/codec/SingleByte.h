@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/codec/CodeTables.h"
 #include "store/codec/StrayBytes.h"
 
 #include <QByteArray>
@@ -37,6 +38,8 @@ public:
     QByteArray Write(QStringView text, bool *complete = nullptr) const;
 
 private:
+    template <class Table>
+    friend const Table *CodeTables::Of(const QByteArray &code);
     explicit SingleByte(const QByteArray &code) : m_code(code) {}
     bool Fill();
 

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -186,19 +185,9 @@ QString VopaSet::defaultPath(const QString &programFolder, bool *iniUse)
         + QStringLiteral("/Qel/Vopa/registry.ini");
 }
 
-VopaSet::Stamp VopaSet::stampOnDisk() const
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
-        return {};
-    return Stamp{qint64(st.st_ino), qint64(st.st_size),
-                 qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                 qint64(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec};
-}
-
 void VopaSet::refresh()
 {
-    const Stamp now = stampOnDisk();
+    const std::optional<FileStamp> now = FileStamp::of(m_path);
     if (now == m_stamp)
         return;
     QFile file(m_path);
@@ -351,9 +340,9 @@ bool VopaSet::endWrite()
     bool ok = true;
     if (m_dirty) {
         ok = AtomicFile::write(m_path, serialize().toUtf8());
-        m_stamp = stampOnDisk();
+        m_stamp = FileStamp::of(m_path);
         if (!ok)
-            m_stamp = {}; // read the file again: our change did not land
+            m_stamp.reset(); // read the file again: our change did not land
     }
     if (m_lockFd >= 0) {
         ::flock(m_lockFd, LOCK_UN);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/FileStamp.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -107,16 +108,9 @@ private:
         bool set(const QString &key, const QString &raw);
         bool remove(const QString &key);
     };
-    struct Stamp
-    {
-        qint64 inode = -1, size = -1, mtime = -1, ctime = -1;
-        friend bool operator==(const Stamp &, const Stamp &) = default;
-    };
-
     void refresh();
     void parse(const QString &content);
     QString serialize() const;
-    Stamp stampOnDisk() const;
 
     // Writes run between beginWrite() and endWrite(): the lock is taken and
     // the newest contents are read before the change is applied.
@@ -133,7 +127,8 @@ private:
     QRecursiveMutex m_mutex;
     QList<Section> m_sections;
     QHash<QString, qsizetype> m_index; // folded section name -> m_sections
-    Stamp m_stamp;
+    // The file as last read or written here; none for no file.
+    std::optional<FileStamp> m_stamp;
     int m_lockFd = -1;
     int m_writeDepth = 0;
     bool m_dirty = false;

@@ -367,7 +367,7 @@ private:
     {
         QString path;
         FileStamp stamp;
-        size_t bytes = 0;
+        size_t hash = 0; // of its bytes
     };
     std::optional<SeenFile> m_seen;
 };

@@ -193,7 +193,7 @@ BOOL CFileSet::IsChangedElsewhere(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return TRUE;
     const std::optional<FileStamp> read = FileStamp::of(file.handle());
-    if (qHash(file.readAll()) != m_seen->bytes || !read)
+    if (qHash(file.readAll()) != m_seen->hash || !read)
         return TRUE;
     m_seen->stamp = *read;
     return FALSE;

@@ -25,6 +25,15 @@ QString PaperLoader::TitleLine(const QString &path, const QString &title, bool i
     return PaperText::TitleFromFileName(isTxt ? title : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
+void PaperLoader::ForgetOpenFormat()
+{
+    const PaperFormat format;
+    m_strLineEnd = format.lineEnd;
+    m_bOpenBom = format.bom;
+    m_bOwnBrackets = format.ownBrackets;
+    m_heldForms = format.held;
+}
+
 LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title, const QString &ext)
 {
     LoadedPaper paper;

@@ -51,6 +51,9 @@ public:
     void GetTextOpenCharset(QString &name) const;
     // How the open paper is written back.
     PaperFormat OpenFormat() const { return {m_strLineEnd, m_bOpenBom, m_bOwnBrackets, m_heldForms}; }
+    // The open paper is laid out as a new paper is: CR LF, no signature,
+    // no brackets or forms of its own.
+    void ForgetOpenFormat();
 
     static BOOL IsSameCharsetFamily(const QString &a, const QString &b);
     // Whether a code name can be a paper's code.

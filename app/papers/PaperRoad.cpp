@@ -321,10 +321,7 @@ BOOL PaperRoad::OpenPaper(int index, BOOL bSelect, BOOL bReopen)
     m_frame.host.PaperOpening();
     // What was typed into the paper being left is written before it goes.
     FlushPendingSave();
-    m_loader.m_strLineEnd = kCrLf;
-    m_loader.m_bOpenBom = false;
-    m_loader.m_bOwnBrackets = false;
-    m_loader.m_heldForms = {};
+    m_loader.ForgetOpenFormat();
     const int previousMode = GetViewMode(TRUE);
     if (LeaveBrowserView(DEFERREDACTION::OpenPaper)) {
         DEFERREDACTION &pending = PendingAction();
@@ -624,10 +621,7 @@ int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
     }
     m_frame.host.PaperOpening();
     LeaveUnsavedPaper();
-    m_loader.m_strLineEnd = kCrLf;
-    m_loader.m_bOpenBom = false;
-    m_loader.m_bOwnBrackets = false;
-    m_loader.m_heldForms = {};
+    m_loader.ForgetOpenFormat();
     if (!m_frame.files.IsNewPaper())
         m_strPathBefore = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     m_strRenamedPath.clear();

@@ -660,6 +660,15 @@ bool CMainFrame::BringToForeground()
     return true;
 }
 
+void CMainFrame::ActivateOpenMessage()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this && modal->parentWidget() && modal->parentWidget()->window() == this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void CMainFrame::FocusPaperView()
 {
     m_viewCommands->FocusPaperView();
@@ -699,6 +708,10 @@ bool CMainFrame::event(QEvent *event)
     // paint begins, not with its end.
     if (event->type() == QEvent::Paint && !std::exchange(m_bPaintedOnce, true))
         DisplayConnection::SendQueued();
+    // Brought up while a message of its own waits for its answer, the
+    // window hands the keyboard to that message, which it is blocked by.
+    if (event->type() == QEvent::WindowActivate)
+        ActivateOpenMessage();
     if (event->type() == QEvent::WindowStateChange)
         m_window->OnStateChange(static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized,
                                 isMinimized());

@@ -221,6 +221,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // A window-modal message of the frame's takes the activation the frame
+    // was given: the frame takes no input while it is open.
+    void ActivateOpenMessage();
     class PartsHost;
 
     void CreatePanes();

@@ -16,6 +16,7 @@
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -34,7 +35,10 @@ const QString kLetters = QStringLiteral("abcdefghijklmnopqrst");
 class WindowOnX
 {
 public:
-    explicit WindowOnX(const QList<std::pair<QString, QByteArray>> &papers)
+    // missing: the name of a paper of "Box" that is not there, which the
+    // window is started on as "vopa PATH" starts it; it is then shown with
+    // the message that says so.
+    explicit WindowOnX(const QList<std::pair<QString, QByteArray>> &papers, const QString &missing = {})
     {
         box = data.filePath(QStringLiteral("Box"));
         other = data.filePath(QStringLiteral("Other"));
@@ -51,8 +55,14 @@ public:
         frame.SaveTopics();
         if (!frame.Create())
             return;
-        frame.LoadWindow(StartupCommand::NewPaper, 0);
-        shown = QTest::qWaitForWindowActive(&frame, kWait);
+        if (missing.isEmpty()) {
+            frame.LoadWindow(StartupCommand::NewPaper, 0);
+            shown = QTest::qWaitForWindowActive(&frame, kWait);
+            return;
+        }
+        __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("TempOpenPath"), box + u'/' + missing);
+        frame.LoadWindow(StartupCommand::OpenFile, 0);
+        shown = QTest::qWaitForWindowExposed(&frame, kWait);
     }
 
     CEditEx *editor() const { return frame.Editor(); }
@@ -213,4 +223,28 @@ TEST_F(FrameFocusTest, KeysTypedAfterTheFeedReportReachThePaperBeingNamed)
 {
     for (const char *paper : {"new", "heading"})
         expectChildPasses("keysAfterTheFeedReport", paper);
+}
+
+// Started on a paper that is not there: "file not found" comes over the
+// window, which shows a new paper of the box. Enter closes the message,
+// and what is typed next is the new paper's.
+VOPA_TEST_CHILD(keysAfterAStartOnAMissingPath)
+{
+    WindowOnX window({{QStringLiteral("old.txt"), "body"}}, QStringLiteral("gone.txt"));
+    if (!window.shown)
+        return TestChild::fail(QStringLiteral("the window never came"));
+    if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() && QApplication::activeWindow(); }, kWait))
+        return TestChild::fail(QStringLiteral("the message never came"));
+    if (!WindowOnX::xdotool({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("sleep"),
+                             QStringLiteral("0.5"), QStringLiteral("type"), QStringLiteral("--delay"),
+                             QStringLiteral("50"), kLetters}))
+        return TestChild::fail(QStringLiteral("xdotool failed"));
+    if (QApplication::activeModalWidget())
+        return TestChild::fail(QStringLiteral("Enter did not close the message"));
+    return expectText(window.editor(), kLetters);
+}
+
+TEST_F(FrameFocusTest, AfterAStartOnAMissingPathEnterClosesTheMessageAndTheKeysReachTheNewPaper)
+{
+    expectChildPasses("keysAfterAStartOnAMissingPath", "");
 }

@@ -11,11 +11,6 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QTimer>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,18 +44,6 @@ protected:
     // The box's folder, as another program reaches it while it is away from
     // the box's path.
     virtual QString awayFolder() const = 0;
-
-    // The window is shown and the user types into it, so what the road says
-    // meanwhile is a notice.
-    void showAndFocus()
-    {
-        frame->LoadWindow(0, SW_SHOWNORMAL);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-        editor()->setFocus();
-        ASSERT_TRUE(editor()->hasFocus());
-    }
 
     // "A" typed and saved, "C" typed, the folder gone, "D" typed: the window
     // keeps the typing in a backup (returned; empty when there is none).
@@ -116,32 +99,13 @@ protected:
         return made;
     }
 
-    // The messages standing over the window, as they read.
-    QStringList standing() const
-    {
-        QStringList texts;
-        for (const QDialog *message : frame->findChildren<QDialog *>()) {
-            const QLabel *text = message->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-            if (message->isVisible() && text)
-                texts.append(text->text().remove(QChar(0x200B)));
-        }
-        return texts;
-    }
-
     // The whole road with the real messages: what is typed after the folder
     // is back goes into the paper's file, what the notice said no longer
     // stands, and the typing goes on into the paper, listed again.
     void typingAfterTheReturnGoesIntoThePapersFile()
     {
         script.reset();
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget *waiting = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "a message waits for the user";
-                waiting->close();
-            }
-        });
-        closer.start(200);
+        failOnWaitingMessages();
         const QString kept = typeWhileTheFolderGoes();
         ASSERT_FALSE(kept.isEmpty());
         EXPECT_EQ(standing(), QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept)});

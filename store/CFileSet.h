@@ -240,6 +240,8 @@ public:
                           const std::optional<FileStamp> &stamp = std::nullopt);
     // That file took newPath by a rename that kept it the same file.
     void FollowFileSeen(const QString &oldPath, const QString &newPath);
+    // Whether path is where the file the program last read or wrote is.
+    BOOL IsFileSeen(const QString &path) const { return m_seen && !path.isEmpty() && path == m_seen->path; }
     // Whether the file at path is as the program last read or wrote it: the
     // same file (not another renamed over its name), size and times.
     BOOL IsAsLastSeen(const QString &path) const;

@@ -511,17 +511,23 @@ void BoxSwitch::OnRepairBox()
 {
     CTopicReformDlg dialog(
         m_frame.boxes,
-        [this] {
-            // What the window kept while the box had no folder stays there,
-            // and is written into the repaired box once its list is read.
-            const bool held = Papers().HoldsUnsavedPaper();
-            if (held)
-                m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
-            SelectBox(m_frame.boxes.GetCurSel(), TRUE, !held, TRUE, TRUE);
-            Papers().SaveUnsavedPaperInBox();
-        },
+        [this] { TakeFolderBack(TRUE, TRUE); },
         m_frame.host.Window());
     if (const CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent))
         dialog.m_strPath = topic->GetPath();
     Prompt::Run(dialog);
+}
+
+void BoxSwitch::TakeFolderBack(BOOL bSound, BOOL bLeaveSubBox)
+{
+    // What the window kept while the box had no folder stays there, and is
+    // written into the box once its list is read.
+    const bool held = Papers().HoldsUnsavedPaper();
+    if (held)
+        m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
+    // The folder there now may be another than the one watched before it
+    // went (a lazily unmounted folder stays watched where no one sees it).
+    StopWatchThread();
+    SelectBox(m_frame.boxes.GetCurSel(), bSound, !held, bLeaveSubBox, TRUE);
+    Papers().SaveUnsavedPaperInBox();
 }

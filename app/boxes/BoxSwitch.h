@@ -44,6 +44,10 @@ public:
     void OnScheduleTermFocus();
     // Command 33405: the box repair dialog for a box whose folder has gone.
     void OnRepairBox();
+    // The current box has its folder again, repaired or back by itself: it
+    // is read and watched anew, and the paper that could not be saved goes
+    // into it.
+    void TakeFolderBack(BOOL bSound, BOOL bLeaveSubBox);
 
     void OnFolderChanged();
     // The watch's timers: the program's own burst, a rename, a save, the

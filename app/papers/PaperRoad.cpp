@@ -148,12 +148,17 @@ QDialog *PaperRoad::Tell(const QString &text) const
 {
     if (text.isEmpty())
         return nullptr;
-    // Said while the user types into the paper: the message must not take
-    // the keys meant for it.
-    if (Editor() && Editor()->hasFocus() && !m_bWindowClosing)
+    if (TellsInNotice())
         return Prompt::Notice(m_frame.host.Window(), Prompt::InformationIcon, text);
     Prompt::Information(m_frame.host.Window(), text);
     return nullptr;
+}
+
+bool PaperRoad::TellsInNotice() const
+{
+    // Said while the user types into the paper: the message must not take
+    // the keys meant for it.
+    return Editor() && Editor()->hasFocus() && !m_bWindowClosing;
 }
 
 void PaperRoad::TellOfOpenPaper(const QString &text)

@@ -207,6 +207,11 @@ private:
     QDialog *Tell(const QString &text) const;
     // A message about the open paper, which goes when the paper is left.
     void TellOfOpenPaper(const QString &text);
+    // What the road says now is a notice: the user types into the paper.
+    bool TellsInNotice() const;
+    // The user is told now where the text of the paper that could not be
+    // saved is kept.
+    void NoteToldWhereKept();
     CEditEx *Editor() const;
     CWBParent *BrowserHost() const;
 
@@ -293,11 +298,20 @@ private:
     {
         QString ext;       // the extension it had, which its backup follows
         QString backup;    // where its text is kept; empty until written
-        bool told = false; // the user was told where
+        // Whether the user was told where: in a notice, which a closing
+        // window takes with it, or in a message the user answered.
+        enum class Told { No, InNotice, InMessage };
+        Told told = Told::No;
         QString errorTold; // why its file could not be written, as told
+        // Kept because the box's folder went: the box is read again once
+        // the folder is there, and the paper goes back into it.
+        bool folderGone = false;
+        // The message that said the folder went, while it stands.
+        QPointer<QDialog> folderNotice;
         // Its file below the box folder (empty for a paper without one),
-        // with its size and last write as last read or written.
+        // with its path, size and last write as last read or written.
         QString file;
+        QString path;
         DWORD size = 0;
         FILETIME lastWrite;
     };

@@ -115,14 +115,29 @@ void PaperRoad::OnAutoSave()
         KeepTypingInBackup();
         return;
     }
+    // The folder came back by itself (a stick put back, a folder renamed
+    // back): the box is read and watched again, and the paper goes into it
+    // as after the box's repair. While it cannot be read, the typing stays
+    // in its backup.
+    if (m_unsaved && m_unsaved->folderGone) {
+        const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+        m_frame.parts.boxes->TakeFolderBack(FALSE, !box || !box->IsSubBoxOpen());
+        if (m_unsaved && m_unsaved->folderGone)
+            KeepTypingInBackup();
+        return;
+    }
     // Another program renamed, moved or deleted the file under the typing.
     if (IsOpenPaperGone()) {
         SaveTypingOfGonePaper();
         return;
     }
-    // Nor is a write-protected paper.
-    if (m_frame.files.IsReadOnly())
+    // Nor is a write-protected paper; the paper that could not be saved
+    // keeps what was typed in its backup meanwhile.
+    if (m_frame.files.IsReadOnly()) {
+        if (HoldsUnsavedPaper())
+            KeepUnsavedTyping();
         return;
+    }
     MakeBackupCopy();
     const QString ext = m_frame.files.GetPaperExt(CFileSet::kCurrent);
     QString heading = HeadingAsFileName(ext);
@@ -181,15 +196,16 @@ bool PaperRoad::IsPaperFolderGone() const
 void PaperRoad::KeepTypingInBackup()
 {
     const QString folder = m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath();
-    const bool first = !m_unsaved || !m_unsaved->told;
+    const bool first = !m_unsaved || m_unsaved->told == UnsavedPaper::Told::No;
     const QString kept = KeepUnsavedTyping();
+    m_unsaved->folderGone = true;
     // Said once; the later pauses write the same backup again without a
     // word, unless that fails.
     if (!kept.isEmpty() && !first)
         return;
-    m_unsaved->told = true;
-    Tell(kept.isEmpty() ? LoadString(IDS_TYPING_NOT_KEPT).arg(folder, BackupFolder())
-                        : LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(folder, kept));
+    NoteToldWhereKept();
+    m_unsaved->folderNotice = Tell(kept.isEmpty() ? LoadString(IDS_TYPING_NOT_KEPT).arg(folder, BackupFolder())
+                                                  : LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(folder, kept));
     // The list is read again and shows the folder missing; nothing more is
     // written into it.
     if (first)
@@ -205,6 +221,7 @@ QString PaperRoad::KeepUnsavedTyping()
         const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
         if (const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent); box && paper && !paper->placeholder) {
             m_unsaved->file = QDir(box->GetPath()).relativeFilePath(paper->path);
+            m_unsaved->path = paper->path;
             m_unsaved->size = paper->size;
             m_unsaved->lastWrite = paper->lastWrite;
         }
@@ -262,9 +279,17 @@ void PaperRoad::LeaveUnsavedPaper()
     }
     if (!m_unsaved)
         return;
-    if (!m_unsaved->told)
+    // A notice goes with the closing window: closing says it again, in a
+    // message the user answers.
+    using Told = UnsavedPaper::Told;
+    if (m_unsaved->told == Told::No || (m_bWindowClosing && m_unsaved->told == Told::InNotice))
         Tell(UnsavedTypingKept());
     m_unsaved.reset();
+}
+
+void PaperRoad::NoteToldWhereKept()
+{
+    m_unsaved->told = TellsInNotice() ? UnsavedPaper::Told::InNotice : UnsavedPaper::Told::InMessage;
 }
 
 QString PaperRoad::UnsavedTypingKept() const
@@ -277,6 +302,10 @@ void PaperRoad::SaveUnsavedPaperInBox()
 {
     if (!m_unsaved || m_frame.files.IsFolderMissing())
         return;
+    // What was said of the folder's going no longer holds.
+    m_unsaved->folderGone = false;
+    if (m_unsaved->folderNotice)
+        m_unsaved->folderNotice->close();
     // Its own file, unless another file has taken its name: nothing is
     // written over a file the paper never held. The list is read again
     // holding that file, which the filter may hide.
@@ -293,15 +322,21 @@ void PaperRoad::SaveUnsavedPaperInBox()
     // Still not saved, and not told so by the save itself.
     if (!m_unsaved || m_unsaved->errorTold != errorTold)
         return;
-    m_unsaved->told = true;
+    NoteToldWhereKept();
     TellOfOpenPaper(UnsavedTypingKept());
 }
 
 bool PaperRoad::IsUnsavedPapersFile(int index) const
 {
     const FILEDATA *paper = m_frame.files.GetFileData(index);
-    return paper && !paper->placeholder && paper->size == m_unsaved->size
-        && paper->lastWrite == m_unsaved->lastWrite;
+    if (!paper || paper->placeholder)
+        return false;
+    // In its own place, the file the window last read or wrote is its own,
+    // whatever became of it meanwhile: the save keeps another program's
+    // version in a backup before it writes.
+    if (paper->path == m_unsaved->path && m_frame.files.IsFileSeen(paper->path))
+        return true;
+    return paper->size == m_unsaved->size && paper->lastWrite == m_unsaved->lastWrite;
 }
 
 bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)
@@ -452,9 +487,10 @@ void PaperRoad::ShowFileAgainKeepingTyping(const QString &path)
     // of a paper that could not be saved, before the file is read again.
     SaveInPlace();
     const QString kept = KeepUnsavedTyping();
-    if (!kept.isEmpty() || !m_unsaved->told)
+    if (!kept.isEmpty() || m_unsaved->told == UnsavedPaper::Told::No) {
+        NoteToldWhereKept();
         TellOfOpenPaper(LoadString(IDS_PATH_TOO_LONG) + QLatin1Char('\n') + UnsavedTypingKept());
-    m_unsaved->told = true;
+    }
     // Nothing else holds it: the window keeps it, and each pause tries again.
     if (kept.isEmpty())
         return;

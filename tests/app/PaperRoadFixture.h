@@ -9,10 +9,14 @@
 #include "store/CTopic.h"
 #include "tests/support/TestFiles.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,48 @@ protected:
 
     CEditEx *editor() const { return frame->Editor(); }
 
+    // The window is shown and the user types into the paper, so what the
+    // road says meanwhile is a notice.
+    void showAndFocus()
+    {
+        frame->LoadWindow(0, SW_SHOWNORMAL);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        focusEditor();
+    }
+
+    void focusEditor()
+    {
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        editor()->setFocus();
+        ASSERT_TRUE(editor()->hasFocus());
+    }
+
+    // With the real messages (the script let go), a message that waits
+    // would hang the test: from now on it is closed, and fails the test.
+    void failOnWaitingMessages()
+    {
+        QObject::connect(&waitingCloser, &QTimer::timeout, [] {
+            if (QWidget *waiting = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a message waits for the user";
+                waiting->close();
+            }
+        });
+        waitingCloser.start(200);
+    }
+
+    // The messages standing over the window, as they read.
+    QStringList standing() const
+    {
+        QStringList texts;
+        for (const QDialog *message : frame->findChildren<QDialog *>()) {
+            const QLabel *text = message->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            if (message->isVisible() && text)
+                texts.append(text->text().remove(QChar(0x200B)));
+        }
+        return texts;
+    }
+
     // The backups in the backup folder, oldest first.
     QStringList backups() const
     {
@@ -131,6 +177,7 @@ protected:
     QString box, other, trash;
     QDateTime now{QDate(2024, 5, 1), QTime(15, 30, 12)};
     std::unique_ptr<CMainFrame> frame;
+    QTimer waitingCloser;
     // The user's answers: no test waits on a modal window (a test that needs
     // the real message windows lets the script go).
     std::optional<Prompt::Script> script{std::in_place};

@@ -13,11 +13,8 @@
 #include "common/StringTable.h"
 #include "panes/CTopicReformDlg.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -49,40 +46,12 @@ protected:
         return {};
     }
 
-    // The window is shown and the user types into the paper.
-    void showAndFocus()
-    {
-        frame->LoadWindow(0, SW_SHOWNORMAL);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        focusEditor();
-    }
-
-    void focusEditor()
-    {
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-        editor()->setFocus();
-        ASSERT_TRUE(editor()->hasFocus());
-    }
-
     void newPaperTooLongToName(const QString &body)
     {
         frame->NewPaper(TRUE, TRUE);
         focusEditor();
         typeAtEnd(tooLong + "\r\n" + body);
         expireSaveTimer();
-    }
-
-    // The messages standing over the window, as they read.
-    QStringList standing() const
-    {
-        QStringList texts;
-        for (const QDialog *message : frame->findChildren<QDialog *>()) {
-            const QLabel *text = message->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-            if (message->isVisible() && text)
-                texts.append(text->text().remove(QChar(0x200B)));
-        }
-        return texts;
     }
 
     const QString tooLong = QString(301, u'x');
@@ -176,15 +145,7 @@ TEST_F(UnsavedPaperTest, WhatWasSaidOfAPaperWhileItWasTypedGoesWhenItIsLeft)
     frame->Boxes().ReloadPapers(QString());
     frame->Settings().m_bNoBaseCharsetQuestion = 1;
     showAndFocus();
-    // A message that waits would hang the test: it is closed and fails it.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget *waiting = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "a message waits for the user";
-            waiting->close();
-        }
-    });
-    closer.start(200);
+    failOnWaitingMessages();
 
     struct Road
     {

@@ -1,0 +1,279 @@
+// A box's folder that goes and comes back by itself while a paper is typed
+// (a stick pulled out and put back, a folder renamed away and back by
+// another program): every key typed is saved, into the paper's file once
+// the folder is back, else into the backup the user was told of, and
+// closing the window says where the text is when it is not in its file.
+
+#include "tests/app/PaperRoadFixture.h"
+#include "app/boxes/BoxSwitch.h"
+#include "app/papers/PaperRoad.h"
+
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/mount.h>
+
+namespace {
+
+// The box's folder, with a paper, goes away and comes back the way the
+// subclass says.
+class FolderReturnTest : public PaperRoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        PaperRoadFixture::SetUp();
+        QDir(frame->GetBackupFolder()).removeRecursively();
+    }
+
+    void prepare() override
+    {
+        placeBox();
+        write(box + "/memo.txt", "hello");
+        write(box + "/other.txt", "another paper");
+    }
+
+    // Where the box's folder is, before the frame reads it.
+    virtual void placeBox() {}
+    virtual void takeAway() = 0;
+    virtual void putBack() = 0;
+    // The box's folder, as another program reaches it while it is away from
+    // the box's path.
+    virtual QString awayFolder() const = 0;
+
+    // "A" typed and saved, "C" typed, the folder gone, "D" typed: the window
+    // keeps the typing in a backup (returned; empty when there is none).
+    QString typeWhileTheFolderGoes()
+    {
+        showAndFocus();
+        EXPECT_TRUE(open("memo.txt"));
+        editor()->setFocus();
+        typeAtEnd("A");
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/memo.txt"), "helloA");
+        opening = backups();
+        typeAtEnd("C");
+        takeAway();
+        // The folder watch may hear of it or not (a lazy unmount tells it
+        // nothing); the pause finds it gone either way.
+        if (frame->IsTimerRunning(FrameHost::kAutoSaveTimer))
+            expireSaveTimer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->IsFolderMissing(); }, 2000));
+        typeAtEnd("D");
+        expireSaveTimer();
+        const QStringList kept = typingBackups();
+        EXPECT_EQ(kept.size(), 1);
+        if (kept.size() != 1)
+            return {};
+        EXPECT_EQ(read(kept.first()), "memo\r\nhelloACD");
+        return kept.first();
+    }
+
+    // The same under the script: the notice names the backup.
+    QString typeWhileTheFolderGoesToldInANotice()
+    {
+        const QString kept = typeWhileTheFolderGoes();
+        EXPECT_EQ(modal.notices, QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept)});
+        return kept;
+    }
+
+    // The folder back, "E" typed, a pause.
+    void typeAfterTheReturn()
+    {
+        putBack();
+        typeAtEnd("E");
+        expireSaveTimer();
+        settle(300);
+    }
+
+    // The backups made since the paper's opening copy.
+    QStringList typingBackups() const
+    {
+        QStringList made = backups();
+        for (const QString &copy : opening)
+            made.removeAll(copy);
+        return made;
+    }
+
+    // The whole road with the real messages: what is typed after the folder
+    // is back goes into the paper's file, what the notice said no longer
+    // stands, and the typing goes on into the paper, listed again.
+    void typingAfterTheReturnGoesIntoThePapersFile()
+    {
+        script.reset();
+        failOnWaitingMessages();
+        const QString kept = typeWhileTheFolderGoes();
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(standing(), QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept)});
+
+        typeAfterTheReturn();
+        EXPECT_EQ(read(box + "/memo.txt"), "helloACDE");
+        EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhelloACDE");
+        EXPECT_FALSE(frame->IsFolderMissing());
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/memo.txt");
+        EXPECT_EQ(standing(), QStringList{});
+        // The backup keeps what it held; nothing else is made.
+        EXPECT_EQ(typingBackups(), QStringList{kept});
+        EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"memo.txt", "other.txt"}));
+
+        // Typed on, the paper is saved as any other; the folder watch runs
+        // again and sees another program's paper come.
+        typeAtEnd("F");
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/memo.txt"), "helloACDEF");
+        // (The watch passes over what comes while the program saves.)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Boxes().m_watch.bSaving == 0; }, 2000));
+        write(box + "/new.txt", "a paper another program wrote");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->FindPaper("new.txt") >= 0; }, 3000));
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/memo.txt");
+        // Closing has nothing to say.
+        frame->close();
+        EXPECT_EQ(read(box + "/memo.txt"), "helloACDEF");
+        EXPECT_EQ(typingBackups(), QStringList{kept});
+    }
+
+    // The opening copy of the paper, made before its first save.
+    QStringList opening;
+};
+
+// Another program renames the box's folder away and back.
+class FolderRenamedBackTest : public FolderReturnTest
+{
+protected:
+    void takeAway() override { rename(box, away); }
+    void putBack() override { rename(away, box); }
+    QString awayFolder() const override { return away; }
+
+    static void rename(const QString &from, const QString &to)
+    {
+        ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    }
+
+    QString away = data.filePath(QStringLiteral("Away"));
+};
+
+// The box's folder is on a stick: inside a bind mount, unmounted lazily
+// (umount -l) and mounted again.
+class StickPutBackTest : public FolderReturnTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderReturnTest::SetUp();
+        if (!mounted)
+            GTEST_SKIP() << "a bind mount is not allowed here: " << refusal;
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        if (mounted)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+        FolderReturnTest::TearDown();
+    }
+
+    void placeBox() override
+    {
+        QDir().mkpath(stick + "/Box");
+        QDir().mkpath(mountPoint);
+        mount();
+        if (mounted)
+            box = mountPoint + "/Box";
+    }
+
+    void mount()
+    {
+        mounted = ::mount(QFile::encodeName(stick).constData(), QFile::encodeName(mountPoint).constData(), nullptr,
+                          MS_BIND, nullptr)
+            == 0;
+        if (!mounted)
+            refusal = std::strerror(errno);
+    }
+
+    void takeAway() override
+    {
+        ASSERT_EQ(::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH), 0);
+        mounted = false;
+        ASSERT_FALSE(QFileInfo::exists(box));
+    }
+
+    void putBack() override
+    {
+        mount();
+        ASSERT_TRUE(mounted) << refusal;
+    }
+
+    QString awayFolder() const override { return stick + "/Box"; }
+
+    QString stick = data.filePath(QStringLiteral("Stick"));
+    QString mountPoint = data.filePath(QStringLiteral("Mount"));
+    bool mounted = false;
+    std::string refusal;
+};
+
+} // namespace
+
+TEST_F(FolderRenamedBackTest, TypingAfterTheFolderIsBackGoesIntoThePapersFile)
+{
+    typingAfterTheReturnGoesIntoThePapersFile();
+}
+
+TEST_F(StickPutBackTest, TypingAfterTheStickIsBackGoesIntoThePapersFile)
+{
+    typingAfterTheReturnGoesIntoThePapersFile();
+}
+
+TEST_F(FolderRenamedBackTest, ClosingSaysWhereTheTextIsWhenTheFolderStaysAway)
+{
+    const QString backup = typeWhileTheFolderGoesToldInANotice();
+    ASSERT_FALSE(backup.isEmpty());
+    typeAtEnd("E");
+    frame->close();
+    // The last keys are in the backup the notice named, and closing says so
+    // in a message the user answers before the window goes.
+    EXPECT_EQ(read(backup), "memo\r\nhelloACDE");
+    EXPECT_EQ(read(awayFolder() + "/memo.txt"), "helloA");
+    EXPECT_EQ(modal.texts.value(modal.texts.size() - 1), LoadString(IDS_UNSAVED_PAPER_KEPT).arg(backup));
+    EXPECT_EQ(modal.notices.size(), 1);
+}
+
+TEST_F(FolderRenamedBackTest, APaperThatCannotGoBackIntoItsFileKeepsItsBackupWrittenAndClosingSaysWhere)
+{
+    const QString backup = typeWhileTheFolderGoesToldInANotice();
+    ASSERT_FALSE(backup.isEmpty());
+    // Meanwhile the paper's file was write-protected.
+    ASSERT_TRUE(QFile::setPermissions(awayFolder() + "/memo.txt", QFile::ReadOwner | QFile::ReadGroup));
+    typeAfterTheReturn();
+    EXPECT_EQ(read(box + "/memo.txt"), "helloA");
+    EXPECT_EQ(read(backup), "memo\r\nhelloACDE");
+    EXPECT_EQ(modal.notices.value(modal.notices.size() - 1), LoadString(IDS_UNSAVED_PAPER_KEPT).arg(backup));
+    // Every pause writes the backup again.
+    typeAtEnd("F");
+    expireSaveTimer();
+    EXPECT_EQ(read(backup), "memo\r\nhelloACDEF");
+    EXPECT_EQ(typingBackups(), QStringList{backup});
+    const qsizetype told = modal.texts.size();
+    frame->close();
+    EXPECT_EQ(modal.texts.mid(told), QStringList{LoadString(IDS_UNSAVED_PAPER_KEPT).arg(backup)});
+}
+
+TEST_F(FolderRenamedBackTest, AFileAnotherProgramChangedMeanwhileIsKeptBeforeTheTypingIsWrittenOverIt)
+{
+    const QString backup = typeWhileTheFolderGoesToldInANotice();
+    ASSERT_FALSE(backup.isEmpty());
+    write(awayFolder() + "/memo.txt", "written elsewhere");
+    typeAfterTheReturn();
+    EXPECT_EQ(read(box + "/memo.txt"), "helloACDE");
+    // The other program's version is in a backup of its own, named.
+    QStringList others = typingBackups();
+    others.removeAll(backup);
+    ASSERT_EQ(others.size(), 1);
+    EXPECT_EQ(read(others.first()), "written elsewhere");
+    EXPECT_EQ(modal.notices.value(modal.notices.size() - 1),
+              LoadString(IDS_CHANGE_ELSEWHERE_KEPT).arg("memo.txt", others.first()));
+    EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"memo.txt", "other.txt"}));
+}

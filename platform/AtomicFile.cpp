@@ -288,7 +288,19 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
         setError(error, path, errno);
         return false;
     }
+    sweepBesideLinkTarget(path, target);
     return true;
+}
+
+void AtomicFile::sweepBesideLinkTarget(const QString &path, const QByteArray &target)
+{
+    // The temporary of a write through a link lies beside the link's
+    // target, often outside every box, where no scan of a box finds it: a
+    // write through the link takes the stale ones of that target.
+    if (target == QFile::encodeName(path))
+        return;
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    sweep(folderOf(target), '.' + nameStart(name, kTempNameBytes) + kTempMark, kStaleSeconds);
 }
 
 bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QString *error)
@@ -335,6 +347,8 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
     ::close(source);
     if (!ok)
         setError(error, to, err);
+    else
+        sweepBesideLinkTarget(to, target);
     return ok;
 }
 

@@ -58,7 +58,8 @@ public:
     // temporary of ours is removed when no writer holds it any more and
     // it was last written at least minAgeSeconds ago, with the empty claim
     // of a name its record speaks of (NoReplaceRename); nothing else in
-    // the folder is touched. Answers how many went.
+    // the folder is touched. Answers how many went. A write through a link
+    // does the same for the stale temporaries of the file it lands on.
     static constexpr qint64 kStaleSeconds = 300;
     static int removeStaleTemporaries(const QString &folder, qint64 minAgeSeconds = kStaleSeconds);
     // The same for one name in an open folder (for a scan that reads the
@@ -81,4 +82,6 @@ private:
                          QString *error);
     // Removes the stale temporaries in folder whose names begin with prefix.
     static int sweep(const QByteArray &folder, const QByteArray &prefix, qint64 minAgeSeconds);
+    // After a write of path that landed on target.
+    static void sweepBesideLinkTarget(const QString &path, const QByteArray &target);
 };

@@ -78,7 +78,8 @@ QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QStri
         const bool there = QFileInfo(result.source).exists() || QFileInfo(result.source).isSymLink();
         // The system's reason, else the file operation's own words
         // without the path they begin with.
-        QString why = there ? Cause(result.errorNumber, folder + QLatin1Char('/') + name) : LoadString(IDS_CAUSE_MISSING);
+        QString why =
+            there ? Cause(result.errorNumber, folder + QLatin1Char('/') + name) : LoadString(IDS_CAUSE_MISSING);
         if (why.isEmpty() && result.errorNumber == 0)
             why = result.error.mid(result.error.lastIndexOf(QLatin1String(": ")) + 1).trimmed();
         lines.append(why.isEmpty() ? LoadString(IDS_NOT_MOVED_ENTRY).arg(name)

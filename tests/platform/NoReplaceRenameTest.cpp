@@ -69,7 +69,6 @@ protected:
     void TearDown() override { NoReplaceRename::actWithoutLinks(false); }
 
     QString path(const QString &relative) const { return m_folder + '/' + relative; }
-    bool caseBlind() const { return GetParam() == Place::ExfatStick; }
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestMount> m_stick;
@@ -117,10 +116,13 @@ TEST_P(NoReplaceRenameTest, PapersAreMadeRenamedAndMovedAndNothingIsReplaced)
     EXPECT_TRUE(entries(path("taken")).isEmpty());
 }
 
-TEST_P(NoReplaceRenameTest, ANameThatDiffersOnlyInCaseNeverReplacesItsFile)
+TEST(NoReplaceRenameOnExfat, ANameThatDiffersOnlyInCaseNeverReplacesItsFile)
 {
-    if (!caseBlind())
-        GTEST_SKIP() << "this file system tells case apart";
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    const auto path = [&](const QString &relative) { return stick->path() + '/' + relative; };
     write(path("MEMO.TXT"), "the user's");
     write(path("other.txt"), "other");
     write(path("sub/Memo.txt"), "moving");
@@ -131,11 +133,11 @@ TEST_P(NoReplaceRenameTest, ANameThatDiffersOnlyInCaseNeverReplacesItsFile)
     EXPECT_FALSE(AtomicFile::copy(path("other.txt"), path("memo.TXT"), false));
     FileOps::Options numbered;
     numbered.renameOnCollision = true;
-    const QList<FileOps::Result> moved = FileOps::move({path("sub/Memo.txt")}, m_folder, numbered);
+    const QList<FileOps::Result> moved = FileOps::move({path("sub/Memo.txt")}, stick->path(), numbered);
     ASSERT_TRUE(moved.first().done()) << moved.first().error.toStdString();
     EXPECT_EQ(moved.first().target, path("Memo (2).txt"));
     EXPECT_EQ(readFile(path("MEMO.TXT")), "the user's");
-    EXPECT_EQ(entries(m_folder), QStringList({"MEMO.TXT", "Memo (2).txt", "other.txt", "sub"}));
+    EXPECT_EQ(entries(stick->path()), QStringList({"MEMO.TXT", "Memo (2).txt", "other.txt", "sub"}));
 }
 
 namespace {

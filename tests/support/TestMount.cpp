@@ -63,10 +63,9 @@ std::unique_ptr<TestMount> TestMount::exfat(QString *why)
         return nullptr;
     }
     file.close();
-    if (!runTool(QStringLiteral("mkfs.exfat"), {image}, why)
-        || !stick->mount({QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"), QStringLiteral("exfat-fuse"),
-                          image, stick->path()},
-                         why))
+    const QStringList loopMount = {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"),
+                                   QStringLiteral("exfat-fuse"), image, stick->path()};
+    if (!runTool(QStringLiteral("mkfs.exfat"), {image}, why) || !stick->mount(loopMount, why))
         return nullptr;
     return stick;
 }

@@ -148,5 +148,6 @@ TEST_F(RefusingBoxTest, ANewPaperTheBoxRefusesIsKeptAndTheTrueCauseIsTold)
         << told.toStdString();
     EXPECT_FALSE(told.contains(QString::fromUtf8("他のソフト"))) << told.toStdString();
     const QStringList kept = backups();
-    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const QString &backup) { return read(backup).contains("steps"); }));
+    EXPECT_TRUE(
+        std::any_of(kept.begin(), kept.end(), [](const QString &backup) { return read(backup).contains("steps"); }));
 }

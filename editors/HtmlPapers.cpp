@@ -8,6 +8,7 @@
 #include "editors/IBrowserFrame.h"
 #include "platform/FileAttributes.h"
 #include "platform/WholeFile.h"
+#include "store/FileFailure.h"
 #include "store/HtmlSaveText.h"
 #include "store/PaperText.h"
 
@@ -63,7 +64,7 @@ BOOL HtmlPapers::SaveMhtHtmlPart(QString &html)
     }
     const QByteArray file = m_mht.rebuild(page);
     if (!m_frame->WritePaperBytes(path, file, charset, true)) {
-        m_frame->ShowMessage(LoadString(PaperText::WriteFailedMessageId(errno)));
+        m_frame->ShowMessage(FileFailure::WriteFailed(errno, path));
         return FALSE;
     }
     QString text;

@@ -191,11 +191,8 @@ Qt::DropAction CDropRoad::Drop(const CDropFile &list, const Target &target, bool
         DateIndex &dates = m_host.DropDateIndex();
         for (qsizetype i = 0; i < results.size(); ++i) {
             const FileOps::Result &result = results[i];
-            if (!result.done()) {
-                if (error.isEmpty())
-                    error = result.error;
+            if (!result.done())
                 continue;
-            }
             changedHere |= PathParts::Folder(result.source) == here || PathParts::Folder(result.target) == here;
             if (sources[i].folder)
                 continue;

@@ -2,6 +2,7 @@
 
 #include "common/FileTime.h"
 #include "platform/FileAttributes.h"
+#include "platform/NoReplaceRename.h"
 
 #include <QFile>
 #include <QList>
@@ -27,7 +28,6 @@ namespace {
 // Our temporary files are named ".<target name>.vopatmp-XXXXXX", so that a
 // sweep can tell them from anything else in a folder.
 constexpr char kTempMark[] = ".vopatmp-";
-constexpr qsizetype kTempMarkSize = sizeof kTempMark - 1;
 constexpr qsizetype kTempRandom = 6;
 constexpr qsizetype kTempNameBytes = 200;
 // As many links as the system itself follows in one path.
@@ -181,12 +181,8 @@ public:
     explicit TempFile(const QByteArray &target)
         : m_target(target)
         , m_folder(folderOf(target))
+        , m_fd(AtomicFile::openTemporary(target, kTempMark, m_temp))
     {
-        m_temp = m_folder + "/." + nameStart(target.mid(target.lastIndexOf('/') + 1), kTempNameBytes) + kTempMark
-            + QByteArray(kTempRandom, 'X');
-        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
     }
     ~TempFile()
     {
@@ -210,15 +206,9 @@ public:
     {
         if (flush && ::fsync(m_fd) != 0)
             return false;
-        if (replace) {
-            if (::rename(m_temp.constData(), m_target.constData()) != 0)
-                return false;
-        } else if (::renameat2(AT_FDCWD, m_temp.constData(), AT_FDCWD, m_target.constData(), RENAME_NOREPLACE) != 0) {
-            // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
-            if (errno != EINVAL || ::link(m_temp.constData(), m_target.constData()) != 0)
-                return false;
-            ::unlink(m_temp.constData());
-        }
+        if (!(replace ? ::rename(m_temp.constData(), m_target.constData()) == 0
+                      : NoReplaceRename::rename(m_temp, m_target)))
+            return false;
         ::close(m_fd);
         m_fd = -1;
         if (flush)
@@ -230,7 +220,7 @@ private:
     QByteArray m_target;
     QByteArray m_folder;
     QByteArray m_temp;
-    int m_fd = -1;
+    int m_fd;
 };
 
 } // namespace
@@ -298,7 +288,19 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
         setError(error, path, errno);
         return false;
     }
+    sweepBesideLinkTarget(path, target);
     return true;
+}
+
+void AtomicFile::sweepBesideLinkTarget(const QString &path, const QByteArray &target)
+{
+    // The temporary of a write through a link lies beside the link's
+    // target, often outside every box, where no scan of a box finds it: a
+    // write through the link takes the stale ones of that target.
+    if (target == QFile::encodeName(path))
+        return;
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    sweep(folderOf(target), '.' + nameStart(name, kTempNameBytes) + kTempMark, kStaleSeconds);
 }
 
 bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QString *error)
@@ -345,32 +347,36 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
     ::close(source);
     if (!ok)
         setError(error, to, err);
+    else
+        sweepBesideLinkTarget(to, target);
     return ok;
 }
 
 bool AtomicFile::renameNoReplace(const QString &from, const QString &to, QString *error)
 {
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+    if (NoReplaceRename::rename(QFile::encodeName(from), QFile::encodeName(to)))
         return true;
-    if (errno == EINVAL) {
-        // No RENAME_NOREPLACE here: a hard link claims the new name or fails.
-        struct stat st;
-        if (::lstat(src.constData(), &st) == 0 && !S_ISDIR(st.st_mode)
-            && ::link(src.constData(), dst.constData()) == 0) {
-            ::unlink(src.constData());
-            return true;
-        }
-    }
     setError(error, from, errno);
     return false;
 }
 
+int AtomicFile::openTemporary(const QByteArray &target, const char *mark, QByteArray &path)
+{
+    path = folderOf(target) + "/." + nameStart(target.mid(target.lastIndexOf('/') + 1), kTempNameBytes) + mark
+        + QByteArray(kTempRandom, 'X');
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX);
+    return fd;
+}
+
 bool AtomicFile::isTemporaryName(const QByteArray &name)
 {
-    const qsizetype mark = name.size() - kTempRandom - kTempMarkSize;
-    if (!name.startsWith('.') || mark < 1 || !QByteArrayView(name).sliced(mark).startsWith(kTempMark))
+    const auto marked = [&](QByteArrayView mark) {
+        const qsizetype at = name.size() - kTempRandom - mark.size();
+        return at >= 1 && QByteArrayView(name).sliced(at).startsWith(mark);
+    };
+    if (!name.startsWith('.') || !(marked(kTempMark) || marked(NoReplaceRename::kRecordMark)))
         return false;
     for (const char c : QByteArrayView(name).last(kTempRandom)) {
         const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -393,6 +399,10 @@ bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint
         && secondsSince(st.st_mtim) >= minAgeSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0
         && ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev
         && now.st_ino == st.st_ino;
+    // The record of a name claimed by a writer that was killed takes its
+    // empty claim along.
+    if (stale && name.contains(NoReplaceRename::kRecordMark))
+        NoReplaceRename::undoClaim(folderFd, fd, st);
     const bool removed = stale && ::unlinkat(folderFd, name.constData(), 0) == 0;
     ::close(fd);
     return removed;
@@ -400,14 +410,20 @@ bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint
 
 int AtomicFile::removeStaleTemporaries(const QString &folder, qint64 minAgeSeconds)
 {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    return sweep(QFile::encodeName(folder), ".", minAgeSeconds);
+}
+
+int AtomicFile::sweep(const QByteArray &folder, const QByteArray &prefix, qint64 minAgeSeconds)
+{
+    DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return 0;
     // The names first: the folder is not changed while it is read.
     QList<QByteArray> names;
     while (const struct dirent *entry = ::readdir(dir)) {
-        if (isTemporaryName(entry->d_name))
-            names.append(entry->d_name);
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(prefix) && isTemporaryName(name))
+            names.append(name);
     }
     int removed = 0;
     for (const QByteArray &name : std::as_const(names))

@@ -50,13 +50,16 @@ public:
     // On failure errno tells why, and error (when given) says so in words.
 
     // Renames without ever replacing an existing file (EEXIST when one is
-    // there). Works across directories of one file system only.
+    // there), also where the file system has no such rename nor hard links
+    // (NoReplaceRename). Works across directories of one file system only.
     static bool renameNoReplace(const QString &from, const QString &to, QString *error = nullptr);
 
     // Temporary files of writers that were killed stay behind. A
     // temporary of ours is removed when no writer holds it any more and
-    // it was last written at least minAgeSeconds ago; nothing else in
-    // the folder is touched. Answers how many went.
+    // it was last written at least minAgeSeconds ago, with the empty claim
+    // of a name its record speaks of (NoReplaceRename); nothing else in
+    // the folder is touched. Answers how many went. A write through a link
+    // does the same for the stale temporaries of the file it lands on.
     static constexpr qint64 kStaleSeconds = 300;
     static int removeStaleTemporaries(const QString &folder, qint64 minAgeSeconds = kStaleSeconds);
     // The same for one name in an open folder (for a scan that reads the
@@ -64,6 +67,10 @@ public:
     static bool removeStaleTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds = kStaleSeconds);
     // Whether a file name has the form of our temporary files.
     static bool isTemporaryName(const QByteArray &name);
+    // Makes a temporary of ours beside target (an encoded path), named
+    // ".<target's name><mark>XXXXXX", and holds it locked: the open file,
+    // or -1 with errno set. path takes its name.
+    static int openTemporary(const QByteArray &target, const char *mark, QByteArray &path);
 
 private:
     // The encoded path a write of path replaces (links followed) or
@@ -73,4 +80,8 @@ private:
     enum class Flush { Now, ByCaller };
     static bool copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,
                          QString *error);
+    // Removes the stale temporaries in folder whose names begin with prefix.
+    static int sweep(const QByteArray &folder, const QByteArray &prefix, qint64 minAgeSeconds);
+    // After a write of path that landed on target.
+    static void sweepBesideLinkTarget(const QString &path, const QByteArray &target);
 };

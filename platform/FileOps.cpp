@@ -201,8 +201,7 @@ public:
         QString target = childPath(folder, QFileInfo(source).fileName());
         const Kind kind = kindOf(source);
         result.status = place(source, target, ownFolder, &result.error);
-        if (result.status == Status::Done)
-            placed(source, target, kind, result);
+        finish(source, target, kind, result);
         return result;
     }
 
@@ -216,6 +215,7 @@ public:
         if (!QFileInfo(folder).isDir()) {
             result.status = Status::Refused;
             result.error = QStringLiteral("%1: 送り先のフォルダが存在しません。").arg(folder);
+            result.errorNumber = ENOENT;
             return result;
         }
         const QString self = childPath(canonical(QFileInfo(source).absolutePath()), QFileInfo(source).fileName());
@@ -226,12 +226,19 @@ public:
         QString placedAt = target;
         const Kind kind = kindOf(source);
         result.status = place(source, placedAt, false, &result.error);
-        if (result.status == Status::Done)
-            placed(source, placedAt, kind, result);
+        finish(source, placedAt, kind, result);
         return result;
     }
 
 private:
+    void finish(const QString &source, const QString &target, Kind kind, FileOps::Result &result)
+    {
+        if (result.status == Status::Done)
+            placed(source, target, kind, result);
+        else if (result.status == Status::Failed)
+            result.errorNumber = m_errorNumber;
+    }
+
     // The entry went from source to target. A link that is an entry of its
     // own points where it pointed: a relative link whose text would miss
     // its file from the new folder is made anew there, relative still (the
@@ -269,6 +276,7 @@ private:
         if (kind == Kind::Missing) {
             result.status = Status::Refused;
             result.error = systemError(source, ENOENT);
+            result.errorNumber = ENOENT;
             return false;
         }
         const QString into = canonical(folder);
@@ -324,38 +332,42 @@ private:
                         return Status::Skipped;
                     if (kind == Kind::Folder && existing == Kind::Folder)
                         return merge(src, target, error);
-                    if (kind == Kind::Folder || existing == Kind::Folder) {
-                        *error = systemError(target, EEXIST);
-                        return Status::Failed;
-                    }
+                    if (kind == Kind::Folder || existing == Kind::Folder)
+                        return failed(target, EEXIST, error);
                     replace = true;
                 }
             }
             const Step step = m_move ? moveOne(src, target, kind, replace, error) : copyOne(src, target, kind, replace, error);
+            if (step == Step::Failed)
+                m_errorNumber = errno;
             if (step != Step::Taken)
                 return step == Step::Done ? Status::Done : Status::Failed;
         }
-        *error = systemError(target, EEXIST);
+        return failed(target, EEXIST, error);
+    }
+
+    Status failed(const QString &path, int err, QString *error)
+    {
+        *error = systemError(path, err);
+        m_errorNumber = err;
         return Status::Failed;
     }
 
     Status merge(const QString &src, const QString &target, QString *error)
     {
-        bool failed = false, skipped = false;
+        bool anyFailed = false, skipped = false;
         for (const QString &name : children(src)) {
             QString childTarget = childPath(target, name);
             const Status s = place(childPath(src, name), childTarget, false, error);
-            failed |= s == Status::Failed;
+            anyFailed |= s == Status::Failed;
             skipped |= s == Status::Skipped || s == Status::Cancelled;
         }
-        if (failed)
+        if (anyFailed)
             return Status::Failed;
         if (skipped)
             return m_cancelled ? Status::Cancelled : Status::Skipped;
-        if (m_move && ::rmdir(encoded(src).constData()) != 0) {
-            *error = systemError(src, errno);
-            return Status::Failed;
-        }
+        if (m_move && ::rmdir(encoded(src).constData()) != 0)
+            return failed(src, errno, error);
         return Status::Done;
     }
 
@@ -372,15 +384,8 @@ private:
 
     Step moveOne(const QString &src, const QString &target, Kind kind, bool replace, QString *error)
     {
-        const QByteArray from = encoded(src), to = encoded(target);
-        bool ok;
-        if (replace) {
-            ok = ::rename(from.constData(), to.constData()) == 0;
-        } else {
-            ok = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
-            if (!ok && errno == EINVAL)
-                ok = AtomicFile::renameNoReplace(src, target);
-        }
+        const bool ok = replace ? ::rename(encoded(src).constData(), encoded(target).constData()) == 0
+                                : AtomicFile::renameNoReplace(src, target);
         if (ok)
             return Step::Done;
         if (errno != EXDEV)
@@ -394,15 +399,25 @@ private:
             if (!replace)
                 removeTree(target, nullptr);
             *error = QStringLiteral("%1: 写しが元と一致しません。").arg(target);
+            errno = EIO;
             return Step::Failed;
         }
-        return removeTree(src, error) ? Step::Done : Step::Failed;
+        if (removeTree(src, error))
+            return Step::Done;
+        // The source could not go (its folder refuses): while it is still
+        // whole, the move did not happen and the copy goes again.
+        const int err = errno;
+        if (!replace && sameTree(src, target))
+            removeTree(target, nullptr);
+        errno = err;
+        return Step::Failed;
     }
 
     const FileOps::Options &m_options;
     const bool m_move;
     bool m_replaceAll = false;
     bool m_cancelled = false;
+    int m_errorNumber = 0;
     QHash<QString, QString> m_canonical;
 };
 
@@ -412,7 +427,8 @@ QList<FileOps::Result> transferAll(const QStringList &sources, const QString &fo
     QList<FileOps::Result> results;
     if (!QFileInfo(folder).isDir()) {
         for (const QString &source : sources)
-            results.append({source, {}, Status::Refused, QStringLiteral("%1: 送り先のフォルダが存在しません。").arg(folder)});
+            results.append({source, {}, Status::Refused, QStringLiteral("%1: 送り先のフォルダが存在しません。").arg(folder),
+                            ENOENT});
         return results;
     }
     Transfer transfer(options, move);
@@ -448,6 +464,7 @@ QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, c
         } else if (kindOf(path) == Kind::Missing) {
             result.status = Status::Refused;
             result.error = systemError(path, ENOENT);
+            result.errorNumber = ENOENT;
         } else if (toTrash && QFile::moveToTrash(path)) {
             result.status = Status::Done;
         } else {
@@ -460,6 +477,8 @@ QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, c
                 result.status = Status::Cancelled;
             else if (answer == Answer::Yes || answer == Answer::YesToAll)
                 result.status = removeTree(path, &result.error) ? Status::Done : Status::Failed;
+            if (result.status == Status::Failed)
+                result.errorNumber = errno;
         }
         results.append(result);
     }
@@ -492,7 +511,8 @@ FileOps::Result FileOps::makeFolder(const QString &path)
             continue;
         if (::mkdir(encoded(made).constData(), 0777) != 0 && !QFileInfo(made).isDir()) {
             result.status = Status::Failed;
-            result.error = systemError(made, errno);
+            result.errorNumber = errno;
+            result.error = systemError(made, result.errorNumber);
             result.target.clear();
             return result;
         }
@@ -507,6 +527,7 @@ FileOps::Result FileOps::rename(const QString &path, const QString &newPath)
     if (kindOf(path) == Kind::Missing) {
         result.status = Status::Refused;
         result.error = systemError(path, ENOENT);
+        result.errorNumber = ENOENT;
     } else if (QDir::cleanPath(newPath).startsWith(from + QLatin1Char('/'))) {
         result.status = Status::Refused;
         result.error = QStringLiteral("%1: 送り先のフォルダが送り元のフォルダの中にあります。").arg(path);
@@ -514,6 +535,7 @@ FileOps::Result FileOps::rename(const QString &path, const QString &newPath)
         result.target = newPath;
     } else {
         result.status = Status::Failed;
+        result.errorNumber = errno;
     }
     return result;
 }

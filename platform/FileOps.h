@@ -33,6 +33,9 @@ public:
         QString target; // where the entry is now; empty when it was deleted or not done
         Status status = Status::Failed;
         QString error;
+        // The system's reason (errno) where the file system refused or the
+        // entry was missing; 0 for the other refusals, which error names.
+        int errorNumber = 0;
         bool done() const { return status == Status::Done; }
     };
 

@@ -252,7 +252,8 @@ public:
     BOOL IsChangedElsewhere(const QString &path);
     // Moves or copies the files and folders into the one folder that
     // destination holds; labels follow the files that really moved. results,
-    // when given, tells where each source went.
+    // when given, tells where each source went; error names the entries
+    // that stayed, each with why (empty when the user declined them).
     BOOL MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
                           QList<FileOps::Result> *results = nullptr, QString *error = nullptr);
     // To the trash with recycle set, else for good (the user is asked).

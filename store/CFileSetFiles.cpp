@@ -11,6 +11,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileOps.h"
 #include "platform/VopaSet.h"
+#include "store/FileFailure.h"
 #include "store/PaperCharset.h"
 #include "store/StoreHost.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -137,9 +138,10 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     // write leaves the paper as it was, with its label and creation time. A
     // new paper never takes the place of a file that is already there.
     if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
-        if (create && errno == EEXIST)
+        const int err = errno;
+        if (create && err == EEXIST)
             return FALSE;
-        setError(error, LoadString(PaperText::WriteFailedMessageId(errno)));
+        setError(error, FileFailure::WriteFailed(err, path));
         return FALSE;
     }
     RememberCharset(path, charset);
@@ -237,6 +239,8 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
     }
     if (resultsOut)
         *resultsOut = results;
+    // What stayed is named, with why; a replacement the user declined is not.
+    setError(error, FileFailure::NotMoved(results, folder, copy));
     return FileOps::allDone(results) ? TRUE : FALSE;
 }
 

@@ -1,13 +1,10 @@
 #include "store/PaperText.h"
 
-#include "common/StringIds.h"
-
 #include "store/FileLinks.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -216,9 +213,4 @@ std::optional<QByteArray> PaperText::Encode(CTextCodeConverter &converter, const
     if (format.bom && CodeNames::isUtf8(charset))
         bytes.prepend("\xef\xbb\xbf");
     return bytes;
-}
-
-int PaperText::WriteFailedMessageId(int err)
-{
-    return err == ENOENT || err == EACCES || err == EPERM || err == EROFS ? IDS_CREATE_FAILED : IDS_WRITE_FAILED;
 }

@@ -85,8 +85,4 @@ public:
     static std::optional<QByteArray> Encode(CTextCodeConverter &converter, const QString &text, const QString &charset,
                                             const PaperFormat &format);
 
-    // The message number for a write that failed with errno err: 61266
-    // when the file could not be opened for writing (a write-protected
-    // paper, a folder gone, a read-only file system), else 61205.
-    static int WriteFailedMessageId(int err);
 };

@@ -11,6 +11,7 @@ packages=(
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   xvfb xauth xdotool openbox fonts-ipafont poppler-utils
+  exfat-fuse exfatprogs
   openssl curl
 )
 

@@ -36,6 +36,7 @@
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
 #include "store/CTopic.h"
+#include "store/FileFailure.h"
 #include "store/MhtParts.h"
 #include "store/PaperText.h"
 #include "store/ViewModes.h"
@@ -609,7 +610,7 @@ void PaperRoad::RepairUtf16Mht(const QString &path)
     const int writeError = errno;
     m_frame.parts.boxes->SetSavingFlag(false);
     if (!written)
-        Prompt::Information(m_frame.host.Window(), LoadString(PaperText::WriteFailedMessageId(writeError)));
+        Prompt::Information(m_frame.host.Window(), FileFailure::WriteFailed(writeError, path));
     const QByteArray boundary = MhtParts::declaredBoundary(ansi);
     if (written && MhtParts::lacksClosingDelimiter(ansi, boundary))
         m_htmlPapers.FixMhtClosingBoundary(path, boundary, FALSE);

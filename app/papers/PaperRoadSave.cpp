@@ -28,6 +28,7 @@
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
 #include "store/CTopic.h"
+#include "store/FileFailure.h"
 #include "store/HeadingLinks.h"
 #include "store/PaperBackups.h"
 #include "store/PaperText.h"
@@ -611,9 +612,10 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         if (!written)
             return 0;
         if (naming.newPath != naming.oldPath && !AtomicFile::renameNoReplace(naming.oldPath, naming.newPath)) {
+            const int err = errno;
             if (naming.hasFiles)
                 AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
-            Tell(LoadString(IDS_RENAME_FAILED));
+            Tell(FileFailure::RenameFailed(err, naming.newPath));
             return 0;
         }
         if (naming.hasFiles && !m_bNotEditable) {
@@ -644,6 +646,7 @@ int PaperRoad::RenameCommand(QString &heading, const PaperNaming &naming)
     }
     bool deferred = false;
     if (!AtomicFile::renameNoReplace(naming.oldPath, naming.newPath)) {
+        const int err = errno;
         if (!m_frame.files.IsHtmlExt(naming.newExt, TRUE) && LeaveBrowserView(DEFERREDACTION::Rename)) {
             // The browser lets go of the document first; the rename
             // finishes when the blank page is complete.
@@ -655,7 +658,7 @@ int PaperRoad::RenameCommand(QString &heading, const PaperNaming &naming)
         } else {
             if (naming.hasFiles)
                 AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
-            Tell(LoadString(IDS_RENAME_FAILED));
+            Tell(FileFailure::RenameFailed(err, naming.newPath));
             return 0;
         }
     }
@@ -683,7 +686,7 @@ int PaperRoad::RenameCommand(QString &heading, const PaperNaming &naming)
 void PaperRoad::DeferredRename(const QString &oldPath, const QString &newPath)
 {
     if (!AtomicFile::renameNoReplace(oldPath, newPath)) {
-        Tell(LoadString(IDS_RENAME_FAILED));
+        Tell(FileFailure::RenameFailed(errno, newPath));
         m_frame.host.PostFrameMessage(WM_VOPA_RELOADPAPER);
         return;
     }

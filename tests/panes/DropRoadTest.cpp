@@ -6,6 +6,8 @@
 // follow; a copy leaves the source's records alone; a move that fails part
 // way leaves the records of what stayed as they were.
 
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderModel.h"
 #include "panes/CDropFile.h"
@@ -15,6 +17,8 @@
 #include "panes/CTopicBox.h"
 
 #include "tests/panes/PaneTestSupport.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestMount.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -261,6 +265,41 @@ TEST_F(DropRoadTest, AMoveThatFailsPartWayKeepsTheRecordsTrue)
     EXPECT_TRUE(frame.highlighted.isEmpty());
     EXPECT_EQ(frame.dropSounds, 0);
     EXPECT_GE(frame.ownChanges, 1);
+}
+
+TEST_F(DropRoadTest, ADropOntoABoxWhoseFolderRefusesWritesSaysWhichPapersStayedAndWhy)
+{
+    QString why;
+    const std::unique_ptr<TestMount> view = TestMount::readOnlyView(other, &why);
+    if (!view)
+        GTEST_SKIP() << "no read-only mount: " << why.toStdString();
+    frame.boxes.GetTopic(otherIndex)->SetPath(view->path());
+    paper(box, "a.txt");
+    paper(box, "b.txt");
+    read();
+    frame.origin = CDropRoadHost::DragOrigin::PaperList;
+    auto strip = tabs();
+    const QPoint onOther = strip->GetTrayRect(otherIndex, TRUE, FALSE).center();
+    for (const bool copy : {false, true}) {
+        frame.messages.clear();
+        frame.listPapers = {index("a.txt"), index("b.txt")};
+        EXPECT_EQ(dropOn(strip.get(), onOther, files({}).get(), copy), Qt::IgnoreAction);
+        // Told once the drop has returned.
+        EXPECT_TRUE(frame.messages.isEmpty());
+        QTest::qWait(50);
+        const QString cause = LoadString(IDS_CAUSE_READ_ONLY);
+        EXPECT_EQ(frame.messages, QStringList{QStringList({LoadString(copy ? IDS_NOT_COPIED : IDS_NOT_MOVED),
+                                                           QString::fromUtf8("・a.txt：") + cause,
+                                                           QString::fromUtf8("・b.txt：") + cause})
+                                                  .join('\n')});
+        EXPECT_EQ(TestFiles::readFile(box + "/a.txt"), "text");
+        EXPECT_EQ(TestFiles::readFile(box + "/b.txt"), "text");
+        EXPECT_EQ(recentFolder("a.txt"), box);
+        EXPECT_EQ(label(box + "/a.txt"), 3);
+        EXPECT_EQ(dated(), (QStringList{"Box/a.txt", "Box/b.txt"}));
+        EXPECT_TRUE(QDir(view->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+    EXPECT_TRUE(frame.highlighted.isEmpty());
 }
 
 TEST_F(DropRoadTest, ListToARowOfTheAncestorStrip)

@@ -365,3 +365,56 @@ TEST(AtomicFile, TheTemporaryOfALiveWriterStaysAndThatOfAKilledOneGoes)
     EXPECT_FALSE(QFile::exists(temporary));
     ::close(pipeFd);
 }
+
+TEST(AtomicFile, AWriteThroughALinkTakesTheStaleTemporariesOfItsTargetThatNoWriterHolds)
+{
+    // The paper is a link in a box to a file elsewhere, outside every box.
+    QTemporaryDir dir;
+    const QString box = dir.filePath("box"), elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(box) && QDir().mkpath(elsewhere));
+    ASSERT_TRUE(AtomicFile::write(elsewhere + "/real.txt", "old"));
+    const QString link = box + "/paper.txt";
+    ASSERT_EQ(::symlink("../elsewhere/real.txt", QFile::encodeName(link).constData()), 0);
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int pipeFd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(pipeFd, 0);
+
+    // Two writers through the link that never end; the first is killed.
+    const auto startWriter = [&](QStringList &seen) {
+        std::unique_ptr<QProcess> child(TestChild::start("stuckCopy", {pipe, link}));
+        QDeadlineTimer deadline(20000);
+        for (QStringList now = hiddenNames(elsewhere); now.size() == seen.size() && !deadline.hasExpired();
+             now = hiddenNames(elsewhere))
+            QThread::msleep(10);
+        QString temporary;
+        for (const QString &name : hiddenNames(elsewhere)) {
+            if (!seen.contains(name))
+                temporary = elsewhere + '/' + name;
+        }
+        seen = hiddenNames(elsewhere);
+        return std::pair{std::move(child), temporary};
+    };
+    QStringList seen = hiddenNames(elsewhere);
+    auto [killed, killedTemporary] = startWriter(seen);
+    auto [live, liveTemporary] = startWriter(seen);
+    ASSERT_TRUE(AtomicFile::isTemporaryName(QFile::encodeName(QFileInfo(killedTemporary).fileName())));
+    ASSERT_TRUE(AtomicFile::isTemporaryName(QFile::encodeName(QFileInfo(liveTemporary).fileName())));
+    killed->kill();
+    ASSERT_TRUE(killed->waitForFinished(10000));
+    // Another file's temporary there is not this paper's to take.
+    const QString another = elsewhere + "/.other.txt.vopatmp-aB3xYz";
+    TestFiles::writeFile(another, "x");
+    for (const QString &temporary : {killedTemporary, liveTemporary, another})
+        age(temporary, 3600);
+
+    ASSERT_TRUE(AtomicFile::write(link, "saved"));
+    EXPECT_EQ(readFile(elsewhere + "/real.txt"), "saved");
+    EXPECT_FALSE(QFile::exists(killedTemporary));
+    EXPECT_TRUE(QFile::exists(liveTemporary));
+    EXPECT_TRUE(QFile::exists(another));
+    EXPECT_TRUE(isLink(link));
+    live->kill();
+    ASSERT_TRUE(live->waitForFinished(10000));
+    ::close(pipeFd);
+}

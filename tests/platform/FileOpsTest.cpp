@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sys/stat.h>
 
 using TestFiles::readFile;
@@ -232,6 +234,27 @@ TEST_F(FileOpsTest, MovesAcrossFileSystemsCopyVerifyAndRemove)
     EXPECT_EQ(back[0].target, path("one (2).txt"));
     expectSamePaper(path("one (2).txt"), "one");
     EXPECT_FALSE(QFile::exists(other.filePath("box/one.txt")));
+}
+
+TEST_F(FileOpsTest, AnEntryThatCannotLeaveAReadOnlyFolderStaysWholeAndIsNotCopied)
+{
+    paper(path("box/one.txt"), "one");
+    paper(path("box/sub/two.txt"), "two");
+    QString why;
+    const std::unique_ptr<TestMount> view = TestMount::readOnlyView(path("box"), &why);
+    if (!view)
+        GTEST_SKIP() << "no read-only view: " << why.toStdString();
+    QDir().mkpath(path("target"));
+    // Another mount: the entries are copied, and cannot be removed.
+    const auto results = FileOps::move({view->path() + "/one.txt", view->path() + "/sub"}, path("target"), {});
+    ASSERT_EQ(results.size(), 2);
+    for (const FileOps::Result &result : results) {
+        EXPECT_EQ(result.status, Status::Failed) << result.source.toStdString();
+        EXPECT_EQ(result.errorNumber, EROFS) << result.error.toStdString();
+    }
+    expectSamePaper(path("box/one.txt"), "one");
+    expectSamePaper(path("box/sub/two.txt"), "two");
+    EXPECT_TRUE(QDir(path("target")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(FileOpsTest, ALinkMovedOrCopiedOnItsOwnStillPointsAtItsFile)

@@ -1,0 +1,94 @@
+#include "store/FileFailure.h"
+
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "platform/AtomicFile.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace {
+
+// As many entries as a message names; the rest are counted.
+constexpr int kNamedEntries = 10;
+
+int causeId(int err, const QString &path)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return IDS_CAUSE_NO_SPACE;
+    case EROFS: return IDS_CAUSE_READ_ONLY;
+    case EACCES:
+    case EPERM: return IDS_CAUSE_NOT_PERMITTED;
+    case EINVAL:
+    case EILSEQ:
+    case ENAMETOOLONG: return IDS_CAUSE_NAME_REFUSED;
+    // Some drivers (exfat-fuse) answer a name they refuse as missing.
+    case ENOENT: return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? IDS_CAUSE_NAME_REFUSED : IDS_CAUSE_MISSING;
+    case EEXIST:
+    case ENOTEMPTY: return IDS_CAUSE_NAME_TAKEN;
+    case EIO: return IDS_CAUSE_IO;
+    case EOPNOTSUPP:
+    case ENOSYS: return IDS_CAUSE_UNSUPPORTED;
+    default: return 0;
+    }
+}
+
+QString withCause(const QString &what, int err, const QString &path)
+{
+    const QString cause = FileFailure::Cause(err, path);
+    return cause.isEmpty() ? what : what + QLatin1Char('\n') + cause;
+}
+
+} // namespace
+
+QString FileFailure::Cause(int err, const QString &path)
+{
+    const int id = causeId(err, path);
+    return id ? LoadString(id) : QString();
+}
+
+QString FileFailure::WriteFailed(int err, const QString &path)
+{
+    if (err == EACCES && AtomicFile::isWriteProtected(AtomicFile::landingPath(path)))
+        return LoadString(IDS_CREATE_FAILED);
+    // What was refused before anything was written, or the writing itself.
+    const bool creating = err == ENOENT || err == EACCES || err == EPERM || err == EROFS;
+    return withCause(LoadString(creating ? IDS_CREATION_FAILED : IDS_WRITE_FAILED), err, path);
+}
+
+QString FileFailure::RenameFailed(int err, const QString &newPath)
+{
+    return withCause(LoadString(IDS_RENAME_FAILED), err, newPath);
+}
+
+QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QString &folder, bool copy)
+{
+    QStringList lines;
+    int unnamed = 0;
+    for (const FileOps::Result &result : results) {
+        if (result.status != FileOps::Status::Failed && result.status != FileOps::Status::Refused)
+            continue;
+        if (lines.size() == kNamedEntries) {
+            ++unnamed;
+            continue;
+        }
+        const QString name = QFileInfo(result.source).fileName();
+        const bool there = QFileInfo(result.source).exists() || QFileInfo(result.source).isSymLink();
+        // The system's reason, else the file operation's own words
+        // without the path they begin with.
+        QString why =
+            there ? Cause(result.errorNumber, folder + QLatin1Char('/') + name) : LoadString(IDS_CAUSE_MISSING);
+        if (why.isEmpty() && result.errorNumber == 0)
+            why = result.error.mid(result.error.lastIndexOf(QLatin1String(": ")) + 1).trimmed();
+        lines.append(why.isEmpty() ? LoadString(IDS_NOT_MOVED_ENTRY).arg(name)
+                                   : LoadString(IDS_NOT_MOVED_ENTRY_CAUSE).arg(name, why));
+    }
+    if (lines.isEmpty())
+        return {};
+    if (unnamed > 0)
+        lines.append(LoadString(IDS_NOT_MOVED_MORE).arg(unnamed));
+    lines.prepend(LoadString(copy ? IDS_NOT_COPIED : IDS_NOT_MOVED));
+    return lines.join(QLatin1Char('\n'));
+}

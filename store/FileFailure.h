@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/FileOps.h"
+
+#include <QList>
+#include <QString>
+
+// What the user reads when the file system refused to write, name or move a
+// paper: the system's reason (errno) in the program's words, never a guess
+// at another program holding the file.
+class FileFailure
+{
+public:
+    // Why, in a sentence, for a write or name at path; empty for a reason
+    // that has no words of its own.
+    static QString Cause(int err, const QString &path);
+    // A paper's write at path that failed with err: 61266 for a paper that
+    // refuses writing itself, else what failed (a creation or a write) and
+    // why.
+    static QString WriteFailed(int err, const QString &path);
+    // A paper's new name newPath that could not be given: 61209 and why.
+    static QString RenameFailed(int err, const QString &newPath);
+    // The entries of a move or copy into folder that did not go, each with
+    // why (a path the user declined to replace is none of them); empty when
+    // every entry went or was declined.
+    static QString NotMoved(const QList<FileOps::Result> &results, const QString &folder, bool copy);
+};

@@ -1,0 +1,153 @@
+// Boxes where users carry them: on an exFAT stick (through its FUSE driver,
+// or any folder met as a file system without RENAME_NOREPLACE and hard
+// links), and a box whose folder refuses writes. Papers are made, renamed
+// and moved there as anywhere, and what cannot be done is told with why.
+
+#include "tests/app/PaperRoadFixture.h"
+#include "app/papers/PaperRoad.h"
+
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "platform/NoReplaceRename.h"
+#include "tests/support/TestMount.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+enum class Place { WithoutLinks, ExfatStick };
+
+const char *nameOf(Place place) { return place == Place::WithoutLinks ? "WithoutLinks" : "ExfatStick"; }
+
+void PrintTo(Place place, std::ostream *out) { *out << nameOf(place); }
+
+class StickPapersTest : public PaperRoadFixture, public ::testing::WithParamInterface<Place>
+{
+protected:
+    // The first two boxes on the stick, the second with a paper whose name
+    // differs from a heading typed below only in case.
+    void prepare() override
+    {
+        if (GetParam() == Place::WithoutLinks) {
+            NoReplaceRename::actWithoutLinks(true);
+        } else {
+            QString why;
+            stick = TestMount::exfat(&why);
+            if (!stick)
+                GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+            box = stick->path() + "/Box";
+            other = stick->path() + "/Other";
+            QDir().mkpath(box);
+            QDir().mkpath(other);
+        }
+        write(box + "/MEMO.TXT", "the user's memo");
+    }
+    void TearDown() override
+    {
+        PaperRoadFixture::TearDown();
+        NoReplaceRename::actWithoutLinks(false);
+    }
+
+    std::unique_ptr<TestMount> stick;
+};
+
+} // namespace
+
+TEST_P(StickPapersTest, PapersAreMadeRenamedAndMovedWithinTheStickAndNoneTakesAnothersPlace)
+{
+    frame->NewPaper(TRUE, TRUE);
+    typeAtEnd("Shopping\r\nmilk");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/Shopping.txt"), "milk");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetPaperPath(CFileSet::kCurrent) == box + "/Shopping.txt"; },
+                                3000));
+    // A heading change renames it.
+    retypeHeading("Groceries");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/Groceries.txt"), "milk");
+    EXPECT_FALSE(QFileInfo::exists(box + "/Shopping.txt"));
+    settle(300);
+    ASSERT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/Groceries.txt");
+    // 他へ移す into the other box of the stick.
+    ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
+    EXPECT_EQ(read(other + "/Groceries.txt"), "milk");
+    settle(300);
+
+    // A heading that differs from a paper's name only in case.
+    frame->NewPaper(TRUE, TRUE);
+    typeAtEnd("memo\r\nanother memo");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/memo (2).txt"), "another memo");
+    EXPECT_EQ(read(box + "/MEMO.TXT"), "the user's memo");
+
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+    // Nothing of the work is left behind.
+    EXPECT_EQ(entries(box), QStringList({"MEMO.TXT", "memo (2).txt"}));
+    EXPECT_EQ(entries(other), QStringList{"Groceries.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, StickPapersTest, ::testing::Values(Place::WithoutLinks, Place::ExfatStick),
+                         [](const ::testing::TestParamInfo<Place> &info) { return nameOf(info.param); });
+
+namespace {
+
+// The second box's folder is a read-only mount.
+class RefusingBoxTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        write(box + "/memo.txt", "hello");
+        QString why;
+        view = TestMount::readOnlyView(other, &why);
+        if (!view)
+            GTEST_SKIP() << "no read-only mount: " << why.toStdString();
+        other = view->path();
+    }
+    void TearDown() override
+    {
+        PaperRoadFixture::TearDown();
+        view.reset();
+    }
+
+    std::unique_ptr<TestMount> view;
+};
+
+} // namespace
+
+TEST_F(RefusingBoxTest, AMoveOrCopyThatTheTargetRefusesSaysWhichPaperStayedAndWhy)
+{
+    ASSERT_TRUE(open("memo.txt"));
+    typeAtEnd("!");
+    for (const BOOL copy : {FALSE, TRUE}) {
+        modal.texts.clear();
+        EXPECT_EQ(frame->MovePaperToBox(1, copy, FALSE), 0);
+        EXPECT_EQ(modal.texts, QStringList{LoadString(copy ? IDS_NOT_COPIED : IDS_NOT_MOVED)
+                                           + QString::fromUtf8("\n・memo.txt：") + LoadString(IDS_CAUSE_READ_ONLY)});
+        EXPECT_EQ(read(box + "/memo.txt"), "hello!");
+        EXPECT_TRUE(entries(other).isEmpty());
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/memo.txt");
+    }
+}
+
+TEST_F(RefusingBoxTest, ANewPaperTheBoxRefusesIsKeptAndTheTrueCauseIsTold)
+{
+    frame->SelectBox(1, 0, 1, 1, 1);
+    frame->NewPaper(TRUE, TRUE);
+    typeAtEnd("Plan\r\nsteps");
+    expireSaveTimer();
+    const QString told = modal.texts.join('|');
+    EXPECT_TRUE(told.startsWith(LoadString(IDS_CREATION_FAILED) + '\n' + LoadString(IDS_CAUSE_READ_ONLY) + '\n'))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QString::fromUtf8("他のソフト"))) << told.toStdString();
+    const QStringList kept = backups();
+    EXPECT_TRUE(
+        std::any_of(kept.begin(), kept.end(), [](const QString &backup) { return read(backup).contains("steps"); }));
+}

@@ -1,0 +1,166 @@
+// What the user reads when a drive refuses a paper: real folders that
+// refuse writes (a read-only mount, a folder made immutable) and a real
+// exFAT stick, through the paper set's writes and moves.
+
+#include "store/FileFailure.h"
+
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "store/CFileSet.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/TestMount.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <functional>
+#include <memory>
+
+using namespace StoreTest;
+
+namespace {
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool chattr(const QString &flag, const QString &folder)
+{
+    const QString tool = QStandardPaths::findExecutable("chattr", {"/usr/bin", "/bin", "/usr/sbin", "/sbin"});
+    return !tool.isEmpty() && QProcess::execute(tool, {flag, folder}) == 0;
+}
+
+// A folder that takes no new names: immutable (EPERM) while this lives.
+class ImmutableFolder
+{
+public:
+    explicit ImmutableFolder(const QString &folder) : m_folder(folder), m_made(chattr("+i", folder)) {}
+    ~ImmutableFolder()
+    {
+        if (m_made)
+            chattr("-i", m_folder);
+    }
+    bool made() const { return m_made; }
+
+private:
+    QString m_folder;
+    bool m_made;
+};
+
+} // namespace
+
+class FileFailureTest : public StoreFixture
+{
+protected:
+    FileFailureTest()
+    {
+        QDir().mkpath(box());
+        QDir().mkpath(path("refusing"));
+        files.SetStoreHost(&host);
+    }
+
+    QString box() const { return path("box"); }
+    QString paper(const QString &folder, const QString &name, const QByteArray &bytes = "text")
+    {
+        const QString file = folder + "/" + name;
+        makeFile(file, "2024-04-01T09:00:00", "2024-04-02T09:00:00", bytes);
+        return file;
+    }
+
+    // Runs check against the folder "refusing" made read-only by a mount,
+    // and made immutable, with the cause each gives; skips what the
+    // machine cannot make.
+    void forEachRefusingFolder(const std::function<void(const QString &folder, int cause)> &check)
+    {
+        int ran = 0;
+        {
+            QString why;
+            const std::unique_ptr<TestMount> view = TestMount::readOnlyView(path("refusing"), &why);
+            if (view) {
+                SCOPED_TRACE("read-only mount");
+                check(view->path(), IDS_CAUSE_READ_ONLY);
+                ++ran;
+            } else {
+                std::printf("no read-only mount: %s\n", qPrintable(why));
+            }
+        }
+        const ImmutableFolder immutable(path("refusing"));
+        if (immutable.made()) {
+            SCOPED_TRACE("immutable folder");
+            check(path("refusing"), IDS_CAUSE_NOT_PERMITTED);
+            ++ran;
+        } else {
+            std::printf("no immutable folder: chattr +i failed\n");
+        }
+        if (ran == 0)
+            GTEST_SKIP() << "no folder here refuses writes to root";
+    }
+
+    FakeHost host;
+    CFileSet files;
+};
+
+TEST_F(FileFailureTest, AMoveOrCopyIntoAFolderThatRefusesWritesNamesThePapersThatStayedAndWhy)
+{
+    const QString a = paper(box(), "a.txt", "paper a"), b = paper(box(), "b.txt", "paper b");
+    files.WriteLabel(a, 2);
+    files.Reload(box());
+    forEachRefusingFolder([&](const QString &folder, int cause) {
+        for (const BOOL copy : {FALSE, TRUE}) {
+            QList<FileOps::Result> results;
+            QString error;
+            EXPECT_FALSE(files.MoveOrCopyPapers({a, b}, {folder}, copy, FALSE, &results, &error));
+            const QString why = LoadString(cause);
+            EXPECT_EQ(error, QStringList({LoadString(copy ? IDS_NOT_COPIED : IDS_NOT_MOVED),
+                                          QString::fromUtf8("・a.txt：") + why, QString::fromUtf8("・b.txt：") + why})
+                                 .join('\n'));
+            // Both stay whole where they were, and nothing of them is there.
+            EXPECT_EQ(readFile(a), "paper a");
+            EXPECT_EQ(readFile(b), "paper b");
+            EXPECT_EQ(files.ReadLabel(a, nullptr), 2);
+            EXPECT_TRUE(entries(folder).isEmpty()) << entries(folder).join(' ').toStdString();
+        }
+    });
+}
+
+TEST_F(FileFailureTest, ANewPaperOrASaveTheDriveRefusesSaysWhyAndNotThatAnotherProgramHoldsIt)
+{
+    paper(path("refusing"), "kept.txt", "kept");
+    files.Reload(box());
+    forEachRefusingFolder([&](const QString &folder, int cause) {
+        const QString expected = LoadString(IDS_CREATION_FAILED) + '\n' + LoadString(cause);
+        QString error;
+        EXPECT_FALSE(files.CreatePaperText("typed", folder + "/new.txt", "utf-8", {}, &error));
+        EXPECT_EQ(error, expected);
+        error.clear();
+        EXPECT_FALSE(files.SavePaperText("typed", folder + "/kept.txt", FALSE, "utf-8", {}, &error));
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(readFile(folder + "/kept.txt"), "kept");
+        EXPECT_EQ(entries(folder), QStringList{"kept.txt"});
+    });
+}
+
+TEST_F(FileFailureTest, OnAnExfatStickPapersAreMadeAndMovedAndANameItRefusesIsTold)
+{
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    const QString folder = stick->path() + "/Box";
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    files.Reload(folder);
+    QString error;
+    ASSERT_TRUE(files.CreatePaperText("typed", folder + "/new.txt", "utf-8", {}, &error)) << error.toStdString();
+    EXPECT_TRUE(files.MoveOrCopyPapers({folder + "/new.txt"}, {folder + "/sub"}, FALSE, FALSE, nullptr, &error))
+        << error.toStdString();
+    EXPECT_EQ(readFile(folder + "/sub/new.txt"), "typed");
+
+    // A name the stick cannot hold stays in its box, and the user reads why.
+    const QString odd = paper(box(), "a:b.txt", "odd");
+    EXPECT_FALSE(files.MoveOrCopyPapers({odd}, {folder}, FALSE, FALSE, nullptr, &error));
+    EXPECT_EQ(error, LoadString(IDS_NOT_MOVED) + QString::fromUtf8("\n・a:b.txt：") + LoadString(IDS_CAUSE_NAME_REFUSED));
+    EXPECT_EQ(readFile(odd), "odd");
+    EXPECT_EQ(entries(folder), QStringList{"sub"});
+}

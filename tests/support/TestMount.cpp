@@ -1,0 +1,138 @@
+#include "tests/support/TestMount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kToolFolders = {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
+                                  QStringLiteral("/bin")};
+
+QString tool(const QString &name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QStandardPaths::findExecutable(name, kToolFolders) : found;
+}
+
+// Runs a tool to its end; its output on failure.
+bool runTool(const QString &name, const QStringList &arguments, QString *output)
+{
+    const QString program = tool(name);
+    if (program.isEmpty()) {
+        *output = name + QStringLiteral(" is not installed");
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool ok = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    if (!ok)
+        *output = name + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()).trimmed();
+    return ok;
+}
+
+} // namespace
+
+std::unique_ptr<TestMount> TestMount::exfat(QString *why)
+{
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("mounting an exFAT stick needs root");
+        return nullptr;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        *why = QStringLiteral("no /dev/fuse");
+        return nullptr;
+    }
+    if (tool(QStringLiteral("mount.exfat-fuse")).isEmpty()) {
+        *why = QStringLiteral("exfat-fuse is not installed");
+        return nullptr;
+    }
+    std::unique_ptr<TestMount> stick(new TestMount);
+    const QString image = stick->m_dir.filePath(QStringLiteral("stick.img"));
+    QFile file(image);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(32 << 20)) {
+        *why = QStringLiteral("no room for the image");
+        return nullptr;
+    }
+    file.close();
+    const QStringList loopMount = {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"),
+                                   QStringLiteral("exfat-fuse"), image, stick->path()};
+    if (!runTool(QStringLiteral("mkfs.exfat"), {image}, why) || !stick->mount(loopMount, why))
+        return nullptr;
+    return stick;
+}
+
+std::unique_ptr<TestMount> TestMount::readOnlyView(const QString &folder, QString *why)
+{
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("a read-only bind mount needs root");
+        return nullptr;
+    }
+    std::unique_ptr<TestMount> view(new TestMount);
+    if (!view->mount({QStringLiteral("--bind"), folder, view->path()}, why)
+        || !runTool(QStringLiteral("mount"),
+                    {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), view->path()}, why))
+        return nullptr;
+    return view;
+}
+
+bool TestMount::mount(const QStringList &arguments, QString *why)
+{
+    if (!m_dir.isValid() || !QDir(m_dir.path()).mkdir(QStringLiteral("mount"))) {
+        *why = QStringLiteral("no folder to mount on");
+        return false;
+    }
+    // The watcher first, so that no mount outlives the program.
+    int ends[2];
+    const QByteArray point = QFile::encodeName(path());
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        *why = QStringLiteral("no pipe for the watcher");
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Out of the program's group and output, so that neither a signal
+        // to the group nor the wait for the output's end waits for it.
+        ::dup2(ends[0], STDIN_FILENO);
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::dup2(nothing, STDERR_FILENO);
+        ::setsid();
+        ::execl("/bin/sh", "sh", "-c", "read _; umount \"$0\" 2>/dev/null || umount -l \"$0\" 2>/dev/null",
+                point.constData(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[0]);
+    m_watcher = ends[1];
+    m_watcherPid = pid;
+    m_mounted = runTool(QStringLiteral("mount"), arguments, why);
+    return m_mounted;
+}
+
+void TestMount::unmount()
+{
+    if (m_mounted) {
+        QString output;
+        if (!runTool(QStringLiteral("umount"), {path()}, &output))
+            runTool(QStringLiteral("umount"), {QStringLiteral("-l"), path()}, &output);
+        m_mounted = false;
+    }
+    if (m_watcher >= 0) {
+        ::close(m_watcher);
+        m_watcher = -1;
+        ::waitpid(m_watcherPid, nullptr, 0);
+    }
+}
+
+TestMount::~TestMount()
+{
+    unmount();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// File systems of a test's own, which the test mounts itself (as root): an
+// exFAT stick through its FUSE driver (exfat-fuse: no hard links, no
+// RENAME_NOREPLACE, names compared without regard to case), or a folder
+// seen read-only through a bind mount. Each is unmounted when the object
+// goes, and also when the test program dies before that: a watcher process
+// started with it unmounts it once the program's end of a pipe closes.
+class TestMount
+{
+public:
+    // An empty exFAT file system of 32 MiB on an image file; nullptr, with
+    // why, where the machine cannot mount one (not root, no /dev/fuse, no
+    // exfatprogs or exfat-fuse, no loop device).
+    static std::unique_ptr<TestMount> exfat(QString *why);
+    // folder as a read-only file system (EROFS) at another place.
+    static std::unique_ptr<TestMount> readOnlyView(const QString &folder, QString *why);
+    ~TestMount();
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
+
+    // Where it is mounted.
+    QString path() const { return m_dir.filePath(QStringLiteral("mount")); }
+
+private:
+    TestMount() = default;
+    bool mount(const QStringList &arguments, QString *why);
+    void unmount();
+
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    int m_watcher = -1; // the program's end of the watcher's pipe
+    int m_watcherPid = -1;
+};

@@ -172,9 +172,10 @@ void addBoxAndTrash(CMainFrame &frame, const QTemporaryDir &data, const QStringL
 
 } // namespace
 
-// A message stands when the first page comes: the frame is made anew for the
-// web view (a new X window, mapped above all), and the message must stay
-// above it, owned by it. Prints what it saw; 0 when all holds.
+// A message stands when the first page comes: the web view must not take
+// the window from under it (a window made anew is mapped above all, and a
+// message it owned loses its owner); the message stays above the window,
+// owned by it. Prints what it saw; 0 when all holds.
 VOPA_TEST_CHILD(messageAboveTheFirstPage)
 {
     QTemporaryDir data;
@@ -220,9 +221,10 @@ TEST(FirstPageOnXTest, AMessageStandingWhenTheFirstPageComesStaysAboveTheWindow)
 }
 
 // The first page comes while the window is minimized, by a second start
-// that names it (the hand-over): the page's view makes the window anew, and
-// every strip must be drawn in the new one once it is shown again. Prints
-// what it saw; 0 when all holds.
+// that names it (the hand-over): every strip must be drawn once the window
+// is shown again with the page (a window made anew under a backing store
+// sized before its first expose showed them black). Prints what it saw; 0
+// when all holds.
 VOPA_TEST_CHILD(stripsDrawnAfterTheFirstPage)
 {
     QTemporaryDir data;

@@ -3,7 +3,6 @@
 #include "editors/IWebEngine.h"
 #include "editors/MissingWebBrowser.h"
 #include "platform/ProgramModule.h"
-#include "platform/gui/OwnedWindows.h"
 
 #include <QCoreApplication>
 #include <QPluginLoader>
@@ -88,9 +87,6 @@ bool WebModule::IsLoaded()
 
 IWebBrowser *WebModule::CreateBrowser(IBrowserView *view, IBrowserCodes *codes, int id, QWidget *parent)
 {
-    // The first view makes the window anew; what it owns stays above it.
-    if (parent)
-        OwnedWindows::KeepAbove(parent->window());
     if (IWebEngine *engine = Engine())
         return engine->CreateBrowser(view, codes, id, parent);
     return new MissingWebBrowser(LoadError(), id, parent);

@@ -10,7 +10,7 @@ packages=(
   libuchardet-dev libicu-dev libfontconfig-dev libpcre2-dev
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
-  xvfb xauth xdotool openbox fonts-ipafont poppler-utils
+  xvfb xauth xdotool openbox fonts-ipafont poppler-utils dbus-daemon
   exfat-fuse exfatprogs
   openssl curl
 )

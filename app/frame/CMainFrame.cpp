@@ -65,6 +65,7 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/DisplayConnection.h"
+#include "platform/gui/InputMethodSwitch.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
@@ -633,6 +634,9 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         m_bDockHiddenOnClose = 0;
     }
     FindSubDirHistory(QStringLiteral("Reg"));
+    // The input method is switched on for the window as it shows, or off
+    // where the option says not to switch it on.
+    InputMethodSwitch::SetOpen(this, profileInt(kOption, QStringLiteral("NoIme"), 0) == 0);
 }
 
 void CMainFrame::ClearLayoutGuardAfterFirstPaint()

@@ -4,15 +4,24 @@
 #include "editors/web/OfflineInterceptor.h"
 #include "editors/web/WebBridge.h"
 
-// The engine's own start-up routine: it makes the GL context that its views
-// share with the application, as it does before the application object when
-// it is linked into a program.
+#include <QQuickWindow>
+
+// The engine's own start-up routine: it makes the GL context that it asks
+// for as it starts, as it does before the application object when it is
+// linked into a program.
 namespace QtWebEngineCore {
 void initialize();
 }
 
 WebPlugin::WebPlugin()
 {
+    // Pages are drawn by the engine's own software compositor into the
+    // view, which the window paints as any other widget. A GL-drawn view
+    // would need the window's surface to be GL: Qt would make the main
+    // window anew under the user's typing (the keys sent meanwhile are lost,
+    // the window gets a new id), or, made GL from its start, set GL up at
+    // every start and put every paint of the window through it.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QtWebEngineCore::initialize();
 }
 

@@ -15,10 +15,4 @@ xcb_connection_t *Xcb();
 // painting. Off X11 it does nothing.
 void SendQueued();
 
-// Names owner as the window that window is transient for, as a window
-// manager reads it: Qt writes that only when a window is shown, so a shown
-// window whose owner was made anew keeps the gone one. Off X11 it does
-// nothing.
-void SetTransientFor(unsigned window, unsigned owner);
-
 } // namespace DisplayConnection

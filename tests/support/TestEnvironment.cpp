@@ -45,6 +45,9 @@ void isolate()
     ::unsetenv("XDG_DOCUMENTS_DIR");
     // No printer of the machine: printing goes where the tests say.
     ::setenv("CUPS_SERVER", (pattern + "/no-cups").constData(), 1);
+    // No session bus of the user's: the input method of the user's desktop
+    // is not switched by a test's window (a test gives a bus of its own).
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + pattern + "/no-bus").constData(), 1);
 }
 
 void cleanup()

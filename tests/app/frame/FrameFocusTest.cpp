@@ -8,9 +8,13 @@
 
 #include "app/frame/StartupCommand.h"
 #include "common/Messages.h"
+#include "common/Names.h"
+#include "editors/CWBParent.h"
+#include "editors/IWebBrowser.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderModel.h"
 #include "panes/CTopicBox.h"
+#include "platform/ipc/IpcClient.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/WindowManager.h"
@@ -223,6 +227,128 @@ TEST_F(FrameFocusTest, KeysTypedAfterTheFeedReportReachThePaperBeingNamed)
 {
     for (const char *paper : {"new", "heading"})
         expectChildPasses("keysAfterTheFeedReport", paper);
+}
+
+// Sends the main window what another program sends it, over the window's
+// own socket: args "feed" (the feed fetcher's report: WM_COPYDATA with code
+// -1 and no data) or "blank" (the message that blanks the browser).
+VOPA_TEST_CHILD(sendToTheWindow)
+{
+    const WindowId window = FindWindow(VopaNames::kFrameClass);
+    if (!window)
+        return TestChild::fail(QStringLiteral("no main window"));
+    const std::optional<LRESULT> answer = args.value(0) == QLatin1String("feed")
+                                              ? SendCopyData(window, 0, 0xFFFF, {}, 30000)
+                                              : SendMessageTimeout(window, WM_VOPA_BLANKBROWSER, 0, 0, 30000);
+    return answer ? 0 : TestChild::fail(QStringLiteral("the window never answered"));
+}
+
+namespace {
+
+// Starts the tool on this display; the event loop goes on while it types.
+std::unique_ptr<QProcess> startXdotool(const QStringList &arguments)
+{
+    auto tool = std::make_unique<QProcess>();
+    tool->setProcessChannelMode(QProcess::ForwardedChannels);
+    tool->start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+    return tool;
+}
+
+// Waits for a program started here to end, and whether it ended well.
+bool endedWell(QProcess &process)
+{
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)
+           && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Whether a browser host has its first view and that view shows its page.
+bool pageShown(const CWBParent *host)
+{
+    IWebBrowser *browser = host->GetBrowser();
+    return browser && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
+}
+
+} // namespace
+
+// The main window makes its first web view while the user types: the feed
+// page comes with the fetcher's report ("feed") or the browser is blanked
+// by another program ("blank") while a new paper's heading is typed on,
+// letter after letter; the first HTML paper comes by a second start that
+// names it ("html") or the first page is edited (加工する, "process"); or
+// the report comes while the window waits hidden for a fast start
+// ("hidden"), and the keys are typed once it is shown again. Every key
+// reaches the paper, the paper keeps the keyboard where the page does not
+// take it, and the window is never made anew: its X window stays the one
+// the keys go to.
+VOPA_TEST_CHILD(keysAcrossTheFirstWebView)
+{
+    const QString road = args.value(0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    WindowOnX window({{QStringLiteral("page.html"), "<html><body>page</body></html>"}});
+    if (!window.shown)
+        return TestChild::fail(QStringLiteral("the window never came"));
+    CMainFrame &frame = window.frame;
+    const WId before = frame.winId();
+    CWBParent *host = road == QLatin1String("feed") || road == QLatin1String("hidden") ? frame.Panes().secondHost
+                                                                                      : frame.MainHost();
+    frame.FocusPaperView();
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxy");
+    std::unique_ptr<QProcess> typing;
+    std::unique_ptr<QProcess> other;
+    if (road == QLatin1String("feed") || road == QLatin1String("blank")) {
+        // The message comes with the third key, the rest follow at once.
+        typing = startXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), letters});
+        if (!QTest::qWaitFor([&] { return window.editor()->GetWindowText().size() >= 3; }, kWait))
+            return TestChild::fail(QStringLiteral("the first keys never came"));
+        other.reset(TestChild::start(QStringLiteral("sendToTheWindow"), {road}));
+    } else if (road == QLatin1String("hidden")) {
+        frame.hide();
+        other.reset(TestChild::start(QStringLiteral("sendToTheWindow"), {QStringLiteral("feed")}));
+    } else {
+        if (!WindowOnX::xdotool({QStringLiteral("type"), QStringLiteral("abc")})
+            || !QTest::qWaitFor([&] { return window.editor()->GetWindowText() == QStringLiteral("abc"); }, kWait))
+            return TestChild::fail(QStringLiteral("the first keys never came"));
+        const QString page = window.box + QStringLiteral("/page.html");
+        if (road == QLatin1String("html")) {
+            other = std::make_unique<QProcess>();
+            other->start(QStringLiteral(VOPA_BIN_DIR "/vopa"), {page});
+        } else {
+            frame.SetNextViewMode(2);
+            if (!frame.OpenPaper(frame.FindPaper(QStringLiteral("page.html")), TRUE, FALSE) || !frame.SetViewMode(1))
+                return TestChild::fail(QStringLiteral("the page was never edited"));
+        }
+    }
+    if (!QTest::qWaitFor([&] { return pageShown(host); }, 30000))
+        return TestChild::fail(QStringLiteral("the page never came"));
+    if (other && !endedWell(*other))
+        return TestChild::fail(QStringLiteral("the other program failed: ") + QString::fromLocal8Bit(other->readAll()));
+    if (road == QLatin1String("hidden")) {
+        frame.LoadWindow(StartupCommand::NewPaper, 0);
+        if (!QTest::qWaitForWindowActive(&frame, kWait))
+            return TestChild::fail(QStringLiteral("the window never came back"));
+        typing = startXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), letters});
+    }
+    if (typing && !endedWell(*typing))
+        return TestChild::fail(QStringLiteral("xdotool failed"));
+    const QString named = typing ? letters : QStringLiteral("abc");
+    int failures = typing ? expectText(window.editor(), named) : 0;
+    const WId after = frame.winId();
+    std::printf("window %llx then %llx\n", qulonglong(before), qulonglong(after));
+    if (after != before)
+        failures += TestChild::fail(QStringLiteral("the window was made anew"));
+    if (QGuiApplication::focusWindow() != frame.windowHandle() || (typing && !window.editor()->hasFocus()))
+        failures += TestChild::fail(QStringLiteral("the paper lost the keyboard"));
+    // What was typed is in the paper's file, named after it.
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(window.box + u'/' + named + QStringLiteral(".txt")); }, kWait))
+        failures += TestChild::fail(QStringLiteral("no paper is named after all the keys: ")
+                                    + QDir(window.box).entryList(QDir::Files).join(u' '));
+    return failures == 0 ? 0 : 1;
+}
+
+TEST_F(FrameFocusTest, KeysTypedAcrossTheFirstWebViewReachThePaperAndTheWindowStays)
+{
+    for (const char *road : {"feed", "blank", "html", "process", "hidden"})
+        expectChildPasses("keysAcrossTheFirstWebView", road);
 }
 
 // Started on a paper that is not there: "file not found" comes over the

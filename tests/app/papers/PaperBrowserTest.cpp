@@ -172,9 +172,10 @@ void addBoxAndTrash(CMainFrame &frame, const QTemporaryDir &data, const QStringL
 
 } // namespace
 
-// A message stands when the first page comes: the frame is made anew for the
-// web view (a new X window, mapped above all), and the message must stay
-// above it, owned by it. Prints what it saw; 0 when all holds.
+// A message stands when the first page comes: the web view must not take
+// the window from under it (a window made anew is mapped above all, and a
+// message it owned loses its owner); the message stays above the window,
+// owned by it. Prints what it saw; 0 when all holds.
 VOPA_TEST_CHILD(messageAboveTheFirstPage)
 {
     QTemporaryDir data;
@@ -205,6 +206,8 @@ VOPA_TEST_CHILD(messageAboveTheFirstPage)
     const bool above = order.indexOf(shown) > order.indexOf(window);
     const quint32 owner = XServer::transientFor(display, shown);
     std::printf("window %x then %x, message %x above it: %d, owned by %x\n", before, window, shown, above, owner);
+    if (window != before)
+        return TestChild::fail("the window was made anew");
     return above && owner == window ? 0 : TestChild::fail("the message fell behind the window");
 }
 
@@ -220,9 +223,10 @@ TEST(FirstPageOnXTest, AMessageStandingWhenTheFirstPageComesStaysAboveTheWindow)
 }
 
 // The first page comes while the window is minimized, by a second start
-// that names it (the hand-over): the page's view makes the window anew, and
-// every strip must be drawn in the new one once it is shown again. Prints
-// what it saw; 0 when all holds.
+// that names it (the hand-over): the window stays the one it was, and every
+// strip is drawn once it is shown again with the page (a window made anew
+// under a backing store sized before its first expose showed them black).
+// Prints what it saw; 0 when all holds.
 VOPA_TEST_CHILD(stripsDrawnAfterTheFirstPage)
 {
     QTemporaryDir data;
@@ -262,6 +266,8 @@ VOPA_TEST_CHILD(stripsDrawnAfterTheFirstPage)
                     strip->metaObject()->className(), place.x(), place.y(), place.width(), place.height(), black * 100);
         failures += black > 0.5;
     }
+    if (window != before)
+        return TestChild::fail("the window was made anew");
     return failures == 0 ? 0 : TestChild::fail("a strip is black");
 }
 

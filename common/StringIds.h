@@ -235,6 +235,7 @@ enum StringId : int {
     IDS_ASK_CONVERT_CHARSET = 62655,
     IDS_RELOAD_IN_CHARSET = 62656,
     IDS_STRAY_BYTES_NOT_HELD = 62657, // "読めなかったバイトの印（%1）が、文字コード[%2]では..."
+    IDS_STRAY_BYTES_NOT_OPENED = 62667, // "...次に開くときにこの紙が文字コード[%2]として読めなくなるため、変換出来ませんでした..."
     IDS_STARTUP_ENTRY = 62700,  // "Vopa 常駐.desktop" in the autostart folder
     IDS_SENDTO_ENTRY = 62701,   // "Vopadesk.desktop" among the applications ("open with")
     IDS_MAILER_PATH_WRONG = 62702,

@@ -6,6 +6,7 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/MessageBeep.h"
 #include "store/PaperText.h"
+#include "store/codec/StrayBytes.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -32,6 +33,32 @@ bool isMarker(QChar c)
 QString toLf(QString text)
 {
     return text.replace(kCrLf, QStringLiteral("\n"));
+}
+
+// A surrogate without its other half: a mark of a stray byte, or a unit a
+// UTF-16 paper holds alone.
+bool isLoneSurrogate(QStringView text, qsizetype i)
+{
+    const char16_t unit = text[i].unicode();
+    if (QChar::isHighSurrogate(unit))
+        return i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode());
+    return i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
+}
+
+qsizetype findLoneSurrogate(QStringView text, qsizetype from = 0)
+{
+    for (qsizetype i = StrayBytes::FindSurrogate(text, from); i >= 0; i = StrayBytes::FindSurrogate(text, i + 1)) {
+        if (isLoneSurrogate(text, i))
+            return i;
+    }
+    return -1;
+}
+
+QString loneSurrogatesAs(QString text, QChar standIn)
+{
+    for (qsizetype i = findLoneSurrogate(text); i >= 0; i = findLoneSurrogate(text, i + 1))
+        text[i] = standIn;
+    return text;
 }
 
 // The positions of one marker character in text, offset by base.
@@ -384,16 +411,28 @@ QString CEditCore::DecodePrivateText(const QByteArray &bytes)
     return text;
 }
 
-BOOL CEditCore::CopyToClipboard(QString &text, BOOL withPrivate)
+QMimeData *CEditCore::MimeDataFor(const QString &text, BOOL withPrivate) const
 {
     auto *data = new QMimeData;
-    if (withPrivate) {
+    const bool lone = findLoneSurrogate(text) >= 0;
+    if (withPrivate || lone) {
         data->setData(QString::fromLatin1(kVopaTextMime), EncodePrivateText(text));
-        if (IsTextPaper())
-            text = StripMarkers(text);
+        const QString source =
+            m_pFrame ? m_pFrame->GetOpenPaperCharset() + QLatin1Char('\n') + m_pFrame->GetOpenPaperPath() : QString();
+        data->setData(QString::fromLatin1(kVopaTextSourceMime), source.toUtf8());
     }
-    data->setText(toLf(text));
-    QGuiApplication::clipboard()->setMimeData(data);
+    QString plain = withPrivate && IsTextPaper() ? StripMarkers(text) : text;
+    if (lone)
+        plain = loneSurrogatesAs(std::move(plain), QChar::ReplacementCharacter);
+    data->setText(toLf(std::move(plain)));
+    return data;
+}
+
+BOOL CEditCore::CopyToClipboard(QString &text, BOOL withPrivate)
+{
+    QGuiApplication::clipboard()->setMimeData(MimeDataFor(text, withPrivate));
+    if (withPrivate && IsTextPaper())
+        text = StripMarkers(text);
     return TRUE;
 }
 
@@ -402,24 +441,49 @@ BOOL CEditCore::PasteFromClipboard(QString &out, BOOL allowPrivate)
     // Nothing usable on the clipboard is a failure: the caller must not go
     // on to replace the selection by nothing.
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return FALSE;
-    const QString mime = QString::fromLatin1(kVopaTextMime);
-    if (allowPrivate && data->hasFormat(mime)) {
-        const QString text = DecodePrivateText(data->data(mime));
-        if (!text.isEmpty()) {
-            out = text;
-            return TRUE;
-        }
-    }
-    if (!data->hasText())
-        return FALSE;
-    // Clipboard text of other programs ends its lines in LF (or CR).
-    const QString text = PaperText::ToCrLf(data->text());
+    int start, end;
+    GetSel(start, end);
+    const QString text = data ? OfferedText(data, allowPrivate, start, end) : QString();
     if (text.isEmpty())
         return FALSE;
     out = text;
     return TRUE;
+}
+
+QString CEditCore::OfferedText(const QMimeData *data, BOOL withMarkers, int start, int end) const
+{
+    const QString mime = QString::fromLatin1(kVopaTextMime);
+    if (data->hasFormat(mime)) {
+        // Inside a span its text comes without markers: spans never nest.
+        QString text = DecodePrivateText(data->data(mime));
+        if (!withMarkers)
+            text = StripMarkers(text);
+        if (!text.isEmpty())
+            return findLoneSurrogate(text) < 0 || KeepsStrayMarksOf(data, start, end, text) ? text : ForeignText(text);
+    }
+    if (!data->hasText())
+        return {};
+    // Text of other programs ends its lines in LF (or CR).
+    return ForeignText(PaperText::ToCrLf(data->text()));
+}
+
+bool CEditCore::KeepsStrayMarksOf(const QMimeData *data, int start, int end, const QString &text) const
+{
+    const QString mime = QString::fromLatin1(kVopaTextSourceMime);
+    if (!data->hasFormat(mime))
+        return false;
+    const QString source = QString::fromUtf8(data->data(mime));
+    const qsizetype lineEnd = source.indexOf(u'\n');
+    return !m_pFrame
+        || (lineEnd >= 0 && m_pFrame->KeepsStrayMarks(source.left(lineEnd), source.mid(lineEnd + 1), start, end, text));
+}
+
+QString CEditCore::ForeignText(QString text) const
+{
+    if (findLoneSurrogate(text) < 0)
+        return text;
+    const QChar standIn = m_pFrame ? m_pFrame->GetMarkStandIn() : QChar(QChar::ReplacementCharacter);
+    return loneSurrogatesAs(std::move(text), standIn);
 }
 
 QString CEditCore::SplitOffOpenMarkers(QString &text, int *count)
@@ -637,7 +701,7 @@ void CEditCore::InsertSignature()
     QString text;
     QFile file(m_pFrame ? m_pFrame->GetDataRoot() + QStringLiteral("/署名.txt") : QString());
     if (m_pFrame && file.open(QIODevice::ReadOnly))
-        text = kCrLf + m_pFrame->DecodeText(file.readAll()).replace(QLatin1String("%date%"), date);
+        text = kCrLf + ForeignText(m_pFrame->DecodeText(file.readAll())).replace(QLatin1String("%date%"), date);
     else
         text = LoadString(IDS_SIGNATURE_FALLBACK).replace(QLatin1String("%s"), date);
     const int anchor = GetAnchor(), caret = GetCaret();

@@ -14,14 +14,18 @@
 #include <optional>
 
 class CEditFrame;
+class QMimeData;
 
 // Highlighted spans are the text between these two characters.
 inline constexpr char16_t kMarkerOpen = u'\uFF62';  // ｢
 inline constexpr char16_t kMarkerClose = u'\uFF63'; // ｣
 
-// The editor's private clipboard format: the text with its markers as
-// UTF-16LE code units and one NUL unit.
+// The editor's private clipboard format: the text with its markers and its
+// marks of stray bytes as UTF-16LE code units and one NUL unit.
 inline constexpr char kVopaTextMime[] = "application/x-vopa-text";
+// Beside it: the paper the text was taken from, whose stray bytes its marks
+// are: the name of its code and its path, on two lines in UTF-8.
+inline constexpr char kVopaTextSourceMime[] = "application/x-vopa-text-source";
 
 // One highlighted span: the indexes of its ｢ and of the ｣ that closes it.
 struct MARKERPAIR
@@ -108,6 +112,25 @@ public:
     BOOL CopyToClipboard(QString &text, BOOL withPrivate);
     BOOL PasteFromClipboard(QString &out, BOOL allowPrivate);
     void DeleteSelection(BOOL toClipboard);
+    // What the clipboard or a drag offers of text of this paper: plain text
+    // with LF line ends, without the markers of a .txt paper where they go
+    // in the private format, and with U+FFFD for each mark of a stray byte,
+    // which other programs cannot write back; the private format (with the
+    // paper's code and path) where markers (withPrivate) or marks go with
+    // the text.
+    QMimeData *MimeDataFor(const QString &text, BOOL withPrivate) const;
+    // The text data from the clipboard or a drop brings into this paper in
+    // place of [start, end): the private format's (without its markers
+    // unless withMarkers), else the plain text with CR LF line ends; empty
+    // when there is none. Its marks of stray bytes stay marks only where
+    // the frame keeps them (CEditFrame::KeepsStrayMarks); every other lone
+    // surrogate becomes a character this paper's code holds
+    // (CEditFrame::GetMarkStandIn), as it does in text from other programs
+    // and files.
+    QString OfferedText(const QMimeData *data, BOOL withMarkers, int start, int end) const;
+    // Text from outside the papers of this code, each lone surrogate as a
+    // character the paper's code holds: no mark comes in with it.
+    QString ForeignText(QString text) const;
 
     // Commands: the editor's own table, which its keys and its menu use.
     // A command its rule refuses beeps.
@@ -198,6 +221,9 @@ private:
     using PairList = ShiftingList<MARKERPAIR, ShiftMarkerPair>;
 
     void SelectHeadingLine(BOOL scroll);
+    // Whether the marks of the private text of data stay marks in place of
+    // [start, end) (CEditFrame::KeepsStrayMarks, by the paper it names).
+    bool KeepsStrayMarksOf(const QMimeData *data, int start, int end, const QString &text) const;
     void IndexMarkers(QStringView text);
     // The pair the rule finds from pos on, by the marker positions.
     std::optional<MARKERPAIR> NextPairFrom(int pos) const;

@@ -915,12 +915,10 @@ void CEditEx::ShowCaretAtSelectionStart()
 
 QMimeData *CEditEx::createMimeDataFromSelection() const
 {
-    auto *data = new QMimeData;
     QString text = GetSelectedText();
     if (IsTextPaper())
         text = StripMarkers(text);
-    data->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    return data;
+    return MimeDataFor(text, FALSE);
 }
 
 bool CEditEx::canInsertFromMimeData(const QMimeData *) const

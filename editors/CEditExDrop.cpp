@@ -149,8 +149,9 @@ void CEditEx::dropEvent(QDropEvent *e)
             this, [this, files, global, pos] { DropFiles(files, global, pos); }, Qt::QueuedConnection);
         return;
     }
-    // Text arrives as UTF-8 (text/plain), every character of it.
-    const QString text = PaperText::ToCrLf(e->mimeData()->text());
+    // Text arrives as UTF-8 (text/plain), every character of it, and the
+    // marks of stray bytes from this program's papers in the private format.
+    const QString text = OfferedText(e->mimeData(), FALSE, pos, pos);
     ReplaceRecorded(pos, pos, text, KindPlain);
     SetSel(pos, pos + int(text.size()), TRUE);
     Redraw();
@@ -187,6 +188,8 @@ void CEditEx::DropTextFile(const QString &path, const QPoint &globalPos, int pos
         Prompt::Information(this, IDS_READ_FAILED);
         return;
     }
+    // A UTF-16 file's lone surrogates are no marks of stray bytes here.
+    text = ForeignText(std::move(text));
     QMenu menu(this);
     addItem(menu, ID_DROP_PASTE, QStringLiteral("この位置に貼り付け"));
     addItem(menu, ID_DROP_JOIN, QStringLiteral("文末に結合"));

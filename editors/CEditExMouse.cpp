@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -216,11 +215,11 @@ void CEditEx::StartSelectionDrag()
     QString text = GetSelectedText();
     if (IsTextPaper())
         text = StripMarkers(text);
-    // Text leaves as UTF-8 (text/plain), so every character arrives.
-    auto *data = new QMimeData;
-    data->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // Text leaves as UTF-8 (text/plain), so every character arrives; the
+    // marks of stray bytes go to this program's papers in the private
+    // format.
     auto *drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(MimeDataFor(text, FALSE));
     m_dropOnSelfPos = -1;
     m_bDragSource = true;
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);

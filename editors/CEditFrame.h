@@ -2,6 +2,7 @@
 
 #include "common/WinTypes.h"
 #include "editors/NavigationPolicy.h"
+#include "store/PaperCharset.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -51,6 +52,20 @@ public:
     virtual QString GetDataRoot() const = 0;
     // Bytes of a file of unknown code as text (detection and conversion).
     virtual QString DecodeText(const QByteArray &bytes) const = 0;
+    // The open paper's code, whose stray bytes the marks in its text are.
+    virtual QString GetOpenPaperCharset() const { return {}; }
+    // Whether the marks of stray bytes in text, taken from the paper of code
+    // at path, stay marks when text replaces [start, end) of the open
+    // paper's text: in their own paper they do; in another, where they are
+    // bytes of its code and its next opening reads them back as they stand.
+    virtual bool KeepsStrayMarks(const QString &code, const QString &path, int start, int end,
+                                 const QString &text) const
+    {
+        return PaperCharset::IsSameCode(code, GetOpenPaperCharset());
+    }
+    // The character a mark that does not stay one becomes in the open paper
+    // (PaperCharset::MarkStandIn).
+    virtual QChar GetMarkStandIn() const { return QChar(QChar::ReplacementCharacter); }
 
     // --- Links to other papers -------------------------------------------
     // (What follows answers as a frame without papers, links or strips

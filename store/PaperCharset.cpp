@@ -2,7 +2,9 @@
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "store/PaperText.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeNames.h"
 
 #include <QStringList>
 
@@ -40,6 +42,20 @@ const QList<Item> &items()
     return list;
 }
 
+// The first few marks of text, as the bytes they stand for in hex.
+QString strayBytesOf(const QString &text)
+{
+    constexpr int kShown = 8;
+    QStringList marks;
+    StrayBytes::ForEachRun(
+        text, [](QStringView) {}, [&marks](std::uint8_t byte) { marks += QString::asprintf("%02X", byte); });
+    if (marks.size() > kShown) {
+        marks = marks.mid(0, kShown);
+        marks += QStringLiteral("…");
+    }
+    return marks.join(u' ');
+}
+
 } // namespace
 
 QString PaperCharset::DisplayName(const QString &code)
@@ -59,21 +75,50 @@ QString PaperCharset::CannotHoldMessage(CTextCodeConverter &converter, const QSt
         QByteArray bytes;
         bool complete = false;
         converter.ConvertToCharset(charset, StrayBytes::Without(text), bytes, &complete);
-        if (complete) {
-            // The first few of them, as the bytes they stand for.
-            constexpr int kShown = 8;
-            QStringList marks;
-            StrayBytes::ForEachRun(
-                text, [](QStringView) {},
-                [&marks](std::uint8_t byte) { marks += QString::asprintf("%02X", byte); });
-            if (marks.size() > kShown) {
-                marks = marks.mid(0, kShown);
-                marks += QStringLiteral("…");
-            }
-            return LoadString(IDS_STRAY_BYTES_NOT_HELD).arg(marks.join(u' '), DisplayName(charset));
-        }
+        if (complete)
+            return LoadString(IDS_STRAY_BYTES_NOT_HELD).arg(strayBytesOf(text), DisplayName(charset));
     }
     return QStringLiteral("文字変換に失敗したため、保存出来ませんでした。");
+}
+
+QString PaperCharset::NotOpenedMessage(const QString &text, const QString &charset)
+{
+    return LoadString(IDS_STRAY_BYTES_NOT_OPENED).arg(strayBytesOf(text), DisplayName(charset));
+}
+
+bool PaperCharset::OpensAsWritten(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
+                                  const QString &charset, const QString &defaultCharset, const QString &forced)
+{
+    // UTF-16 is read through its byte-order mark, unit for unit.
+    if (CodeNames::code(charset).utf16)
+        return true;
+    const QByteArray laidOut = PaperText::WithCrLf(bytes);
+    QString written, opened;
+    if (!converter.ConvertToUnicode(charset, laidOut, written, StrayRead::Mark))
+        return false;
+    if (!forced.isEmpty())
+        converter.ConvertToUnicode(forced, laidOut, opened, StrayRead::Mark);
+    else
+        Decide(converter, path, laidOut, defaultCharset, &opened);
+    return opened == written;
+}
+
+bool PaperCharset::IsSameCode(const QString &a, const QString &b)
+{
+    const CodeNames::Code x = CodeNames::code(a), y = CodeNames::code(b);
+    return x.iconv == y.iconv && x.isoJis == y.isoJis && x.autodetect == y.autodetect;
+}
+
+QChar PaperCharset::MarkStandIn(CTextCodeConverter &converter, const QString &charset)
+{
+    for (const QChar c : {QChar(QChar::ReplacementCharacter), QChar(0x3013)}) {
+        QByteArray bytes;
+        bool complete = false;
+        converter.ConvertToCharset(charset, QString(c), bytes, &complete);
+        if (complete && converter.ReadCleanly(charset, bytes) == QString(c))
+            return c;
+    }
+    return QLatin1Char('?');
 }
 
 bool PaperCharset::IsItemMarked(const QString &itemCode, const QString &remembered)

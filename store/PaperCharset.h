@@ -32,6 +32,23 @@ public:
     // join the characters beside them or read as characters), else the
     // characters the code lacks.
     static QString CannotHoldMessage(CTextCodeConverter &converter, const QString &text, const QString &charset);
+    // Why a paper is not converted into charset: the next opening would not
+    // read it in that code with the marks of text as they stand.
+    static QString NotOpenedMessage(const QString &text, const QString &charset);
+    // Whether bytes written in charset show at the paper's next opening what
+    // charset's own reading of them shows, their stray bytes marked: read in
+    // forced where opening forces a code on path, else in the code Decide
+    // takes (with defaultCharset), laid out as opening lays bytes out.
+    static bool OpensAsWritten(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
+                               const QString &charset, const QString &defaultCharset, const QString &forced);
+    // Whether the two names are one code, so that a mark read in one is a
+    // stray byte of the other (a mark of another code's byte, written as
+    // that byte, reads back as a character or as another stray).
+    static bool IsSameCode(const QString &a, const QString &b);
+    // The character a mark of another code's stray byte becomes in a paper
+    // of charset: U+FFFD where the code holds it, else 〓 (GETA MARK, in the
+    // Japanese codes), else "?".
+    static QChar MarkStandIn(CTextCodeConverter &converter, const QString &charset);
     // Whether the convert item of itemCode shows its mark for a paper
     // remembered in remembered; "_autodetect_all" is marked when no other
     // item is.

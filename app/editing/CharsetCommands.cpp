@@ -94,10 +94,7 @@ bool CharsetCommands::ReadOpenPaper(const QString &path, QString &text) const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QString charset = m_frame.parts.papers->Loader().m_strOpenCharset;
-    if (charset.isEmpty())
-        m_frame.files.GetDefaultCharset(charset);
-    if (!m_frame.converter.ConvertToUnicode(charset, file.readAll(), text, StrayRead::Mark))
+    if (!m_frame.converter.ConvertToUnicode(m_frame.parts.papers->OpenCharset(), file.readAll(), text, StrayRead::Mark))
         return false;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -130,10 +127,20 @@ void CharsetCommands::ConvertPaperCharset(const QString &target)
         Prompt::Information(window, IDS_READ_FAILED);
         return;
     }
+    const PaperFormat format = papers.Loader().OpenFormat();
+    const std::optional<QByteArray> own = PaperText::Encode(m_frame.converter, text, papers.OpenCharset(), format);
     text = PaperCharset::RewriteDeclarations(text, target);
-    // A code that cannot hold the paper leaves it as it is, in its code.
-    if (!PaperText::Encode(m_frame.converter, text, target, papers.Loader().OpenFormat())) {
+    // A code that cannot hold the paper leaves it as it is, in its code;
+    // so does one whose next opening would not read back the stray bytes
+    // that its own code's does.
+    const std::optional<QByteArray> bytes = PaperText::Encode(m_frame.converter, text, target, format);
+    if (!bytes) {
         Prompt::Information(window, PaperCharset::CannotHoldMessage(m_frame.converter, text, target));
+        return;
+    }
+    if (StrayBytes::Contains(text) && !papers.OpensAsWritten(*bytes, target) && own
+        && papers.OpensAsWritten(*own, papers.OpenCharset())) {
+        Prompt::Information(window, PaperCharset::NotOpenedMessage(text, target));
         return;
     }
     m_frame.files.RememberCharset(path, target);

@@ -8,8 +8,10 @@
 #include "common/FileTime.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "editors/CEditEx.h"
 #include "store/BoxFolderRules.h"
 #include "store/CTopic.h"
+#include "store/PaperCharset.h"
 #include "store/PathParts.h"
 
 #include <QDesktopServices>
@@ -103,6 +105,29 @@ QString EditorHost::DecodeText(const QByteArray &bytes) const
     QString text;
     m_frame.ConvertToUnicode(charset, bytes, text);
     return text;
+}
+
+QString EditorHost::GetOpenPaperCharset() const
+{
+    return m_frame.Papers().OpenCharset();
+}
+
+bool EditorHost::KeepsStrayMarks(const QString &code, const QString &path, int start, int end,
+                                 const QString &text) const
+{
+    const PaperRoad &papers = m_frame.Papers();
+    if (!PaperCharset::IsSameCode(code, papers.OpenCharset()))
+        return false;
+    if (path == GetOpenPaperPath())
+        return true;
+    QString after = m_frame.Editor()->GetWindowText();
+    after.replace(start, end - start, text);
+    return papers.OpensAsShown(after);
+}
+
+QChar EditorHost::GetMarkStandIn() const
+{
+    return PaperCharset::MarkStandIn(m_frame, GetOpenPaperCharset());
 }
 
 QList<CEditFrame::LinkTarget> EditorHost::GetLinkTargets() const

@@ -24,6 +24,10 @@ public:
     QString FormatDateString() const override;
     QString GetDataRoot() const override;
     QString DecodeText(const QByteArray &bytes) const override;
+    QString GetOpenPaperCharset() const override;
+    bool KeepsStrayMarks(const QString &code, const QString &path, int start, int end,
+                         const QString &text) const override;
+    QChar GetMarkStandIn() const override;
 
     QList<LinkTarget> GetLinkTargets() const override;
     void OpenLinkTarget(const LinkTarget &target) override;

@@ -101,6 +101,9 @@ public:
     // open paper's): without the title line, and with bMarkers the marks
     // as that kind of paper writes them.
     void GetTextForSave(QString &out, const QString &ext, BOOL bMarkers) const;
+    // The same of text as the editor would hold it; out stands where text
+    // is its title line alone.
+    QString TextForSave(const QString &text, const QString &ext, BOOL bMarkers, QString out = {}) const;
     // Text as the body of an HTML page; with markers, its ｢ ｣ spans as
     // yellow highlights (not for a paper whose file holds brackets itself).
     static void EscapeTextToHtml(QString &text, bool markers = true);
@@ -143,6 +146,17 @@ public:
     // named from its heading; where that cannot be, the user is told again
     // where its text is kept.
     void SaveUnsavedPaperInBox();
+
+    // ---- The marks of stray bytes (PaperRoadMarks.cpp) ----
+    // The code the open paper is written in, whose stray bytes its marks are.
+    QString OpenCharset() const;
+    // Whether the next opening of the open paper would show the marks of
+    // stray bytes text (the editor's text) holds as they stand, text written
+    // as a pause writes it.
+    bool OpensAsShown(const QString &text) const;
+    // The same for bytes of the open paper's file in charset
+    // (PaperCharset::OpensAsWritten, with the code opening forces on it).
+    bool OpensAsWritten(const QByteArray &bytes, const QString &charset) const;
 
     // ---- Moving (PaperRoadMove.cpp) ----
     // Moves (or copies) the open paper into the folder of box. 1 when the

@@ -758,18 +758,23 @@ int PaperRoad::SaveInPlace()
 
 // ---- the text a paper keeps ------------------------------------------------------
 
-void PaperRoad::GetTextForSave(QString &out, const QString &extIn, BOOL bMarkers) const
+void PaperRoad::GetTextForSave(QString &out, const QString &ext, BOOL bMarkers) const
+{
+    out = TextForSave(Editor()->GetWindowText(), ext, bMarkers, std::move(out));
+}
+
+QString PaperRoad::TextForSave(const QString &text, const QString &extIn, BOOL bMarkers, QString out) const
 {
     const QString ext = extIn.isEmpty() ? OpenPaperExt() : extIn;
-    const QString &text = Editor()->GetWindowText();
     if (m_frame.settings.m_bIncTitle && ext.compare(kTextExt, Qt::CaseInsensitive) == 0) {
         out = text.startsWith(kCrLf) ? text.mid(2) : text;
-    } else if (Editor()->HardLineCount() > 1) {
+    } else if (const qsizetype end = text.indexOf(kCrLf); end >= 0) {
         // Without the title line (the whole of it, also when it wraps).
-        out = text.mid(Editor()->HardLineStart(1));
+        out = text.mid(end + 2);
     }
     if (bMarkers)
         out = PaperText::MarkersForSave(std::move(out), ext, m_loader.OpenFormat());
+    return out;
 }
 
 QString PaperRoad::BuildPaperLinks(const QString &text)

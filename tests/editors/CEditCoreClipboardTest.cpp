@@ -163,3 +163,54 @@ TEST_F(ClipboardTest, WriteProtectionRefusesCutAndPaste)
     EXPECT_FALSE(editor.IsCommandEnabled(ID_EDIT_CLEAR));
     EXPECT_TRUE(editor.IsCommandEnabled(ID_EDIT_COPY));
 }
+
+// The marks of stray bytes go with the private format and the code of the
+// paper they came from; other programs get U+FFFD for them. They come back
+// as marks only into a paper of that code: in another, and from any other
+// program, a lone surrogate becomes a character the paper's code holds.
+TEST_F(ClipboardTest, MarksOfStrayBytesComeBackOnlyIntoPapersOfTheirCode)
+{
+    const QChar getaMark(0x3013);
+    const QString mark(QChar(0xdc82)), geta(getaMark);
+    frame.charset = "shift-jis";
+    frame.standIn = getaMark;
+    editor.Load("[a" + mark + "b]");
+    editor.OnEditCopy();
+    EXPECT_EQ(CEditCore::DecodePrivateText(Clip()->data(kPrivate)), "a" + mark + "b");
+    EXPECT_EQ(Clip()->data(QString::fromLatin1(kVopaTextSourceMime)), "shift-jis\n/box/paper.txt");
+    EXPECT_EQ(Clip()->text(), u"a\uFFFDb"_qs);
+
+    const struct {
+        const char *code;
+        QChar standIn;
+        QString pasted;
+    } papers[] = {
+        {"shift-jis", getaMark, "a" + mark + "b"},
+        {"Shift_JIS", getaMark, "a" + mark + "b"},
+        {"euc-jp", getaMark, "a" + geta + "b"},
+        {"utf-8", QChar(0xfffd), u"a\uFFFDb"_qs},
+        {"iso-8859-1", QChar(u'?'), "a?b"},
+    };
+    for (const auto &paper : papers) {
+        frame.charset = paper.code;
+        frame.standIn = paper.standIn;
+        editor.Load("|");
+        editor.OnEditPaste();
+        EXPECT_EQ(editor.Text(), paper.pasted) << paper.code;
+    }
+
+    // From another program: no lone surrogate is a mark; a pair stays.
+    frame.charset = "shift-jis";
+    frame.standIn = getaMark;
+    QGuiApplication::clipboard()->setText("x" + mark + QChar(0xd800) + u"y😀"_qs);
+    editor.Load("|");
+    editor.OnEditPaste();
+    EXPECT_EQ(editor.Text(), "x" + geta + geta + u"y😀"_qs);
+    // Nor one in a private format that names no code.
+    auto *data = new QMimeData;
+    data->setData(kPrivate, CEditCore::EncodePrivateText("p" + mark));
+    QGuiApplication::clipboard()->setMimeData(data);
+    editor.Load("|");
+    editor.OnEditPaste();
+    EXPECT_EQ(editor.Text(), "p" + geta);
+}

@@ -193,6 +193,43 @@ TEST_F(DropTest, TextArrivesWholeAndAWriteProtectedPaperTakesNothing)
     EXPECT_TRUE(script.menus.isEmpty());
 }
 
+// A mark of a stray byte dragged from a paper, in this window or another,
+// stays a mark only in a paper of its code; text and files from other
+// programs bring none.
+TEST_F(DropTest, MarksOfStrayBytesAreDroppedOnlyIntoPapersOfTheirCode)
+{
+    const QChar getaMark(0x3013);
+    const QString mark(QChar(0xdc82)), geta(getaMark);
+    FakeEditFrame otherFrame;
+    otherFrame.charset = "shift-jis";
+    CEditEx other{&otherFrame};
+    const std::unique_ptr<QMimeData> dragged(other.MimeDataFor("a" + mark + "b", FALSE));
+    EXPECT_EQ(dragged->text(), u"a\uFFFDb"_qs);
+
+    frame.standIn = getaMark;
+    for (const char *code : {"shift-jis", "euc-jp"}) {
+        frame.charset = code;
+        editor.SetText("title\r\n");
+        ASSERT_TRUE(Drop(*dragged, 7)) << code;
+        EXPECT_EQ(editor.GetWindowText(), "title\r\na" + (frame.charset == "euc-jp" ? geta : mark) + "b") << code;
+    }
+
+    QMimeData outside;
+    outside.setText("x" + mark);
+    editor.SetText("title\r\n");
+    ASSERT_TRUE(Drop(outside, 7));
+    EXPECT_EQ(editor.GetWindowText(), "title\r\nx" + geta);
+
+    // A UTF-16 file may hold lone surrogates of its own.
+    const QString notes = File("notes.txt");
+    frame.textFiles[notes] = "y" + mark;
+    QMimeData files;
+    Files(files, {notes});
+    script.NextMenu(Choose("この位置に貼り付け"));
+    ASSERT_TRUE(Drop(files, 7));
+    EXPECT_EQ(editor.GetWindowText(), "title\r\ny" + geta + "x" + geta);
+}
+
 TEST_F(DropTest, TheBorderBandScrollsOneLinePerMove)
 {
     QString text = "title";

@@ -53,6 +53,11 @@ public:
     QString FormatDateString() const override { return date; }
     QString GetDataRoot() const override { return dataRoot; }
     QString DecodeText(const QByteArray &bytes) const override { return QString::fromUtf8(bytes); }
+    // The open paper's code and the character another code's marks become.
+    QString charset;
+    QChar standIn = QChar(QChar::ReplacementCharacter);
+    QString GetOpenPaperCharset() const override { return charset; }
+    QChar GetMarkStandIn() const override { return standIn; }
 
     // Links, papers and the attachment strip
     QList<LinkTarget> targets;

@@ -133,6 +133,16 @@ TEST_F(CharsetCommandsTest, APaperReadAgainInItsCodeSavesWithItsStrayBytes)
     expireSaveTimer();
     EXPECT_EQ(read(box + "/short.txt").toHex(' '), (bytes + "x").toHex(' '));
     EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join(" ").toStdString();
+    // Cut and pasted within it, they stay its bytes, though its next
+    // opening would not choose its code.
+    editor()->SetSel(9, 11, FALSE);
+    ASSERT_TRUE(editor()->OnCommand(ID_EDIT_CUT));
+    editor()->SetSel(-1, -1, FALSE);
+    ASSERT_TRUE(editor()->OnCommand(ID_EDIT_PASTE));
+    EXPECT_EQ(editor()->GetWindowText(), u"short\r\nメモx\xdc82\xdcff"_qs);
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/short.txt").toHex(' '), (bytes.chopped(2) + "x\x82\xff").toHex(' '));
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join(" ").toStdString();
 }
 
 TEST_F(CharsetCommandsTest, ConvertingKeepsStrayBytesOrLeavesThePaperAsItIs)

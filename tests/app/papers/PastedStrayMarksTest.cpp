@@ -1,0 +1,224 @@
+// The framed box of a stray byte copied from one paper and pasted into
+// another, or moved within one: what the window shows when the paper is
+// saved is what the paper shows when it is opened again. A mark stays its
+// byte within its paper, and in a paper of the same code whose next
+// opening reads it back; elsewhere it becomes, as it is pasted, a
+// character the paper's code holds. A conversion that would leave the
+// paper's stray bytes unread at its next opening is not made.
+
+#include "tests/app/PaperRoadFixture.h"
+
+#include "app/boxes/BoxSwitch.h"
+#include "app/papers/PaperRoad.h"
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "store/codec/CTextCodeConverter.h"
+
+namespace {
+
+const QString kDiary = u"今日は天気がいいので、公園まで散歩に行きました。\r\n"
+                       u"桜の花がきれいに咲いていて、たくさんの人が写真を撮っていました。\r\n"
+                       u"帰りに駅前の喫茶店でコーヒーを飲みました。\r\n"
+                       u"明日も晴れるといいですね。\r\n"
+                       u"以上、今日の日記でした。"_qs;
+const QString kLetter = u"お元気ですか。こちらはみんな元気にしています。\r\n"
+                        u"また近いうちに、みんなで集まりましょうね。"_qs;
+const QString kNote = u"別の紙のメモ"_qs;
+// Where the stray bytes stand in the diary: in its third line.
+const qsizetype kStrayAt = kDiary.indexOf(u"桜の花が"_qs) + 4;
+
+QByteArray in(const char *code, const QString &text)
+{
+    QByteArray bytes;
+    EXPECT_TRUE(CTextCodeConverter().ConvertToCharset(QString::fromLatin1(code), text, bytes)) << code;
+    return bytes;
+}
+
+QString marks(QByteArrayView bytes)
+{
+    QString text;
+    for (const char byte : bytes)
+        text += QChar(char16_t(0xdc00 + uchar(byte)));
+    return text;
+}
+
+class PastedStrayMarksTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        // Five lines of Japanese, nearly in their code: one stray place.
+        write(box + "/sjis.txt",
+              in("shift-jis", kDiary.left(kStrayAt)) + "\x82\xff" + in("shift-jis", kDiary.mid(kStrayAt)));
+        write(box + "/euc.txt", in("euc-jp", kDiary.left(kStrayAt)) + "\xff" + in("euc-jp", kDiary.mid(kStrayAt)));
+        write(box + "/utf8.txt", in("utf-8", kDiary.left(kStrayAt)) + "\xff" + in("utf-8", kDiary.mid(kStrayAt)));
+        // Papers without strays to paste into: letters long enough to keep
+        // a stray place, and short notes.
+        write(box + "/letter-sjis.txt", in("shift-jis", kLetter));
+        write(box + "/letter-utf8.txt", in("utf-8", kLetter));
+        write(box + "/note-sjis.txt", in("shift-jis", kNote));
+        write(box + "/note-utf8.txt", in("utf-8", kNote));
+    }
+
+    // The paper's text below its heading line, as the window shows it.
+    QString body() const
+    {
+        const QString text = editor()->GetWindowText();
+        return text.mid(text.indexOf(u"\r\n"_qs) + 2);
+    }
+
+    // Opens name; the code question an EUC-JP paper meets (its code is not
+    // the default one) is answered with the code it offers.
+    bool openPaper(const QString &name)
+    {
+        if (name.startsWith(u"euc"))
+            modal.NextDialog([](QDialog &dialog) {
+                dialog.accept();
+                return dialog.result();
+            });
+        return open(name);
+    }
+
+    // Opens name, copies the stretch around its stray bytes with the keys'
+    // command, and answers the stretch.
+    QString copyAroundStrays(const QString &name)
+    {
+        EXPECT_TRUE(openPaper(name));
+        const QString text = editor()->GetWindowText();
+        const int first = int(text.indexOf(u"桜の花が"_qs)) + 2;
+        int last = first + 2;
+        while (last < text.size() && text[last].unicode() >= 0xdc00 && text[last].unicode() <= 0xdcff)
+            ++last;
+        last += 2;
+        editor()->SetSel(first, last, FALSE);
+        EXPECT_TRUE(editor()->OnCommand(ID_EDIT_COPY));
+        return text.mid(first, last - first);
+    }
+
+    // Pastes at the end of the open paper with the keys' command.
+    void pasteAtEnd()
+    {
+        editor()->SetSel(-1, -1, FALSE);
+        ASSERT_TRUE(editor()->OnCommand(ID_EDIT_PASTE));
+    }
+
+    // The paper opened again after another, as the loader reads it.
+    QString reopened(const QString &name)
+    {
+        frame->NewPaper(TRUE, TRUE);
+        EXPECT_TRUE(openPaper(name)) << name.toStdString();
+        return body();
+    }
+};
+
+} // namespace
+
+// A mark pasted into a paper of another code becomes a character that code
+// holds, shown at once (and so after undo and redo); into a paper of the
+// same code it stays its byte.
+TEST_F(PastedStrayMarksTest, WhatThePastedPaperShowsItShowsWhenOpenedAgain)
+{
+    const QString replacement(QChar(0xfffd)), geta(QChar(0x3013));
+    const struct {
+        const char *from;
+        const char *into;
+        const char *intoCode;
+        QString pasted; // what the stray bytes of the copied stretch show as
+        QByteArray bytes; // what the file holds for them
+    } cases[] = {
+        // Another code: the stray bytes mean nothing there.
+        {"sjis.txt", "note-utf8.txt", "utf-8", replacement + replacement, "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"sjis.txt", "letter-utf8.txt", "utf-8", replacement + replacement, "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"euc.txt", "letter-sjis.txt", "shift-jis", geta, "\x81\xac"},
+        {"utf8.txt", "letter-sjis.txt", "shift-jis", geta, "\x81\xac"},
+        // The same code, in a letter long enough to be read in it with a
+        // stray place.
+        {"sjis.txt", "letter-sjis.txt", "shift-jis", marks("\x82\xff"), "\x82\xff"},
+        {"utf8.txt", "letter-utf8.txt", "utf-8", marks("\xff"), "\xff"},
+        // The same code, in a note too short for that.
+        {"sjis.txt", "note-sjis.txt", "shift-jis", geta + geta, "\x81\xac\x81\xac"},
+        {"utf8.txt", "note-utf8.txt", "utf-8", replacement, "\xef\xbf\xbd"},
+    };
+    for (const auto &c : cases) {
+        const QString into = QString::fromLatin1(c.into);
+        const QByteArray before = read(box + "/" + into);
+        const QString stretch = copyAroundStrays(QString::fromLatin1(c.from));
+        ASSERT_TRUE(open(into)) << c.into;
+        ASSERT_EQ(frame->Papers().Loader().m_strOpenCharset, c.intoCode) << c.into;
+        const QString shownBefore = body();
+        pasteAtEnd();
+        const QString shown = body();
+        const QString pasted = stretch.left(2) + c.pasted + stretch.right(2);
+        EXPECT_EQ(shown, shownBefore + pasted) << c.from << " into " << c.into;
+        // Undone and done again, the paste is what it showed.
+        ASSERT_TRUE(editor()->OnCommand(ID_EDIT_UNDO));
+        EXPECT_EQ(body(), shownBefore) << c.from << " into " << c.into;
+        ASSERT_TRUE(editor()->OnCommand(ID_EDIT_REDO));
+        EXPECT_EQ(body(), shown) << c.from << " into " << c.into;
+        expireSaveTimer();
+        EXPECT_EQ(read(box + "/" + into).toHex(' '),
+                  (before + in(c.intoCode, stretch.left(2)) + c.bytes + in(c.intoCode, stretch.right(2))).toHex(' '))
+            << c.from << " into " << c.into;
+        EXPECT_EQ(reopened(into), shown) << c.from << " into " << c.into;
+        write(box + "/" + into, before);
+    }
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('\n').toStdString();
+    EXPECT_TRUE(modal.notices.isEmpty()) << modal.notices.join('\n').toStdString();
+}
+
+// Cut and pasted within its paper, a stray byte is written back as it was.
+TEST_F(PastedStrayMarksTest, StrayBytesCutAndPastedWithinTheirPaperKeepTheirBytes)
+{
+    for (const char *name : {"sjis.txt", "utf8.txt", "euc.txt"}) {
+        const QString paper = QString::fromLatin1(name);
+        const QString stretch = copyAroundStrays(paper);
+        ASSERT_TRUE(editor()->OnCommand(ID_EDIT_CUT)) << name;
+        pasteAtEnd();
+        const QString shown = body();
+        const QString code = frame->Papers().Loader().m_strOpenCharset;
+        EXPECT_TRUE(shown.endsWith(stretch)) << name;
+        expireSaveTimer();
+        QString written = kDiary;
+        written.remove(written.indexOf(stretch.left(2)), 2);
+        written.remove(written.indexOf(stretch.right(2)), 2);
+        const QByteArray strays = stretch.size() == 6 ? QByteArray("\x82\xff") : QByteArray("\xff");
+        const QByteArray expected = in(code.toLatin1(), written) + in(code.toLatin1(), stretch.left(2)) + strays
+            + in(code.toLatin1(), stretch.right(2));
+        EXPECT_EQ(read(box + "/" + paper).toHex(' '), expected.toHex(' ')) << name;
+        EXPECT_EQ(reopened(paper), shown) << name;
+    }
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('\n').toStdString();
+}
+
+// Converted into another code, a paper whose stray bytes its next opening
+// reads back keeps them where that code's opening reads them back too; where
+// it would not, the paper stays as it is and the user is told why.
+TEST_F(PastedStrayMarksTest, AConversionKeepsTheStrayBytesOnlyWhereTheNextOpeningReadsThemBack)
+{
+    // Nearly UTF-8 by its many characters of more than one byte; Shift_JIS
+    // would have only its kana to tell it by, and it has none.
+    const QString kanji = u"東京都千代田区丸内一丁目二番三号　株式会社見本商事本社営業部第一課長殿　御中\r\n"
+                          u"令和六年五月一日付書類在中"_qs;
+    const QByteArray utf8 = in("utf-8", kanji.left(20)) + "\xff" + in("utf-8", kanji.mid(20));
+    write(box + "/kanji.txt", utf8);
+    write(box + "/diary.txt", read(box + "/utf8.txt"));
+    frame->Boxes().ReloadPapers(QString());
+    ASSERT_TRUE(open("kanji.txt"));
+    ASSERT_EQ(frame->Papers().Loader().m_strOpenCharset, "utf-8");
+    modal.NextAnswer(Prompt::Yes);
+    ASSERT_TRUE(frame->Commands().Run(ID_CONVERT_SHIFT_JIS));
+    ASSERT_EQ(modal.texts.size(), 2);
+    EXPECT_EQ(modal.texts[1], LoadString(IDS_STRAY_BYTES_NOT_OPENED).arg("FF", "Shift-JIS"));
+    EXPECT_EQ(read(box + "/kanji.txt"), utf8);
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "utf-8");
+
+    // Five lines of Japanese are read back in Shift_JIS with their stray.
+    ASSERT_TRUE(open("diary.txt"));
+    modal.NextAnswer(Prompt::Yes);
+    ASSERT_TRUE(frame->Commands().Run(ID_CONVERT_SHIFT_JIS));
+    const QByteArray sjis = in("shift-jis", kDiary.left(kStrayAt)) + "\xff" + in("shift-jis", kDiary.mid(kStrayAt));
+    EXPECT_EQ(read(box + "/diary.txt").toHex(' '), sjis.toHex(' '));
+    EXPECT_EQ(reopened("diary.txt"), kDiary.left(kStrayAt) + marks("\xff") + kDiary.mid(kStrayAt));
+    EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
+}

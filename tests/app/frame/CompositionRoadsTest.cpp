@@ -15,8 +15,10 @@
 #include "panes/CTopicBox.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QInputMethodEvent>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -141,3 +143,23 @@ INSTANTIATE_TEST_SUITE_P(Roads, CompositionRoadsTest,
                                            "BackToThePreviousPaper", "SourceToView", "SelectHeading"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
+// The pause that names a new paper gives the keyboard to the paper's view
+// without taking it from the editor first: a change of the keyboard's owner
+// would have the input method commit the word still being typed, cut short.
+TEST_F(CompositionRoadsTest, NamingANewPaperLeavesTheWordBeingComposedOpen)
+{
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->NewPaper(TRUE, TRUE);
+    ASSERT_TRUE(editor()->hasFocus());
+    editor()->TypeText(QStringLiteral("予定\r\n"));
+    compose(QStringLiteral("ほんぶ"));
+    QSignalSpy keyboardMoves(qApp, &QApplication::focusChanged);
+    expireSaveTimer();
+    settle(400);
+    ASSERT_TRUE(QFileInfo::exists(box + "/予定.txt"));
+    EXPECT_EQ(keyboardMoves.count(), 0);
+    EXPECT_TRUE(editor()->hasFocus());
+    EXPECT_EQ(drawnComposition(), QStringLiteral("ほんぶ"));
+}

@@ -9,10 +9,12 @@
 
 #include "app/frame/StartupCommand.h"
 #include "common/CommandIds.h"
+#include "common/FileTime.h"
 #include "common/Messages.h"
 #include "panes/CMenuBox.h"
 #include "panes/CPageSlideBox.h"
 #include "panes/CTopicBox.h"
+#include "platform/FileAttributes.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QApplication>
@@ -38,6 +40,12 @@ protected:
         write(box + "/今日の予定.txt", QStringLiteral("本文").toUtf8());
         write(box + "/page.html",
               "<html><head><meta charset=\"utf-8\"><title>p</title></head><body><p>one</p></body></html>");
+        // Made in this order, an hour apart: 今日の予定 has a paper before
+        // it in the list, newest first.
+        int hours = 3;
+        for (const char *name : {"B.txt", "今日の予定.txt", "page.html"})
+            ASSERT_TRUE(FileAttributes::setCreationTime(box + '/' + QString::fromUtf8(name),
+                                                        FileTime::fromDateTime(now.addSecs(-3600 * hours--))));
     }
 
     // The input method shows word at the caret, as typed and converted.

@@ -6,6 +6,7 @@
 // no input method of the platform commits it on the way.
 
 #include "tests/app/PaperRoadFixture.h"
+#include "tests/app/Compositions.h"
 
 #include "app/frame/StartupCommand.h"
 #include "common/CommandIds.h"
@@ -18,11 +19,8 @@
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include <functional>
 #include <map>
@@ -55,27 +53,6 @@ protected:
         underline.setFontUnderline(true);
         QInputMethodEvent event(word, {{QInputMethodEvent::TextFormat, 0, int(word.size()), underline}});
         QCoreApplication::sendEvent(editor(), &event);
-    }
-
-    // What the editor draws as a composition, wherever it is.
-    QString drawnComposition() const
-    {
-        QString drawn;
-        for (QTextBlock block = editor()->document()->begin(); block.isValid(); block = block.next())
-            drawn += block.layout() ? block.layout()->preeditAreaText() : QString();
-        return drawn;
-    }
-
-    // The files under the data folder whose text holds word.
-    QStringList filesHolding(const QString &word) const
-    {
-        QStringList found;
-        for (QDirIterator it(data.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-            const QString path = it.next();
-            if (QString::fromUtf8(read(path)).contains(word))
-                found.append(path);
-        }
-        return found;
     }
 };
 
@@ -136,14 +113,14 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
     ASSERT_TRUE(open(QFileInfo(road.paper).fileName()));
     editor()->SetSel(-1, -1, FALSE);
     compose(kWord);
-    ASSERT_EQ(drawnComposition(), kWord);
+    ASSERT_EQ(drawnComposition(editor()), kWord);
 
     road.go();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !filesHolding(kWord).isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !filesHolding(data.path(), kWord).isEmpty(); }, 3000));
     settle(400);
-    EXPECT_EQ(filesHolding(kWord), QStringList{road.paper});
+    EXPECT_EQ(filesHolding(data.path(), kWord), QStringList{road.paper});
     EXPECT_TRUE(QString::fromUtf8(read(road.paper)).endsWith(kWord)) << read(road.paper).constData();
-    EXPECT_EQ(drawnComposition(), QString());
+    EXPECT_EQ(drawnComposition(editor()), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CompositionRoadsTest,
@@ -169,5 +146,5 @@ TEST_F(CompositionRoadsTest, NamingANewPaperLeavesTheWordBeingComposedOpen)
     ASSERT_TRUE(QFileInfo::exists(box + "/予定.txt"));
     EXPECT_EQ(keyboardMoves.count(), 0);
     EXPECT_TRUE(editor()->hasFocus());
-    EXPECT_EQ(drawnComposition(), QStringLiteral("ほんぶ"));
+    EXPECT_EQ(drawnComposition(editor()), QStringLiteral("ほんぶ"));
 }

@@ -8,6 +8,7 @@
 // such input method.
 
 #include "tests/app/PaperRoadFixture.h"
+#include "tests/app/Compositions.h"
 
 #include "app/frame/StartupCommand.h"
 #include "app/hosts/FrameHost.h"
@@ -19,13 +20,10 @@
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 
-#include <QDirIterator>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include <memory>
 
@@ -47,25 +45,6 @@ bool clickAt(const QPoint &global)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("1")});
-}
-
-QString drawnComposition(const CEditEx *editor)
-{
-    QString drawn;
-    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
-        drawn += block.layout() ? block.layout()->preeditAreaText() : QString();
-    return drawn;
-}
-
-QStringList filesHolding(const QString &folder, const QString &word)
-{
-    QStringList found;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        if (QString::fromUtf8(TestFiles::readFile(path)).contains(word))
-            found.append(path);
-    }
-    return found;
 }
 
 // The main window over "Box" and the trash, shown and active, with the
@@ -191,35 +170,27 @@ VOPA_TEST_CHILD(composedWordOnARoad)
 
 namespace {
 
+// The children's boxes are the settings of the test's home: they go after it.
 class RealInputMethodTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!server.isRunning())
-            GTEST_SKIP() << server.skipReason().toStdString();
-        manager = std::make_unique<WindowManager>(server);
-        if (!manager->isRunning())
-            GTEST_SKIP() << manager->skipReason().toStdString();
-        method = std::make_unique<InputMethod>(server);
-        if (!method->isRunning())
-            GTEST_SKIP() << method->skipReason().toStdString();
-    }
-
     void TearDown() override { forgetFrameSettings(); }
-
-    XServer server;
-    std::unique_ptr<WindowManager> manager;
-    std::unique_ptr<InputMethod> method;
 };
 
 } // namespace
 
 TEST_F(RealInputMethodTest, AComposedWordStaysInThePaperItWasTypedIn)
 {
+    XServer server;
+    WindowManager manager(server);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    InputMethod method(server);
+    if (!method.isRunning())
+        GTEST_SKIP() << method.skipReason().toStdString();
     for (const char *road : {"close", "tab", "heading", "page-tab"}) {
         SCOPED_TRACE(road);
-        std::unique_ptr<QProcess> child(TestChild::start("composedWordOnARoad", {road}, method->environment()));
+        std::unique_ptr<QProcess> child(TestChild::start("composedWordOnARoad", {road}, method.environment()));
         ASSERT_TRUE(child->waitForFinished(120000));
         const QByteArray output = child->readAll();
         EXPECT_EQ(child->exitCode(), 0) << output.toStdString();

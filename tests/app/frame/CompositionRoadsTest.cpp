@@ -6,7 +6,7 @@
 // no input method of the platform commits it on the way.
 
 #include "tests/app/PaperRoadFixture.h"
-#include "tests/app/Compositions.h"
+#include "tests/editors/Compositions.h"
 
 #include "app/frame/StartupCommand.h"
 #include "common/CommandIds.h"
@@ -19,7 +19,6 @@
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QSignalSpy>
 
 #include <functional>
@@ -44,15 +43,6 @@ protected:
         for (const char *name : {"B.txt", "今日の予定.txt", "page.html"})
             ASSERT_TRUE(FileAttributes::setCreationTime(box + '/' + QString::fromUtf8(name),
                                                         FileTime::fromDateTime(now.addSecs(-3600 * hours--))));
-    }
-
-    // The input method shows word at the caret, as typed and converted.
-    void compose(const QString &word)
-    {
-        QTextCharFormat underline;
-        underline.setFontUnderline(true);
-        QInputMethodEvent event(word, {{QInputMethodEvent::TextFormat, 0, int(word.size()), underline}});
-        QCoreApplication::sendEvent(editor(), &event);
     }
 };
 
@@ -112,7 +102,7 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
     frame->SetNextViewMode(road.mode);
     ASSERT_TRUE(open(QFileInfo(road.paper).fileName()));
     editor()->SetSel(-1, -1, FALSE);
-    compose(kWord);
+    compose(editor(), kWord);
     ASSERT_EQ(drawnComposition(editor()), kWord);
 
     road.go();
@@ -139,7 +129,7 @@ TEST_F(CompositionRoadsTest, NamingANewPaperLeavesTheWordBeingComposedOpen)
     frame->NewPaper(TRUE, TRUE);
     ASSERT_TRUE(editor()->hasFocus());
     editor()->TypeText(QStringLiteral("予定\r\n"));
-    compose(QStringLiteral("ほんぶ"));
+    compose(editor(), QStringLiteral("ほんぶ"));
     QSignalSpy keyboardMoves(qApp, &QApplication::focusChanged);
     expireSaveTimer();
     settle(400);

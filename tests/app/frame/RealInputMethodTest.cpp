@@ -8,7 +8,7 @@
 // such input method.
 
 #include "tests/app/PaperRoadFixture.h"
-#include "tests/app/Compositions.h"
+#include "tests/editors/Compositions.h"
 
 #include "app/frame/StartupCommand.h"
 #include "app/hosts/FrameHost.h"

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -133,6 +134,9 @@ CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
             m_dragScrollTimer.stop();
     });
     RegisterWindowCommands();
+    // A command acts on the text as the user sees it: a composition shown at
+    // the caret goes in first, where it was typed.
+    Commands().SetBeforeRun([this] { CommitComposition(); });
 
     LoadEditOptions();
     COLORREF back = m_crBack;
@@ -886,6 +890,7 @@ void CEditEx::inputMethodEvent(QInputMethodEvent *e)
     // selection (Qt would delete it) and stands at its start.
     const QString commit = e->commitString();
     const QString preedit = e->preeditString();
+    m_composition = preedit;
     if (HasSelection() && (!preedit.isEmpty() || !commit.isEmpty()))
         ShowCaretAtSelectionStart();
     if (!commit.isEmpty())
@@ -898,6 +903,19 @@ void CEditEx::inputMethodEvent(QInputMethodEvent *e)
     if (preedit.isEmpty() && commit.isEmpty())
         SelectionChanged(false);
     e->accept();
+}
+
+void CEditEx::CommitComposition()
+{
+    if (m_composition.isEmpty())
+        return;
+    QInputMethodEvent commit;
+    commit.setCommitString(m_composition);
+    inputMethodEvent(&commit);
+    // The input method would otherwise commit it again with its next Enter,
+    // into whatever has the keyboard then.
+    if (hasFocus())
+        QGuiApplication::inputMethod()->reset();
 }
 
 void CEditEx::ShowCaretAtSelectionStart()

@@ -149,6 +149,13 @@ public:
 
     CEditHeader *Header() const { return m_header; }
 
+    // The input method's composition shown at the caret, not text yet, is
+    // committed there as the input method's own commit would put it, and
+    // the input method lets go of it; afterwards none is shown. The editor's
+    // commands do this before they run, and the frame before it shows
+    // anything else in the editor.
+    void CommitComposition();
+
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -354,6 +361,9 @@ private:
     // The link scan running now, and the serial a result must carry.
     QPointer<LinkScanThread> m_linkScan;
     int m_linkSerial = 0;
+
+    // The composition the input method shows at the caret; empty when none.
+    QString m_composition;
 
     CEditHeader *m_header = nullptr;
     CEditFileBox *m_fileBox = nullptr;

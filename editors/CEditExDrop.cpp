@@ -122,6 +122,9 @@ void CEditEx::dropEvent(QDropEvent *e)
         e->ignore();
         return;
     }
+    // A word being composed goes in where it was typed before the drop
+    // changes the text; its next Enter would replace what was dropped.
+    CommitComposition();
     const int pos = FromDocPos(DocPosAt(e->position().toPoint()));
     int s, end;
     GetSel(s, end);

@@ -305,7 +305,7 @@ void BoxSwitch::OnFolderChanged()
     const bool typed = m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer) || Papers().HoldsUnsavedPaper();
     // What was typed lands in its paper before the list changes under it.
     if (!endsNewPaper)
-        Papers().FlushPendingSave();
+        Papers().SavePendingTyping();
     // The program's own burst: read the list once, 300 ms after the last
     // change. A writer marks its operation once, so the later changes of
     // the same burst arrive while the timer runs and join it.
@@ -349,7 +349,7 @@ void BoxSwitch::OnFolderChanged()
     m_frame.host.UpdateTitleBar();
     if (found != -1) {
         if (endsNewPaper)
-            Papers().FlushPendingSave();
+            Papers().SavePendingTyping();
         // Papers came or went: the links to them are found again.
         if (m_frame.settings.m_bEditLink && m_frame.panes.editor)
             m_frame.panes.editor->RescanLinks();

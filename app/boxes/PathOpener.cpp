@@ -40,6 +40,9 @@ BOOL PathOpener::OpenPath(const QString &pathIn, BOOL bAsNewBox)
 {
     PaperRoad &papers = *m_frame.parts.papers;
     BoxSwitch &boxSwitch = *m_frame.parts.boxes;
+    // What was typed into the paper shown, a composition too, is its own
+    // before a path from elsewhere (a second start's) takes the window.
+    papers.FlushPendingSave();
     if (papers.LeaveBrowserView(DEFERREDACTION::OpenPath)) {
         DEFERREDACTION &pending = papers.PendingAction();
         pending.szPath1 = pathIn;

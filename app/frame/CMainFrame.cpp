@@ -416,6 +416,9 @@ void CMainFrame::CreateMenus()
     m_charsetCommands->RegisterCommands(m_commands);
     m_commands.Add(ID_MOVE_PAPER, {QStringLiteral("他へ移す..."), {QKeySequence(Qt::CTRL | Qt::Key_M)},
                                       [this] { return !IsNewPaper(); }, {}, {}, [this] { OnMoveToOther(); }});
+    // Every command begins with the composition the user sees going into
+    // the paper it was typed in.
+    m_commands.SetBeforeRun([this] { m_papers->CommitComposition(); });
     m_menus.Build(menuBar(), m_commands, [this](const QString &why) { m_status->SetStatusText(why); });
 }
 

@@ -51,5 +51,8 @@ void TagProgramLink::FocusPaperView()
 
 void TagProgramLink::FocusMainWindow()
 {
-    m_frame.setFocus();
+    // The frame would hand the keyboard on to the paper's view at once; the
+    // way round it would take it from the editor for a moment, and the input
+    // method then commits the composition being typed there.
+    m_frame.FocusPaperView();
 }

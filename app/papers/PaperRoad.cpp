@@ -46,6 +46,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -316,8 +318,25 @@ void PaperRoad::BlankBrowser()
 
 void PaperRoad::FlushPendingSave()
 {
+    CommitComposition();
+    SavePendingTyping();
+}
+
+void PaperRoad::SavePendingTyping()
+{
     if (m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer))
         OnAutoSave();
+}
+
+void PaperRoad::CommitComposition()
+{
+    // The input method commits into whatever has the keyboard: the editor,
+    // or the page edited in the browser, whose engine keeps its composition
+    // itself. The editor then commits what it still shows, which no input
+    // method gave back (the commit goes to the keyboard's owner only).
+    QGuiApplication::inputMethod()->commit();
+    if (CEditEx *editor = Editor())
+        editor->CommitComposition();
 }
 
 // ---- opening a paper ---------------------------------------------------------------

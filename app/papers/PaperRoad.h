@@ -58,9 +58,18 @@ public:
     // Writes the open HTML paper back when it is edited in the browser; 1
     // when it is edited there.
     int SaveCurrentPaper();
-    // The keystroke timer's save runs now when it is pending, before the
-    // open paper is left.
+    // Before the open paper is left, shown otherwise or closed, or its file
+    // touched: the input method's open composition goes into it (in the
+    // editor or the page edited in the browser, wherever it was typed), and
+    // the keystroke timer's save runs now when it is pending.
     void FlushPendingSave();
+    // The keystroke timer's save alone, for a change the user did not ask
+    // for (the folder watch): a composition stays open.
+    void SavePendingTyping();
+    // The input method's open composition goes into the paper it was typed
+    // in: the frame's commands and the roads that leave the paper begin
+    // with this.
+    void CommitComposition();
     // Shows a path or address in the main browser.
     void ShowFileInBrowser(const QString &pathOrUrl);
     // The browser goes to the blank page without waiting for it.

@@ -64,6 +64,8 @@ bool CommandTable::Run(UINT id)
     }
     // A copy: the command may change the table or end its owner's state.
     const std::function<void()> run = m_commands[id].command.run;
+    if (m_before)
+        m_before();
     if (run)
         run();
     return true;

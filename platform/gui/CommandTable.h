@@ -65,6 +65,10 @@ public:
     // refused command is reported to the refusal handler.
     bool Run(UINT id);
     void SetRefusal(std::function<void(UINT id)> refused) { m_refused = std::move(refused); }
+    // What runs first whenever a command's rule lets it run, whatever the
+    // road (the owner's open input-method composition is committed there,
+    // before the command reads the caret).
+    void SetBeforeRun(std::function<void()> before) { m_before = std::move(before); }
     // The command of a key; 0 when none.
     UINT CommandOfKey(const QKeySequence &key) const;
     // The text as menus show it now.
@@ -95,4 +99,5 @@ private:
     QObject m_actions;
     std::map<UINT, Entry> m_commands;
     std::function<void(UINT)> m_refused;
+    std::function<void()> m_before;
 };

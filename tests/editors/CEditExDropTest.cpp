@@ -7,6 +7,7 @@
 #include "common/StringTable.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/gui/Prompt.h"
+#include "tests/editors/Compositions.h"
 #include "tests/editors/EditTestSupport.h"
 
 #include <QAction>
@@ -228,6 +229,22 @@ TEST_F(DropTest, MarksOfStrayBytesAreDroppedOnlyIntoPapersOfTheirCode)
     script.NextMenu(Choose("この位置に貼り付け"));
     ASSERT_TRUE(Drop(files, 7));
     EXPECT_EQ(editor.GetWindowText(), "title\r\ny" + geta + "x" + geta);
+}
+
+// A word the input method composes at the caret goes in there first: the
+// dropped text stays selected as dropped, and nothing of the word is left
+// drawn.
+TEST_F(DropTest, AWordBeingComposedGoesInBeforeTheDroppedText)
+{
+    editor.SetText("title\r\nab");
+    editor.SetSel(-1, -1, FALSE);
+    compose(&editor, u"終わり"_qs);
+    QMimeData text;
+    text.setText("X");
+    ASSERT_TRUE(Drop(text, 8));
+    EXPECT_EQ(editor.GetWindowText(), u"title\r\naXb終わり"_qs);
+    EXPECT_EQ(editor.GetSelectedText(), "X");
+    EXPECT_EQ(drawnComposition(&editor), QString());
 }
 
 TEST_F(DropTest, TheBorderBandScrollsOneLinePerMove)

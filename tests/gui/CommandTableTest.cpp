@@ -51,6 +51,20 @@ TEST_F(CommandTableTest, EveryRoadAsksTheRuleBeforeItRuns)
     EXPECT_TRUE(window.actions().contains(table.Action(1)));
 }
 
+// What the owner runs first (its open composition committed) comes before
+// every command on every road, and never before a refused one.
+TEST_F(CommandTableTest, WhatRunsFirstComesBeforeEveryCommandItsRuleLetsRun)
+{
+    QStringList order;
+    table.SetBeforeRun([&] { order << "first"; });
+    table.Add(4, {"four", {}, {}, {}, {}, [&] { order << "four"; }});
+    EXPECT_TRUE(table.Run(4));
+    table.Action(4)->trigger();
+    enabled = false;
+    EXPECT_FALSE(table.Run(1));
+    EXPECT_EQ(order, QStringList({"first", "four", "first", "four"}));
+}
+
 TEST_F(CommandTableTest, AMenuIsLaidOutFromNumbersAndAsksTheRulesAsItOpens)
 {
     QMenu bar;

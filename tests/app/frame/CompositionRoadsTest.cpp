@@ -1,0 +1,140 @@
+// A word the input method has composed (converted, not yet confirmed) goes
+// into the paper it was typed in, and is saved with it, on every road that
+// closes the window, shows another paper or view, or moves the caret by a
+// command; it never lands in another paper, and nothing of it stays drawn.
+// The composition comes as the input method sends it (QInputMethodEvent);
+// no input method of the platform commits it on the way.
+
+#include "tests/app/PaperRoadFixture.h"
+#include "tests/editors/Compositions.h"
+
+#include "app/frame/StartupCommand.h"
+#include "common/CommandIds.h"
+#include "common/FileTime.h"
+#include "common/Messages.h"
+#include "panes/CMenuBox.h"
+#include "panes/CPageSlideBox.h"
+#include "panes/CTopicBox.h"
+#include "platform/FileAttributes.h"
+#include "platform/ipc/WindowMessageEvent.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+const QString kWord = QStringLiteral("終わり");
+
+class CompositionRoadsTest : public PaperRoadFixture, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void prepare() override
+    {
+        write(box + "/B.txt", QStringLiteral("Bの本文").toUtf8());
+        write(box + "/今日の予定.txt", QStringLiteral("本文").toUtf8());
+        write(box + "/page.html",
+              "<html><head><meta charset=\"utf-8\"><title>p</title></head><body><p>one</p></body></html>");
+        // Made in this order, an hour apart: 今日の予定 has a paper before
+        // it in the list, newest first.
+        int hours = 3;
+        for (const char *name : {"B.txt", "今日の予定.txt", "page.html"})
+            ASSERT_TRUE(FileAttributes::setCreationTime(box + '/' + QString::fromUtf8(name),
+                                                        FileTime::fromDateTime(now.addSecs(-3600 * hours--))));
+    }
+};
+
+} // namespace
+
+TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
+{
+    const QString today = box + "/今日の予定.txt";
+    struct Road
+    {
+        QString paper; // where the word is typed, at the end
+        int mode;      // the view it is typed in (-1: the paper's own)
+        std::function<void()> go;
+    };
+    const std::map<std::string, Road> roads = {
+        {"Closing", {today, -1, [this] { frame->close(); }}},
+        {"BoxTab",
+         {today, -1,
+          [this] {
+              CTopicBox *tabs = frame->TabStrip();
+              tabs->resize(50, 400);
+              QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(2, TRUE, FALSE).center());
+              ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
+          }}},
+        {"NewPaperKey", {today, -1, [this] { frame->RouteCommand(ID_NEW_PAPER); }}},
+        {"NewPaperButton",
+         {today, -1,
+          [this] {
+              QTest::mouseClick(frame->Panes().menuBox, Qt::LeftButton, {}, CMenuBox::ButtonRect(0).center());
+              ASSERT_TRUE(frame->IsNewPaper());
+          }}},
+        {"HandOverOfAPath",
+         {today, -1,
+          [this] {
+              __WriteProfileString("Setting", "TempOpenPath", box + "/B.txt");
+              SendWindowMessage(frame.get(), WM_VOPA_SHOWMODE, StartupCommand::OpenFile, 0);
+              ASSERT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/B.txt");
+          }}},
+        {"BackToThePreviousPaper",
+         {today, -1,
+          [this] {
+              const int from = frame->CFileSet::GetCurSel();
+              ASSERT_GT(from, 0);
+              frame->RouteCommand(ID_PREVIOUS_PAPER);
+              ASSERT_EQ(frame->CFileSet::GetCurSel(), from - 1);
+          }}},
+        {"SourceToView",
+         {box + "/page.html", 2,
+          [this] {
+              frame->RouteCommand(ID_VIEW_MODE_VIEW);
+              ASSERT_EQ(frame->GetViewMode(), 0);
+          }}},
+        {"SelectHeading", {today, -1, [this] { QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier); }}},
+    };
+    const Road &road = roads.at(GetParam());
+    frame->show();
+    frame->SetNextViewMode(road.mode);
+    ASSERT_TRUE(open(QFileInfo(road.paper).fileName()));
+    editor()->SetSel(-1, -1, FALSE);
+    compose(editor(), kWord);
+    ASSERT_EQ(drawnComposition(editor()), kWord);
+
+    road.go();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !filesHolding(data.path(), kWord).isEmpty(); }, 3000));
+    settle(400);
+    EXPECT_EQ(filesHolding(data.path(), kWord), QStringList{road.paper});
+    EXPECT_TRUE(QString::fromUtf8(read(road.paper)).endsWith(kWord)) << read(road.paper).constData();
+    EXPECT_EQ(drawnComposition(editor()), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CompositionRoadsTest,
+                         ::testing::Values("Closing", "BoxTab", "NewPaperKey", "NewPaperButton", "HandOverOfAPath",
+                                           "BackToThePreviousPaper", "SourceToView", "SelectHeading"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// The pause that names a new paper gives the keyboard to the paper's view
+// without taking it from the editor first: a change of the keyboard's owner
+// would have the input method commit the word still being typed, cut short.
+TEST_F(CompositionRoadsTest, NamingANewPaperLeavesTheWordBeingComposedOpen)
+{
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->NewPaper(TRUE, TRUE);
+    ASSERT_TRUE(editor()->hasFocus());
+    editor()->TypeText(QStringLiteral("予定\r\n"));
+    compose(editor(), QStringLiteral("ほんぶ"));
+    QSignalSpy keyboardMoves(qApp, &QApplication::focusChanged);
+    expireSaveTimer();
+    settle(400);
+    ASSERT_TRUE(QFileInfo::exists(box + "/予定.txt"));
+    EXPECT_EQ(keyboardMoves.count(), 0);
+    EXPECT_TRUE(editor()->hasFocus());
+    EXPECT_EQ(drawnComposition(editor()), QStringLiteral("ほんぶ"));
+}

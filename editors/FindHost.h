@@ -42,8 +42,9 @@ public:
     // The frame's search-highlight word, which the editor paints; an empty
     // pattern clears it.
     virtual void SetFindHighlight(const FindPattern &pattern, bool dateRange) = 0;
-    // The code the frame reads a file in: its declaration, the remembered
-    // one, or detection.
+    // The code the window read the paper at path in (the one it remembers
+    // for it); empty for a paper it did not read, which is read in the code
+    // every road decides for it (PaperSearch::Decode).
     virtual QString FileCharset(const QString &path) = 0;
     // Writes the page the browser shows into the open paper at once.
     virtual bool SaveBrowserPage() = 0;

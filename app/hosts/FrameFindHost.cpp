@@ -92,7 +92,7 @@ void FrameFindHost::SetFindHighlight(const FindPattern &pattern, bool dateRange)
 QString FrameFindHost::FileCharset(const QString &path)
 {
     QString charset;
-    m_frame.Papers().Loader().GetFileCharset(path, charset);
+    m_frame.GetRememberedCharset(path, charset);
     return charset;
 }
 

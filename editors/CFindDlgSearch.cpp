@@ -374,6 +374,7 @@ void CFindDlg::OnBatchSearch()
     files.GetDefaultCharset(request.defaultCharset);
     request.rememberedPath = files.GetPaperPath(CFileSet::kCurrent);
     files.GetRememberedCharset(request.rememberedPath, request.rememberedCharset);
+    request.textCharset = m_host->TextOpenCharset();
 
     m_bSearching = 1;
     m_thread = std::make_unique<BatchSearchThread>(request);

@@ -128,10 +128,15 @@ void PaperLoader::SettleCharset(const QString &path, const QString &ext, QString
 
 std::optional<PaperCharset::Reading> PaperLoader::ReadPaper(const QString &path, const QByteArray &bytes) const
 {
-    // The paper the window read, in the code it was read in.
-    QString remembered;
-    m_files.GetRememberedCharset(path, remembered);
-    return PaperCharset::Read(m_converter, path, bytes, DefaultCharset(), remembered);
+    return PaperCharset::Read(m_converter, path, bytes, DefaultCharset(), ChosenCharset(path));
+}
+
+QString PaperLoader::ChosenCharset(const QString &path) const
+{
+    QString code;
+    if (!m_files.GetRememberedCharset(path, code) && m_files.IsTextExt(path.mid(path.lastIndexOf(u'.'))))
+        GetTextOpenCharset(code);
+    return code;
 }
 
 QString PaperLoader::DefaultCharset() const

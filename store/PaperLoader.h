@@ -38,10 +38,13 @@ public:
     // of a ".txt" paper as marks unless it holds brackets of its own.
     LoadedPaper LoadPaperText(const QString &path, const QString &title, const QString &ext);
     // A paper's bytes read as opening reads them (PaperCharset::Read): in
-    // the code remembered for path, the one the window read it in, else in
-    // the code decided for it; nullopt for data. For the roads that read a
-    // paper besides opening.
+    // ChosenCharset, else in the code decided for it; nullopt for data. For
+    // the roads that read a paper besides opening.
     std::optional<PaperCharset::Reading> ReadPaper(const QString &path, const QByteArray &bytes) const;
+    // The code chosen for the paper at path: the one remembered for it (the
+    // code the window read it in), else for a ".txt" paper the code the
+    // setting opens those in (GetTextOpenCharset); empty for none.
+    QString ChosenCharset(const QString &path) const;
 
     // The code of a file, or of text when one is given: its "CHARSET="
     // declaration, the code remembered for the path, or detection.

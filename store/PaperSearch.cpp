@@ -97,7 +97,11 @@ std::optional<QByteArray> PaperSearch::ReadBytes(const QString &path, qsizetype 
 
 std::optional<QString> PaperSearch::Decode(const QByteArray &bytes, const QString &charset, const QString &path)
 {
-    const QString chosen = !charset.isEmpty() || path != m_strRememberedPath ? charset : m_strRememberedCharset;
+    QString chosen = charset;
+    if (chosen.isEmpty() && path == m_strRememberedPath)
+        chosen = m_strRememberedCharset;
+    else if (chosen.isEmpty() && path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        chosen = m_strTextCharset;
     std::optional<PaperCharset::Reading> reading = PaperCharset::Read(m_converter, path, bytes, m_strDefaultCharset, chosen);
     if (!reading)
         return std::nullopt;

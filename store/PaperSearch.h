@@ -41,6 +41,8 @@ public:
     // The paper the window read at path, in charset: it is read in that code
     // here too, as the window shows it.
     void RememberCharset(const QString &path, const QString &charset);
+    // The code ".txt" papers open in; empty: the code decided for each.
+    void SetTextCharset(const QString &charset) { m_strTextCharset = charset; }
 
     // The rows of one paper entry (title, extension, path as the folder scan
     // gives them): its paper row and hit rows, or its paper row alone when
@@ -59,10 +61,10 @@ public:
     // extensions; only their titles are searched.
     static bool IsUnreadExt(const QString &ext);
     // The text of the bytes of the paper at path as every road reads a paper
-    // (PaperCharset::Read): in charset where one is given (the code the
-    // window read it in), else in the code remembered for path here, else
-    // in the code decided for it. nullopt for data, which is searched by
-    // its name alone.
+    // (PaperCharset::Read): in charset where one is given (the code chosen
+    // for it), else in the code remembered for path here, else for a
+    // ".txt" paper in the text code set here, else in the code decided for
+    // it. nullopt for data, which is searched by its name alone.
     std::optional<QString> Decode(const QByteArray &bytes, const QString &charset, const QString &path);
     // A paper's first bytes (at most kMaxBytes); nullopt when the file
     // cannot be read.
@@ -78,4 +80,5 @@ private:
     QString m_strDefaultCharset;
     QString m_strRememberedPath;
     QString m_strRememberedCharset;
+    QString m_strTextCharset;
 };

@@ -44,9 +44,10 @@ protected:
         }
     }
 
-    // rememberedPath: a paper the window read in rememberedCharset.
+    // rememberedPath: a paper the window read in rememberedCharset;
+    // textCharset: the code ".txt" papers open in.
     QStringList batchSearchFinds(const QString &word, const QString &rememberedPath = {},
-                                 const QString &rememberedCharset = {})
+                                 const QString &rememberedCharset = {}, const QString &textCharset = {})
     {
         CFileSet files;
         BatchSearchRequest request;
@@ -56,6 +57,7 @@ protected:
         request.defaultCharset = QStringLiteral("utf-8");
         request.rememberedPath = rememberedPath;
         request.rememberedCharset = rememberedCharset;
+        request.textCharset = textCharset;
         QStringList found;
         BatchSearch search(request);
         std::atomic<bool> stop{false};
@@ -467,6 +469,19 @@ TEST_F(PaperRoads, EveryRoadReadsAPaperInTheCodeOpeningReadsItIn)
     EXPECT_TRUE(search.FileContains(sjis, false, remembered));
     EXPECT_FALSE(batchSearchFinds(word).contains("sjis"));
     EXPECT_TRUE(batchSearchFinds(word, sjis, remembered).contains("sjis"));
+
+    // The setting that opens ".txt" papers in the default code (UTF-8
+    // here): every road reads them in it, the paper the window left too.
+    loader.m_nTextOpenCharset = 0;
+    const QString euc = box() + "/euc.txt";
+    const std::optional<QString> inUtf8 = openedText(loader, euc);
+    ASSERT_TRUE(inUtf8 && StrayBytes::Contains(*inUtf8));
+    openedText(loader, box() + "/declared.html");
+    EXPECT_EQ(loader.ChosenCharset(euc), "utf-8");
+    EXPECT_EQ(textOf(loader.ReadPaper(euc, TestFiles::readFile(euc))), inUtf8);
+    const QStringList found = batchSearchFinds(u"公園"_qs, {}, {}, QStringLiteral("utf-8"));
+    EXPECT_FALSE(found.contains("euc"));
+    EXPECT_TRUE(found.contains("signature"));
 }
 
 TEST_F(PaperRoads, LatinChineseAndKoreanPapersOpenAsBefore)

@@ -372,6 +372,9 @@ void CFindDlg::OnBatchSearch()
     request.sortMode = files.GetSortMode();
     request.labelFilter = files.GetLabelFilter();
     files.GetDefaultCharset(request.defaultCharset);
+    request.rememberedPath = files.GetPaperPath(CFileSet::kCurrent);
+    files.GetRememberedCharset(request.rememberedPath, request.rememberedCharset);
+    request.textCharset = m_host->TextOpenCharset();
 
     m_bSearching = 1;
     m_thread = std::make_unique<BatchSearchThread>(request);
@@ -537,10 +540,7 @@ QPair<QString, int> CFindDlg::BuildBrowserPhrase(const QString &search, const QS
     if (words.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
         return {};
     PaperSearch decoder(search, Options(), QString());
-    QString charset;
-    if (!m_host->Papers().GetRememberedCharset(path, charset))
-        charset = m_host->FileCharset(path);
-    const QString text = decoder.Decode(file.readAll(), charset);
+    const QString text = decoder.Decode(file.readAll(), m_host->FileCharset(path), path).value_or(QString());
     int counter = 0;
     for (qsizetype at = text.indexOf(words.first()); at >= 0; at = text.indexOf(words.first(), at + 1)) {
         const qsizetype lineStart = std::max<qsizetype>(0, text.lastIndexOf(QLatin1String("\r\n"), at) + 2);

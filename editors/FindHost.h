@@ -42,9 +42,14 @@ public:
     // The frame's search-highlight word, which the editor paints; an empty
     // pattern clears it.
     virtual void SetFindHighlight(const FindPattern &pattern, bool dateRange) = 0;
-    // The code the frame reads a file in: its declaration, the remembered
-    // one, or detection.
+    // The code chosen for the paper at path (PaperLoader::ChosenCharset:
+    // the one the window read it in, or the code the setting opens ".txt"
+    // papers in); empty for none, and the paper is read in the code every
+    // road decides for it (PaperSearch::Decode).
     virtual QString FileCharset(const QString &path) = 0;
+    // The code the setting opens ".txt" papers in; empty where they are
+    // read in the code decided for each.
+    virtual QString TextOpenCharset() = 0;
     // Writes the page the browser shows into the open paper at once.
     virtual bool SaveBrowserPage() = 0;
 };

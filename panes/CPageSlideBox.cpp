@@ -355,14 +355,16 @@ QString CPageSlideBox::PreviewText(int index) const
     CFileSet &files = m_frame->StripFileSet();
     if (index < 0 || index >= Count() || files.IsFolderEntry(index))
         return {};
-    QFile file(files.GetPaperPath(index));
+    const QString path = files.GetPaperPath(index);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray sample = file.read(kSampleBytes);
-    const qsizetype nul = sample.indexOf('\0');
-    if (nul >= 0)
-        sample.truncate(nul);
-    QString preview = m_frame->DecodeSample(sample);
+    QString preview = m_frame->DecodeSample(path, file.read(kSampleBytes));
+    // It ends at its first zero character, as it always ended at the first
+    // zero byte: UTF-16's zero bytes are read through its mark now, and any
+    // other paper with a zero byte is data, which shows nothing.
+    if (const qsizetype nul = preview.indexOf(QChar(0)); nul >= 0)
+        preview.truncate(nul);
     if (Cp932::byteLength(preview) > kPreviewAnsiBytes) {
         preview.truncate(kPreviewAnsiBytes);
         // Never half a character.

@@ -72,8 +72,10 @@ public:
     virtual void PressEditor(int y) = 0;
     // Option/Tumami: the collapsed slider stays shown.
     virtual bool ShowSlider() = 0;
-    // The first bytes of a paper as text (code detected, else the default).
-    virtual QString DecodeSample(const QByteArray &bytes) = 0;
+    // The first bytes of the paper at path as text, read as opening reads
+    // a paper (the code chosen for it, else the code decided for them);
+    // empty for data.
+    virtual QString DecodeSample(const QString &path, const QByteArray &bytes) = 0;
 
     // The keyboard's modifiers now, and the widget holding the mouse.
     virtual Qt::KeyboardModifiers HeldModifiers() = 0;

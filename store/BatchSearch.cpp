@@ -105,6 +105,8 @@ bool BatchSearch::SearchPapers(const std::vector<Job> &jobs, const std::atomic<b
     std::condition_variable finished;
     const auto work = [&] {
         PaperSearch search(m_request.pattern, m_request.options, m_request.defaultCharset);
+        search.RememberCharset(m_request.rememberedPath, m_request.rememberedCharset);
+        search.SetTextCharset(m_request.textCharset);
         for (size_t i = next++; i < jobs.size() && !stop.load(std::memory_order_relaxed); i = next++) {
             Result r;
             r.rows = search.SearchPaper(jobs[i].entry, jobs[i].subBox, m_request.sourceMode, r.hits, &stop);

@@ -47,6 +47,12 @@ struct BatchSearchRequest
     int sortMode = 0;          // the box's order and label filter, for sub-boxes
     int labelFilter = 0;
     QString defaultCharset;
+    // The paper whose code the window remembers (the open paper's, the code
+    // it was read in), read in that code here too, and the code ".txt"
+    // papers open in (empty: the code decided for each).
+    QString rememberedPath;
+    QString rememberedCharset;
+    QString textCharset;
 };
 
 // The batch search across a box: every paper of the box, and of its

@@ -155,13 +155,11 @@ bool PaperBackups::ReadBackup(const QString &name, CTextCodeConverter &converter
     QFile file(PathParts::Join(m_strFolder, name));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    text.clear();
     // A backup is read as its paper is opened.
-    if (charset.isEmpty())
-        charset = PaperCharset::Decide(converter, QString(), bytes, defaultCharset, &text);
-    else
-        converter.ConvertToUnicode(charset, bytes, text, StrayRead::Mark);
+    std::optional<PaperCharset::Reading> reading =
+        PaperCharset::Read(converter, QString(), file.readAll(), defaultCharset, charset);
+    charset = reading ? std::move(reading->code) : QString();
+    text = reading ? std::move(reading->text) : QString();
     return true;
 }
 

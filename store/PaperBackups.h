@@ -56,9 +56,11 @@ public:
     // --- The backup browser
     // The backup files' names, oldest first (the names begin with the time).
     QStringList List() const;
-    // Reads a backup and decodes it: in charset when one is given, else in
-    // the code detected (defaultCharset when nothing can be told). charset
-    // gets the code used. False when the file cannot be read.
+    // Reads a backup as every road reads a paper (PaperCharset::Read): in
+    // charset when one is given, else in the code decided for it
+    // (defaultCharset where nothing can be told). charset gets the code
+    // used; it is empty, and so is text, for a backup that is data. False
+    // when the file cannot be read.
     bool ReadBackup(const QString &name, CTextCodeConverter &converter, const QString &defaultCharset,
                     QString &charset, QString &text) const;
     // Deletes every backup.

@@ -5,6 +5,7 @@
 #include "store/PaperText.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
+#include "store/codec/ReadCharset.h"
 
 #include <QStringList>
 
@@ -169,9 +170,43 @@ QString PaperCharset::RewriteDeclarations(QString text, const QString &target)
     return text;
 }
 
+std::optional<PaperCharset::Reading> PaperCharset::Read(CTextCodeConverter &converter, const QString &path,
+                                                        const QByteArray &bytes, const QString &defaultCharset,
+                                                        const QString &chosen)
+{
+    const bool utf16 = !ByteOrderMarkCharset(bytes).isEmpty();
+    if (!utf16 && !PaperText::IsTextContent(bytes))
+        return std::nullopt;
+    Reading reading;
+    if (utf16 || chosen.isEmpty()) {
+        reading.code = Decide(converter, path, bytes, defaultCharset, &reading.text);
+    } else {
+        reading.code = chosen;
+        converter.ResolveAsciiCharset(reading.code);
+        // A code no converter serves would show an empty paper that the
+        // next save writes over.
+        for (const QString &code : {reading.code, defaultCharset, QStringLiteral("utf-8")}) {
+            if (converter.ConvertToUnicode(code, bytes, reading.text, StrayRead::Mark)) {
+                reading.code = code;
+                break;
+            }
+        }
+    }
+    reading.signature = CodeNames::isUtf8(reading.code) && bytes.startsWith("\xef\xbb\xbf");
+    if (reading.signature)
+        reading.text.remove(0, 1);
+    return reading;
+}
+
 QString PaperCharset::Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
                              const QString &defaultCharset, QString *reading)
 {
+    // A byte-order mark leaves no doubt, and its zero bytes end nothing.
+    if (const QString utf16 = ByteOrderMarkCharset(bytes); !utf16.isEmpty()) {
+        if (reading)
+            converter.ConvertToUnicode(utf16, bytes, *reading, StrayRead::Mark);
+        return utf16;
+    }
     // Detection reads the bytes up to the first zero byte, as the
     // conversions do; the readings are of all of them (UTF-16 reads on).
     const qsizetype zero = bytes.indexOf('\0');

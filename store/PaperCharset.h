@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class CTextCodeConverter;
 
 // A paper's character code as every road that reads a paper decides it,
@@ -12,15 +14,36 @@ class CTextCodeConverter;
 class PaperCharset
 {
 public:
-    // The code a paper's bytes are read in, the same for opening, the batch
-    // search, the backup browser and the slider's previews; lower case. The
-    // first of these that reads the bytes without an error: the code an
-    // HTML or MHT file at path declares, detection ("ascii" becomes the
-    // setting's code), defaultCharset, and the code of bytes nothing told
-    // (UTF-8, Shift_JIS, else iso-8859-1, which reads every byte). So a
-    // paper never shows a character for bytes it could not read, and what
-    // is typed into it saves. reading, when given, receives the bytes read
-    // in that code, as ConvertToUnicode reads them.
+    // A paper's text as Read gives it.
+    struct Reading
+    {
+        QString code; // the code it was read in
+        QString text; // its bytes read in that code, strays marked
+        bool signature = false; // UTF-8 with a signature, which is no character of the text
+    };
+
+    // A paper's bytes as every road that reads a paper reads them: opening,
+    // the batch search and the continuation of find, the backup browser,
+    // the slider's previews, the rewrite of the companion-folder links and
+    // the reading for a code conversion. nullopt for data (PaperText::
+    // IsTextContent), which no road reads as text; UTF-16 with its
+    // byte-order mark is text. Read in chosen (the code the user chose, or
+    // the one the open paper was read in), unless a byte-order mark names
+    // the code, else in Decide's; a chosen code no converter serves gives
+    // way to defaultCharset, and that to UTF-8.
+    static std::optional<Reading> Read(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
+                                       const QString &defaultCharset, const QString &chosen = {});
+
+    // The code a paper's bytes are read in where nothing was chosen; lower
+    // case. A byte-order mark names UTF-16 ("unicode", "unicodefffe"), all
+    // of whose bytes it reads. Else the first of these that reads the bytes
+    // without an error: the code an HTML or MHT file at path declares,
+    // detection ("ascii" becomes the setting's code), defaultCharset, and
+    // the code of bytes nothing told (UTF-8, Shift_JIS, else iso-8859-1,
+    // which reads every byte). So a paper never shows a character for bytes
+    // it could not read, and what is typed into it saves. reading, when
+    // given, receives the bytes read in that code, as ConvertToUnicode
+    // reads them with the strays marked.
     static QString Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
                           const QString &defaultCharset, QString *reading = nullptr);
 

@@ -6,15 +6,12 @@
 #include "store/CFileSet.h"
 #include "store/PaperCharset.h"
 #include "store/codec/CTextCodeConverter.h"
-#include "store/codec/CodeNames.h"
-#include "store/codec/ReadCharset.h"
 
 #include <QFile>
 
 namespace {
 
 constexpr qsizetype kLongTitle = 45;
-const QByteArray kUtf8Signature = QByteArrayLiteral("\xef\xbb\xbf");
 
 } // namespace
 
@@ -42,7 +39,7 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
         return paper;
     // Taken before the bytes: a change while they are read shows later.
     const std::optional<FileStamp> stamp = FileStamp::of(file.handle());
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     // What the window shows from now on: a save tells another program's
     // change from it.
     m_files.RememberFileSeen(path, bytes, stamp);
@@ -51,47 +48,20 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     const QString titleLine = TitleLine(path, title, paper.isTxt);
     const bool makeTitle = !(paper.isTxt && title.contains(LoadString(IDS_UNTITLED)));
 
-    QString body;
-    const QString utf16 = ByteOrderMarkCharset(bytes);
-    if (!utf16.isEmpty()) {
-        // UTF-16 is read through its byte-order mark; its zero bytes are no
-        // sign of data here.
-        const QString code = ChooseCharset(path, ext, bytes, utf16, nullptr);
-        m_converter.ConvertToUnicode(code, bytes, body);
-        m_strLineEnd = PaperText::LineEndStyle(body);
-        body = PaperText::WithCrLf(body);
-        m_bOpenBom = false;
-        m_heldForms = {};
-    } else {
-        if (!PaperText::IsTextContent(bytes))
-            return paper;
-        m_strLineEnd = PaperText::LineEndStyle(bytes);
-        bytes = PaperText::WithCrLf(std::move(bytes));
-        std::optional<QString> reading;
-        const QString code = ChooseCharset(path, ext, bytes, QString(), &reading);
-        // The decision read the bytes already; a forced code reads them here,
-        // each byte that is no character of it a mark the save writes back.
-        if (reading) {
-            body = std::move(*reading);
-        } else if (!m_converter.ConvertToUnicode(code, bytes, body, StrayRead::Mark)) {
-            // A code no converter serves would show an empty paper that the
-            // next save writes over: read it in the default code instead.
-            m_files.GetDefaultCharset(m_strOpenCharset);
-            if (!m_converter.ConvertToUnicode(m_strOpenCharset, bytes, body, StrayRead::Mark)) {
-                m_strOpenCharset = QStringLiteral("utf-8");
-                m_converter.ConvertToUnicode(m_strOpenCharset, bytes, body, StrayRead::Mark);
-            }
-            if (m_strForcedCharset.isEmpty())
-                m_files.RememberCharset(path, m_strOpenCharset);
-        }
-        // Characters and escapes the code writes otherwise are written as
-        // the file held them.
-        m_heldForms = m_converter.FindHeldForms(m_strOpenCharset, bytes, body);
-        // The signature is no character of the paper; the save writes it again.
-        m_bOpenBom = CodeNames::isUtf8(code) && bytes.startsWith(kUtf8Signature);
-        if (m_bOpenBom)
-            body.remove(0, 1);
-    }
+    std::optional<PaperCharset::Reading> reading =
+        PaperCharset::Read(m_converter, path, bytes, DefaultCharset(), ForcedCharset(path, ext));
+    // Data leaves the open paper's code, line ends and forms as they were.
+    if (!reading)
+        return paper;
+    SettleCharset(path, ext, reading->code);
+    QString body = std::move(reading->text);
+    // The signature is no character of the paper; the save writes it again.
+    m_bOpenBom = reading->signature;
+    // Characters and escapes the code writes otherwise are written as the
+    // file held them.
+    m_heldForms = CTextCodeConverter::FindHeldForms(m_strOpenCharset, bytes, body);
+    m_strLineEnd = PaperText::LineEndStyle(body);
+    body = PaperText::WithCrLf(std::move(body));
     paper.isText = true;
 
     // A text paper whose first line is its own name shows that line once.
@@ -120,8 +90,17 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     return paper;
 }
 
-QString PaperLoader::ChooseCharset(const QString &path, const QString &ext, const QByteArray &bytes, const QString &fixed,
-                                   std::optional<QString> *reading)
+QString PaperLoader::ForcedCharset(const QString &path, const QString &ext) const
+{
+    if (!m_strForcedCharset.isEmpty() && m_strForcedPath == path)
+        return m_strForcedCharset;
+    QString textCode;
+    if (m_files.IsTextExt(ext))
+        GetTextOpenCharset(textCode);
+    return textCode;
+}
+
+void PaperLoader::SettleCharset(const QString &path, const QString &ext, QString code)
 {
     if (m_files.IsTextExt(ext)) {
         QString textCode;
@@ -131,21 +110,10 @@ QString PaperLoader::ChooseCharset(const QString &path, const QString &ext, cons
             m_strForcedPath = path;
         }
     }
-    QString code;
-    if (!fixed.isEmpty()) {
-        code = fixed;
-    } else if (!m_strForcedCharset.isEmpty() && m_strForcedPath == path) {
-        code = m_strForcedCharset;
-    } else {
+    if (m_strForcedPath != path) {
         m_strForcedCharset.clear();
         m_strForcedPath.clear();
-        QString text;
-        code = DecideCharset(path, bytes, reading ? &text : nullptr);
-        if (reading)
-            *reading = std::move(text);
     }
-    if (code.isEmpty())
-        m_files.GetDefaultCharset(code);
     if (code == QLatin1String("shift_jis"))
         code = QStringLiteral("shift-jis");
     m_strOpenCharset = code;
@@ -156,6 +124,25 @@ QString PaperLoader::ChooseCharset(const QString &path, const QString &ext, cons
     m_bForcedReload = 0;
     if (m_strForcedCharset.isEmpty())
         m_files.RememberCharset(path, code);
+}
+
+std::optional<PaperCharset::Reading> PaperLoader::ReadPaper(const QString &path, const QByteArray &bytes) const
+{
+    return PaperCharset::Read(m_converter, path, bytes, DefaultCharset(), ChosenCharset(path));
+}
+
+QString PaperLoader::ChosenCharset(const QString &path) const
+{
+    QString code;
+    if (!m_files.GetRememberedCharset(path, code) && m_files.IsTextExt(path.mid(path.lastIndexOf(u'.'))))
+        GetTextOpenCharset(code);
+    return code;
+}
+
+QString PaperLoader::DefaultCharset() const
+{
+    QString code;
+    m_files.GetDefaultCharset(code);
     return code;
 }
 
@@ -190,15 +177,8 @@ void PaperLoader::GetFileCharset(const QString &path, QString &name, const QStri
 
 BOOL PaperLoader::DetectCharset(const QByteArray &bytes, QString &name)
 {
-    name = DecideCharset(QString(), bytes);
+    name = PaperCharset::Decide(m_converter, QString(), bytes, DefaultCharset());
     return TRUE;
-}
-
-QString PaperLoader::DecideCharset(const QString &path, const QByteArray &bytes, QString *reading) const
-{
-    QString fallback;
-    m_files.GetDefaultCharset(fallback);
-    return PaperCharset::Decide(m_converter, path, bytes, fallback, reading);
 }
 
 void PaperLoader::GetTextOpenCharset(QString &name) const

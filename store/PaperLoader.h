@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "store/PaperCharset.h"
 #include "store/PaperText.h"
 
 #include <QByteArray>
@@ -31,12 +32,19 @@ public:
     PaperLoader(CFileSet &files, CTextCodeConverter &converter);
 
     // Reads path (title: its name without extension; ext: lower case with
-    // the dot): puts the title line above the text, tells text from data,
-    // records the line ends, chooses the code and decodes, notes the forms it
-    // held, and shows the "[[" "]]" of a ".txt" paper as marks unless it
-    // holds brackets of its own. UTF-16 papers are read through their
-    // byte-order mark.
+    // the dot) as every road reads a paper (PaperCharset::Read), in the code
+    // forced for it where one is: puts the title line above the text,
+    // records the line ends, notes the forms it held, and shows the "[[" "]]"
+    // of a ".txt" paper as marks unless it holds brackets of its own.
     LoadedPaper LoadPaperText(const QString &path, const QString &title, const QString &ext);
+    // A paper's bytes read as opening reads them (PaperCharset::Read): in
+    // ChosenCharset, else in the code decided for it; nullopt for data. For
+    // the roads that read a paper besides opening.
+    std::optional<PaperCharset::Reading> ReadPaper(const QString &path, const QByteArray &bytes) const;
+    // The code chosen for the paper at path: the one remembered for it (the
+    // code the window read it in), else for a ".txt" paper the code the
+    // setting opens those in (GetTextOpenCharset); empty for none.
+    QString ChosenCharset(const QString &path) const;
 
     // The code of a file, or of text when one is given: its "CHARSET="
     // declaration, the code remembered for the path, or detection.
@@ -44,8 +52,6 @@ public:
     // The code of a paper's bytes as every road decides it (PaperCharset),
     // with the paper set's default code where nothing is found.
     BOOL DetectCharset(const QByteArray &bytes, QString &name);
-    // reading: as PaperCharset::Decide's.
-    QString DecideCharset(const QString &path, const QByteArray &bytes, QString *reading = nullptr) const;
     // The code opening a ".txt" paper forces: the default code when
     // m_nTextOpenCharset is 0, else none.
     void GetTextOpenCharset(QString &name) const;
@@ -71,11 +77,13 @@ public:
     int m_nTextOpenCharset = 1;
 
 private:
-    // The code of the paper, with the forced code's bookkeeping; fixed is
-    // the code a byte-order mark names. reading, when given, receives the
-    // bytes read in the code where the decision read them.
-    QString ChooseCharset(const QString &path, const QString &ext, const QByteArray &bytes, const QString &fixed,
-                          std::optional<QString> *reading);
+    // The code forced for path: the pair's, else for a ".txt" paper the
+    // setting's (GetTextOpenCharset); empty for none.
+    QString ForcedCharset(const QString &path, const QString &ext) const;
+    // After text was read at path in code: the open paper's code, the forced
+    // pair kept or cleared, and the code remembered for path.
+    void SettleCharset(const QString &path, const QString &ext, QString code);
+    QString DefaultCharset() const;
     QString TitleLine(const QString &path, const QString &title, bool isTxt) const;
 
     CFileSet &m_files;

@@ -58,12 +58,18 @@ PaperSearch::PaperSearch(const QString &pattern, FindOptions options, const QStr
         m_converter.GetDefaultCharset(m_strDefaultCharset);
 }
 
+void PaperSearch::RememberCharset(const QString &path, const QString &charset)
+{
+    m_strRememberedPath = path;
+    m_strRememberedCharset = charset;
+}
+
 bool PaperSearch::IsUnreadExt(const QString &ext)
 {
     return CFileSet::IsViewerExt(ext) || kUnreadExts.contains(ext);
 }
 
-std::optional<QByteArray> PaperSearch::ReadTextBytes(const QString &path, qsizetype maxBytes)
+std::optional<QByteArray> PaperSearch::ReadBytes(const QString &path, qsizetype maxBytes)
 {
     // Plain reads: a batch search opens thousands of papers.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -83,29 +89,23 @@ std::optional<QByteArray> PaperSearch::ReadTextBytes(const QString &path, qsizet
         size += n;
     }
     ::close(fd);
-    bytes.truncate(size);
-    // A UTF-16 paper is text by its byte-order mark, as the loader reads it.
-    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
-    if (failed || (!utf16 && !PaperText::IsTextContent(bytes)))
+    if (failed)
         return std::nullopt;
+    bytes.truncate(size);
     return bytes;
 }
 
-QString PaperSearch::Decode(const QByteArray &bytes, QString charset, const QString &path)
+std::optional<QString> PaperSearch::Decode(const QByteArray &bytes, const QString &charset, const QString &path)
 {
-    QString text;
-    if (charset.isEmpty()) {
-        // The paper's own code, as opening it decides and reads it.
-        PaperCharset::Decide(m_converter, path, bytes, m_strDefaultCharset, &text);
-    } else {
-        m_converter.ResolveAsciiCharset(charset);
-        if (!m_converter.ConvertToUnicode(charset.toUpper(), bytes, text, StrayRead::Mark))
-            return {};
-    }
-    // A UTF-8 signature is no character of the paper.
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    QString chosen = charset;
+    if (chosen.isEmpty() && path == m_strRememberedPath)
+        chosen = m_strRememberedCharset;
+    else if (chosen.isEmpty() && path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        chosen = m_strTextCharset;
+    std::optional<PaperCharset::Reading> reading = PaperCharset::Read(m_converter, path, bytes, m_strDefaultCharset, chosen);
+    if (!reading)
+        return std::nullopt;
+    return std::move(reading->text);
 }
 
 QString PaperSearch::TitleLine(const QString &name, const QString &text)
@@ -129,10 +129,11 @@ QList<FINDDATA> PaperSearch::SearchPaper(const FILEDATA &entry, const QString &s
     hits = 0;
     QList<FINDDATA> rows;
     if (!IsUnreadExt(entry.ext)) {
-        if (const auto bytes = ReadTextBytes(entry.path)) {
+        const std::optional<QByteArray> bytes = ReadBytes(entry.path);
+        if (std::optional<QString> read = bytes ? Decode(*bytes, QString(), entry.path) : std::nullopt) {
             const bool txt = entry.ext.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
             const QString name = PaperText::TitleFromFileName(txt ? entry.title : fileNameOf(entry.path));
-            QString text = Decode(*bytes, QString(), entry.path);
+            QString text = std::move(*read);
             text.prepend(TitleLine(name, text));
             const bool htmlText = CFileSet::IsHtmlExt(entry.ext, TRUE) && !sourceMode;
             m_pattern.ForEachHit(
@@ -162,7 +163,10 @@ bool PaperSearch::FileContains(const QString &path, bool htmlMode, const QString
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = Decode(file.readAll(), charset, path);
+    const std::optional<QString> read = Decode(file.readAll(), charset, path);
+    if (!read)
+        return false;
+    const QString &text = *read;
     bool found = false;
     m_pattern.ForEachHit(text, m_pattern.Prepare(text), htmlMode, [&](const FindHit &, int) {
         found = true;

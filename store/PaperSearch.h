@@ -38,6 +38,12 @@ public:
 
     PaperSearch(const QString &pattern, FindOptions options, const QString &defaultCharset);
 
+    // The paper the window read at path, in charset: it is read in that code
+    // here too, as the window shows it.
+    void RememberCharset(const QString &path, const QString &charset);
+    // The code ".txt" papers open in; empty: the code decided for each.
+    void SetTextCharset(const QString &charset) { m_strTextCharset = charset; }
+
     // The rows of one paper entry (title, extension, path as the folder scan
     // gives them): its paper row and hit rows, or its paper row alone when
     // only its title holds the text, or nothing. hits counts its hits (one
@@ -54,13 +60,15 @@ public:
     // Papers never read for their text: the viewer's kinds and these
     // extensions; only their titles are searched.
     static bool IsUnreadExt(const QString &ext);
-    // The text of a paper's bytes in charset, or, when none is given, in the
-    // code decided for the paper at path as every road decides it
-    // (PaperCharset); empty when no code serves.
-    QString Decode(const QByteArray &bytes, QString charset = {}, const QString &path = {});
+    // The text of the bytes of the paper at path as every road reads a paper
+    // (PaperCharset::Read): in charset where one is given (the code chosen
+    // for it), else in the code remembered for path here, else for a
+    // ".txt" paper in the text code set here, else in the code decided for
+    // it. nullopt for data, which is searched by its name alone.
+    std::optional<QString> Decode(const QByteArray &bytes, const QString &charset, const QString &path);
     // A paper's first bytes (at most kMaxBytes); nullopt when the file
-    // cannot be read or does not look like text.
-    static std::optional<QByteArray> ReadTextBytes(const QString &path, qsizetype maxBytes = kMaxBytes);
+    // cannot be read.
+    static std::optional<QByteArray> ReadBytes(const QString &path, qsizetype maxBytes = kMaxBytes);
     // The title line the batch search puts above a paper's text: empty for
     // an untitled paper or one whose first line is its name already.
     static QString TitleLine(const QString &name, const QString &text);
@@ -70,4 +78,7 @@ private:
     FindPattern m_titlePattern; // the text as plain text, for titles and file names
     CTextCodeConverter m_converter;
     QString m_strDefaultCharset;
+    QString m_strRememberedPath;
+    QString m_strRememberedCharset;
+    QString m_strTextCharset;
 };

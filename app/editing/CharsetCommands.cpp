@@ -57,8 +57,9 @@ QString CharsetCommands::OpenPaperPath() const
 
 void CharsetCommands::RegisterCommands(CommandTable &commands)
 {
+    // A paper shown as data is no text to convert.
     const auto editable = [this] {
-        return !m_frame.files.IsNewPaper() && !m_frame.files.IsReadOnly();
+        return !m_frame.files.IsNewPaper() && !m_frame.files.IsReadOnly() && !m_frame.parts.papers->m_bNotEditable;
     };
     for (const Code &code : Codes()) {
         const QString name = QString::fromLatin1(code.code);
@@ -94,11 +95,15 @@ bool CharsetCommands::ReadOpenPaper(const QString &path, QString &text) const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    if (!m_frame.converter.ConvertToUnicode(m_frame.parts.papers->OpenCharset(), file.readAll(), text, StrayRead::Mark))
+    // In the code it was read in; data, which no code reads whole, is not
+    // converted.
+    QString fallback;
+    m_frame.files.GetDefaultCharset(fallback);
+    std::optional<PaperCharset::Reading> reading = PaperCharset::Read(
+        m_frame.converter, path, file.readAll(), fallback, m_frame.parts.papers->Loader().m_strOpenCharset);
+    if (!reading)
         return false;
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text = PaperText::WithCrLf(text);
+    text = PaperText::WithCrLf(std::move(reading->text));
     return true;
 }
 

@@ -91,8 +91,13 @@ void FrameFindHost::SetFindHighlight(const FindPattern &pattern, bool dateRange)
 
 QString FrameFindHost::FileCharset(const QString &path)
 {
+    return m_frame.Papers().Loader().ChosenCharset(path);
+}
+
+QString FrameFindHost::TextOpenCharset()
+{
     QString charset;
-    m_frame.Papers().Loader().GetFileCharset(path, charset);
+    m_frame.Papers().Loader().GetTextOpenCharset(charset);
     return charset;
 }
 

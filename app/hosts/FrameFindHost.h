@@ -27,6 +27,7 @@ public:
     void PlaySound(const QString &name) override;
     void SetFindHighlight(const FindPattern &pattern, bool dateRange) override;
     QString FileCharset(const QString &path) override;
+    QString TextOpenCharset() override;
     bool SaveBrowserPage() override;
 
 private:

@@ -20,7 +20,6 @@
 #include "platform/gui/FontSubstitution.h"
 #include "store/CFileSet.h"
 #include "store/CTagSet.h"
-#include "store/codec/CTextCodeConverter.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -193,16 +192,11 @@ bool StripHost::ShowSlider()
     return m_frame.panes.child && m_frame.panes.child->m_bShowSlider;
 }
 
-QString StripHost::DecodeSample(const QByteArray &bytes)
+QString StripHost::DecodeSample(const QString &path, const QByteArray &bytes)
 {
     // The sample is read as its paper is opened, its stray bytes marked.
-    QString charset;
-    m_frame.parts.papers->Loader().DetectCharset(bytes, charset);
-    if (charset.isEmpty())
-        charset = QStringLiteral("UTF-8");
-    QString text;
-    m_frame.converter.ConvertToUnicode(charset, bytes, text, StrayRead::Mark);
-    return text;
+    const std::optional<PaperCharset::Reading> reading = m_frame.parts.papers->Loader().ReadPaper(path, bytes);
+    return reading ? reading->text : QString();
 }
 
 Qt::KeyboardModifiers StripHost::HeldModifiers()

@@ -37,7 +37,7 @@ public:
     bool IsEditorEnabled() override;
     void PressEditor(int y) override;
     bool ShowSlider() override;
-    QString DecodeSample(const QByteArray &bytes) override;
+    QString DecodeSample(const QString &path, const QByteArray &bytes) override;
     Qt::KeyboardModifiers HeldModifiers() override;
     QWidget *MouseGrabber() override;
 

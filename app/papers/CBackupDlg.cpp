@@ -100,7 +100,8 @@ void CBackupDlg::ShowBackup(const QString &charset)
     }
     m_strCharset = used;
     m_charset->setCurrentIndex(PaperBackups::IndexOfCharset(used));
-    m_text->setPlainText(text);
+    // Data is shown as opening shows it.
+    m_text->setPlainText(used.isEmpty() ? LoadString(IDS_NOT_TEXT) : text);
 }
 
 void CBackupDlg::OnSelectBackup()

@@ -820,24 +820,27 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
         return FALSE;
     }
     const QByteArray bytes = file.readAll();
-    QString charset;
-    m_loader.GetFileCharset(path, charset);
-    if (charset.isEmpty())
-        m_loader.DetectCharset(bytes, charset);
-    if (charset.isEmpty())
-        m_frame.files.GetDefaultCharset(charset);
-    m_frame.converter.ConvertToUnicode(charset, bytes, out, StrayRead::Mark);
+    // Read as opening reads it; data, which no code reads whole, is left
+    // as it is.
+    std::optional<PaperCharset::Reading> reading = m_loader.ReadPaper(path, bytes);
+    if (!reading)
+        return FALSE;
+    const QString charset = reading->code;
+    out = std::move(reading->text);
     const HeldForms held = CTextCodeConverter::FindHeldForms(charset, bytes, out);
     out = withCompanionLinks(out, oldTitle, newTitle);
     if (!bWrite)
         return TRUE;
     QByteArray rewritten;
     m_frame.converter.ConvertToCharset(charset, out, rewritten, nullptr, &held);
+    if (reading->signature)
+        rewritten.prepend("\xef\xbb\xbf");
     if ((!out.isEmpty() && rewritten.isEmpty()) || !AtomicFile::write(path, rewritten)) {
         Tell(LoadString(IDS_WRITE_FAILED));
         return FALSE;
     }
     m_frame.files.RememberFileSeen(path, rewritten);
+    m_frame.files.RememberCharset(path, charset);
     return TRUE;
 }
 

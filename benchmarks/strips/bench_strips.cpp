@@ -70,7 +70,7 @@ public:
     bool IsEditorEnabled() override { return true; }
     void PressEditor(int) override {}
     bool ShowSlider() override { return false; }
-    QString DecodeSample(const QByteArray &bytes) override { return QString::fromUtf8(bytes); }
+    QString DecodeSample(const QString &, const QByteArray &bytes) override { return QString::fromUtf8(bytes); }
     Qt::KeyboardModifiers HeldModifiers() override { return Qt::AltModifier; }
     QWidget *MouseGrabber() override { return nullptr; }
 

@@ -140,9 +140,9 @@ bool readsBack(const CodeNames::Code &code, QByteArrayView bytes, QStringView te
     return again && *again == text;
 }
 
-QByteArray writeIso2022Jp(QStringView text, const HeldForms *held, bool apart, bool *complete)
+QByteArray writeIso2022Jp(QStringView text, const HeldForms *held, Iso2022Jp::Strays strays, bool *complete)
 {
-    Iso2022Jp::Writer writer(held ? held->Escapes() : Iso2022Jp::Style(), apart);
+    Iso2022Jp::Writer writer(held ? held->Escapes() : Iso2022Jp::Style(), strays);
     StrayBytes::ForEachRun(
         text,
         [&](QStringView run) {
@@ -164,11 +164,15 @@ QByteArray writeIn(const CodeNames::Code &code, QStringView text, const HeldForm
     if (code.utf16)
         return encodeUtf16(text, code.bigEndian);
     if (code.isoJis) {
-        QByteArray bytes = writeIso2022Jp(text, held, false, complete);
-        // A stray written in the set that stands may have joined what is
-        // beside it there: each is written apart then.
-        if (StrayBytes::Contains(text) && !readsBack(code, bytes, text))
-            bytes = writeIso2022Jp(text, held, true, complete);
+        using Strays = Iso2022Jp::Strays;
+        // A stray written as it stands may read as a character there, or
+        // join what is beside it: each next way is tried then.
+        QByteArray bytes;
+        for (const Strays strays : {Strays::AsTheyStand, Strays::WhereTheyStray, Strays::Apart}) {
+            bytes = writeIso2022Jp(text, held, strays, complete);
+            if (strays == Strays::Apart || !StrayBytes::Contains(text) || readsBack(code, bytes, text))
+                break;
+        }
         return bytes;
     }
     return StrayBytes::Write(

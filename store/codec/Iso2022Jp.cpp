@@ -114,6 +114,7 @@ private:
         style.ascii = m_ascii.Or(style.ascii);
         style.kana = m_kana.Or(style.kana);
         style.endsInAscii = m_set == Set::Ascii || m_endsInStray;
+        style.asciiAfterStrays = m_lastWasStray && !m_endsInStray && m_set == Set::Ascii;
         return style;
     }
 
@@ -124,6 +125,7 @@ private:
             if (rest.startsWith(e.bytes)) {
                 m_set = e.set;
                 m_at += e.bytes.size();
+                m_endsInStray = false;
                 NoteEscape(e);
                 return;
             }
@@ -157,6 +159,7 @@ private:
     void Shift(Set set)
     {
         m_set = set;
+        m_endsInStray = false;
         ++m_at;
     }
 
@@ -189,7 +192,7 @@ private:
     // The character read from length bytes, or kStray: they are strays.
     void Take(int unit, qsizetype length)
     {
-        m_endsInStray = unit == kStray;
+        m_endsInStray = m_lastWasStray = unit == kStray;
         if (unit != kStray) {
             m_text += QChar(char16_t(unit));
             m_at += length;
@@ -204,7 +207,7 @@ private:
     // An escape or a pair cut off by the end: all that is left.
     void Cut()
     {
-        m_endsInStray = true;
+        m_endsInStray = m_lastWasStray = true;
         if (m_strays == StrayRead::Replace) {
             m_text += QChar(kReplacement);
             m_at = m_jis.size();
@@ -235,6 +238,7 @@ private:
     Set m_beforeShiftOut = Set::Ascii;
     bool m_failed = false;
     bool m_endsInStray = false; // the last bytes read were strays
+    bool m_lastWasStray = false; // the last character or stray read was a stray
     SeenWays<QByteArray> m_jis0208;
     SeenWays<QByteArray> m_ascii;
     SeenWays<Kana> m_kana;
@@ -288,15 +292,16 @@ void Iso2022Jp::Writer::Designate(Set wanted)
 void Iso2022Jp::Writer::Stray(std::uint8_t byte)
 {
     const bool printable = isJisByte(byte);
-    if (printable && (m_apart || isCharacterIn(m_set, byte))) {
+    const bool apart = m_strays == Strays::Apart;
+    if (printable && (apart || (m_strays == Strays::WhereTheyStray && isCharacterIn(m_set, byte)))) {
         const Set set = byte >= 0x60 ? Set::Kana : Set::Jis0208;
-        if (m_apart)
+        if (apart)
             Escape(set);
         else
             Designate(set);
     }
     m_out += char(byte);
-    if (m_apart && (printable || byte == 0x1b))
+    if (apart && (printable || byte == 0x1b))
         m_anew = true;
     m_endsInStray = true;
 }
@@ -337,7 +342,10 @@ void Iso2022Jp::Writer::Text(QByteArrayView euc)
 
 QByteArray Iso2022Jp::Writer::Finish()
 {
-    if (!m_endsInStray && m_style.endsInAscii)
+    // Strays written apart are in the writing's own form: nothing follows
+    // them at the end.
+    const bool backAfterStrays = m_style.asciiAfterStrays && m_strays != Strays::Apart;
+    if (m_style.endsInAscii && (!m_endsInStray || backAfterStrays))
         Designate(Set::Ascii);
     return std::move(m_out);
 }

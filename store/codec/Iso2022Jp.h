@@ -34,6 +34,10 @@ public:
         QByteArray ascii = QByteArrayLiteral("\x1b(B");   // or ESC ( J
         Kana kana = Kana::Escape;
         bool endsInAscii = true; // a text that ends in another set is taken back to ASCII
+        // A text that ends in strays is taken back to ASCII after them (a
+        // character cut off just before the last escape); else nothing
+        // follows them (an escape cut off by the end).
+        bool asciiAfterStrays = false;
 
         bool operator==(const Style &) const = default;
     };
@@ -50,22 +54,29 @@ public:
     static std::optional<QString> read(QByteArrayView jis, StrayRead strays, StrayTally *tally = nullptr,
                                        HeldForms *held = nullptr);
 
+    // How a writer writes stray bytes, each way tried where the one before
+    // did not read back as the text.
+    enum class Strays {
+        AsTheyStand,    // each as it is, in the set that stands
+        WhereTheyStray, // a printable one where ASCII stands (where it would
+                        // be a character) in the set that makes it a stray:
+                        // the kana set for 60 to 7E, JIS X 0208 for the rest
+        Apart,          // each printable one in a set of its own, and after
+                        // it and after a stray ESC the next character chooses
+                        // its set anew, so that no stray joins what is beside
+                        // it and no escape is made of them
+    };
+
     // Writes EUC-JP bytes as escaped text in a style: each escape where a
     // character needs its set, and the text back in ASCII at its end unless
     // the style ends elsewhere. C1 controls stay single bytes, as in
-    // EUC-JP. A stray byte is written as it is, in the set that stands, as
-    // the reading took it; a printable one where ASCII stands (where it
-    // would be a character) in the set that makes it a stray, the kana set
-    // for 60 to 7E and JIS X 0208 for the rest. Nothing follows strays at
-    // the end, which are the last bytes as they were (an escape cut off by
-    // the end). Apart (for bytes that did not read back as they were): each
-    // printable stray in a set of its own, and after it and after a stray
-    // ESC the next character chooses its set anew, so that no stray joins
-    // what is beside it and no escape is made of them.
+    // EUC-JP. Strays at the end are the last bytes as they were, followed
+    // by the return to ASCII only where the style's file returned after
+    // them (and they were not written apart).
     class Writer
     {
     public:
-        Writer(const Style &style, bool apart) : m_style(style), m_apart(apart) {}
+        Writer(const Style &style, Strays strays) : m_style(style), m_strays(strays) {}
         // The EUC-JP bytes of whole characters.
         void Text(QByteArrayView euc);
         void Stray(std::uint8_t byte);
@@ -76,7 +87,7 @@ public:
         void Escape(Set wanted);
 
         Style m_style;
-        bool m_apart;
+        Strays m_strays;
         QByteArray m_out;
         Set m_set = Set::Ascii;            // as the reading has it
         Set m_beforeShiftOut = Set::Ascii; // where SI goes back to

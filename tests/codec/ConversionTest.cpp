@@ -476,13 +476,31 @@ bool escapesWhereTheWritingPutsThem(QByteArrayView bytes)
     return !pending || (set == Ascii && !shiftedOut);
 }
 
+// Nearly ISO-2022-JP made of clean bytes: strays at their end, a character
+// cut off (one byte of a pair) or an escape cut off, and a character cut
+// just before the escape that takes the text back to ASCII at the end.
+QList<QByteArray> strayEndsOf(const QByteArray &bytes, std::mt19937 &random)
+{
+    static const char *const kCutEscapes[] = {"\x1b", "\x1b$", "\x1b(", "\x1b$(", "\x1b&@"};
+    const char cut = char(0x21 + random() % 0x5e);
+    const QByteArray back = bytes.contains("\x1b(J") ? "\x1b(J" : "\x1b(B";
+    QList<QByteArray> nearly = {bytes + cut, bytes + kCutEscapes[random() % std::size(kCutEscapes)],
+                                bytes + cut + back};
+    if (bytes.endsWith(back))
+        nearly += bytes.first(bytes.size() - back.size()) + cut + back;
+    return nearly;
+}
+
 } // namespace
 
 // Every code keeps the bytes it read cleanly, with the forms of what it
 // holds twice that the bytes held; ISO-2022-JP keeps them where its escapes
 // stand where the writing puts them, and reads back as it was otherwise.
+// Nearly ISO-2022-JP, with strays at its end, keeps its bytes too.
 TEST_F(Conversion, EveryCodeTheProgramOffersWritesBackWhatItReadCleanly)
 {
+    int strayEnds = 0;
+    std::mt19937 cuts(59);
     for (const char *code : kOfferedCodes) {
         const bool iso2022Jp = QByteArrayView(code) == "iso-2022-jp";
         std::mt19937 random(20240501);
@@ -510,10 +528,22 @@ TEST_F(Conversion, EveryCodeTheProgramOffersWritesBackWhatItReadCleanly)
                 continue;
             ++kept;
             EXPECT_EQ(written.toHex(' '), bytes.toHex(' ')) << what;
+            for (const QByteArray &nearly : iso2022Jp ? strayEndsOf(bytes, cuts) : QList<QByteArray>()) {
+                QString marked;
+                converter.ConvertToUnicode(code, nearly, marked, StrayRead::Mark);
+                if (!StrayBytes::Contains(marked))
+                    continue;
+                ++strayEnds;
+                const HeldForms heldThere = CTextCodeConverter::FindHeldForms(code, nearly, marked);
+                ASSERT_TRUE(converter.ConvertToCharset(code, marked, written, &complete, &heldThere));
+                EXPECT_TRUE(complete) << nearly.toHex(' ').toStdString();
+                EXPECT_EQ(written.toHex(' ').toStdString(), nearly.toHex(' ').toStdString());
+            }
         }
         EXPECT_GT(clean, 100) << code;
         EXPECT_GT(kept, iso2022Jp ? 100 : clean - 1) << code;
     }
+    EXPECT_GT(strayEnds, 200);
 }
 
 TEST_F(Conversion, CharactersHeldTwiceAreWrittenInTheFormTheCodeWrites)

@@ -130,6 +130,10 @@ TEST_F(StrayBytesTest, Iso2022JpStraysAreWrittenWhereTheyStayStrays)
         {"a lone byte chosen by its escape", "abc\x1b$B0\x1b(Bdef", {}},
         {"an escape that is none", "a\x1bx\x1b$B0!\x1b(B", {}},
         {"a pair JIS X 0212 lacks", "\x1b$(D!!\x1b(B", "\x1b$B!\x1b$B!"},
+        // Strays at the end: the return to ASCII after them stays, and an
+        // escape cut off where ASCII stands stays as it was.
+        {"a character cut before the return to ASCII", "ab\x1b$B$\"&0&\x1b(B", {}},
+        {"an escape cut by the end in ASCII", "abc\x1b$", {}},
     };
     for (const auto &c : cases) {
         QString text;

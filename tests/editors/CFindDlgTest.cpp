@@ -86,6 +86,7 @@ public:
     void PlaySound(const QString &) override {}
     void SetFindHighlight(const FindPattern &pattern, bool) override { highlight = pattern.Text(); }
     QString FileCharset(const QString &) override { return QStringLiteral("utf-8"); }
+    QString TextOpenCharset() override { return {}; }
     bool SaveBrowserPage() override { return false; }
 
     QWidget window;

@@ -179,7 +179,7 @@ public:
     bool IsEditorEnabled() override { return true; }
     void PressEditor(int y) override { editorPresses.append(y); }
     bool ShowSlider() override { return showSlider; }
-    QString DecodeSample(const QByteArray &bytes) override { return QString::fromUtf8(bytes); }
+    QString DecodeSample(const QString &, const QByteArray &bytes) override { return QString::fromUtf8(bytes); }
     Qt::KeyboardModifiers HeldModifiers() override { return modifiers; }
     QWidget *MouseGrabber() override { return grabber ? grabber : QWidget::mouseGrabber(); }
 

@@ -5,6 +5,7 @@
 #include "store/CFileSet.h"
 #include "store/PaperBackups.h"
 #include "store/PaperLoader.h"
+#include "store/PaperSearch.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/StrayBytes.h"
 #include "tests/store/StoreTestSupport.h"
@@ -43,7 +44,10 @@ protected:
         }
     }
 
-    QStringList batchSearchFinds(const QString &word)
+    // rememberedPath: a paper the window read in rememberedCharset;
+    // textCharset: the code ".txt" papers open in.
+    QStringList batchSearchFinds(const QString &word, const QString &rememberedPath = {},
+                                 const QString &rememberedCharset = {}, const QString &textCharset = {})
     {
         CFileSet files;
         BatchSearchRequest request;
@@ -51,6 +55,9 @@ protected:
         files.ScanFolder(request.entries, box());
         request.pattern = word;
         request.defaultCharset = QStringLiteral("utf-8");
+        request.rememberedPath = rememberedPath;
+        request.rememberedCharset = rememberedCharset;
+        request.textCharset = textCharset;
         QStringList found;
         BatchSearch search(request);
         std::atomic<bool> stop{false};
@@ -349,6 +356,132 @@ TEST_F(PaperRoads, EveryRoadOpensANearlyJapanesePaperInItsCodeWithItsStrayBytesM
         EXPECT_EQ(charset, c.code) << c.what;
         EXPECT_EQ(backup, c.text) << c.what;
     }
+}
+
+namespace {
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+        bytes += bigEndian ? QByteArray{&high, 1} + low : QByteArray{&low, 1} + high;
+    }
+    return bytes;
+}
+
+// What opening shows of a paper below its title line; nullopt for data.
+std::optional<QString> openedText(PaperLoader &loader, const QString &file)
+{
+    const QFileInfo info(file);
+    const LoadedPaper paper = loader.LoadPaperText(file, info.completeBaseName(), "." + info.suffix());
+    if (!paper.isText)
+        return std::nullopt;
+    return paper.text.mid(paper.text.indexOf(u"\r\n"_qs) + 2);
+}
+
+std::optional<QString> textOf(const std::optional<PaperCharset::Reading> &reading)
+{
+    return reading ? std::optional<QString>(reading->text) : std::nullopt;
+}
+
+} // namespace
+
+// The batch search, the continuation of find, the backup browser, the
+// slider's previews and the frame's other readers (the companion-link
+// rewrite, the reading for a code conversion) read a paper in the code
+// opening reads it in: a byte-order mark first (the box search once read
+// UTF-16BE with its mark as Latin-1, "þÿ"), data as data, and a paper the
+// window read in a code of the user's choice in that code.
+TEST_F(PaperRoads, EveryRoadReadsAPaperInTheCodeOpeningReadsItIn)
+{
+    const QString diary = QString::fromUtf16(kDiary);
+    const NearlyPaper nearly = nearlyJapanesePapers().first();
+    const QString russian = u"<meta charset=koi8-r>Привет, мир"_qs;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QString> shown; // nullopt: data
+        const char *word;
+        bool backup = true; // a backup keeps no extension: no page declares its code there
+    } papers[] = {
+        {"le.txt", "\xff\xfe" + utf16(diary, false), diary, "公園"},
+        {"be.txt", "\xfe\xff" + utf16(diary, true), diary, "公園"},
+        {"le-nomark.txt", utf16(diary, false), std::nullopt, "公園"},
+        {"be-nomark.txt", utf16(diary, true), std::nullopt, "公園"},
+        {"signature.txt", "\xef\xbb\xbf" + encodedIn("utf-8", diary), diary, "公園"},
+        {"sjis.txt", encodedIn("shift-jis", diary), diary, "公園"},
+        {"euc.txt", encodedIn("euc-jp", diary), diary, "公園"},
+        {"jis.txt", encodedIn("iso-2022-jp", diary), diary, "公園"},
+        {"nearly.txt", nearly.bytes, nearly.text, "公園"},
+        {"declared.html", encodedIn("koi8-r", russian), russian, "Привет", false},
+    };
+    for (const auto &paper : papers) {
+        writeFile(box() + "/" + paper.name, paper.bytes);
+        writeFile(backups() + "2024-05-01-08-00-00 - " + paper.name + ".bak", paper.bytes);
+    }
+    CFileSet files;
+    files.SetDefaultCharset(QStringLiteral("utf-8"));
+    CTextCodeConverter converter;
+    PaperLoader loader(files, converter);
+    for (const auto &paper : papers) {
+        const QString file = box() + "/" + paper.name;
+        const std::string what = paper.name;
+        // Opening.
+        const std::optional<QString> shown = openedText(loader, file);
+        ASSERT_EQ(shown, paper.shown) << what;
+        // The batch search, and the continuation of find.
+        const QString word = QString::fromUtf8(paper.word);
+        PaperSearch search(word, {}, QStringLiteral("utf-8"));
+        EXPECT_EQ(search.Decode(*PaperSearch::ReadBytes(file), QString(), file), shown) << what;
+        EXPECT_EQ(batchSearchFinds(word).contains(QFileInfo(file).completeBaseName()), shown.has_value()) << what;
+        EXPECT_EQ(search.FileContains(file, false, QString()), shown.has_value()) << what;
+        // The backup browser.
+        if (paper.backup) {
+            QString charset, backup;
+            ASSERT_TRUE(PaperBackups(backups()).ReadBackup("2024-05-01-08-00-00 - " + QString::fromUtf8(paper.name) + ".bak",
+                                                           converter, "utf-8", charset, backup));
+            EXPECT_EQ(charset.isEmpty() ? std::nullopt : std::optional<QString>(backup), shown) << what;
+        }
+        // The slider's previews and the frame's other readers.
+        EXPECT_EQ(textOf(loader.ReadPaper(file, paper.bytes)), shown) << what;
+    }
+
+    // Read again in a code of the user's choice: the code remembered for it.
+    const QString sjis = box() + "/sjis.txt";
+    loader.m_strForcedCharset = QStringLiteral("euc-jp");
+    loader.m_strForcedPath = sjis;
+    const std::optional<QString> inEuc = openedText(loader, sjis);
+    ASSERT_TRUE(inEuc.has_value());
+    QString remembered;
+    ASSERT_TRUE(files.GetRememberedCharset(sjis, remembered));
+    ASSERT_EQ(remembered, "euc-jp");
+    const QByteArray bytes = TestFiles::readFile(sjis);
+    EXPECT_EQ(textOf(loader.ReadPaper(sjis, bytes)), inEuc);
+    // Two characters of what the window shows, which its own code never reads.
+    qsizetype at = 0;
+    while (at + 1 < inEuc->size() && (StrayBytes::IsMarkAt(*inEuc, at) || StrayBytes::IsMarkAt(*inEuc, at + 1)))
+        ++at;
+    const QString word = inEuc->mid(at, 2);
+    ASSERT_FALSE(diary.contains(word));
+    PaperSearch search(word, {}, QStringLiteral("utf-8"));
+    EXPECT_EQ(search.Decode(bytes, remembered, sjis), inEuc);
+    EXPECT_TRUE(search.FileContains(sjis, false, remembered));
+    EXPECT_FALSE(batchSearchFinds(word).contains("sjis"));
+    EXPECT_TRUE(batchSearchFinds(word, sjis, remembered).contains("sjis"));
+
+    // The setting that opens ".txt" papers in the default code (UTF-8
+    // here): every road reads them in it, the paper the window left too.
+    loader.m_nTextOpenCharset = 0;
+    const QString euc = box() + "/euc.txt";
+    const std::optional<QString> inUtf8 = openedText(loader, euc);
+    ASSERT_TRUE(inUtf8 && StrayBytes::Contains(*inUtf8));
+    openedText(loader, box() + "/declared.html");
+    EXPECT_EQ(loader.ChosenCharset(euc), "utf-8");
+    EXPECT_EQ(textOf(loader.ReadPaper(euc, TestFiles::readFile(euc))), inUtf8);
+    const QStringList found = batchSearchFinds(u"公園"_qs, {}, {}, QStringLiteral("utf-8"));
+    EXPECT_FALSE(found.contains("euc"));
+    EXPECT_TRUE(found.contains("signature"));
 }
 
 TEST_F(PaperRoads, LatinChineseAndKoreanPapersOpenAsBefore)

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <random>
+
 using namespace StoreTest;
 
 namespace {
@@ -88,6 +90,82 @@ TEST_F(PaperLoaderTest, DataIsRefusedAndMissingFilesAreNotOpened)
     EXPECT_FALSE(paper.isText);
     EXPECT_TRUE(paper.text.isEmpty());
     EXPECT_FALSE(load(path("box/missing.txt")).opened);
+}
+
+namespace {
+
+// Paper-like bytes from a fixed seed: ASCII words, CR LF line ends,
+// Shift_JIS pairs and kana, and lead bytes standing alone.
+QByteArray paperLikeBytes(std::mt19937 &random)
+{
+    static const char *const kPieces[] = {"abc", "def ", "B", "\r\n", "\x82\xa0", "\x93\xfa", "\xb1", "\x82", "\xe0"};
+    QByteArray bytes;
+    for (int n = 1 + int(random() % 12); n > 0; --n)
+        bytes += kPieces[random() % std::size(kPieces)];
+    return bytes;
+}
+
+// The bytes with a zero where the text test once passed over it: in the
+// last byte, the one before it, right after a lead byte, at the end of a
+// run of zeros, or anywhere.
+QByteArray withZero(QByteArray bytes, int place, std::mt19937 &random)
+{
+    switch (place) {
+    case 0: return bytes + '\0';
+    case 1: return bytes + '\0' + "B";
+    case 2: return bytes.insert(qsizetype(random() % (bytes.size() + 1)), QByteArray("\x82\0", 2));
+    case 3: return bytes + QByteArray(1 + int(random() % 3), '\0');
+    default: return bytes.insert(qsizetype(random() % (bytes.size() + 1)), '\0');
+    }
+}
+
+} // namespace
+
+// No byte behind a zero byte is ever lost: a paper shown as text, saved as
+// it is or with an "x" typed at the end of its first line, is written as
+// its bytes (with the "x"), or not at all with a message; a file holding a
+// zero byte is data.
+TEST_F(PaperLoaderTest, AZeroByteNeverCutsAPaperAtItsSave)
+{
+    std::mt19937 random(59);
+    const QString file = put("z.txt", {});
+    int shown = 0;
+    for (int n = 0; n < 100; ++n) {
+        const QByteArray base = paperLikeBytes(random);
+        for (int place = -1; place < 5; ++place) {
+            const QByteArray original = place < 0 ? base : withZero(base, place, random);
+            const std::string what = original.toHex(' ').toStdString();
+            writeFile(file, original);
+            LoadedPaper paper = load(file);
+            ASSERT_TRUE(paper.opened) << what;
+            EXPECT_EQ(paper.isText, !original.contains('\0')) << what;
+            if (!paper.isText)
+                continue;
+            ++shown;
+            // The editor's text without its title line; its first line ends
+            // where the file's first CR LF is.
+            const QString body = paper.text.mid(paper.text.indexOf("\r\n") + 2);
+            for (const bool typed : {false, true}) {
+                QString text = body;
+                QByteArray expected = original;
+                if (typed) {
+                    const qsizetype end = text.indexOf("\r\n");
+                    text.insert(end < 0 ? text.size() : end, u'x');
+                    const qsizetype byteEnd = original.indexOf("\r\n");
+                    expected.insert(byteEnd < 0 ? expected.size() : byteEnd, 'x');
+                }
+                QString error;
+                if (files.SavePaperText(text, QString(), TRUE, QString(), loader.OpenFormat(), &error)) {
+                    EXPECT_EQ(readFile(file).toHex(' ').toStdString(), expected.toHex(' ').toStdString()) << typed;
+                    writeFile(file, original);
+                } else {
+                    EXPECT_FALSE(error.isEmpty()) << what;
+                    EXPECT_EQ(readFile(file).toHex(' ').toStdString(), what);
+                }
+            }
+        }
+    }
+    EXPECT_GT(shown, 80);
 }
 
 TEST_F(PaperLoaderTest, LineEndsAreRecordedAndShownAsCrLf)

@@ -72,6 +72,21 @@ TEST_F(CBackupDlgTest, AShortShiftJisBackupIsShownInShiftJis)
     EXPECT_EQ(dialog.findChild<QComboBox *>("1459")->currentIndex(), 1);
 }
 
+// A backup holding a zero byte is data, shown as the editor shows such a
+// paper, in whatever code is chosen: it once showed the bytes before the
+// zero as if they were all of it.
+TEST_F(CBackupDlgTest, DataIsShownAsTheEditorShowsIt)
+{
+    write("2026-01-03-10-00-00 - data.bak", QByteArray("abc\r\ndef\0B", 10));
+    CBackupDlg dialog(PaperBackups(dir.path()), converter, "utf-8");
+    const QString refused = u"このファイルは純粋なテキストファイルではありません。"_qs;
+    list(dialog)->setCurrentRow(2);
+    EXPECT_TRUE(text(dialog)->toPlainText().contains(refused));
+    dialog.findChild<QComboBox *>("1459")->setCurrentIndex(1);
+    dialog.OnChangeCharset();
+    EXPECT_TRUE(text(dialog)->toPlainText().contains(refused));
+}
+
 TEST_F(CBackupDlgTest, CopiesTheShownTextAndDeletesAllOnlyWhenTheUserSaysYes)
 {
     CBackupDlg dialog(PaperBackups(dir.path()), converter, "utf-8");

@@ -267,6 +267,42 @@ TEST_F(PaperCommandsTest, CompanionLinksAreRewrittenInOneStepOrNotAtAll)
     EXPECT_EQ(modal.texts.last(), LoadString(IDS_WRITE_FAILED));
 }
 
+// The page is read as opening reads it: a UTF-8 page keeps its signature,
+// a UTF-16BE one is read through its byte-order mark (it was once read as
+// Latin-1 up to its first zero byte and written back as the two bytes of
+// the mark), and a page holding a zero byte is data, left as it is.
+TEST_F(PaperCommandsTest, CompanionLinksAreRewrittenInThePagesOwnBytes)
+{
+    const QString page = box + "/page.html";
+    const QString links = u"<img src=\"old.files/a.png\">日本語"_qs;
+    const auto utf16be = [](const QString &text) {
+        QByteArray bytes("\xfe\xff");
+        for (const QChar c : text) {
+            bytes += char(c.unicode() >> 8);
+            bytes += char(c.unicode() & 0xff);
+        }
+        return bytes;
+    };
+    const QString rewritten = QString(links).replace("old.files", "new.files");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QByteArray written;
+        bool text;
+    } cases[] = {
+        {"UTF-8 with its signature", "\xef\xbb\xbf" + links.toUtf8(), "\xef\xbb\xbf" + rewritten.toUtf8(), true},
+        {"UTF-16BE with its mark", utf16be(links), utf16be(rewritten), true},
+        {"data", QByteArray("<img src=\"old.files/a.png\">\0rest", 32), QByteArray("<img src=\"old.files/a.png\">\0rest", 32),
+         false},
+    };
+    for (const auto &c : cases) {
+        write(page, c.bytes);
+        QString out;
+        EXPECT_EQ(frame->Papers().RewriteFilesFolderLinks(page, "old", "new", out, TRUE), c.text) << c.what;
+        EXPECT_EQ(read(page).toHex(' ').toStdString(), c.written.toHex(' ').toStdString()) << c.what;
+    }
+}
+
 TEST_F(PaperCommandsTest, TextBecomesHtmlBodyTextEntitiesFirst)
 {
     const std::pair<const char *, const char *> rows[] = {

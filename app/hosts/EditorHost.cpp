@@ -12,6 +12,7 @@
 #include "store/BoxFolderRules.h"
 #include "store/CTopic.h"
 #include "store/PaperCharset.h"
+#include "store/PaperText.h"
 #include "store/PathParts.h"
 
 #include <QDesktopServices>
@@ -19,13 +20,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <QUrl>
-
-namespace {
-
-// A declared code stands near the start of a file.
-constexpr qsizetype kDeclarationScan = 64 * 1024;
-
-} // namespace
 
 QString EditorHost::GetOpenPaperExt() const
 {
@@ -229,19 +223,10 @@ bool EditorHost::ReadTextFile(const QString &path, QString &text) const
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    // The code it declares, else detection, else the default code.
-    QString charset = m_frame.ReadDeclaredCharset(QString::fromLatin1(bytes.left(kDeclarationScan)), false);
-    if (charset.isEmpty())
-        m_frame.Papers().Loader().DetectCharset(bytes, charset);
-    if (charset.isEmpty())
-        m_frame.CFileSet::GetDefaultCharset(charset);
-    if (charset.isEmpty())
-        charset = QStringLiteral("utf-8");
-    if (!m_frame.ConvertToUnicode(charset, bytes, text))
-        return false;
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text = PaperText::WithCrLf(text);
+    // As opening would read it, stray bytes marked; data brings no text, and
+    // the file can still be opened, linked or named.
+    std::optional<PaperCharset::Reading> reading = m_frame.Papers().Loader().ReadPaper(path, bytes);
+    text = reading ? PaperText::WithCrLf(std::move(reading->text)) : QString();
     return true;
 }
 

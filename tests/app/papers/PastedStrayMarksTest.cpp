@@ -15,6 +15,11 @@
 #include "common/StringTable.h"
 #include "store/codec/CTextCodeConverter.h"
 
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
 namespace {
 
 const QString kDiary = u"今日は天気がいいので、公園まで散歩に行きました。\r\n"
@@ -188,6 +193,43 @@ TEST_F(PastedStrayMarksTest, StrayBytesCutAndPastedWithinTheirPaperKeepTheirByte
         EXPECT_EQ(read(box + "/" + paper).toHex(' '), expected.toHex(' ')) << name;
         EXPECT_EQ(reopened(paper), shown) << name;
     }
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('\n').toStdString();
+}
+
+// A nearly-Shift_JIS text file dropped onto a paper is read as opening
+// reads it: the text after its stray bytes comes too, the strays come as
+// what the paper's code shows for another file's bytes, and the paper saves.
+TEST_F(PastedStrayMarksTest, ATextFileDroppedOnAPaperIsReadAsOpeningReadsIt)
+{
+    const QString geta(QChar(0x3013));
+    ASSERT_TRUE(open("letter-sjis.txt"));
+    const QByteArray before = read(box + "/letter-sjis.txt");
+    const QString shownBefore = body();
+    modal.NextMenu([](QMenu &menu) -> QAction * {
+        for (QAction *action : menu.actions()) {
+            if (action->text() == u"この位置に貼り付け"_qs)
+                return action;
+        }
+        return nullptr;
+    });
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(box + "/sjis.txt")});
+    const QPointF at = editor()->PosFromChar(editor()->GetWindowTextLength())
+                       - editor()->viewport()->geometry().topLeft() + QPoint(1, 3);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(editor()->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(editor()->viewport(), &drop);
+    // The menu opens once the drop has returned.
+    QApplication::processEvents();
+    QString dropped = kDiary;
+    dropped.insert(kStrayAt, geta + geta);
+    const QString shown = body();
+    EXPECT_EQ(shown, shownBefore + dropped);
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/letter-sjis.txt").toHex(' '), (before + in("shift-jis", dropped)).toHex(' '));
+    EXPECT_EQ(reopened("letter-sjis.txt"), shown);
     EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('\n').toStdString();
 }
 

@@ -330,6 +330,8 @@ void PaperRoad::SavePendingTyping()
 
 void PaperRoad::CommitComposition()
 {
+    if (m_bPausing)
+        return;
     // The input method commits into whatever has the keyboard: the editor,
     // or the page edited in the browser, whose engine keeps its composition
     // itself. The editor then commits what it still shows, which no input

@@ -192,6 +192,9 @@ public:
     // The window is closing: what the road says meanwhile waits for the
     // user, as a notice would go with the window.
     bool m_bWindowClosing = false;
+    // The pause's own work is under way: it comes by itself, and a word
+    // being composed stays open through what it does.
+    bool m_bPausing = false;
     // The mode the next opening of a paper uses (-1: the remembered one).
     int m_nNextViewMode = -1;
     QString m_strHtmlSource;

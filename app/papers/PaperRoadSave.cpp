@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <cerrno>
 #include <utility>
@@ -122,6 +123,7 @@ void PaperRoad::OnAutoSave()
     // in its backup.
     if (m_unsaved && m_unsaved->folderGone) {
         const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+        const QScopedValueRollback pausing(m_bPausing, true);
         m_frame.parts.boxes->TakeFolderBack(FALSE, !box || !box->IsSubBoxOpen());
         if (m_unsaved && m_unsaved->folderGone)
             KeepTypingInBackup();

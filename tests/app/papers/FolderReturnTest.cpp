@@ -10,6 +10,7 @@
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "tests/editors/Compositions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -276,4 +277,20 @@ TEST_F(FolderRenamedBackTest, AFileAnotherProgramChangedMeanwhileIsKeptBeforeThe
     EXPECT_EQ(modal.notices.value(modal.notices.size() - 1),
               LoadString(IDS_CHANGE_ELSEWHERE_KEPT).arg("memo.txt", others.first()));
     EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"memo.txt", "other.txt"}));
+}
+
+// The pause that finds the folder back comes by itself, while the next word
+// may be half composed: the word stays open with the input method, and the
+// paper's file gets what was typed before it.
+TEST_F(FolderRenamedBackTest, TheWordBeingComposedStaysOpenWhenThePauseFindsTheFolderBack)
+{
+    ASSERT_FALSE(typeWhileTheFolderGoesToldInANotice().isEmpty());
+    putBack();
+    typeAtEnd("E");
+    compose(editor(), u"ほん"_qs);
+    expireSaveTimer();
+    settle(300);
+    EXPECT_EQ(read(box + "/memo.txt"), "helloACDE");
+    EXPECT_EQ(drawnComposition(editor()), u"ほん"_qs);
+    EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhelloACDE");
 }

@@ -43,7 +43,7 @@ public:
     // False when a zero byte is followed by a non-zero one (data, or UTF-16
     // without a byte-order mark); CP932 lead bytes take their next byte with
     // them, and the last two bytes are not looked at. A zero byte passed
-    // over stays in the text (PaperCharset::Read).
+    // over is read as its mark (PaperCharset::Read).
     static bool IsTextContent(QByteArrayView bytes);
 
     // "\r\n", "\n" or "\r", by the first ten line ends.

@@ -105,9 +105,9 @@ QByteArray paperLikeBytes(std::mt19937 &random)
     return bytes;
 }
 
-// The bytes with a zero where the text test once passed over it: in the
-// last byte, the one before it, right after a lead byte, at the end of a
-// run of zeros, or anywhere.
+// The bytes with a zero where the text test passes over it (in the last
+// byte, the one before it, right after a lead byte, at the end of a run of
+// zeros) or anywhere.
 QByteArray withZero(QByteArray bytes, int place, std::mt19937 &random)
 {
     switch (place) {

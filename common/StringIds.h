@@ -236,6 +236,8 @@ enum StringId : int {
     IDS_RELOAD_IN_CHARSET = 62656,
     IDS_STRAY_BYTES_NOT_HELD = 62657, // "読めなかったバイトの印（%1）が、文字コード[%2]では..."
     IDS_STRAY_BYTES_NOT_OPENED = 62667, // "...次に開くときにこの紙が文字コード[%2]として読めなくなるため、変換出来ませんでした..."
+    IDS_ZERO_BYTES_SHOWN_ONLY = 62671,  // "このファイルにはNULL文字（枠で囲んだ 00）が含まれているため、表示だけにしています。..."
+    IDS_ZERO_BYTES_NOT_WRITTEN = 62672, // "このファイルはNULL文字（00）を含むため、書き込めません。"
     IDS_STARTUP_ENTRY = 62700,  // "Vopa 常駐.desktop" in the autostart folder
     IDS_SENDTO_ENTRY = 62701,   // "Vopadesk.desktop" among the applications ("open with")
     IDS_MAILER_PATH_WRONG = 62702,

@@ -223,8 +223,9 @@ public:
     // Writes text to path (the current paper's file when path is empty) in
     // charset (the current charset when empty), with the line ends and
     // signature of format. The file is replaced in one step: a failure
-    // leaves it as it was. The store shows nothing: these functions say
-    // why they failed in error (when given), for the caller to show.
+    // leaves it as it was; a file shown only (IsShownOnly) is never
+    // replaced. The store shows nothing: these functions say why they
+    // failed in error (when given), for the caller to show.
     BOOL SavePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
                        const PaperFormat &format, QString *error = nullptr);
     // Writes a new paper file the same way, but only when no file of that
@@ -240,6 +241,13 @@ public:
                           const std::optional<FileStamp> &stamp = std::nullopt);
     // That file took newPath by a rename that kept it the same file.
     void FollowFileSeen(const QString &oldPath, const QString &newPath);
+    // The file at path was just read for the window, shown only or not: a
+    // file whose text shows zero bytes as their marks (PaperCharset::
+    // Reading::zeros) is shown only, as no save could write it back as it
+    // is. Such a file is never written (SavePaperText), and as the open
+    // paper it is write-protected (IsReadOnly) whatever its mode.
+    void SetShownOnly(const QString &path, bool shownOnly) { m_strShownOnly = shownOnly ? path : QString(); }
+    BOOL IsShownOnly(const QString &path) const { return !path.isEmpty() && path == m_strShownOnly; }
     // Whether path is where the file the program last read or wrote is.
     BOOL IsFileSeen(const QString &path) const { return m_seen && !path.isEmpty() && path == m_seen->path; }
     // Whether the file at path is as the program last read or wrote it: the
@@ -263,7 +271,10 @@ public:
     // the paper: only of those really deleted; a paper that stays (the user
     // cancelled, it could not go) keeps its label. One result per path.
     QList<FileOps::Result> DeletePapersAndLabels(const QStringList &paths, BOOL recycle);
+    // The current paper's file mode.
     BOOL SetReadOnly(BOOL readOnly);
+    // Whether the window may write the current paper: not when its box has
+    // no folder, its file's mode forbids writes, or it is shown only.
     BOOL IsReadOnly();
 
     // --- Extension classes (the extension with its dot, any case)
@@ -373,4 +384,5 @@ private:
         size_t hash = 0; // of its bytes
     };
     std::optional<SeenFile> m_seen;
+    QString m_strShownOnly; // the file read last, when it is shown only
 };

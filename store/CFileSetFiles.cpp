@@ -100,6 +100,10 @@ BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL up
         setError(error, LoadString(IDS_CREATE_FAILED));
         return FALSE;
     }
+    if (IsShownOnly(path)) {
+        setError(error, LoadString(IDS_ZERO_BYTES_SHOWN_ONLY));
+        return FALSE;
+    }
     return WritePaperText(text, path, updateTime, charsetIn, format, false, error);
 }
 
@@ -173,6 +177,8 @@ void CFileSet::FollowFileSeen(const QString &oldPath, const QString &newPath)
 {
     if (m_seen && m_seen->path == oldPath)
         m_seen->path = newPath;
+    if (IsShownOnly(oldPath))
+        m_strShownOnly = newPath;
 }
 
 BOOL CFileSet::IsAsLastSeen(const QString &path) const
@@ -303,6 +309,8 @@ BOOL CFileSet::IsReadOnly()
     const FILEDATA *current = Entry(kCurrent);
     if (!current || current->placeholder)
         return FALSE;
+    if (IsShownOnly(current->path))
+        return TRUE;
     if (m_nReadOnly < 0) {
         // Read-only: no one may write (root's rights do not count); a file
         // whose mode cannot be read counts as read-only too.

@@ -57,6 +57,23 @@ QString strayBytesOf(const QString &text)
     return marks.join(u' ');
 }
 
+// Each run of bytes between zero bytes read in code, each zero byte its
+// mark: nothing behind a zero is hidden.
+QString readAroundZeros(CTextCodeConverter &converter, const QString &code, const QByteArray &bytes)
+{
+    QString text;
+    bool first = true;
+    for (const QByteArray &run : bytes.split('\0')) {
+        if (!first)
+            text += QChar(StrayBytes::Mark(0));
+        first = false;
+        QString read;
+        converter.ConvertToUnicode(code, run, read, StrayRead::Mark);
+        text += read;
+    }
+    return text;
+}
+
 } // namespace
 
 QString PaperCharset::DisplayName(const QString &code)
@@ -178,20 +195,26 @@ std::optional<PaperCharset::Reading> PaperCharset::Read(CTextCodeConverter &conv
     if (!utf16 && !PaperText::IsTextContent(bytes))
         return std::nullopt;
     Reading reading;
+    // Zero bytes the text test passes over end every code's reading: the
+    // code is decided on the bytes around them.
+    reading.zeros = !utf16 && bytes.contains('\0');
+    const QByteArray readable = reading.zeros ? QByteArray(bytes).removeIf([](char c) { return c == '\0'; }) : bytes;
     if (utf16 || chosen.isEmpty()) {
-        reading.code = Decide(converter, path, bytes, defaultCharset, &reading.text);
+        reading.code = Decide(converter, path, readable, defaultCharset, &reading.text);
     } else {
         reading.code = chosen;
         converter.ResolveAsciiCharset(reading.code);
         // A code no converter serves would show an empty paper that the
         // next save writes over.
         for (const QString &code : {reading.code, defaultCharset, QStringLiteral("utf-8")}) {
-            if (converter.ConvertToUnicode(code, bytes, reading.text, StrayRead::Mark)) {
+            if (converter.ConvertToUnicode(code, readable, reading.text, StrayRead::Mark)) {
                 reading.code = code;
                 break;
             }
         }
     }
+    if (reading.zeros)
+        reading.text = readAroundZeros(converter, reading.code, bytes);
     reading.signature = CodeNames::isUtf8(reading.code) && bytes.startsWith("\xef\xbb\xbf");
     if (reading.signature)
         reading.text.remove(0, 1);

@@ -20,6 +20,9 @@ public:
         QString code; // the code it was read in
         QString text; // its bytes read in that code, strays marked
         bool signature = false; // UTF-8 with a signature, which is no character of the text
+        // The bytes hold zero bytes the text test passes over, each shown as
+        // its mark. Such a text is shown only: no save writes it back.
+        bool zeros = false;
     };
 
     // A paper's bytes as every road that reads a paper reads them: opening,
@@ -30,7 +33,10 @@ public:
     // byte-order mark is text. Read in chosen (the code the user chose, or
     // the one the open paper was read in), unless a byte-order mark names
     // the code, else in Decide's; a chosen code no converter serves gives
-    // way to defaultCharset, and that to UTF-8.
+    // way to defaultCharset, and that to UTF-8. Zero bytes the text test
+    // passes over (in the last two bytes, after a lead byte) are read as
+    // their marks (Reading::zeros), the code decided or tried on the bytes
+    // without them.
     static std::optional<Reading> Read(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
                                        const QString &defaultCharset, const QString &chosen = {});
 

@@ -50,6 +50,7 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
 
     std::optional<PaperCharset::Reading> reading =
         PaperCharset::Read(m_converter, path, bytes, DefaultCharset(), ForcedCharset(path, ext));
+    m_files.SetShownOnly(path, reading && reading->zeros);
     // Data leaves the open paper's code, line ends and forms as they were.
     if (!reading)
         return paper;

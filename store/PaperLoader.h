@@ -35,7 +35,9 @@ public:
     // the dot) as every road reads a paper (PaperCharset::Read), in the code
     // forced for it where one is: puts the title line above the text,
     // records the line ends, notes the forms it held, and shows the "[[" "]]"
-    // of a ".txt" paper as marks unless it holds brackets of its own.
+    // of a ".txt" paper as marks unless it holds brackets of its own. A
+    // paper whose zero bytes show as their marks is shown only
+    // (CFileSet::IsShownOnly).
     LoadedPaper LoadPaperText(const QString &path, const QString &title, const QString &ext);
     // A paper's bytes read as opening reads them (PaperCharset::Read): in
     // ChosenCharset, else in the code decided for it; nullopt for data. For

@@ -3,7 +3,9 @@
 #include "store/FileLinks.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
+#include "store/codec/Cp932.h"
 
+#include <cstring>
 
 namespace {
 
@@ -59,7 +61,20 @@ Text withCrLfOf(Text text)
 
 bool PaperText::IsTextContent(QByteArrayView bytes)
 {
-    return bytes.indexOf('\0') < 0;
+    const qsizetype n = bytes.size();
+    // Most papers hold no zero byte at all.
+    if (n < 3 || !std::memchr(bytes.data(), 0, size_t(n - 2)))
+        return true;
+    for (qsizetype i = 0; i < n - 2; ++i) {
+        const auto c = uchar(bytes[i]);
+        if (Cp932::isLeadByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c == 0 && bytes[i + 1] != 0)
+            return false;
+    }
+    return true;
 }
 
 QString PaperText::LineEndStyle(QByteArrayView bytes) { return lineEndStyleOf(bytes); }

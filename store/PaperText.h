@@ -40,11 +40,10 @@ public:
     static constexpr char16_t kOpenMarker = 0xff62;  // ｢
     static constexpr char16_t kCloseMarker = 0xff63; // ｣
 
-    // False when the bytes hold a zero byte, wherever it stands: data, or
-    // UTF-16 without a byte-order mark (UTF-16 with one is read through it
-    // before this test). No code of a paper reads on past a zero byte, so
-    // such a file shown as text would be written back without all behind
-    // it: it is never text, and never written from the editor.
+    // False when a zero byte is followed by a non-zero one (data, or UTF-16
+    // without a byte-order mark); CP932 lead bytes take their next byte with
+    // them, and the last two bytes are not looked at. A zero byte passed
+    // over is read as its mark (PaperCharset::Read).
     static bool IsTextContent(QByteArrayView bytes);
 
     // "\r\n", "\n" or "\r", by the first ten line ends.

@@ -269,7 +269,7 @@ BOOL ViewSwitch::RefuseBrowserEditing(int mode)
     }
     if (mode == ViewModes::Process && m_frame.files.IsReadOnly()) {
         Papers().m_bHtmlEdit = 0;
-        Prompt::Information(m_frame.host.Window(), IDS_WRITE_PROTECTED);
+        Prompt::Information(m_frame.host.Window(), Papers().WriteProtectedText());
         return TRUE;
     }
     return FALSE;
@@ -308,9 +308,11 @@ BOOL ViewSwitch::ConvertTextPaperToHtml()
     CHtmlChangeDlg question(m_frame.host.Window());
     if (Prompt::Run(question) == QDialog::Accepted) {
         const HTMLCONVERTOPTIONS options = question.Options();
-        if (!options.bAsNewPaper && m_frame.files.IsReadOnly()) {
-            // A write-protected paper is left as it is.
-            Prompt::Information(m_frame.host.Window(), IDS_WRITE_PROTECTED);
+        // A write-protected paper is left as it is. A paper shown only makes
+        // no new page either: its zero bytes would be written there.
+        const bool shownOnly = m_frame.files.IsShownOnly(m_frame.files.GetPaperPath(CFileSet::kCurrent));
+        if (shownOnly || (!options.bAsNewPaper && m_frame.files.IsReadOnly())) {
+            Prompt::Information(m_frame.host.Window(), Papers().WriteProtectedText());
         } else {
             // The text paper itself becomes the page unless it is kept.
             if (!options.bAsNewPaper)

@@ -77,7 +77,8 @@ void EditorHost::ShowStatusParts()
 
 void EditorHost::TellWriteProtected()
 {
-    m_frame.Status().SetStatusText(LoadString(m_frame.IsFolderMissing() ? IDS_NO_BOX_FOLDER : IDS_WRITE_PROTECTED));
+    m_frame.Status().SetStatusText(m_frame.IsFolderMissing() ? LoadString(IDS_NO_BOX_FOLDER)
+                                                             : m_frame.Papers().WriteProtectedText());
 }
 
 QString EditorHost::FormatDateString() const

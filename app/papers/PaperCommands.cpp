@@ -134,7 +134,11 @@ void PaperCommands::RegisterCommands(CommandTable &commands)
                                         {}, {}, [this] { DeleteBoxPapers(); }});
     commands.Add(ID_RENAME, {QStringLiteral("名前を変更\tCtrl+Shift+S"), {key(Qt::SHIFT | Qt::CTRL | Qt::Key_S)},
                              paperAndList, {}, {}, [this] { OnRename(); }});
-    commands.Add(ID_WRITE_PROTECT, {QStringLiteral("書き込みを禁止"), {}, paperAndList,
+    // A paper shown only stays write-protected whatever its file's mode.
+    const auto protectable = [this, paperAndList] {
+        return paperAndList() && !m_frame.files.IsShownOnly(m_frame.files.GetPaperPath(CFileSet::kCurrent));
+    };
+    commands.Add(ID_WRITE_PROTECT, {QStringLiteral("書き込みを禁止"), {}, protectable,
                                     [this] { return !NewPaperShown() && m_frame.files.IsReadOnly(); }, {},
                                     [this] { ToggleWriteProtect(); }});
     commands.Add(ID_ADD_TAG, {QStringLiteral("しおりを作る\tCtrl+T"), {key(Qt::CTRL | Qt::Key_T)}, paperAndList, {}, {},

@@ -170,10 +170,24 @@ void PaperRoad::TellOfOpenPaper(const QString &text)
         m_paperNotices.append(notice);
 }
 
+void PaperRoad::TellShownOnly()
+{
+    // A notice whatever has the keyboard: nothing is to be answered, and the
+    // list's keys go on to the next paper.
+    m_paperNotices.append(Prompt::Notice(m_frame.host.Window(), Prompt::InformationIcon,
+                                         LoadString(IDS_ZERO_BYTES_SHOWN_ONLY)));
+}
+
 QString PaperRoad::OpenPaperExt() const
 {
     return m_frame.files.IsNewPaper() ? QStringLiteral(".txt")
                                       : m_frame.files.GetPaperExt(CFileSet::kCurrent).toLower();
+}
+
+QString PaperRoad::WriteProtectedText() const
+{
+    const bool shownOnly = m_frame.files.IsShownOnly(m_frame.files.GetPaperPath(CFileSet::kCurrent));
+    return LoadString(shownOnly ? IDS_ZERO_BYTES_NOT_WRITTEN : IDS_WRITE_PROTECTED);
 }
 
 int PaperRoad::SelectionEnd() const
@@ -524,6 +538,8 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         } else {
             PutTextIntoEditor(loaded.text, caret, inBrowser);
         }
+        if (m_frame.files.IsShownOnly(path))
+            TellShownOnly();
     }
 
     if (!inBrowser) {

@@ -81,6 +81,10 @@ public:
     // The open paper's extension with its dot in lower case; ".txt" for the
     // unsaved new paper.
     QString OpenPaperExt() const;
+    // Why the open paper, write-protected, takes no change: its file holds
+    // zero bytes shown as their marks (CFileSet::IsShownOnly), else its
+    // write protection.
+    QString WriteProtectedText() const;
 
     // The mode the open paper is shown in; bFlag counts an Office document
     // as edited in place.
@@ -233,6 +237,8 @@ private:
     QDialog *Tell(const QString &text) const;
     // A message about the open paper, which goes when the paper is left.
     void TellOfOpenPaper(const QString &text);
+    // The notice of a paper shown only, as it opens.
+    void TellShownOnly();
     // What the road says now is a notice: the user types into the paper.
     bool TellsInNotice() const;
     // The user is told now where the text of the paper that could not be

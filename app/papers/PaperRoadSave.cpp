@@ -641,6 +641,12 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
 
 int PaperRoad::RenameCommand(QString &heading, const PaperNaming &naming)
 {
+    // A page shown only keeps its links to its companion folder, which
+    // therefore keeps its name, and so does the page.
+    if (naming.hasFiles && m_frame.files.IsShownOnly(naming.oldPath)) {
+        Tell(LoadString(IDS_ZERO_BYTES_SHOWN_ONLY));
+        return 0;
+    }
     m_strRenamedPath = naming.newPath;
     if (naming.hasFiles && !AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
         Tell(LoadString(IDS_FILES_RENAME_FAILED));
@@ -823,9 +829,9 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
     }
     const QByteArray bytes = file.readAll();
     // Read as opening reads it; data, which no code reads whole, is left
-    // as it is.
+    // as it is, and so is a page whose zero bytes no writing gives back.
     std::optional<PaperCharset::Reading> reading = m_loader.ReadPaper(path, bytes);
-    if (!reading)
+    if (!reading || reading->zeros)
         return FALSE;
     const QString charset = reading->code;
     out = std::move(reading->text);
@@ -859,6 +865,10 @@ bool PaperRoad::SavePaperText(const QString &text, const QString &path, bool upd
 
 bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset, bool updateTime)
 {
+    // A page shown only is never written, not even the closing line of an
+    // archive (the browser edits no write-protected page).
+    if (m_frame.files.IsShownOnly(path))
+        return false;
     QString error;
     if (!KeepChangeMadeElsewhere(path, &error)) {
         Tell(error);

@@ -391,11 +391,14 @@ std::optional<QString> textOf(const std::optional<PaperCharset::Reading> &readin
 // slider's previews and the frame's other readers (the companion-link
 // rewrite, the reading for a code conversion) read a paper in the code
 // opening reads it in: a byte-order mark first (the box search once read
-// UTF-16BE with its mark as Latin-1, "þÿ"), data as data, and a paper the
-// window read in a code of the user's choice in that code.
+// UTF-16BE with its mark as Latin-1, "þÿ"), data as data, a zero byte the
+// text test passes over as its mark with the text behind it (every road
+// once stopped there), and a paper the window read in a code of the user's
+// choice in that code.
 TEST_F(PaperRoads, EveryRoadReadsAPaperInTheCodeOpeningReadsItIn)
 {
     const QString diary = QString::fromUtf16(kDiary);
+    const QString leadAndZero = QString(QChar(StrayBytes::Mark(0x82))) + QChar(StrayBytes::Mark(0));
     const NearlyPaper nearly = nearlyJapanesePapers().first();
     const QString russian = u"<meta charset=koi8-r>Привет, мир"_qs;
     const struct {
@@ -414,6 +417,8 @@ TEST_F(PaperRoads, EveryRoadReadsAPaperInTheCodeOpeningReadsItIn)
         {"euc.txt", encodedIn("euc-jp", diary), diary, "公園"},
         {"jis.txt", encodedIn("iso-2022-jp", diary), diary, "公園"},
         {"nearly.txt", nearly.bytes, nearly.text, "公園"},
+        {"zero.txt", encodedIn("shift-jis", u"メモ\r\n"_qs) + QByteArray("\x82\0", 2) + encodedIn("shift-jis", diary),
+         u"メモ\r\n"_qs + leadAndZero + diary, "公園"},
         {"declared.html", encodedIn("koi8-r", russian), russian, "Привет", false},
     };
     for (const auto &paper : papers) {

@@ -105,9 +105,9 @@ QByteArray paperLikeBytes(std::mt19937 &random)
     return bytes;
 }
 
-// The bytes with a zero where the text test once passed over it: in the
-// last byte, the one before it, right after a lead byte, at the end of a
-// run of zeros, or anywhere.
+// The bytes with a zero where the text test passes over it (in the last
+// byte, the one before it, right after a lead byte, at the end of a run of
+// zeros) or anywhere.
 QByteArray withZero(QByteArray bytes, int place, std::mt19937 &random)
 {
     switch (place) {
@@ -121,15 +121,16 @@ QByteArray withZero(QByteArray bytes, int place, std::mt19937 &random)
 
 } // namespace
 
-// No byte behind a zero byte is ever lost: a paper shown as text, saved as
-// it is or with an "x" typed at the end of its first line, is written as
-// its bytes (with the "x"), or not at all with a message; a file holding a
-// zero byte is data.
+// No byte behind a zero byte is ever lost. A paper shown as text shows every
+// byte of its file, a zero byte the text test passes over as its mark (the
+// reading once stopped there); saved as it is or with an "x" typed at the
+// end of its first line, it is written as its bytes (with the "x"), or not
+// at all with a message: a paper that shows zero bytes is shown only.
 TEST_F(PaperLoaderTest, AZeroByteNeverCutsAPaperAtItsSave)
 {
     std::mt19937 random(59);
     const QString file = put("z.txt", {});
-    int shown = 0;
+    int shown = 0, shownOnly = 0;
     for (int n = 0; n < 100; ++n) {
         const QByteArray base = paperLikeBytes(random);
         for (int place = -1; place < 5; ++place) {
@@ -138,13 +139,21 @@ TEST_F(PaperLoaderTest, AZeroByteNeverCutsAPaperAtItsSave)
             writeFile(file, original);
             LoadedPaper paper = load(file);
             ASSERT_TRUE(paper.opened) << what;
-            EXPECT_EQ(paper.isText, !original.contains('\0')) << what;
-            if (!paper.isText)
+            if (!paper.isText) {
+                EXPECT_TRUE(original.contains('\0')) << what;
                 continue;
+            }
             ++shown;
+            const bool zeros = original.contains('\0');
+            shownOnly += zeros;
             // The editor's text without its title line; its first line ends
             // where the file's first CR LF is.
             const QString body = paper.text.mid(paper.text.indexOf("\r\n") + 2);
+            // Every byte shows: the text, its marks written as their bytes,
+            // is the file with its line ends laid out as the editor shows them.
+            QByteArray showing;
+            converter.ConvertToCharset(loader.m_strOpenCharset, body, showing);
+            EXPECT_EQ(showing.toHex(' ').toStdString(), PaperText::WithCrLf(original).toHex(' ').toStdString()) << what;
             for (const bool typed : {false, true}) {
                 QString text = body;
                 QByteArray expected = original;
@@ -156,6 +165,7 @@ TEST_F(PaperLoaderTest, AZeroByteNeverCutsAPaperAtItsSave)
                 }
                 QString error;
                 if (files.SavePaperText(text, QString(), TRUE, QString(), loader.OpenFormat(), &error)) {
+                    EXPECT_FALSE(zeros) << what;
                     EXPECT_EQ(readFile(file).toHex(' ').toStdString(), expected.toHex(' ').toStdString()) << typed;
                     writeFile(file, original);
                 } else {
@@ -166,6 +176,7 @@ TEST_F(PaperLoaderTest, AZeroByteNeverCutsAPaperAtItsSave)
         }
     }
     EXPECT_GT(shown, 80);
+    EXPECT_GT(shownOnly, 80);
 }
 
 TEST_F(PaperLoaderTest, LineEndsAreRecordedAndShownAsCrLf)

@@ -179,18 +179,23 @@ TEST_F(CharsetCommandsTest, ConvertingKeepsStrayBytesOrLeavesThePaperAsItIs)
     EXPECT_EQ(editor()->GetWindowText(), "stray\r\n" + shown);
 }
 
-// A paper shown as data is not converted: its reading stopped at its first
-// zero byte, and converting it once wrote the file without all behind it.
+// Neither a paper shown as data nor one shown only (a zero byte the text
+// test passes over, shown as its mark) is converted: the reading of either
+// stopped at its first zero byte, and converting it once wrote the file
+// without all behind it.
 TEST_F(CharsetCommandsTest, DataIsNotConverted)
 {
-    const QByteArray data("abc\r\ndef\0more bytes", 20);
-    write(box + "/data.txt", data);
-    frame->Boxes().ReloadPapers(QString());
-    ASSERT_TRUE(open("data.txt"));
-    EXPECT_FALSE(table().IsEnabled(ID_CONVERT_UTF8));
-    modal.NextAnswer(Prompt::Yes);
-    table().Run(ID_CONVERT_UTF8);
-    EXPECT_EQ(read(box + "/data.txt").toHex(' ').toStdString(), data.toHex(' ').toStdString());
+    const QByteArray papers[] = {QByteArray("abc\r\ndef\0more bytes", 20), QByteArray("abc\r\ndef\0B", 10)};
+    for (const QByteArray &data : papers) {
+        write(box + "/data.txt", data);
+        frame->Boxes().ReloadPapers(QString());
+        ASSERT_TRUE(open("data.txt"));
+        EXPECT_FALSE(table().IsEnabled(ID_CONVERT_UTF8));
+        modal.NextAnswer(Prompt::Yes);
+        table().Run(ID_CONVERT_UTF8);
+        EXPECT_EQ(read(box + "/data.txt").toHex(' ').toStdString(), data.toHex(' ').toStdString());
+        ASSERT_TRUE(open("sjis.txt"));
+    }
 }
 
 TEST_F(CharsetCommandsTest, AnotherProgramsLongMessageWrapsWithinTheScreen)

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Prompt.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/StrayBytes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,12 +73,15 @@ TEST_F(CBackupDlgTest, AShortShiftJisBackupIsShownInShiftJis)
     EXPECT_EQ(dialog.findChild<QComboBox *>("1459")->currentIndex(), 1);
 }
 
-// A backup holding a zero byte is data, shown as the editor shows such a
-// paper, in whatever code is chosen: it once showed the bytes before the
-// zero as if they were all of it.
+// A backup is shown as the editor shows its paper. One holding a zero byte
+// followed by more is data, shown as the editor's refusal in whatever code
+// is chosen: it once showed the bytes before the zero as if they were all of
+// it. One whose zero byte the text test passes over shows all its text, the
+// zero byte as its mark.
 TEST_F(CBackupDlgTest, DataIsShownAsTheEditorShowsIt)
 {
-    write("2026-01-03-10-00-00 - data.bak", QByteArray("abc\r\ndef\0B", 10));
+    write("2026-01-03-10-00-00 - data.bak", QByteArray("abc\r\ndef\0more", 14));
+    write("2026-01-04-10-00-00 - end.bak", QByteArray("abc\r\ndef\0B", 10));
     CBackupDlg dialog(PaperBackups(dir.path()), converter, "utf-8");
     const QString refused = u"このファイルは純粋なテキストファイルではありません。"_qs;
     list(dialog)->setCurrentRow(2);
@@ -85,6 +89,9 @@ TEST_F(CBackupDlgTest, DataIsShownAsTheEditorShowsIt)
     dialog.findChild<QComboBox *>("1459")->setCurrentIndex(1);
     dialog.OnChangeCharset();
     EXPECT_TRUE(text(dialog)->toPlainText().contains(refused));
+    list(dialog)->setCurrentRow(3);
+    EXPECT_TRUE(text(dialog)->toPlainText().endsWith("def" + QString(QChar(StrayBytes::Mark(0))) + "B"))
+        << text(dialog)->toPlainText().toStdString();
 }
 
 TEST_F(CBackupDlgTest, CopiesTheShownTextAndDeletesAllOnlyWhenTheUserSaysYes)

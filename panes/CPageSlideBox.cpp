@@ -361,8 +361,8 @@ QString CPageSlideBox::PreviewText(int index) const
         return {};
     QString preview = m_frame->DecodeSample(path, file.read(kSampleBytes));
     // It ends at its first zero character, as it always ended at the first
-    // zero byte: UTF-16's zero bytes are read through its mark now, and any
-    // other paper with a zero byte is data, which shows nothing.
+    // zero byte: a UTF-16 paper's zero characters end it; the zero bytes of
+    // another paper are read as their marks, and data shows nothing.
     if (const qsizetype nul = preview.indexOf(QChar(0)); nul >= 0)
         preview.truncate(nul);
     if (Cp932::byteLength(preview) > kPreviewAnsiBytes) {

@@ -248,6 +248,7 @@ public:
     // paper it is write-protected (IsReadOnly) whatever its mode.
     void SetShownOnly(const QString &path, bool shownOnly) { m_strShownOnly = shownOnly ? path : QString(); }
     BOOL IsShownOnly(const QString &path) const { return !path.isEmpty() && path == m_strShownOnly; }
+    BOOL IsOpenPaperShownOnly() const { return IsShownOnly(GetPaperPath(kCurrent)); }
     // Whether path is where the file the program last read or wrote is.
     BOOL IsFileSeen(const QString &path) const { return m_seen && !path.isEmpty() && path == m_seen->path; }
     // Whether the file at path is as the program last read or wrote it: the

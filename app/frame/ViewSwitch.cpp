@@ -310,7 +310,7 @@ BOOL ViewSwitch::ConvertTextPaperToHtml()
         const HTMLCONVERTOPTIONS options = question.Options();
         // A write-protected paper is left as it is. A paper shown only makes
         // no new page either: its zero bytes would be written there.
-        const bool shownOnly = m_frame.files.IsShownOnly(m_frame.files.GetPaperPath(CFileSet::kCurrent));
+        const bool shownOnly = m_frame.files.IsOpenPaperShownOnly();
         if (shownOnly || (!options.bAsNewPaper && m_frame.files.IsReadOnly())) {
             Prompt::Information(m_frame.host.Window(), Papers().WriteProtectedText());
         } else {

@@ -136,7 +136,7 @@ void PaperCommands::RegisterCommands(CommandTable &commands)
                              paperAndList, {}, {}, [this] { OnRename(); }});
     // A paper shown only stays write-protected whatever its file's mode.
     const auto protectable = [this, paperAndList] {
-        return paperAndList() && !m_frame.files.IsShownOnly(m_frame.files.GetPaperPath(CFileSet::kCurrent));
+        return paperAndList() && !m_frame.files.IsOpenPaperShownOnly();
     };
     commands.Add(ID_WRITE_PROTECT, {QStringLiteral("書き込みを禁止"), {}, protectable,
                                     [this] { return !NewPaperShown() && m_frame.files.IsReadOnly(); }, {},

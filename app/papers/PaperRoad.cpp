@@ -186,7 +186,7 @@ QString PaperRoad::OpenPaperExt() const
 
 QString PaperRoad::WriteProtectedText() const
 {
-    const bool shownOnly = m_frame.files.IsShownOnly(m_frame.files.GetPaperPath(CFileSet::kCurrent));
+    const bool shownOnly = m_frame.files.IsOpenPaperShownOnly();
     return LoadString(shownOnly ? IDS_ZERO_BYTES_NOT_WRITTEN : IDS_WRITE_PROTECTED);
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need,
-# and only those that are missing.
+# and only those that are missing. With --tests it adds what only the tests
+# use: the real input methods their users type through, and the drivers of
+# the file systems of sticks that come from Windows.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,15 @@ packages=(
   exfat-fuse exfatprogs
   openssl curl
 )
+
+test_packages=(
+  ibus ibus-anthy
+  fcitx5 fcitx5-anthy fcitx5-frontend-qt6
+  ntfs-3g
+)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -49,6 +49,14 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+QString japaneseLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("%1行目 草彅 日本語の本文が続きます。").arg(i, 3, 10, QLatin1Char('0')));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 QList<PdfPage> pdfPages(const QString &pdf)
 {
     QProcess tool;

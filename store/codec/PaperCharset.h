@@ -29,13 +29,12 @@ public:
 
     // A paper's bytes as every road that reads a paper reads them: opening,
     // the batch search and the continuation of find, the backup browser,
-    // the slider's previews, the rewrite of the companion-folder links and
-    // the reading for a code conversion; the print tool's and the link
+    // the slider's previews, the rewrite of the companion-folder links, the
+    // reading for a code conversion, and the print tool's and the link
     // converter's reading of a paper. nullopt for data (IsTextContent),
-    // which no road reads as text; UTF-16 with its
-    // byte-order mark is text. Read in chosen (the code the user chose, or
-    // the one the open paper was read in), unless a byte-order mark names
-    // the code, else in Decide's; a chosen code no converter serves gives
+    // which no road reads as text; UTF-16 with its byte-order mark is text.
+    // Read in chosen (the code the user chose, or the one the open paper was
+    // read in), unless a byte-order mark names the code, else in Decide's; a chosen code no converter serves gives
     // way to defaultCharset, and that to UTF-8. Zero bytes the text test
     // passes over (in the last two bytes, after a lead byte) are read as
     // their marks (Reading::zeros), the code decided or tried on the bytes

@@ -2,7 +2,7 @@
 
 #include "common/WinTypes.h"
 #include "editors/NavigationPolicy.h"
-#include "store/PaperCharset.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QByteArray>
 #include <QDate>

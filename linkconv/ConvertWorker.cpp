@@ -5,6 +5,7 @@
 #include "linkconv/StaleTemporarySweep.h"
 #include "platform/AtomicFile.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/PaperCharset.h"
 #include "store/codec/ReadCharset.h"
 
 #include <QFile>
@@ -40,21 +41,22 @@ bool replacePage(const QString &path, const QByteArray &bytes)
     return AtomicFile::write(path, bytes);
 }
 
-// A page's bytes and the code they are read in; false for a page without
-// text.
+// A page's bytes and the code they are read in, as the main program reads
+// a paper (its declaration, else detection, else the default code); false
+// for a page without text. The code is decided on the bytes up to the first
+// zero byte, as the page is scanned, but for UTF-16 with its byte-order mark.
 bool readPage(CTextCodeConverter &converter, const QString &path, QByteArray &bytes, QString &charset)
 {
     bytes = readBytes(path);
-    charset = ByteOrderMarkCharset(bytes);
-    if (!charset.isEmpty())
-        return true;
-    const QByteArray text = upToFirstZero(bytes).toByteArray();
+    const QByteArray text = ByteOrderMarkCharset(bytes).isEmpty() ? upToFirstZero(bytes).toByteArray() : bytes;
     if (text.isEmpty())
         return false;
-    QString declared;
-    converter.GetFileCharset(QString(), declared, text);
-    QString decoded;
-    charset = ChooseReadCharset(converter, declared, text, decoded);
+    QString defaultCharset;
+    converter.GetDefaultCharset(defaultCharset);
+    const std::optional<PaperCharset::Reading> reading = PaperCharset::Read(converter, path, text, defaultCharset);
+    if (!reading)
+        return false;
+    charset = reading->code;
     return true;
 }
 
@@ -157,7 +159,9 @@ bool ConvertWorker::ConvertBatch(std::vector<const Item *> &pages)
     // threads at once, which is most of the time a page takes.
     std::vector<PageLibrary::PlacedPage> placed(pages.size());
     inParallel(pages.size(), [&](size_t i) {
-        CTextCodeConverter converter(CodecOptions::linkConverter());
+        // A page is read as the main program reads a paper, with its
+        // detection.
+        CTextCodeConverter converter(CodecOptions::mainProgram());
         QByteArray bytes;
         QString charset;
         placed[i] = readPage(converter, pages[i]->path, bytes, charset)

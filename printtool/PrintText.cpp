@@ -1,7 +1,31 @@
 #include "printtool/PrintText.h"
 
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/CodeNames.h"
+#include "store/codec/PaperCharset.h"
 #include "store/codec/ReadCharset.h"
+#include "store/codec/StrayBytes.h"
+
+namespace {
+
+// Whether code serves to read bytes: a known code that gives text for text.
+bool readsAsText(CTextCodeConverter &converter, const QString &code, const QByteArray &bytes)
+{
+    if (code.isEmpty() || !CodeNames::isKnown(code))
+        return false;
+    QString text;
+    return converter.ConvertToUnicode(code, bytes, text) && (!text.isEmpty() || bytes.isEmpty());
+}
+
+// A stray byte prints as a reading for display shows it: U+FFFD.
+QString withStraysShown(QString text)
+{
+    for (qsizetype i = StrayBytes::Find(text); i >= 0; i = StrayBytes::Find(text, i + 1))
+        text[i] = QChar::ReplacementCharacter;
+    return text;
+}
+
+} // namespace
 
 PrintText PrintText::FromMarkedText(QStringView marked)
 {
@@ -39,14 +63,23 @@ PrintText PrintText::FromMarkedText(QStringView marked)
 
 PrintText PrintText::FromBytes(CTextCodeConverter &converter, const QByteArray &bytes, const QString &charset)
 {
-    const qsizetype zero = bytes.indexOf('\0');
+    // UTF-16 is read whole through its byte-order mark, any other code up to
+    // the first zero byte.
+    const qsizetype zero = ByteOrderMarkCharset(bytes).isEmpty() ? bytes.indexOf('\0') : -1;
     const QByteArray text = zero < 0 ? bytes : bytes.left(zero);
-    QString proposed = charset;
-    if (proposed.isEmpty())
-        converter.GetFileCharset(QString(), proposed, text);
-    QString decoded;
-    const QString used = ChooseReadCharset(converter, proposed, text, decoded);
-    PrintText out = FromMarkedText(decoded);
-    out.charset = used;
+    // The code the main program hands over, else the text's "CHARSET" line;
+    // one that cannot read the bytes counts as none.
+    QString chosen = charset.isEmpty() ? converter.ReadDeclaredCharset(QString::fromLatin1(text), false) : charset;
+    if (!readsAsText(converter, chosen, text))
+        chosen.clear();
+    // Without one, the paper's code as the main program decides it.
+    CTextCodeConverter paperReader(CodecOptions::mainProgram());
+    QString defaultCharset;
+    paperReader.GetDefaultCharset(defaultCharset);
+    // Bytes without a zero byte are never data.
+    const PaperCharset::Reading reading =
+        PaperCharset::Read(paperReader, QString(), text, defaultCharset, chosen).value_or(PaperCharset::Reading());
+    PrintText out = FromMarkedText(withStraysShown(reading.text));
+    out.charset = reading.code;
     return out;
 }

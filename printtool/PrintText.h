@@ -30,9 +30,12 @@ struct PrintText
     // marks nothing.
     static PrintText FromMarkedText(QStringView marked);
 
-    // Reads the bytes (up to the first zero byte) in the code the caller
-    // names; without one, in the code the text declares or detection finds,
-    // else the default code. A code that no converter serves, or that reads
-    // the bytes as nothing, gives way to detection and then the default.
+    // Reads the bytes (up to the first zero byte; UTF-16 with its byte-order
+    // mark whole) in the code the caller names; without one, in the code
+    // the text's "CHARSET" line names (as converter reads it); else in the
+    // code the main program reads the paper in (PaperCharset::Read, with
+    // the main program's detection and default code). A named code that no
+    // converter serves, or that reads the bytes as nothing, counts as none.
+    // Stray bytes are U+FFFD.
     static PrintText FromBytes(CTextCodeConverter &converter, const QByteArray &bytes, const QString &charset);
 };

@@ -9,6 +9,7 @@
 #include "store/codec/Cp932.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -20,6 +21,30 @@ namespace {
 constexpr qint32 kArrangeMagic = 170;
 const QString kArrangeFile = QStringLiteral("/Arrange.ini");
 const QString kAttachmentFile = QStringLiteral("/Attachment.ini");
+const QByteArray kUtf8Signature = QByteArrayLiteral("\xef\xbb\xbf");
+
+// The attachment list's bytes: CP932, as Windows writes and reads it, where
+// every name reads back from CP932 as itself. A name CP932 cannot hold would
+// be lost in it: such a list is UTF-8 with its signature, so every mark
+// stays here (on Windows the names that are not ASCII are then unknown).
+QByteArray attachmentListBytes(const QString &text)
+{
+    bool complete = false;
+    const QByteArray cp932 = Cp932::encode(text, &complete);
+    if (complete && Cp932::decode(cp932) == text)
+        return cp932;
+    return kUtf8Signature + text.toUtf8();
+}
+
+// How many names of an attachment list name a file of folder.
+int filesNamed(const QString &folder, const QString &list)
+{
+    QStringList names = list.split(QLatin1Char(','));
+    names.removeLast(); // no comma follows the last part
+    return int(std::count_if(names.cbegin(), names.cend(), [&folder](const QString &name) {
+        return !name.isEmpty() && QFileInfo::exists(folder + QLatin1Char('/') + name);
+    }));
+}
 
 } // namespace
 
@@ -113,10 +138,18 @@ QString CFileSet::ReadAttachmentList(const QString &folder)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
+    if (bytes.startsWith(kUtf8Signature))
+        return QString::fromUtf8(bytes.mid(kUtf8Signature.size()));
+    // Windows writes CP932, and so does this program; older versions of it
+    // wrote UTF-8 without a signature. Some CP932 names are UTF-8 bytes too
+    // (half-width "ﾃｽ" is C3 BD, UTF-8's "ý"): the reading whose names
+    // are the folder's papers is the list's.
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
-    // Lists of older versions were written in CP932.
-    return utf8.hasError() ? Cp932::decode(bytes) : text;
+    const QString cp932 = Cp932::decode(bytes);
+    if (utf8.hasError() || text == cp932)
+        return cp932;
+    return filesNamed(folder, text) > filesNamed(folder, cp932) ? text : cp932;
 }
 
 BOOL CFileSet::SaveAttachmentList()
@@ -131,7 +164,7 @@ BOOL CFileSet::SaveAttachmentList()
     const CTopic *box = m_pFolderSet ? m_pFolderSet->GetTopic(kCurrent) : nullptr;
     QString folder = box ? box->GetCurrentPath() : m_strFolder;
     StripTrailingBackslash(folder);
-    return AtomicFile::write(folder + kAttachmentFile, text.toUtf8()) ? TRUE : FALSE;
+    return AtomicFile::write(folder + kAttachmentFile, attachmentListBytes(text)) ? TRUE : FALSE;
 }
 
 BOOL CFileSet::SetAttachmentFlag(int index, int flag)

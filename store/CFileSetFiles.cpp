@@ -12,9 +12,9 @@
 #include "platform/FileOps.h"
 #include "platform/VopaSet.h"
 #include "store/FileFailure.h"
-#include "store/PaperCharset.h"
 #include "store/StoreHost.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "store/CFileSet.h"
-#include "store/PaperCharset.h"
 #include "store/PathParts.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "common/StringTable.h"
 #include "platform/FileStamp.h"
 #include "store/CFileSet.h"
-#include "store/PaperCharset.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QFile>
 

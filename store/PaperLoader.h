@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/WinTypes.h"
-#include "store/PaperCharset.h"
 #include "store/PaperText.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
-#include "store/PaperCharset.h"
 #include "store/PaperText.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QFile>
 

@@ -3,9 +3,6 @@
 #include "store/FileLinks.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
-#include "store/codec/Cp932.h"
-
-#include <cstring>
 
 namespace {
 
@@ -58,24 +55,6 @@ Text withCrLfOf(Text text)
 }
 
 } // namespace
-
-bool PaperText::IsTextContent(QByteArrayView bytes)
-{
-    const qsizetype n = bytes.size();
-    // Most papers hold no zero byte at all.
-    if (n < 3 || !std::memchr(bytes.data(), 0, size_t(n - 2)))
-        return true;
-    for (qsizetype i = 0; i < n - 2; ++i) {
-        const auto c = uchar(bytes[i]);
-        if (Cp932::isLeadByte(c)) {
-            ++i;
-            continue;
-        }
-        if (c == 0 && bytes[i + 1] != 0)
-            return false;
-    }
-    return true;
-}
 
 QString PaperText::LineEndStyle(QByteArrayView bytes) { return lineEndStyleOf(bytes); }
 QString PaperText::LineEndStyle(QStringView text) { return lineEndStyleOf(text); }

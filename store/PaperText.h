@@ -30,21 +30,16 @@ struct PaperFormat
     HeldForms held;
 };
 
-// The pure text work of reading and writing papers: the text test, line
-// ends, the "[[" "]]" markers, safe file names and the bytes a save writes.
-// Everything works on copies, so the loader threads may use it too.
+// The pure text work of reading and writing papers: line ends, the "[[" "]]"
+// markers, safe file names and the bytes a save writes (the text test is
+// the reading's, PaperCharset::IsTextContent). Everything works on copies,
+// so the loader threads may use it too.
 class PaperText
 {
 public:
     // Highlight marks as the editor shows them.
     static constexpr char16_t kOpenMarker = 0xff62;  // ｢
     static constexpr char16_t kCloseMarker = 0xff63; // ｣
-
-    // False when a zero byte is followed by a non-zero one (data, or UTF-16
-    // without a byte-order mark); CP932 lead bytes take their next byte with
-    // them, and the last two bytes are not looked at. A zero byte passed
-    // over is read as its mark (PaperCharset::Read).
-    static bool IsTextContent(QByteArrayView bytes);
 
     // "\r\n", "\n" or "\r", by the first ten line ends.
     static QString LineEndStyle(QByteArrayView bytes);

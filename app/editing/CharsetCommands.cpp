@@ -14,9 +14,9 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
-#include "store/PaperCharset.h"
 #include "store/PaperText.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QFile>
 

@@ -11,9 +11,9 @@
 #include "editors/CEditEx.h"
 #include "store/BoxFolderRules.h"
 #include "store/CTopic.h"
-#include "store/PaperCharset.h"
 #include "store/PaperText.h"
 #include "store/PathParts.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "app/papers/PaperRoad.h"
 
 #include "store/CFileSet.h"
-#include "store/PaperCharset.h"
 #include "store/PaperText.h"
+#include "store/codec/PaperCharset.h"
 
 QString PaperRoad::OpenCharset() const
 {
@@ -32,5 +32,6 @@ bool PaperRoad::OpensAsWritten(const QByteArray &bytes, const QString &charset) 
     if (m_frame.files.IsTextExt(OpenPaperExt()))
         m_loader.GetTextOpenCharset(forced);
     const QString path = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
-    return PaperCharset::OpensAsWritten(m_frame.converter, path, bytes, charset, defaultCharset, forced);
+    return PaperCharset::OpensAsWritten(m_frame.converter, path, PaperText::WithCrLf(bytes), charset, defaultCharset,
+                                        forced);
 }

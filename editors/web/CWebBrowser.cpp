@@ -198,9 +198,7 @@ void CWebBrowser::Print()
     if (Prompt::Run(dialog) == QDialog::Accepted) {
         // The engine prints in the background; the printer lives until it is done.
         m_printer = std::move(printer);
-        connect(m_view, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); },
-                Qt::SingleShotConnection);
-        m_view->print(m_printer.get());
+        StartPrint(m_printer.get(), [this](bool) { m_printer.reset(); });
     }
     m_restoreOnline.start();
 }
@@ -218,16 +216,28 @@ bool CWebBrowser::PrintAndWait(QPrinter *printer)
     bool success = false;
     const bool finished = WebBridge::wait(
         [&](const std::function<void()> &done) {
-            connect(m_view, &QWebEngineView::printFinished, this,
-                    [&success, done](bool ok) {
-                        success = ok;
-                        done();
-                    },
-                    Qt::SingleShotConnection);
-            m_view->print(printer);
+            StartPrint(printer, [&success, done](bool ok) {
+                success = ok;
+                done();
+            });
         },
         WebBridge::kPrintTimeout);
     return finished && success;
+}
+
+void CWebBrowser::StartPrint(QPrinter *printer, const std::function<void(bool)> &done)
+{
+    // Drawn on a printer, a page is pictures; the engine's own PDF keeps
+    // its text as text in the page's fonts, so a PDF file can be searched
+    // and copied from. (A preview's printer names no file.)
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        connect(m_view, &QWebEngineView::pdfPrintingFinished, this,
+                [done](const QString &, bool ok) { done(ok); }, Qt::SingleShotConnection);
+        m_view->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
+        return;
+    }
+    connect(m_view, &QWebEngineView::printFinished, this, [done](bool ok) { done(ok); }, Qt::SingleShotConnection);
+    m_view->print(printer);
 }
 
 BOOL CWebBrowser::SetDesignMode(BOOL on)

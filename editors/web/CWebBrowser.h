@@ -58,6 +58,9 @@ private:
     class Page;
     class View;
 
+    // Prints the page on printer, done(ok) once the engine is finished: a
+    // PDF file through the engine's own PDF, any other printer drawn.
+    void StartPrint(QPrinter *printer, const std::function<void(bool)> &done);
     void onLoadingChanged(const class QWebEngineLoadingInfo &info);
     void showContextMenu(const QPoint &at);
     QStringList droppedFiles(const class QMimeData *mime) const;

@@ -4,6 +4,7 @@
 #include "linkconv/PageLibrary.h"
 #include "platform/FileAttributes.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/Cp932.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -95,6 +96,46 @@ TEST(ConvertWorkerTest, RelativeModeReadsThePageInItsDeclaredCode)
     EXPECT_EQ(ConvertWorker::ConvertRelativeFile(converter, page, central), kConverted);
     EXPECT_TRUE(TestFiles::readFile(page).contains("src=\"euc.files/%E7%94%BB%E5%83%8F.gif\""));
     EXPECT_EQ(TestFiles::readFile(folder.filePath("euc.files/画像.gif")), "GIF");
+}
+
+// A page that declares no code is read in the code the main program reads
+// it in: Shift_JIS pages whose 彅 Windows wrote in either extension row, in
+// their text and in the name of their image, are converted.
+TEST(ConvertWorkerTest, ARelativeRunReadsAPageAsTheMainProgramDoes)
+{
+    QTemporaryDir folder;
+    const QString central = folder.filePath("HtmlImage");
+    QDir().mkpath(central);
+    TestFiles::writeFile(central + QStringLiteral("/草彅.gif"), "GIF");
+    const QString text = QStringLiteral("<html><head><title>草彅</title></head><body><p>")
+        + TestFiles::japaneseLines(8).replace(QStringLiteral("\r\n"), QStringLiteral("<br>\r\n"))
+        + QStringLiteral("</p><img src=\"") + central + QStringLiteral("/草彅.gif\"></body></html>");
+    const QByteArray ibm = Cp932::encode(text);
+    ASSERT_TRUE(ibm.contains("\xfa\x67"));
+    const QByteArray nec = QByteArray(ibm).replace("\xfa\x67", "\xed\x4b");
+    std::vector<ConvertWorker::Item> items;
+    for (const auto &[name, bytes] : {std::pair{"ibm", ibm}, std::pair{"nec", nec}}) {
+        const QString page = folder.filePath(QStringLiteral("%1.html").arg(QLatin1String(name)));
+        TestFiles::writeFile(page, bytes);
+        items.push_back({int(items.size()), page, 0});
+    }
+    ConvertWorker worker(ConvertWorker::Relative, items, central);
+    QList<std::pair<int, int>> files;
+    QObject::connect(&worker, &ConvertWorker::FileDone, &worker,
+                     [&](int index, int result) { files.append({index, result}); }, Qt::DirectConnection);
+    worker.start();
+    ASSERT_TRUE(worker.wait(30000));
+    EXPECT_EQ(files, (QList<std::pair<int, int>>{{0, kConverted}, {1, kConverted}}));
+    for (const auto &[name, bytes] : {std::pair{"ibm", ibm}, std::pair{"nec", nec}}) {
+        SCOPED_TRACE(name);
+        // The link is the one change; every other byte stays as it was.
+        const QByteArray link = QByteArray("src=\"") + name + ".files/%E8%8D%89%E5%BD%85.gif\"";
+        const qsizetype src = bytes.indexOf("src=\"");
+        const QByteArray expected = bytes.left(src) + link + bytes.mid(bytes.indexOf("\">", src) + 1);
+        EXPECT_EQ(TestFiles::readFile(folder.filePath(QStringLiteral("%1.html").arg(QLatin1String(name)))), expected);
+        EXPECT_EQ(TestFiles::readFile(folder.filePath(QStringLiteral("%1.files/草彅.gif").arg(QLatin1String(name)))),
+                  "GIF");
+    }
 }
 
 // A stop request is seen between files: the file in progress is finished

@@ -10,6 +10,7 @@
 #include "printtool/CQorbinView.h"
 #include "printtool/PageLayout.h"
 #include "printtool/PrintProgress.h"
+#include "store/codec/Cp932.h"
 #include "tests/printtool/QorbinTestSupport.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
@@ -387,4 +388,27 @@ TEST_F(CQorbinAppTest, TheCallerIsGivenThePdfFilesPath)
     EXPECT_EQ(caller.data, QList<QByteArray>{pdf.toUtf8()});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("marked words")));
+}
+
+// A Shift_JIS paper opened in the tool directly, without a code (彅 written
+// as Windows writes it, FA 67), is shown and printed in its own code, as the
+// main program reads it.
+TEST_F(CQorbinAppTest, APaperOpenedDirectlyIsPrintedInItsOwnCode)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("草彅.txt");
+    const QString lines = TestFiles::japaneseLines(12);
+    TestFiles::writeFile(file, Cp932::encode(lines));
+    ASSERT_TRUE(app.InitInstance({file}));
+    const CQorbinView &view = app.MainFrame()->View();
+    EXPECT_TRUE(view.Preview()->isVisible());
+    EXPECT_EQ(view.Text().text, lines);
+    EXPECT_EQ(view.Text().charset, QStringLiteral("shift-jis"));
+
+    app.MainFrame()->OnFilePrint();
+    const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/草彅.pdf";
+    EXPECT_EQ(messages, QStringList{LoadString(61462).arg(pdf)});
+    const QString printed = TestFiles::pdfText(pdf);
+    for (const QString &line : lines.split(QStringLiteral("\r\n")))
+        EXPECT_TRUE(printed.contains(line)) << line.toStdString() << "\n" << printed.toStdString();
 }

@@ -1,6 +1,9 @@
 #include "platform/VopaSet.h"
 #include "printtool/PrintText.h"
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/Cp932.h"
+#include "store/codec/PaperCharset.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +103,58 @@ TEST(PrintTextTest, ADeclaredCodeIsReadWithoutACommandLineCode)
     const PrintText t = PrintText::FromBytes(converter, bytes, QString());
     EXPECT_EQ(t.text, QStringLiteral("CHARSET:EUC-JP\r\n日本"));
     EXPECT_EQ(t.charset, QStringLiteral("EUC-JP"));
+}
+
+// A paper given to the tool without a code is read in the code the main
+// program reads it in, whatever the tool's older detection would say: a
+// Shift_JIS paper whose 彅 Windows wrote in either extension row, and each
+// code the main program reads.
+TEST(PrintTextTest, APaperIsReadInTheCodeTheMainProgramReadsItIn)
+{
+    const QString lines = TestFiles::japaneseLines(6);
+    const QString kusanagi = QStringLiteral("草彅");
+    // ISO-2022-JP holds JIS X 0208 only, without 彅.
+    const QString jis = QString(lines).replace(kusanagi, QStringLiteral("草木"));
+    QByteArray ibm = Cp932::encode(lines);
+    ASSERT_TRUE(ibm.contains("\x91\x90\xfa\x67"));
+    const QByteArray nec = QByteArray(ibm).replace("\xfa\x67", "\xed\x4b");
+    CTextCodeConverter main;
+    const auto bytesIn = [&main](const char *code, const QString &text) {
+        QByteArray bytes;
+        EXPECT_TRUE(main.ConvertToCharset(QLatin1String(code), text, bytes)) << code;
+        return bytes;
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"Shift_JIS, 彅 as FA 67", ibm, lines},
+        {"Shift_JIS, 彅 as ED 4B", nec, lines},
+        {"EUC-JP", bytesIn("euc-jp", lines), lines},
+        {"ISO-2022-JP", bytesIn("iso-2022-jp", jis), jis},
+        {"UTF-8", lines.toUtf8(), lines},
+        {"UTF-8 with its signature", "\xef\xbb\xbf" + lines.toUtf8(), lines},
+        {"UTF-16 LE", bytesIn("unicode", lines), lines},
+        {"UTF-16 BE", bytesIn("unicodefffe", lines), lines},
+        {"Western", QByteArray("caf\xe9 cr\xe8me br\xfbl\xe9" "e\r\nna\xefve"), QStringLiteral("café crème brûlée\r\nnaïve")},
+    };
+    CTextCodeConverter tool(CodecOptions::printTool());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<PaperCharset::Reading> opened = PaperCharset::Read(main, QString(), c.bytes, "utf-8");
+        ASSERT_TRUE(opened.has_value());
+        ASSERT_EQ(opened->text, c.text);
+        // As the tool reads a paper given alone, and (but in UTF-16, which
+        // no print file is in) a print file with its closing zero byte.
+        QList<QByteArray> forms{c.bytes};
+        if (!opened->code.startsWith(QLatin1String("unicode")))
+            forms.append(c.bytes + QByteArray(1, '\0'));
+        for (const QByteArray &bytes : forms) {
+            const PrintText t = PrintText::FromBytes(tool, bytes, QString());
+            EXPECT_EQ(t.text, c.text);
+            EXPECT_EQ(t.charset, opened->code);
+        }
+    }
 }

@@ -349,7 +349,7 @@ TEST_F(CFileSetTest, AttachmentListMarksPapersByExactName)
 
     ASSERT_TRUE(files.SetAttachmentFlag(files.FindPaper("紙.txt"), 1));
     ASSERT_TRUE(files.SetAttachmentFlag(files.FindPaper("a.txt"), 1));
-    EXPECT_EQ(QString::fromUtf8(readFile(paper("Attachment.ini"))), QString::fromUtf8("a.txt,紙.txt,"));
+    EXPECT_EQ(readFile(paper("Attachment.ini")), "a.txt,\x8e\x86.txt,"); // CP932, as Windows reads it
     files.SetCurSel(files.FindPaper("a.txt"));
     EXPECT_TRUE(files.SetAttachmentFlag(-1, 0));
     EXPECT_EQ(files.GetAttachmentFlag(-100), 0);
@@ -365,6 +365,58 @@ TEST_F(CFileSetTest, AttachmentListMarksPapersByExactName)
     ASSERT_EQ(files.Reload(path("gone")), 0);
     EXPECT_TRUE(files.SaveAttachmentList());
     EXPECT_EQ(readFile(paper("Attachment.ini")), "old,");
+}
+
+// "Attachment.ini" is CP932, as Windows writes and reads it, wherever every
+// name reads back from CP932 as itself; else it is UTF-8 with its
+// signature. Every mark reads back, also where CP932 bytes are UTF-8 too,
+// and a list Windows wrote keeps its marks when one is added here.
+TEST_F(CFileSetTest, AttachmentListIsCp932WhereverEveryNameFits)
+{
+    for (const char *name : {"a.txt", "①番目の紙.txt", "ﾃｽ.txt", "草彅.txt", "한글.txt", "波〜.txt"})
+        makeFile(paper(QString::fromUtf8(name)), "2024-01-01T00:00:00", "2024-01-01T00:00:00");
+    const auto marked = [&] {
+        QStringList out;
+        for (int i = 0; i < files.GetPaperCount(); ++i) {
+            if (files.GetAttachmentFlag(i))
+                out << files.GetPaperFileName(i);
+        }
+        return out;
+    };
+    const QByteArray signature = "\xef\xbb\xbf";
+    const struct
+    {
+        const char *what;
+        QStringList names; // in the list's order
+        QByteArray bytes;
+    } cases[] = {
+        {"the NEC and IBM rows", {"①番目の紙.txt", "a.txt", "草彅.txt"},
+         "\x87\x40\x94\xd4\x96\xda\x82\xcc\x8e\x86.txt,a.txt,\x91\x90\xfa\x67.txt,"},
+        // C3 BD reads as "ý" in UTF-8.
+        {"half-width kana whose bytes are UTF-8 too", {"ﾃｽ.txt"}, "\xc3\xbd.txt,"},
+        {"a name CP932 lacks", {"a.txt", "한글.txt"}, signature + QStringLiteral("a.txt,한글.txt,").toUtf8()},
+        // U+301C would come back as U+FF5E.
+        {"a name CP932 reads back as another", {"波〜.txt"}, signature + QStringLiteral("波〜.txt,").toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(paper("Attachment.ini"), "");
+        scan(2);
+        for (const QString &name : c.names)
+            ASSERT_TRUE(files.SetAttachmentFlag(files.FindPaper(name), 1));
+        EXPECT_EQ(readFile(paper("Attachment.ini")), c.bytes);
+        scan(2);
+        EXPECT_EQ(marked(), c.names);
+    }
+
+    // A link added to a paper of a box from Windows.
+    writeFile(paper("Attachment.ini"), "\x87\x40\x94\xd4\x96\xda\x82\xcc\x8e\x86.txt,\x91\x90\xfa\x67.txt,");
+    scan(2);
+    ASSERT_TRUE(files.SetAttachmentFlag(files.FindPaper("a.txt"), 1));
+    EXPECT_EQ(readFile(paper("Attachment.ini")),
+              "\x87\x40\x94\xd4\x96\xda\x82\xcc\x8e\x86.txt,a.txt,\x91\x90\xfa\x67.txt,");
+    scan(2);
+    EXPECT_EQ(marked(), (QStringList{"①番目の紙.txt", "a.txt", "草彅.txt"}));
 }
 
 TEST_F(CFileSetTest, AttachmentListGoesToTheOpenSubBox)

@@ -1,4 +1,4 @@
-#include "store/PaperCharset.h"
+#include "store/codec/PaperCharset.h"
 
 #include "platform/VopaSet.h"
 #include "store/BatchSearch.h"

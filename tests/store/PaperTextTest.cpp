@@ -1,6 +1,7 @@
 #include "store/PaperText.h"
 
 #include "store/codec/CTextCodeConverter.h"
+#include "store/codec/PaperCharset.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ TEST(PaperText, TextTestLooksForAZeroFollowedByData)
         {QByteArray(), true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PaperText::IsTextContent(c.bytes), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(PaperCharset::IsTextContent(c.bytes), c.text) << c.bytes.toHex().constData();
 }
 
 TEST(PaperText, LineEndStyleAndMissingCarriageReturns)

@@ -49,6 +49,39 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+QList<PdfFont> pdfFonts(const QString &pdf)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdffonts"), {pdf});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return {};
+    // A heading, a line of dashes that gives the columns, a font a line.
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() < 2)
+        return {};
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 1; i < lines[1].size(); ++i) {
+        if (lines[1][i] == u'-' && lines[1][i - 1] == u' ')
+            starts.append(i);
+    }
+    const auto column = [&starts](const QString &line, int n) {
+        const qsizetype end = n + 1 < starts.size() ? starts[n + 1] : line.size();
+        return line.mid(starts.value(n), end - starts.value(n)).trimmed();
+    };
+    QList<PdfFont> fonts;
+    for (qsizetype i = 2; i < lines.size() && starts.size() > 3; ++i)
+        fonts.append({column(lines[i], 0), column(lines[i], 3) == u"yes"});
+    return fonts;
+}
+
+QString japaneseLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("%1行目 草彅 日本語の本文が続きます。").arg(i, 3, 10, QLatin1Char('0')));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 QList<PdfPage> pdfPages(const QString &pdf)
 {
     QProcess tool;

@@ -39,6 +39,18 @@ struct PdfPage
 };
 // The pages; none when the file cannot be read.
 QList<PdfPage> pdfPages(const QString &pdf);
+// A font of a PDF file as pdffonts lists it.
+struct PdfFont
+{
+    QString name;
+    bool embedded = false;
+};
+// The fonts; none when the file cannot be read or holds no text.
+QList<PdfFont> pdfFonts(const QString &pdf);
+// A paper's text of count lines "000行目 草彅 日本語の本文が続きます。",
+// "001行目 ...", CR LF between them: 彅 is one of the characters Shift_JIS
+// writes in its extension rows (FA 67, or ED 4B in the NEC row).
+QString japaneseLines(int count);
 // Whether a library whose path holds name is mapped into this process.
 bool isMapped(const QByteArray &name);
 // Stand-ins for a module's file (fileName) that must not load as the

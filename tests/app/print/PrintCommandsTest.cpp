@@ -13,6 +13,7 @@
 #include "common/MarliskList.h"
 #include "common/StringTable.h"
 #include "editors/CWBParent.h"
+#include "editors/IWebBrowser.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderModel.h"
 #include "platform/ProgramFolder.h"
@@ -21,6 +22,8 @@
 #include "store/codec/CodeNames.h"
 #include "tests/app/RunningConverter.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -94,6 +97,41 @@ protected:
 };
 
 } // namespace
+
+// A page printed to a PDF file from the main window keeps its text as text
+// in the page's fonts, Japanese included, so it can be searched and copied.
+TEST_F(PrintCommandsTest, APagePrintedToAPdfFileKeepsItsText)
+{
+    const QString body = QStringLiteral("印刷する日本語の本文です。");
+    write(box + "/page.html", QStringLiteral("<html><head><meta charset=\"utf-8\"><title>t</title></head>"
+                                             "<body><p>%1</p><p>second line</p></body></html>")
+                                  .arg(body)
+                                  .toUtf8());
+    ASSERT_TRUE(openInBrowser(QStringLiteral("page.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const IWebBrowser *browser = frame->MainHost()->GetBrowser();
+        return browser && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
+    }, kWait));
+    const QString pdf = data.filePath(QStringLiteral("page.pdf"));
+    modal.NextDialog([&pdf](QDialog &dialog) {
+        QPrinter *printer = static_cast<QPrintDialog &>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_EQ(modal.dialogs, QStringList{"QPrintDialog"});
+    // The engine prints in the background.
+    QString text;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf) && (text = TestFiles::pdfText(pdf)).contains(body); },
+                                kWait))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("second line"))) << text.toStdString();
+    const QList<TestFiles::PdfFont> fonts = TestFiles::pdfFonts(pdf);
+    EXPECT_FALSE(fonts.isEmpty());
+    for (const TestFiles::PdfFont &font : fonts)
+        EXPECT_TRUE(font.embedded) << font.name.toStdString();
+}
 
 // The print dialog for the paper the editor shows, the preview by the print
 // tool for a text paper and a page shown as source, the browser's own print

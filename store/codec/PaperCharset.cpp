@@ -1,14 +1,15 @@
-#include "store/PaperCharset.h"
+#include "store/codec/PaperCharset.h"
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"
-#include "store/PaperText.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
+#include "store/codec/Cp932.h"
 #include "store/codec/ReadCharset.h"
 
 #include <QStringList>
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -76,6 +77,24 @@ QString readAroundZeros(CTextCodeConverter &converter, const QString &code, cons
 
 } // namespace
 
+bool PaperCharset::IsTextContent(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    // Most papers hold no zero byte at all.
+    if (n < 3 || !std::memchr(bytes.data(), 0, size_t(n - 2)))
+        return true;
+    for (qsizetype i = 0; i < n - 2; ++i) {
+        const auto c = uchar(bytes[i]);
+        if (Cp932::isLeadByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c == 0 && bytes[i + 1] != 0)
+            return false;
+    }
+    return true;
+}
+
 QString PaperCharset::DisplayName(const QString &code)
 {
     if (code == u"shift-jis")
@@ -104,13 +123,12 @@ QString PaperCharset::NotOpenedMessage(const QString &text, const QString &chars
     return LoadString(IDS_STRAY_BYTES_NOT_OPENED).arg(strayBytesOf(text), DisplayName(charset));
 }
 
-bool PaperCharset::OpensAsWritten(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
+bool PaperCharset::OpensAsWritten(CTextCodeConverter &converter, const QString &path, const QByteArray &laidOut,
                                   const QString &charset, const QString &defaultCharset, const QString &forced)
 {
     // UTF-16 is read through its byte-order mark, unit for unit.
     if (CodeNames::code(charset).utf16)
         return true;
-    const QByteArray laidOut = PaperText::WithCrLf(bytes);
     QString written, opened;
     if (!converter.ConvertToUnicode(charset, laidOut, written, StrayRead::Mark))
         return false;
@@ -192,7 +210,7 @@ std::optional<PaperCharset::Reading> PaperCharset::Read(CTextCodeConverter &conv
                                                         const QString &chosen)
 {
     const bool utf16 = !ByteOrderMarkCharset(bytes).isEmpty();
-    if (!utf16 && !PaperText::IsTextContent(bytes))
+    if (!utf16 && !IsTextContent(bytes))
         return std::nullopt;
     Reading reading;
     // Zero bytes the text test passes over end every code's reading: the

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
 
 class CTextCodeConverter;
 
-// A paper's character code as every road that reads a paper decides it,
-// and the rules of the charset commands on the open paper: the names they
-// show, which convert item is marked, and the rewriting of a paper's
-// charset declarations.
+// A paper's character code as every road that reads a paper decides it, in
+// every program (the print tool and the link converter read a paper as the
+// main program does), and the rules of the charset commands on the open
+// paper: the names they show, which convert item is marked, and the
+// rewriting of a paper's charset declarations.
 class PaperCharset
 {
 public:
@@ -27,12 +29,12 @@ public:
 
     // A paper's bytes as every road that reads a paper reads them: opening,
     // the batch search and the continuation of find, the backup browser,
-    // the slider's previews, the rewrite of the companion-folder links and
-    // the reading for a code conversion. nullopt for data (PaperText::
-    // IsTextContent), which no road reads as text; UTF-16 with its
-    // byte-order mark is text. Read in chosen (the code the user chose, or
-    // the one the open paper was read in), unless a byte-order mark names
-    // the code, else in Decide's; a chosen code no converter serves gives
+    // the slider's previews, the rewrite of the companion-folder links, the
+    // reading for a code conversion, and the print tool's and the link
+    // converter's reading of a paper. nullopt for data (IsTextContent),
+    // which no road reads as text; UTF-16 with its byte-order mark is text.
+    // Read in chosen (the code the user chose, or the one the open paper was
+    // read in), unless a byte-order mark names the code, else in Decide's; a chosen code no converter serves gives
     // way to defaultCharset, and that to UTF-8. Zero bytes the text test
     // passes over (in the last two bytes, after a lead byte) are read as
     // their marks (Reading::zeros), the code decided or tried on the bytes
@@ -53,6 +55,12 @@ public:
     static QString Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
                           const QString &defaultCharset, QString *reading = nullptr);
 
+    // False when a zero byte is followed by a non-zero one (data, or UTF-16
+    // without a byte-order mark); CP932 lead bytes take their next byte with
+    // them, and the last two bytes are not looked at. A zero byte passed
+    // over is read as its mark (Read).
+    static bool IsTextContent(QByteArrayView bytes);
+
     // "shift-jis" → "Shift-JIS", "euc-jp" → "EUC-JP", "utf-8" → "UTF-8";
     // other names as they are.
     static QString DisplayName(const QString &code);
@@ -64,11 +72,12 @@ public:
     // Why a paper is not converted into charset: the next opening would not
     // read it in that code with the marks of text as they stand.
     static QString NotOpenedMessage(const QString &text, const QString &charset);
-    // Whether bytes written in charset show at the paper's next opening what
-    // charset's own reading of them shows, their stray bytes marked: read in
-    // forced where opening forces a code on path, else in the code Decide
-    // takes (with defaultCharset), laid out as opening lays bytes out.
-    static bool OpensAsWritten(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
+    // Whether bytes written in charset, laid out as opening lays bytes out
+    // (PaperText::WithCrLf), show at the paper's next opening what charset's
+    // own reading of them shows, their stray bytes marked: read in forced
+    // where opening forces a code on path, else in the code Decide takes
+    // (with defaultCharset).
+    static bool OpensAsWritten(CTextCodeConverter &converter, const QString &path, const QByteArray &laidOut,
                                const QString &charset, const QString &defaultCharset, const QString &forced);
     // Whether the two names are one code, so that a mark read in one is a
     // stray byte of the other (a mark of another code's byte, written as

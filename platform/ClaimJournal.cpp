@@ -33,7 +33,8 @@ QByteArray text(const ClaimJournal::Claim &claim)
                                       QByteArray::number(qint64(claim.sourceTime.tv_nsec)),
                                       QByteArray::number(int(claim.atMountTop)),
                                       claim.name,
-                                      claim.source};
+                                      claim.source,
+                                      claim.via};
     QByteArray joined;
     for (const QByteArray &field : fields)
         joined += field + '\0';
@@ -51,8 +52,8 @@ bool read(const QByteArray &text, ClaimJournal::Claim &claim)
 {
     const QList<QByteArray> fields = text.split('\0');
     qint64 kind = 0, seconds = 0, nanoseconds = 0, atMountTop = 0;
-    if (fields.size() != 10 || fields[0] != kVersion || !fields[9].isEmpty() || !number(fields[1], kind)
-        || kind < 0 || kind > int(ClaimJournal::Claim::Kind::Folder) || !number(fields[2], claim.marker)
+    if (fields.size() != 11 || fields[0] != kVersion || !fields[10].isEmpty() || !number(fields[1], kind)
+        || kind < 0 || kind > int(ClaimJournal::Claim::Kind::Respelling) || !number(fields[2], claim.marker)
         || !number(fields[3], claim.sourceSize) || !number(fields[4], seconds) || !number(fields[5], nanoseconds)
         || !number(fields[6], atMountTop))
         return false;
@@ -61,7 +62,9 @@ bool read(const QByteArray &text, ClaimJournal::Claim &claim)
     claim.atMountTop = atMountTop != 0;
     claim.name = fields[7];
     claim.source = fields[8];
-    return claim.name.startsWith('/') && claim.source.startsWith('/');
+    claim.via = fields[9];
+    const bool respelling = claim.kind == ClaimJournal::Claim::Kind::Respelling;
+    return claim.name.startsWith('/') && claim.source.startsWith('/') && respelling == claim.via.startsWith('/');
 }
 
 // The journal's folder, made private to the user where it is missing.

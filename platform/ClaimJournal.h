@@ -21,10 +21,13 @@ class ClaimJournal
 public:
     struct Claim
     {
-        enum class Kind { File, Folder };
+        enum class Kind { File, Folder, Respelling };
         Kind kind = Kind::File;
         QByteArray name;   // the claimed path (absolute)
         QByteArray source; // what is to take that name (absolute)
+        // A respelling's hidden name, which holds the entry on its way from
+        // source to name; empty for the other kinds.
+        QByteArray via;
         // The last-write time the claim is given as it is made (seconds),
         // which no paper has: it tells the claim from what took its place.
         qint64 marker = 0;
@@ -62,7 +65,7 @@ public:
     enum class Outcome {
         Unreachable, // its folder cannot be reached now: the entry stays
         Settled,     // nothing of it was left to undo
-        Undone,      // its claim was taken away
+        Undone,      // its claim was taken away (or its respelling finished)
     };
     // Hands each entry that no writer holds, and whose claim lies in folder
     // (an absolute, clean encoded path; every folder when empty), to judge, and

@@ -3,6 +3,7 @@
 #include "common/FileTime.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/NoReplaceRename.h"
 
 #include <QDir>
 #include <QFile>
@@ -350,7 +351,8 @@ private:
             const Kind existing = kindOf(target);
             if (existing == Kind::Unreachable)
                 return failed(target, errno, error);
-            if (existing != Kind::Missing) {
+            // The entry's own name in another spelling is no other entry's.
+            if (existing != Kind::Missing && !NoReplaceRename::isOwnName(encoded(src), encoded(target))) {
                 if (numbered || m_options.renameOnCollision) {
                     target = FileOps::freePath(folder, name, kind == Kind::Folder);
                 } else {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@ using Claim = ClaimJournal::Claim;
 using Outcome = ClaimJournal::Outcome;
 
 std::atomic<bool> g_withoutLinks{false};
+std::atomic<bool> g_respellingIgnored{false};
 std::atomic<void (*)()> g_claimed{nullptr};
 std::atomic<void (*)()> g_renamed{nullptr};
 
@@ -46,6 +48,8 @@ int linkCall(const char *from, const char *to)
     return ::link(from, to);
 }
 
+int respellCall(const char *from, const char *to) { return g_respellingIgnored ? 0 : ::rename(from, to); }
+
 // Answers of a file system that has no hard links, or none for this file.
 bool noHardLinks(int err)
 {
@@ -72,6 +76,22 @@ QByteArray absolute(const QByteArray &path)
 QByteArray folderOf(const QByteArray &absolutePath)
 {
     return absolutePath.left(std::max<qsizetype>(absolutePath.lastIndexOf('/'), 1));
+}
+
+// The names folder lists that equal name in any case.
+QList<QByteArray> namesLike(const QByteArray &folder, const QByteArray &name)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    const QString wanted = QFile::decodeName(name);
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (QFile::decodeName(entry->d_name).compare(wanted, Qt::CaseInsensitive) == 0)
+            names.append(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 void announce(const std::atomic<void (*)()> &hook)
@@ -148,13 +168,19 @@ bool reachable(const Claim &claim)
     return ::stat(folder.constData(), &st) == 0 && (!claim.atMountTop || isMountTop(folder));
 }
 
-Claim claimOf(const QByteArray &from, const QByteArray &to, const struct stat &source)
+Claim claimOf(const QByteArray &from, const QByteArray &to, Claim::Kind kind)
 {
     Claim claim;
-    claim.kind = S_ISDIR(source.st_mode) ? Claim::Kind::Folder : Claim::Kind::File;
+    claim.kind = kind;
     claim.name = absolute(to);
     claim.source = absolute(from);
     claim.atMountTop = isMountTop(folderOf(claim.name));
+    return claim;
+}
+
+Claim claimOf(const QByteArray &from, const QByteArray &to, const struct stat &source)
+{
+    Claim claim = claimOf(from, to, S_ISDIR(source.st_mode) ? Claim::Kind::Folder : Claim::Kind::File);
     claim.marker = newMarker();
     claim.sourceSize = source.st_size;
     claim.sourceTime = source.st_mtim;
@@ -200,6 +226,38 @@ bool claimAndRename(const QByteArray &from, const QByteArray &to, const struct s
     return false;
 }
 
+// A hidden name in the entry's folder that nothing else has: the
+// respelling's way.
+QByteArray hiddenNameBeside(const QByteArray &to)
+{
+    return folderOf(absolute(to)) + "/.vopaname-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+// Renames from to its own name in another spelling: in place, else (the
+// system refused or ignored it) by way of a hidden name, journalled so that
+// a kill on the way leaves the entry under one of its names.
+bool respell(const QByteArray &from, const QByteArray &to)
+{
+    if (respellCall(from.constData(), to.constData()) == 0) {
+        if (namesLike(folderOf(absolute(to)), nameOf(to)).contains(nameOf(to)))
+            return true;
+    } else if (gone(errno)) {
+        return false;
+    }
+    Claim claim = claimOf(from, to, Claim::Kind::Respelling);
+    claim.via = hiddenNameBeside(to);
+    ClaimJournal::Entry entry(claim);
+    if (!NoReplaceRename::rename(from, claim.via))
+        return false;
+    if (NoReplaceRename::rename(claim.via, to))
+        return true;
+    const int err = errno;
+    if (!NoReplaceRename::rename(claim.via, from))
+        entry.keep();
+    errno = err;
+    return false;
+}
+
 Outcome removed(int result)
 {
     if (result == 0)
@@ -238,13 +296,40 @@ Outcome judgeClaimed(const Claim &claim)
     return removed(isFolder ? ::rmdir(claim.name.constData()) : ::unlink(claim.name.constData()));
 }
 
+// A respelling stopped halfway leaves the entry under the hidden name: it
+// takes the name it was to have, else its own again.
+Outcome judgeRespelling(const Claim &claim)
+{
+    struct stat st;
+    if (!reachable(claim))
+        return Outcome::Unreachable;
+    if (::lstat(claim.source.constData(), &st) == 0)
+        return Outcome::Settled; // it never left its name, or has its new one
+    if (!gone(errno))
+        return Outcome::Unreachable;
+    if (::lstat(claim.via.constData(), &st) != 0)
+        return gone(errno) ? Outcome::Settled : Outcome::Unreachable;
+    if (NoReplaceRename::rename(claim.via, claim.name) || NoReplaceRename::rename(claim.via, claim.source))
+        return Outcome::Undone;
+    return Outcome::Unreachable;
+}
+
+Outcome judge(const Claim &claim)
+{
+    return claim.kind == Claim::Kind::Respelling ? judgeRespelling(claim) : judgeClaimed(claim);
+}
+
 } // namespace
 
 bool NoReplaceRename::rename(const QByteArray &from, const QByteArray &to)
 {
     if (renameNoReplaceCall(from.constData(), to.constData()) == 0)
         return true;
-    if (errno != EINVAL)
+    const int err = errno;
+    if ((err == EEXIST || err == EINVAL) && isOwnName(from, to))
+        return respell(from, to);
+    errno = err;
+    if (err != EINVAL)
         return false;
     struct stat st;
     if (::lstat(from.constData(), &st) != 0)
@@ -260,9 +345,22 @@ bool NoReplaceRename::rename(const QByteArray &from, const QByteArray &to)
     return claimAndRename(from, to, st);
 }
 
+bool NoReplaceRename::isOwnName(const QByteArray &from, const QByteArray &to)
+{
+    const QByteArray fromPath = absolute(from), toPath = absolute(to);
+    const QByteArray fromName = nameOf(fromPath), toName = nameOf(toPath);
+    if (folderOf(fromPath) != folderOf(toPath) || fromName == toName
+        || QFile::decodeName(fromName).compare(QFile::decodeName(toName), Qt::CaseInsensitive) != 0)
+        return false;
+    // Found under the new spelling, which the folder does not list: the
+    // system compared without regard to case, and found from's entry.
+    struct stat st;
+    return ::lstat(toPath.constData(), &st) == 0 && namesLike(folderOf(toPath), toName) == QList{fromName};
+}
+
 int NoReplaceRename::settleClaims(const QByteArray &folder)
 {
-    return ClaimJournal::settle(folder.isEmpty() ? QByteArray() : absolute(folder), judgeClaimed);
+    return ClaimJournal::settle(folder.isEmpty() ? QByteArray() : absolute(folder), judge);
 }
 
 void NoReplaceRename::actWithoutLinks(bool on, void (*claimed)(), void (*renamed)())
@@ -270,4 +368,9 @@ void NoReplaceRename::actWithoutLinks(bool on, void (*claimed)(), void (*renamed
     g_withoutLinks = on;
     g_claimed = claimed;
     g_renamed = renamed;
+}
+
+void NoReplaceRename::ignoreRespelling(bool on)
+{
+    g_respellingIgnored = on;
 }

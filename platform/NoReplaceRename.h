@@ -17,6 +17,10 @@
 // out) leaves the empty claim; the sweep of stale temporaries takes it away
 // again (settleClaims), so that the rename simply did not happen, but only
 // a claim the journal names, and only while the name still holds it.
+//
+// A name that differs from the entry's own only in case, on a file system
+// that does not tell case apart, is the entry's own name: the entry is
+// renamed in place (through a hidden name where the system will not).
 class NoReplaceRename
 {
 public:
@@ -25,9 +29,15 @@ public:
     // systems.
     static bool rename(const QByteArray &from, const QByteArray &to);
 
+    // Whether to names from's own entry in another spelling: a name of the
+    // same folder that differs only in case, which the file system finds
+    // as from's entry. Never for two names the folder lists.
+    static bool isOwnName(const QByteArray &from, const QByteArray &to);
+
     // Takes away the claims whose writers were killed or lost their stick
     // in folder (every folder when empty), where the journal names them
-    // and the name still holds the empty claim. Claims of live writers and of folders that cannot be
+    // and the name still holds the empty claim, and finishes a respelling
+    // stopped halfway. Claims of live writers and of folders that cannot be
     // reached stay. Answers how many claims went.
     static int settleClaims(const QByteArray &folder = {});
 
@@ -38,4 +48,8 @@ public:
     // that rename took place, before the journal lets go of the claim (a
     // test kills the process there).
     static void actWithoutLinks(bool on, void (*claimed)() = nullptr, void (*renamed)() = nullptr);
+    // A stand-in for tests: with on, a rename of an entry to its own name
+    // in another spelling answers success and changes nothing, as some
+    // drivers do.
+    static void ignoreRespelling(bool on);
 };

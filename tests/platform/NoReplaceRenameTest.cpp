@@ -507,3 +507,55 @@ TEST_F(NoReplaceRenameOnExfat, AMoveWhoseStickIsPulledOutLeavesNoEmptyPaperAndTe
     }
 }
 
+namespace {
+
+// Renames "memo.txt" to "Memo.txt" in folder args[0] on a driver that
+// ignores such a rename, and stops once the memo has left its name.
+VOPA_TEST_CHILD(respellingWriter)
+{
+    NoReplaceRename::ignoreRespelling(true);
+    NoReplaceRename::actWithoutLinks(false, nullptr, stop);
+    return AtomicFile::renameNoReplace(args.at(0) + "/memo.txt", args.at(0) + "/Memo.txt") ? 0 : 1;
+}
+
+} // namespace
+
+TEST_F(NoReplaceRenameOnExfat, ANameThatDiffersOnlyInCaseIsTheEntrysOwnAndTakesItsNewSpelling)
+{
+    const auto own = [&](const QString &a, const QString &b) {
+        return NoReplaceRename::isOwnName(QFile::encodeName(path(a)), QFile::encodeName(path(b)));
+    };
+    write(path("memo.txt"), "the memo");
+    write(path("box/in the box.txt"), "kept");
+    write(path("other.txt"), "other");
+    EXPECT_TRUE(own("memo.txt", "Memo.txt"));
+    EXPECT_TRUE(own("box", "BOX"));
+    EXPECT_FALSE(own("memo.txt", "memo.txt"));
+    EXPECT_FALSE(own("memo.txt", "box/Memo.txt"));
+    EXPECT_FALSE(own("memo.txt", "Other.txt"));
+    EXPECT_FALSE(own("memo.txt", "new.txt"));
+
+    QString error;
+    EXPECT_TRUE(AtomicFile::renameNoReplace(path("memo.txt"), path("Memo.txt"), &error)) << error.toStdString();
+    EXPECT_TRUE(FileOps::rename(path("box"), path("Box")).done());
+    // The box format's road for a box's folder.
+    EXPECT_TRUE(FileOps::moveTo(path("Box"), path("BOX"), {}).value(0).done());
+    EXPECT_FALSE(AtomicFile::renameNoReplace(path("Memo.txt"), path("OTHER.txt")));
+    EXPECT_EQ(errno, EEXIST);
+    // Where the driver ignores such a rename, by way of a hidden name.
+    NoReplaceRename::ignoreRespelling(true);
+    EXPECT_TRUE(AtomicFile::renameNoReplace(path("Memo.txt"), path("MEMO.txt")));
+    NoReplaceRename::ignoreRespelling(false);
+    EXPECT_EQ(entries(stick->path()), QStringList({"BOX", "MEMO.txt", "other.txt"}));
+    EXPECT_EQ(readFile(path("MEMO.txt")), "the memo");
+    EXPECT_EQ(readFile(path("BOX/in the box.txt")), "kept");
+
+    // Killed with the memo under the hidden name: the sweep gives it the
+    // name it was to have.
+    ASSERT_TRUE(AtomicFile::renameNoReplace(path("MEMO.txt"), path("memo.txt")));
+    killWhenStopped("respellingWriter", {stick->path()});
+    ASSERT_FALSE(entries(stick->path()).contains("memo.txt"));
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(stick->path(), 0), 1);
+    EXPECT_EQ(entries(stick->path()), QStringList({"BOX", "Memo.txt", "other.txt"}));
+    EXPECT_EQ(readFile(path("Memo.txt")), "the memo");
+}

@@ -7,6 +7,7 @@
 #include "panes/BoxImages.h"
 #include "panes/ColorChooser.h"
 #include "platform/FileOps.h"
+#include "platform/NoReplaceRename.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/DropDownCombo.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
@@ -641,7 +643,12 @@ void CTopicOptionDlg::accept()
         Tell(refusal);
         return;
     }
-    if (!QFileInfo::exists(m_strPath)) {
+    // The box's own folder under its name in another case, on a system
+    // that does not tell case apart, is that folder still: it is renamed.
+    const bool ownName = !m_strOrigPath.isEmpty()
+        && NoReplaceRename::isOwnName(QFile::encodeName(m_strOrigPath),
+                                      QFile::encodeName(BoxFolderRules::Normalized(m_strPath)));
+    if (!QFileInfo::exists(m_strPath) || ownName) {
         if (!MoveOrMakeFolder())
             return;
     } else if (!m_strOrigPath.isEmpty() && m_strOrigPath != BoxFolderRules::Normalized(m_strPath)

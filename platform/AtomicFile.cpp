@@ -376,7 +376,7 @@ bool AtomicFile::isTemporaryName(const QByteArray &name)
         const qsizetype at = name.size() - kTempRandom - mark.size();
         return at >= 1 && QByteArrayView(name).sliced(at).startsWith(mark);
     };
-    if (!name.startsWith('.') || !(marked(kTempMark) || marked(NoReplaceRename::kRecordMark)))
+    if (!name.startsWith('.') || !marked(kTempMark))
         return false;
     for (const char c : QByteArrayView(name).last(kTempRandom)) {
         const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -399,10 +399,6 @@ bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint
         && secondsSince(st.st_mtim) >= minAgeSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0
         && ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev
         && now.st_ino == st.st_ino;
-    // The record of a name claimed by a writer that was killed takes its
-    // empty claim along.
-    if (stale && name.contains(NoReplaceRename::kRecordMark))
-        NoReplaceRename::undoClaim(folderFd, fd, st);
     const bool removed = stale && ::unlinkat(folderFd, name.constData(), 0) == 0;
     ::close(fd);
     return removed;
@@ -415,9 +411,12 @@ int AtomicFile::removeStaleTemporaries(const QString &folder, qint64 minAgeSecon
 
 int AtomicFile::sweep(const QByteArray &folder, const QByteArray &prefix, qint64 minAgeSeconds)
 {
+    // The claims of killed writers first: a claim's source may be one of
+    // the temporaries that go below.
+    int removed = NoReplaceRename::settleClaims(folder);
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
-        return 0;
+        return removed;
     // The names first: the folder is not changed while it is read.
     QList<QByteArray> names;
     while (const struct dirent *entry = ::readdir(dir)) {
@@ -425,7 +424,6 @@ int AtomicFile::sweep(const QByteArray &folder, const QByteArray &prefix, qint64
         if (name.startsWith(prefix) && isTemporaryName(name))
             names.append(name);
     }
-    int removed = 0;
     for (const QByteArray &name : std::as_const(names))
         removed += removeStaleTemporary(::dirfd(dir), name, minAgeSeconds) ? 1 : 0;
     ::closedir(dir);

@@ -56,10 +56,11 @@ public:
 
     // Temporary files of writers that were killed stay behind. A
     // temporary of ours is removed when no writer holds it any more and
-    // it was last written at least minAgeSeconds ago, with the empty claim
-    // of a name its record speaks of (NoReplaceRename); nothing else in
-    // the folder is touched. Answers how many went. A write through a link
-    // does the same for the stale temporaries of the file it lands on.
+    // it was last written at least minAgeSeconds ago; before them go the
+    // empty claims in the folder that the journal shows killed writers of
+    // ours made (NoReplaceRename::settleClaims). Nothing else in the folder
+    // is touched. Answers how many went. A write through a link does the
+    // same for the stale temporaries of the file it lands on.
     static constexpr qint64 kStaleSeconds = 300;
     static int removeStaleTemporaries(const QString &folder, qint64 minAgeSeconds = kStaleSeconds);
     // The same for one name in an open folder (for a scan that reads the

@@ -3,6 +3,7 @@
 #include "common/FileTime.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/NoReplaceRename.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,13 +26,15 @@ using Answer = FileOps::Answer;
 
 QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
 
-enum class Kind { Missing, File, Folder, Link, Other };
+// Unreachable: the system cannot say (a stick whose driver is gone answers
+// ENOTCONN or EIO); errno keeps its answer.
+enum class Kind { Missing, Unreachable, File, Folder, Link, Other };
 
 Kind kindOf(const QString &path, struct stat *out = nullptr)
 {
     struct stat st;
     if (::lstat(encoded(path).constData(), &st) != 0)
-        return Kind::Missing;
+        return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unreachable;
     if (out)
         *out = st;
     if (S_ISREG(st.st_mode))
@@ -79,6 +82,38 @@ bool removeTree(const QString &path, QString *error)
         return true;
     if (error)
         *error = systemError(path, errno);
+    return false;
+}
+
+// Whether an entry of that kind is missing (refused, ENOENT) or out of
+// the system's reach (failed, with its reason); result says which.
+bool notThere(const QString &path, Kind kind, FileOps::Result &result)
+{
+    if (kind != Kind::Missing && kind != Kind::Unreachable)
+        return false;
+    result.errorNumber = kind == Kind::Missing ? ENOENT : errno;
+    result.status = kind == Kind::Missing ? Status::Refused : Status::Failed;
+    result.error = systemError(path, result.errorNumber);
+    return true;
+}
+
+// Whether folder is a folder to put entries in; result says why not.
+bool isTargetFolder(const QString &folder, FileOps::Result &result)
+{
+    struct stat st;
+    const bool reached = ::stat(encoded(folder).constData(), &st) == 0;
+    const int err = errno;
+    if (reached && S_ISDIR(st.st_mode))
+        return true;
+    if (!reached && err != ENOENT && err != ENOTDIR) {
+        result.status = Status::Failed;
+        result.errorNumber = err;
+        result.error = systemError(folder, err);
+        return false;
+    }
+    result.status = Status::Refused;
+    result.error = QStringLiteral("%1: 送り先のフォルダが存在しません。").arg(folder);
+    result.errorNumber = ENOENT;
     return false;
 }
 
@@ -161,6 +196,7 @@ Step copyTree(const QString &src, const QString &dst, bool asNew, QString *error
     case Kind::Missing:
         errno = ENOENT;
         return failure(src, error);
+    case Kind::Unreachable: return failure(src, error);
     case Kind::Other:
         errno = ENOTSUP;
         return failure(src, error);
@@ -212,12 +248,8 @@ public:
         const QString folder = QFileInfo(target).path();
         if (!mayStart(source, folder, result))
             return result;
-        if (!QFileInfo(folder).isDir()) {
-            result.status = Status::Refused;
-            result.error = QStringLiteral("%1: 送り先のフォルダが存在しません。").arg(folder);
-            result.errorNumber = ENOENT;
+        if (!isTargetFolder(folder, result))
             return result;
-        }
         const QString self = childPath(canonical(QFileInfo(source).absolutePath()), QFileInfo(source).fileName());
         if (childPath(QFileInfo(folder).canonicalFilePath(), QFileInfo(target).fileName()) == self) {
             result.status = Status::Skipped;
@@ -273,12 +305,8 @@ private:
             return false;
         }
         const Kind kind = kindOf(source);
-        if (kind == Kind::Missing) {
-            result.status = Status::Refused;
-            result.error = systemError(source, ENOENT);
-            result.errorNumber = ENOENT;
+        if (notThere(source, kind, result))
             return false;
-        }
         const QString into = canonical(folder);
         const QString self = childPath(canonical(QFileInfo(source).absolutePath()), QFileInfo(source).fileName());
         if (kind == Kind::Folder && (into == self || into.startsWith(self + QLatin1Char('/')))) {
@@ -321,7 +349,10 @@ private:
         for (int attempt = 0; attempt < 100; ++attempt) {
             bool replace = false;
             const Kind existing = kindOf(target);
-            if (existing != Kind::Missing) {
+            if (existing == Kind::Unreachable)
+                return failed(target, errno, error);
+            // The entry's own name in another spelling is no other entry's.
+            if (existing != Kind::Missing && !NoReplaceRename::isOwnName(encoded(src), encoded(target))) {
                 if (numbered || m_options.renameOnCollision) {
                     target = FileOps::freePath(folder, name, kind == Kind::Folder);
                 } else {
@@ -425,10 +456,12 @@ QList<FileOps::Result> transferAll(const QStringList &sources, const QString &fo
                                    bool move)
 {
     QList<FileOps::Result> results;
-    if (!QFileInfo(folder).isDir()) {
-        for (const QString &source : sources)
-            results.append({source, {}, Status::Refused, QStringLiteral("%1: 送り先のフォルダが存在しません。").arg(folder),
-                            ENOENT});
+    FileOps::Result refused;
+    if (!isTargetFolder(folder, refused)) {
+        for (const QString &source : sources) {
+            refused.source = source;
+            results.append(refused);
+        }
         return results;
     }
     Transfer transfer(options, move);
@@ -461,10 +494,8 @@ QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, c
         Result result{path, {}, Status::Skipped, {}};
         if (cancelled) {
             result.status = Status::Cancelled;
-        } else if (kindOf(path) == Kind::Missing) {
-            result.status = Status::Refused;
-            result.error = systemError(path, ENOENT);
-            result.errorNumber = ENOENT;
+        } else if (notThere(path, kindOf(path), result)) {
+            // missing, or out of reach: said in result
         } else if (toTrash && QFile::moveToTrash(path)) {
             result.status = Status::Done;
         } else {
@@ -524,11 +555,9 @@ FileOps::Result FileOps::rename(const QString &path, const QString &newPath)
 {
     Result result{path, {}, Status::Done, {}};
     const QString from = QDir::cleanPath(path);
-    if (kindOf(path) == Kind::Missing) {
-        result.status = Status::Refused;
-        result.error = systemError(path, ENOENT);
-        result.errorNumber = ENOENT;
-    } else if (QDir::cleanPath(newPath).startsWith(from + QLatin1Char('/'))) {
+    if (notThere(path, kindOf(path), result))
+        return result;
+    if (QDir::cleanPath(newPath).startsWith(from + QLatin1Char('/'))) {
         result.status = Status::Refused;
         result.error = QStringLiteral("%1: 送り先のフォルダが送り元のフォルダの中にあります。").arg(path);
     } else if (AtomicFile::renameNoReplace(path, newPath, &result.error)) {
@@ -551,8 +580,14 @@ QString FileOps::numberedName(const QString &fileName, int n, bool isFolder)
 
 QString FileOps::freePath(const QString &folder, const QString &fileName, bool isFolder)
 {
+    // A name the system cannot answer for ends the search: what is done
+    // there fails with the system's reason.
+    const auto taken = [](const QString &path) {
+        const Kind kind = kindOf(path);
+        return kind != Kind::Missing && kind != Kind::Unreachable;
+    };
     QString path = childPath(folder, fileName);
-    for (int n = 2; kindOf(path) != Kind::Missing; ++n)
+    for (int n = 2; taken(path); ++n)
         path = childPath(folder, numberedName(fileName, n, isFolder));
     return path;
 }

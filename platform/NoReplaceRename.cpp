@@ -1,28 +1,34 @@
 #include "platform/NoReplaceRename.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/ClaimJournal.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::atomic<bool> g_withoutLinks{false};
-std::atomic<void (*)()> g_claimed{nullptr};
+using Claim = ClaimJournal::Claim;
+using Outcome = ClaimJournal::Outcome;
 
-// The claim is made right after its record: one whose last change lies
-// further from the record's is another program's (exFAT keeps the time in
-// steps of two seconds).
-constexpr time_t kClaimSeconds = 2;
+std::atomic<bool> g_withoutLinks{false};
+std::atomic<bool> g_respellingIgnored{false};
+std::atomic<void (*)()> g_claimed{nullptr};
+std::atomic<void (*)()> g_renamed{nullptr};
+
+// A claim's last-write time: an even second (FAT keeps steps of two) of
+// the 1980s, drawn at random, which tells it from every paper.
+constexpr qint64 kMarkerFirst = 315964800; // 1980-01-06
+constexpr quint64 kMarkerSteps = 10 * 365 * 24 * 3600 / 2;
+
+qint64 newMarker() { return kMarkerFirst + 2 * qint64(QRandomGenerator::system()->bounded(kMarkerSteps)); }
 
 int renameNoReplaceCall(const char *from, const char *to)
 {
@@ -42,142 +48,275 @@ int linkCall(const char *from, const char *to)
     return ::link(from, to);
 }
 
+int respellCall(const char *from, const char *to) { return g_respellingIgnored ? 0 : ::rename(from, to); }
+
 // Answers of a file system that has no hard links, or none for this file.
 bool noHardLinks(int err)
 {
     return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK;
 }
 
+// Answers that say a name holds nothing, rather than that it cannot be reached.
+bool gone(int err) { return err == ENOENT || err == ENOTDIR; }
+
 bool sameEntry(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool sameTime(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 QByteArray nameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+QByteArray absolute(const QByteArray &path)
+{
+    return QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(path))));
+}
+
+QByteArray folderOf(const QByteArray &absolutePath)
+{
+    return absolutePath.left(std::max<qsizetype>(absolutePath.lastIndexOf('/'), 1));
+}
+
+// The names folder lists that equal name in any case.
+QList<QByteArray> namesLike(const QByteArray &folder, const QByteArray &name)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    const QString wanted = QFile::decodeName(name);
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (QFile::decodeName(entry->d_name).compare(wanted, Qt::CaseInsensitive) == 0)
+            names.append(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+void announce(const std::atomic<void (*)()> &hook)
+{
+    if (void (*run)() = hook.load())
+        run();
+}
 
 // The claim of a file: while it is still the empty file made, it is ours.
 class FileClaim
 {
 public:
-    explicit FileClaim(const QByteArray &path)
+    FileClaim(const QByteArray &path, qint64 marker)
         : m_path(path)
         , m_fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600))
     {
+        const struct timespec times[2] = {{time_t(marker), 0}, {time_t(marker), 0}};
+        if (m_fd >= 0)
+            ::futimens(m_fd, times);
     }
     ~FileClaim()
     {
+        const int err = errno;
         if (m_fd >= 0)
             ::close(m_fd);
+        errno = err;
     }
     FileClaim(const FileClaim &) = delete;
     FileClaim &operator=(const FileClaim &) = delete;
 
     bool made() const { return m_fd >= 0; }
-    bool stillOurs() const
+
+    // What the claimed name holds: the claim, another's file, or what
+    // cannot be told (its stick went away; errno says so).
+    enum class Holds { Claim, Another, Unknown };
+    Holds holds() const
     {
         struct stat held, named;
-        return ::fstat(m_fd, &held) == 0 && held.st_size == 0
-            && ::lstat(m_path.constData(), &named) == 0 && sameEntry(held, named);
+        if (::fstat(m_fd, &held) != 0 || ::lstat(m_path.constData(), &named) != 0)
+            return gone(errno) ? Holds::Another : Holds::Unknown;
+        return held.st_size == 0 && sameEntry(held, named) ? Holds::Claim : Holds::Another;
     }
-    void withdraw() const
+    // Takes the claim away while it is ours; false when that cannot be
+    // told or done, which leaves it to the sweep.
+    bool withdraw() const
     {
-        if (stillOurs())
-            ::unlink(m_path.constData());
-    }
-
-private:
-    QByteArray m_path;
-    int m_fd;
-};
-
-// The record of a claim: what is to take the name, and the name. It lives,
-// locked, until the rename has taken place or the claim is withdrawn.
-class ClaimRecord
-{
-public:
-    ClaimRecord(const QByteArray &from, const QByteArray &to)
-        : m_fd(AtomicFile::openTemporary(to, NoReplaceRename::kRecordMark, m_path))
-    {
-        const QByteArray text =
-            QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(from)))) + '\0'
-            + nameOf(to);
-        if (m_fd >= 0 && ::write(m_fd, text.constData(), size_t(text.size())) != text.size()) {
-            const int err = errno;
-            end();
-            errno = err == 0 ? ENOSPC : err;
+        switch (holds()) {
+        case Holds::Claim: return ::unlink(m_path.constData()) == 0 || gone(errno);
+        case Holds::Another: return true;
+        case Holds::Unknown: break;
         }
-    }
-    ~ClaimRecord() { end(); }
-    ClaimRecord(const ClaimRecord &) = delete;
-    ClaimRecord &operator=(const ClaimRecord &) = delete;
-
-    bool made() const { return m_fd >= 0; }
-
-    // The source and the claimed name a record holds.
-    static bool read(int fd, QByteArray &from, QByteArray &name)
-    {
-        char buffer[2 * PATH_MAX];
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
-        const QByteArray text = n > 0 ? QByteArray(buffer, n) : QByteArray();
-        const qsizetype zero = text.indexOf('\0');
-        if (zero <= 0)
-            return false;
-        from = text.left(zero);
-        name = text.mid(zero + 1);
-        return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
+        return false;
     }
 
 private:
-    void end()
-    {
-        if (m_fd < 0)
-            return;
-        const int err = errno;
-        ::unlink(m_path.constData());
-        ::close(m_fd);
-        m_fd = -1;
-        errno = err;
-    }
-
     QByteArray m_path;
     int m_fd;
 };
 
-void announceClaim()
+// Whether folder is the top folder of a mounted file system.
+bool isMountTop(const QByteArray &folder)
 {
-    if (void (*claimed)() = g_claimed.load())
-        claimed();
+    struct stat top, below;
+    return ::stat(folder.constData(), &top) == 0 && ::stat((folder + "/..").constData(), &below) == 0
+        && top.st_dev != below.st_dev;
+}
+
+// Whether the folder of a claim can be reached: there, and still on its
+// file system where that was mounted on it.
+bool reachable(const Claim &claim)
+{
+    struct stat st;
+    const QByteArray folder = folderOf(claim.name);
+    return ::stat(folder.constData(), &st) == 0 && (!claim.atMountTop || isMountTop(folder));
+}
+
+Claim claimOf(const QByteArray &from, const QByteArray &to, Claim::Kind kind)
+{
+    Claim claim;
+    claim.kind = kind;
+    claim.name = absolute(to);
+    claim.source = absolute(from);
+    claim.atMountTop = isMountTop(folderOf(claim.name));
+    return claim;
+}
+
+Claim claimOf(const QByteArray &from, const QByteArray &to, const struct stat &source)
+{
+    Claim claim = claimOf(from, to, S_ISDIR(source.st_mode) ? Claim::Kind::Folder : Claim::Kind::File);
+    claim.marker = newMarker();
+    claim.sourceSize = source.st_size;
+    claim.sourceTime = source.st_mtim;
+    return claim;
 }
 
 // Takes the name to by a claim, then puts from in its place.
-bool claimAndRename(const QByteArray &from, const QByteArray &to, bool folder)
+bool claimAndRename(const QByteArray &from, const QByteArray &to, const struct stat &source)
 {
-    const ClaimRecord record(from, to);
-    if (!record.made())
-        return false;
-    if (folder) {
+    const Claim claim = claimOf(from, to, source);
+    ClaimJournal::Entry entry(claim);
+    if (claim.kind == Claim::Kind::Folder) {
         if (::mkdir(to.constData(), 0700) != 0)
             return false;
-        announceClaim();
+        const struct timespec times[2] = {{time_t(claim.marker), 0}, {time_t(claim.marker), 0}};
+        ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+        announce(g_claimed);
         // A folder that someone filled meanwhile is never replaced (ENOTEMPTY).
-        if (::rename(from.constData(), to.constData()) == 0)
+        if (::rename(from.constData(), to.constData()) == 0) {
+            announce(g_renamed);
             return true;
+        }
         const int err = errno;
-        ::rmdir(to.constData());
+        if (::rmdir(to.constData()) != 0 && !gone(errno))
+            entry.keep();
         errno = err;
         return false;
     }
-    const FileClaim claim(to);
-    if (!claim.made())
+    const FileClaim fileClaim(to, claim.marker);
+    if (!fileClaim.made())
         return false;
-    announceClaim();
-    if (!claim.stillOurs()) {
-        errno = EEXIST;
-        return false;
-    }
-    if (::rename(from.constData(), to.constData()) == 0)
+    announce(g_claimed);
+    const FileClaim::Holds holds = fileClaim.holds();
+    if (holds == FileClaim::Holds::Claim && ::rename(from.constData(), to.constData()) == 0) {
+        announce(g_renamed);
         return true;
-    const int err = errno;
-    claim.withdraw();
+    }
+    // Written into or replaced meanwhile: the name is another's.
+    const int err = holds == FileClaim::Holds::Another ? EEXIST : errno;
+    if (!fileClaim.withdraw())
+        entry.keep();
     errno = err;
     return false;
+}
+
+// A hidden name in the entry's folder that nothing else has: the
+// respelling's way.
+QByteArray hiddenNameBeside(const QByteArray &to)
+{
+    return folderOf(absolute(to)) + "/.vopaname-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+// Renames from to its own name in another spelling: in place, else (the
+// system refused or ignored it) by way of a hidden name, journalled so that
+// a kill on the way leaves the entry under one of its names.
+bool respell(const QByteArray &from, const QByteArray &to)
+{
+    if (respellCall(from.constData(), to.constData()) == 0) {
+        if (namesLike(folderOf(absolute(to)), nameOf(to)).contains(nameOf(to)))
+            return true;
+    } else if (gone(errno)) {
+        return false;
+    }
+    Claim claim = claimOf(from, to, Claim::Kind::Respelling);
+    claim.via = hiddenNameBeside(to);
+    ClaimJournal::Entry entry(claim);
+    if (!NoReplaceRename::rename(from, claim.via))
+        return false;
+    if (NoReplaceRename::rename(claim.via, to))
+        return true;
+    const int err = errno;
+    if (!NoReplaceRename::rename(claim.via, from))
+        entry.keep();
+    errno = err;
+    return false;
+}
+
+Outcome removed(int result)
+{
+    if (result == 0)
+        return Outcome::Undone;
+    return gone(errno) || errno == ENOTEMPTY || errno == EEXIST ? Outcome::Settled : Outcome::Unreachable;
+}
+
+// Whether the claim's source stands where it stood, as it was, and is not
+// what the claimed name shows: then the rename never took place.
+bool sourceStaysBeside(const Claim &claim, const struct stat &named, const struct stat &source)
+{
+    const bool folder = claim.kind == Claim::Kind::Folder;
+    return (folder ? S_ISDIR(source.st_mode) : S_ISREG(source.st_mode) && source.st_size == claim.sourceSize)
+        && sameTime(source.st_mtim, claim.sourceTime) && !sameEntry(named, source)
+        && !sameTime(named.st_mtim, source.st_mtim);
+}
+
+Outcome judgeClaimed(const Claim &claim)
+{
+    struct stat named, source;
+    if (!reachable(claim))
+        return Outcome::Unreachable; // the stick is not there (now)
+    if (::lstat(claim.name.constData(), &named) != 0)
+        return gone(errno) ? Outcome::Settled : Outcome::Unreachable;
+    const bool isFolder = claim.kind == Claim::Kind::Folder;
+    if (isFolder ? !S_ISDIR(named.st_mode) : !S_ISREG(named.st_mode) || named.st_size != 0)
+        return Outcome::Settled; // the rename took place, or another program wrote there
+    // The claim, by its own time; or an empty entry made while the source
+    // stayed where it was (a stick pulled out before the time was set).
+    if (named.st_mtim.tv_sec != claim.marker) {
+        if (::lstat(claim.source.constData(), &source) != 0)
+            return gone(errno) ? Outcome::Settled : Outcome::Unreachable;
+        if (!sourceStaysBeside(claim, named, source))
+            return Outcome::Settled;
+    }
+    return removed(isFolder ? ::rmdir(claim.name.constData()) : ::unlink(claim.name.constData()));
+}
+
+// A respelling stopped halfway leaves the entry under the hidden name: it
+// takes the name it was to have, else its own again.
+Outcome judgeRespelling(const Claim &claim)
+{
+    struct stat st;
+    if (!reachable(claim))
+        return Outcome::Unreachable;
+    if (::lstat(claim.source.constData(), &st) == 0)
+        return Outcome::Settled; // it never left its name, or has its new one
+    if (!gone(errno))
+        return Outcome::Unreachable;
+    if (::lstat(claim.via.constData(), &st) != 0)
+        return gone(errno) ? Outcome::Settled : Outcome::Unreachable;
+    if (NoReplaceRename::rename(claim.via, claim.name) || NoReplaceRename::rename(claim.via, claim.source))
+        return Outcome::Undone;
+    return Outcome::Unreachable;
+}
+
+Outcome judge(const Claim &claim)
+{
+    return claim.kind == Claim::Kind::Respelling ? judgeRespelling(claim) : judgeClaimed(claim);
 }
 
 } // namespace
@@ -186,13 +325,16 @@ bool NoReplaceRename::rename(const QByteArray &from, const QByteArray &to)
 {
     if (renameNoReplaceCall(from.constData(), to.constData()) == 0)
         return true;
-    if (errno != EINVAL)
+    const int err = errno;
+    if ((err == EEXIST || err == EINVAL) && isOwnName(from, to))
+        return respell(from, to);
+    errno = err;
+    if (err != EINVAL)
         return false;
     struct stat st;
     if (::lstat(from.constData(), &st) != 0)
         return false;
-    const bool folder = S_ISDIR(st.st_mode);
-    if (!folder) {
+    if (!S_ISDIR(st.st_mode)) {
         if (linkCall(from.constData(), to.constData()) == 0) {
             ::unlink(from.constData());
             return true;
@@ -200,31 +342,35 @@ bool NoReplaceRename::rename(const QByteArray &from, const QByteArray &to)
         if (!noHardLinks(errno))
             return false;
     }
-    return claimAndRename(from, to, folder);
+    return claimAndRename(from, to, st);
 }
 
-void NoReplaceRename::undoClaim(int folderFd, int recordFd, const struct stat &record)
+bool NoReplaceRename::isOwnName(const QByteArray &from, const QByteArray &to)
 {
-    QByteArray from, name;
-    if (!ClaimRecord::read(recordFd, from, name))
-        return;
-    // A rename that took place leaves nothing to undo: its source has gone.
-    // A temporary of ours went its own way (a sweep may have taken it first).
+    const QByteArray fromPath = absolute(from), toPath = absolute(to);
+    const QByteArray fromName = nameOf(fromPath), toName = nameOf(toPath);
+    if (folderOf(fromPath) != folderOf(toPath) || fromName == toName
+        || QFile::decodeName(fromName).compare(QFile::decodeName(toName), Qt::CaseInsensitive) != 0)
+        return false;
+    // Found under the new spelling, which the folder does not list: the
+    // system compared without regard to case, and found from's entry.
     struct stat st;
-    if (!AtomicFile::isTemporaryName(nameOf(from)) && ::lstat(from.constData(), &st) != 0)
-        return;
-    struct stat claim;
-    if (::fstatat(folderFd, name.constData(), &claim, AT_SYMLINK_NOFOLLOW) != 0 || claim.st_uid != record.st_uid
-        || std::abs(claim.st_mtim.tv_sec - record.st_mtim.tv_sec) > kClaimSeconds)
-        return;
-    if (S_ISDIR(claim.st_mode))
-        ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR); // only when empty
-    else if (S_ISREG(claim.st_mode) && claim.st_size == 0)
-        ::unlinkat(folderFd, name.constData(), 0);
+    return ::lstat(toPath.constData(), &st) == 0 && namesLike(folderOf(toPath), toName) == QList{fromName};
 }
 
-void NoReplaceRename::actWithoutLinks(bool on, void (*claimed)())
+int NoReplaceRename::settleClaims(const QByteArray &folder)
+{
+    return ClaimJournal::settle(folder.isEmpty() ? QByteArray() : absolute(folder), judge);
+}
+
+void NoReplaceRename::actWithoutLinks(bool on, void (*claimed)(), void (*renamed)())
 {
     g_withoutLinks = on;
     g_claimed = claimed;
+    g_renamed = renamed;
+}
+
+void NoReplaceRename::ignoreRespelling(bool on)
+{
+    g_respellingIgnored = on;
 }

@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 
-struct stat;
-
 // Renames a file or folder without ever replacing what holds the new name,
 // on every file system. The system's RENAME_NOREPLACE comes first. Where a
 // file system lacks it (FUSE drivers, shared folders of virtual machines and
@@ -13,11 +11,16 @@ struct stat;
 // folder) that no one else can have made, and the rename takes its place; a
 // claim that another program wrote into or replaced meanwhile is left to it.
 //
-// While a claim stands, a record beside it (".<name>.vopaclaim-XXXXXX", one
-// of the writer's temporaries, locked) names what is to take it. A process
-// killed between the claim and the rename leaves the empty claim with its
-// record; the sweep of stale temporaries takes the claim away again, so that
-// the rename simply did not happen and no empty paper stands in for one.
+// Every claim is first written to the user's own journal (ClaimJournal),
+// and the claim is given a last-write time of its own, which no paper has.
+// A process killed between the claim and the rename (or a stick pulled
+// out) leaves the empty claim; the sweep of stale temporaries takes it away
+// again (settleClaims), so that the rename simply did not happen, but only
+// a claim the journal names, and only while the name still holds it.
+//
+// A name that differs from the entry's own only in case, on a file system
+// that does not tell case apart, is the entry's own name: the entry is
+// renamed in place (through a hidden name where the system will not).
 class NoReplaceRename
 {
 public:
@@ -26,18 +29,27 @@ public:
     // systems.
     static bool rename(const QByteArray &from, const QByteArray &to);
 
-    // The mark of a record's name.
-    static constexpr char kRecordMark[] = ".vopaclaim-";
-    // For the sweep, which holds the stale record open (recordFd) and locked
-    // in the folder folderFd: removes the claim it names when that is still
-    // the empty file or folder the killed process made and the rename did
-    // not take place. The record itself is the sweep's to remove.
-    static void undoClaim(int folderFd, int recordFd, const struct stat &record);
+    // Whether to names from's own entry in another spelling: a name of the
+    // same folder that differs only in case, which the file system finds
+    // as from's entry. Never for two names the folder lists.
+    static bool isOwnName(const QByteArray &from, const QByteArray &to);
+
+    // Takes away the claims whose writers were killed or lost their stick
+    // in folder (every folder when empty), where the journal names them
+    // and the name still holds the empty claim, and finishes a respelling
+    // stopped halfway. Claims of live writers and of folders that cannot be
+    // reached stay. Answers how many claims went.
+    static int settleClaims(const QByteArray &folder = {});
 
     // A stand-in for tests: with on, this process meets every file system
     // as those without RENAME_NOREPLACE and hard links: the no-replace
     // rename fails with EINVAL and a link with EPERM. claimed, when given,
-    // runs once a name is claimed, before the rename (a test kills the
-    // process there).
-    static void actWithoutLinks(bool on, void (*claimed)() = nullptr);
+    // runs once a name is claimed, before the rename over it; renamed once
+    // that rename took place, before the journal lets go of the claim (a
+    // test kills the process there).
+    static void actWithoutLinks(bool on, void (*claimed)() = nullptr, void (*renamed)() = nullptr);
+    // A stand-in for tests: with on, a rename of an entry to its own name
+    // in another spelling answers success and changes nothing, as some
+    // drivers do.
+    static void ignoreRespelling(bool on);
 };

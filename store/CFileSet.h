@@ -327,10 +327,12 @@ private:
     // is folder and it is a schedule box.
     bool IsScheduleFolder(const QString &folder) const;
     void AddDayPlaceholders(QList<FILEDATA> &list, const QString &folder, int days) const;
-    // What a scan does after reading: the stale temporaries go, the order
-    // file is written anew when it lacks papers, the day placeholders and
-    // cut marks come in.
+    // What a scan does after reading: the claims of killed renames and the
+    // stale temporaries go, the order file is written anew when it lacks
+    // papers, the day placeholders and cut marks come in.
     void FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned);
+    // The labels a scan filters by: the paper's own, else the settings'.
+    std::function<int(const QString &, const FILETIME *)> LabelReader() const;
     // Writes "Arrange.ini" of folder from list and has the frame rescan.
     bool StoreArrange(const QString &folder, const QList<FILEDATA> &list) const;
     // The order keys to write when the list shows only some papers: stored

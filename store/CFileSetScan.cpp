@@ -8,6 +8,7 @@
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/NoReplaceRename.h"
 #include "platform/VopaSet.h"
 #include "store/CFolderSet.h"
 
@@ -345,8 +346,7 @@ int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, const
     ScanTerms terms = TermsOf(folderPath);
     terms.held = held;
     ScannedFolder scanned;
-    const auto labelOf = [this](const QString &path, const FILETIME *creation) { return ReadLabel(path, creation); };
-    if (!ReadFolder(terms, scanned, labelOf))
+    if (!ReadFolder(terms, scanned, LabelReader()))
         return 0;
     FinishScan(list, terms, std::move(scanned));
     return 1;
@@ -486,8 +486,18 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
     return true;
 }
 
+std::function<int(const QString &, const FILETIME *)> CFileSet::LabelReader() const
+{
+    return [this](const QString &path, const FILETIME *creation) { return ReadLabel(path, creation); };
+}
+
 void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned)
 {
+    // The empty claims of killed renames go first: where one went (or a
+    // renamed paper took its new name), the folder is read again, so that
+    // no claim is listed as a paper.
+    if (NoReplaceRename::settleClaims(QFile::encodeName(terms.folder)) > 0)
+        ReadFolder(terms, scanned, LabelReader());
     removeStaleTemporaries(terms.folder, scanned.hiddenNames);
     list = std::move(scanned.list);
     if (scanned.rewriteOrder && m_bWriteOrder)

@@ -5,6 +5,7 @@
 #include "common/TrayColors.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileOps.h"
+#include "platform/NoReplaceRename.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "store/StoreRandom.h"
@@ -388,6 +389,9 @@ QString CFolderSet::GetBackupFolder() const
 
 void CFolderSet::RemoveStaleTemporaries() const
 {
+    // The claims of killed writers in every folder that can be reached,
+    // boxes or not.
+    NoReplaceRename::settleClaims();
     AtomicFile::removeStaleTemporaries(QFileInfo(VopaSet::instance().filePath()).absolutePath());
     const QString data = GetAppDataFolder();
     if (!data.isEmpty())

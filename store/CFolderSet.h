@@ -70,8 +70,9 @@ public:
     QString GetBackupFolder() const;
     static BOOL GetSpecialFolder(QString &out, int csidl);
     // Removes what saves that were killed left behind in the program's own
-    // folders (settings, application data, backups); a box loses its own
-    // when it is read.
+    // folders (settings, application data, backups), and the empty claims
+    // of killed renames wherever they can be reached; a box loses its own
+    // temporaries when it is read.
     void RemoveStaleTemporaries() const;
     static QString GetInternetCacheFolder();
     // Creates a folder and its missing parents; TRUE when it then exists.

@@ -24,6 +24,7 @@
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
+#include "store/FileFailure.h"
 #include "store/PaperText.h"
 
 #include <QApplication>
@@ -252,7 +253,7 @@ void BoxCommands::OnRenameSubBox()
     const QString paper = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const FileOps::Result renamed = FileOps::rename(folder, newPath);
     if (!renamed.done()) {
-        Prompt::Warning(Window(), renamed.error);
+        Prompt::Warning(Window(), FileFailure::RenameFailed(renamed.errorNumber, newPath));
         m_frame.parts.boxes->SelectBox(current, 0, 1, 0, 1); // the watch starts again
         return;
     }

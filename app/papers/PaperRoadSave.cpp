@@ -20,6 +20,7 @@
 #include "editors/IWebBrowser.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/NoReplaceRename.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -546,12 +547,15 @@ bool PaperRoad::IsNameTaken(const QString &newPath, const QString &oldPath) cons
     // Another paper of the list with this name in any case keeps the box
     // usable on systems that do not tell case apart; any other file of the
     // name (one the list does not show) is never written over. A listed
-    // paper whose file has gone meanwhile holds no name.
+    // paper whose file has gone meanwhile holds no name, and on a system
+    // that does not tell case apart the paper's own file, found under the
+    // name in another case, holds none either.
     const int other = m_frame.files.FindPaper(newPath, FALSE, Qt::CaseInsensitive);
     if (other >= 0 && other != m_frame.files.GetCurSel() && newPath.compare(oldPath, Qt::CaseInsensitive) != 0
         && pathExists(m_frame.files.GetPaperPath(other)))
         return true;
-    return newPath != oldPath && pathExists(newPath);
+    return newPath != oldPath && pathExists(newPath)
+        && !NoReplaceRename::isOwnName(QFile::encodeName(oldPath), QFile::encodeName(newPath));
 }
 
 int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, const HTMLCONVERTOPTIONS *options)

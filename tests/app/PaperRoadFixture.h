@@ -3,6 +3,7 @@
 #include "app/frame/CMainFrame.h"
 
 #include "editors/CEditEx.h"
+#include "panes/CTitleChangeDlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -168,6 +170,20 @@ protected:
     {
         ASSERT_TRUE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
         frame->OnTimer(FrameHost::kAutoSaveTimer);
+    }
+
+    // The next dialog that asks for a name is shown, the name typed and
+    // accepted.
+    void answerName(const QString &name)
+    {
+        modal.NextDialog([name](QDialog &dialog) {
+            dialog.show();
+            auto *field = dialog.findChild<QLineEdit *>(QString::number(CTitleChangeDlg::IDC_NAME));
+            field->setText(name);
+            emit field->textEdited(name);
+            dialog.accept();
+            return dialog.result();
+        });
     }
 
     // Lets the posted folder changes be read.

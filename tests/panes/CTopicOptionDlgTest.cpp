@@ -4,6 +4,7 @@
 #include "platform/gui/ColorRef.h"
 #include "tests/panes/BoxPaneTestSupport.h"
 #include "tests/support/DropDownCombos.h"
+#include "tests/support/TestMount.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QSpinBox>
+
+#include <memory>
 
 namespace {
 
@@ -113,6 +116,32 @@ TEST_F(CTopicOptionDlgTest, AFolderOfAnotherBoxOrATakenNameIsRefused)
     }
     EXPECT_TRUE(QFileInfo::exists(host.PathOf(QStringLiteral("旅行/paper.txt"))));
     EXPECT_EQ(host.letGo, 0);
+}
+
+TEST_F(CTopicOptionDlgTest, ABoxRenamedOnlyInCaseOnAStickTakesItsNewSpelling)
+{
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(stick->path() + "/travel"));
+    TestFiles::writeFile(stick->path() + "/travel/paper.txt", "旅行");
+    CTopic topic;
+    topic.SetName(QStringLiteral("travel"));
+    topic.SetPath(stick->path() + "/travel");
+    topic.SetID(1002);
+    CTopic *onStick = host.boxes.GetTopic(host.boxes.AddTopic(topic));
+
+    CTopicOptionDlg dialog(&host);
+    dialog.SetTopic(*onStick);
+    dialog.show();
+    type(dialog, QStringLiteral("Travel"));
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << user.texts.join('|').toStdString();
+    EXPECT_EQ(QDir(stick->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Travel"});
+    EXPECT_EQ(TestFiles::readFile(stick->path() + "/Travel/paper.txt"), "旅行");
+    dialog.GetTopic(*onStick);
+    EXPECT_EQ(onStick->GetPath(), stick->path() + "/Travel");
 }
 
 TEST_F(CTopicOptionDlgTest, OwnColoursAndTheDefaultFormatAreKeptAtOnce)

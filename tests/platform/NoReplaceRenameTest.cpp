@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -40,6 +42,14 @@ void write(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     TestFiles::writeFile(path, bytes);
+}
+
+// A paper last written an hour ago, as most are when they are renamed.
+void writeOld(const QString &path, const QByteArray &bytes)
+{
+    write(path, bytes);
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), hourAgo, 0), 0);
 }
 
 // Where the tests take names: a folder met as a file system without
@@ -116,13 +126,29 @@ TEST_P(NoReplaceRenameTest, PapersAreMadeRenamedAndMovedAndNothingIsReplaced)
     EXPECT_TRUE(entries(path("taken")).isEmpty());
 }
 
-TEST(NoReplaceRenameOnExfat, ANameThatDiffersOnlyInCaseNeverReplacesItsFile)
+namespace {
+
+// An exFAT stick of the test's own.
+class NoReplaceRenameOnExfat : public ::testing::Test
 {
-    QString why;
-    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
-    if (!stick)
-        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
-    const auto path = [&](const QString &relative) { return stick->path() + '/' + relative; };
+protected:
+    void SetUp() override
+    {
+        QString why;
+        stick = TestMount::exfat(&why);
+        if (!stick)
+            GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    }
+
+    QString path(const QString &relative) const { return stick->path() + '/' + relative; }
+
+    std::unique_ptr<TestMount> stick;
+};
+
+} // namespace
+
+TEST_F(NoReplaceRenameOnExfat, ANameThatDiffersOnlyInCaseNeverReplacesItsFile)
+{
     write(path("MEMO.TXT"), "the user's");
     write(path("other.txt"), "other");
     write(path("sub/Memo.txt"), "moving");
@@ -184,13 +210,16 @@ namespace {
 void stop() { ::raise(SIGSTOP); }
 
 // Takes a name as the program does, and is stopped (or killed) once the
-// name is claimed: "create", "rename" or "folder", in folder args[1].
+// name is claimed, or with args[3] "renamed" once the rename over the claim
+// took place: "create", "empty" (a new paper without text), "rename" or
+// "folder", in folder args[1].
 VOPA_TEST_CHILD(claimingWriter)
 {
     const QString folder = args.at(1);
-    NoReplaceRename::actWithoutLinks(args.at(2) == "seam", stop);
-    if (args.at(0) == "create")
-        return AtomicFile::create(folder + "/new.txt", "typed") ? 0 : 1;
+    const bool renamed = args.value(3) == "renamed";
+    NoReplaceRename::actWithoutLinks(args.at(2) == "seam", renamed ? nullptr : stop, renamed ? stop : nullptr);
+    if (args.at(0) == "create" || args.at(0) == "empty")
+        return AtomicFile::create(folder + "/new.txt", args.at(0) == "create" ? "typed" : "") ? 0 : 1;
     if (args.at(0) == "rename")
         return AtomicFile::renameNoReplace(folder + "/paper.txt", folder + "/heading.txt") ? 0 : 1;
     return FileOps::rename(folder + "/box", folder + "/renamed box").done() ? 0 : 1;
@@ -233,5 +262,300 @@ TEST_P(NoReplaceRenameTest, AWriterKilledBetweenItsClaimAndItsRenameLeavesNoPape
     }
 }
 
+namespace {
+
+// Whether the process pid has stopped itself.
+bool stopped(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = file.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) == "T";
+}
+
+// A test child, killed once it has stopped itself.
+void killWhenStopped(const QString &name, const QStringList &args)
+{
+    std::unique_ptr<QProcess> child(TestChild::start(name, args));
+    ASSERT_TRUE(child->waitForStarted());
+    QDeadlineTimer deadline(20000);
+    while (!stopped(child->processId()) && child->state() == QProcess::Running && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(stopped(child->processId())) << child->readAll().toStdString();
+    child->kill();
+    ASSERT_TRUE(child->waitForFinished(10000));
+}
+
+// A claimingWriter in folder, killed where it stopped.
+void killWriterAt(const QString &what, const QString &folder, bool seam, const QString &point)
+{
+    killWhenStopped("claimingWriter", {what, folder, seam ? "seam" : "stick", point});
+}
+
+} // namespace
+
+TEST_P(NoReplaceRenameTest, AWriterKilledOnceItsRenameTookPlaceKeepsWhatItNamed)
+{
+    const struct
+    {
+        const char *what;
+        QStringList entries; // after the sweep
+        QString named;
+        QByteArray holds;
+    } writers[] = {
+        {"create", {"box", "new.txt", "paper.txt"}, "new.txt", "typed"},
+        // A new paper of a heading alone: an empty file the user made.
+        {"empty", {"box", "new.txt", "paper.txt"}, "new.txt", ""},
+        {"rename", {"box", "heading.txt"}, "heading.txt", "the paper"},
+        {"folder", {"paper.txt", "renamed box"}, "renamed box/in the box.txt", "kept"},
+    };
+    for (const auto &writer : writers) {
+        SCOPED_TRACE(writer.what);
+        const QString folder = path(writer.what);
+        write(folder + "/paper.txt", "the paper");
+        write(folder + "/box/in the box.txt", "kept");
+        killWriterAt(writer.what, folder, GetParam() == Place::WithoutLinks, "renamed");
+        EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder, 0), 0);
+        EXPECT_EQ(entries(folder), writer.entries);
+        EXPECT_EQ(readFile(folder + '/' + writer.named), writer.holds);
+    }
+}
+
+TEST_P(NoReplaceRenameTest, AClaimOfAKilledWriterGoesThoughTheUserRenamedItsSourceMeanwhile)
+{
+    // Killed between the claim and the rename; after a restart the user
+    // renames the paper (the folder) again before any sweep, then takes
+    // the name the writer had claimed.
+    const struct
+    {
+        const char *what;
+        QString source, claim, meanwhile;
+    } writers[] = {{"rename", "paper.txt", "heading.txt", "later.txt"}, {"folder", "box", "renamed box", "moved box"}};
+    write(path("paper.txt"), "the paper");
+    write(path("box/in the box.txt"), "kept");
+    for (const auto &writer : writers) {
+        SCOPED_TRACE(writer.what);
+        killWriterAt(writer.what, m_folder, GetParam() == Place::WithoutLinks, "claimed");
+        ASSERT_TRUE(QFileInfo::exists(path(writer.claim)));
+        ASSERT_TRUE(FileOps::rename(path(writer.source), path(writer.meanwhile)).done());
+
+        EXPECT_EQ(AtomicFile::removeStaleTemporaries(m_folder, 0), 1);
+        EXPECT_FALSE(QFileInfo::exists(path(writer.claim)));
+        const FileOps::Result renamed = FileOps::rename(path(writer.meanwhile), path(writer.claim));
+        EXPECT_TRUE(renamed.done()) << renamed.error.toStdString();
+    }
+    EXPECT_EQ(entries(m_folder), QStringList({"heading.txt", "renamed box"}));
+    EXPECT_EQ(readFile(path("heading.txt")), "the paper");
+    EXPECT_EQ(readFile(path("renamed box/in the box.txt")), "kept");
+}
+
+namespace {
+
+// Renames a paper between two names until it is killed: "a.txt" and
+// "b.txt" in folder args[0], on the seam with args[1] "seam".
+VOPA_TEST_CHILD(renamingForever)
+{
+    const QString folder = args.at(0);
+    NoReplaceRename::actWithoutLinks(args.at(1) == "seam");
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;) {
+        const bool atA = QFileInfo::exists(folder + "/a.txt");
+        if (!AtomicFile::renameNoReplace(folder + (atA ? "/a.txt" : "/b.txt"), folder + (atA ? "/b.txt" : "/a.txt")))
+            return 1;
+    }
+}
+
+} // namespace
+
+TEST_P(NoReplaceRenameTest, RenamesKilledAtRandomLoseNoPaperAndLeaveNoClaimAfterTheSweep)
+{
+    writeOld(path("a.txt"), "the paper");
+    QRandomGenerator random(63);
+    for (int kill = 0; kill < 20; ++kill) {
+        SCOPED_TRACE(kill);
+        std::unique_ptr<QProcess> child(
+            TestChild::start("renamingForever", {m_folder, GetParam() == Place::WithoutLinks ? "seam" : "stick"}));
+        ASSERT_TRUE(child->waitForReadyRead(20000));
+        QThread::usleep(random.bounded(20000));
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(10000));
+        ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
+
+        // After a restart (its first reading of the box) the user renames
+        // the paper at once, and takes the other name; once the sweep's age
+        // has passed, the paper is under one name, whole, and nothing else
+        // stands.
+        AtomicFile::removeStaleTemporaries(m_folder);
+        const QString paper = path(QFileInfo::exists(path("a.txt")) ? "a.txt" : "b.txt");
+        const QString other = path(paper.endsWith("a.txt") ? "b.txt" : "a.txt");
+        ASSERT_TRUE(AtomicFile::renameNoReplace(paper, other)) << strerror(errno);
+        AtomicFile::removeStaleTemporaries(m_folder, 0);
+        EXPECT_EQ(entries(m_folder), QStringList{QFileInfo(other).fileName()});
+        EXPECT_EQ(readFile(other), "the paper");
+    }
+}
+
+TEST_P(NoReplaceRenameTest, AClaimWhoseOwnTimeWasNeverWrittenGoesWhileItsSourceStaysAsItWas)
+{
+    // The stick went away before the claim's time reached it: the claim
+    // has the time it was made, and its source is where it was.
+    writeOld(path("paper.txt"), "the paper");
+    killWriterAt("rename", m_folder, GetParam() == Place::WithoutLinks, "claimed");
+    const QByteArray claim = QFile::encodeName(path("heading.txt"));
+    ASSERT_EQ(::utimensat(AT_FDCWD, claim.constData(), nullptr, 0), 0);
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(m_folder, 0), 1);
+    EXPECT_EQ(entries(m_folder), QStringList{"paper.txt"});
+    EXPECT_EQ(readFile(path("paper.txt")), "the paper");
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, NoReplaceRenameTest, ::testing::Values(Place::WithoutLinks, Place::ExfatStick),
                          [](const ::testing::TestParamInfo<Place> &info) { return nameOf(info.param); });
+
+namespace {
+
+// The stick the hook pulls out as the claim numbered s_pullAt is made
+// (counted from 0).
+TestMount *s_pulled = nullptr;
+int s_claims = 0;
+int s_pullAt = 0;
+
+void pullAtClaim()
+{
+    if (s_claims++ == s_pullAt)
+        s_pulled->pull();
+}
+
+// Answers of a drive whose driver is gone.
+bool unreachable(int err) { return err == ENOTCONN || err == EIO; }
+
+QString paperName(int n) { return QStringLiteral("p%1.txt").arg(n); }
+
+} // namespace
+
+TEST_F(NoReplaceRenameOnExfat, AHeadingRenamedAsTheStickIsPulledOutLeavesNoEmptyPaperOnceItIsBack)
+{
+    const QString paper = path("日記.txt");
+    write(paper, "今日のこと");
+    s_pulled = stick.get();
+    s_claims = s_pullAt = 0;
+    NoReplaceRename::actWithoutLinks(false, pullAtClaim);
+    EXPECT_FALSE(AtomicFile::renameNoReplace(paper, path("改名後.txt")));
+    EXPECT_TRUE(unreachable(errno)) << strerror(errno);
+    NoReplaceRename::actWithoutLinks(false);
+
+    // Starts while the stick is gone, and while its place is an empty
+    // folder, leave its claims for later.
+    EXPECT_EQ(NoReplaceRename::settleClaims(), 0);
+    stick->takeOut();
+    EXPECT_EQ(NoReplaceRename::settleClaims(), 0);
+    QString why;
+    ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+    // The next start's sweep.
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(stick->path(), 0), 1);
+    EXPECT_EQ(entries(stick->path()), QStringList{"日記.txt"});
+    EXPECT_EQ(readFile(paper), "今日のこと");
+}
+
+TEST_F(NoReplaceRenameOnExfat, AMoveWhoseStickIsPulledOutLeavesNoEmptyPaperAndTellsTheTrueCauseOfTheRest)
+{
+    QTemporaryDir home;
+    const struct
+    {
+        const char *what;
+        QString from, to;
+    } moves[] = {{"within the stick", path("A"), path("B")}, {"from the home disk", home.filePath("A"), path("C")}};
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.what);
+        const QString &from = move.from, &to = move.to;
+        ASSERT_TRUE(QDir().mkpath(to));
+        QStringList sources;
+        for (int n = 0; n < 10; ++n) {
+            sources.append(from + '/' + paperName(n));
+            write(sources.last(), "paper " + QByteArray::number(n));
+        }
+        // Pulled out as the fifth paper's name is claimed.
+        s_pulled = stick.get();
+        s_claims = 0;
+        s_pullAt = 4;
+        NoReplaceRename::actWithoutLinks(false, pullAtClaim);
+        const QList<FileOps::Result> results = FileOps::move(sources, to, {});
+        NoReplaceRename::actWithoutLinks(false);
+        ASSERT_EQ(results.size(), 10);
+        for (int n = 0; n < 10; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(results[n].done(), n < 4);
+            if (n >= 4) {
+                EXPECT_EQ(results[n].status, FileOps::Status::Failed);
+                EXPECT_TRUE(unreachable(results[n].errorNumber)) << strerror(results[n].errorNumber);
+            }
+        }
+
+        QString why;
+        ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+        // The next start's sweep, and the scans of both boxes.
+        AtomicFile::removeStaleTemporaries(to, 0);
+        AtomicFile::removeStaleTemporaries(from, 0);
+        QStringList moved, stayed;
+        for (int n = 0; n < 10; ++n) {
+            (n < 4 ? moved : stayed).append(paperName(n));
+            EXPECT_EQ(readFile((n < 4 ? to : from) + '/' + paperName(n)), "paper " + QByteArray::number(n));
+        }
+        EXPECT_EQ(entries(to), moved);
+        EXPECT_EQ(entries(from), stayed);
+    }
+}
+
+namespace {
+
+// Renames "memo.txt" to "Memo.txt" in folder args[0] on a driver that
+// ignores such a rename, and stops once the memo has left its name.
+VOPA_TEST_CHILD(respellingWriter)
+{
+    NoReplaceRename::ignoreRespelling(true);
+    NoReplaceRename::actWithoutLinks(false, nullptr, stop);
+    return AtomicFile::renameNoReplace(args.at(0) + "/memo.txt", args.at(0) + "/Memo.txt") ? 0 : 1;
+}
+
+} // namespace
+
+TEST_F(NoReplaceRenameOnExfat, ANameThatDiffersOnlyInCaseIsTheEntrysOwnAndTakesItsNewSpelling)
+{
+    const auto own = [&](const QString &a, const QString &b) {
+        return NoReplaceRename::isOwnName(QFile::encodeName(path(a)), QFile::encodeName(path(b)));
+    };
+    write(path("memo.txt"), "the memo");
+    write(path("box/in the box.txt"), "kept");
+    write(path("other.txt"), "other");
+    EXPECT_TRUE(own("memo.txt", "Memo.txt"));
+    EXPECT_TRUE(own("box", "BOX"));
+    EXPECT_FALSE(own("memo.txt", "memo.txt"));
+    EXPECT_FALSE(own("memo.txt", "box/Memo.txt"));
+    EXPECT_FALSE(own("memo.txt", "Other.txt"));
+    EXPECT_FALSE(own("memo.txt", "new.txt"));
+
+    QString error;
+    EXPECT_TRUE(AtomicFile::renameNoReplace(path("memo.txt"), path("Memo.txt"), &error)) << error.toStdString();
+    EXPECT_TRUE(FileOps::rename(path("box"), path("Box")).done());
+    // The box format's road for a box's folder.
+    EXPECT_TRUE(FileOps::moveTo(path("Box"), path("BOX"), {}).value(0).done());
+    EXPECT_FALSE(AtomicFile::renameNoReplace(path("Memo.txt"), path("OTHER.txt")));
+    EXPECT_EQ(errno, EEXIST);
+    // Where the driver ignores such a rename, by way of a hidden name.
+    NoReplaceRename::ignoreRespelling(true);
+    EXPECT_TRUE(AtomicFile::renameNoReplace(path("Memo.txt"), path("MEMO.txt")));
+    NoReplaceRename::ignoreRespelling(false);
+    EXPECT_EQ(entries(stick->path()), QStringList({"BOX", "MEMO.txt", "other.txt"}));
+    EXPECT_EQ(readFile(path("MEMO.txt")), "the memo");
+    EXPECT_EQ(readFile(path("BOX/in the box.txt")), "kept");
+
+    // Killed with the memo under the hidden name: the sweep gives it the
+    // name it was to have.
+    ASSERT_TRUE(AtomicFile::renameNoReplace(path("MEMO.txt"), path("memo.txt")));
+    killWhenStopped("respellingWriter", {stick->path()});
+    ASSERT_FALSE(entries(stick->path()).contains("memo.txt"));
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(stick->path(), 0), 1);
+    EXPECT_EQ(entries(stick->path()), QStringList({"BOX", "Memo.txt", "other.txt"}));
+    EXPECT_EQ(readFile(path("Memo.txt")), "the memo");
+}

@@ -2,9 +2,11 @@
 #include "store/CFolderSet.h"
 
 #include "common/FileTime.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/TestMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,11 @@
 #include <QTimeZone>
 #include <QtEndian>
 
+#include <memory>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 using namespace StoreTest;
@@ -245,6 +250,66 @@ TEST_F(CFileSetTest, AScanRemovesStaleTemporariesOfInterruptedSaves)
     EXPECT_TRUE(QFileInfo::exists(fresh));
     EXPECT_TRUE(QFileInfo::exists(users));
 }
+
+namespace {
+
+enum class Place { Home, ExfatStick };
+
+void PrintTo(Place place, std::ostream *out) { *out << (place == Place::Home ? "Home" : "ExfatStick"); }
+
+// A box on the home disk or on an exFAT stick, where someone else put files
+// of the form of this program's old claim records.
+class ForeignRecordTest : public StoreFixture, public ::testing::WithParamInterface<Place>
+{
+protected:
+    void SetUp() override
+    {
+        folder = path("box");
+        if (GetParam() == Place::ExfatStick) {
+            QString why;
+            stick = TestMount::exfat(&why);
+            if (!stick)
+                GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+            folder = stick->path();
+        }
+        QDir().mkpath(folder);
+    }
+
+    std::unique_ptr<TestMount> stick;
+    QString folder;
+};
+
+} // namespace
+
+TEST_P(ForeignRecordTest, AFileBesideTheUsersEmptyPapersNeverTakesThemAway)
+{
+    writeFile(folder + "/会議.txt", "");
+    ASSERT_TRUE(QDir().mkpath(folder + "/空の箱"));
+    const QStringList records = {".x.vopaclaim-AAAAAA", ".y.vopaclaim-BBBBBB"};
+    writeFile(folder + '/' + records[0], QByteArray("/\0会議.txt", 12));
+    writeFile(folder + '/' + records[1], QByteArray("/\0空の箱", 11));
+    // All of it a day old (a stick's driver may show its times some hours
+    // off, as it takes them for another zone's).
+    const struct timespec dayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    for (const QString &name : records + QStringList{"会議.txt", "空の箱"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + '/' + name).constData(), dayAgo, 0), 0);
+
+    // The box is opened, and the program's start sweeps what it can reach.
+    CFileSet files;
+    ASSERT_EQ(files.Reload(folder), 1);
+    EXPECT_EQ(files.GetPaperCount(), 2);
+    AtomicFile::removeStaleTemporaries(folder);
+    CFolderSet().RemoveStaleTemporaries();
+    EXPECT_TRUE(QFileInfo(folder + "/会議.txt").isFile());
+    EXPECT_TRUE(QFileInfo(folder + "/空の箱").isDir());
+    EXPECT_TRUE(QFileInfo::exists(folder + '/' + records[0]));
+    EXPECT_TRUE(QFileInfo::exists(folder + '/' + records[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ForeignRecordTest, ::testing::Values(Place::Home, Place::ExfatStick),
+                         [](const ::testing::TestParamInfo<Place> &info) {
+                             return info.param == Place::Home ? "Home" : "ExfatStick";
+                         });
 
 TEST_F(CFileSetTest, ArrangeIniIsWrittenByteForByte)
 {

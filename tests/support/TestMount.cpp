@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +40,32 @@ bool runTool(const QString &name, const QStringList &arguments, QString *output)
     return ok;
 }
 
+// The FUSE driver serving mountPoint: the process whose command line
+// names it.
+int driverOf(const QString &mountPoint)
+{
+    const QByteArray point = QFile::encodeName(mountPoint);
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!pid.toInt() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = file.readAll().split('\0');
+        if (arguments.value(0).endsWith("exfat-fuse") && arguments.contains(point))
+            return pid.toInt();
+    }
+    return -1;
+}
+
+// Whether pid runs still (a zombie has let go of everything).
+bool processRuns(int pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = file.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
 } // namespace
 
 std::unique_ptr<TestMount> TestMount::exfat(QString *why)
@@ -67,7 +94,36 @@ std::unique_ptr<TestMount> TestMount::exfat(QString *why)
                                    QStringLiteral("exfat-fuse"), image, stick->path()};
     if (!runTool(QStringLiteral("mkfs.exfat"), {image}, why) || !stick->mount(loopMount, why))
         return nullptr;
+    stick->m_driverPid = driverOf(stick->path());
     return stick;
+}
+
+void TestMount::pull()
+{
+    if (m_driverPid <= 0)
+        return;
+    ::kill(m_driverPid, SIGKILL);
+    // Gone once its files are closed: it is not this program's child, so
+    // it is seen ending (or waiting as a zombie for its parent).
+    for (int waited = 0; waited < 5000 && processRuns(m_driverPid); ++waited)
+        ::usleep(1000);
+    m_driverPid = -1;
+}
+
+void TestMount::takeOut()
+{
+    QString output;
+    if (m_mounted && !runTool(QStringLiteral("umount"), {path()}, &output))
+        runTool(QStringLiteral("umount"), {QStringLiteral("-l"), path()}, &output);
+    m_mounted = false;
+}
+
+bool TestMount::plugInAgain(QString *why)
+{
+    takeOut();
+    m_mounted = runTool(QStringLiteral("mount"), m_arguments, why);
+    m_driverPid = driverOf(path());
+    return m_mounted;
 }
 
 std::unique_ptr<TestMount> TestMount::readOnlyView(const QString &folder, QString *why)
@@ -113,6 +169,7 @@ bool TestMount::mount(const QStringList &arguments, QString *why)
     ::close(ends[0]);
     m_watcher = ends[1];
     m_watcherPid = pid;
+    m_arguments = arguments;
     m_mounted = runTool(QStringLiteral("mount"), arguments, why);
     return m_mounted;
 }

@@ -27,12 +27,24 @@ public:
     // Where it is mounted.
     QString path() const { return m_dir.filePath(QStringLiteral("mount")); }
 
+    // An exFAT stick pulled out: its driver is killed (safe in a hook that
+    // runs in the middle of a file operation), and from then on every call
+    // on the mount answers as a stick that is gone (ENOTCONN).
+    void pull();
+    // And taken out: the dead mount goes, and its place is an empty folder
+    // of the disk below, as a stick's fixed mount point is.
+    void takeOut();
+    // And put in again: mounted anew from its image at the same place.
+    bool plugInAgain(QString *why);
+
 private:
     TestMount() = default;
     bool mount(const QStringList &arguments, QString *why);
     void unmount();
 
     QTemporaryDir m_dir;
+    QStringList m_arguments; // of the mount
+    int m_driverPid = -1;    // an exFAT stick's driver
     bool m_mounted = false;
     int m_watcher = -1; // the program's end of the watcher's pipe
     int m_watcherPid = -1;

@@ -60,19 +60,6 @@ protected:
         return out;
     }
     const CTopic *current() const { return frame->GetTopic(CFileSet::kCurrent); }
-
-    // The next dialog is shown, its name typed and accepted.
-    void answerName(const QString &name)
-    {
-        modal.NextDialog([name](QDialog &dialog) {
-            dialog.show();
-            auto *field = dialog.findChild<QLineEdit *>(QString::number(CTitleChangeDlg::IDC_NAME));
-            field->setText(name);
-            emit field->textEdited(name);
-            dialog.accept();
-            return dialog.result();
-        });
-    }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/app/PaperRoadFixture.h"
 #include "app/papers/PaperRoad.h"
 
+#include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/NoReplaceRename.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -91,6 +93,62 @@ TEST_P(StickPapersTest, PapersAreMadeRenamedAndMovedWithinTheStickAndNoneTakesAn
     // Nothing of the work is left behind.
     EXPECT_EQ(entries(box), QStringList({"MEMO.TXT", "memo (2).txt"}));
     EXPECT_EQ(entries(other), QStringList{"Groceries.txt"});
+}
+
+TEST_P(StickPapersTest, AHeadingOrNameChangedOnlyInCaseRenamesThePapersOwnFile)
+{
+    write(box + "/note.txt", "a note");
+    frame->SelectBox(0, 0, 1, 1, 1);
+    ASSERT_TRUE(open("note.txt"));
+    // The heading typed anew, then the rename command.
+    const auto byHeading = [this] {
+        retypeHeading("Note");
+        expireSaveTimer();
+    };
+    const auto byCommand = [this] {
+        answerName("NOTE");
+        frame->RouteCommand(ID_RENAME);
+    };
+    const struct
+    {
+        std::function<void()> rename;
+        QString name;
+    } renames[] = {{byHeading, "Note"}, {byCommand, "NOTE"}};
+    for (const auto &rename : renames) {
+        SCOPED_TRACE(rename.name.toStdString());
+        rename.rename();
+        settle(300);
+        EXPECT_EQ(entries(box), QStringList({"MEMO.TXT", rename.name + ".txt"}));
+        EXPECT_EQ(read(box + '/' + rename.name + ".txt"), "a note");
+        // The list, the open paper and its heading agree.
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + '/' + rename.name + ".txt");
+        EXPECT_EQ(frame->FindPaper(rename.name + ".txt"), frame->CFileSet::GetCurSel());
+        QString heading;
+        editor()->GetHeadingTitle(heading);
+        EXPECT_EQ(heading, rename.name);
+    }
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+}
+
+TEST_P(StickPapersTest, ASubBoxRenamedOnlyInCaseTakesItsNewNameAndATakenNameIsToldWithItsCause)
+{
+    ASSERT_TRUE(QDir().mkpath(box + "/sub") && QDir().mkpath(box + "/taken"));
+    write(box + "/sub/inner.txt", "inside");
+    ASSERT_TRUE(frame->OpenPath(box + "/sub", FALSE));
+    const CTopic *current = frame->GetTopic(CFileSet::kCurrent);
+    answerName("Sub");
+    frame->RouteCommand(ID_RENAME_SUBFOLDER);
+    EXPECT_EQ(current->GetCurrentPath(), box + "/Sub");
+    EXPECT_EQ(current->GetCurrentName(), "Sub");
+    EXPECT_EQ(QDir(box).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"Sub", "taken"}));
+    EXPECT_EQ(read(box + "/Sub/inner.txt"), "inside");
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+
+    answerName("taken");
+    frame->RouteCommand(ID_RENAME_SUBFOLDER);
+    EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_RENAME_FAILED) + '\n' + LoadString(IDS_CAUSE_NAME_TAKEN)});
+    EXPECT_EQ(current->GetCurrentPath(), box + "/Sub");
+    EXPECT_EQ(QDir(box).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"Sub", "taken"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, StickPapersTest, ::testing::Values(Place::WithoutLinks, Place::ExfatStick),

@@ -1,0 +1,170 @@
+#include "platform/ClaimJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kEntryEnd[] = ".claim";
+constexpr char kVersion[] = "1";
+// An entry holds three paths and a few numbers.
+constexpr qsizetype kLongestEntry = 3 * PATH_MAX + 256;
+
+QByteArray folderOf(const QByteArray &path) { return path.left(std::max<qsizetype>(path.lastIndexOf('/'), 1)); }
+
+QByteArray text(const ClaimJournal::Claim &claim)
+{
+    const QList<QByteArray> fields = {kVersion,
+                                      QByteArray::number(int(claim.kind)),
+                                      QByteArray::number(claim.marker),
+                                      QByteArray::number(claim.sourceSize),
+                                      QByteArray::number(qint64(claim.sourceTime.tv_sec)),
+                                      QByteArray::number(qint64(claim.sourceTime.tv_nsec)),
+                                      QByteArray::number(int(claim.atMountTop)),
+                                      claim.name,
+                                      claim.source,
+                                      claim.via};
+    QByteArray joined;
+    for (const QByteArray &field : fields)
+        joined += field + '\0';
+    return joined;
+}
+
+bool number(const QByteArray &field, qint64 &out)
+{
+    bool ok = false;
+    out = field.toLongLong(&ok);
+    return ok;
+}
+
+bool read(const QByteArray &text, ClaimJournal::Claim &claim)
+{
+    const QList<QByteArray> fields = text.split('\0');
+    qint64 kind = 0, seconds = 0, nanoseconds = 0, atMountTop = 0;
+    if (fields.size() != 11 || fields[0] != kVersion || !fields[10].isEmpty() || !number(fields[1], kind)
+        || kind < 0 || kind > int(ClaimJournal::Claim::Kind::Respelling) || !number(fields[2], claim.marker)
+        || !number(fields[3], claim.sourceSize) || !number(fields[4], seconds) || !number(fields[5], nanoseconds)
+        || !number(fields[6], atMountTop))
+        return false;
+    claim.kind = ClaimJournal::Claim::Kind(kind);
+    claim.sourceTime = {time_t(seconds), long(nanoseconds)};
+    claim.atMountTop = atMountTop != 0;
+    claim.name = fields[7];
+    claim.source = fields[8];
+    claim.via = fields[9];
+    const bool respelling = claim.kind == ClaimJournal::Claim::Kind::Respelling;
+    return claim.name.startsWith('/') && claim.source.startsWith('/') && respelling == claim.via.startsWith('/');
+}
+
+// The journal's folder, made private to the user where it is missing.
+bool makeFolder(const QByteArray &folder)
+{
+    QDir().mkpath(QFile::decodeName(folderOf(folder)));
+    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+QByteArray ClaimJournal::folder()
+{
+    QByteArray state = qgetenv("XDG_STATE_HOME");
+    if (!state.startsWith('/'))
+        state = QFile::encodeName(QDir::homePath()) + "/.local/state";
+    return state + "/Qel/Vopa/claims";
+}
+
+ClaimJournal::Entry::Entry(const Claim &claim)
+{
+    const int err = errno;
+    const QByteArray folder = ClaimJournal::folder();
+    const int folderFd = makeFolder(folder) ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const QByteArray bytes = text(claim);
+    // A sweep that met the entry before its writer held it took it for one
+    // a killed writer left empty: the writer makes another.
+    for (int attempt = 0; folderFd >= 0 && attempt < 3 && m_fd < 0; ++attempt) {
+        const QByteArray name = QByteArray::number(QRandomGenerator::system()->generate64(), 16) + kEntryEnd;
+        const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            break;
+        ::flock(fd, LOCK_EX);
+        struct stat st;
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fdatasync(fd) == 0;
+        if (written && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            m_fd = fd;
+            m_path = folder + '/' + name;
+            ::fsync(folderFd);
+            break;
+        }
+        ::unlinkat(folderFd, name.constData(), 0);
+        ::close(fd);
+        if (!written)
+            break;
+    }
+    if (folderFd >= 0)
+        ::close(folderFd);
+    errno = err;
+}
+
+ClaimJournal::Entry::~Entry()
+{
+    if (m_fd < 0)
+        return;
+    const int err = errno;
+    if (!m_kept)
+        ::unlink(m_path.constData());
+    ::close(m_fd);
+    errno = err;
+}
+
+int ClaimJournal::settle(const QByteArray &folder, Outcome (*judge)(const Claim &))
+{
+    DIR *dir = ::opendir(ClaimJournal::folder().constData());
+    if (!dir)
+        return 0;
+    QList<QByteArray> names;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith('.') && name.endsWith(kEntryEnd))
+            names.append(name);
+    }
+    int undone = 0;
+    for (const QByteArray &name : std::as_const(names)) {
+        const int fd = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Only an entry no writer holds, and still in the journal.
+        struct stat st;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        QByteArray bytes(kLongestEntry, Qt::Uninitialized);
+        const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+        Claim claim;
+        const bool readable = S_ISREG(st.st_mode) && n > 0 && read(bytes.left(n), claim);
+        if (readable && !folder.isEmpty() && folderOf(claim.name) != folder) {
+            ::close(fd);
+            continue;
+        }
+        const Outcome outcome = readable ? judge(claim) : Outcome::Settled;
+        if (outcome != Outcome::Unreachable)
+            ::unlinkat(::dirfd(dir), name.constData(), 0);
+        undone += outcome == Outcome::Undone ? 1 : 0;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return undone;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <ctime>
+
+// The names this user's writers have claimed on file systems without a
+// no-replace rename (NoReplaceRename), kept on the user's own disk: a file
+// found on a stick proves nothing (every file there belongs to whoever
+// mounts it), an entry of this journal proves that a writer of the program
+// made the claim it names.
+//
+// Each entry is a file of its own in "$XDG_STATE_HOME/Qel/Vopa/claims"
+// (else "~/.local/state/Qel/Vopa/claims"), flushed to the disk before its
+// claim is made and held locked by its writer until the claim is settled
+// (taken by the rename, or withdrawn). An entry no writer holds belongs to
+// a writer that was killed, or whose stick went away under it: `settle`
+// hands it to the caller's judgement, and forgets it once that is given.
+class ClaimJournal
+{
+public:
+    struct Claim
+    {
+        enum class Kind { File, Folder, Respelling };
+        Kind kind = Kind::File;
+        QByteArray name;   // the claimed path (absolute)
+        QByteArray source; // what is to take that name (absolute)
+        // A respelling's hidden name, which holds the entry on its way from
+        // source to name; empty for the other kinds.
+        QByteArray via;
+        // The last-write time the claim is given as it is made (seconds),
+        // which no paper has: it tells the claim from what took its place.
+        qint64 marker = 0;
+        // The source when the claim was made.
+        qint64 sourceSize = 0;
+        struct timespec sourceTime = {};
+        // Whether the claimed name's folder was the top folder of a mounted
+        // file system (a stick's), which stays as an empty folder of the
+        // disk below while the stick is out.
+        bool atMountTop = false;
+    };
+
+    // A writer's entry: on the disk and locked once made, removed when it
+    // goes unless the writer keeps it for the sweep (keep()). Where the
+    // user's own disk refuses it, the rename goes on without it.
+    class Entry
+    {
+    public:
+        explicit Entry(const Claim &claim);
+        ~Entry();
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+
+        // The claim could not be settled (its stick went away): the entry
+        // stays for the sweep when the writer lets go of it.
+        void keep() { m_kept = true; }
+
+    private:
+        QByteArray m_path;
+        int m_fd = -1;
+        bool m_kept = false;
+    };
+
+    // What became of an entry handed to the caller.
+    enum class Outcome {
+        Unreachable, // its folder cannot be reached now: the entry stays
+        Settled,     // nothing of it was left to undo
+        Undone,      // its claim was taken away (or its respelling finished)
+    };
+    // Hands each entry that no writer holds, and whose claim lies in folder
+    // (an absolute, clean encoded path; every folder when empty), to judge, and
+    // forgets those it settles. Entries that cannot be read are forgotten.
+    // Answers how many were undone.
+    static int settle(const QByteArray &folder, Outcome (*judge)(const Claim &));
+
+    // The folder of the entries.
+    static QByteArray folder();
+};

@@ -15,11 +15,14 @@
 #include "common/Messages.h"
 #include "panes/CMenuBox.h"
 #include "panes/CPageSlideBox.h"
+#include "panes/CRankBox.h"
 #include "panes/CTopicBox.h"
 #include "platform/FileAttributes.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QSignalSpy>
 
 #include <functional>
@@ -201,6 +204,29 @@ TEST_P(ModuleConventionTest, ANewPapersHeadingComposedNamesItsFileOnce)
     ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
     settle(400);
     EXPECT_EQ(QDir(box).entryList(QDir::Files).filter(kWord), QStringList{kWord + ".txt"});
+    EXPECT_EQ(drawnComposition(editor()), QString());
+}
+
+// The importance filter's list takes the keyboard as it opens: the word
+// being composed goes into the paper once before, under every convention
+// (a module's own commit as the keyboard moves may come too late, into the
+// list).
+TEST_P(ModuleConventionTest, TheImportanceFiltersListOpensWithTheComposedWordKept)
+{
+    frame->show();
+    ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
+    editor()->SetSel(-1, -1, FALSE);
+    std::optional<FakeInputMethod> method;
+    composeThrough(kModules.at(GetParam()), method);
+    CRankBox *strip = frame->Strip();
+    QTest::mousePress(strip, Qt::LeftButton, {}, strip->LabelFilter()->geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->LabelFilter()->view()->isVisible(); }, 3000));
+    settle();
+    strip->LabelFilter()->hidePopup();
+    settle();
+    const QString text = editor()->GetWindowText();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("本文") + kWord)) << text.toStdString();
+    EXPECT_EQ(text.count(kWord), 1) << text.toStdString();
     EXPECT_EQ(drawnComposition(editor()), QString());
 }
 

@@ -120,21 +120,31 @@ private:
     QDBusConnection m_bus;
 };
 
+// The main window's start with the option NoIme; empty once it has the
+// keyboard, else what went wrong.
+QString showMainWindow(CMainFrame &frame, int noIme)
+{
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("NoIme"), noIme);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    if (!frame.Create())
+        return QStringLiteral("no frame");
+    frame.LoadWindow(StartupCommand::NewPaper, 0);
+    if (!QTest::qWaitForWindowActive(&frame, kWait))
+        return QStringLiteral("the window never had the keyboard");
+    return {};
+}
+
 } // namespace
 
 // The main window's start, the option given as args[0]. Ends once the
 // window has the keyboard and what it asked has reached the bus.
 VOPA_TEST_CHILD(startWithTheInputMethod)
 {
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("NoIme"), args.value(0).toInt());
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
     CMainFrame frame;
-    if (!frame.Create())
-        return TestChild::fail(QStringLiteral("no frame"));
-    frame.LoadWindow(StartupCommand::NewPaper, 0);
-    if (!QTest::qWaitForWindowActive(&frame, kWait))
-        return TestChild::fail(QStringLiteral("the window never had the keyboard"));
+    const QString wrong = showMainWindow(frame, args.value(0).toInt());
+    if (!wrong.isEmpty())
+        return TestChild::fail(wrong);
     // What waits for the next turn of the event loop goes; a call on the
     // same connection answers only after the bus has taken what went before.
     QCoreApplication::processEvents();
@@ -230,15 +240,10 @@ VOPA_TEST_CHILD(holdTheKeyboard)
 // ended.
 VOPA_TEST_CHILD(startAfterAnotherProgram)
 {
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("NoIme"), args.value(0).toInt());
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
     CMainFrame frame;
-    if (!frame.Create())
-        return TestChild::fail(QStringLiteral("no frame"));
-    frame.LoadWindow(StartupCommand::NewPaper, 0);
-    if (!QTest::qWaitForWindowActive(&frame, kWait))
-        return TestChild::fail(QStringLiteral("the window never had the keyboard"));
+    const QString wrong = showMainWindow(frame, args.value(0).toInt());
+    if (!wrong.isEmpty())
+        return TestChild::fail(wrong);
     if (!QTest::qWaitFor([&] { return !frame.findChild<QObject *>(QStringLiteral("InputMethodSwitch")); }, kWait))
         return TestChild::fail(QStringLiteral("the switch was never asked"));
     std::printf("asked\n");

@@ -154,6 +154,8 @@ const std::map<QString, Road> kRoads = {
     {QStringLiteral("new-heading-tab"), {Typing::NewPaper, "kaigi", "会議", Road::Tab}},
     // In the page the word stays kana.
     {QStringLiteral("page-tab"), {Typing::Page, "yoru", "", Road::Tab}},
+    {QStringLiteral("page-close"), {Typing::Page, "yoru", "", Road::Close}},
+    {QStringLiteral("page-new-paper-button"), {Typing::Page, "yoru", "", Road::NewPaperButton}},
 };
 
 // Takes the road after the word is shown; empty when it did, else what went

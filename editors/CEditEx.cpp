@@ -15,7 +15,6 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>

@@ -5,6 +5,7 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
+#include "platform/gui/InputMethodCommit.h"
 #include "platform/gui/TextMarks.h"
 #include "store/codec/Cp932.h"
 #include "store/codec/StrayBytes.h"
@@ -13,7 +14,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QElapsedTimer>
-#include <QInputMethod>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -834,6 +835,7 @@ void CEditEx::NavigationKey(QKeyEvent *e)
 
 void CEditEx::keyPressEvent(QKeyEvent *e)
 {
+    m_lateCommit.clear();
     if (HandleCommandKey(e))
         return;
     const auto mods = e->modifiers();
@@ -890,6 +892,10 @@ void CEditEx::inputMethodEvent(QInputMethodEvent *e)
     // selection (Qt would delete it) and stands at its start.
     const QString commit = e->commitString();
     const QString preedit = e->preeditString();
+    if (SwallowLateCommit(commit, preedit)) {
+        e->accept();
+        return;
+    }
     m_composition = preedit;
     if (HasSelection() && (!preedit.isEmpty() || !commit.isEmpty()))
         ShowCaretAtSelectionStart();
@@ -909,13 +915,30 @@ void CEditEx::CommitComposition()
 {
     if (m_composition.isEmpty())
         return;
+    const QString shown = m_composition;
+    // With the keyboard here, the input method commits the word itself:
+    // left to it, it would commit it again with its next Enter, into
+    // whatever has the keyboard then.
+    const bool withKeyboard = QGuiApplication::focusObject() == this;
+    if (withKeyboard && InputMethodCommit::CommitAtKeyboard())
+        return;
+    // No input method gave it back (none runs, it has let go of it, or it
+    // sends it later): the word goes in as it was shown, and a commit of the
+    // same word that comes after it is not put in a second time.
     QInputMethodEvent commit;
-    commit.setCommitString(m_composition);
+    commit.setCommitString(shown);
     inputMethodEvent(&commit);
-    // The input method would otherwise commit it again with its next Enter,
-    // into whatever has the keyboard then.
-    if (hasFocus())
-        QGuiApplication::inputMethod()->reset();
+    if (withKeyboard)
+        m_lateCommit = shown;
+}
+
+bool CEditEx::SwallowLateCommit(const QString &commit, const QString &preedit)
+{
+    if (m_lateCommit.isEmpty() || (commit.isEmpty() && preedit.isEmpty()))
+        return false;
+    const bool late = commit == m_lateCommit && preedit.isEmpty();
+    m_lateCommit.clear();
+    return late;
 }
 
 void CEditEx::ShowCaretAtSelectionStart()

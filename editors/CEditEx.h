@@ -150,10 +150,11 @@ public:
     CEditHeader *Header() const { return m_header; }
 
     // The input method's composition shown at the caret, not text yet, is
-    // committed there as the input method's own commit would put it, and
-    // the input method lets go of it; afterwards none is shown. The editor's
-    // commands do this before they run, and the frame before it shows
-    // anything else in the editor.
+    // committed there once: by the input method where the editor has the
+    // keyboard, else as the input method's own commit would put it; the
+    // input method lets go of it, and afterwards none is shown. The
+    // editor's commands do this before they run, and the frame before it
+    // shows anything else in the editor.
     void CommitComposition();
 
 protected:
@@ -258,6 +259,9 @@ private:
     void NavigationKey(QKeyEvent *e);
     void ReportStatus();
     void ShowCaretAtSelectionStart();
+    // True for the input method's late commit of the word CommitComposition
+    // already put in; any other event of the input method ends the wait.
+    bool SwallowLateCommit(const QString &commit, const QString &preedit);
     bool HandleCommandKey(QKeyEvent *e);
     bool IsCommandKey(const QKeyEvent *e) const;
     void RegisterWindowCommands();
@@ -364,6 +368,9 @@ private:
 
     // The composition the input method shows at the caret; empty when none.
     QString m_composition;
+    // The word CommitComposition put in itself while the input method still
+    // held it, until the input method's next event or the next key.
+    QString m_lateCommit;
 
     CEditHeader *m_header = nullptr;
     CEditFileBox *m_fileBox = nullptr;

@@ -230,6 +230,9 @@ void CRankBox::paintEvent(QPaintEvent *)
 
 void CRankBox::ShowChoices(QComboBox *combo)
 {
+    // The list takes the keyboard: a word being composed goes in first,
+    // where it was typed, whenever the input method would send it.
+    m_frame->CommitComposition();
     // Given the strip's font only now: its popup is made with it.
     combo->setFont(m_font);
     combo->showPopup();

@@ -32,6 +32,9 @@ public:
     // The list shows only the papers of label filter - 1 (0: all): the
     // folder is read again, keeping the open paper while it is listed.
     virtual void SetLabelFilter(int filter) = 0;
+    // A word the input method is composing goes in where it is typed,
+    // before one of the strip's lists takes the keyboard.
+    virtual void CommitComposition() = 0;
 
 protected:
     ~CRankBoxFrame() = default;

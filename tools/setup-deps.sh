@@ -17,8 +17,10 @@ packages=(
   openssl curl
 )
 
+# Without recommends these are enough for both input methods to type
+# Anthy in the tests; gsettings sets ibus-anthy's input mode.
 test_packages=(
-  ibus ibus-anthy
+  ibus ibus-anthy libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-frontend-qt6
   ntfs-3g
 )

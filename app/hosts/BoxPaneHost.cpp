@@ -4,6 +4,7 @@
 #include "app/frame/CIVApp.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/ViewCommands.h"
+#include "app/papers/PaperRoad.h"
 #include "app/papers/PaperStrips.h"
 #include "panes/CHintDlg.h"
 #include "panes/CMyDockBar.h"
@@ -132,6 +133,11 @@ void BoxPaneHost::RefreshPaperList()
 void BoxPaneHost::SetLabelFilter(int filter)
 {
     m_frame.ListActions().SetLabelFilter(filter);
+}
+
+void BoxPaneHost::CommitComposition()
+{
+    m_frame.Papers().CommitComposition();
 }
 
 int BoxPaneHost::SortMode()

@@ -39,6 +39,7 @@ public:
     void SetStripSize(int height) override;
     void RefreshPaperList() override;
     void SetLabelFilter(int filter) override;
+    void CommitComposition() override;
 
     // The list dock
     int SortMode() override;

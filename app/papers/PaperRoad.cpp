@@ -28,6 +28,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/WholeFile.h"
+#include "platform/gui/InputMethodCommit.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -47,7 +48,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QInputMethod>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -346,12 +346,13 @@ void PaperRoad::CommitComposition()
 {
     if (m_bPausing)
         return;
-    // The input method commits into whatever has the keyboard: the editor,
-    // or the page edited in the browser, whose engine keeps its composition
-    // itself. The editor then commits what it still shows, which no input
-    // method gave back (the commit goes to the keyboard's owner only).
-    QGuiApplication::inputMethod()->commit();
-    if (CEditEx *editor = Editor())
+    // The editor knows the word it shows and has the input method commit
+    // it; anything else that has the keyboard (the page edited in the
+    // browser, whose engine keeps its composition itself) is asked here.
+    CEditEx *editor = Editor();
+    if (!editor || QGuiApplication::focusObject() != editor)
+        InputMethodCommit::CommitAtKeyboard();
+    if (editor)
         editor->CommitComposition();
 }
 

@@ -12,7 +12,9 @@ namespace InputMethodSwitch {
 
 // Asks as soon as the window has the keyboard: once the event loop turns,
 // when it is active, else after its next activation (a later request for
-// the same window replaces one still waiting).
+// the same window replaces one still waiting). Through fcitx5's own module,
+// once fcitx5 also has the window's input as the one with the keyboard; the
+// window never waits for it.
 void SetOpen(QWidget *window, bool open);
 
 } // namespace InputMethodSwitch

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "editors/CEditEx.h"
+#include "platform/gui/InputMethodCommit.h"
 #include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QInputMethodEvent>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -20,6 +23,80 @@ inline void compose(CEditEx *editor, const QString &word)
     QInputMethodEvent event(word, {{QInputMethodEvent::TextFormat, 0, int(word.size()), underline}});
     QCoreApplication::sendEvent(editor, &event);
 }
+
+// An input method module of the program as the roads see it, following one
+// of the conventions Qt's modules keep: ibus's commits the word it composes
+// on commit() and drops it on reset(); fcitx5's does nothing on commit() and
+// commits it on reset(); both commit it into what had the keyboard as the
+// keyboard moves. A module may also send its commit a moment later, into
+// whatever has the keyboard then. Set in place for its lifetime.
+class FakeInputMethod : public InputMethodCommit::Module
+{
+public:
+    enum Convention { CommitOnCommit, CommitOnReset, LateCommitOnReset };
+
+    explicit FakeInputMethod(Convention convention)
+        : m_convention(convention)
+    {
+        InputMethodCommit::SetModule(this);
+        QObject::connect(qGuiApp, &QGuiApplication::focusObjectChanged, &m_context, [this] { commitWord(); });
+    }
+    ~FakeInputMethod() override { InputMethodCommit::SetModule(nullptr); }
+
+    // Shows word, underlined, in what has the keyboard.
+    void compose(const QString &word)
+    {
+        m_target = QGuiApplication::focusObject();
+        m_word = word;
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        QInputMethodEvent event(word, {{QInputMethodEvent::TextFormat, 0, int(word.size()), underline}});
+        if (m_target)
+            QCoreApplication::sendEvent(m_target, &event);
+    }
+
+    void commit() override
+    {
+        if (m_convention == CommitOnCommit)
+            commitWord();
+    }
+    void reset() override
+    {
+        if (m_convention == CommitOnCommit)
+            m_word.clear();
+        else
+            commitWord();
+    }
+
+private:
+    void commitWord()
+    {
+        if (m_word.isEmpty())
+            return;
+        if (m_convention != LateCommitOnReset) {
+            send(m_target, std::exchange(m_word, QString()));
+            return;
+        }
+        m_target = nullptr;
+        QMetaObject::invokeMethod(
+            &m_context, [this, word = std::exchange(m_word, QString())] { send(QGuiApplication::focusObject(), word); },
+            Qt::QueuedConnection);
+    }
+
+    static void send(QObject *target, const QString &word)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(word);
+        if (target)
+            QCoreApplication::sendEvent(target, &event);
+    }
+
+    Convention m_convention;
+    QPointer<QObject> m_target;
+    QString m_word;
+    // Its calls go with it.
+    QObject m_context;
+};
 
 // What the tests of compositions look at: what an editor draws as a
 // composition, wherever it is (a word left drawn where the caret was is

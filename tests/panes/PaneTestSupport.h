@@ -185,6 +185,7 @@ public:
     }
     void SetStripSize(int height) override { stripSizes.append(height); }
     void RefreshPaperList() override { ++paperListRefreshes; }
+    void CommitComposition() override {}
     void SetLabelFilter(int filter) override
     {
         files.SetLabelFilter(filter);

@@ -3,20 +3,31 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 class XServer;
 
 // A real input method on a test's X server, as Japanese users type: a D-Bus
-// session of its own and ibus with the Anthy engine in hiragana input.
-// Programs started with environment() type through it: romaji keys sent
-// with xdotool build a composition, Space converts, Return commits. Started
-// by the test and ended with it; where it cannot start (no D-Bus, ibus,
-// Anthy or Qt's ibus plug-in), isRunning() is false and the test skips with
-// skipReason().
+// session of its own and ibus or fcitx5 with the Anthy engine in hiragana
+// input. Programs started with environment() type through it with Qt's
+// module of that input method: romaji keys sent with xdotool build a
+// composition, Space converts, Return commits. Started by the test and ended
+// with it; where it cannot start (no D-Bus, input method, Anthy or Qt's
+// module), isRunning() is false and the test skips with skipReason().
 class InputMethod
 {
 public:
-    explicit InputMethod(const XServer &server);
+    enum Framework {
+        // ibus with Anthy.
+        Ibus,
+        // fcitx5 with Anthy as its only input method: every input composes.
+        Fcitx5,
+        // fcitx5 as it sets up a new user: the keyboard layout first, Anthy
+        // where the input is switched on (the controller's Activate).
+        Fcitx5Switched,
+    };
+
+    explicit InputMethod(const XServer &server, Framework framework = Ibus);
     ~InputMethod();
     InputMethod(const InputMethod &) = delete;
     InputMethod &operator=(const InputMethod &) = delete;
@@ -25,19 +36,36 @@ public:
     QString skipReason() const { return m_reason; }
     // The server's environment with the session bus and the input method.
     QProcessEnvironment environment() const { return m_environment; }
+    // fcitx5's state of the input that has the keyboard, as its controller
+    // says: 1 off, 2 on (Anthy); 0 where it does not answer or knows no
+    // input with the keyboard. The second asks in the session of
+    // environment, a program started with environment() its own.
+    int fcitxState() const { return m_framework == Ibus ? 0 : fcitxState(m_environment); }
+    static int fcitxState(const QProcessEnvironment &environment);
 
 private:
     // Why it cannot start here; empty when it can.
-    static QString missingPart();
+    static QString missingPart(Framework framework);
     bool startBus();
-    // Runs ibus or gsettings in the session; false when it failed. output
-    // takes what it printed, trimmed.
-    bool run(const QString &program, const QStringList &arguments, QString *output = nullptr) const;
+    bool startIbus();
+    bool startFcitx5(Framework framework);
+    // Runs ibus, gsettings or dbus-send in the session; false when it failed.
+    // output takes what it printed, trimmed.
+    bool run(const QString &program, const QStringList &arguments, QString *output = nullptr) const
+    {
+        return run(m_environment, program, arguments, output);
+    }
+    static bool run(const QProcessEnvironment &environment, const QString &program, const QStringList &arguments,
+                    QString *output);
+    // Asks fcitx5's controller; false when it did not answer.
+    static bool askFcitx5(const QProcessEnvironment &environment, const QString &method, QString *output = nullptr);
     static void end(QProcess &process);
 
     QProcessEnvironment m_environment;
+    QTemporaryDir m_config;
     QProcess m_bus;
     QProcess m_daemon;
+    Framework m_framework;
     QString m_reason;
     bool m_running = false;
 };

@@ -2,8 +2,9 @@
 // into the paper it was typed in, and is saved with it, on every road that
 // closes the window, shows another paper or view, or moves the caret by a
 // command; it never lands in another paper, and nothing of it stays drawn.
-// The composition comes as the input method sends it (QInputMethodEvent);
-// no input method of the platform commits it on the way.
+// The composition comes as the input method sends it (QInputMethodEvent),
+// with no input method module behind it, or with a stand-in module of each
+// convention Qt's modules follow: the word goes in once under every one.
 
 #include "tests/app/PaperRoadFixture.h"
 #include "tests/editors/Compositions.h"
@@ -14,21 +15,37 @@
 #include "common/Messages.h"
 #include "panes/CMenuBox.h"
 #include "panes/CPageSlideBox.h"
+#include "panes/CRankBox.h"
 #include "panes/CTopicBox.h"
 #include "platform/FileAttributes.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QSignalSpy>
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <tuple>
 
 namespace {
 
 const QString kWord = QStringLiteral("終わり");
 
-class CompositionRoadsTest : public PaperRoadFixture, public ::testing::WithParamInterface<const char *>
+// The roads' test runs each road without a module and under each convention.
+const std::map<std::string, std::optional<FakeInputMethod::Convention>> kModules = {
+    {"NoModule", std::nullopt},
+    {"CommitOnCommit", FakeInputMethod::CommitOnCommit},
+    {"CommitOnReset", FakeInputMethod::CommitOnReset},
+    {"LateCommitOnReset", FakeInputMethod::LateCommitOnReset},
+};
+
+// Composes kWord in the editor: as an input method sends it without a
+// module, or through a stand-in module of the convention, the editor having
+// the keyboard.
+class CompositionFixture : public PaperRoadFixture
 {
 protected:
     void prepare() override
@@ -44,6 +61,25 @@ protected:
             ASSERT_TRUE(FileAttributes::setCreationTime(box + '/' + QString::fromUtf8(name),
                                                         FileTime::fromDateTime(now.addSecs(-3600 * hours--))));
     }
+
+    void composeThrough(std::optional<FakeInputMethod::Convention> convention, std::optional<FakeInputMethod> &method)
+    {
+        if (!convention) {
+            compose(editor(), kWord);
+            return;
+        }
+        method.emplace(*convention);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        editor()->setFocus();
+        ASSERT_EQ(QGuiApplication::focusObject(), editor());
+        method->compose(kWord);
+    }
+};
+
+class CompositionRoadsTest : public CompositionFixture,
+                             public ::testing::WithParamInterface<std::tuple<const char *, const char *>>
+{
 };
 
 } // namespace
@@ -57,16 +93,15 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
         int mode;      // the view it is typed in (-1: the paper's own)
         std::function<void()> go;
     };
+    const auto trashTab = [this] {
+        CTopicBox *tabs = frame->TabStrip();
+        tabs->resize(50, 400);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(2, TRUE, FALSE).center());
+        ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
+    };
     const std::map<std::string, Road> roads = {
         {"Closing", {today, -1, [this] { frame->close(); }}},
-        {"BoxTab",
-         {today, -1,
-          [this] {
-              CTopicBox *tabs = frame->TabStrip();
-              tabs->resize(50, 400);
-              QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(2, TRUE, FALSE).center());
-              ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
-          }}},
+        {"BoxTab", {today, -1, trashTab}},
         {"NewPaperKey", {today, -1, [this] { frame->RouteCommand(ID_NEW_PAPER); }}},
         {"NewPaperButton",
          {today, -1,
@@ -97,12 +132,14 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
           }}},
         {"SelectHeading", {today, -1, [this] { QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier); }}},
     };
-    const Road &road = roads.at(GetParam());
+    const Road &road = roads.at(std::get<0>(GetParam()));
+    const std::optional<FakeInputMethod::Convention> convention = kModules.at(std::get<1>(GetParam()));
     frame->show();
     frame->SetNextViewMode(road.mode);
     ASSERT_TRUE(open(QFileInfo(road.paper).fileName()));
     editor()->SetSel(-1, -1, FALSE);
-    compose(editor(), kWord);
+    std::optional<FakeInputMethod> method;
+    composeThrough(convention, method);
     ASSERT_EQ(drawnComposition(editor()), kWord);
 
     road.go();
@@ -111,12 +148,18 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
     EXPECT_EQ(filesHolding(data.path(), kWord), QStringList{road.paper});
     EXPECT_TRUE(QString::fromUtf8(read(road.paper)).endsWith(kWord)) << read(road.paper).constData();
     EXPECT_EQ(drawnComposition(editor()), QString());
+    EXPECT_EQ(QString::fromUtf8(read(road.paper)).count(kWord), 1) << read(road.paper).constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CompositionRoadsTest,
-                         ::testing::Values("Closing", "BoxTab", "NewPaperKey", "NewPaperButton", "HandOverOfAPath",
-                                           "BackToThePreviousPaper", "SourceToView", "SelectHeading"),
-                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+                         ::testing::Combine(::testing::Values("Closing", "BoxTab", "NewPaperKey", "NewPaperButton",
+                                                              "HandOverOfAPath", "BackToThePreviousPaper",
+                                                              "SourceToView", "SelectHeading"),
+                                            ::testing::Values("NoModule", "CommitOnCommit", "CommitOnReset",
+                                                              "LateCommitOnReset")),
+                         [](const ::testing::TestParamInfo<std::tuple<const char *, const char *>> &info) {
+                             return std::string(std::get<0>(info.param)) + '_' + std::get<1>(info.param);
+                         });
 
 // The pause that names a new paper gives the keyboard to the paper's view
 // without taking it from the editor first: a change of the keyboard's owner
@@ -138,3 +181,55 @@ TEST_F(CompositionRoadsTest, NamingANewPaperLeavesTheWordBeingComposedOpen)
     EXPECT_TRUE(editor()->hasFocus());
     EXPECT_EQ(drawnComposition(editor()), QStringLiteral("ほんぶ"));
 }
+
+namespace {
+
+class ModuleConventionTest : public CompositionFixture, public ::testing::WithParamInterface<const char *>
+{
+};
+
+} // namespace
+
+// A new paper's heading names its file as the word is put in once: the box
+// holds the paper named after the word, and none after it twice.
+TEST_P(ModuleConventionTest, ANewPapersHeadingComposedNamesItsFileOnce)
+{
+    frame->show();
+    frame->NewPaper(TRUE, TRUE);
+    std::optional<FakeInputMethod> method;
+    composeThrough(kModules.at(GetParam()), method);
+    CTopicBox *tabs = frame->TabStrip();
+    tabs->resize(50, 400);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(2, TRUE, FALSE).center());
+    ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
+    settle(400);
+    EXPECT_EQ(QDir(box).entryList(QDir::Files).filter(kWord), QStringList{kWord + ".txt"});
+    EXPECT_EQ(drawnComposition(editor()), QString());
+}
+
+// The importance filter's list takes the keyboard as it opens: the word
+// being composed goes into the paper once before, under every convention
+// (a module's own commit as the keyboard moves may come too late, into the
+// list).
+TEST_P(ModuleConventionTest, TheImportanceFiltersListOpensWithTheComposedWordKept)
+{
+    frame->show();
+    ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
+    editor()->SetSel(-1, -1, FALSE);
+    std::optional<FakeInputMethod> method;
+    composeThrough(kModules.at(GetParam()), method);
+    CRankBox *strip = frame->Strip();
+    QTest::mousePress(strip, Qt::LeftButton, {}, strip->LabelFilter()->geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->LabelFilter()->view()->isVisible(); }, 3000));
+    settle();
+    strip->LabelFilter()->hidePopup();
+    settle();
+    const QString text = editor()->GetWindowText();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("本文") + kWord)) << text.toStdString();
+    EXPECT_EQ(text.count(kWord), 1) << text.toStdString();
+    EXPECT_EQ(drawnComposition(editor()), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleConventionTest,
+                         ::testing::Values("NoModule", "CommitOnCommit", "CommitOnReset", "LateCommitOnReset"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });

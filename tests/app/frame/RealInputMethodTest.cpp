@@ -1,20 +1,27 @@
-// Typing Japanese as its users do, through a real input method (ibus with
-// Anthy) on an X server of the test's own: a word composed and converted in
-// a paper, or composed in a page edited in the browser, then the window
-// closed, another box's tab clicked or the heading selected, and Enter
-// pressed as if to confirm it. The word is in the paper it was typed in, in
-// no other, and nothing of it stays drawn. Each case runs in a child
-// process that types with xdotool; the test skips where the machine has no
-// such input method.
+// Typing Japanese as its users do, through a real input method (ibus or
+// fcitx5, with Anthy) on an X server of the test's own: a word or a sentence
+// of several segments composed and converted in a paper, a new paper's
+// heading, or a word composed in a page edited in the browser, then the
+// window closed, another box's tab or the new-paper button clicked, another
+// paper handed over, the view changed or the heading selected, and Enter
+// pressed as if to confirm it. The word is in the paper it was typed in,
+// once, in no other, and nothing of it stays drawn. Each case runs in a
+// child process that types with xdotool; the test skips where the machine
+// has no such input method.
 
 #include "tests/app/PaperRoadFixture.h"
 #include "tests/editors/Compositions.h"
 
 #include "app/frame/StartupCommand.h"
 #include "app/hosts/FrameHost.h"
+#include "common/CommandIds.h"
+#include "common/Messages.h"
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
+#include "panes/CMenuBox.h"
+#include "panes/CPageSlideBox.h"
 #include "panes/CTopicBox.h"
+#include "platform/ipc/WindowMessageEvent.h"
 #include "tests/support/InputMethod.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/WindowManager.h"
@@ -47,21 +54,27 @@ bool clickAt(const QPoint &global)
                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Where the word is typed: at the end of a paper in the editor, of a page's
+// source in the editor, in a new paper, or in a page edited in the browser.
+enum class Typing { Paper, Source, NewPaper, Page };
+
 // The main window over "Box" and the trash, shown and active, with the
-// paper the word is typed into open: 今日の予定.txt in the editor, or
-// page.html edited in the browser.
+// paper the word is typed into open: 今日の予定.txt in the editor, a new
+// paper, or page.html as source in the editor or edited in the browser.
 struct TypingWindow
 {
-    explicit TypingWindow(bool page)
+    explicit TypingWindow(Typing typing)
     {
+        const bool page = typing == Typing::Page;
         box = data.filePath(QStringLiteral("Box"));
         const QString trash = data.filePath(QStringLiteral("Trash"));
         QDir().mkpath(box);
         QDir().mkpath(trash);
         AtomicFile::write(box + QStringLiteral("/今日の予定.txt"), QStringLiteral("本文").toUtf8());
+        AtomicFile::write(box + QStringLiteral("/B.txt"), QStringLiteral("Bの本文").toUtf8());
         AtomicFile::write(box + QStringLiteral("/page.html"),
                           "<html><head><meta charset=\"utf-8\"><title>p</title></head><body><p>one</p></body></html>");
-        paper = box + (page ? QStringLiteral("/page.html") : QStringLiteral("/今日の予定.txt"));
+        paper = box + (page || typing == Typing::Source ? QStringLiteral("/page.html") : QStringLiteral("/今日の予定.txt"));
         __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
         frame.AddTopic(boxRecord(QStringLiteral("Box"), box, 0, 1000));
         frame.AddTopic(boxRecord(QStringLiteral("ゴミ箱"), trash, 1, 2000));
@@ -71,7 +84,12 @@ struct TypingWindow
         frame.LoadWindow(StartupCommand::NewPaper, 0);
         if (!QTest::qWaitForWindowActive(&frame, kWait))
             return;
-        frame.SetNextViewMode(page ? 1 : -1);
+        if (typing == Typing::NewPaper) {
+            frame.NewPaper(TRUE, TRUE);
+            ready = frame.Editor()->hasFocus();
+            return;
+        }
+        frame.SetNextViewMode(page ? 1 : typing == Typing::Source ? 2 : -1);
         ready = frame.OpenPaper(frame.FindPaper(QFileInfo(paper).fileName()), TRUE, FALSE);
         if (!page) {
             frame.Editor()->SetSel(-1, -1, FALSE);
@@ -113,65 +131,150 @@ struct TypingWindow
 
 } // namespace
 
-// args: the road ("close", "tab", "heading", "page-tab").
+namespace {
+
+// A road the word takes: where it is typed, the keys that compose it, what
+// the input method shows then, and what the user does next.
+struct Road
+{
+    Typing typing;
+    const char *keys;
+    const char *shown;
+    enum { Close, Tab, NewPaperButton, HandOver, ToView, Heading } go;
+};
+
+const std::map<QString, Road> kRoads = {
+    {QStringLiteral("close"), {Typing::Paper, "owari", "終わり", Road::Close}},
+    {QStringLiteral("tab"), {Typing::Paper, "owari", "終わり", Road::Tab}},
+    {QStringLiteral("sentence-tab"), {Typing::Paper, "kyouhaamedesu", "今日は雨です", Road::Tab}},
+    {QStringLiteral("new-paper-button"), {Typing::Paper, "owari", "終わり", Road::NewPaperButton}},
+    {QStringLiteral("hand-over"), {Typing::Paper, "owari", "終わり", Road::HandOver}},
+    {QStringLiteral("source-view"), {Typing::Source, "owari", "終わり", Road::ToView}},
+    {QStringLiteral("heading"), {Typing::Paper, "owari", "終わり", Road::Heading}},
+    {QStringLiteral("new-heading-tab"), {Typing::NewPaper, "kaigi", "会議", Road::Tab}},
+    // In the page the word stays kana.
+    {QStringLiteral("page-tab"), {Typing::Page, "yoru", "", Road::Tab}},
+    {QStringLiteral("page-close"), {Typing::Page, "yoru", "", Road::Close}},
+    {QStringLiteral("page-new-paper-button"), {Typing::Page, "yoru", "", Road::NewPaperButton}},
+};
+
+// Takes the road after the word is shown; empty when it did, else what went
+// wrong.
+QString takeRoad(const Road &road, TypingWindow &window)
+{
+    CMainFrame &frame = window.frame;
+    switch (road.go) {
+    case Road::Close:
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")})
+            || !QTest::qWaitFor([&] { return !frame.isVisible(); }, kWait))
+            return QStringLiteral("the window did not close");
+        return {};
+    case Road::Tab: {
+        CTopicBox *tabs = frame.TabStrip();
+        if (!clickAt(tabs->mapToGlobal(tabs->GetTrayRect(1, FALSE, FALSE).center()))
+            || !QTest::qWaitFor([&] { return frame.CFolderSet::GetCurSel() == 1; }, kWait))
+            return QStringLiteral("the trash's tab did not take the click");
+        return {};
+    }
+    case Road::NewPaperButton: {
+        QWidget *menu = frame.Panes().menuBox;
+        if (!clickAt(menu->mapToGlobal(CMenuBox::ButtonRect(0).center()))
+            || !QTest::qWaitFor([&] { return frame.IsNewPaper(); }, kWait))
+            return QStringLiteral("the new-paper button did not take the click");
+        return {};
+    }
+    case Road::HandOver:
+        // What a second start with a path hands over.
+        __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("TempOpenPath"), window.box + QStringLiteral("/B.txt"));
+        SendWindowMessage(&frame, WM_VOPA_SHOWMODE, StartupCommand::OpenFile, 0);
+        if (frame.GetPaperPath(CFileSet::kCurrent) != window.box + QStringLiteral("/B.txt"))
+            return QStringLiteral("the paper handed over was not opened");
+        return {};
+    case Road::ToView:
+        frame.RouteCommand(ID_VIEW_MODE_VIEW);
+        if (frame.GetViewMode() != 0)
+            return QStringLiteral("the view did not change");
+        return {};
+    case Road::Heading:
+        // fcitx5's Anthy keeps Ctrl+S while a word is composed: there the
+        // command comes from the menu.
+        if (qEnvironmentVariable("QT_IM_MODULE") == u"fcitx")
+            frame.RouteCommand(ID_SELECT_HEADING);
+        else if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
+            return QStringLiteral("xdotool failed");
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+// args: the road (a name of kRoads).
 VOPA_TEST_CHILD(composedWordOnARoad)
 {
-    const QString road = args.value(0);
-    const bool page = road.startsWith(QLatin1String("page"));
-    TypingWindow window(page);
+    const Road &road = kRoads.at(args.value(0));
+    const bool page = road.typing == Typing::Page;
+    TypingWindow window(road.typing);
     if (!window.ready)
         return TestChild::fail(QStringLiteral("the paper was never shown"));
     CMainFrame &frame = window.frame;
+    // fcitx5 knows the window's input a moment after it first has the
+    // keyboard; keys before go past it.
+    if (qEnvironmentVariable("QT_IM_MODULE") == u"fcitx"
+        && !QTest::qWaitFor([] { return InputMethod::fcitxState(QProcessEnvironment::systemEnvironment()) != 0; }, kWait))
+        return TestChild::fail(QStringLiteral("fcitx5 never knew the window's input"));
 
     // In the editor the word is converted; in the page it stays kana.
-    if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"),
-                  page ? QStringLiteral("yoru") : QStringLiteral("owari")})
+    if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), QString::fromLatin1(road.keys)})
         || (!page && !xdotool({QStringLiteral("key"), QStringLiteral("space")})))
         return TestChild::fail(QStringLiteral("xdotool failed"));
-    QString word = QStringLiteral("よる");
+    QString word = page ? QStringLiteral("よる") : QString::fromUtf8(road.shown);
+    QString drawn;
     const bool composed = page ? QTest::qWaitFor([&] { return window.pageText().contains(QStringLiteral("oneよる")); }, kWait)
                                : QTest::qWaitFor([&] {
-                                     word = drawnComposition(frame.Editor());
-                                     return word == QStringLiteral("終わり");
+                                     drawn = drawnComposition(frame.Editor());
+                                     return drawn == word;
                                  }, kWait);
     if (!composed)
         return TestChild::fail(QStringLiteral("the input method never showed the word: \"%1\"")
-                                   .arg(page ? window.pageText() : word));
-
-    CTopicBox *tabs = frame.TabStrip();
-    if (road == QLatin1String("close")) {
-        if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")})
-            || !QTest::qWaitFor([&] { return !frame.isVisible(); }, kWait))
-            return TestChild::fail(QStringLiteral("the window did not close"));
-    } else if (road == QLatin1String("heading")) {
-        if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
-            return TestChild::fail(QStringLiteral("xdotool failed"));
-    } else if (!clickAt(tabs->mapToGlobal(tabs->GetTrayRect(1, FALSE, FALSE).center()))
-               || !QTest::qWaitFor([&] { return frame.CFolderSet::GetCurSel() == 1; }, kWait)) {
-        return TestChild::fail(QStringLiteral("the trash's tab did not take the click"));
-    }
+                                   .arg(page ? window.pageText() : drawn));
+    const QString wrong = takeRoad(road, window);
+    if (!wrong.isEmpty())
+        return TestChild::fail(wrong);
     // Enter, as if to confirm the word: nothing is left to confirm. (After
     // the heading was selected it would replace it, as any Enter does.)
-    if (road != QLatin1String("heading") && !xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
+    if (road.go != Road::Heading && !xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
         return TestChild::fail(QStringLiteral("xdotool failed"));
     QTest::qWait(1000);
     (void)QTest::qWaitFor([&] { return !frame.IsTimerRunning(FrameHost::kAutoSaveTimer); }, kWait);
 
-    const QStringList holding = filesHolding(window.data.path(), word);
-    std::printf("\"%s\" is in: %s\n", qPrintable(word), qPrintable(holding.join(QStringLiteral(", "))));
-    if (holding != QStringList{window.paper})
-        return TestChild::fail(QStringLiteral("the word is not in the paper it was typed in alone"));
+    if (road.typing == Typing::NewPaper) {
+        // The heading is the paper's name.
+        const QStringList names = QDir(window.box).entryList(QDir::Files);
+        std::printf("the box holds: %s\n", qPrintable(names.join(QStringLiteral(", "))));
+        if (!names.contains(word + QStringLiteral(".txt")) || !names.filter(word + word).isEmpty())
+            return TestChild::fail(QStringLiteral("the new paper is not named after the word once"));
+    } else {
+        const QStringList holding = filesHolding(window.data.path(), word);
+        const QString text = QString::fromUtf8(TestFiles::readFile(window.paper));
+        std::printf("\"%s\" is in: %s\n", qPrintable(word), qPrintable(holding.join(QStringLiteral(", "))));
+        if (holding != QStringList{window.paper})
+            return TestChild::fail(QStringLiteral("the word is not in the paper it was typed in alone"));
+        if (text.count(word) != 1)
+            return TestChild::fail(QStringLiteral("the paper holds the word more than once: \"%1\"").arg(text));
+    }
     if (!drawnComposition(frame.Editor()).isEmpty())
         return TestChild::fail(QStringLiteral("a composition is still drawn"));
-    if (road == QLatin1String("heading") && frame.Editor()->GetSelectedText() != QStringLiteral("今日の予定"))
+    if (road.go == Road::Heading && frame.Editor()->GetSelectedText() != QStringLiteral("今日の予定"))
         return TestChild::fail(QStringLiteral("the heading is not selected as it was"));
     return 0;
 }
 
 namespace {
 
-// The children's boxes are the settings of the test's home: they go after it.
-class RealInputMethodTest : public ::testing::Test
+// The children's boxes are the settings of the test's home: they go after
+// it. Each input method in turn.
+class RealInputMethodTest : public ::testing::TestWithParam<InputMethod::Framework>
 {
 protected:
     void TearDown() override { forgetFrameSettings(); }
@@ -179,20 +282,25 @@ protected:
 
 } // namespace
 
-TEST_F(RealInputMethodTest, AComposedWordStaysInThePaperItWasTypedIn)
+TEST_P(RealInputMethodTest, AComposedWordStaysInThePaperItWasTypedIn)
 {
     XServer server;
     WindowManager manager(server);
     if (!manager.isRunning())
         GTEST_SKIP() << manager.skipReason().toStdString();
-    InputMethod method(server);
+    InputMethod method(server, GetParam());
     if (!method.isRunning())
         GTEST_SKIP() << method.skipReason().toStdString();
-    for (const char *road : {"close", "tab", "heading", "page-tab"}) {
-        SCOPED_TRACE(road);
+    for (const auto &[road, unused] : kRoads) {
+        SCOPED_TRACE(road.toStdString());
         std::unique_ptr<QProcess> child(TestChild::start("composedWordOnARoad", {road}, method.environment()));
         ASSERT_TRUE(child->waitForFinished(120000));
         const QByteArray output = child->readAll();
         EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(InputMethods, RealInputMethodTest, ::testing::Values(InputMethod::Ibus, InputMethod::Fcitx5),
+                         [](const ::testing::TestParamInfo<InputMethod::Framework> &info) {
+                             return info.param == InputMethod::Ibus ? "Ibus" : "Fcitx5";
+                         });

@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,7 +116,49 @@ bool TestMount::mount(const QStringList &arguments, QString *why)
     ::close(ends[0]);
     m_watcher = ends[1];
     m_watcherPid = pid;
+    m_arguments = arguments;
     m_mounted = runTool(QStringLiteral("mount"), arguments, why);
+    return m_mounted;
+}
+
+bool TestMount::pullOut(QString *why)
+{
+    // The driver is the process whose arguments name the mount point.
+    const QByteArray point = QFile::encodeName(path());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (arguments.isEmpty() || !arguments.constFirst().endsWith("exfat-fuse") || !arguments.contains(point))
+            continue;
+        if (::kill(pid, SIGKILL) != 0)
+            break;
+        // Gone once the mount answers as a dead one does.
+        for (int i = 0; i < 500; ++i) {
+            struct stat st;
+            if (::stat(point.constData(), &st) != 0 && errno == ENOTCONN)
+                return true;
+            ::usleep(10000);
+        }
+        break;
+    }
+    *why = QStringLiteral("no driver of the stick to stop");
+    return false;
+}
+
+bool TestMount::putBack(QString *why)
+{
+    QString output;
+    if (!runTool(QStringLiteral("umount"), {QStringLiteral("-l"), path()}, &output)) {
+        *why = output;
+        return false;
+    }
+    m_mounted = runTool(QStringLiteral("mount"), m_arguments, why);
     return m_mounted;
 }
 

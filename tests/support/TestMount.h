@@ -27,12 +27,21 @@ public:
     // Where it is mounted.
     QString path() const { return m_dir.filePath(QStringLiteral("mount")); }
 
+    // The stick pulled out: its driver is killed, and the mount answers
+    // everything with ENOTCONN ("Transport endpoint is not connected").
+    // False, with why, where no driver of it runs.
+    bool pullOut(QString *why);
+    // The stick put back where it was: the dead mount is let go lazily and
+    // the image mounted again at the same place.
+    bool putBack(QString *why);
+
 private:
     TestMount() = default;
     bool mount(const QStringList &arguments, QString *why);
     void unmount();
 
     QTemporaryDir m_dir;
+    QStringList m_arguments; // the mount's, to mount it again
     bool m_mounted = false;
     int m_watcher = -1; // the program's end of the watcher's pipe
     int m_watcherPid = -1;

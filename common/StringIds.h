@@ -198,6 +198,8 @@ enum StringId : int {
     IDS_NOT_MOVED_ENTRY = 62291,        // "・%1"
     IDS_NOT_MOVED_ENTRY_CAUSE = 62292,  // "・%1：%2"
     IDS_NOT_MOVED_MORE = 62293,         // "ほか %1 個"
+    IDS_CAUSE_UNREACHABLE = 62294,      // the drive no longer answers (a stick pulled out): never "missing"
+    IDS_CANNOT_OPEN = 62295,            // "「%1」を開けませんでした。", a cause follows
     IDS_NAME_TOO_LONG = 62301,
     IDS_FILE_NOT_WRITABLE = 62302,
     IDS_VIEW_TAB = 62303,

@@ -401,13 +401,15 @@ QByteArray CEditCore::EncodePrivateText(QStringView text)
 
 QString CEditCore::DecodePrivateText(const QByteArray &bytes)
 {
+    // The block is as long as its text and the NUL unit that ends it: a NUL
+    // before that is a character of the text (a UTF-16 paper may hold one),
+    // and what follows it is the text's too.
     QString text;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        text += QChar(unit);
-    }
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text += QChar(char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8)));
+    if (text.endsWith(QChar(0)))
+        text.chop(1);
     return text;
 }
 
@@ -458,8 +460,10 @@ QString CEditCore::OfferedText(const QMimeData *data, BOOL withMarkers, int star
         QString text = DecodePrivateText(data->data(mime));
         if (!withMarkers)
             text = StripMarkers(text);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
+            text = ForeignText(std::move(text), true);
             return findLoneSurrogate(text) < 0 || KeepsStrayMarksOf(data, start, end, text) ? text : ForeignText(text);
+        }
     }
     if (!data->hasText())
         return {};
@@ -478,12 +482,15 @@ bool CEditCore::KeepsStrayMarksOf(const QMimeData *data, int start, int end, con
         || (lineEnd >= 0 && m_pFrame->KeepsStrayMarks(source.left(lineEnd), source.mid(lineEnd + 1), start, end, text));
 }
 
-QString CEditCore::ForeignText(QString text) const
+QString CEditCore::ForeignText(QString text, bool keepMarks) const
 {
-    if (findLoneSurrogate(text) < 0)
+    const bool nul = text.contains(QChar(0));
+    const bool lone = !keepMarks && findLoneSurrogate(text) >= 0;
+    if (!nul && !lone)
         return text;
     const QChar standIn = m_pFrame ? m_pFrame->GetMarkStandIn() : QChar(QChar::ReplacementCharacter);
-    return loneSurrogatesAs(std::move(text), standIn);
+    text.replace(QChar(0), standIn);
+    return lone ? loneSurrogatesAs(std::move(text), standIn) : text;
 }
 
 QString CEditCore::SplitOffOpenMarkers(QString &text, int *count)

@@ -124,13 +124,15 @@ public:
     // unless withMarkers), else the plain text with CR LF line ends; empty
     // when there is none. Its marks of stray bytes stay marks only where
     // the frame keeps them (CEditFrame::KeepsStrayMarks); every other lone
-    // surrogate becomes a character this paper's code holds
+    // surrogate, and every NUL, becomes a character this paper's code holds
     // (CEditFrame::GetMarkStandIn), as it does in text from other programs
     // and files.
     QString OfferedText(const QMimeData *data, BOOL withMarkers, int start, int end) const;
-    // Text from outside the papers of this code, each lone surrogate as a
-    // character the paper's code holds: no mark comes in with it.
-    QString ForeignText(QString text) const;
+    // Text from elsewhere as this paper takes it: each NUL as the character
+    // the paper's code holds for a byte nothing reads (the file would hold
+    // a zero byte, and its next opening read it as data or show it only),
+    // and so each lone surrogate unless keepMarks: no mark comes in with it.
+    QString ForeignText(QString text, bool keepMarks = false) const;
 
     // Commands: the editor's own table, which its keys and its menu use.
     // A command its rule refuses beeps.

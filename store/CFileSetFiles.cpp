@@ -223,7 +223,7 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
     const bool renameOnCollision =
         first.exists() && !first.isDir() && (isUnder(first.absoluteFilePath(), QDir::cleanPath(folder)) || rename);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        setError(error, LoadString(IDS_NO_TARGET_FOLDER));
+        setError(error, FileFailure::NoTargetFolder(sources, folder, copy));
         return FALSE;
     }
 

@@ -4,14 +4,49 @@
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
 // As many entries as a message names; the rest are counted.
 constexpr int kNamedEntries = 10;
+
+// Whether err says the drive answers no more: a FUSE stick whose driver has
+// gone (pulled out) answers ENOTCONN, a request it was serving then
+// ECONNABORTED, and a drive taken away under its driver EIO.
+bool isDriveGone(int err)
+{
+    return err == ENOTCONN || err == ECONNABORTED || err == EIO;
+}
+
+// Whether path, or the nearest folder above it that is there at all, lies on
+// a drive that answers no more.
+bool isUnreachable(const QString &path)
+{
+    QByteArray at = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    for (;;) {
+        struct stat st;
+        if (::lstat(at.constData(), &st) == 0)
+            return false;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return isDriveGone(errno);
+        const qsizetype slash = at.lastIndexOf('/');
+        if (slash <= 0)
+            return false;
+        at.truncate(slash);
+    }
+}
+
+// What is not there: missing, unless its drive no longer answers.
+int goneCauseId(const QString &path)
+{
+    return isUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_MISSING;
+}
 
 int causeId(int err, const QString &path)
 {
@@ -25,10 +60,13 @@ int causeId(int err, const QString &path)
     case EILSEQ:
     case ENAMETOOLONG: return IDS_CAUSE_NAME_REFUSED;
     // Some drivers (exfat-fuse) answer a name they refuse as missing.
-    case ENOENT: return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? IDS_CAUSE_NAME_REFUSED : IDS_CAUSE_MISSING;
+    case ENOENT: return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? IDS_CAUSE_NAME_REFUSED : goneCauseId(path);
     case EEXIST:
     case ENOTEMPTY: return IDS_CAUSE_NAME_TAKEN;
-    case EIO: return IDS_CAUSE_IO;
+    case ENOTCONN:
+    case ECONNABORTED: return IDS_CAUSE_UNREACHABLE;
+    // A drive that answers still failed to read or write.
+    case EIO: return isUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_IO;
     case EOPNOTSUPP:
     case ENOSYS: return IDS_CAUSE_UNSUPPORTED;
     default: return 0;
@@ -63,6 +101,28 @@ QString FileFailure::RenameFailed(int err, const QString &newPath)
     return withCause(LoadString(IDS_RENAME_FAILED), err, newPath);
 }
 
+QString FileFailure::NotFound(const QString &path)
+{
+    if (!isUnreachable(path))
+        return LoadString(IDS_PATH_NOT_FOUND);
+    return LoadString(IDS_CANNOT_OPEN).arg(QFileInfo(path).fileName()) + QLatin1Char('\n')
+        + LoadString(IDS_CAUSE_UNREACHABLE);
+}
+
+QString FileFailure::NoTargetFolder(const QStringList &sources, const QString &folder, bool copy)
+{
+    if (folder.isEmpty() || !isUnreachable(folder))
+        return LoadString(IDS_NO_TARGET_FOLDER);
+    QList<FileOps::Result> results;
+    for (const QString &source : sources) {
+        FileOps::Result result;
+        result.source = source;
+        result.errorNumber = ENOTCONN;
+        results.append(result);
+    }
+    return NotMoved(results, folder, copy);
+}
+
 QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QString &folder, bool copy)
 {
     QStringList lines;
@@ -78,8 +138,8 @@ QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QStri
         const bool there = QFileInfo(result.source).exists() || QFileInfo(result.source).isSymLink();
         // The system's reason, else the file operation's own words
         // without the path they begin with.
-        QString why =
-            there ? Cause(result.errorNumber, folder + QLatin1Char('/') + name) : LoadString(IDS_CAUSE_MISSING);
+        QString why = there ? Cause(result.errorNumber, folder + QLatin1Char('/') + name)
+                            : LoadString(goneCauseId(result.source));
         if (why.isEmpty() && result.errorNumber == 0)
             why = result.error.mid(result.error.lastIndexOf(QLatin1String(": ")) + 1).trimmed();
         lines.append(why.isEmpty() ? LoadString(IDS_NOT_MOVED_ENTRY).arg(name)

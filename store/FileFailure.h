@@ -7,7 +7,8 @@
 
 // What the user reads when the file system refused to write, name or move a
 // paper: the system's reason (errno) in the program's words, never a guess
-// at another program holding the file.
+// at another program holding the file. A paper on a drive that no longer
+// answers (a stick pulled out) is never called missing.
 class FileFailure
 {
 public:
@@ -20,6 +21,14 @@ public:
     static QString WriteFailed(int err, const QString &path);
     // A paper's new name newPath that could not be given: 61209 and why.
     static QString RenameFailed(int err, const QString &newPath);
+    // A file at path that was to be opened is not there: 61227 (moved or
+    // renamed), unless its drive no longer answers (a stick pulled out):
+    // then that it could not be opened, and why.
+    static QString NotFound(const QString &path);
+    // The folder a move or copy of sources was to go into is not there:
+    // 61327, unless its drive no longer answers: then every entry stayed,
+    // each with that cause (as NotMoved names them).
+    static QString NoTargetFolder(const QStringList &sources, const QString &folder, bool copy);
     // The entries of a move or copy into folder that did not go, each with
     // why (a path the user declined to replace is none of them); empty when
     // every entry went or was declined.

@@ -13,6 +13,7 @@
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
+#include "store/FileFailure.h"
 
 #include <QFileInfo>
 
@@ -29,10 +30,10 @@ void PathOpener::Tell(const QString &text) const
     Prompt::Open(m_frame.host.Window(), Prompt::InformationIcon, text, {}, [] {});
 }
 
-BOOL PathOpener::Missing()
+BOOL PathOpener::Missing(const QString &path)
 {
     if (!m_host.IsDateView())
-        Tell(LoadString(IDS_PATH_NOT_FOUND));
+        Tell(FileFailure::NotFound(path));
     return FALSE;
 }
 
@@ -62,7 +63,7 @@ BOOL PathOpener::OpenPath(const QString &pathIn, BOOL bAsNewBox)
         const CTopic *current = m_frame.boxes.GetTopic(CFileSet::kCurrent);
         if (!current || !QFileInfo(current->GetCurrentPath()).isDir())
             boxSwitch.SelectBox(FirstBoxWithFolder(), 0, 1, 1, 1);
-        return Missing();
+        return Missing(path);
     }
     const QString folder = isFolder ? path : info.path();
     const QString name = BoxFolderRules::BoxNameOf(folder);
@@ -89,7 +90,7 @@ BOOL PathOpener::OpenPath(const QString &pathIn, BOOL bAsNewBox)
             return FALSE;
         }
         papers.NewPaper(1, 1);
-        return Missing();
+        return Missing(path);
     }
     if (!papers.OpenPaper(index, TRUE, FALSE)) {
         papers.NewPaper(1, 1);

@@ -27,8 +27,9 @@ public:
 private:
     // A folder no box holds becomes a box; its index.
     int AddAsNewBox(const QString &folder, const QString &name, bool sound);
-    // A missing path: FALSE after the message.
-    BOOL Missing();
+    // A path that is not there: FALSE after the message, which says why
+    // (FileFailure::NotFound).
+    BOOL Missing(const QString &path);
     // The box that takes the typing when the path named none: the first
     // whose folder is there, else the first, which then says why nothing
     // can be typed.

@@ -472,8 +472,9 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         RepairUtf16Mht(path);
     LoadedPaper loaded = m_loader.LoadPaperText(path, title, ext);
     if (!loaded.opened && !QFileInfo::exists(path)) {
-        // The list had not heard that the file went: it is read again.
-        Tell(LoadString(IDS_PATH_NOT_FOUND));
+        // The list had not heard that the file went (or its drive): it is
+        // read again.
+        Tell(FileFailure::NotFound(path));
         m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
         return FALSE;
     }

@@ -271,6 +271,10 @@ private:
     // backup and the error told once per paper, unless the folder went
     // meanwhile and the typing is kept in the backup folder instead.
     void TypingNotWritten(const QString &error);
+    // A naming of the open paper failed: where the box folder went
+    // meanwhile, the typing is kept as TypingNotWritten keeps it; else
+    // message is told.
+    void NamingFailed(const QString &message);
     // Writes the typing (text) to path (empty: the open paper's file) in
     // charset; false when it failed, which was dealt with as above.
     bool WriteTyping(const QString &text, const QString &path, const QString &charset);

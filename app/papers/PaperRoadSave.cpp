@@ -389,6 +389,18 @@ void PaperRoad::TypingNotWritten(const QString &error)
     TellOfOpenPaper(error + QLatin1Char('\n') + UnsavedTypingKept());
 }
 
+void PaperRoad::NamingFailed(const QString &message)
+{
+    // The folder went while the paper was named (a stick pulled out before
+    // the rename): the new heading and what was typed after it are kept as
+    // a write there keeps them, and the window goes on taking typing.
+    if (IsPaperFolderGone()) {
+        KeepTypingInBackup();
+        return;
+    }
+    Tell(message);
+}
+
 void PaperRoad::SaveTypingOfGonePaper()
 {
     const QString oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
@@ -608,7 +620,7 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
         if (naming.hasFiles) {
             if (!AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
-                Tell(LoadString(IDS_FILES_RENAME_FAILED));
+                NamingFailed(LoadString(IDS_FILES_RENAME_FAILED));
                 return 0;
             }
             text = withCompanionLinks(text, naming.oldTitle, heading);
@@ -621,7 +633,7 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
             const int err = errno;
             if (naming.hasFiles)
                 AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
-            Tell(FileFailure::RenameFailed(err, naming.newPath));
+            NamingFailed(FileFailure::RenameFailed(err, naming.newPath));
             return 0;
         }
         if (naming.hasFiles && !m_bNotEditable) {

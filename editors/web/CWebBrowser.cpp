@@ -293,8 +293,13 @@ BOOL CWebBrowser::GetHtmlForSave(QString &out)
         charset = m_codes->DefaultCharset();
     // The engine hands its page back with LF line breaks; the frame keeps a
     // page's text with CR LF, as it read it, and writes it back in the
-    // paper's own line breaks.
-    out += HtmlSaveText::EncodeUnmappableChars(PaperText::ToCrLf(html->toString()), encodableIn(m_codes, charset));
+    // paper's own line breaks. A NUL the engine took in with pasted or
+    // dropped text would be a zero byte in the file, which its next opening
+    // takes for data: it is written as U+FFFD (a reference where the code
+    // lacks it), which is what a page's reader makes of one.
+    QString page = PaperText::ToCrLf(html->toString());
+    page.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    out += HtmlSaveText::EncodeUnmappableChars(page, encodableIn(m_codes, charset));
     if (out.isEmpty())
         return FALSE;
     out = HtmlSaveText::PlaceTitleAndCharset(out, charset);

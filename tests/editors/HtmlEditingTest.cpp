@@ -11,6 +11,9 @@
 #include "tests/editors/FakeBrowserFrame.h"
 #include "tests/support/TestFiles.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,31 +41,50 @@ void select(IWebBrowser *browser, int from, int to)
                           .arg(to));
 }
 
+// An HTML paper shown in the browser and edited there.
+struct EditedPage
+{
+    // Writes source as the paper in charset and opens it; the browser ends
+    // in design mode.
+    void open(const QString &source, const QString &charset)
+    {
+        path = dir.filePath("page.html");
+        ASSERT_TRUE(AtomicFile::write(path, source.toUtf8()));
+        frame.openPath = path;
+        frame.openCharset = frame.currentCharset = charset;
+        frame.viewMode = 1;
+        frame.htmlEdit = true;
+        frame.editorText = "page.html\r\n" + source;
+        frame.host->show();
+        papers.ShowFileInBrowser(path);
+        browser = frame.host->GetBrowser();
+        ASSERT_NE(browser, nullptr);
+        QSignalSpy complete(browser, &IWebBrowser::DocumentComplete);
+        ASSERT_TRUE(complete.wait(kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return browser->IsDesignMode(); }, kWait));
+        html = browser->Editing();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    FakeBrowserFrame frame;
+    HtmlPapers papers{&frame};
+    IWebBrowser *browser = nullptr;
+    IHtmlEditing *html = nullptr;
+};
+
 } // namespace
 
 TEST(HtmlEditing, CommandsChangeThePageAndTheChangeIsSaved)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("page.html");
-    const QString source = QStringLiteral(
+    EditedPage edited;
+    ASSERT_NO_FATAL_FAILURE(edited.open(QStringLiteral(
         "<html><head><title>t</title><meta charset=\"utf-8\"></head>"
-        "<body><p id=\"p\">one two three</p><p id=\"end\">end</p></body></html>");
-    ASSERT_TRUE(AtomicFile::write(path, source.toUtf8()));
-    FakeBrowserFrame frame;
-    HtmlPapers papers(&frame);
-    frame.openPath = path;
-    frame.openCharset = frame.currentCharset = "utf-8";
-    frame.viewMode = 1;
-    frame.htmlEdit = true;
-    frame.editorText = "page.html\r\n" + source;
-    frame.host->show();
-    papers.ShowFileInBrowser(path);
-    IWebBrowser *browser = frame.host->GetBrowser();
-    ASSERT_NE(browser, nullptr);
-    QSignalSpy complete(browser, &IWebBrowser::DocumentComplete);
-    ASSERT_TRUE(complete.wait(kWait));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->IsDesignMode(); }, kWait));
-    IHtmlEditing *html = browser->Editing();
+        "<body><p id=\"p\">one two three</p><p id=\"end\">end</p></body></html>"), "utf-8"));
+    const QString &path = edited.path;
+    HtmlPapers &papers = edited.papers;
+    IWebBrowser *browser = edited.browser;
+    IHtmlEditing *html = edited.html;
 
     // The states are read in the background.
     select(browser, 4, 7);
@@ -104,4 +126,42 @@ TEST(HtmlEditing, CommandsChangeThePageAndTheChangeIsSaved)
     EXPECT_TRUE(saved.contains("background-color: rgb(255, 255, 0)")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<caption> &lt;i&gt;cap&lt;/i&gt; </caption>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("bgcolor=\"#C8F2D3\"", Qt::CaseInsensitive)) << saved.toStdString();
+}
+
+// Text another program pasted, holding a NUL: the engine takes it in, and
+// the page is written with U+FFFD there (a reference where the page's code
+// lacks it), never with a zero byte, which would make the file data.
+TEST(HtmlEditing, APastedNulIsWrittenAsTheReplacementCharacterNeverAsAZeroByte)
+{
+    const struct {
+        const char *charset;
+        QByteArray written; // where the NUL was
+    } cases[] = {
+        {"utf-8", "a\xef\xbf\xbd" "b"},
+        {"shift_jis", "a&#65533;b"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.charset);
+        EditedPage edited;
+        ASSERT_NO_FATAL_FAILURE(edited.open(QStringLiteral("<html><head><title>t</title><meta charset=\"%1\"></head>"
+                                                           "<body><p id=\"p\">one two three</p></body></html>")
+                                                .arg(c.charset),
+                                            c.charset));
+        IWebBrowser *browser = edited.browser;
+        IHtmlEditing *html = edited.html;
+
+        select(browser, 3, 3);
+        auto *data = new QMimeData;
+        data->setData("text/plain", QByteArray("a\0b", 3));
+        QGuiApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return html->IsPageCommandEnabled(IHtmlEditing::Paste); }, kWait));
+        html->RunPageCommand(IHtmlEditing::Paste);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return evaluate(browser, "document.getElementById('p').textContent").toString().size() > 13; },
+            kWait));
+        EXPECT_EQ(edited.papers.SaveCurrentPaper(), 1);
+        const QByteArray saved = TestFiles::readFile(edited.path);
+        EXPECT_FALSE(saved.contains('\0')) << saved.toHex(' ').toStdString();
+        EXPECT_TRUE(saved.contains("one" + c.written + " two three")) << saved.toStdString();
+    }
 }

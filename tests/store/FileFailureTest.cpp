@@ -164,3 +164,94 @@ TEST_F(FileFailureTest, OnAnExfatStickPapersAreMadeAndMovedAndANameItRefusesIsTo
     EXPECT_EQ(readFile(odd), "odd");
     EXPECT_EQ(entries(folder), QStringList{"sub"});
 }
+
+// A stick pulled out (its FUSE driver gone) answers ENOTCONN, a request it
+// was serving ECONNABORTED, a drive taken away under its driver EIO; a name
+// under a folder it no longer shows comes back as missing (ENOENT). The
+// causes say the drive no longer answers, and never that a paper is missing.
+TEST_F(FileFailureTest, ACauseNamesTheDriveThatNoLongerAnswersAndNeverCallsItsPapersMissing)
+{
+    const QString kept = paper(box(), "kept.txt");
+    struct Case
+    {
+        int err;
+        QString path;
+        int cause;
+    };
+    QList<Case> cases = {
+        {ENOTCONN, kept, IDS_CAUSE_UNREACHABLE},
+        {ECONNABORTED, kept, IDS_CAUSE_UNREACHABLE},
+        // A drive that answers failed to read or write, or a name is not there.
+        {EIO, kept, IDS_CAUSE_IO},
+        {ENOENT, path("gone/new.txt"), IDS_CAUSE_MISSING},
+        {ENOENT, box() + "/a:b.txt", IDS_CAUSE_NAME_REFUSED},
+    };
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    QString pulled;
+    if (stick) {
+        pulled = stick->path() + "/Box";
+        ASSERT_TRUE(QDir().mkpath(pulled));
+        writeFile(pulled + "/memo.txt", "text");
+        ASSERT_TRUE(stick->pull(&why)) << why.toStdString();
+        cases += {
+            {EIO, pulled + "/memo.txt", IDS_CAUSE_UNREACHABLE},
+            {ENOENT, pulled + "/memo.txt", IDS_CAUSE_UNREACHABLE},
+            {ENOENT, pulled + "/sub/new.txt", IDS_CAUSE_UNREACHABLE},
+        };
+    } else {
+        std::printf("no exFAT stick: %s\n", qPrintable(why));
+    }
+    for (const Case &c : cases) {
+        EXPECT_EQ(FileFailure::Cause(c.err, c.path), LoadString(c.cause)) << c.err << " " << c.path.toStdString();
+        EXPECT_EQ(FileFailure::RenameFailed(c.err, c.path), LoadString(IDS_RENAME_FAILED) + '\n' + LoadString(c.cause))
+            << c.err << " " << c.path.toStdString();
+    }
+    // A paper to be opened is missing only where its drive answers.
+    EXPECT_EQ(FileFailure::NotFound(box() + "/none.txt"), LoadString(IDS_PATH_NOT_FOUND));
+    if (!pulled.isEmpty())
+        EXPECT_EQ(FileFailure::NotFound(pulled + "/memo.txt"),
+                  LoadString(IDS_CANNOT_OPEN).arg("memo.txt") + '\n' + LoadString(IDS_CAUSE_UNREACHABLE));
+}
+
+// The paper set's writes and moves on a stick that was pulled out.
+TEST_F(FileFailureTest, WritesAndMovesOnAPulledStickSayTheDriveNoLongerAnswers)
+{
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    const QString folder = stick->path() + "/Box";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList onStick;
+    for (int i = 0; i < 3; ++i) {
+        onStick.append(folder + QString("/p%1.txt").arg(i));
+        writeFile(onStick.last(), "on the stick");
+    }
+    const QString home = paper(box(), "home.txt", "at home");
+    files.Reload(folder);
+    ASSERT_TRUE(stick->pull(&why)) << why.toStdString();
+    const QString unreachable = LoadString(IDS_CAUSE_UNREACHABLE);
+
+    QString error;
+    EXPECT_FALSE(files.SavePaperText("typed", onStick.first(), FALSE, "utf-8", {}, &error));
+    EXPECT_TRUE(error.endsWith('\n' + unreachable)) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(files.CreatePaperText("typed", folder + "/new.txt", "utf-8", {}, &error));
+    EXPECT_TRUE(error.endsWith('\n' + unreachable)) << error.toStdString();
+
+    // Out of the stick: each paper stays there, unreachable, not missing.
+    error.clear();
+    EXPECT_FALSE(files.MoveOrCopyPapers(onStick, {box()}, FALSE, FALSE, nullptr, &error));
+    QStringList expected{LoadString(IDS_NOT_MOVED)};
+    for (int i = 0; i < 3; ++i)
+        expected.append(QString::fromUtf8("・p%1.txt：").arg(i) + unreachable);
+    EXPECT_EQ(error, expected.join('\n'));
+    EXPECT_EQ(entries(box()), QStringList{"home.txt"});
+
+    // Onto the stick: the paper stays at home.
+    error.clear();
+    EXPECT_FALSE(files.MoveOrCopyPapers({home}, {folder}, FALSE, FALSE, nullptr, &error));
+    EXPECT_EQ(error, LoadString(IDS_NOT_MOVED) + QString::fromUtf8("\n・home.txt：") + unreachable);
+    EXPECT_EQ(readFile(home), "at home");
+}

@@ -98,16 +98,19 @@ std::unique_ptr<TestMount> TestMount::exfat(QString *why)
     return stick;
 }
 
-void TestMount::pull()
+bool TestMount::pull(QString *why)
 {
-    if (m_driverPid <= 0)
-        return;
-    ::kill(m_driverPid, SIGKILL);
+    if (m_driverPid <= 0 || ::kill(m_driverPid, SIGKILL) != 0) {
+        if (why)
+            *why = QStringLiteral("no driver of the stick to stop");
+        return false;
+    }
     // Gone once its files are closed: it is not this program's child, so
     // it is seen ending (or waiting as a zombie for its parent).
     for (int waited = 0; waited < 5000 && processRuns(m_driverPid); ++waited)
         ::usleep(1000);
     m_driverPid = -1;
+    return true;
 }
 
 void TestMount::takeOut()

@@ -29,8 +29,9 @@ public:
 
     // An exFAT stick pulled out: its driver is killed (safe in a hook that
     // runs in the middle of a file operation), and from then on every call
-    // on the mount answers as a stick that is gone (ENOTCONN).
-    void pull();
+    // on the mount answers as a stick that is gone (ENOTCONN). False, with
+    // why when asked, where no driver of it runs.
+    bool pull(QString *why = nullptr);
     // And taken out: the dead mount goes, and its place is an empty folder
     // of the disk below, as a stick's fixed mount point is.
     void takeOut();

@@ -10,7 +10,11 @@
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "platform/NoReplaceRename.h"
 #include "tests/editors/Compositions.h"
+#include "tests/support/TestMount.h"
+
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -137,8 +141,60 @@ protected:
         EXPECT_EQ(typingBackups(), QStringList{kept});
     }
 
+    // The whole road of a heading changed while the folder goes: it goes
+    // between the paper's write and its rename, and the folder watch reads
+    // the list. The window keeps the paper, the new heading and what is
+    // typed after it in the backup the notice names, and takes typing on;
+    // once the folder is back the paper is written under its new name.
+    void headingChangedWhileTheFolderGoes()
+    {
+        showAndFocus();
+        ASSERT_TRUE(open("memo.txt"));
+        editor()->setFocus();
+        typeAtEnd("A");
+        expireSaveTimer();
+        opening = backups();
+        // Gone once the rename has claimed its name (the later claims are
+        // the backup's).
+        s_taker = this;
+        NoReplaceRename::actWithoutLinks(true, [] {
+            if (FolderReturnTest *taker = std::exchange(s_taker, nullptr))
+                taker->takeAway();
+        });
+        retypeHeading(u"改名後"_qs);
+        expireSaveTimer();
+        NoReplaceRename::actWithoutLinks(false);
+        ASSERT_EQ(s_taker, nullptr) << "the rename claimed no name";
+        frame->Boxes().OnFolderChanged();
+        settle(300);
+        const QStringList kept = typingBackups();
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(read(kept.first()), u"改名後\r\nhelloA"_qs.toUtf8());
+        EXPECT_EQ(modal.notices, QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept.first())});
+        EXPECT_TRUE(frame->IsFolderMissing());
+
+        // The window goes on taking typing, into the same backup.
+        typeAtEnd("D");
+        expireSaveTimer();
+        EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloAD"_qs);
+        EXPECT_EQ(read(kept.first()), u"改名後\r\nhelloAD"_qs.toUtf8());
+
+        // Back, the paper is written under its new heading, numbered only
+        // while the name the pulled rename claimed still stands.
+        typeAfterTheReturn();
+        const QString named = frame->GetPaperPath(CFileSet::kCurrent);
+        EXPECT_TRUE(QRegularExpression(u"^/改名後( \\(\\d+\\))?\\.txt$"_qs).match(named.mid(box.size())).hasMatch())
+            << named.toStdString();
+        EXPECT_EQ(read(named), "helloADE");
+        EXPECT_FALSE(QFileInfo::exists(box + "/memo.txt"));
+        EXPECT_EQ(read(box + "/other.txt"), "another paper");
+        EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloADE"_qs);
+        EXPECT_EQ(typingBackups(), kept);
+    }
+
     // The opening copy of the paper, made before its first save.
     QStringList opening;
+    static inline FolderReturnTest *s_taker = nullptr;
 };
 
 // Another program renames the box's folder away and back.
@@ -214,6 +270,52 @@ protected:
     QString mountPoint = data.filePath(QStringLiteral("Mount"));
     bool mounted = false;
     std::string refusal;
+};
+
+// The box's folder is on an exFAT stick, pulled out (its driver killed:
+// the mount answers everything with ENOTCONN) and put back (mounted again).
+class ExfatStickPulledTest : public FolderReturnTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderReturnTest::SetUp();
+        if (!stick)
+            GTEST_SKIP() << "no exFAT stick: " << refusal.toStdString();
+    }
+
+    void TearDown() override
+    {
+        FolderReturnTest::TearDown();
+        stick.reset();
+    }
+
+    void placeBox() override
+    {
+        stick = TestMount::exfat(&refusal);
+        if (!stick)
+            return;
+        box = stick->path() + "/Box";
+        QDir().mkpath(box);
+    }
+
+    void takeAway() override
+    {
+        QString why;
+        ASSERT_TRUE(stick->pull(&why)) << why.toStdString();
+    }
+
+    void putBack() override
+    {
+        QString why;
+        ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+    }
+
+    // Nothing reaches it while it is out.
+    QString awayFolder() const override { return {}; }
+
+    std::unique_ptr<TestMount> stick;
+    QString refusal;
 };
 
 } // namespace
@@ -293,4 +395,19 @@ TEST_F(FolderRenamedBackTest, TheWordBeingComposedStaysOpenWhenThePauseFindsTheF
     EXPECT_EQ(read(box + "/memo.txt"), "helloACDE");
     EXPECT_EQ(drawnComposition(editor()), u"ほん"_qs);
     EXPECT_EQ(editor()->GetWindowText(), "memo\r\nhelloACDE");
+}
+
+TEST_F(FolderRenamedBackTest, AHeadingChangedWhileTheFolderGoesIsKeptAndWrittenUnderItsNameOnceTheFolderIsBack)
+{
+    headingChangedWhileTheFolderGoes();
+}
+
+TEST_F(ExfatStickPulledTest, AHeadingChangedWhileTheStickIsPulledIsKeptAndWrittenUnderItsNameOnceItIsBack)
+{
+    headingChangedWhileTheFolderGoes();
+}
+
+TEST_F(ExfatStickPulledTest, TypingAfterTheStickIsBackGoesIntoThePapersFile)
+{
+    typingAfterTheReturnGoesIntoThePapersFile();
 }

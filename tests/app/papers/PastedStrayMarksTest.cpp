@@ -15,7 +15,9 @@
 #include "common/StringTable.h"
 #include "store/codec/CTextCodeConverter.h"
 
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -115,6 +117,33 @@ protected:
         EXPECT_TRUE(openPaper(name)) << name.toStdString();
         return body();
     }
+
+    // Drops data at the end of the open paper, as another program's drag
+    // ends there.
+    void dropAtEnd(const QMimeData &data)
+    {
+        const QPointF at = editor()->PosFromChar(editor()->GetWindowTextLength())
+                           - editor()->viewport()->geometry().topLeft() + QPoint(1, 3);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor()->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor()->viewport(), &drop);
+        // A file's menu opens once the drop has returned.
+        QApplication::processEvents();
+    }
+
+    // The next drop menu is answered with its item of that text.
+    void chooseFromDropMenu(const QString &item)
+    {
+        modal.NextMenu([item](QMenu &menu) -> QAction * {
+            for (QAction *action : menu.actions()) {
+                if (action->text() == item)
+                    return action;
+            }
+            return nullptr;
+        });
+    }
 };
 
 } // namespace
@@ -205,24 +234,10 @@ TEST_F(PastedStrayMarksTest, ATextFileDroppedOnAPaperIsReadAsOpeningReadsIt)
     ASSERT_TRUE(open("letter-sjis.txt"));
     const QByteArray before = read(box + "/letter-sjis.txt");
     const QString shownBefore = body();
-    modal.NextMenu([](QMenu &menu) -> QAction * {
-        for (QAction *action : menu.actions()) {
-            if (action->text() == u"この位置に貼り付け"_qs)
-                return action;
-        }
-        return nullptr;
-    });
+    chooseFromDropMenu(u"この位置に貼り付け"_qs);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(box + "/sjis.txt")});
-    const QPointF at = editor()->PosFromChar(editor()->GetWindowTextLength())
-                       - editor()->viewport()->geometry().topLeft() + QPoint(1, 3);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &files, Qt::LeftButton, {});
-    QApplication::sendEvent(editor()->viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
-    QApplication::sendEvent(editor()->viewport(), &drop);
-    // The menu opens once the drop has returned.
-    QApplication::processEvents();
+    dropAtEnd(files);
     QString dropped = kDiary;
     dropped.insert(kStrayAt, geta + geta);
     const QString shown = body();
@@ -263,4 +278,113 @@ TEST_F(PastedStrayMarksTest, AConversionKeepsTheStrayBytesOnlyWhereTheNextOpenin
     EXPECT_EQ(read(box + "/diary.txt").toHex(' '), sjis.toHex(' '));
     EXPECT_EQ(reopened("diary.txt"), kDiary.left(kStrayAt) + marks("\xff") + kDiary.mid(kStrayAt));
     EXPECT_EQ(frame->Papers().Loader().m_strOpenCharset, "shift-jis");
+}
+
+// A NUL that comes into a paper from elsewhere (another program's text,
+// pasted or dropped; a UTF-16 paper that holds U+0000, copied as plain text
+// or in the editor's own format; such a paper dropped as a file) would be a
+// zero byte in the file, which its next opening shows only or takes for
+// data. It becomes, as it comes in, the character the paper's code holds
+// for a byte nothing reads, and the paper saves and opens again as shown.
+TEST_F(PastedStrayMarksTest, ANulFromElsewhereBecomesACharacterThePapersCodeHoldsAndThePaperReadsBack)
+{
+    const QString nul(QChar(0));
+    const QChar replacement(0xfffd), geta(0x3013);
+    const QString zero = u"前"_qs + nul + u"後"_qs;
+    const auto utf16 = [](const QString &text) {
+        return QByteArray("\xff\xfe", 2)
+            + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    write(box + "/zero16.txt", utf16(u"ゼロ"_qs + zero + u"。\r\n[["_qs + zero + u"]]"_qs));
+    // (A dropped file's text comes as it is, "[[" and "]]" too.)
+    const QString droppedText = u"ゼロ"_qs + zero + u"。"_qs;
+    write(box + "/dropped16.txt", utf16(droppedText));
+    write(box + "/letter16.txt", utf16(kLetter));
+    frame->Boxes().ReloadPapers(QString());
+
+    // The UTF-16 paper as the window shows it: U+0000 is its character.
+    ASSERT_TRUE(open("zero16.txt"));
+    const QString zeroBody = body();
+    ASSERT_EQ(zeroBody, u"ゼロ"_qs + zero + u"。\r\n｢"_qs + zero + u"｣"_qs);
+    const QString bytesOfOther = u"a"_qs + nul + u"b"_qs;
+
+    enum class Road { OtherProgramsPaste, OtherProgramsDrop, PlainCopy, OwnFormatCopy, DroppedFile };
+    const struct {
+        Road road;
+        const char *what;
+        QString comes; // what comes in, with NUL for the stand-in
+    } roads[] = {
+        {Road::OtherProgramsPaste, "another program's paste", bytesOfOther},
+        {Road::OtherProgramsDrop, "another program's drop", bytesOfOther},
+        {Road::PlainCopy, "a UTF-16 paper's text copied", zero},
+        {Road::OwnFormatCopy, "a UTF-16 paper's span copied", u"｢"_qs + zero + u"｣"_qs},
+        {Road::DroppedFile, "a UTF-16 paper dropped", droppedText},
+    };
+    const struct {
+        const char *into;
+        const char *code;
+        QChar standIn;
+    } papers[] = {
+        {"letter-utf8.txt", "utf-8", replacement},
+        {"letter-sjis.txt", "shift-jis", geta},
+        {"letter16.txt", "unicode", replacement},
+    };
+    for (const auto &r : roads) {
+        for (const auto &p : papers) {
+            const QString into = QString::fromLatin1(p.into);
+            SCOPED_TRACE(std::string(r.what) + " into " + p.into);
+            const QByteArray before = read(box + "/" + into);
+            if (r.road == Road::PlainCopy || r.road == Road::OwnFormatCopy) {
+                ASSERT_TRUE(open("zero16.txt"));
+                const QString text = editor()->GetWindowText();
+                const int from = int(text.indexOf(r.comes));
+                editor()->SetSel(from, from + int(r.comes.size()), FALSE);
+                ASSERT_TRUE(editor()->OnCommand(ID_EDIT_COPY));
+            }
+            ASSERT_TRUE(open(into));
+            ASSERT_EQ(frame->Papers().Loader().m_strOpenCharset, p.code);
+            const QString shownBefore = body();
+            switch (r.road) {
+            case Road::OtherProgramsPaste:
+            case Road::OtherProgramsDrop: {
+                auto *data = new QMimeData;
+                data->setData("text/plain", r.comes.toUtf8());
+                if (r.road == Road::OtherProgramsDrop) {
+                    dropAtEnd(*data);
+                    delete data;
+                } else {
+                    QGuiApplication::clipboard()->setMimeData(data);
+                    pasteAtEnd();
+                }
+                break;
+            }
+            case Road::PlainCopy:
+            case Road::OwnFormatCopy:
+                pasteAtEnd();
+                break;
+            case Road::DroppedFile: {
+                chooseFromDropMenu(u"この位置に貼り付け"_qs);
+                QMimeData files;
+                files.setUrls({QUrl::fromLocalFile(box + "/dropped16.txt")});
+                dropAtEnd(files);
+                break;
+            }
+            }
+            QString came = r.comes;
+            const QString shown = body();
+            EXPECT_EQ(shown, shownBefore + came.replace(nul, p.standIn));
+            expireSaveTimer();
+            const QByteArray bytes = read(box + "/" + into);
+            if (QByteArray(p.code) == "unicode")
+                EXPECT_FALSE(QStringView(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
+                                 .contains(QChar(0)));
+            else
+                EXPECT_FALSE(bytes.contains('\0')) << bytes.toHex(' ').toStdString();
+            EXPECT_EQ(reopened(into), shown);
+            EXPECT_FALSE(frame->IsShownOnly(box + "/" + into));
+            write(box + "/" + into, before);
+        }
+    }
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('\n').toStdString();
+    EXPECT_TRUE(modal.notices.isEmpty()) << modal.notices.join('\n').toStdString();
 }

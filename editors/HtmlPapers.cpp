@@ -6,7 +6,6 @@
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
 #include "editors/IBrowserFrame.h"
-#include "platform/FileAttributes.h"
 #include "platform/WholeFile.h"
 #include "store/FileFailure.h"
 #include "store/HtmlSaveText.h"
@@ -98,10 +97,9 @@ void HtmlPapers::FixMhtClosingBoundary(const QString &path, const QByteArray &bo
     const auto fixed = MhtParts::closeLastDelimiter(ReadWholeFile(path), boundary);
     if (!fixed)
         return;
-    const FILETIME written = FileAttributes::lastWriteTime(path);
+    // Closed in place: the archive keeps its last-write time.
     if (!m_frame->WritePaperBytes(path, *fixed, QString(), false))
         return;
-    FileAttributes::setLastWriteTime(path, written);
     if (reopen)
         m_frame->ReopenPaper();
 }

@@ -15,9 +15,10 @@ public:
     virtual bool SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset) = 0;
     // Writes bytes already in charset as the paper's file through the
     // atomic writer, marked as the frame's own change; with updateTime the
-    // paper's record takes the new time and size; a non-empty charset is
-    // remembered for the path. False, with errno telling why, when the file
-    // was not written (a write-protected paper is never replaced).
+    // paper's record takes the new time and size, without it the file
+    // keeps its last-write time; a non-empty charset is remembered for the
+    // path. False, with errno telling why, when the file was not written (a
+    // write-protected paper is never replaced).
     virtual bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
                                  bool updateTime) = 0;
     // Files the paper again under the day of its last change when that day

@@ -148,14 +148,16 @@ bool followLinks(QByteArray &path)
     return false;
 }
 
-// A file without write permission is never replaced (Windows refused to
-// open it for writing; a rename here would not ask), not even by root.
+// A file without write permission, or one Windows marks read-only, is
+// never replaced (Windows refused to open it for writing; a rename here
+// would not ask), not even by root.
 bool refusedReplacing(const QString &path, const QByteArray &target, QString *error)
 {
     struct stat st;
     if (::stat(target.constData(), &st) != 0)
         return false;
-    int why = (st.st_mode & 0222) == 0 ? EACCES : 0;
+    const quint32 windows = FileAttributes::windowsAttributes(QFile::decodeName(target)).value_or(0);
+    int why = (st.st_mode & 0222) == 0 || (windows & FileAttributes::kReadOnly) ? EACCES : 0;
     if (why == 0 && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         why = errno;
     if (why == 0)
@@ -254,12 +256,17 @@ bool AtomicFile::write(const QString &path, const QByteArray &data, QString *err
     return put(path, data, true, error);
 }
 
+bool AtomicFile::writeHidden(const QString &path, const QByteArray &data, QString *error)
+{
+    return put(path, data, true, error, FileAttributes::kHidden);
+}
+
 bool AtomicFile::create(const QString &path, const QByteArray &data, QString *error)
 {
     return put(path, data, false, error);
 }
 
-bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, QString *error)
+bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, QString *error, quint32 windowsMarks)
 {
     QByteArray target;
     if (!AtomicFile::target(path, replace, target, error))
@@ -269,7 +276,8 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
         setError(error, path, errno);
         return false;
     }
-    // Keep what the old file had: its permissions, its label, its creation time.
+    // Keep what the old file had: its permissions, its label, its creation
+    // time and the marks Windows set on it.
     struct stat old;
     const bool existed = ::stat(temp.target().constData(), &old) == 0;
     if (existed && replace) {
@@ -284,6 +292,8 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
         ::umask(mask);
         ::fchmod(temp.fd(), 0666 & ~mask);
     }
+    if (windowsMarks)
+        FileAttributes::changeWindowsAttributes(temp.fd(), windowsMarks, 0);
     if (!temp.commit(replace)) {
         setError(error, path, errno);
         return false;
@@ -333,8 +343,8 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
     TempFile temp(target);
     bool ok = ::fstat(source, &st) == 0 && temp.isOpen() && copyBytes(source, temp.fd(), st);
     if (ok) {
-        // Same permissions, last-write time and label; the creation time is
-        // the source's, or now for a new file.
+        // Same permissions, last-write time, label and Windows' marks; the
+        // creation time is the source's, or now for a new file.
         ::fchmod(temp.fd(), st.st_mode & 07777);
         FileAttributes::carry(source, temp.fd());
         if (asNew)

@@ -6,11 +6,13 @@
 
 // The one road by which papers and data files reach the disk. The bytes go to
 // a hidden temporary file beside the target, are flushed, take over the
-// target's permissions and our extended attributes, and then replace the
+// target's permissions, our extended attributes and, where the file system
+// keeps them, Windows' creation time and attributes, and then replace the
 // target in one rename. A failed write leaves the old file as it was.
 //
-// A file without write permission is never replaced, whoever runs the
-// program (the rename would ignore the mode): the writer refuses with EACCES.
+// A file without write permission, or one Windows marks read-only, is never
+// replaced, whoever runs the program (the rename would ignore the mode): the
+// writer refuses with EACCES.
 //
 // A symbolic link is never replaced by a file either: a write or a
 // replacing copy through a link writes the file it finally points to
@@ -21,11 +23,16 @@ class AtomicFile
 public:
     // Writes data to path, replacing what is there.
     static bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // The same for a data file Windows keeps hidden (a box's order and
+    // attachment files): where the file system keeps Windows' attributes,
+    // the file has the hidden one, whether it is new or replaced.
+    static bool writeHidden(const QString &path, const QByteArray &data, QString *error = nullptr);
     // The file a write of path replaces: path itself, or the file its link
     // (or chain of links) finally points to, which may be missing.
     static QString landingPath(const QString &path);
     // Whether path is a file the writer refuses to replace: one without any
-    // write permission (root included) or one this process may not write.
+    // write permission (root included), one Windows marks read-only, or one
+    // this process may not write.
     static bool isWriteProtected(const QString &path);
     // Writes data to path only when no file of that name exists yet.
     static bool create(const QString &path, const QByteArray &data, QString *error = nullptr);
@@ -77,7 +84,9 @@ private:
     // The encoded path a write of path replaces (links followed) or
     // creates; false, with errno and error set, where it may not.
     static bool target(const QString &path, bool replace, QByteArray &target, QString *error);
-    static bool put(const QString &path, const QByteArray &data, bool replace, QString *error);
+    // windowsMarks: Windows' attribute bits the file gets where they are kept.
+    static bool put(const QString &path, const QByteArray &data, bool replace, QString *error,
+                    quint32 windowsMarks = 0);
     enum class Flush { Now, ByCaller };
     static bool copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,
                          QString *error);

@@ -33,35 +33,94 @@ std::optional<QByteArray> readFd(int fd, const char *name)
     return value;
 }
 
-QByteArray fileTimeBytes(FILETIME ft)
+// A little-endian number of the attribute's exact size.
+template <typename T>
+std::optional<T> numberFrom(const unsigned char *bytes, ssize_t size)
 {
-    QByteArray bytes(8, '\0');
-    const std::uint64_t v = ft.value();
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = char((v >> (8 * i)) & 0xff);
+    if (size != ssize_t(sizeof(T)))
+        return std::nullopt;
+    T v = 0;
+    for (int i = int(sizeof(T)) - 1; i >= 0; --i)
+        v = T(v << 8) | bytes[i];
+    return v;
+}
+
+template <typename T>
+QByteArray bytesOf(T v)
+{
+    QByteArray bytes(sizeof(T), '\0');
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[qsizetype(i)] = char((v >> (8 * i)) & 0xff);
     return bytes;
 }
 
-std::optional<FILETIME> fileTimeFromBytes(const QByteArray &bytes)
+// The two ways to an attribute: by an open file or by a path.
+template <typename T>
+std::optional<T> numberFd(int fd, const char *name)
 {
-    if (bytes.size() != 8)
-        return std::nullopt;
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(bytes[i]);
-    return FILETIME::fromValue(v);
+    unsigned char bytes[sizeof(T)];
+    return numberFrom<T>(bytes, fgetxattr(fd, name, bytes, sizeof bytes));
 }
 
-// Birth time when the file system keeps one, else the last-write time.
-FILETIME statCreationTime(int dirfd, const char *path, int flags)
+template <typename T>
+std::optional<T> numberAt(const char *path, const char *name)
+{
+    unsigned char bytes[sizeof(T)];
+    return numberFrom<T>(bytes, getxattr(path, name, bytes, sizeof bytes));
+}
+
+std::optional<FILETIME> fileTime(std::optional<quint64> value)
+{
+    return value ? std::optional<FILETIME>(FILETIME::fromValue(*value)) : std::nullopt;
+}
+
+// Windows' own creation time, else ours, of an open file.
+std::optional<FILETIME> keptTimeFd(int fd)
+{
+    if (auto windows = fileTime(numberFd<quint64>(fd, FileAttributes::kWindowsCreationTime)))
+        return windows;
+    return fileTime(numberFd<quint64>(fd, FileAttributes::kCreationTime));
+}
+
+// The birth time when the file system keeps one, else none; last holds
+// the last-write time.
+std::optional<FILETIME> birthTime(int dirfd, const char *path, int flags, FILETIME *last = nullptr)
 {
     struct statx sx;
     if (statx(dirfd, path, flags, STATX_BTIME | STATX_MTIME, &sx) != 0)
-        return {};
-    return FileTime::fromStatx((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+        return std::nullopt;
+    if (last)
+        *last = FileTime::fromStatx(sx.stx_mtime);
+    if (!(sx.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return FileTime::fromStatx(sx.stx_btime);
+}
+
+bool setNumberFd(int fd, const char *name, const QByteArray &bytes)
+{
+    return fsetxattr(fd, name, bytes.constData(), size_t(bytes.size()), 0) == 0;
 }
 
 } // namespace
+
+FileAttributes::Keeping FileAttributes::keepingOf(int folderFd)
+{
+    if (numberFd<quint64>(folderFd, kWindowsCreationTime))
+        return Keeping::Windows;
+    if (fgetxattr(folderFd, "user.vopa.probe", nullptr, 0) < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+        return Keeping::Nothing;
+    return Keeping::Own;
+}
+
+bool FileAttributes::keepsCreationTimes(const QString &folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool kept = keepingOf(fd) != Keeping::Nothing || birthTime(fd, "", AT_EMPTY_PATH);
+    ::close(fd);
+    return kept;
+}
 
 std::optional<QByteArray> FileAttributes::read(const QString &path, const char *name)
 {
@@ -91,24 +150,39 @@ bool FileAttributes::supported(const QString &path)
     return errno != ENOTSUP;
 }
 
+std::optional<FILETIME> FileAttributes::keptCreationTime(const QString &path)
+{
+    const QByteArray p = encoded(path);
+    if (auto windows = fileTime(numberAt<quint64>(p.constData(), kWindowsCreationTime)))
+        return windows;
+    if (auto ours = fileTime(numberAt<quint64>(p.constData(), kCreationTime)))
+        return ours;
+    return birthTime(AT_FDCWD, p.constData(), 0);
+}
+
 FILETIME FileAttributes::creationTime(const QString &path)
 {
-    if (auto bytes = read(path, kCreationTime)) {
-        if (auto ft = fileTimeFromBytes(*bytes))
-            return *ft;
-    }
-    return statCreationTime(AT_FDCWD, encoded(path).constData(), 0);
+    if (auto kept = keptCreationTime(path))
+        return *kept;
+    return lastWriteTime(path);
 }
 
 bool FileAttributes::setCreationTime(const QString &path, FILETIME utc)
 {
-    return write(path, kCreationTime, fileTimeBytes(utc));
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool set = setCreationTime(fd, utc);
+    ::close(fd);
+    return set;
 }
 
 bool FileAttributes::setCreationTime(int fd, FILETIME utc)
 {
-    const QByteArray bytes = fileTimeBytes(utc);
-    return fsetxattr(fd, kCreationTime, bytes.constData(), bytes.size(), 0) == 0;
+    // Where the file system keeps Windows' creation time, that is the
+    // paper's, and no stream of ours is written beside it.
+    const QByteArray bytes = bytesOf<quint64>(utc.value());
+    return setNumberFd(fd, kWindowsCreationTime, bytes) || setNumberFd(fd, kCreationTime, bytes);
 }
 
 FILETIME FileAttributes::lastWriteTime(const QString &path)
@@ -121,13 +195,62 @@ FILETIME FileAttributes::lastWriteTime(const QString &path)
 
 bool FileAttributes::setLastWriteTime(const QString &path, FILETIME utc)
 {
+    // The access time is given as it is, not left out: exfat-fuse drops a
+    // change that leaves it out and answers that all went well.
+    const QByteArray p = encoded(path);
+    struct stat st;
+    if (::stat(p.constData(), &st) != 0)
+        return false;
     const std::int64_t ns = FileTime::toUnixNanoseconds(utc);
     struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
+    times[0] = st.st_atim;
     times[1].tv_sec = ns / 1000000000LL;
     times[1].tv_nsec = ns % 1000000000LL;
-    return utimensat(AT_FDCWD, encoded(path).constData(), times, 0) == 0;
+    return utimensat(AT_FDCWD, p.constData(), times, 0) == 0;
+}
+
+FileAttributes::Entry FileAttributes::entryOf(const QByteArray &path, Keeping keeping, const struct statx &sx)
+{
+    Entry entry;
+    const char *p = path.constData();
+    if (keeping == Keeping::Windows) {
+        entry.creation = fileTime(numberAt<quint64>(p, kWindowsCreationTime));
+        entry.windowsAttributes = numberAt<quint32>(p, kWindowsAttributes).value_or(0);
+    } else if (keeping == Keeping::Own) {
+        entry.creation = fileTime(numberAt<quint64>(p, kCreationTime));
+    }
+    if (!entry.creation && (sx.stx_mask & STATX_BTIME))
+        entry.creation = FileTime::fromStatx(sx.stx_btime);
+    return entry;
+}
+
+std::optional<quint32> FileAttributes::windowsAttributes(const QString &path)
+{
+    return numberAt<quint32>(encoded(path).constData(), kWindowsAttributes);
+}
+
+std::optional<quint32> FileAttributes::windowsAttributes(int fd)
+{
+    return numberFd<quint32>(fd, kWindowsAttributes);
+}
+
+bool FileAttributes::changeWindowsAttributes(const QString &path, quint32 set, quint32 clear)
+{
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool changed = changeWindowsAttributes(fd, set, clear);
+    ::close(fd);
+    return changed;
+}
+
+bool FileAttributes::changeWindowsAttributes(int fd, quint32 set, quint32 clear)
+{
+    const std::optional<quint32> now = windowsAttributes(fd);
+    if (!now)
+        return false;
+    const quint32 wanted = (*now & ~clear) | set;
+    return wanted == *now || setNumberFd(fd, kWindowsAttributes, bytesOf<quint32>(wanted));
 }
 
 void FileAttributes::carry(const QString &from, const QString &to)
@@ -147,8 +270,13 @@ void FileAttributes::carry(int fromFd, int toFd)
 {
     if (auto label = readFd(fromFd, kLabel))
         fsetxattr(toFd, kLabel, label->constData(), label->size(), 0);
-    auto ctime = readFd(fromFd, kCreationTime);
-    if (!ctime || ctime->size() != 8)
-        ctime = fileTimeBytes(statCreationTime(fromFd, "", AT_EMPTY_PATH));
-    fsetxattr(toFd, kCreationTime, ctime->constData(), ctime->size(), 0);
+    // The hidden mark of an order file, the read-only mark Windows set: a
+    // written file is marked for the archive, as Windows marks it.
+    if (const std::optional<quint32> windows = windowsAttributes(fromFd))
+        changeWindowsAttributes(toFd, *windows | kArchive, ~(*windows | kArchive));
+    FILETIME lastWrite{};
+    std::optional<FILETIME> created = keptTimeFd(fromFd);
+    if (!created)
+        created = birthTime(fromFd, "", AT_EMPTY_PATH, &lastWrite);
+    setCreationTime(toFd, created.value_or(lastWrite));
 }

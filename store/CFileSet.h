@@ -102,6 +102,9 @@ public:
         bool schedule = false;
         int days = 0; // the schedule term, 0 for another box
         bool showBackups = false;
+        // Folders Windows marks system are listed (Option/Jokyu and
+        // Option/System both on).
+        bool systemFolders = false;
         QString today; // the folded date key of today, for dated papers
         // The paper the window holds (its path): listed whatever the label
         // filter says, so that a filter never takes it from under the
@@ -228,6 +231,10 @@ public:
     // failed in error (when given), for the caller to show.
     BOOL SavePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
                        const PaperFormat &format, QString *error = nullptr);
+    // Replaces a paper's file with bytes as saving does (AtomicFile::write;
+    // on failure errno tells why), its label going along; with
+    // keepLastWrite the file keeps its last-write time.
+    bool RewritePaperFile(const QString &path, const QByteArray &bytes, bool keepLastWrite = false);
     // Writes a new paper file the same way, but only when no file of that
     // name exists yet: FALSE with errno EEXIST, and no error text, when one
     // does.
@@ -347,6 +354,17 @@ private:
     int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
     // Drops the label the settings keep under a creation-time key.
     static void ForgetLabel(const QString &key);
+    // A paper's label as the settings keep it, under its creation-time key.
+    struct KeyedLabel
+    {
+        QString key;
+        int label = 0;
+    };
+    KeyedLabel KeyedLabelOf(const QString &path) const;
+    // After path was written anew: where that gave it another creation
+    // time (on a file system that keeps none, the last write stands in),
+    // the label the settings kept under the old key goes to the new one.
+    void CarryKeyedLabel(const QString &path, const KeyedLabel &before) const;
     // The form in which names are compared: case, width, kana type and
     // diacritics folded away.
     static QString FoldedName(const QString &name);

@@ -4,6 +4,7 @@
 #include "store/CFileSet.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
 #include "store/CFolderSet.h"
 #include "store/StoreHost.h"
 #include "store/codec/Cp932.h"
@@ -103,8 +104,10 @@ bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list) 
     for (const FILEDATA &e : list)
         keys.append(OrderKey(e.creation));
     // Under a label filter the list shows only some papers: the others must
-    // not lose their places in the order.
-    if (m_nLabelFilter)
+    // not lose their places in the order. Where no one keeps creation
+    // times, a key that no listed paper holds may be a paper's all the
+    // same, by the time Windows keeps for it: it keeps its place too.
+    if (m_nLabelFilter || !FileAttributes::keepsCreationTimes(folder))
         keys = MergeArrangeKeys(ReadArrangeKeys(folder), keys);
     QByteArray bytes(8 + 8 * keys.size(), Qt::Uninitialized);
     char *p = bytes.data();
@@ -116,7 +119,7 @@ bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list) 
         qToLittleEndian<quint32>(quint32(key >> 32), p + 4);
         p += 8;
     }
-    if (!AtomicFile::write(folder + kArrangeFile, bytes))
+    if (!AtomicFile::writeHidden(folder + kArrangeFile, bytes))
         return false;
     if (m_pHost) {
         m_pHost->SetSavingFlag(true);
@@ -164,7 +167,7 @@ BOOL CFileSet::SaveAttachmentList()
     const CTopic *box = m_pFolderSet ? m_pFolderSet->GetTopic(kCurrent) : nullptr;
     QString folder = box ? box->GetCurrentPath() : m_strFolder;
     StripTrailingBackslash(folder);
-    return AtomicFile::write(folder + kAttachmentFile, attachmentListBytes(text)) ? TRUE : FALSE;
+    return AtomicFile::writeHidden(folder + kAttachmentFile, attachmentListBytes(text)) ? TRUE : FALSE;
 }
 
 BOOL CFileSet::SetAttachmentFlag(int index, int flag)

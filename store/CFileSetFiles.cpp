@@ -141,6 +141,7 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     // Written beside the paper and put in its place in one step: a failed
     // write leaves the paper as it was, with its label and creation time. A
     // new paper never takes the place of a file that is already there.
+    const KeyedLabel label = create ? KeyedLabel() : KeyedLabelOf(path);
     if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
         const int err = errno;
         if (create && err == EEXIST)
@@ -160,8 +161,21 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
         entry->saved = 1;
         entry->size = DWORD(bytes->size());
     }
+    CarryKeyedLabel(path, label);
     RememberFileSeen(path, *bytes);
     return TRUE;
+}
+
+bool CFileSet::RewritePaperFile(const QString &path, const QByteArray &bytes, bool keepLastWrite)
+{
+    const KeyedLabel label = KeyedLabelOf(path);
+    const FILETIME written = FileAttributes::lastWriteTime(path);
+    if (!AtomicFile::write(path, bytes))
+        return false;
+    if (keepLastWrite)
+        FileAttributes::setLastWriteTime(path, written);
+    CarryKeyedLabel(path, label);
+    return true;
 }
 
 void CFileSet::RememberFileSeen(const QString &path, const QByteArray &bytes, const std::optional<FileStamp> &stamp)
@@ -299,7 +313,14 @@ BOOL CFileSet::SetReadOnly(BOOL readOnly)
     if (::stat(path.constData(), &st) != 0)
         return FALSE;
     const mode_t mode = readOnly ? (st.st_mode & ~mode_t(0222)) : (st.st_mode | S_IWUSR);
-    return ::chmod(path.constData(), mode & 07777) == 0 ? TRUE : FALSE;
+    const bool moded = ::chmod(path.constData(), mode & 07777) == 0;
+    // Where the file system keeps Windows' read-only mark, the mark is the
+    // switch (ntfs-3g gives every file the same mode).
+    if (!FileAttributes::windowsAttributes(current->path))
+        return moded ? TRUE : FALSE;
+    const quint32 mark = FileAttributes::kReadOnly;
+    return FileAttributes::changeWindowsAttributes(current->path, readOnly ? mark : 0, readOnly ? 0 : mark) ? TRUE
+                                                                                                           : FALSE;
 }
 
 BOOL CFileSet::IsReadOnly()
@@ -312,10 +333,12 @@ BOOL CFileSet::IsReadOnly()
     if (IsShownOnly(current->path))
         return TRUE;
     if (m_nReadOnly < 0) {
-        // Read-only: no one may write (root's rights do not count); a file
-        // whose mode cannot be read counts as read-only too.
+        // Read-only: no one may write (root's rights do not count), or
+        // Windows marks it so; a file whose mode cannot be read counts as
+        // read-only too.
         struct stat st;
-        m_nReadOnly = ::stat(QFile::encodeName(current->path).constData(), &st) != 0 || !(st.st_mode & 0222);
+        m_nReadOnly = ::stat(QFile::encodeName(current->path).constData(), &st) != 0 || !(st.st_mode & 0222)
+            || (FileAttributes::windowsAttributes(current->path).value_or(0) & FileAttributes::kReadOnly);
     }
     return m_nReadOnly;
 }

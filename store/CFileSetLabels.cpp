@@ -162,6 +162,26 @@ void CFileSet::ForgetLabel(const QString &key)
     VopaSet::instance().removeValue(kFallbackSection, key);
 }
 
+CFileSet::KeyedLabel CFileSet::KeyedLabelOf(const QString &path) const
+{
+    const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(path));
+    if (created.dwHighDateTime == 0)
+        return {};
+    const QString key = FileTimeKey(created);
+    return {key, std::max(0, __GetProfileInt(kFallbackSection, key, 0))};
+}
+
+void CFileSet::CarryKeyedLabel(const QString &path, const KeyedLabel &before) const
+{
+    if (before.label <= 0)
+        return;
+    const KeyedLabel now = KeyedLabelOf(path);
+    if (now.key.isEmpty() || now.key == before.key)
+        return;
+    __WriteProfileInt(kFallbackSection, now.key, before.label);
+    ForgetLabel(before.key);
+}
+
 void CFileSet::ClearLabels(const QStringList &paths)
 {
     VopaSet::Batch batch;

@@ -24,7 +24,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -64,18 +63,23 @@ private:
     QHash<std::int64_t, std::int64_t> m_shifts;
 };
 
-// The creation time as FileAttributes keeps it: the attribute, else the
-// birth time, else the last write.
-FILETIME creationTimeOf(const QByteArray &path, const struct statx &sx)
+// Whether an entry is left out as Windows leaves it out, by the marks the
+// file system keeps of it: hidden, system and temporary entries are not
+// listed, but for folders marked system when the options ask for them;
+// files marked system never are. Where a file system keeps no marks at
+// all (a stick of the FAT family), the files Windows itself makes hidden
+// in every folder it shows are left out by their names.
+bool leftOutAsWindowsDoes(const QString &name, bool isFolder, FileAttributes::Keeping keeping,
+                          quint32 windowsAttributes, bool systemFolders)
 {
-    unsigned char bytes[8];
-    if (getxattr(path.constData(), FileAttributes::kCreationTime, bytes, sizeof bytes) == sizeof bytes) {
-        std::uint64_t v = 0;
-        for (int i = 7; i >= 0; --i)
-            v = (v << 8) | bytes[i];
-        return FILETIME::fromValue(v);
+    if (keeping == FileAttributes::Keeping::Nothing) {
+        return !isFolder
+            && (name.compare(QLatin1String("desktop.ini"), Qt::CaseInsensitive) == 0
+                || name.compare(QLatin1String("Thumbs.db"), Qt::CaseInsensitive) == 0);
     }
-    return FileTime::fromStatx((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+    if (isFolder && systemFolders && (windowsAttributes & FileAttributes::kSystem))
+        return false;
+    return windowsAttributes & (FileAttributes::kHidden | FileAttributes::kSystem | FileAttributes::kTemporary);
 }
 
 // The names in a folder, in byte order: the file system's own order must not
@@ -173,6 +177,7 @@ struct ScanItem
 {
     FILEDATA data;
     QString folded; // the title as names compare, where the order asks for it
+    bool creationKept = false; // the creation time is the file's, not its last write
 };
 
 // What one thread of a scan read: its entries in enumeration order, the
@@ -328,6 +333,8 @@ CFileSet::ScanTerms CFileSet::MakeTerms(const QString &folderPath, int sortMode,
     terms.schedule = schedule;
     terms.days = schedule ? __GetProfileInt(QStringLiteral("Setting"), QStringLiteral("ScheduleTerm"), 61) : 0;
     terms.showBackups = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("ShowBakFile"), 0) != 0;
+    terms.systemFolders = __GetProfileInt(QStringLiteral("Option"), QStringLiteral("Jokyu"), 0) != 0
+        && __GetProfileInt(QStringLiteral("Option"), QStringLiteral("System"), 0) != 0;
     QString today = LoadString(IDS_DATE_KEY);
     terms.today = FoldedName(formatDate(today.replace(QLatin1String("%y"), QLatin1String("%Y")), now.date()));
     return terms;
@@ -381,6 +388,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
     const ListOrder order(mode);
     const QString heldName = terms.held.startsWith(prefix) ? terms.held.mid(prefix.size()) : QString();
     const QList<QByteArray> names = folderNames(dirFd);
+    const FileAttributes::Keeping keeping = FileAttributes::keepingOf(dirFd);
     // Reads the names [begin, end) into part; the names are read in parts
     // on several threads when there are many, and the parts joined in order.
     const auto readNames = [&](qsizetype begin, qsizetype end, ScanPart &part) {
@@ -405,6 +413,9 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
             const bool isFolder = S_ISDIR(sx.stx_mode);
             if (!isFolder && !S_ISREG(sx.stx_mode))
                 continue;
+            const FileAttributes::Entry kept = FileAttributes::entryOf(encodedPrefix + encodedName, keeping, sx);
+            if (leftOutAsWindowsDoes(name, isFolder, keeping, kept.windowsAttributes, terms.systemFolders))
+                continue;
 
             FILEDATA d;
             d.isFolder = isFolder ? 1 : 0;
@@ -427,7 +438,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
                 continue;
 
             d.path = prefix + name;
-            d.creation = localTimes.toLocal(creationTimeOf(encodedPrefix + encodedName, sx));
+            d.creation = localTimes.toLocal(kept.creation.value_or(FileTime::fromStatx(sx.stx_mtime)));
             if (terms.labelFilter && name != heldName
                 && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
                 continue;
@@ -437,7 +448,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
             d.attachment = attachments.contains(name) ? 1 : 0;
             d.orderIndex = -1;
             d.dated = terms.schedule && IsDateTitle(d.title, d.ext) && !(FoldedName(d.title) < terms.today) ? 1 : 0;
-            ScanItem item{std::move(d), QString()};
+            ScanItem item{std::move(d), QString(), kept.creation.has_value()};
             if (order.needsFolded(item.data))
                 item.folded = FoldedName(item.data.title);
             part.items.push_back(std::move(item));
@@ -471,9 +482,13 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
     }
 
     if (mode == 0) {
+        // A paper whose creation time no one keeps (its last write stands
+        // in) may be a paper the order file knows by a time this system
+        // cannot read: opening the box leaves the file for the user's own
+        // reordering.
         ManualOrder manual(orderKeys);
         for (ScanItem &item : items)
-            out.rewriteOrder |= !manual.place(item.data);
+            out.rewriteOrder |= !manual.place(item.data) && item.creationKept;
     }
 
     std::vector<int> sorted(items.size());

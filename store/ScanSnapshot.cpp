@@ -20,7 +20,7 @@
 namespace {
 
 constexpr quint32 kMagic = 0x56534e50; // "VSNP"
-constexpr quint32 kVersion = 2;
+constexpr quint32 kVersion = 3;
 
 template <typename T>
 void put(QByteArray &out, T value)
@@ -304,7 +304,7 @@ QByteArray ScanSnapshot::Header(const CFileSet::ScanTerms &terms, const Stamp &s
     putBytes(bytes, localZone());
     putString(bytes, terms.folder);
     for (const qint32 field : {qint32(terms.sortMode), qint32(terms.labelFilter), qint32(terms.schedule),
-                               qint32(terms.days), qint32(terms.showBackups)})
+                               qint32(terms.days), qint32(terms.showBackups), qint32(terms.systemFolders)})
         put(bytes, field);
     putString(bytes, terms.schedule ? terms.today : QString());
     for (const qint64 field : {qint64(stamp.device), qint64(stamp.inode), stamp.modifiedNs, stamp.changedNs})

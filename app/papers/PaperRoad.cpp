@@ -24,7 +24,6 @@
 #include "editors/IWebBrowser.h"
 #include "editors/IBrowserFrame.h"
 #include "panes/CBinderCtrl.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "platform/WholeFile.h"
@@ -645,7 +644,7 @@ void PaperRoad::RepairUtf16Mht(const QString &path)
         return;
     StopLoaderThreads();
     m_frame.parts.boxes->SetSavingFlag(true);
-    const bool written = AtomicFile::write(path, ansi);
+    const bool written = m_frame.files.RewritePaperFile(path, ansi);
     const int writeError = errno;
     m_frame.parts.boxes->SetSavingFlag(false);
     if (!written)

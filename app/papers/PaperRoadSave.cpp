@@ -859,7 +859,7 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
     m_frame.converter.ConvertToCharset(charset, out, rewritten, nullptr, &held);
     if (reading->signature)
         rewritten.prepend("\xef\xbb\xbf");
-    if ((!out.isEmpty() && rewritten.isEmpty()) || !AtomicFile::write(path, rewritten)) {
+    if ((!out.isEmpty() && rewritten.isEmpty()) || !m_frame.files.RewritePaperFile(path, rewritten)) {
         Tell(LoadString(IDS_WRITE_FAILED));
         return FALSE;
     }
@@ -893,7 +893,7 @@ bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, co
     // The frame's own write: the folder watch does not take it for another
     // program's.
     m_frame.parts.boxes->SetSavingFlag(true);
-    const bool written = AtomicFile::write(path, bytes);
+    const bool written = m_frame.files.RewritePaperFile(path, bytes, !updateTime);
     m_frame.parts.boxes->SetSavingFlag(false);
     if (!written)
         return false;

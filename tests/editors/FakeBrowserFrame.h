@@ -3,6 +3,7 @@
 #include "editors/CWBParent.h"
 #include "editors/IBrowserFrame.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
 #include "platform/gui/CommandTable.h"
 #include "store/codec/CTextCodeConverter.h"
 
@@ -125,10 +126,11 @@ public:
             return false;
         return WritePaperBytes(path, bytes, charset, true);
     }
-    bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &, bool) override
+    bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &, bool updateTime) override
     {
         ++writes;
-        return AtomicFile::write(path, bytes);
+        const FILETIME written = FileAttributes::lastWriteTime(path);
+        return AtomicFile::write(path, bytes) && (updateTime || FileAttributes::setLastWriteTime(path, written));
     }
     void KeepDateEntry(const QString &path) override { dateEntries.append(path); }
 

@@ -5,9 +5,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace TestFiles {
@@ -16,6 +19,32 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void setNumberAttribute(const QString &path, const char *name, quint64 value, int size)
+{
+    unsigned char bytes[8];
+    qToLittleEndian<quint64>(value, bytes);
+    ASSERT_EQ(::setxattr(QFile::encodeName(path).constData(), name, bytes, size_t(size), 0), 0)
+        << name << " of " << qPrintable(path);
+}
+
+std::optional<quint64> numberAttribute(const QString &path, const char *name)
+{
+    unsigned char bytes[8] = {};
+    if (::getxattr(QFile::encodeName(path).constData(), name, bytes, sizeof bytes) < 0)
+        return std::nullopt;
+    return qFromLittleEndian<quint64>(bytes);
+}
+
+QStringList attributeNames(const QString &path)
+{
+    char names[4096];
+    const ssize_t n = ::listxattr(QFile::encodeName(path).constData(), names, sizeof names);
+    QStringList out;
+    for (ssize_t at = 0; at < n; at += ssize_t(std::strlen(names + at)) + 1)
+        out << QString::fromLatin1(names + at);
+    return out;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QTemporaryDir;
 
 // Whole files for fixtures and checks.
@@ -17,6 +19,14 @@ namespace TestFiles {
 QByteArray readFile(const QString &path);
 // Writes bytes over path; a failure fails the test.
 void writeFile(const QString &path, const QByteArray &bytes);
+// A little-endian number of size bytes as the extended attribute name of
+// path (Windows' data as ntfs-3g shows it: "system.ntfs_crtime", 8 bytes,
+// "system.ntfs_attrib", 4), set and read without the code under test; a
+// failure to set fails the test.
+void setNumberAttribute(const QString &path, const char *name, quint64 value, int size);
+std::optional<quint64> numberAttribute(const QString &path, const char *name);
+// The names of path's extended attributes that a listing shows.
+QStringList attributeNames(const QString &path);
 // What the symbolic link at path holds, as written; empty for no link.
 QByteArray linkText(const QString &path);
 // A shell script at path that its owner may run ("#!/bin/sh" and body);

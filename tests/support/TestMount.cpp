@@ -70,16 +70,35 @@ bool processRuns(int pid)
 
 std::unique_ptr<TestMount> TestMount::exfat(QString *why)
 {
+    return stick({QStringLiteral("exFAT"), QStringLiteral("exfat-fuse"), QStringLiteral("mount.exfat-fuse"),
+                  QStringLiteral("exfatprogs"), QStringLiteral("mkfs.exfat"), {}},
+                 why);
+}
+
+std::unique_ptr<TestMount> TestMount::ntfs(QString *why)
+{
+    // Quick (no zeroing of the image) and forced (it is no block device).
+    return stick({QStringLiteral("NTFS"), QStringLiteral("ntfs-3g"), QStringLiteral("mount.ntfs-3g"),
+                  QStringLiteral("ntfs-3g"), QStringLiteral("mkntfs"), {QStringLiteral("-Q"), QStringLiteral("-F")}},
+                 why);
+}
+
+std::unique_ptr<TestMount> TestMount::stick(const Stick &kind, QString *why)
+{
     if (::geteuid() != 0) {
-        *why = QStringLiteral("mounting an exFAT stick needs root");
+        *why = QStringLiteral("mounting an %1 stick needs root").arg(kind.name);
         return nullptr;
     }
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
         *why = QStringLiteral("no /dev/fuse");
         return nullptr;
     }
-    if (tool(QStringLiteral("mount.exfat-fuse")).isEmpty()) {
-        *why = QStringLiteral("exfat-fuse is not installed");
+    if (tool(kind.mounter).isEmpty()) {
+        *why = kind.driver + QStringLiteral(" is not installed");
+        return nullptr;
+    }
+    if (tool(kind.maker).isEmpty()) {
+        *why = kind.makerPackage + QStringLiteral(" is not installed");
         return nullptr;
     }
     std::unique_ptr<TestMount> stick(new TestMount);
@@ -90,9 +109,9 @@ std::unique_ptr<TestMount> TestMount::exfat(QString *why)
         return nullptr;
     }
     file.close();
-    const QStringList loopMount = {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"),
-                                   QStringLiteral("exfat-fuse"), image, stick->path()};
-    if (!runTool(QStringLiteral("mkfs.exfat"), {image}, why) || !stick->mount(loopMount, why))
+    const QStringList loopMount = {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"), kind.driver,
+                                   image, stick->path()};
+    if (!runTool(kind.maker, kind.makerOptions + QStringList{image}, why) || !stick->mount(loopMount, why))
         return nullptr;
     stick->m_driverPid = driverOf(stick->path());
     return stick;

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 // File systems of a test's own, which the test mounts itself (as root): an
 // exFAT stick through its FUSE driver (exfat-fuse: no hard links, no
-// RENAME_NOREPLACE, names compared without regard to case), or a folder
-// seen read-only through a bind mount. Each is unmounted when the object
+// RENAME_NOREPLACE, names compared without regard to case, no extended
+// attributes), an NTFS stick through ntfs-3g, or a folder seen read-only
+// through a bind mount. Each is unmounted when the object
 // goes, and also when the test program dies before that: a watcher process
 // started with it unmounts it once the program's end of a pipe closes.
 class TestMount
@@ -18,6 +20,14 @@ public:
     // why, where the machine cannot mount one (not root, no /dev/fuse, no
     // exfatprogs or exfat-fuse, no loop device).
     static std::unique_ptr<TestMount> exfat(QString *why);
+    // An empty NTFS file system of 32 MiB on an image file, through its
+    // FUSE driver ntfs-3g, as Windows' disks and sticks are seen here:
+    // Windows' creation time and attributes of each file are its extended
+    // attributes "system.ntfs_crtime" and "system.ntfs_attrib", its named
+    // streams its "user." attributes. nullptr, with why, where the machine
+    // cannot mount one (not root, no /dev/fuse, no ntfs-3g, no loop
+    // device).
+    static std::unique_ptr<TestMount> ntfs(QString *why);
     // folder as a read-only file system (EROFS) at another place.
     static std::unique_ptr<TestMount> readOnlyView(const QString &folder, QString *why);
     ~TestMount();
@@ -39,6 +49,20 @@ public:
     bool plugInAgain(QString *why);
 
 private:
+    // A kind of stick: its name, its FUSE driver as mount knows it, the
+    // driver's mount helper, the package and program that make one, and
+    // the options it is made with.
+    struct Stick
+    {
+        QString name;
+        QString driver;
+        QString mounter;
+        QString makerPackage;
+        QString maker;
+        QStringList makerOptions;
+    };
+    static std::unique_ptr<TestMount> stick(const Stick &kind, QString *why);
+
     TestMount() = default;
     bool mount(const QStringList &arguments, QString *why);
     void unmount();

@@ -1,18 +1,23 @@
 // Boxes where users carry them: on an exFAT stick (through its FUSE driver,
 // or any folder met as a file system without RENAME_NOREPLACE and hard
 // links), and a box whose folder refuses writes. Papers are made, renamed
-// and moved there as anywhere, and what cannot be done is told with why.
+// and moved there as anywhere, and what cannot be done is told with why. A
+// box carried from Windows keeps its order, and its papers their labels,
+// creation times and marks.
 
 #include "tests/app/PaperRoadFixture.h"
 #include "app/papers/PaperRoad.h"
 
 #include "common/CommandIds.h"
+#include "common/FileTime.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "platform/FileAttributes.h"
 #include "platform/NoReplaceRename.h"
 #include "tests/support/TestMount.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -209,3 +214,130 @@ TEST_F(RefusingBoxTest, ANewPaperTheBoxRefusesIsKeptAndTheTrueCauseIsTold)
     EXPECT_TRUE(
         std::any_of(kept.begin(), kept.end(), [](const QString &backup) { return read(backup).contains("steps"); }));
 }
+
+namespace {
+
+enum class Drive { Ntfs, Exfat };
+
+const char *nameOf(Drive drive) { return drive == Drive::Ntfs ? "Ntfs" : "Exfat"; }
+
+void PrintTo(Drive drive, std::ostream *out) { *out << nameOf(drive); }
+
+// A box carried from Windows on an NTFS or exFAT stick: three papers made
+// in 2014, 2015 and 2016, written since, in an order of the user's own in
+// "Arrange.ini"; on NTFS with their Windows creation times and marks, the
+// second marked read-only there.
+class WindowsStickFixture : public PaperRoadFixture
+{
+protected:
+    virtual Drive kind() const = 0;
+
+    struct Made
+    {
+        const char *name;
+        const char *created;
+        const char *written;
+        quint32 attributes;
+    };
+
+    void prepare() override
+    {
+        QString why;
+        stick = kind() == Drive::Ntfs ? TestMount::ntfs(&why) : TestMount::exfat(&why);
+        if (!stick)
+            GTEST_SKIP() << "no " << nameOf(kind()) << " stick: " << why.toStdString();
+        box = stick->path() + QString::fromUtf8("/標準");
+        QDir().mkpath(box);
+        QByteArray order(8, '\0');
+        qToLittleEndian<qint32>(170, order.data());
+        qToLittleEndian<qint32>(3, order.data() + 4);
+        for (const Made &paper : kMade) {
+            const QString path = box + "/" + QString::fromUtf8(paper.name);
+            TestFiles::writeFile(path, "本文\r\n");
+            ASSERT_TRUE(FileAttributes::setLastWriteTime(path, utc(paper.written)));
+            if (kind() == Drive::Ntfs) {
+                TestFiles::setNumberAttribute(path, FileAttributes::kWindowsCreationTime, utc(paper.created).value(), 8);
+                TestFiles::setNumberAttribute(path, FileAttributes::kWindowsAttributes, paper.attributes, 4);
+            }
+            const quint64 key = CFileSet::OrderKey(FileTime::toLocal(utc(paper.created)));
+            char bytes[8];
+            qToLittleEndian<quint32>(quint32(key), bytes);
+            qToLittleEndian<quint32>(quint32(key >> 32), bytes + 4);
+            order.append(bytes, 8);
+        }
+        TestFiles::writeFile(box + "/Arrange.ini", order);
+        arrange = order;
+    }
+
+    static FILETIME utc(const char *iso)
+    {
+        return FileTime::fromDateTime(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate));
+    }
+
+    static constexpr Made kMade[] = {
+        {"草稿.txt", "2016-01-20T18:45:00", "2016-02-11T10:00:00", 0x20},
+        {"日記.txt", "2014-03-01T09:00:00", "2024-11-02T21:10:00", 0x20},
+        {"メモ.txt", "2015-07-14T12:30:00", "2025-01-05T08:00:00", 0x21},
+    };
+    std::unique_ptr<TestMount> stick;
+    QByteArray arrange;
+};
+
+class WindowsStickTest : public WindowsStickFixture, public ::testing::WithParamInterface<Drive>
+{
+protected:
+    Drive kind() const override { return GetParam(); }
+};
+
+// Windows' marks, which exFAT through its FUSE driver does not show.
+class NtfsStickTest : public WindowsStickFixture
+{
+protected:
+    Drive kind() const override { return Drive::Ntfs; }
+};
+
+} // namespace
+
+TEST_P(WindowsStickTest, APaperTypedIntoKeepsItsLabelAndTheBoxItsOrder)
+{
+    const QString diary = box + QString::fromUtf8("/日記.txt");
+    ASSERT_TRUE(open(QString::fromUtf8("日記.txt")));
+    ASSERT_TRUE(frame->SetPaperLabel(CFileSet::kCurrent, 2));
+    for (const char *word : {"一語", "二語"}) {
+        typeAtEnd(QString::fromUtf8(word));
+        expireSaveTimer();
+    }
+    EXPECT_EQ(read(diary), QString::fromUtf8("本文\r\n一語二語").toUtf8());
+    settle(300);
+    frame->SelectBox(0, 0, 1, 1, 1);
+
+    EXPECT_EQ(frame->GetPaperLabel(frame->FindPaper(QString::fromUtf8("日記.txt"))), 2);
+    EXPECT_EQ(read(box + "/Arrange.ini"), arrange);
+    if (kind() == Drive::Ntfs) {
+        QStringList order;
+        for (int i = 0; i < frame->GetPaperCount(); ++i)
+            order << frame->GetPaperFileName(i);
+        EXPECT_EQ(order, (QStringList{"草稿.txt", "日記.txt", "メモ.txt"}));
+        EXPECT_EQ(TestFiles::numberAttribute(diary, FileAttributes::kWindowsCreationTime),
+                  utc("2014-03-01T09:00:00").value());
+        EXPECT_EQ(TestFiles::attributeNames(diary), QStringList{"user.VOPA_LABEL"});
+    }
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+}
+
+TEST_F(NtfsStickTest, APaperWindowsMarksReadOnlyOpensWriteProtected)
+{
+    const QString memo = box + QString::fromUtf8("/メモ.txt");
+    ASSERT_TRUE(open(QString::fromUtf8("メモ.txt")));
+    EXPECT_TRUE(frame->IsReadOnly());
+    __WriteProfileInt("Option", "TitleBar", 1);
+    frame->UpdateTitleBar(0);
+    EXPECT_TRUE(frame->windowTitle().contains(QString::fromUtf8("（書き込み禁止）"))) << frame->windowTitle().toStdString();
+    typeAtEnd("!");
+    EXPECT_FALSE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+    EXPECT_EQ(read(memo), "本文\r\n");
+    EXPECT_EQ(TestFiles::numberAttribute(memo, FileAttributes::kWindowsAttributes), 0x21u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, WindowsStickTest, ::testing::Values(Drive::Ntfs, Drive::Exfat),
+                         [](const ::testing::TestParamInfo<Drive> &info) { return nameOf(info.param); });

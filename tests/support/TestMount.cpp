@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,6 +130,11 @@ bool TestMount::pull(QString *why)
     for (int waited = 0; waited < 5000 && processRuns(m_driverPid); ++waited)
         ::usleep(1000);
     m_driverPid = -1;
+    // And the mount answers as a dead one does.
+    const QByteArray point = QFile::encodeName(path());
+    struct stat st;
+    for (int waited = 0; waited < 5000 && !(::stat(point.constData(), &st) != 0 && errno == ENOTCONN); ++waited)
+        ::usleep(1000);
     return true;
 }
 

@@ -130,8 +130,13 @@ public:
     Holds holds() const
     {
         struct stat held, named;
-        if (::fstat(m_fd, &held) != 0 || ::lstat(m_path.constData(), &named) != 0)
-            return gone(errno) ? Holds::Another : Holds::Unknown;
+        if (::fstat(m_fd, &held) != 0)
+            return Holds::Unknown;
+        if (::lstat(m_path.constData(), &named) != 0) {
+            // Its name gone while the claim still has one: its folder went
+            // (renamed away, or its stick pulled out) with the claim in it.
+            return gone(errno) && held.st_nlink == 0 ? Holds::Another : Holds::Unknown;
+        }
         return held.st_size == 0 && sameEntry(held, named) ? Holds::Claim : Holds::Another;
     }
     // Takes the claim away while it is ours; false when that cannot be

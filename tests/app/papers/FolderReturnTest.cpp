@@ -179,15 +179,16 @@ protected:
         EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloAD"_qs);
         EXPECT_EQ(read(kept.first()), u"改名後\r\nhelloAD"_qs.toUtf8());
 
-        // Back, the paper is written under its new heading, numbered only
-        // while the name the pulled rename claimed still stands.
+        // Back, the paper is written under its new heading: the name the
+        // pulled rename claimed is taken away again first.
         typeAfterTheReturn();
         const QString named = frame->GetPaperPath(CFileSet::kCurrent);
-        EXPECT_TRUE(QRegularExpression(u"^/改名後( \\(\\d+\\))?\\.txt$"_qs).match(named.mid(box.size())).hasMatch())
+        EXPECT_TRUE(QRegularExpression(u"^/改名後\\.txt$"_qs).match(named.mid(box.size())).hasMatch())
             << named.toStdString();
         EXPECT_EQ(read(named), "helloADE");
         EXPECT_FALSE(QFileInfo::exists(box + "/memo.txt"));
         EXPECT_EQ(read(box + "/other.txt"), "another paper");
+        EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"other.txt", u"改名後.txt"_qs}));
         EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloADE"_qs);
         EXPECT_EQ(typingBackups(), kept);
     }

@@ -28,6 +28,7 @@ void PaperLoader::ForgetOpenFormat()
     m_strLineEnd = format.lineEnd;
     m_bOpenBom = format.bom;
     m_bOwnBrackets = format.ownBrackets;
+    m_bTitleInFile = format.titleInFile;
     m_heldForms = format.held;
 }
 
@@ -65,9 +66,11 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
     body = PaperText::WithCrLf(std::move(body));
     paper.isText = true;
 
-    // A text paper whose first line is its own name shows that line once.
+    // A text paper whose first line is its own name shows that line once,
+    // and keeps it in its file.
     const bool repeated = paper.isTxt && makeTitle && body.startsWith(titleLine)
         && (titleLine.size() > kLongTitle || body.size() == titleLine.size() || body[titleLine.size()] == u'\r');
+    m_bTitleInFile = repeated;
     QString text;
     if (repeated) {
         text = std::move(body);

@@ -58,7 +58,7 @@ public:
     // m_nTextOpenCharset is 0, else none.
     void GetTextOpenCharset(QString &name) const;
     // How the open paper is written back.
-    PaperFormat OpenFormat() const { return {m_strLineEnd, m_bOpenBom, m_bOwnBrackets, m_heldForms}; }
+    PaperFormat OpenFormat() const { return {m_strLineEnd, m_bOpenBom, m_bOwnBrackets, m_bTitleInFile, m_heldForms}; }
     // The open paper is laid out as a new paper is: CR LF, no signature,
     // no brackets or forms of its own.
     void ForgetOpenFormat();
@@ -72,6 +72,7 @@ public:
     QString m_strLineEnd = QStringLiteral("\r\n");
     bool m_bOpenBom = false; // the open paper began with a UTF-8 signature
     bool m_bOwnBrackets = false; // PaperFormat::ownBrackets of the open paper
+    bool m_bTitleInFile = false; // PaperFormat::titleInFile of the open paper
     HeldForms m_heldForms;       // PaperFormat::held of the open paper
     QString m_strForcedCharset;
     QString m_strForcedPath;

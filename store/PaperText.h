@@ -26,6 +26,10 @@ struct PaperFormat
     // stand for its marks, so none of them does and each character is
     // written back as itself.
     bool ownBrackets = false;
+    // A ".txt" paper whose file began with its own name: that line was the
+    // file's, shown as its heading, and is written back with the text as
+    // the option that keeps headings in files would.
+    bool titleInFile = false;
     // Written in the paper's own code only: another takes its own forms.
     HeldForms held;
 };

@@ -790,7 +790,10 @@ void PaperRoad::GetTextForSave(QString &out, const QString &ext, BOOL bMarkers) 
 QString PaperRoad::TextForSave(const QString &text, const QString &extIn, BOOL bMarkers, QString out) const
 {
     const QString ext = extIn.isEmpty() ? OpenPaperExt() : extIn;
-    if (m_frame.settings.m_bIncTitle && ext.compare(kTextExt, Qt::CaseInsensitive) == 0) {
+    // The heading is the file's first line with the option, and where the
+    // file itself began with it.
+    const bool titleInFile = m_frame.settings.m_bIncTitle || m_loader.OpenFormat().titleInFile;
+    if (titleInFile && ext.compare(kTextExt, Qt::CaseInsensitive) == 0) {
         out = text.startsWith(kCrLf) ? text.mid(2) : text;
     } else if (const qsizetype end = text.indexOf(kCrLf); end >= 0) {
         // Without the title line (the whole of it, also when it wraps).

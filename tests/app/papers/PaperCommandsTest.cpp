@@ -330,6 +330,14 @@ TEST_F(PaperCommandsTest, TheTextForSavingLeavesTheTitleLineOut)
     out = "kept";
     frame->Papers().GetTextForSave(out, ".html", TRUE);
     EXPECT_EQ(out, "kept"); // one line: nothing to take
+    // a.txt began with its own name: its heading is a line of the file.
+    editor()->SetText("t\r\n｢x｣");
+    frame->Papers().GetTextForSave(out, ".txt", TRUE);
+    EXPECT_EQ(out, "t\r\n[[x]]");
+    // A paper whose file does not begin so keeps no heading line.
+    write(box + "/plain.txt", "text only");
+    settle(300);
+    ASSERT_TRUE(open("plain.txt"));
     editor()->SetText("t\r\n｢x｣");
     frame->Papers().GetTextForSave(out, ".txt", TRUE);
     EXPECT_EQ(out, "[[x]]");
@@ -362,6 +370,7 @@ TEST_F(PaperCommandsTest, AFileOpenedIntoTheBoxThatTheFilterHidesLeavesTheOpenPa
     typeAtEnd("?");
     expireSaveTimer();
     settle(400);
-    EXPECT_EQ(read(box + "/a.txt").toStdString(), "text a!?");
+    // a.txt began with its own name, and keeps that line.
+    EXPECT_EQ(read(box + "/a.txt").toStdString(), "a\r\ntext a!?");
     EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name).join(" ").toStdString(), "a.txt b.txt far.txt n.txt");
 }

@@ -243,6 +243,40 @@ TEST_F(PaperNamingTest, TitleLineRulesAndTheIncTitleOption)
     EXPECT_EQ(read(box + "/memo.txt"), "memo\r\nhello\r\nworld!");
 }
 
+// A file that begins with its own name (written so by another program, or
+// by this one with the heading kept in files) shows that line once as its
+// heading, and keeps it in the file when typed into: the line is the file's,
+// the user never took it out. A file that does not begin so keeps none.
+TEST_F(PaperNamingTest, AFileThatBeginsWithItsOwnNameKeepsThatLineWhenTypedInto)
+{
+    const QByteArray sjis = QByteArrayLiteral("\x93\xfa\x8bL\r\n\x93\xfa\x96{\x8c\xea\x82\xcc\x96{\x95\xb6\x82\xaa\x91\xb1\x82\xab\x82\xdc\x82\xb7\x81" "B\r\n"); // 日記 / 日本語の本文が続きます。
+    write(box + "/plan.txt", "plan\r\nsteps");
+    write(box + u"/日記.txt"_qs, sjis);
+    write(box + "/note.txt", "plan\r\nsteps");
+    settle(300);
+
+    ASSERT_TRUE(open("plan.txt"));
+    typeAtEnd("!");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/plan.txt"), "plan\r\nsteps!");
+    // Renamed from its heading, the new heading is the file's first line.
+    retypeHeading("plans");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/plans.txt"), "plans\r\nsteps!");
+
+    ASSERT_TRUE(open(u"日記.txt"_qs));
+    EXPECT_EQ(editor()->GetWindowText(), u"日記\r\n日本語の本文が続きます。\r\n"_qs);
+    typeAtEnd("x");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + u"/日記.txt"_qs), sjis + "x");
+
+    // Its heading is no line of the file: the file keeps none.
+    ASSERT_TRUE(open("note.txt"));
+    typeAtEnd("?");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/note.txt"), "plan\r\nsteps?");
+}
+
 TEST_F(PaperNamingTest, ATextPaperBecomesAnHtmlPage)
 {
     ASSERT_TRUE(open("memo.txt"));

@@ -17,7 +17,7 @@ namespace {
 
 const QString kRequestName = QStringLiteral("InputMethodSwitch");
 // How long a first showing waits for fcitx5 to know the window's input.
-constexpr int kKnownWithinMs = 5000;
+constexpr int kKnownWithinMs = 15000;
 constexpr int kLookEveryMs = 50;
 
 // A call of fcitx5's controller. Where fcitx5 does not run, the bus is not

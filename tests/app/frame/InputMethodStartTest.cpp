@@ -285,12 +285,12 @@ TEST(InputMethodStartTest, TheSwitchActsOnTheWindowsOwnInputAtAFirstStart)
             return output.contains("asked") || child->state() != QProcess::Running;
         }, 60000));
         ASSERT_TRUE(output.contains("asked")) << output.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return method.fcitxState() == c.window; }, 5000)) << method.fcitxState();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return method.fcitxState() == c.window; }, kWait)) << method.fcitxState();
         // The other program has the keyboard again, its input as it was.
         ASSERT_TRUE(server.xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("another program"),
                                     QStringLiteral("windowactivate")}));
         const int otherState = QString::fromLatin1(c.other) == u"on" ? 2 : 1;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return method.fcitxState() == otherState; }, 5000)) << method.fcitxState();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return method.fcitxState() == otherState; }, kWait)) << method.fcitxState();
         for (QProcess *process : {child.get(), other.get()}) {
             process->kill();
             process->waitForFinished();

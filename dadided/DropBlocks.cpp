@@ -57,20 +57,14 @@ QByteArray EncodeUtf16(const QString &text)
 
 QString DecodeUtf16(const QByteArray &block)
 {
-    QString text = unitsOf(block);
-    const qsizetype zero = text.indexOf(QChar(0));
-    if (zero >= 0)
-        text.truncate(zero);
-    return text;
+    const QString text = unitsOf(block);
+    return text.left(text.indexOf(QChar(0))); // all of it without a zero
 }
 
 QString DecodeText(const QByteArray &block)
 {
-    QString text = unitsOf(block);
-    const qsizetype end = text.lastIndexOf(QChar(0));
-    if (end >= 0)
-        text.truncate(end);
-    return text;
+    const QString text = unitsOf(block);
+    return text.left(text.lastIndexOf(QChar(0)));
 }
 
 bool WriteFiles(const QStringList &paths)

@@ -181,6 +181,13 @@ enum StringId : int {
     IDS_UNSAVED_PAPER_KEPT = 62254,     // "…「%1」…": a paper that could not be saved was left, its text in that backup
     IDS_UNSAVED_PAPER_NOT_KEPT = 62255, // "…「%1」…": the same, the backup folder could not take it
     IDS_NO_BOX_FOLDER = 62256,          // a key typed into a box whose folder has gone
+    // The same where the folder's drive no longer answers (a stick pulled
+    // out): it is unreachable, never missing.
+    IDS_TYPING_KEPT_DRIVE_GONE = 62257,  // "…「%1」…「%2」…"
+    IDS_TYPING_NOT_KEPT_DRIVE_GONE = 62258, // "…「%1」…「%2」…"
+    IDS_NO_BOX_DRIVE = 62259,
+    IDS_FOLDER_UNREACHABLE_TITLE = 62260, // "…%s…", as IDS_FOLDER_MISSING_TITLE
+    IDS_REPAIR_DRIVE_GONE = 62261,        // the repair dialog's line after the folder
     IDS_CHANGE_ELSEWHERE_KEPT = 62267,     // "「%1」…「%2」…": another program's version in that backup, typing saved
     IDS_CHANGE_ELSEWHERE_NOT_KEPT = 62268, // "「%1」…「%2」…": no backup could be made of it: nothing written
     IDS_LINK_TARGET_MISSING = 62269,    // "「%1」…「%2」…": the paper is a link to nothing

@@ -15,6 +15,7 @@
 #include "platform/ChosenDate.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -285,6 +286,10 @@ int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const Q
 
     const bool htmlSave = (m_state.captureKind != 0 && !html.isEmpty()) || m_state.wholePage;
     const QString charset = htmlSave ? HtmlCharset() : TextCharset();
+    // A NUL another program's text may hold is never a zero byte of the
+    // paper: it is the character the main program puts in its place in a
+    // paper of that code, and the title follows the text.
+    text = PaperCharset::ForeignText(std::move(text), PaperCharset::MarkStandIn(m_converter, charset));
     if (text.isEmpty() && html.isEmpty()) {
         m_host.ShowNotice(false, LoadString(61309));
         return 0;

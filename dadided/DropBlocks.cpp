@@ -7,6 +7,19 @@
 
 namespace DropBlocks {
 
+namespace {
+
+// Every little-endian UTF-16 unit of a block, zeros included.
+QString unitsOf(const QByteArray &block)
+{
+    QString text(block.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(block.constData() + 2 * i));
+    return text;
+}
+
+} // namespace
+
 QByteArray EncodeFiles(const QStringList &paths)
 {
     QByteArray block;
@@ -44,13 +57,14 @@ QByteArray EncodeUtf16(const QString &text)
 
 QString DecodeUtf16(const QByteArray &block)
 {
-    QString text(block.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(qFromLittleEndian<quint16>(block.constData() + 2 * i));
-    const qsizetype zero = text.indexOf(QChar(0));
-    if (zero >= 0)
-        text.truncate(zero);
-    return text;
+    const QString text = unitsOf(block);
+    return text.left(text.indexOf(QChar(0))); // all of it without a zero
+}
+
+QString DecodeText(const QByteArray &block)
+{
+    const QString text = unitsOf(block);
+    return text.left(text.lastIndexOf(QChar(0)));
 }
 
 bool WriteFiles(const QStringList &paths)

@@ -13,7 +13,8 @@
 // with ";" included, comes through whole and the end is known.
 // "VOPA_DROPDATA_TEXT": the dropped text in UTF-8 (every character kept).
 // "VOPA_UNICODE_DROPDATA_TEXT": UTF-16 text, CR LF, "SourceURL:" and the
-// page's address.
+// page's address, and a zero unit that ends it (a NUL before it is the
+// text's own: an X11 program's text may hold one).
 // "VOPA_DROPDATA_HTML": "HTML Format" as the clipboard carries it.
 namespace DropBlocks {
 
@@ -22,7 +23,10 @@ QByteArray EncodeFiles(const QStringList &paths);
 QStringList DecodeFiles(const QByteArray &block);
 
 QByteArray EncodeUtf16(const QString &text);
+// UTF-16 up to its first zero unit.
 QString DecodeUtf16(const QByteArray &block);
+// The text of the UTF-16 text block: up to its last zero unit.
+QString DecodeText(const QByteArray &block);
 
 // Writes the blocks of one drop; false when one could not be written.
 bool WriteFiles(const QStringList &paths);

@@ -190,7 +190,7 @@ void DroppedData::OnDropData(WPARAM wParam, LPARAM lParam)
     if (wParam == 0 && lParam == 0)
         return;
     const QByteArray text = takeBlock(VopaNames::kDropDataText);
-    const QString unicode = DropBlocks::DecodeUtf16(takeBlock(VopaNames::kUnicodeDropDataText));
+    const QString unicode = DropBlocks::DecodeText(takeBlock(VopaNames::kUnicodeDropDataText));
     const QByteArray html = takeBlock(VopaNames::kDropDataHtml);
     if (!text.isEmpty() || !unicode.isEmpty() || !html.isEmpty())
         SaveDroppedData(text, unicode, html);

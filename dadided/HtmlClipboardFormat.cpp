@@ -1,5 +1,7 @@
 #include "dadided/HtmlClipboardFormat.h"
 
+#include "store/codec/PaperCharset.h"
+
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStringList>
@@ -51,7 +53,9 @@ QByteArray Build(const QString &html, const QString &sourceUrl)
     const bool document = html.contains(QLatin1String("<html"), Qt::CaseInsensitive);
     const QByteArray before = document ? QByteArray() : QByteArrayLiteral("<html><body>\r\n<!--StartFragment-->");
     const QByteArray after = document ? QByteArray() : QByteArrayLiteral("<!--EndFragment-->\r\n</body>\r\n</html>");
-    const QByteArray fragment = html.toUtf8();
+    // Windows' format ended at a zero byte, and its readers stop there: a
+    // NUL of the page is written as a page's save writes it.
+    const QByteArray fragment = PaperCharset::PageText(html).toUtf8();
     QByteArray address = sourceUrl.toUtf8();
     address.replace('\r', "");
     address.replace('\n', "");

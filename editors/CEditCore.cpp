@@ -6,6 +6,7 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/MessageBeep.h"
 #include "store/PaperText.h"
+#include "store/codec/PaperCharset.h"
 #include "store/codec/StrayBytes.h"
 
 #include <QClipboard>
@@ -33,32 +34,6 @@ bool isMarker(QChar c)
 QString toLf(QString text)
 {
     return text.replace(kCrLf, QStringLiteral("\n"));
-}
-
-// A surrogate without its other half: a mark of a stray byte, or a unit a
-// UTF-16 paper holds alone.
-bool isLoneSurrogate(QStringView text, qsizetype i)
-{
-    const char16_t unit = text[i].unicode();
-    if (QChar::isHighSurrogate(unit))
-        return i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode());
-    return i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
-}
-
-qsizetype findLoneSurrogate(QStringView text, qsizetype from = 0)
-{
-    for (qsizetype i = StrayBytes::FindSurrogate(text, from); i >= 0; i = StrayBytes::FindSurrogate(text, i + 1)) {
-        if (isLoneSurrogate(text, i))
-            return i;
-    }
-    return -1;
-}
-
-QString loneSurrogatesAs(QString text, QChar standIn)
-{
-    for (qsizetype i = findLoneSurrogate(text); i >= 0; i = findLoneSurrogate(text, i + 1))
-        text[i] = standIn;
-    return text;
 }
 
 // The positions of one marker character in text, offset by base.
@@ -416,7 +391,7 @@ QString CEditCore::DecodePrivateText(const QByteArray &bytes)
 QMimeData *CEditCore::MimeDataFor(const QString &text, BOOL withPrivate) const
 {
     auto *data = new QMimeData;
-    const bool lone = findLoneSurrogate(text) >= 0;
+    const bool lone = StrayBytes::FindLone(text) >= 0;
     if (withPrivate || lone) {
         data->setData(QString::fromLatin1(kVopaTextMime), EncodePrivateText(text));
         const QString source =
@@ -425,7 +400,7 @@ QMimeData *CEditCore::MimeDataFor(const QString &text, BOOL withPrivate) const
     }
     QString plain = withPrivate && IsTextPaper() ? StripMarkers(text) : text;
     if (lone)
-        plain = loneSurrogatesAs(std::move(plain), QChar::ReplacementCharacter);
+        plain = StrayBytes::LoneAs(std::move(plain), QChar::ReplacementCharacter);
     data->setText(toLf(std::move(plain)));
     return data;
 }
@@ -462,7 +437,7 @@ QString CEditCore::OfferedText(const QMimeData *data, BOOL withMarkers, int star
             text = StripMarkers(text);
         if (!text.isEmpty()) {
             text = ForeignText(std::move(text), true);
-            return findLoneSurrogate(text) < 0 || KeepsStrayMarksOf(data, start, end, text) ? text : ForeignText(text);
+            return StrayBytes::FindLone(text) < 0 || KeepsStrayMarksOf(data, start, end, text) ? text : ForeignText(text);
         }
     }
     if (!data->hasText())
@@ -484,13 +459,8 @@ bool CEditCore::KeepsStrayMarksOf(const QMimeData *data, int start, int end, con
 
 QString CEditCore::ForeignText(QString text, bool keepMarks) const
 {
-    const bool nul = text.contains(QChar(0));
-    const bool lone = !keepMarks && findLoneSurrogate(text) >= 0;
-    if (!nul && !lone)
-        return text;
     const QChar standIn = m_pFrame ? m_pFrame->GetMarkStandIn() : QChar(QChar::ReplacementCharacter);
-    text.replace(QChar(0), standIn);
-    return lone ? loneSurrogatesAs(std::move(text), standIn) : text;
+    return PaperCharset::ForeignText(std::move(text), standIn, keepMarks);
 }
 
 QString CEditCore::SplitOffOpenMarkers(QString &text, int *count)

@@ -128,10 +128,10 @@ public:
     // (CEditFrame::GetMarkStandIn), as it does in text from other programs
     // and files.
     QString OfferedText(const QMimeData *data, BOOL withMarkers, int start, int end) const;
-    // Text from elsewhere as this paper takes it: each NUL as the character
-    // the paper's code holds for a byte nothing reads (the file would hold
-    // a zero byte, and its next opening read it as data or show it only),
-    // and so each lone surrogate unless keepMarks: no mark comes in with it.
+    // Text from elsewhere as this paper takes it (PaperCharset::ForeignText,
+    // which the capture station's saves follow too): each NUL as the
+    // character the paper's code holds for a byte nothing reads, and so
+    // each lone surrogate unless keepMarks.
     QString ForeignText(QString text, bool keepMarks = false) const;
 
     // Commands: the editor's own table, which its keys and its menu use.

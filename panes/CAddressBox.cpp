@@ -12,6 +12,7 @@
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
+#include "store/FileFailure.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -77,7 +78,9 @@ QString CAddressBox::TitleText() const
     CFileSet &files = m_frame->StripFileSet();
     if (files.IsFolderMissing()) {
         const CTopic *box = m_frame->StripFolderSet().GetTopic(CFileSet::kCurrent);
-        return LoadString(IDS_FOLDER_MISSING_TITLE).replace(QStringLiteral("%s"), box ? box->GetCurrentName() : QString());
+        const bool unreachable = box && FileFailure::IsUnreachable(box->GetCurrentPath());
+        return LoadString(unreachable ? IDS_FOLDER_UNREACHABLE_TITLE : IDS_FOLDER_MISSING_TITLE)
+            .replace(QStringLiteral("%s"), box ? box->GetCurrentName() : QString());
     }
     if (!PaperOpen())
         return kNewPaperTitle;

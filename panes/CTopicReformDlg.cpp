@@ -6,6 +6,7 @@
 #include "store/BoxFolderRules.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
+#include "store/FileFailure.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -41,6 +42,14 @@ QWidget *choice(QWidget *parent, QPushButton *button, const QString &hint)
     return row;
 }
 
+// What became of the folder.
+QString lostText(bool unreachable)
+{
+    return unreachable ? LoadString(IDS_REPAIR_DRIVE_GONE)
+                       : QStringLiteral("が他のプログラムでどこかに移動、もしくは削除されています。\n"
+                                        "紙で扱うことができません。解決方法は以下の２つがあります。");
+}
+
 } // namespace
 
 CTopicReformDlg::CTopicReformDlg(CFolderSet &boxes, std::function<void()> reselectBox, QWidget *parent)
@@ -69,11 +78,9 @@ CTopicReformDlg::CTopicReformDlg(CFolderSet &boxes, std::function<void()> resele
     m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pathLabel->setWordWrap(true);
     texts->addWidget(m_pathLabel);
-    auto *lost = new QLabel(QStringLiteral("が他のプログラムでどこかに移動、もしくは削除されています。\n"
-                                           "紙で扱うことができません。解決方法は以下の２つがあります。"),
-                            this);
-    lost->setWordWrap(true);
-    texts->addWidget(lost);
+    m_lostLabel = new QLabel(lostText(false), this);
+    m_lostLabel->setWordWrap(true);
+    texts->addWidget(m_lostLabel);
     top->addLayout(texts, 1);
     layout->addLayout(top);
 
@@ -98,6 +105,9 @@ CTopicReformDlg::CTopicReformDlg(CFolderSet &boxes, std::function<void()> resele
 void CTopicReformDlg::showEvent(QShowEvent *event)
 {
     m_pathLabel->setText(m_strPath);
+    // A folder whose drive no longer answers (a stick pulled out) is not
+    // called moved or deleted: the drive is named, and putting it back.
+    m_lostLabel->setText(lostText(!m_strPath.isEmpty() && FileFailure::IsUnreachable(m_strPath)));
     // The size was taken before the path was known: a path of several lines
     // would be cut and run into the text below it. The nested rows learn of
     // the new text as the layout is activated.

@@ -8,8 +8,9 @@
 class CFolderSet;
 class QLabel;
 
-// "箱の修復": the current box's folder has gone. The user either points the
-// box at another folder or has the folder made again.
+// "箱の修復": the current box's folder has gone (or its drive no longer
+// answers). The user either points the box at another folder or has the
+// folder made again.
 class CTopicReformDlg : public QDialog
 {
     Q_OBJECT
@@ -35,4 +36,5 @@ private:
     CFolderSet &m_boxes;
     std::function<void()> m_reselectBox;
     QLabel *m_pathLabel = nullptr;
+    QLabel *m_lostLabel = nullptr; // what became of the folder
 };

@@ -24,28 +24,10 @@ bool isDriveGone(int err)
     return err == ENOTCONN || err == ECONNABORTED || err == EIO;
 }
 
-// Whether path, or the nearest folder above it that is there at all, lies on
-// a drive that answers no more.
-bool isUnreachable(const QString &path)
-{
-    QByteArray at = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    for (;;) {
-        struct stat st;
-        if (::lstat(at.constData(), &st) == 0)
-            return false;
-        if (errno != ENOENT && errno != ENOTDIR)
-            return isDriveGone(errno);
-        const qsizetype slash = at.lastIndexOf('/');
-        if (slash <= 0)
-            return false;
-        at.truncate(slash);
-    }
-}
-
 // What is not there: missing, unless its drive no longer answers.
 int goneCauseId(const QString &path)
 {
-    return isUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_MISSING;
+    return FileFailure::IsUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_MISSING;
 }
 
 int causeId(int err, const QString &path)
@@ -66,7 +48,7 @@ int causeId(int err, const QString &path)
     case ENOTCONN:
     case ECONNABORTED: return IDS_CAUSE_UNREACHABLE;
     // A drive that answers still failed to read or write.
-    case EIO: return isUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_IO;
+    case EIO: return FileFailure::IsUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_IO;
     case EOPNOTSUPP:
     case ENOSYS: return IDS_CAUSE_UNSUPPORTED;
     default: return 0;
@@ -80,6 +62,22 @@ QString withCause(const QString &what, int err, const QString &path)
 }
 
 } // namespace
+
+bool FileFailure::IsUnreachable(const QString &path)
+{
+    QByteArray at = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    for (;;) {
+        struct stat st;
+        if (::lstat(at.constData(), &st) == 0)
+            return false;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return isDriveGone(errno);
+        const qsizetype slash = at.lastIndexOf('/');
+        if (slash <= 0)
+            return false;
+        at.truncate(slash);
+    }
+}
 
 QString FileFailure::Cause(int err, const QString &path)
 {
@@ -103,7 +101,7 @@ QString FileFailure::RenameFailed(int err, const QString &newPath)
 
 QString FileFailure::NotFound(const QString &path)
 {
-    if (!isUnreachable(path))
+    if (!IsUnreachable(path))
         return LoadString(IDS_PATH_NOT_FOUND);
     return LoadString(IDS_CANNOT_OPEN).arg(QFileInfo(path).fileName()) + QLatin1Char('\n')
         + LoadString(IDS_CAUSE_UNREACHABLE);
@@ -111,7 +109,7 @@ QString FileFailure::NotFound(const QString &path)
 
 QString FileFailure::NoTargetFolder(const QStringList &sources, const QString &folder, bool copy)
 {
-    if (folder.isEmpty() || !isUnreachable(folder))
+    if (folder.isEmpty() || !IsUnreachable(folder))
         return LoadString(IDS_NO_TARGET_FOLDER);
     QList<FileOps::Result> results;
     for (const QString &source : sources) {

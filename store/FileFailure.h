@@ -12,6 +12,10 @@
 class FileFailure
 {
 public:
+    // Whether path, or the nearest folder above it that is there at all,
+    // lies on a drive that no longer answers (a stick pulled out): what is
+    // not there then is unreachable, never missing.
+    static bool IsUnreachable(const QString &path);
     // Why, in a sentence, for a write or name at path; empty for a reason
     // that has no words of its own.
     static QString Cause(int err, const QString &path);

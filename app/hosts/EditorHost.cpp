@@ -11,6 +11,7 @@
 #include "editors/CEditEx.h"
 #include "store/BoxFolderRules.h"
 #include "store/CTopic.h"
+#include "store/FileFailure.h"
 #include "store/PaperText.h"
 #include "store/PathParts.h"
 #include "store/codec/PaperCharset.h"
@@ -77,8 +78,13 @@ void EditorHost::ShowStatusParts()
 
 void EditorHost::TellWriteProtected()
 {
-    m_frame.Status().SetStatusText(m_frame.IsFolderMissing() ? LoadString(IDS_NO_BOX_FOLDER)
-                                                             : m_frame.Papers().WriteProtectedText());
+    if (!m_frame.IsFolderMissing()) {
+        m_frame.Status().SetStatusText(m_frame.Papers().WriteProtectedText());
+        return;
+    }
+    const CTopic *box = m_frame.GetTopic(CFileSet::kCurrent);
+    const bool unreachable = box && FileFailure::IsUnreachable(box->GetCurrentPath());
+    m_frame.Status().SetStatusText(LoadString(unreachable ? IDS_NO_BOX_DRIVE : IDS_NO_BOX_FOLDER));
 }
 
 QString EditorHost::FormatDateString() const

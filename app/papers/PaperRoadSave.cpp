@@ -208,8 +208,12 @@ void PaperRoad::KeepTypingInBackup()
     if (!kept.isEmpty() && !first)
         return;
     NoteToldWhereKept();
-    m_unsaved->folderNotice = Tell(kept.isEmpty() ? LoadString(IDS_TYPING_NOT_KEPT).arg(folder, BackupFolder())
-                                                  : LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(folder, kept));
+    // A folder whose drive no longer answers (a stick pulled out) is not
+    // missing: the user is to put the drive back, not look for the folder.
+    const bool unreachable = FileFailure::IsUnreachable(folder);
+    const int text = kept.isEmpty() ? (unreachable ? IDS_TYPING_NOT_KEPT_DRIVE_GONE : IDS_TYPING_NOT_KEPT)
+                                    : (unreachable ? IDS_TYPING_KEPT_DRIVE_GONE : IDS_TYPING_KEPT_IN_BACKUP);
+    m_unsaved->folderNotice = Tell(LoadString(text).arg(folder, kept.isEmpty() ? BackupFolder() : kept));
     // The list is read again and shows the folder missing; nothing more is
     // written into it.
     if (first)

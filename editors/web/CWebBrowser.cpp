@@ -10,6 +10,7 @@
 #include "platform/gui/Prompt.h"
 #include "store/HtmlSaveText.h"
 #include "store/PaperText.h"
+#include "store/codec/PaperCharset.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -297,8 +298,7 @@ BOOL CWebBrowser::GetHtmlForSave(QString &out)
     // dropped text would be a zero byte in the file, which its next opening
     // takes for data: it is written as U+FFFD (a reference where the code
     // lacks it), which is what a page's reader makes of one.
-    QString page = PaperText::ToCrLf(html->toString());
-    page.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    const QString page = PaperCharset::PageText(PaperText::ToCrLf(html->toString()));
     out += HtmlSaveText::EncodeUnmappableChars(page, encodableIn(m_codes, charset));
     if (out.isEmpty())
         return FALSE;

@@ -6,6 +6,7 @@
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
 #include "store/codec/ReadCharset.h"
+#include "store/codec/StrayBytes.h"
 
 #include <QStringList>
 
@@ -155,6 +156,17 @@ QChar PaperCharset::MarkStandIn(CTextCodeConverter &converter, const QString &ch
             return c;
     }
     return QLatin1Char('?');
+}
+
+QString PaperCharset::ForeignText(QString text, QChar standIn, bool keepMarks)
+{
+    text.replace(QChar(0), standIn);
+    return keepMarks || StrayBytes::FindLone(text) < 0 ? text : StrayBytes::LoneAs(std::move(text), standIn);
+}
+
+QString PaperCharset::PageText(QString page)
+{
+    return page.replace(QChar(0), QChar(QChar::ReplacementCharacter));
 }
 
 bool PaperCharset::IsItemMarked(const QString &itemCode, const QString &remembered)

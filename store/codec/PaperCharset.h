@@ -87,6 +87,16 @@ public:
     // of charset: U+FFFD where the code holds it, else 〓 (GETA MARK, in the
     // Japanese codes), else "?".
     static QChar MarkStandIn(CTextCodeConverter &converter, const QString &charset);
+    // Text from elsewhere (another program, a file, a capture) as a text
+    // paper takes it: each NUL as standIn, the paper's MarkStandIn (written
+    // as a zero byte, it would make the file one its next opening shows
+    // only, or takes for data), and so each lone surrogate unless
+    // keepMarks: no mark comes in with it.
+    static QString ForeignText(QString text, QChar standIn, bool keepMarks = false);
+    // A page's text as it is written: each NUL as U+FFFD (a reference where
+    // the page's code lacks it), which is what a browser reads in a tag or
+    // a value; a zero byte would make the file data to its next opening.
+    static QString PageText(QString page);
     // Whether the convert item of itemCode shows its mark for a paper
     // remembered in remembered; "_autodetect_all" is marked when no other
     // item is.

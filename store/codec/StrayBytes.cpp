@@ -42,6 +42,26 @@ qsizetype StrayBytes::Find(QStringView text, qsizetype from)
     return -1;
 }
 
+qsizetype StrayBytes::FindLone(QStringView text, qsizetype from)
+{
+    for (qsizetype i = FindSurrogate(text, from); i >= 0; i = FindSurrogate(text, i + 1)) {
+        const char16_t unit = text[i].unicode();
+        const bool lone = QChar::isHighSurrogate(unit)
+            ? i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode())
+            : i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
+        if (lone)
+            return i;
+    }
+    return -1;
+}
+
+QString StrayBytes::LoneAs(QString text, QChar standIn)
+{
+    for (qsizetype i = FindLone(text); i >= 0; i = FindLone(text, i + 1))
+        text[i] = standIn;
+    return text;
+}
+
 QString StrayBytes::Without(QStringView text)
 {
     QString out;

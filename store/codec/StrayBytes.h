@@ -43,6 +43,11 @@ public:
     // The first mark at or after from; -1 for none.
     static qsizetype Find(QStringView text, qsizetype from = 0);
     static bool Contains(QStringView text) { return Find(text) >= 0; }
+    // The first surrogate without its other half at or after from (a mark,
+    // or a unit a UTF-16 text holds alone); -1 for none.
+    static qsizetype FindLone(QStringView text, qsizetype from = 0);
+    // The text with each surrogate without its other half as standIn.
+    static QString LoneAs(QString text, QChar standIn);
     // The text without its marks.
     static QString Without(QStringView text);
 

@@ -1,4 +1,6 @@
 #include "tests/dadided/StationProcessFixture.h"
+#include "store/codec/CTextCodeConverter.h"
+#include "store/codec/PaperCharset.h"
 #include "tests/support/TestChild.h"
 
 #include <QApplication>
@@ -17,13 +19,17 @@
 
 // A program of the test's own on the X server: a window holding a
 // selection, which it puts on the clipboard on Ctrl+C as a browser does:
-// text, HTML and the address of the page.
+// text, HTML and the address of the page. With "nul" its selection holds
+// NULs, and it offers the page at its first copy and only the text after.
 VOPA_TEST_CHILD(selectionWindow)
 {
     class SelectionWindow : public QLabel
     {
     public:
-        SelectionWindow() : QLabel(QStringLiteral("選んだ文章です。")) { setFocusPolicy(Qt::StrongFocus); }
+        explicit SelectionWindow(bool nul) : QLabel(QStringLiteral("選んだ文章です。")), m_nul(nul)
+        {
+            setFocusPolicy(Qt::StrongFocus);
+        }
 
     protected:
         void keyPressEvent(QKeyEvent *event) override
@@ -39,13 +45,25 @@ VOPA_TEST_CHILD(selectionWindow)
             if (event->key() != Qt::Key_C)
                 return;
             auto *mime = new QMimeData;
-            mime->setText(QStringLiteral("選んだ文章です。\n二行目"));
-            mime->setHtml(QStringLiteral("<p>選んだ<b>文章</b>です。<a href=\"next.html\">次</a></p>"));
+            const QChar nul(0);
+            if (!m_nul) {
+                mime->setText(QStringLiteral("選んだ文章です。\n二行目"));
+                mime->setHtml(QStringLiteral("<p>選んだ<b>文章</b>です。<a href=\"next.html\">次</a></p>"));
+            } else {
+                mime->setText(QStringLiteral("前") + nul + QStringLiteral("後\n二") + nul + QStringLiteral("行目"));
+                if (m_copies++ == 0)
+                    mime->setHtml(QStringLiteral("<p title=\"題") + nul + QStringLiteral("名\">前") + nul
+                                  + QStringLiteral("後</p><p>二行目</p>"));
+            }
             mime->setData(QStringLiteral("text/x-moz-url-priv"), "http://127.0.0.1:1/dir/page.html");
             QApplication::clipboard()->setMimeData(mime);
         }
+
+    private:
+        bool m_nul = false;
+        int m_copies = 0;
     };
-    SelectionWindow window;
+    SelectionWindow window(args.contains(QStringLiteral("nul")));
     window.setWindowTitle(QStringLiteral("Selection - Helper"));
     window.resize(300, 120);
     window.show();
@@ -66,6 +84,7 @@ protected:
         settings.writeInt("Setting", "FixTray", 1);
         settings.writeInt("Setting", "GetTray", 1000);
         settings.removeValue("Setting", "GetApd");
+        settings.removeValue("Option", "IncTitle");
     }
 
     void TearDown() override
@@ -80,11 +99,11 @@ protected:
     QStringList papers() const { return QDir(folderOf("標準")).entryList(QDir::Files, QDir::Name); }
 
     // The selection window of the helper, in front.
-    bool startSelectionWindow()
+    bool startSelectionWindow(const QStringList &args = {})
     {
         QProcessEnvironment helper = m_x.environment();
         helper.insert(QStringLiteral("VOPA_TEST_DISPLAY"), m_x.display());
-        m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), {}, helper));
+        m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), args, helper));
         const QStringList focus{"search", "--onlyvisible", "--name", "^Selection - Helper$", "windowfocus", "--sync", "%1"};
         return QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs);
     }
@@ -133,6 +152,45 @@ TEST_F(CaptureEndToEndTest, TheCaptureKeyMakesAPaperOfTheSelectionInTheTargetBox
     // The recent papers follow the file.
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return VopaSet::instance().getString("Recent", "0") == QStringLiteral("選んだ文章です。.html"); }, kStartMs));
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, ANulOfTheSelectionIsNeverAZeroByteAndTheMainProgramReadsThePaperAsCaptured)
+{
+    VopaSet::instance().writeInt("Option", "IncTitle", 1);
+    VopaSet::instance().writeInt("Setting", "GetApd", 0);
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    ASSERT_TRUE(startSelectionWindow({"nul"})) << m_helper->readAll().toStdString();
+
+    // The page first, then the text alone, through the X server's
+    // clipboard: each NUL is U+FFFD, the character the main program puts
+    // in a UTF-8 paper's place, and what follows it is kept.
+    const QString page = QStringLiteral("前\ufffd後.html");
+    const QString text = QStringLiteral("前\ufffd後.txt");
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return papers().contains(page); }, kStartMs)) << papers().join(' ').toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return papers().contains(text); }, kStartMs)) << papers().join(' ').toStdString();
+
+    CTextCodeConverter mainProgram;
+    for (const QString &name : {page, text}) {
+        QFile file(folderOf("標準") + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains('\0')) << name.toStdString();
+        const auto opened = PaperCharset::Read(mainProgram, file.fileName(), bytes, QStringLiteral("utf-8"));
+        ASSERT_TRUE(opened) << name.toStdString();
+        EXPECT_FALSE(opened->zeros);
+        EXPECT_EQ(opened->code, "utf-8");
+        if (name == text)
+            EXPECT_EQ(opened->text, QStringLiteral("前\ufffd後\r\n二\ufffd行目"));
+        else
+            EXPECT_TRUE(opened->text.contains(QStringLiteral("<p title=\"題\ufffd名\">前\ufffd後</p><p>二行目</p>")))
+                << opened->text.toStdString();
+    }
     stop(station, dadided);
 }
 

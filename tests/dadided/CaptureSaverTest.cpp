@@ -4,11 +4,17 @@
 #include "dadided/CaptureSaver.h"
 #include "dadided/CaptureState.h"
 #include "platform/VopaSet.h"
+#include "store/codec/CodeNames.h"
+#include "store/codec/PaperCharset.h"
 #include "tests/dadided/BoxListFixture.h"
 #include "tests/dadided/CaptureTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -228,6 +234,46 @@ TEST_F(CaptureSaverTest, ANonUnicodeCodeKeepsEveryCharacterOfAPageAsAReference)
     QString page;
     converter.ConvertToUnicode("shift_jis", bytes, page);
     EXPECT_TRUE(page.contains(QStringLiteral("日本 我&#20204; &#128512;"))) << page.toStdString();
+}
+
+TEST_F(CaptureSaverTest, ANulOfCapturedTextIsTheCharacterTheMainProgramReadsInItsPlace)
+{
+    // A NUL in another program's text is never a zero byte of the paper
+    // (which the main program would show only, or take for data): it is
+    // what the main program puts in its place in a paper of that code, in
+    // the body and in the name, and the main program reads the paper as
+    // that text.
+    __WriteProfileInt("Setting", "SavedText", 1);
+    __WriteProfileInt("Setting", "GetApd", 0);
+    __WriteProfileInt("Option", "IncTitle", 1);
+    const struct
+    {
+        int defaultCharset;
+        std::u16string_view text; // NULs and all
+        const char16_t *name;     // from its first line
+        const char16_t *paper;
+    } cases[] = {
+        {2, u"今日の\0予定\n会議は午後三時から。\0"sv, u"今日の\ufffd予定", u"今日の\ufffd予定\r\n会議は午後三時から。\ufffd"},
+        {0, u"明日の\0予定\n会議は午前十時から。\0"sv, u"明日の〓予定", u"明日の〓予定\r\n会議は午前十時から。〓"},
+        {1, u"昨日の\0予定\n会議は午後一時まで。"sv, u"昨日の〓予定", u"昨日の〓予定\r\n会議は午後一時まで。"},
+        {3, u"Caf\u00e9 menu\nsoup\0 of the day"sv, u"Café menu", u"Café menu\r\nsoup? of the day"},
+    };
+    for (const auto &c : cases) {
+        __WriteProfileInt("Setting", "DefaultCharset", c.defaultCharset);
+        const QString text = QString::fromUtf16(c.text.data(), c.text.size());
+        ASSERT_TRUE(saver.SaveCapture(text, {}, 0));
+        const QString name = QString::fromUtf16(c.name) + ".txt";
+        ASSERT_TRUE(files().contains(name)) << files().join(' ').toStdString();
+        const QByteArray bytes = file(name);
+        EXPECT_FALSE(bytes.contains('\0')) << bytes.toHex().toStdString();
+
+        const QString charset = CodeNames::defaultName(c.defaultCharset, CodeNames::DefaultTable::Main);
+        CTextCodeConverter mainProgram;
+        const auto opened = PaperCharset::Read(mainProgram, folderOf("標準") + "/" + name, bytes, charset);
+        ASSERT_TRUE(opened) << name.toStdString();
+        EXPECT_FALSE(opened->zeros);
+        EXPECT_EQ(opened->text, QString::fromUtf16(c.paper)) << charset.toStdString() << " read as " << opened->code.toStdString();
+    }
 }
 
 TEST_F(CaptureSaverTest, NothingCapturedIsAFailureAndCountsNothing)

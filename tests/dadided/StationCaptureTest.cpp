@@ -1,7 +1,9 @@
 #include "common/Names.h"
 #include "dadided/CMainWnd.h"
 #include "dadided/DadidedCommandLine.h"
+#include "dadided/CMultiLangageControl.h"
 #include "dadided/DropBlocks.h"
+#include "dadided/HtmlClipboardFormat.h"
 #include "dadided/StationCapture.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
@@ -254,6 +256,81 @@ TEST_F(StationCaptureTest, DroppedTextIsSavedAsAPaper)
     station->WindowProc(WM_VOPA_DROPDATA, 1, 0, {}, true);
     EXPECT_EQ(files("仕事"), QStringList{"落とした文 é 😀.txt"});
     EXPECT_EQ(QString::fromUtf8(file("落とした文 é 😀.txt", "仕事")), QStringLiteral("落とした文 é 😀"));
+}
+
+TEST_F(StationCaptureTest, ANulOfDroppedTextOrPageIsNeverAZeroByteAndLosesNothing)
+{
+    // As the drop window hands over what an X11 program dragged: the text,
+    // the page's address and its HTML, each holding a NUL.
+    const QString text = QStringLiteral("落とした") + QChar(0) + QStringLiteral("文");
+    const QString html = QStringLiteral("<p title=\"題") + QChar(0) + QStringLiteral("名\">落とした") + QChar(0)
+        + QStringLiteral("文</p><p>続き</p>");
+    const QString address = QStringLiteral("http://127.0.0.1:1/p.html");
+    const struct
+    {
+        const char *road;
+        QString source;
+        QString html;
+        const char *paper;
+    } drops[] = {
+        {"text", {}, {}, "落とした\xef\xbf\xbd文.txt"},
+        {"text with its page's address", address, {}, "落とした\xef\xbf\xbd文 (2).txt"},
+        {"page", address, html, "落とした\xef\xbf\xbd文.html"},
+    };
+    station->GetSaveFolder(0);
+    for (const auto &drop : drops) {
+        const QByteArray format = drop.html.isEmpty() ? QByteArray() : HtmlClipboardFormat::Build(drop.html, drop.source);
+        ASSERT_TRUE(DropBlocks::WriteText(text, drop.source, format));
+        const qsizetype told = capture->notices.size();
+        station->WindowProc(WM_VOPA_DROPDATA, 1, format.isEmpty() ? 0 : 2, {}, true);
+        ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() > told; })) << drop.road;
+        const QString paper = QString::fromUtf8(drop.paper);
+        ASSERT_TRUE(files().contains(paper)) << drop.road << ": " << files().join(' ').toStdString();
+        const QByteArray bytes = file(paper);
+        EXPECT_FALSE(bytes.contains('\0')) << drop.road;
+        if (drop.html.isEmpty()) {
+            EXPECT_EQ(QString::fromUtf8(bytes), QStringLiteral("落とした\ufffd文")) << drop.road;
+            continue;
+        }
+        const QString page = QString::fromUtf8(bytes);
+        EXPECT_TRUE(page.contains(QStringLiteral("<p title=\"題\ufffd名\">落とした\ufffd文</p><p>続き</p>")))
+            << page.toStdString();
+        EXPECT_TRUE(page.startsWith(QStringLiteral("<!-- saved from url=(0025)%1 -->").arg(address)));
+    }
+}
+
+TEST_F(StationCaptureTest, ANulOfACopiedPageIsTheReplacementCharacterOrItsReferenceInThePagesCode)
+{
+    // The page's code: UTF-8, else Shift_JIS, which has no U+FFFD.
+    VopaSet::instance().writeInt("Setting", "DefaultCharset", 0);
+    const QString html = QStringLiteral("<p title=\"題") + QChar(0) + QStringLiteral("名\">写した") + QChar(0)
+        + QStringLiteral("頁</p><p>続き</p>");
+    copyOnCtrlC(QStringLiteral("写した頁"), html);
+    const struct
+    {
+        int savedHtml;
+        const char *paper;
+        const char *charset;
+        const char *fragment;
+    } saves[] = {
+        {0, "写した頁.html", "utf-8", "<p title=\"題\xef\xbf\xbd名\">写した\xef\xbf\xbd頁</p><p>続き</p>"},
+        {1, "写した頁 (2).html", "shift_jis", "<p title=\"題&#65533;名\">写した&#65533;頁</p><p>続き</p>"},
+    };
+    for (const auto &save : saves) {
+        VopaSet::instance().writeInt("Setting", "SavedHtmlMht", save.savedHtml);
+        const qsizetype told = capture->notices.size();
+        station->OnCommand(CMainWnd::ID_CAPTURE);
+        clock->Advance(StationCapture::kCopyKeysMs);
+        ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() > told; })) << save.charset;
+        const QByteArray bytes = file(QString::fromUtf8(save.paper));
+        EXPECT_FALSE(bytes.contains('\0')) << save.charset;
+        QString page;
+        CMultiLangageControl converter;
+        ASSERT_TRUE(converter.ConvertToUnicode(QString::fromLatin1(save.charset), bytes, page)) << save.charset;
+        EXPECT_TRUE(page.contains(QString::fromUtf8(save.fragment))) << page.toStdString();
+    }
+    for (const char *key : {"DefaultCharset", "SavedHtmlMht"})
+        VopaSet::instance().removeValue("Setting", key);
 }
 
 TEST_F(StationCaptureTest, TheClippingToolsImageBecomesAJpegOrAFailure)

@@ -8,12 +8,20 @@
 #include "app/boxes/BoxSwitch.h"
 #include "app/papers/PaperRoad.h"
 
+#include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CAddressBox.h"
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/gui/MessageBeep.h"
+#include "store/CTopic.h"
 #include "tests/editors/Compositions.h"
 #include "tests/support/TestMount.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -44,6 +52,12 @@ protected:
 
     // Where the box's folder is, before the frame reads it.
     virtual void placeBox() {}
+    // What the notice of the folder's going says, naming the backup: that
+    // the folder is not found, where nothing says its drive is gone.
+    virtual QString keptNotice(const QString &kept) const
+    {
+        return LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept);
+    }
     virtual void takeAway() = 0;
     virtual void putBack() = 0;
     // The box's folder, as another program reaches it while it is away from
@@ -82,7 +96,7 @@ protected:
     QString typeWhileTheFolderGoesToldInANotice()
     {
         const QString kept = typeWhileTheFolderGoes();
-        EXPECT_EQ(modal.notices, QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept)});
+        EXPECT_EQ(modal.notices, QStringList{keptNotice(kept)});
         return kept;
     }
 
@@ -113,7 +127,7 @@ protected:
         failOnWaitingMessages();
         const QString kept = typeWhileTheFolderGoes();
         ASSERT_FALSE(kept.isEmpty());
-        EXPECT_EQ(standing(), QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept)});
+        EXPECT_EQ(standing(), QStringList{keptNotice(kept)});
 
         typeAfterTheReturn();
         EXPECT_EQ(read(box + "/memo.txt"), "helloACDE");
@@ -170,7 +184,7 @@ protected:
         const QStringList kept = typingBackups();
         ASSERT_EQ(kept.size(), 1);
         EXPECT_EQ(read(kept.first()), u"改名後\r\nhelloA"_qs.toUtf8());
-        EXPECT_EQ(modal.notices, QStringList{LoadString(IDS_TYPING_KEPT_IN_BACKUP).arg(box, kept.first())});
+        EXPECT_EQ(modal.notices, QStringList{keptNotice(kept.first())});
         EXPECT_TRUE(frame->IsFolderMissing());
 
         // The window goes on taking typing, into the same backup.
@@ -315,6 +329,12 @@ protected:
     // Nothing reaches it while it is out.
     QString awayFolder() const override { return {}; }
 
+    // The folder is not missing: its drive no longer answers.
+    QString keptNotice(const QString &kept) const override
+    {
+        return LoadString(IDS_TYPING_KEPT_DRIVE_GONE).arg(box, kept);
+    }
+
     std::unique_ptr<TestMount> stick;
     QString refusal;
 };
@@ -411,4 +431,43 @@ TEST_F(ExfatStickPulledTest, AHeadingChangedWhileTheStickIsPulledIsKeptAndWritte
 TEST_F(ExfatStickPulledTest, TypingAfterTheStickIsBackGoesIntoThePapersFile)
 {
     typingAfterTheReturnGoesIntoThePapersFile();
+}
+
+TEST_F(ExfatStickPulledTest, EveryTextOfTheBoxWithoutItsFolderNamesThePulledDrive)
+{
+    // No paper open: the box shows its folder's going everywhere it shows
+    // it, and a key typed there beeps and says why.
+    frame->Commands().Run(ID_STATUS_BAR);
+    StatusBar *bar = frame->StatusParent()->Bar();
+    int beeps = 0;
+    SetMessageBeepHook([&](UINT) { ++beeps; });
+    showAndFocus();
+    takeAway();
+    frame->Boxes().OnFolderChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsFolderMissing(); }, 2000));
+    settle(100);
+    editor()->setFocus();
+    QTest::keyClick(editor(), Qt::Key_A);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(bar->PartText(0), LoadString(IDS_NO_BOX_DRIVE));
+    SetMessageBeepHook({});
+
+    const CTopic *topic = frame->GetTopic(CFileSet::kCurrent);
+    ASSERT_NE(topic, nullptr);
+    const auto *strip = frame->findChild<CAddressBox *>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->TitleText(), LoadString(IDS_FOLDER_UNREACHABLE_TITLE).replace("%s", topic->GetCurrentName()));
+
+    // The repair names the drive, and putting it back.
+    QStringList shown;
+    modal.NextDialog([&](QDialog &dialog) {
+        dialog.show();
+        for (const QLabel *label : dialog.findChildren<QLabel *>())
+            shown.append(label->text());
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    frame->Commands().Run(ID_REPAIR_BOX);
+    EXPECT_TRUE(shown.contains(LoadString(IDS_REPAIR_DRIVE_GONE))) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.join(QString()).contains(QStringLiteral("削除"))) << shown.join('|').toStdString();
 }

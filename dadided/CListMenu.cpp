@@ -1,8 +1,8 @@
 #include "dadided/CListMenu.h"
 
-#include "common/FolderLevel.h"
 #include "dadided/CFolderSet.h"
 #include "dadided/CListMenuWnd.h"
+#include "platform/FolderLevel.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 
@@ -20,6 +20,8 @@ constexpr int kSubBoxSelectedImage = 3;
 } // namespace
 
 CListMenu::CListMenu()
+    : m_nJokyu(__GetProfileInt(QStringLiteral("Option"), QStringLiteral("Jokyu"), 0))
+    , m_nSystem(__GetProfileInt(QStringLiteral("Option"), QStringLiteral("System"), 0))
 {
     const QPalette palette = QApplication::palette();
     SetBkColor(QColorToColorRef(palette.color(QPalette::Base)));
@@ -58,7 +60,8 @@ int CListMenu::AddFolderItems(CListMenuItem &node, const QString &folder, int &c
 {
     // The box menu's reading of a level: its order, never through a link.
     QList<FolderLevel::Entry> entries;
-    if (FolderLevel::Read(folder, entries) != FolderLevel::Outcome::Complete)
+    if (FolderLevel::Read(folder, entries, 0, nullptr, m_nJokyu != 0 && m_nSystem != 0)
+        != FolderLevel::Outcome::Complete)
         return 0;
     int added = 0;
     for (const FolderLevel::Entry &entry : std::as_const(entries)) {

@@ -45,7 +45,9 @@ public:
     void SetHighlightTextColor(COLORREF color) { SetSelTextColor(color); }
 
     // Builds the tree of the folder's sub-folders; the number of items, 0
-    // when there is nothing to show.
+    // when there is nothing to show. Folders Windows marks hidden are left
+    // out, and those it marks system unless Option "Jokyu" and "System",
+    // read when the menu is made, are both on.
     int SetRootFolder(const QString &folder);
     const QString &RootFolder() const { return m_strRootFolder; }
 
@@ -81,6 +83,8 @@ private:
     int AddFolderItems(CListMenuItem &node, const QString &folder, int &count);
 
     int m_nTrayIndex = 0;
+    int m_nJokyu = 0;
+    int m_nSystem = 0;
     QString m_strRootFolder;
     std::function<void(int)> m_onSelect;
     std::function<bool(int, const QMimeData &)> m_onDrop;

@@ -6,7 +6,7 @@
 #include "dadided/HtmlText.h"
 #include "dadided/OpenElements.h"
 #include "dadided/PictureKind.h"
-#include "platform/AtomicFile.h"
+#include "platform/KeyedLabel.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDateTime>
@@ -227,12 +227,13 @@ void PageImages::Finish(std::shared_ptr<Job> job)
 
 void PageImages::Replace(const PageImagesJob &job, const QByteArray &bytes)
 {
-    // Never over what the user (or anyone) wrote into the file since.
+    // Never over what the user (or anyone) wrote into the file since; a
+    // label set meanwhile stays.
     QFile file(job.path);
     if (!file.open(QIODevice::ReadOnly) || file.readAll() != job.written)
         return;
     file.close();
-    AtomicFile::write(job.path, bytes);
+    KeyedLabel::RewritePaper(job.path, bytes);
 }
 
 void PageImages::KeepInFolder(const Job &job)

@@ -3,7 +3,7 @@
 #include "linkconv/PageLibrary.h"
 #include "linkconv/RelativeBatch.h"
 #include "linkconv/StaleTemporarySweep.h"
-#include "platform/AtomicFile.h"
+#include "platform/KeyedLabel.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
 #include "store/codec/ReadCharset.h"
@@ -33,12 +33,12 @@ QByteArrayView upToFirstZero(const QByteArray &bytes)
 }
 
 // Writes a converted page in place of the old one, keeping what the atomic
-// writer keeps; a write-protected page is not replaced.
+// writer keeps and its label; a write-protected page is not replaced.
 bool replacePage(const QString &path, const QByteArray &bytes)
 {
     if (PageLibrary::IsWriteProtected(path))
         return false;
-    return AtomicFile::write(path, bytes);
+    return KeyedLabel::RewritePaper(path, bytes);
 }
 
 // A page's bytes and the code they are read in, as the main program reads

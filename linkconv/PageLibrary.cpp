@@ -2,6 +2,7 @@
 
 #include "linkconv/ImageLinkScanner.h"
 #include "platform/AtomicFile.h"
+#include "platform/KeyedLabel.h"
 #include "platform/VopaSet.h"
 #include "store/codec/CTextCodeConverter.h"
 
@@ -297,7 +298,7 @@ int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &
     if (placed.result != kConverted)
         return placed.result;
     MakeLasting(placed.folders);
-    return AtomicFile::write(path, placed.bytes) ? kConverted : kFailed;
+    return KeyedLabel::RewritePaper(path, placed.bytes) ? kConverted : kFailed;
 }
 
 } // namespace PageLibrary

@@ -36,7 +36,8 @@ QString FilesFolder(const QString &page);
 // system can; the central image stays) and the link becomes relative to the
 // page. Links are found and replaced in the page's own bytes, so every
 // other byte stays as it was; the page is replaced through
-// the atomic writer, keeping its permissions, label and creation time, once
+// the atomic writer, keeping its permissions, label and creation time (and
+// the label the settings keep by that time, KeyedLabel::RewritePaper), once
 // the images it names are on disk.
 // Links written on Windows ("C:\...\HtmlImage\a.gif") are found by the
 // central folder's name.

@@ -1,6 +1,6 @@
 #include "linkconv/RelativeBatch.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/KeyedLabel.h"
 
 void RelativeBatch::Add(int index, const QString &path, PageLibrary::PlacedPage placed)
 {
@@ -19,7 +19,7 @@ std::vector<std::pair<int, int>> RelativeBatch::Commit()
     results.reserve(m_pages.size());
     for (const Page &page : m_pages) {
         int result = page.placed.result;
-        if (result == PageLibrary::kConverted && !AtomicFile::write(page.path, page.placed.bytes))
+        if (result == PageLibrary::kConverted && !KeyedLabel::RewritePaper(page.path, page.placed.bytes))
             result = PageLibrary::kFailed;
         results.emplace_back(page.index, result);
         if (result == PageLibrary::kNoImageFolder)

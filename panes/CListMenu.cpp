@@ -7,11 +7,14 @@
 #include "panes/CTopicBoxFrame.h"
 #include "panes/FolderLevelThread.h"
 #include "panes/TrayColors.h"
+#include "platform/VopaSet.h"
 
 CListMenu *CListMenu::s_active = nullptr;
 
 CListMenu::CListMenu(QObject *parent)
     : CascadeMenu(parent)
+    , m_nJokyu(__GetProfileInt(QStringLiteral("Option"), QStringLiteral("Jokyu"), 0))
+    , m_nSystem(__GetProfileInt(QStringLiteral("Option"), QStringLiteral("System"), 0))
 {
     qRegisterMetaType<FolderLevelItems>();
 }
@@ -60,14 +63,14 @@ bool CListMenu::ReadItem(CListMenuItem &item)
         return false;
     }
     QList<FolderLevel::Entry> entries;
-    switch (FolderLevel::Read(folder, entries, FolderLevel::kUiThreadBudget)) {
+    switch (FolderLevel::Read(folder, entries, FolderLevel::kUiThreadBudget, nullptr, SystemFoldersShown())) {
     case FolderLevel::Outcome::TooLarge:
         StartReader(folder);
         return false;
     case FolderLevel::Outcome::Complete:
         // A small level: whether its folders go deeper is asked at once,
         // each within the same budget.
-        FolderLevel::Probe(folder, entries, FolderLevel::kUiThreadBudget);
+        FolderLevel::Probe(folder, entries, FolderLevel::kUiThreadBudget, nullptr, SystemFoldersShown());
         break;
     default:
         entries.clear();
@@ -99,7 +102,7 @@ void CListMenu::StartReader(const QString &folder)
         connect(m_reader.get(), &FolderLevelThread::levelProbed, this, &CListMenu::OnLevelProbed,
                 Qt::QueuedConnection);
     }
-    m_reader->Read(++m_nSerial, folder);
+    m_reader->Read(++m_nSerial, folder, SystemFoldersShown());
 }
 
 bool CListMenu::IsReading() const

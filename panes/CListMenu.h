@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/FolderLevel.h"
 #include "common/WinTypes.h"
 #include "panes/CListMenuItem.h"
 #include "panes/CListMenuWnd.h"
+#include "platform/FolderLevel.h"
 #include "platform/gui/CascadeMenu.h"
 
 #include <QList>
@@ -41,6 +41,13 @@ public:
     int SetRootFolder(const QString &folder);
     QString RootFolder() const { return GetPath(); }
     void SetBaseCommandId(quint16 id) { m_nBaseId = id; }
+    // Folders Windows marks system are listed only with both on (Option
+    // "Jokyu" and "System", read when the menu is made); hidden ones never.
+    void SetFileFlags(int jokyu, int system)
+    {
+        m_nJokyu = jokyu;
+        m_nSystem = system;
+    }
     void SetTrayIndex(int box) { m_nTrayIndex = box; }
     int GetTrayIndex() const { return m_nTrayIndex; }
     // The images the items show: 0 tray, 1 closed box, 2 closed folder,
@@ -97,8 +104,12 @@ private:
     void OnLevelRead(quint64 serial, const QString &folder, const FolderLevelItems &items);
     void OnLevelProbed(quint64 serial, const QString &folder, const QList<int> &answers);
 
+    bool SystemFoldersShown() const { return m_nJokyu != 0 && m_nSystem != 0; }
+
     quint16 m_nBaseId = 0;
     int m_nTrayIndex = 0;
+    int m_nJokyu = 0;
+    int m_nSystem = 0;
     QStringList m_dropFiles;
     BOOL m_bCopy = TRUE;
     QString m_strChosen;

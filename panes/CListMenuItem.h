@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FolderLevel.h"
+#include "platform/FolderLevel.h"
 
 #include <QList>
 #include <QString>

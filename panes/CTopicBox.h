@@ -74,6 +74,8 @@ public:
     bool IsDragScrolling() const { return m_dragScrollTimer.isActive(); }
     int DropMark() const { return m_nDropMark; }
     void SetPopup(int on) { m_bPopup = on; }
+    // The options that let the box menu list system folders.
+    void SetMenuFileFlags(int jokyu, int system) { m_listMenu.SetFileFlags(jokyu, system); }
     int IsFocusTaken() const { return m_bFocusTaken; }
     void SetFocusTaken(int taken) { m_bFocusTaken = taken; }
     // The focus goes back to where it was before the strip took it.

@@ -10,11 +10,11 @@ FolderLevelThread::~FolderLevelThread()
     Stop();
 }
 
-void FolderLevelThread::Read(quint64 serial, const QString &folder)
+void FolderLevelThread::Read(quint64 serial, const QString &folder, bool systemFolders)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_request = Request{serial, folder};
+        m_request = Request{serial, folder, systemFolders};
         m_cancel = true;
     }
     m_wake.notify_one();
@@ -92,7 +92,8 @@ void FolderLevelThread::run()
 void FolderLevelThread::ReadLevel(const Request &request)
 {
     QList<FolderLevel::Entry> entries;
-    const FolderLevel::Outcome outcome = FolderLevel::Read(request.folder, entries, 0, &m_cancel);
+    const FolderLevel::Outcome outcome =
+        FolderLevel::Read(request.folder, entries, 0, &m_cancel, request.systemFolders);
     if (outcome == FolderLevel::Outcome::Stopped)
         return;
     if (outcome != FolderLevel::Outcome::Complete)
@@ -104,7 +105,7 @@ void FolderLevelThread::ReadLevel(const Request &request)
                    std::make_shared<std::vector<CListMenuItem>>(
                        CListMenuItem::ItemsOf(request.folder, std::move(entries), std::move(m_room))));
     FreeDiscarded(false);
-    const QList<int> answers = FolderLevel::Probe(request.folder, views.names, 0, &m_cancel);
+    const QList<int> answers = FolderLevel::Probe(request.folder, views.names, 0, &m_cancel, request.systemFolders);
     if (!m_cancel)
         emit levelProbed(request.serial, request.folder, answers);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panes/CListMenuItem.h"
-#include "common/FolderLevel.h"
+#include "platform/FolderLevel.h"
 
 #include <QMetaType>
 #include <QThread>
@@ -28,8 +28,9 @@ public:
     explicit FolderLevelThread(QObject *parent = nullptr);
     ~FolderLevelThread() override;
 
-    // Reads folder's level as serial, in place of any read in progress.
-    void Read(quint64 serial, const QString &folder);
+    // Reads folder's level as serial, in place of any read in progress,
+    // with system folders or without them (FolderLevel).
+    void Read(quint64 serial, const QString &folder, bool systemFolders);
     // Ends the read in progress, if any; nothing more is read.
     void Cancel();
     // Items the menu no longer shows, freed here once the read in progress
@@ -54,6 +55,7 @@ private:
     {
         quint64 serial = 0;
         QString folder;
+        bool systemFolders = false;
     };
 
     void ReadLevel(const Request &request);

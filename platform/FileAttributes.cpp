@@ -105,11 +105,16 @@ bool setNumberFd(int fd, const char *name, const QByteArray &bytes)
 
 FileAttributes::Keeping FileAttributes::keepingOf(int folderFd)
 {
-    if (numberFd<quint64>(folderFd, kWindowsCreationTime))
+    if (keepsWindowsOwn(folderFd))
         return Keeping::Windows;
     if (fgetxattr(folderFd, "user.vopa.probe", nullptr, 0) < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
         return Keeping::Nothing;
     return Keeping::Own;
+}
+
+bool FileAttributes::keepsWindowsOwn(int folderFd)
+{
+    return numberFd<quint64>(folderFd, kWindowsCreationTime).has_value();
 }
 
 bool FileAttributes::keepsCreationTimes(const QString &folder)
@@ -226,12 +231,17 @@ FileAttributes::Entry FileAttributes::entryOf(const QByteArray &path, Keeping ke
 
 std::optional<quint32> FileAttributes::windowsAttributes(const QString &path)
 {
-    return numberAt<quint32>(encoded(path).constData(), kWindowsAttributes);
+    return windowsAttributes(encoded(path));
 }
 
 std::optional<quint32> FileAttributes::windowsAttributes(int fd)
 {
     return numberFd<quint32>(fd, kWindowsAttributes);
+}
+
+std::optional<quint32> FileAttributes::windowsAttributes(const QByteArray &encodedPath)
+{
+    return numberAt<quint32>(encodedPath.constData(), kWindowsAttributes);
 }
 
 bool FileAttributes::changeWindowsAttributes(const QString &path, quint32 set, quint32 clear)

@@ -41,6 +41,9 @@ public:
         Nothing,    // no extended attributes (exFAT and FAT); perhaps birth times
     };
     static Keeping keepingOf(int folderFd);
+    // Whether that is Windows' own: the one question of keepingOf that a
+    // listing of folders needs.
+    static bool keepsWindowsOwn(int folderFd);
     // Whether the files of folder have creation times that someone keeps:
     // Windows' own, ours or the file system's birth times.
     static bool keepsCreationTimes(const QString &folder);
@@ -75,6 +78,7 @@ public:
     // Windows' attribute bits where the file system keeps them; none elsewhere.
     static std::optional<quint32> windowsAttributes(const QString &path);
     static std::optional<quint32> windowsAttributes(int fd);
+    static std::optional<quint32> windowsAttributes(const QByteArray &encodedPath);
     // Sets and clears bits where the file system keeps them; false elsewhere.
     static bool changeWindowsAttributes(const QString &path, quint32 set, quint32 clear);
     static bool changeWindowsAttributes(int fd, quint32 set, quint32 clear);

@@ -3,6 +3,7 @@
 #include "common/WinTypes.h"
 #include "platform/FileOps.h"
 #include "platform/FileStamp.h"
+#include "platform/KeyedLabel.h"
 #include "store/PaperText.h"
 
 #include <QDateTime>
@@ -215,9 +216,8 @@ public:
     BOOL SetPaperLabel(int index, int label, QString *error = nullptr);
     BOOL SetLabelByPath(const QString &path, int label, QString *error = nullptr);
     void ClearLabels(const QStringList &paths);
-    // A local FILETIME as the settings name it: the high word and the low
-    // word shifted right by four, each in base 32.
-    static QString FileTimeKey(const FILETIME &local);
+    // A local FILETIME as the settings name it (KeyedLabel::KeyOf).
+    static QString FileTimeKey(const FILETIME &local) { return KeyedLabel::KeyOf(local); }
 
     // --- Saving and file operations (CFileSetFiles.cpp)
     // The converter saving writes with (the main frame passes itself); a
@@ -352,19 +352,6 @@ private:
     // settings by its creation time); 0 for none.
     int LabelOfFile(const QString &path) const;
     int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
-    // Drops the label the settings keep under a creation-time key.
-    static void ForgetLabel(const QString &key);
-    // A paper's label as the settings keep it, under its creation-time key.
-    struct KeyedLabel
-    {
-        QString key;
-        int label = 0;
-    };
-    KeyedLabel KeyedLabelOf(const QString &path) const;
-    // After path was written anew: where that gave it another creation
-    // time (on a file system that keeps none, the last write stands in),
-    // the label the settings kept under the old key goes to the new one.
-    void CarryKeyedLabel(const QString &path, const KeyedLabel &before) const;
     // The form in which names are compared: case, width, kana type and
     // diacritics folded away.
     static QString FoldedName(const QString &name);

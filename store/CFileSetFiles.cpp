@@ -141,7 +141,7 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
     // Written beside the paper and put in its place in one step: a failed
     // write leaves the paper as it was, with its label and creation time. A
     // new paper never takes the place of a file that is already there.
-    const KeyedLabel label = create ? KeyedLabel() : KeyedLabelOf(path);
+    const KeyedLabel label = create ? KeyedLabel() : KeyedLabel::Of(path);
     if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
         const int err = errno;
         if (create && err == EEXIST)
@@ -161,21 +161,14 @@ BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL upd
         entry->saved = 1;
         entry->size = DWORD(bytes->size());
     }
-    CarryKeyedLabel(path, label);
+    label.CarryTo(path);
     RememberFileSeen(path, *bytes);
     return TRUE;
 }
 
 bool CFileSet::RewritePaperFile(const QString &path, const QByteArray &bytes, bool keepLastWrite)
 {
-    const KeyedLabel label = KeyedLabelOf(path);
-    const FILETIME written = FileAttributes::lastWriteTime(path);
-    if (!AtomicFile::write(path, bytes))
-        return false;
-    if (keepLastWrite)
-        FileAttributes::setLastWriteTime(path, written);
-    CarryKeyedLabel(path, label);
-    return true;
+    return KeyedLabel::RewritePaper(path, bytes, keepLastWrite);
 }
 
 void CFileSet::RememberFileSeen(const QString &path, const QByteArray &bytes, const std::optional<FileStamp> &stamp)
@@ -297,7 +290,7 @@ QList<FileOps::Result> CFileSet::DeletePapersAndLabels(const QStringList &paths,
     VopaSet::Batch batch;
     for (qsizetype i = 0; i < results.size(); ++i) {
         if (results[i].done())
-            ForgetLabel(keys[i]);
+            KeyedLabel::Forget(keys[i]);
     }
     return results;
 }

@@ -1,6 +1,7 @@
 // Importance labels: their definitions in the settings and the label of each
 // paper, kept in the file's "user.VOPA_LABEL" attribute and, keyed by the
-// file's creation time, in the settings section "LabelForOldWin".
+// file's creation time, in the settings section "LabelForOldWin"
+// (KeyedLabel).
 
 #include "common/StringIds.h"
 #include "store/CFileSet.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kFallbackSection = QStringLiteral("LabelForOldWin");
+const QString kFallbackSection = QString::fromLatin1(KeyedLabel::kSection);
 constexpr int kUndefinedLabel = 8;
 constexpr int kDefaultLabelCount = 6;
 
@@ -40,17 +41,7 @@ const LabelDefault kLabelDefaults[] = {
     {kUndefinedLabel, 61530, "未定義", RGB(0, 0, 0), 0, 0},
 };
 
-QString base32(quint32 value)
-{
-    return QString::number(value, 32);
-}
-
 } // namespace
-
-QString CFileSet::FileTimeKey(const FILETIME &local)
-{
-    return base32(local.dwHighDateTime) + base32(local.dwLowDateTime >> 4);
-}
 
 void CFileSet::LoadLabelDefs()
 {
@@ -115,7 +106,7 @@ BOOL CFileSet::WriteLabel(const QString &path, int label, int, QString *error)
     const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(path));
     const QString key = FileTimeKey(created);
     if (label <= 0)
-        ForgetLabel(key);
+        KeyedLabel::Forget(key);
     else if (created.dwHighDateTime != 0)
         __WriteProfileInt(kFallbackSection, key, ClampLabel(label));
 
@@ -155,31 +146,6 @@ BOOL CFileSet::SetLabelByPath(const QString &path, int label, QString *error)
     if (index >= 0)
         m_papers[index].label = ClampLabel(label);
     return TRUE;
-}
-
-void CFileSet::ForgetLabel(const QString &key)
-{
-    VopaSet::instance().removeValue(kFallbackSection, key);
-}
-
-CFileSet::KeyedLabel CFileSet::KeyedLabelOf(const QString &path) const
-{
-    const FILETIME created = FileTime::toLocal(FileAttributes::creationTime(path));
-    if (created.dwHighDateTime == 0)
-        return {};
-    const QString key = FileTimeKey(created);
-    return {key, std::max(0, __GetProfileInt(kFallbackSection, key, 0))};
-}
-
-void CFileSet::CarryKeyedLabel(const QString &path, const KeyedLabel &before) const
-{
-    if (before.label <= 0)
-        return;
-    const KeyedLabel now = KeyedLabelOf(path);
-    if (now.key.isEmpty() || now.key == before.key)
-        return;
-    __WriteProfileInt(kFallbackSection, now.key, before.label);
-    ForgetLabel(before.key);
 }
 
 void CFileSet::ClearLabels(const QStringList &paths)

@@ -104,6 +104,7 @@ void OptionsHandOff::AfterOptionsWritten(const OptionChanges &changes)
 
     if (CTopicBox *tabs = m_frame.panes.tabs) {
         tabs->SetPopup(option(kOption, "Popup", 0));
+        tabs->SetMenuFileFlags(option(kOption, "Jokyu", 0), option(kOption, "System", 0));
         tabs->repaint();
     }
     m_frame.host.KillTimer(FrameHost::kDateTimer);

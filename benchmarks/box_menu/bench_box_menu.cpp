@@ -5,7 +5,7 @@
 // measured apart.
 
 #include "panes/CListMenu.h"
-#include "common/FolderLevel.h"
+#include "platform/FolderLevel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "dadided/CListMenuWnd.h"
 #include "tests/dadided/BoxListFixture.h"
+#include "tests/support/WindowsFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,3 +177,27 @@ TEST_F(CListMenuTest, LinksAreNotFollowedSoALoopOfLinksEnds)
     EXPECT_EQ(menu.SetRootFolder(box), 1);
     EXPECT_EQ(names(menu), QStringList{"a"});
 }
+
+using StationMenuOnStickTest = WindowsFolders::StickBoxTest;
+
+// A box carried from Windows on a stick: the station lists its folders as
+// Explorer does, by the options the menu was made with.
+TEST_P(StationMenuOnStickTest, TheMenuListsWhatExplorerShows)
+{
+    for (const WindowsFolders::Options &options : WindowsFolders::kOptions) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        WindowsFolders::writeOptions(options);
+        CListMenu menu;
+        menu.SetRootFolder(box);
+        WindowsFolders::Level level;
+        for (const CListMenuItem &child : menu.Children()) {
+            level.names << child.GetName();
+            level.deeper << int(!child.Children().empty());
+        }
+        EXPECT_EQ(level, WindowsFolders::shown(GetParam(), options.jokyu, options.system));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, StationMenuOnStickTest,
+                         ::testing::Values(WindowsFolders::Stick::Ntfs, WindowsFolders::Stick::Exfat),
+                         WindowsFolders::caseName);

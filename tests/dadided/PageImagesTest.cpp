@@ -1,12 +1,18 @@
+#include "common/FileTime.h"
 #include "dadided/CaptureFile.h"
 #include "dadided/PageImages.h"
+#include "platform/FileAttributes.h"
+#include "platform/KeyedLabel.h"
+#include "platform/VopaSet.h"
 #include "platform/net/http/NetTls.h"
 #include "tests/dadided/CaptureTestSupport.h"
 #include "tests/support/TestHttpsServer.h"
+#include "tests/support/TestMount.h"
 #include "tests/support/TestWait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -94,6 +100,41 @@ TEST_F(PageImagesTest, AFileChangedSinceItWasSavedIsLeftAlone)
     images.Start(job);
     ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
     EXPECT_TRUE(readFile(job.path).endsWith("typed by the user"));
+}
+
+// On a stick that keeps no label stream and no creation time (exFAT), the
+// settings keep a page's label by its last write: a page labelled before
+// its images came keeps its label once they are written into it, as page
+// or as web archive.
+TEST_F(PageImagesTest, APageLabelledBeforeItsImagesCameKeepsItsLabelOnAStickWithoutStreams)
+{
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    const QString section = QString::fromLatin1(KeyedLabel::kSection);
+    for (const bool archive : {false, true}) {
+        SCOPED_TRACE(archive ? "web archive" : "page");
+        VopaSet::instance().removeSection(section);
+        done.clear();
+        PageImagesJob job = save(QStringLiteral("<img src=\"%1\">").arg(server.url("/img/a.png")), archive);
+        const QString onStick = stick->path() + "/" + QFileInfo(job.path).fileName();
+        ASSERT_TRUE(QFile::copy(job.path, onStick));
+        job.path = onStick;
+        const auto keyOf = [&] {
+            return KeyedLabel::KeyOf(FileTime::toLocal(FileAttributes::lastWriteTime(job.path)));
+        };
+        const FILETIME saved = FileTime::fromUnixNanoseconds(1577836800LL * 1000000000LL);
+        ASSERT_TRUE(FileAttributes::setLastWriteTime(job.path, saved));
+        __WriteProfileInt(section, keyOf(), 2);
+
+        images.Start(job);
+        ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
+        EXPECT_NE(readFile(job.path), job.written);
+        EXPECT_NE(FileAttributes::lastWriteTime(job.path).value(), saved.value());
+        EXPECT_EQ(VopaSet::instance().keys(section).join(' ').toStdString(), keyOf().toStdString());
+        EXPECT_EQ(__GetProfileInt(section, keyOf(), 0), 2);
+    }
 }
 
 TEST_F(PageImagesTest, AWebArchiveHoldsThePageAndItsImages)

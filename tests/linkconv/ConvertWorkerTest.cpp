@@ -3,9 +3,12 @@
 #include "common/FileTime.h"
 #include "linkconv/PageLibrary.h"
 #include "platform/FileAttributes.h"
+#include "platform/KeyedLabel.h"
+#include "platform/VopaSet.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestMount.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -13,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -283,5 +288,62 @@ TEST(ConvertWorkerTest, ARunRemovesItsPagesStaleTemporaries)
             EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
         for (const QString &path : kept)
             EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+}
+
+// On a stick that keeps no label stream and no creation time (exFAT), the
+// settings keep a page's label by its last write, which a conversion
+// changes: every road that rewrites the page carries the label to the
+// page's new key.
+TEST(ConvertWorkerTest, AConvertedPageKeepsItsLabelOnAStickWithoutStreams)
+{
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    QTemporaryDir folder;
+    const QString central = folder.filePath("HtmlImage");
+    QDir().mkpath(central);
+    TestFiles::writeFile(central + QStringLiteral("/a.gif"), "GIF");
+    const QString page = stick->path() + QStringLiteral("/ページ.html");
+    const QString section = QString::fromLatin1(KeyedLabel::kSection);
+    const auto keyOf = [&] { return KeyedLabel::KeyOf(FileTime::toLocal(FileAttributes::lastWriteTime(page))); };
+    const FILETIME labelled = FileTime::fromUnixNanoseconds(1577836800LL * 1000000000LL);
+
+    struct Road
+    {
+        const char *what;
+        std::function<int()> convert;
+    };
+    const Road roads[] = {
+        {"a relative run",
+         [&] {
+             ConvertWorker worker(ConvertWorker::Relative, {{0, page, 0}}, central);
+             int result = -1;
+             QObject::connect(&worker, &ConvertWorker::FileDone, &worker, [&](int, int r) { result = r; },
+                              Qt::DirectConnection);
+             worker.start();
+             return worker.wait(30000) ? result : -1;
+         }},
+        {"one page made relative",
+         [&] {
+             CTextCodeConverter converter(CodecOptions::linkConverter());
+             return ConvertWorker::ConvertRelativeFile(converter, page, central);
+         }},
+        {"the zone mark", [&] { return ConvertWorker::ConvertZoneFile(page); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.what);
+        VopaSet::instance().removeSection(section);
+        TestFiles::writeFile(page, "<html><img src=\"" + central.toUtf8() + "/a.gif\"></html>");
+        ASSERT_TRUE(FileAttributes::setLastWriteTime(page, labelled));
+        ASSERT_FALSE(FileAttributes::keptCreationTime(page).has_value());
+        // Labelled 最重要 as the main program labels it there.
+        __WriteProfileInt(section, keyOf(), 2);
+
+        ASSERT_EQ(road.convert(), kConverted);
+        EXPECT_NE(FileAttributes::lastWriteTime(page).value(), labelled.value());
+        EXPECT_EQ(VopaSet::instance().keys(section).join(' ').toStdString(), keyOf().toStdString());
+        EXPECT_EQ(__GetProfileInt(section, keyOf(), 0), 2);
     }
 }

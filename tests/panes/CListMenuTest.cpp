@@ -4,7 +4,8 @@
 
 #include "panes/CListMenu.h"
 #include "panes/CListMenuWnd.h"
-#include "common/FolderLevel.h"
+#include "platform/FolderLevel.h"
+#include "tests/support/WindowsFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -278,6 +279,68 @@ TEST_F(CListMenuTest, AChoiceNamesTheFolderOfTheItemsOfEachLevel)
     EXPECT_FALSE(menu.Window(1)->isVisible());
     menu.Close();
     EXPECT_FALSE(menu.IsOpen());
+}
+
+namespace {
+
+WindowsFolders::Level levelOf(const CListMenuItem &item)
+{
+    WindowsFolders::Level level;
+    for (const CListMenuItem &child : item.GetChildren()) {
+        level.names << child.GetName();
+        level.deeper << int(child.HasChildren() == CListMenuItem::Children::Some);
+    }
+    return level;
+}
+
+// A box carried from Windows on a stick.
+using BoxMenuOnStickTest = WindowsFolders::StickBoxTest;
+
+} // namespace
+
+TEST_P(BoxMenuOnStickTest, TheMenuListsWhatExplorerShowsByTheOptionsItWasMadeWith)
+{
+    for (const WindowsFolders::Options &options : WindowsFolders::kOptions) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        WindowsFolders::writeOptions(options);
+        CListMenu menu;
+        menu.SetRootFolder(box);
+        EXPECT_EQ(levelOf(menu), WindowsFolders::shown(GetParam(), options.jokyu, options.system));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, BoxMenuOnStickTest,
+                         ::testing::Values(WindowsFolders::Stick::Ntfs, WindowsFolders::Stick::Exfat),
+                         WindowsFolders::caseName);
+
+// A level too large for the user-interface thread is read on the worker by
+// the same rule, with the options the menu was given last.
+TEST(BoxMenuOnNtfsTest, ALargeLevelLeavesOutWhatWindowsHides)
+{
+    QString box;
+    QString why;
+    const std::unique_ptr<TestMount> stick = WindowsFolders::stickWithBox(WindowsFolders::Stick::Ntfs, &box, &why);
+    if (!stick)
+        GTEST_SKIP() << "no stick: " << why.toStdString();
+    QStringList plain;
+    for (int i = 0; i < FolderLevel::kUiThreadBudget; ++i) {
+        plain << QStringLiteral("f%1").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkdir(box + "/" + plain.last()));
+    }
+    CListMenu menu;
+    for (const WindowsFolders::Options &options : WindowsFolders::kOptions) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        menu.SetFileFlags(options.jokyu, options.system);
+        QSignalSpy read(&menu, &CListMenu::rootRead);
+        ASSERT_EQ(menu.SetRootFolder(box), -1);
+        ASSERT_TRUE(read.wait(10000));
+        const WindowsFolders::Level shown = WindowsFolders::shown(WindowsFolders::Stick::Ntfs, options.jokyu,
+                                                                  options.system);
+        const WindowsFolders::Level expected{plain + shown.names, QList<int>(plain.size(), 0) + shown.deeper};
+        // Whether each goes deeper follows from the same worker.
+        QTest::qWaitFor([&] { return levelOf(menu) == expected; }, 10000);
+        EXPECT_EQ(levelOf(menu), expected);
+    }
 }
 
 TEST(CListMenuWndTest, TheWindowFitsOntoASmallScreen)

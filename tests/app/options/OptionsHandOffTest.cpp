@@ -11,9 +11,11 @@
 #include "common/Names.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "panes/CTopicBox.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "tests/support/WindowsFolders.h"
 
 namespace {
 
@@ -79,6 +81,33 @@ TEST_F(OptionsHandOffTest, AcceptedOptionsReachTheWindowAndTheStrips)
     EXPECT_EQ(frame->MainChild()->m_bShowMenu, 0);
     EXPECT_EQ(frame->MainChild()->m_bShowSlider, 1);
     EXPECT_EQ(frame->Settings().m_bIncTitle, 1);
+}
+
+// The box menu lives as long as the window: the options that let it list
+// system folders reach it once they are written.
+TEST_F(OptionsHandOffTest, WrittenOptionsLetTheBoxMenuListSystemFolders)
+{
+    QString carried;
+    QString why;
+    const std::unique_ptr<TestMount> stick = WindowsFolders::stickWithBox(WindowsFolders::Stick::Ntfs, &carried, &why);
+    if (!stick)
+        GTEST_SKIP() << "no stick: " << why.toStdString();
+    QString teikei;
+    __GetProfileString("Option", "Teikei", teikei);
+    const OptionChanges unchanged{frame->GetDataRoot(FALSE), teikei};
+    CListMenu &menu = frame->TabStrip()->ListMenu();
+    for (const WindowsFolders::Options &options : WindowsFolders::kOptions) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        WindowsFolders::writeOptions(options);
+        frame->Options().AfterOptionsWritten(unchanged);
+        menu.SetRootFolder(carried);
+        WindowsFolders::Level level;
+        for (const CListMenuItem &item : menu.GetChildren()) {
+            level.names << item.GetName();
+            level.deeper << int(item.HasChildren() == CListMenuItem::Children::Some);
+        }
+        EXPECT_EQ(level, WindowsFolders::shown(WindowsFolders::Stick::Ntfs, options.jokyu, options.system));
+    }
 }
 
 TEST_F(OptionsHandOffTest, TheFixedPhraseBackupKeepsItsPathAndNeverRemovesARelativeOne)

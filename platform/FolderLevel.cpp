@@ -1,4 +1,6 @@
-#include "common/FolderLevel.h"
+#include "platform/FolderLevel.h"
+
+#include "platform/FileAttributes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -45,6 +47,17 @@ bool endsWithFiles(std::string_view name)
                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a + 32) : a) == b; });
 }
 
+// Whether Windows' marks leave the sub-folder name of the folder at
+// folderPath out: hidden ones always, system ones unless system folders
+// are shown.
+bool leftOutByWindowsMarks(const QByteArray &folderPath, std::string_view name, bool systemFolders)
+{
+    QByteArray path = folderPath;
+    path.append('/').append(name.data(), qsizetype(name.size()));
+    const quint32 marks = FileAttributes::windowsAttributes(path).value_or(0);
+    return (marks & FileAttributes::kHidden) || ((marks & FileAttributes::kSystem) && !systemFolders);
+}
+
 constexpr int kUnreadable = -1;
 constexpr int kTooLarge = -2;
 
@@ -52,13 +65,15 @@ constexpr int kTooLarge = -2;
 // number of entries met; kUnreadable, or kTooLarge once more than budget
 // (when positive) were met.
 template<typename Visit>
-int walk(const QString &folder, const std::atomic<bool> *stop, int budget, Visit visit)
+int walk(const QString &folder, const std::atomic<bool> *stop, int budget, bool systemFolders, Visit visit)
 {
     const QByteArray path = QFile::encodeName(folder);
     DIR *dir = ::opendir(path.constData());
     if (!dir)
         return kUnreadable;
     const int dirFd = ::dirfd(dir);
+    // Asked once of the folder: elsewhere no entry costs more.
+    const bool windowsMarks = FileAttributes::keepsWindowsOwn(dirFd);
     int met = 0;
     while (const struct dirent *entry = ::readdir(dir)) {
         if (stopped(stop))
@@ -68,7 +83,8 @@ int walk(const QString &folder, const std::atomic<bool> *stop, int budget, Visit
             break;
         }
         const std::string_view name(entry->d_name);
-        if (name.front() == '.' || endsWithFiles(name) || !isRealFolder(dirFd, entry))
+        if (name.front() == '.' || endsWithFiles(name) || !isRealFolder(dirFd, entry)
+            || (windowsMarks && leftOutByWindowsMarks(path, name, systemFolders)))
             continue;
         if (!visit(name))
             break;
@@ -193,12 +209,13 @@ void AddEntries(const SortedNames &names, qsizetype prefixLength, QList<Entry> &
 
 } // namespace
 
-Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop)
+Outcome Read(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop,
+             bool systemFolders)
 {
     entries.clear();
     thread_local SortedNames names;
     names.Clear();
-    const int met = walk(folder, stop, budget, [&](std::string_view name) {
+    const int met = walk(folder, stop, budget, systemFolders, [&](std::string_view name) {
         names.Add(name);
         return true;
     });
@@ -222,11 +239,11 @@ bool HasManySubFolders(const QString &folder, int budget)
         && st.st_nlink - 2 > nlink_t(budget);
 }
 
-int HasListedSubFolder(const QString &folder, int budget, const std::atomic<bool> *stop)
+int HasListedSubFolder(const QString &folder, int budget, const std::atomic<bool> *stop, bool systemFolders)
 {
     bool found = false;
     const qsizetype prefixLength = prefixLengthOf(folder);
-    const int met = walk(folder, stop, budget, [&](std::string_view bytes) {
+    const int met = walk(folder, stop, budget, systemFolders, [&](std::string_view bytes) {
         found = isUtf8(bytes) && prefixLength + decode(bytes).size() <= kPathLimit;
         return !found;
     });
@@ -235,9 +252,10 @@ int HasListedSubFolder(const QString &folder, int budget, const std::atomic<bool
     return met == kTooLarge ? -1 : 0;
 }
 
-void Probe(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop)
+void Probe(const QString &folder, QList<Entry> &entries, int budget, const std::atomic<bool> *stop,
+           bool systemFolders)
 {
-    const QList<int> answers = Probe(folder, ViewsOf(entries).names, budget, stop);
+    const QList<int> answers = Probe(folder, ViewsOf(entries).names, budget, stop, systemFolders);
     for (qsizetype i = 0; i < entries.size(); ++i)
         entries[i].hasChildren = answers[i];
 }
@@ -255,14 +273,14 @@ NameViews ViewsOf(const QList<Entry> &entries)
 }
 
 QList<int> Probe(const QString &folder, const std::vector<QStringView> &names, int budget,
-                 const std::atomic<bool> *stop)
+                 const std::atomic<bool> *stop, bool systemFolders)
 {
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     QList<int> answers(qsizetype(names.size()), -1);
     for (size_t i = 0; i < names.size() && !stopped(stop); ++i) {
         QString path = prefix;
         path.append(names[i]);
-        answers[qsizetype(i)] = HasListedSubFolder(path, budget, stop);
+        answers[qsizetype(i)] = HasListedSubFolder(path, budget, stop, systemFolders);
     }
     return answers;
 }

@@ -11,7 +11,10 @@
 // link to a folder is not listed, so a loop of links ends the tree); hidden
 // folders, companion ".files" folders (any case) and folders whose path is
 // longer than 240 characters are left out. Names come in byte order, never
-// in the file system's own.
+// in the file system's own. A name with a leading "." is hidden; where the
+// file system keeps Windows' marks (NTFS), so is a folder Windows marks
+// hidden, and one it marks system unless the menu shows system folders
+// (systemFolders: Option/Jokyu and Option/System both on).
 namespace FolderLevel {
 
 constexpr int kPathLimit = 240;
@@ -38,15 +41,18 @@ enum class Outcome { Complete, TooLarge, Unreadable, Stopped };
 // Reads folder's listed sub-folders into entries. With budget > 0 the
 // reading stops (TooLarge) once more entries than budget were met. stop,
 // when given, ends it between entries.
-Outcome Read(const QString &folder, QList<Entry> &entries, int budget = 0, const std::atomic<bool> *stop = nullptr);
+Outcome Read(const QString &folder, QList<Entry> &entries, int budget = 0, const std::atomic<bool> *stop = nullptr,
+             bool systemFolders = false);
 // Whether folder has more sub-folders than budget, as far as its link count
 // tells without reading it (file systems that count a folder's links).
 bool HasManySubFolders(const QString &folder, int budget);
 // Whether folder holds a sub-folder the menu would list: 1 yes, 0 no, -1
 // not known after budget (when positive) entries.
-int HasListedSubFolder(const QString &folder, int budget = 0, const std::atomic<bool> *stop = nullptr);
+int HasListedSubFolder(const QString &folder, int budget = 0, const std::atomic<bool> *stop = nullptr,
+                       bool systemFolders = false);
 // Asks HasListedSubFolder of every entry of the level read from folder.
-void Probe(const QString &folder, QList<Entry> &entries, int budget = 0, const std::atomic<bool> *stop = nullptr);
+void Probe(const QString &folder, QList<Entry> &entries, int budget = 0, const std::atomic<bool> *stop = nullptr,
+           bool systemFolders = false);
 
 // The names of a level's entries as views that stay valid once the entries
 // are gone or their names were moved away: it holds the texts they are
@@ -60,6 +66,6 @@ NameViews ViewsOf(const QList<Entry> &entries);
 // HasListedSubFolder of each name in folder, in their order; those not
 // asked before stop are -1.
 QList<int> Probe(const QString &folder, const std::vector<QStringView> &names, int budget = 0,
-                 const std::atomic<bool> *stop = nullptr);
+                 const std::atomic<bool> *stop = nullptr, bool systemFolders = false);
 
 } // namespace FolderLevel

@@ -53,6 +53,9 @@ public:
     virtual void PrintPreview() = 0;
     // Prints to printer and waits for the engine (the preview's pages).
     virtual bool PrintAndWait(QPrinter *printer) = 0;
+    // Waits for a print the engine still writes in the background (Print),
+    // before the window goes.
+    virtual void FinishPrint() = 0;
 
     virtual BOOL SetDesignMode(BOOL on) = 0;
     // The same without waiting: done learns whether the mode is now set.

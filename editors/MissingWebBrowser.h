@@ -25,6 +25,7 @@ public:
     void Print() override {}
     void PrintPreview() override {}
     bool PrintAndWait(QPrinter *) override { return false; }
+    void FinishPrint() override {}
 
     BOOL SetDesignMode(BOOL) override { return FALSE; }
     void SetDesignModeAsync(bool, const std::function<void(bool)> &done) override { done(false); }

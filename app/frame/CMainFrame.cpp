@@ -1013,12 +1013,20 @@ void CMainFrame::focusInEvent(QFocusEvent *event)
     FocusPaperView();
 }
 
+void CMainFrame::FinishPrints()
+{
+    for (CWBParent *host : {m_panes.mainHost, m_panes.secondHost})
+        if (IWebBrowser *browser = host ? host->GetBrowser() : nullptr)
+            browser->FinishPrint();
+}
+
 bool CMainFrame::OnClose()
 {
     // What the paper road says from here on is read before the window goes,
     // which would take a notice with it.
     m_papers->m_bWindowClosing = true;
     m_papers->FlushPendingSave();
+    FinishPrints();
     const bool deferred = LeaveBrowserView(DEFERREDACTION::Close);
     if (!deferred)
         m_papers->LeaveUnsavedPaper();

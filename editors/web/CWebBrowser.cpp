@@ -226,6 +226,21 @@ bool CWebBrowser::PrintAndWait(QPrinter *printer)
     return finished && success;
 }
 
+void CWebBrowser::FinishPrint()
+{
+    // The engine would go on printing for a page that is gone, and fall
+    // over as the program ends; a PDF file is written in moments.
+    if (!m_printer)
+        return;
+    QObject guard;
+    WebBridge::wait(
+        [&](const std::function<void()> &done) {
+            connect(m_view, &QWebEngineView::pdfPrintingFinished, &guard, done);
+            connect(m_view, &QWebEngineView::printFinished, &guard, done);
+        },
+        WebBridge::kPrintTimeout);
+}
+
 void CWebBrowser::StartPrint(QPrinter *printer, const std::function<void(bool)> &done)
 {
     // Drawn on a printer, a page is pictures; the engine's own PDF keeps

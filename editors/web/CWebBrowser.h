@@ -34,6 +34,7 @@ public:
     void Print() override;
     void PrintPreview() override;
     bool PrintAndWait(QPrinter *printer) override;
+    void FinishPrint() override;
 
     BOOL SetDesignMode(BOOL on) override;
     void SetDesignModeAsync(bool on, const std::function<void(bool)> &done) override;

@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -119,6 +120,12 @@ TEST_F(PrintCommandsTest, APagePrintedToAPdfFileKeepsItsText)
         printer->setOutputFileName(pdf);
         return int(QDialog::Accepted);
     });
+    // Done once the engine says so, which may come after the file is there.
+    std::vector<std::unique_ptr<QSignalSpy>> finished;
+    for (QWidget *widget : frame->findChildren<QWidget *>())
+        if (widget->inherits("QWebEngineView"))
+            finished.push_back(std::make_unique<QSignalSpy>(widget, SIGNAL(pdfPrintingFinished(QString, bool))));
+    ASSERT_FALSE(finished.empty());
     EXPECT_TRUE(table().Run(ID_PRINT));
     EXPECT_EQ(modal.dialogs, QStringList{"QPrintDialog"});
     // The engine prints in the background.
@@ -131,6 +138,36 @@ TEST_F(PrintCommandsTest, APagePrintedToAPdfFileKeepsItsText)
     EXPECT_FALSE(fonts.isEmpty());
     for (const TestFiles::PdfFont &font : fonts)
         EXPECT_TRUE(font.embedded) << font.name.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(finished.cbegin(), finished.cend(), [](const auto &spy) { return !spy->isEmpty(); });
+    }, kWait));
+}
+
+// Closed while the engine still writes the page's PDF file, the window waits
+// for the print: the engine would go on for a page that is gone.
+TEST_F(PrintCommandsTest, ClosingWhileAPageIsPrintedWaitsForThePrint)
+{
+    write(box + "/page.html", "<html><body><p>closing while printed</p></body></html>");
+    ASSERT_TRUE(openInBrowser(QStringLiteral("page.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const IWebBrowser *browser = frame->MainHost()->GetBrowser();
+        return browser && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
+    }, kWait));
+    std::vector<std::unique_ptr<QSignalSpy>> finished;
+    for (QWidget *widget : frame->findChildren<QWidget *>())
+        if (widget->inherits("QWebEngineView"))
+            finished.push_back(std::make_unique<QSignalSpy>(widget, SIGNAL(pdfPrintingFinished(QString, bool))));
+    const QString pdf = data.filePath(QStringLiteral("closing.pdf"));
+    modal.NextDialog([&pdf](QDialog &dialog) {
+        QPrinter *printer = static_cast<QPrintDialog &>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    frame->close();
+    EXPECT_TRUE(std::any_of(finished.cbegin(), finished.cend(), [](const auto &spy) { return !spy->isEmpty(); }));
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("closing while printed")));
 }
 
 // The print dialog for the paper the editor shows, the preview by the print

@@ -116,9 +116,13 @@ bool InputMethod::startFcitx5(Framework framework)
     m_daemon.start(program("fcitx5"), {QStringLiteral("--disable=wayland,waylandim,notificationitem,kimpanel")});
     const QDeadlineTimer deadline(kStartMs);
     bool answers = false;
-    // Ready once its controller answers.
+    // Ready once it has its name on the bus and its controller answers. A
+    // call to the name before fcitx5 has it would make the bus start another
+    // fcitx5 from the system's service file, with the home's configuration
+    // instead of this one, and whichever took the name first would be the
+    // input method of the test.
     while (m_daemon.waitForStarted(kStartMs) && m_daemon.state() == QProcess::Running && !deadline.hasExpired()
-           && !(answers = askFcitx5(m_environment, QStringLiteral("CurrentInputMethod"))))
+           && !(answers = fcitx5HasItsName() && askFcitx5(m_environment, QStringLiteral("CurrentInputMethod"))))
         QThread::msleep(100);
     if (!answers) {
         m_reason = QStringLiteral("fcitx5 with Anthy does not start");
@@ -205,6 +209,17 @@ bool InputMethod::askFcitx5(const QProcessEnvironment &environment, const QStrin
                 QStringLiteral("--dest=org.fcitx.Fcitx5"), QStringLiteral("/controller"),
                 QStringLiteral("org.fcitx.Fcitx.Controller1.") + method},
                output);
+}
+
+bool InputMethod::fcitx5HasItsName() const
+{
+    QString output;
+    return run(program("dbus-send"),
+               {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
+                QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.fcitx.Fcitx5")},
+               &output)
+           && output.trimmed() == u"boolean true";
 }
 
 void InputMethod::end(QProcess &process)

@@ -57,6 +57,9 @@ private:
     }
     static bool run(const QProcessEnvironment &environment, const QString &program, const QStringList &arguments,
                     QString *output);
+    // Whether fcitx5 has its name on the session bus: asked of the bus
+    // itself, which starts nothing.
+    bool fcitx5HasItsName() const;
     // Asks fcitx5's controller; false when it did not answer.
     static bool askFcitx5(const QProcessEnvironment &environment, const QString &method, QString *output = nullptr);
     static void end(QProcess &process);

@@ -19,6 +19,9 @@ const QString kRequestName = QStringLiteral("InputMethodSwitch");
 // How long a first showing waits for fcitx5 to know the window's input.
 constexpr int kKnownWithinMs = 15000;
 constexpr int kLookEveryMs = 50;
+// How long fcitx5 may take to know the window's input before the input is
+// given the focus again.
+constexpr int kRefocusEveryMs = 2000;
 
 // A call of fcitx5's controller. Where fcitx5 does not run, the bus is not
 // to start it for this (it names a service file): the desktop uses another
@@ -105,6 +108,7 @@ private:
     void AskSoon()
     {
         m_deadline.setRemainingTime(kKnownWithinMs);
+        m_refocus.setRemainingTime(kRefocusEveryMs);
         QTimer::singleShot(0, this, [this] { m_waitForFcitx5 ? AskOnceKnown() : AskNow(); });
     }
 
@@ -121,9 +125,28 @@ private:
                 AskNow();
             else if (m_deadline.hasExpired())
                 deleteLater();
-            else
+            else {
+                if (m_refocus.hasExpired()) {
+                    Refocus();
+                    m_refocus.setRemainingTime(kRefocusEveryMs);
+                }
                 QTimer::singleShot(kLookEveryMs, this, [this] { AskOnceKnown(); });
+            }
         });
+    }
+
+    // fcitx5's module misses the window's focus where the window is
+    // activated while the module is still making its input (a busy
+    // desktop): fcitx5 then never has it as the one with the keyboard until
+    // the focus moves. Giving the focus to the same widget again tells it.
+    void Refocus()
+    {
+        auto *window = static_cast<QWidget *>(parent());
+        QWidget *input = window->focusWidget();
+        if (!window->isActiveWindow() || !input)
+            return;
+        input->clearFocus();
+        input->setFocus(Qt::OtherFocusReason);
     }
 
     // Calls then with this program's inputs that have the keyboard; where
@@ -147,6 +170,7 @@ private:
     bool m_waitForFcitx5;
     QSet<QString> m_before;
     QDeadlineTimer m_deadline;
+    QDeadlineTimer m_refocus;
 };
 
 } // namespace

@@ -260,7 +260,8 @@ private:
     void ReportStatus();
     void ShowCaretAtSelectionStart();
     // True for the input method's late commit of the word CommitComposition
-    // already put in; any other event of the input method ends the wait.
+    // already put in; any other event of the input method that brings text
+    // ends the wait.
     bool SwallowLateCommit(const QString &commit, const QString &preedit);
     bool HandleCommandKey(QKeyEvent *e);
     bool IsCommandKey(const QKeyEvent *e) const;
@@ -369,7 +370,7 @@ private:
     // The composition the input method shows at the caret; empty when none.
     QString m_composition;
     // The word CommitComposition put in itself while the input method still
-    // held it, until the input method's next event or the next key.
+    // held it, until the input method next brings text or the next key.
     QString m_lateCommit;
 
     CEditHeader *m_header = nullptr;

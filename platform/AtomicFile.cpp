@@ -2,6 +2,7 @@
 
 #include "common/FileTime.h"
 #include "platform/FileAttributes.h"
+#include "platform/EncodedPath.h"
 #include "platform/NoReplaceRename.h"
 
 #include <QFile>
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+using EncodedPath::folderOf;
+using EncodedPath::nameOf;
 
 // Our temporary files are named ".<target name>.vopatmp-XXXXXX", so that a
 // sweep can tell them from anything else in a folder.
@@ -116,13 +120,6 @@ QByteArray nameStart(const QByteArray &name, qsizetype maxBytes)
     return name.left(end);
 }
 
-// The folder part of an encoded path: "." for a bare name.
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
 // Where a replacing write of path lands: a symbolic link (a link to a link
 // too) is followed to its final target, which takes the new bytes while the
 // link stays a link. A path that names nothing yet is a new file; a chain
@@ -156,8 +153,7 @@ bool refusedReplacing(const QString &path, const QByteArray &target, QString *er
     struct stat st;
     if (::stat(target.constData(), &st) != 0)
         return false;
-    const quint32 windows = FileAttributes::windowsAttributes(QFile::decodeName(target)).value_or(0);
-    int why = (st.st_mode & 0222) == 0 || (windows & FileAttributes::kReadOnly) ? EACCES : 0;
+    int why = FileAttributes::isMarkedReadOnly(target, st) ? EACCES : 0;
     if (why == 0 && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         why = errno;
     if (why == 0)
@@ -176,6 +172,18 @@ qint64 secondsSince(const struct timespec &t)
 // A hidden temporary file beside its target. It takes the target's name in
 // one rename when it is committed, and is removed when it is not. While it
 // lives its writer holds it locked, which tells a sweep it is not stale.
+// Makes a temporary of ours beside target (an encoded path) and holds it
+// locked: the open file, or -1 with errno set. path takes its name.
+int openTemporary(const QByteArray &target, QByteArray &path)
+{
+    path = folderOf(target) + "/." + nameStart(nameOf(target), kTempNameBytes) + kTempMark
+        + QByteArray(kTempRandom, 'X');
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX);
+    return fd;
+}
+
 class TempFile
 {
 public:
@@ -183,7 +191,7 @@ public:
     explicit TempFile(const QByteArray &target)
         : m_target(target)
         , m_folder(folderOf(target))
-        , m_fd(AtomicFile::openTemporary(target, kTempMark, m_temp))
+        , m_fd(openTemporary(target, m_temp))
     {
     }
     ~TempFile()
@@ -370,23 +378,10 @@ bool AtomicFile::renameNoReplace(const QString &from, const QString &to, QString
     return false;
 }
 
-int AtomicFile::openTemporary(const QByteArray &target, const char *mark, QByteArray &path)
-{
-    path = folderOf(target) + "/." + nameStart(target.mid(target.lastIndexOf('/') + 1), kTempNameBytes) + mark
-        + QByteArray(kTempRandom, 'X');
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::flock(fd, LOCK_EX);
-    return fd;
-}
-
 bool AtomicFile::isTemporaryName(const QByteArray &name)
 {
-    const auto marked = [&](QByteArrayView mark) {
-        const qsizetype at = name.size() - kTempRandom - mark.size();
-        return at >= 1 && QByteArrayView(name).sliced(at).startsWith(mark);
-    };
-    if (!name.startsWith('.') || !marked(kTempMark))
+    const qsizetype markAt = name.size() - kTempRandom - qsizetype(sizeof kTempMark - 1);
+    if (!name.startsWith('.') || markAt < 1 || !QByteArrayView(name).sliced(markAt).startsWith(kTempMark))
         return false;
     for (const char c : QByteArrayView(name).last(kTempRandom)) {
         const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

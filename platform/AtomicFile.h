@@ -75,10 +75,6 @@ public:
     static bool removeStaleTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds = kStaleSeconds);
     // Whether a file name has the form of our temporary files.
     static bool isTemporaryName(const QByteArray &name);
-    // Makes a temporary of ours beside target (an encoded path), named
-    // ".<target's name><mark>XXXXXX", and holds it locked: the open file,
-    // or -1 with errno set. path takes its name.
-    static int openTemporary(const QByteArray &target, const char *mark, QByteArray &path);
 
 private:
     // The encoded path a write of path replaces (links followed) or

@@ -1,5 +1,7 @@
 #include "platform/ClaimJournal.h"
 
+#include "platform/EncodedPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -21,7 +23,7 @@ constexpr char kVersion[] = "1";
 // An entry holds three paths and a few numbers.
 constexpr qsizetype kLongestEntry = 3 * PATH_MAX + 256;
 
-QByteArray folderOf(const QByteArray &path) { return path.left(std::max<qsizetype>(path.lastIndexOf('/'), 1)); }
+using EncodedPath::folderOf;
 
 QByteArray text(const ClaimJournal::Claim &claim)
 {

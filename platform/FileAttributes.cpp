@@ -244,6 +244,11 @@ std::optional<quint32> FileAttributes::windowsAttributes(const QByteArray &encod
     return numberAt<quint32>(encodedPath.constData(), kWindowsAttributes);
 }
 
+bool FileAttributes::isMarkedReadOnly(const QByteArray &encodedPath, const struct stat &st)
+{
+    return (st.st_mode & 0222) == 0 || (windowsAttributes(encodedPath).value_or(0) & kReadOnly);
+}
+
 bool FileAttributes::changeWindowsAttributes(const QString &path, quint32 set, quint32 clear)
 {
     const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -79,6 +79,10 @@ public:
     static std::optional<quint32> windowsAttributes(const QString &path);
     static std::optional<quint32> windowsAttributes(int fd);
     static std::optional<quint32> windowsAttributes(const QByteArray &encodedPath);
+    // Read-only as Windows and this system agree: no one may write by the
+    // mode st read of the file (root's rights do not count), or Windows
+    // marks it so.
+    static bool isMarkedReadOnly(const QByteArray &encodedPath, const struct stat &st);
     // Sets and clears bits where the file system keeps them; false elsewhere.
     static bool changeWindowsAttributes(const QString &path, quint32 set, quint32 clear);
     static bool changeWindowsAttributes(int fd, quint32 set, quint32 clear);

@@ -1,6 +1,7 @@
 #include "platform/NoReplaceRename.h"
 
 #include "platform/ClaimJournal.h"
+#include "platform/EncodedPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,16 +67,12 @@ bool sameTime(const struct timespec &a, const struct timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-QByteArray nameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
+using EncodedPath::folderOf;
+using EncodedPath::nameOf;
 
 QByteArray absolute(const QByteArray &path)
 {
     return QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(path))));
-}
-
-QByteArray folderOf(const QByteArray &absolutePath)
-{
-    return absolutePath.left(std::max<qsizetype>(absolutePath.lastIndexOf('/'), 1));
 }
 
 // The names folder lists that equal name in any case.

@@ -309,7 +309,7 @@ BOOL CFileSet::SetReadOnly(BOOL readOnly)
     const bool moded = ::chmod(path.constData(), mode & 07777) == 0;
     // Where the file system keeps Windows' read-only mark, the mark is the
     // switch (ntfs-3g gives every file the same mode).
-    if (!FileAttributes::windowsAttributes(current->path))
+    if (!FileAttributes::windowsAttributes(path))
         return moded ? TRUE : FALSE;
     const quint32 mark = FileAttributes::kReadOnly;
     return FileAttributes::changeWindowsAttributes(current->path, readOnly ? mark : 0, readOnly ? 0 : mark) ? TRUE
@@ -330,8 +330,8 @@ BOOL CFileSet::IsReadOnly()
         // Windows marks it so; a file whose mode cannot be read counts as
         // read-only too.
         struct stat st;
-        m_nReadOnly = ::stat(QFile::encodeName(current->path).constData(), &st) != 0 || !(st.st_mode & 0222)
-            || (FileAttributes::windowsAttributes(current->path).value_or(0) & FileAttributes::kReadOnly);
+        const QByteArray path = QFile::encodeName(current->path);
+        m_nReadOnly = ::stat(path.constData(), &st) != 0 || FileAttributes::isMarkedReadOnly(path, st);
     }
     return m_nReadOnly;
 }

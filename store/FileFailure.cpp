@@ -103,8 +103,7 @@ QString FileFailure::NotFound(const QString &path)
 {
     if (!IsUnreachable(path))
         return LoadString(IDS_PATH_NOT_FOUND);
-    return LoadString(IDS_CANNOT_OPEN).arg(QFileInfo(path).fileName()) + QLatin1Char('\n')
-        + LoadString(IDS_CAUSE_UNREACHABLE);
+    return withCause(LoadString(IDS_CANNOT_OPEN).arg(QFileInfo(path).fileName()), ENOTCONN, path);
 }
 
 QString FileFailure::NoTargetFolder(const QStringList &sources, const QString &folder, bool copy)

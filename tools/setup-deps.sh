@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need,
 # and only those that are missing. With --tests it adds what only the tests
-# use: the real input methods their users type through, and the drivers of
-# the file systems of sticks that come from Windows.
+# use: the real input methods their users type through, and NTFS's driver
+# for sticks that come from Windows.
 set -euo pipefail
 
 packages=(

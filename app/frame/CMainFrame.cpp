@@ -1013,20 +1013,16 @@ void CMainFrame::focusInEvent(QFocusEvent *event)
     FocusPaperView();
 }
 
-void CMainFrame::FinishPrints()
-{
-    for (CWBParent *host : {m_panes.mainHost, m_panes.secondHost})
-        if (IWebBrowser *browser = host ? host->GetBrowser() : nullptr)
-            browser->FinishPrint();
-}
-
 bool CMainFrame::OnClose()
 {
     // What the paper road says from here on is read before the window goes,
     // which would take a notice with it.
     m_papers->m_bWindowClosing = true;
     m_papers->FlushPendingSave();
-    FinishPrints();
+    // A page still being printed in the background is printed before the
+    // window goes.
+    if (IWebBrowser *browser = m_papers->MainBrowser())
+        browser->FinishPrint();
     const bool deferred = LeaveBrowserView(DEFERREDACTION::Close);
     if (!deferred)
         m_papers->LeaveUnsavedPaper();

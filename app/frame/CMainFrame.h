@@ -233,8 +233,6 @@ private:
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();
-    // A page still being printed in the background is printed before the window goes.
-    void FinishPrints();
     void OnDestroy();
     void OnDockFrame(WPARAM wParam, LPARAM lParam);
     void OnOpenOptions();

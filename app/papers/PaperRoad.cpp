@@ -349,7 +349,7 @@ void PaperRoad::CommitComposition()
     // it; anything else that has the keyboard (the page edited in the
     // browser, whose engine keeps its composition itself) is asked here.
     CEditEx *editor = Editor();
-    if (!editor || QGuiApplication::focusObject() != editor)
+    if (QGuiApplication::focusObject() != editor)
         InputMethodCommit::CommitAtKeyboard();
     if (editor)
         editor->CommitComposition();

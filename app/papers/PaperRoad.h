@@ -253,6 +253,9 @@ private:
     // user is told where and the list is read again, once; later pauses
     // only write the backup again.
     void KeepTypingInBackup();
+    // Where the box folder went, keeps the typing as KeepTypingInBackup
+    // does and answers true.
+    bool KeptAsFolderGone();
     // Writes what was typed into its backup, the whole text as the window
     // holds it (the heading line too: the backup's name is given once and
     // may be cut, while the heading may change at every pause), in the

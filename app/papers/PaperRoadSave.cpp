@@ -114,10 +114,8 @@ void PaperRoad::OnAutoSave()
     if (m_bNotEditable || !Editor()->isEnabled() || !Editor()->isVisibleTo(m_frame.host.Window()))
         return;
     // The folder of the paper went, with all it held.
-    if (IsPaperFolderGone()) {
-        KeepTypingInBackup();
+    if (KeptAsFolderGone())
         return;
-    }
     // The folder came back by itself (a stick put back, a folder renamed
     // back): the box is read and watched again, and the paper goes into it
     // as after the box's repair. While it cannot be read, the typing stays
@@ -197,6 +195,14 @@ bool PaperRoad::IsPaperFolderGone() const
     return box && !QFileInfo(box->GetCurrentPath()).isDir();
 }
 
+bool PaperRoad::KeptAsFolderGone()
+{
+    if (!IsPaperFolderGone())
+        return false;
+    KeepTypingInBackup();
+    return true;
+}
+
 void PaperRoad::KeepTypingInBackup()
 {
     const QString folder = m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath();
@@ -214,8 +220,8 @@ void PaperRoad::KeepTypingInBackup()
     const int text = kept.isEmpty() ? (unreachable ? IDS_TYPING_NOT_KEPT_DRIVE_GONE : IDS_TYPING_NOT_KEPT)
                                     : (unreachable ? IDS_TYPING_KEPT_DRIVE_GONE : IDS_TYPING_KEPT_IN_BACKUP);
     m_unsaved->folderNotice = Tell(LoadString(text).arg(folder, kept.isEmpty() ? BackupFolder() : kept));
-    // The list is read again and shows the folder missing; nothing more is
-    // written into it.
+    // The list is read again and shows the folder gone (or its drive
+    // unreachable); nothing more is written into it.
     if (first)
         m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
 }
@@ -377,10 +383,8 @@ void PaperRoad::TypingNotWritten(const QString &error)
 {
     // Another program deletes a folder's papers before the folder itself:
     // the folder may have gone only while the typing was written.
-    if (IsPaperFolderGone()) {
-        KeepTypingInBackup();
+    if (KeptAsFolderGone())
         return;
-    }
     // Every pause of the typing tries again: meanwhile what was typed stays
     // in the window and in one backup, and the user hears of each reason
     // once.
@@ -398,10 +402,8 @@ void PaperRoad::NamingFailed(const QString &message)
     // The folder went while the paper was named (a stick pulled out before
     // the rename): the new heading and what was typed after it are kept as
     // a write there keeps them, and the window goes on taking typing.
-    if (IsPaperFolderGone()) {
-        KeepTypingInBackup();
+    if (KeptAsFolderGone())
         return;
-    }
     Tell(message);
 }
 

@@ -63,7 +63,7 @@ bool InputMethodCommit::CommitAtKeyboard()
     QObject *focus = QGuiApplication::focusObject();
     if (!focus)
         return false;
-    const CommitWatch watch(focus);
+    CommitWatch watch(focus);
     askCommit();
     if (!watch.committed())
         askReset();

@@ -14,14 +14,14 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-// The input method shows word at the editor's caret, underlined, as typed
-// and converted but not confirmed.
-inline void compose(CEditEx *editor, const QString &word)
+// The input method shows word at the caret of target (an editor),
+// underlined, as typed and converted but not confirmed.
+inline void compose(QObject *target, const QString &word)
 {
     QTextCharFormat underline;
     underline.setFontUnderline(true);
     QInputMethodEvent event(word, {{QInputMethodEvent::TextFormat, 0, int(word.size()), underline}});
-    QCoreApplication::sendEvent(editor, &event);
+    QCoreApplication::sendEvent(target, &event);
 }
 
 // An input method module of the program as the roads see it, following one
@@ -48,11 +48,8 @@ public:
     {
         m_target = QGuiApplication::focusObject();
         m_word = word;
-        QTextCharFormat underline;
-        underline.setFontUnderline(true);
-        QInputMethodEvent event(word, {{QInputMethodEvent::TextFormat, 0, int(word.size()), underline}});
         if (m_target)
-            QCoreApplication::sendEvent(m_target, &event);
+            ::compose(m_target, word);
     }
 
     void commit() override

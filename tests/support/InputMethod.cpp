@@ -140,6 +140,16 @@ int InputMethod::fcitxState(const QProcessEnvironment &environment)
     return state.section(u' ', -1).toInt();
 }
 
+bool InputMethod::typesThroughFcitx5()
+{
+    return qEnvironmentVariable("QT_IM_MODULE") == u"fcitx";
+}
+
+int InputMethod::fcitxStateHere()
+{
+    return fcitxState(QProcessEnvironment::systemEnvironment());
+}
+
 InputMethod::~InputMethod()
 {
     if (m_daemon.state() != QProcess::NotRunning) {
@@ -202,24 +212,29 @@ bool InputMethod::run(const QProcessEnvironment &environment, const QString &pro
     return true;
 }
 
-bool InputMethod::askFcitx5(const QProcessEnvironment &environment, const QString &method, QString *output)
+bool InputMethod::callOnBus(const QProcessEnvironment &environment, const QString &destination, const QString &object,
+                            const QString &method, const QStringList &arguments, QString *output)
 {
     return run(environment, program("dbus-send"),
-               {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
-                QStringLiteral("--dest=org.fcitx.Fcitx5"), QStringLiteral("/controller"),
-                QStringLiteral("org.fcitx.Fcitx.Controller1.") + method},
+               QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
+                           QStringLiteral("--dest=") + destination, object, method}
+                   + arguments,
                output);
+}
+
+bool InputMethod::askFcitx5(const QProcessEnvironment &environment, const QString &method, QString *output)
+{
+    return callOnBus(environment, QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
+                     QStringLiteral("org.fcitx.Fcitx.Controller1.") + method, {}, output);
 }
 
 bool InputMethod::fcitx5HasItsName() const
 {
     QString output;
-    return run(program("dbus-send"),
-               {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
-                QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.fcitx.Fcitx5")},
-               &output)
-           && output.trimmed() == u"boolean true";
+    return callOnBus(m_environment, QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"), {QStringLiteral("string:org.fcitx.Fcitx5")},
+                     &output)
+           && output == u"boolean true";
 }
 
 void InputMethod::end(QProcess &process)

@@ -43,6 +43,14 @@ public:
     int fcitxState() const { return m_framework == Ibus ? 0 : fcitxState(m_environment); }
     static int fcitxState(const QProcessEnvironment &environment);
 
+    // For a program started with environment(): whether it types through
+    // fcitx5, fcitx5's state of the input that has the keyboard in its
+    // session, and a call of fcitx5's controller there (false when it did
+    // not answer).
+    static bool typesThroughFcitx5();
+    static int fcitxStateHere();
+    static bool askFcitx5(const QProcessEnvironment &environment, const QString &method, QString *output = nullptr);
+
 private:
     // Why it cannot start here; empty when it can.
     static QString missingPart(Framework framework);
@@ -60,8 +68,10 @@ private:
     // Whether fcitx5 has its name on the session bus: asked of the bus
     // itself, which starts nothing.
     bool fcitx5HasItsName() const;
-    // Asks fcitx5's controller; false when it did not answer.
-    static bool askFcitx5(const QProcessEnvironment &environment, const QString &method, QString *output = nullptr);
+    // Calls method of an object on the session bus with dbus-send; false
+    // when it did not answer. output takes the reply, trimmed.
+    static bool callOnBus(const QProcessEnvironment &environment, const QString &destination, const QString &object,
+                          const QString &method, const QStringList &arguments = {}, QString *output = nullptr);
     static void end(QProcess &process);
 
     QProcessEnvironment m_environment;

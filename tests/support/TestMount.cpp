@@ -204,12 +204,7 @@ bool TestMount::mount(const QStringList &arguments, QString *why)
 
 void TestMount::unmount()
 {
-    if (m_mounted) {
-        QString output;
-        if (!runTool(QStringLiteral("umount"), {path()}, &output))
-            runTool(QStringLiteral("umount"), {QStringLiteral("-l"), path()}, &output);
-        m_mounted = false;
-    }
+    takeOut();
     if (m_watcher >= 0) {
         ::close(m_watcher);
         m_watcher = -1;

@@ -62,6 +62,15 @@ protected:
                                                         FileTime::fromDateTime(now.addSecs(-3600 * hours--))));
     }
 
+    // The trash's tab clicked.
+    void clickTrashTab()
+    {
+        CTopicBox *tabs = frame->TabStrip();
+        tabs->resize(50, 400);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(2, TRUE, FALSE).center());
+        ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
+    }
+
     void composeThrough(std::optional<FakeInputMethod::Convention> convention, std::optional<FakeInputMethod> &method)
     {
         if (!convention) {
@@ -93,15 +102,9 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
         int mode;      // the view it is typed in (-1: the paper's own)
         std::function<void()> go;
     };
-    const auto trashTab = [this] {
-        CTopicBox *tabs = frame->TabStrip();
-        tabs->resize(50, 400);
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(2, TRUE, FALSE).center());
-        ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
-    };
     const std::map<std::string, Road> roads = {
         {"Closing", {today, -1, [this] { frame->close(); }}},
-        {"BoxTab", {today, -1, trashTab}},
+        {"BoxTab", {today, -1, [this] { clickTrashTab(); }}},
         {"NewPaperKey", {today, -1, [this] { frame->RouteCommand(ID_NEW_PAPER); }}},
         {"NewPaperButton",
          {today, -1,
@@ -198,10 +201,7 @@ TEST_P(ModuleConventionTest, ANewPapersHeadingComposedNamesItsFileOnce)
     frame->NewPaper(TRUE, TRUE);
     std::optional<FakeInputMethod> method;
     composeThrough(kModules.at(GetParam()), method);
-    CTopicBox *tabs = frame->TabStrip();
-    tabs->resize(50, 400);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->GetTrayRect(2, TRUE, FALSE).center());
-    ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
+    ASSERT_NO_FATAL_FAILURE(clickTrashTab());
     settle(400);
     EXPECT_EQ(QDir(box).entryList(QDir::Files).filter(kWord), QStringList{kWord + ".txt"});
     EXPECT_EQ(drawnComposition(editor()), QString());

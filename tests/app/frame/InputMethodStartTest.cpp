@@ -197,17 +197,6 @@ TEST(InputMethodStartTest, TheWindowSwitchesTheInputMethodAsTheOptionSays)
     }
 }
 
-namespace {
-
-// fcitx5's state of the input that has the keyboard in this process's
-// session.
-int fcitxState()
-{
-    return InputMethod::fcitxState(QProcessEnvironment::systemEnvironment());
-}
-
-} // namespace
-
 // Another program that has the keyboard as the main window starts: a field
 // whose input fcitx5 has switched on (args[0] "on") or left off. Prints
 // "ready" once fcitx5 has it so, then waits to be ended.
@@ -223,10 +212,8 @@ VOPA_TEST_CHILD(holdTheKeyboard)
     // fcitx5 knows the field's input a moment after it has the keyboard.
     if (!QTest::qWaitFor([&] {
             if (wanted == 2)
-                QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-                    QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
-                    QStringLiteral("org.fcitx.Fcitx.Controller1"), QStringLiteral("Activate")));
-            return fcitxState() == wanted;
+                InputMethod::askFcitx5(QProcessEnvironment::systemEnvironment(), QStringLiteral("Activate"));
+            return InputMethod::fcitxStateHere() == wanted;
         }, kWait))
         return TestChild::fail(QStringLiteral("fcitx5 never had the field's input as asked"));
     std::printf("ready\n");

@@ -198,7 +198,7 @@ QString takeRoad(const Road &road, TypingWindow &window)
     case Road::Heading:
         // fcitx5's Anthy keeps Ctrl+S while a word is composed: there the
         // command comes from the menu.
-        if (qEnvironmentVariable("QT_IM_MODULE") == u"fcitx")
+        if (InputMethod::typesThroughFcitx5())
             frame.RouteCommand(ID_SELECT_HEADING);
         else if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
             return QStringLiteral("xdotool failed");
@@ -220,8 +220,7 @@ VOPA_TEST_CHILD(composedWordOnARoad)
     CMainFrame &frame = window.frame;
     // fcitx5 knows the window's input a moment after it first has the
     // keyboard; keys before go past it.
-    if (qEnvironmentVariable("QT_IM_MODULE") == u"fcitx"
-        && !QTest::qWaitFor([] { return InputMethod::fcitxState(QProcessEnvironment::systemEnvironment()) != 0; }, kWait))
+    if (InputMethod::typesThroughFcitx5() && !QTest::qWaitFor([] { return InputMethod::fcitxStateHere() != 0; }, kWait))
         return TestChild::fail(QStringLiteral("fcitx5 never knew the window's input"));
 
     // In the editor the word is converted; in the page it stays kana.

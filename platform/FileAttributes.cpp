@@ -3,6 +3,7 @@
 #include "common/FileTime.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,6 +12,10 @@
 #include <unistd.h>
 
 namespace {
+
+// An attribute no one sets: asking for it tells whether the file system
+// keeps extended attributes at all.
+constexpr char kProbe[] = "user.vopa.probe";
 
 QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
 
@@ -39,18 +44,14 @@ std::optional<T> numberFrom(const unsigned char *bytes, ssize_t size)
 {
     if (size != ssize_t(sizeof(T)))
         return std::nullopt;
-    T v = 0;
-    for (int i = int(sizeof(T)) - 1; i >= 0; --i)
-        v = T(v << 8) | bytes[i];
-    return v;
+    return qFromLittleEndian<T>(bytes);
 }
 
 template <typename T>
 QByteArray bytesOf(T v)
 {
     QByteArray bytes(sizeof(T), '\0');
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bytes[qsizetype(i)] = char((v >> (8 * i)) & 0xff);
+    qToLittleEndian<T>(v, bytes.data());
     return bytes;
 }
 
@@ -107,7 +108,7 @@ FileAttributes::Keeping FileAttributes::keepingOf(int folderFd)
 {
     if (keepsWindowsOwn(folderFd))
         return Keeping::Windows;
-    if (fgetxattr(folderFd, "user.vopa.probe", nullptr, 0) < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+    if (fgetxattr(folderFd, kProbe, nullptr, 0) < 0 && errno == ENOTSUP)
         return Keeping::Nothing;
     return Keeping::Own;
 }
@@ -150,7 +151,7 @@ bool FileAttributes::remove(const QString &path, const char *name)
 bool FileAttributes::supported(const QString &path)
 {
     const QByteArray p = encoded(path);
-    if (getxattr(p.constData(), "user.vopa.probe", nullptr, 0) >= 0)
+    if (getxattr(p.constData(), kProbe, nullptr, 0) >= 0)
         return true;
     return errno != ENOTSUP;
 }
@@ -288,7 +289,7 @@ void FileAttributes::carry(int fromFd, int toFd)
     // The hidden mark of an order file, the read-only mark Windows set: a
     // written file is marked for the archive, as Windows marks it.
     if (const std::optional<quint32> windows = windowsAttributes(fromFd))
-        changeWindowsAttributes(toFd, *windows | kArchive, ~(*windows | kArchive));
+        changeWindowsAttributes(toFd, *windows | kArchive, ~0u); // exactly these
     FILETIME lastWrite{};
     std::optional<FILETIME> created = keptTimeFd(fromFd);
     if (!created)

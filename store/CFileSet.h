@@ -3,7 +3,6 @@
 #include "common/WinTypes.h"
 #include "platform/FileOps.h"
 #include "platform/FileStamp.h"
-#include "platform/KeyedLabel.h"
 #include "store/PaperText.h"
 
 #include <QDateTime>
@@ -201,6 +200,8 @@ public:
     // --- Order and attachment files
     BOOL SaveArrange();
     BOOL SaveAttachmentList();
+    // The names an "Attachment.ini" text holds, each followed by a comma.
+    static QStringList AttachmentNames(const QString &list);
     BOOL SetAttachmentFlag(int index, int flag);
     int GetAttachmentFlag(int index) const;
 
@@ -217,7 +218,7 @@ public:
     BOOL SetLabelByPath(const QString &path, int label, QString *error = nullptr);
     void ClearLabels(const QStringList &paths);
     // A local FILETIME as the settings name it (KeyedLabel::KeyOf).
-    static QString FileTimeKey(const FILETIME &local) { return KeyedLabel::KeyOf(local); }
+    static QString FileTimeKey(const FILETIME &local);
 
     // --- Saving and file operations (CFileSetFiles.cpp)
     // The converter saving writes with (the main frame passes itself); a

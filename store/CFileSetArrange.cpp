@@ -40,14 +40,20 @@ QByteArray attachmentListBytes(const QString &text)
 // How many names of an attachment list name a file of folder.
 int filesNamed(const QString &folder, const QString &list)
 {
-    QStringList names = list.split(QLatin1Char(','));
-    names.removeLast(); // no comma follows the last part
+    const QStringList names = CFileSet::AttachmentNames(list);
     return int(std::count_if(names.cbegin(), names.cend(), [&folder](const QString &name) {
         return !name.isEmpty() && QFileInfo::exists(folder + QLatin1Char('/') + name);
     }));
 }
 
 } // namespace
+
+QStringList CFileSet::AttachmentNames(const QString &list)
+{
+    QStringList names = list.split(QLatin1Char(','));
+    names.removeLast(); // no comma follows the last part
+    return names;
+}
 
 QList<quint64> CFileSet::ReadArrangeKeys(const QString &folder)
 {

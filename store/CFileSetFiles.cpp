@@ -10,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileOps.h"
+#include "platform/KeyedLabel.h"
 #include "platform/VopaSet.h"
 #include "store/FileFailure.h"
 #include "store/StoreHost.h"

@@ -9,6 +9,7 @@
 #include "common/FileTime.h"
 #include "common/StringTable.h"
 #include "platform/FileAttributes.h"
+#include "platform/KeyedLabel.h"
 #include "platform/VopaSet.h"
 #include "store/StoreHost.h"
 
@@ -70,6 +71,11 @@ void CFileSet::LoadLabelDefs()
         label.Color = COLORREF(set.getInt(section, QStringLiteral("Color"), 0));
         m_nLabelCount = std::max(m_nLabelCount, n + 1);
     }
+}
+
+QString CFileSet::FileTimeKey(const FILETIME &local)
+{
+    return KeyedLabel::KeyOf(local);
 }
 
 QString CFileSet::GetLabelName(int label, BOOL raw) const

@@ -125,9 +125,8 @@ public:
     explicit AttachmentList(const QString &text)
         : m_text(text)
     {
-        QStringList parts = text.split(QLatin1Char(','));
-        parts.removeLast(); // no comma follows the last part
-        m_names = QSet<QString>(parts.begin(), parts.end());
+        const QStringList names = CFileSet::AttachmentNames(text);
+        m_names = QSet<QString>(names.begin(), names.end());
     }
 
     bool contains(const QString &fileName) const

@@ -14,6 +14,7 @@
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TestMount.h"
+#include "tests/support/WindowsFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +29,7 @@ using TestFiles::attributeNames;
 
 namespace {
 
-enum class Stick { Ntfs, Exfat };
-
-const char *nameOf(Stick stick) { return stick == Stick::Ntfs ? "Ntfs" : "Exfat"; }
-
-void PrintTo(Stick stick, std::ostream *out) { *out << nameOf(stick); }
+using WindowsFolders::Stick;
 
 QString u(const char16_t *text) { return QString::fromUtf16(text); }
 
@@ -87,9 +84,9 @@ protected:
     void SetUp() override
     {
         QString why;
-        stick = ntfs() ? TestMount::ntfs(&why) : TestMount::exfat(&why);
+        stick = WindowsFolders::mount(kind(), &why);
         if (!stick)
-            GTEST_SKIP() << "no " << nameOf(kind()) << " stick: " << why.toStdString();
+            GTEST_SKIP() << "no " << WindowsFolders::nameOf(kind()) << " stick: " << why.toStdString();
         box = stick->path() + "/" + u(u"標準");
         ASSERT_TRUE(QDir().mkpath(box));
         files.SetStoreHost(&host);
@@ -353,4 +350,4 @@ TEST_F(NtfsBoxTest, TheOrderAndAttachmentFilesAreHiddenAsWindowsMakesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sticks, WindowsBoxTest, ::testing::Values(Stick::Ntfs, Stick::Exfat),
-                         [](const ::testing::TestParamInfo<Stick> &info) { return nameOf(info.param); });
+                         WindowsFolders::caseName);

@@ -36,16 +36,20 @@ QString u(const char16_t *text) { return QString::fromUtf16(text); }
 
 } // namespace
 
-void PrintTo(Stick stick, std::ostream *out) { *out << (stick == Stick::Ntfs ? "Ntfs" : "Exfat"); }
+const char *nameOf(Stick stick) { return stick == Stick::Ntfs ? "Ntfs" : "Exfat"; }
 
-std::string caseName(const ::testing::TestParamInfo<Stick> &info)
+void PrintTo(Stick stick, std::ostream *out) { *out << nameOf(stick); }
+
+std::string caseName(const ::testing::TestParamInfo<Stick> &info) { return nameOf(info.param); }
+
+std::unique_ptr<TestMount> mount(Stick stick, QString *why)
 {
-    return info.param == Stick::Ntfs ? "Ntfs" : "Exfat";
+    return stick == Stick::Ntfs ? TestMount::ntfs(why) : TestMount::exfat(why);
 }
 
 std::unique_ptr<TestMount> stickWithBox(Stick stick, QString *box, QString *why)
 {
-    std::unique_ptr<TestMount> mounted = stick == Stick::Ntfs ? TestMount::ntfs(why) : TestMount::exfat(why);
+    std::unique_ptr<TestMount> mounted = mount(stick, why);
     if (!mounted)
         return mounted;
     *box = mounted->path() + "/box";

@@ -19,9 +19,13 @@
 namespace WindowsFolders {
 
 enum class Stick { Ntfs, Exfat };
+const char *nameOf(Stick stick);
 void PrintTo(Stick stick, std::ostream *out);
 // The name of a test's case on a stick of that kind.
 std::string caseName(const ::testing::TestParamInfo<Stick> &info);
+// An empty stick of that kind; nullptr, with why, where the machine cannot
+// mount one.
+std::unique_ptr<TestMount> mount(Stick stick, QString *why);
 
 // A stick of that kind whose folder box holds "System Volume Information"
 // and "$RECYCLE.BIN" (hidden and system), "隠し箱" (hidden), "系統箱"

@@ -15,6 +15,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/NoReplaceRename.h"
 #include "tests/support/TestMount.h"
+#include "tests/support/WindowsFolders.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -217,11 +218,7 @@ TEST_F(RefusingBoxTest, ANewPaperTheBoxRefusesIsKeptAndTheTrueCauseIsTold)
 
 namespace {
 
-enum class Drive { Ntfs, Exfat };
-
-const char *nameOf(Drive drive) { return drive == Drive::Ntfs ? "Ntfs" : "Exfat"; }
-
-void PrintTo(Drive drive, std::ostream *out) { *out << nameOf(drive); }
+using WindowsFolders::Stick;
 
 // A box carried from Windows on an NTFS or exFAT stick: three papers made
 // in 2014, 2015 and 2016, written since, in an order of the user's own in
@@ -230,7 +227,7 @@ void PrintTo(Drive drive, std::ostream *out) { *out << nameOf(drive); }
 class WindowsStickFixture : public PaperRoadFixture
 {
 protected:
-    virtual Drive kind() const = 0;
+    virtual Stick kind() const = 0;
 
     struct Made
     {
@@ -243,9 +240,9 @@ protected:
     void prepare() override
     {
         QString why;
-        stick = kind() == Drive::Ntfs ? TestMount::ntfs(&why) : TestMount::exfat(&why);
+        stick = WindowsFolders::mount(kind(), &why);
         if (!stick)
-            GTEST_SKIP() << "no " << nameOf(kind()) << " stick: " << why.toStdString();
+            GTEST_SKIP() << "no " << WindowsFolders::nameOf(kind()) << " stick: " << why.toStdString();
         box = stick->path() + QString::fromUtf8("/標準");
         QDir().mkpath(box);
         QByteArray order(8, '\0');
@@ -255,7 +252,7 @@ protected:
             const QString path = box + "/" + QString::fromUtf8(paper.name);
             TestFiles::writeFile(path, "本文\r\n");
             ASSERT_TRUE(FileAttributes::setLastWriteTime(path, utc(paper.written)));
-            if (kind() == Drive::Ntfs) {
+            if (kind() == Stick::Ntfs) {
                 TestFiles::setNumberAttribute(path, FileAttributes::kWindowsCreationTime, utc(paper.created).value(), 8);
                 TestFiles::setNumberAttribute(path, FileAttributes::kWindowsAttributes, paper.attributes, 4);
             }
@@ -283,17 +280,17 @@ protected:
     QByteArray arrange;
 };
 
-class WindowsStickTest : public WindowsStickFixture, public ::testing::WithParamInterface<Drive>
+class WindowsStickTest : public WindowsStickFixture, public ::testing::WithParamInterface<Stick>
 {
 protected:
-    Drive kind() const override { return GetParam(); }
+    Stick kind() const override { return GetParam(); }
 };
 
 // Windows' marks, which exFAT through its FUSE driver does not show.
 class NtfsStickTest : public WindowsStickFixture
 {
 protected:
-    Drive kind() const override { return Drive::Ntfs; }
+    Stick kind() const override { return Stick::Ntfs; }
 };
 
 } // namespace
@@ -313,7 +310,7 @@ TEST_P(WindowsStickTest, APaperTypedIntoKeepsItsLabelAndTheBoxItsOrder)
 
     EXPECT_EQ(frame->GetPaperLabel(frame->FindPaper(QString::fromUtf8("日記.txt"))), 2);
     EXPECT_EQ(read(box + "/Arrange.ini"), arrange);
-    if (kind() == Drive::Ntfs) {
+    if (kind() == Stick::Ntfs) {
         QStringList order;
         for (int i = 0; i < frame->GetPaperCount(); ++i)
             order << frame->GetPaperFileName(i);
@@ -339,5 +336,5 @@ TEST_F(NtfsStickTest, APaperWindowsMarksReadOnlyOpensWriteProtected)
     EXPECT_EQ(TestFiles::numberAttribute(memo, FileAttributes::kWindowsAttributes), 0x21u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drives, WindowsStickTest, ::testing::Values(Drive::Ntfs, Drive::Exfat),
-                         [](const ::testing::TestParamInfo<Drive> &info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Drives, WindowsStickTest, ::testing::Values(Stick::Ntfs, Stick::Exfat),
+                         WindowsFolders::caseName);

@@ -4,9 +4,7 @@
 #include "linkconv/RelativeBatch.h"
 #include "linkconv/StaleTemporarySweep.h"
 #include "platform/KeyedLabel.h"
-#include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
-#include "store/codec/ReadCharset.h"
 
 #include <QFile>
 
@@ -45,18 +43,13 @@ bool replacePage(const QString &path, const QByteArray &bytes)
 // a paper (its declaration, else detection, else the default code); false
 // for a page without text. The code is decided on the bytes up to the first
 // zero byte, as the page is scanned, but for UTF-16 with its byte-order mark.
-bool readPage(CTextCodeConverter &converter, const QString &path, QByteArray &bytes, QString &charset)
+bool readPage(const QString &path, QByteArray &bytes, QString &charset)
 {
     bytes = readBytes(path);
-    const QByteArray text = ByteOrderMarkCharset(bytes).isEmpty() ? upToFirstZero(bytes).toByteArray() : bytes;
+    const QByteArray text = PaperCharset::ReadablePart(bytes);
     if (text.isEmpty())
         return false;
-    QString defaultCharset;
-    converter.GetDefaultCharset(defaultCharset);
-    const std::optional<PaperCharset::Reading> reading = PaperCharset::Read(converter, path, text, defaultCharset);
-    if (!reading)
-        return false;
-    charset = reading->code;
+    charset = PaperCharset::ReadAsMainProgram(text, path).code;
     return true;
 }
 
@@ -109,11 +102,11 @@ int ConvertWorker::ConvertZoneFile(const QString &path)
     return replacePage(path, marked) ? PageLibrary::kConverted : PageLibrary::kFailed;
 }
 
-int ConvertWorker::ConvertRelativeFile(CTextCodeConverter &converter, const QString &path, const QString &centralFolder)
+int ConvertWorker::ConvertRelativeFile(const QString &path, const QString &centralFolder)
 {
     QByteArray bytes;
     QString charset;
-    if (!readPage(converter, path, bytes, charset))
+    if (!readPage(path, bytes, charset))
         return PageLibrary::kFailed;
     return PageLibrary::MoveAbsImgToRlt(path, bytes, charset, centralFolder);
 }
@@ -159,12 +152,9 @@ bool ConvertWorker::ConvertBatch(std::vector<const Item *> &pages)
     // threads at once, which is most of the time a page takes.
     std::vector<PageLibrary::PlacedPage> placed(pages.size());
     inParallel(pages.size(), [&](size_t i) {
-        // A page is read as the main program reads a paper, with its
-        // detection.
-        CTextCodeConverter converter(CodecOptions::mainProgram());
         QByteArray bytes;
         QString charset;
-        placed[i] = readPage(converter, pages[i]->path, bytes, charset)
+        placed[i] = readPage(pages[i]->path, bytes, charset)
             ? PageLibrary::PlaceImages(pages[i]->path, bytes, charset, m_centralFolder)
             : PageLibrary::PlacedPage{PageLibrary::kFailed, {}, {}};
     });

@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-class CTextCodeConverter;
-
 // The thread of one run of the link converter: it converts the files of the
 // list one after the other in the mode of the run and reports each result
 // and the end of the run with queued signals. In the relative mode the
@@ -44,7 +42,7 @@ public:
 
     // The conversions of one file, each giving its result code.
     static int ConvertZoneFile(const QString &path);
-    static int ConvertRelativeFile(CTextCodeConverter &converter, const QString &path, const QString &centralFolder);
+    static int ConvertRelativeFile(const QString &path, const QString &centralFolder);
 
 signals:
     // A file got its result (0 ends the run).

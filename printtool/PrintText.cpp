@@ -1,9 +1,7 @@
 #include "printtool/PrintText.h"
 
 #include "store/codec/CTextCodeConverter.h"
-#include "store/codec/CodeNames.h"
 #include "store/codec/PaperCharset.h"
-#include "store/codec/ReadCharset.h"
 #include "store/codec/StrayBytes.h"
 
 namespace {
@@ -11,8 +9,6 @@ namespace {
 // Whether code serves to read bytes: a known code that gives text for text.
 bool readsAsText(CTextCodeConverter &converter, const QString &code, const QByteArray &bytes)
 {
-    if (code.isEmpty() || !CodeNames::isKnown(code))
-        return false;
     QString text;
     return converter.ConvertToUnicode(code, bytes, text) && (!text.isEmpty() || bytes.isEmpty());
 }
@@ -63,22 +59,14 @@ PrintText PrintText::FromMarkedText(QStringView marked)
 
 PrintText PrintText::FromBytes(CTextCodeConverter &converter, const QByteArray &bytes, const QString &charset)
 {
-    // UTF-16 is read whole through its byte-order mark, any other code up to
-    // the first zero byte.
-    const qsizetype zero = ByteOrderMarkCharset(bytes).isEmpty() ? bytes.indexOf('\0') : -1;
-    const QByteArray text = zero < 0 ? bytes : bytes.left(zero);
+    const QByteArray text = PaperCharset::ReadablePart(bytes);
     // The code the main program hands over, else the text's "CHARSET" line;
     // one that cannot read the bytes counts as none.
     QString chosen = charset.isEmpty() ? converter.ReadDeclaredCharset(QString::fromLatin1(text), false) : charset;
     if (!readsAsText(converter, chosen, text))
         chosen.clear();
     // Without one, the paper's code as the main program decides it.
-    CTextCodeConverter paperReader(CodecOptions::mainProgram());
-    QString defaultCharset;
-    paperReader.GetDefaultCharset(defaultCharset);
-    // Bytes without a zero byte are never data.
-    const PaperCharset::Reading reading =
-        PaperCharset::Read(paperReader, QString(), text, defaultCharset, chosen).value_or(PaperCharset::Reading());
+    const PaperCharset::Reading reading = PaperCharset::ReadAsMainProgram(text, QString(), chosen);
     PrintText out = FromMarkedText(withStraysShown(reading.text));
     out.charset = reading.code;
     return out;

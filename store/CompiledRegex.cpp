@@ -28,30 +28,6 @@ pcre2_match_context *matchContext()
     return context.get();
 }
 
-// Where the first surrogate that is not half of a pair stands; -1 for none.
-qsizetype firstLoneSurrogate(QStringView text)
-{
-    for (qsizetype i = StrayBytes::FindSurrogate(text); i >= 0; i = StrayBytes::FindSurrogate(text, i + 2)) {
-        if (!CompiledRegex::IsPairAt(text, i))
-            return i;
-    }
-    return -1;
-}
-
-QString withoutLoneSurrogates(QStringView text, qsizetype first)
-{
-    QString out = text.toString();
-    for (qsizetype i = first; i < out.size(); ++i) {
-        if (!out[i].isSurrogate())
-            continue;
-        if (CompiledRegex::IsPairAt(out, i))
-            ++i;
-        else
-            out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
-}
-
 } // namespace
 
 CompiledRegex::CompiledRegex(const QString &pattern, int options)
@@ -78,9 +54,9 @@ CompiledRegex::Subject::Subject(const CompiledRegex &regex, QStringView text)
 {
     if (!m_code)
         return;
-    const qsizetype lone = firstLoneSurrogate(text);
-    if (lone >= 0) {
-        m_repaired = withoutLoneSurrogates(text, lone);
+    // The engine takes only well-formed UTF-16.
+    if (StrayBytes::FindLone(text) >= 0) {
+        m_repaired = StrayBytes::LoneAs(text.toString(), QChar::ReplacementCharacter);
         m_text = m_repaired;
     }
     m_data = pcre2_match_data_create_from_pattern(m_code.get(), nullptr);

@@ -229,7 +229,8 @@ bool CWebBrowser::PrintAndWait(QPrinter *printer)
 void CWebBrowser::FinishPrint()
 {
     // The engine would go on printing for a page that is gone, and fall
-    // over as the program ends; a PDF file is written in moments.
+    // over as the program ends: the print is waited for, a PDF file's or a
+    // printer's.
     if (!m_printer)
         return;
     QObject guard;
@@ -252,7 +253,7 @@ void CWebBrowser::StartPrint(QPrinter *printer, const std::function<void(bool)> 
         m_view->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
         return;
     }
-    connect(m_view, &QWebEngineView::printFinished, this, [done](bool ok) { done(ok); }, Qt::SingleShotConnection);
+    connect(m_view, &QWebEngineView::printFinished, this, done, Qt::SingleShotConnection);
     m_view->print(printer);
 }
 

@@ -140,10 +140,11 @@ public:
     // The code a "CHARSET" declaration in text names, read in this build's
     // way (the value after the key, cleaned); empty when there is none.
     QString ReadDeclaredCharset(QStringView text, bool mht) const;
-    // The file-code reader of the print tool, the link converter and the
-    // capture station: the declared code of the bytes (read from path when
-    // none are given), and for the print tool and link converter the
-    // detected code where nothing is declared.
+    // The older programs' file-code reader, which the capture station keeps
+    // for its phrase file: the declared code of the bytes (read from path
+    // when none are given), and with the older declaration rule the
+    // detected code where nothing is declared. The print tool and the link
+    // converter read a paper as the main program does (PaperCharset).
     void GetFileCharset(const QString &path, QString &name, QByteArray bytes = {});
 
     // --- Conversion --------------------------------------------------------

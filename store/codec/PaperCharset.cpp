@@ -5,7 +5,6 @@
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/Cp932.h"
-#include "store/codec/ReadCharset.h"
 #include "store/codec/StrayBytes.h"
 
 #include <QStringList>
@@ -161,7 +160,7 @@ QChar PaperCharset::MarkStandIn(CTextCodeConverter &converter, const QString &ch
 QString PaperCharset::ForeignText(QString text, QChar standIn, bool keepMarks)
 {
     text.replace(QChar(0), standIn);
-    return keepMarks || StrayBytes::FindLone(text) < 0 ? text : StrayBytes::LoneAs(std::move(text), standIn);
+    return keepMarks ? text : StrayBytes::LoneAs(std::move(text), standIn);
 }
 
 QString PaperCharset::PageText(QString page)
@@ -249,6 +248,31 @@ std::optional<PaperCharset::Reading> PaperCharset::Read(CTextCodeConverter &conv
     if (reading.signature)
         reading.text.remove(0, 1);
     return reading;
+}
+
+QByteArray PaperCharset::ReadablePart(const QByteArray &bytes)
+{
+    const qsizetype zero = ByteOrderMarkCharset(bytes).isEmpty() ? bytes.indexOf('\0') : -1;
+    return zero < 0 ? bytes : bytes.left(zero);
+}
+
+PaperCharset::Reading PaperCharset::ReadAsMainProgram(const QByteArray &readable, const QString &path,
+                                                      const QString &chosen)
+{
+    CTextCodeConverter converter(CodecOptions::mainProgram());
+    QString defaultCharset;
+    converter.GetDefaultCharset(defaultCharset);
+    // Bytes without a zero byte are never data.
+    return Read(converter, path, readable, defaultCharset, chosen).value_or(Reading());
+}
+
+QString PaperCharset::ByteOrderMarkCharset(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xff\xfe"))
+        return QStringLiteral("unicode");
+    if (bytes.startsWith("\xfe\xff"))
+        return QStringLiteral("unicodefffe");
+    return {};
 }
 
 QString PaperCharset::Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,

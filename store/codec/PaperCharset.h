@@ -34,8 +34,9 @@ public:
     // converter's reading of a paper. nullopt for data (IsTextContent),
     // which no road reads as text; UTF-16 with its byte-order mark is text.
     // Read in chosen (the code the user chose, or the one the open paper was
-    // read in), unless a byte-order mark names the code, else in Decide's; a chosen code no converter serves gives
-    // way to defaultCharset, and that to UTF-8. Zero bytes the text test
+    // read in), unless a byte-order mark names the code, else in Decide's;
+    // a chosen code no converter serves gives way to defaultCharset, and
+    // that to UTF-8. Zero bytes the text test
     // passes over (in the last two bytes, after a lead byte) are read as
     // their marks (Reading::zeros), the code decided or tried on the bytes
     // without them.
@@ -54,6 +55,17 @@ public:
     // reads them with the strays marked.
     static QString Decide(CTextCodeConverter &converter, const QString &path, const QByteArray &bytes,
                           const QString &defaultCharset, QString *reading = nullptr);
+
+    // The other programs' reading of a file, as the main program reads a
+    // paper. What they read of its bytes: whole where a UTF-16 byte-order
+    // mark starts them, else up to the first zero byte.
+    static QByteArray ReadablePart(const QByteArray &bytes);
+    // Those bytes read with the main program's converter and default code,
+    // in chosen where it is given (path: its declaration).
+    static Reading ReadAsMainProgram(const QByteArray &readable, const QString &path, const QString &chosen = {});
+    // "unicode" or "unicodefffe" for bytes that begin with a UTF-16
+    // byte-order mark; empty for others.
+    static QString ByteOrderMarkCharset(const QByteArray &bytes);
 
     // False when a zero byte is followed by a non-zero one (data, or UTF-16
     // without a byte-order mark); CP932 lead bytes take their next byte with

@@ -5,7 +5,6 @@
 #include "platform/FileAttributes.h"
 #include "platform/KeyedLabel.h"
 #include "platform/VopaSet.h"
-#include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMount.h"
@@ -85,12 +84,11 @@ TEST(ConvertWorkerTest, RelativeModeReadsThePageInItsDeclaredCode)
     const QString central = folder.filePath("HtmlImage");
     QDir().mkpath(central);
     TestFiles::writeFile(central + QStringLiteral("/画像.gif"), "GIF");
-    CTextCodeConverter converter(CodecOptions::linkConverter());
 
     const QString empty = folder.filePath("empty.html");
     TestFiles::writeFile(empty, "");
-    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(converter, empty, central), kFailed);
-    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(converter, folder.filePath("none.html"), central), kFailed);
+    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(empty, central), kFailed);
+    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(folder.filePath("none.html"), central), kFailed);
 
     // "画像" in EUC-JP is B2 E8 C1 FC: read as EUC-JP the link names the
     // central image and becomes relative.
@@ -98,7 +96,7 @@ TEST(ConvertWorkerTest, RelativeModeReadsThePageInItsDeclaredCode)
     const QByteArray bytes = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-jp\">"
                              "</head><body><img src=\"" + central.toUtf8() + "/\xb2\xe8\xc1\xfc.gif\"></body></html>";
     TestFiles::writeFile(page, bytes);
-    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(converter, page, central), kConverted);
+    EXPECT_EQ(ConvertWorker::ConvertRelativeFile(page, central), kConverted);
     EXPECT_TRUE(TestFiles::readFile(page).contains("src=\"euc.files/%E7%94%BB%E5%83%8F.gif\""));
     EXPECT_EQ(TestFiles::readFile(folder.filePath("euc.files/画像.gif")), "GIF");
 }
@@ -326,10 +324,7 @@ TEST(ConvertWorkerTest, AConvertedPageKeepsItsLabelOnAStickWithoutStreams)
              return worker.wait(30000) ? result : -1;
          }},
         {"one page made relative",
-         [&] {
-             CTextCodeConverter converter(CodecOptions::linkConverter());
-             return ConvertWorker::ConvertRelativeFile(converter, page, central);
-         }},
+         [&] { return ConvertWorker::ConvertRelativeFile(page, central); }},
         {"the zone mark", [&] { return ConvertWorker::ConvertZoneFile(page); }},
     };
     for (const Road &road : roads) {

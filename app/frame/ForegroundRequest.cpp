@@ -42,6 +42,7 @@ ForegroundRequest::ForegroundRequest(QWidget *window, std::function<bool()> stay
 void ForegroundRequest::Start()
 {
     m_triesLeft = kTries;
+    m_lifted = false;
     if (m_window->isMinimized())
         m_window->showNormal();
     Try();
@@ -54,17 +55,23 @@ void ForegroundRequest::Try()
         m_check.stop();
         return;
     }
-    if (m_triesLeft-- > 0) {
+    if (m_triesLeft > 0) {
+        --m_triesLeft;
         Ask();
         m_check.start();
         return;
     }
-    SetStaysOnTop(m_window, true);
-    SetStaysOnTop(m_window, m_stayOnTop());
-    // Changing the layer writes the window's hints anew, which takes a
-    // desktop's mark of the request away (sway's): the window asks for
-    // the user's attention itself, until it has the keyboard.
-    QApplication::alert(m_window);
+    if (!m_lifted) {
+        m_lifted = true;
+        SetStaysOnTop(m_window, true);
+        SetStaysOnTop(m_window, m_stayOnTop());
+        m_check.start();
+        return;
+    }
+    // Changing the layer wrote the window's hints anew, which takes a
+    // desktop's mark of the request away (sway's): asked once more now that
+    // the change has gone out, the window stays marked.
+    Ask();
 }
 
 void ForegroundRequest::Ask()

@@ -14,9 +14,9 @@
 // (mutter's, GNOME's) as an intrusion, and the window only demands
 // attention. Whether the window took the keyboard is seen a moment later;
 // when not, it is asked again, six times in all, and then put in the layer
-// above the others for a moment, which at least lifts it over them. Where
-// a desktop's policy only marks such a request (sway's), the window stays
-// marked as demanding attention until the user comes to it.
+// above the others for a moment, which at least lifts it over them, and
+// asked a last time. Where a desktop's policy only marks such a request
+// (sway's), the window stays marked until the user comes to it.
 class ForegroundRequest
 {
 public:
@@ -35,4 +35,5 @@ private:
     std::function<bool()> m_stayOnTop;
     QTimer m_check;
     int m_triesLeft = 0;
+    bool m_lifted = false; // put in the layer above the others and back
 };

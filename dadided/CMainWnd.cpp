@@ -47,6 +47,8 @@ constexpr int kStartWaitMs = 5000;
 constexpr int kStopWaitMs = 2000;
 // A notice block nobody took is removed after this.
 constexpr int kNoticeBlockLifeMs = 10000;
+// Why the hot keys failed where the station reaches no X server.
+constexpr int kNoX11DisplayText = 61342;
 
 QString optionsTitle()
 {
@@ -115,10 +117,10 @@ bool CMainWnd::Create()
     }
     if (!m_bOneShot)
         AddTrayIcon();
-    // The hot keys need the X server; without it the station runs without
-    // them.
+    // The hot keys need the X server; without it (a native Wayland start
+    // with no XWayland to reach) the station runs without them, and says why.
     if (!m_bOneShot && !DesktopBridge::instance().isSupported())
-        DadidedMessageBox(61264, Prompt::WarningIcon);
+        DadidedMessageBox(61264, Prompt::WarningIcon, kNoX11DisplayText);
     return true;
 }
 
@@ -312,11 +314,11 @@ void CMainWnd::OnCaptureSettings()
     StartProgram(VopaNames::kVopaProgram, {VopaSwitches::kOption});
 }
 
-Prompt::Answer CMainWnd::DadidedMessageBox(int stringId, Prompt::Icon icon)
+Prompt::Answer CMainWnd::DadidedMessageBox(int stringId, Prompt::Icon icon, int detailId)
 {
     if (icon == Prompt::QuestionIcon)
         return Prompt::Question(nullptr, LoadString(stringId), Prompt::OkCancel, Prompt::Ok, icon, LoadString(57344));
-    Prompt::Message(nullptr, icon, LoadString(stringId), LoadString(57344));
+    Prompt::Message(nullptr, icon, LoadString(stringId), LoadString(57344), detailId ? LoadString(detailId) : QString());
     return Prompt::Ok;
 }
 

@@ -82,8 +82,9 @@ public:
     // The tray menu as it is shown now (for the tray icon and the tests).
     QMenu *BuildTrayMenu();
 
-    // A message box over the capture source with the program's title.
-    Prompt::Answer DadidedMessageBox(int stringId, Prompt::Icon icon);
+    // A message box over the capture source with the program's title;
+    // detailId, where given, names the text that stands under it.
+    Prompt::Answer DadidedMessageBox(int stringId, Prompt::Icon icon, int detailId = 0);
     // The notice after a capture, shown by a process of its own.
     static void ShowDadidedMessage(bool success, const QString &text = {}, const QString &detail = {},
                             const QString &path = {});

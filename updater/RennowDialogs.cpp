@@ -5,30 +5,9 @@
 #include "updater/RennowStrings.h"
 
 #include "platform/gui/Prompt.h"
+#include "platform/gui/StaysOnTop.h"
 
 #include <QDialog>
-#include <QWindow>
-
-namespace {
-
-// Changes the stacking of a shown dialog only. QWidget::setWindowFlag on a
-// shown window hides it, makes a new native window and needs a show, which
-// activates it: the main window, whose every activation asks for this,
-// could never keep the focus. The native window takes the flag as it is,
-// which asks the window manager to move it into or out of the layer above
-// the others.
-void setStaysOnTop(QDialog *dialog, bool onTop)
-{
-    Qt::WindowFlags flags = dialog->windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (flags == dialog->windowFlags())
-        return;
-    dialog->overrideWindowFlags(flags);
-    if (QWindow *window = dialog->windowHandle())
-        window->setFlags(flags);
-}
-
-} // namespace
 
 RennowDialogs::RennowDialogs(const RennowStrings &strings)
     : m_strings(strings)
@@ -62,8 +41,10 @@ void RennowDialogs::CloseQuestions()
 void RennowDialogs::SetTopmost(bool topmost)
 {
     m_topmost = topmost;
+    // The stacking only: the main window, whose every activation asks for
+    // this, keeps the focus.
     if (m_shown)
-        setStaysOnTop(m_shown, topmost);
+        SetStaysOnTop(m_shown, topmost);
 }
 
 void RennowDialogs::ask(QDialog *question, std::function<void(bool)> answer)

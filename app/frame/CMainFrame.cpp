@@ -660,10 +660,7 @@ void CMainFrame::ClearLayoutGuard()
 
 bool CMainFrame::BringToForeground()
 {
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    m_window->BringToForeground();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/frame/CIVApp.h"
 #include "app/frame/CMainChild.h"
 #include "app/frame/FrameSettings.h"
+#include "app/frame/ForegroundRequest.h"
 #include "app/hosts/FrameHost.h"
 #include "app/papers/PaperRoad.h"
 #include "common/CommandIds.h"
@@ -55,6 +56,8 @@ WindowState::WindowState(const FrameContext &frame, int &noLayoutSave)
     , m_bNoLayoutSave(noLayoutSave)
 {
 }
+
+WindowState::~WindowState() = default;
 
 void WindowState::RegisterCommands(CommandTable &commands)
 {
@@ -229,6 +232,14 @@ void WindowState::ApplyTopMost()
     // Changing a window flag hides the window.
     if (wasVisible)
         window->show();
+}
+
+void WindowState::BringToForeground()
+{
+    if (!m_foreground)
+        m_foreground = std::make_unique<ForegroundRequest>(m_frame.host.Window(),
+                                                           [this] { return m_frame.settings.m_bTopMost != 0; });
+    m_foreground->Start();
 }
 
 void WindowState::ToggleTopMost()

@@ -8,6 +8,10 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
+class ForegroundRequest;
+
 // How the main window presents itself: the caption, the paper number in the
 // menu bar, the placement kept in "Window\Main", and the items that Windows
 // put in the window's system menu (topmost, the command-button strip, the
@@ -37,6 +41,7 @@ public:
 
     // noLayoutSave: the frame's flag that closing keeps no layout.
     WindowState(const FrameContext &frame, int &noLayoutSave);
+    ~WindowState();
 
     void RegisterCommands(CommandTable &commands);
     // The window items of the 他 menu.
@@ -74,10 +79,14 @@ public:
     void ResetPlacement();
     // The window-manager hint that keeps the window above the others.
     void ApplyTopMost();
+    // The window comes to the front with the keyboard (a paper handed over,
+    // the options asked for by another program).
+    void BringToForeground();
 
 private:
     CaptionFacts Facts(BOOL bDocTitle) const;
 
     FrameContext m_frame;
     int &m_bNoLayoutSave;
+    std::unique_ptr<ForegroundRequest> m_foreground;
 };

@@ -175,9 +175,9 @@ void Prompt::Warning(QWidget *parent, const QString &text, const QString &title)
     Show(parent, WarningIcon, text, {Ok}, Ok, title);
 }
 
-void Prompt::Message(QWidget *parent, Icon icon, const QString &text, const QString &title)
+void Prompt::Message(QWidget *parent, Icon icon, const QString &text, const QString &title, const QString &detail)
 {
-    Show(parent, icon, text, {Ok}, Ok, title);
+    Show(parent, icon, text, {Ok}, Ok, title, detail);
 }
 
 void Prompt::SetTopmost(bool topmost)
@@ -202,15 +202,22 @@ Prompt::Answer Prompt::Question(QWidget *parent, const QString &text, Buttons bu
 }
 
 Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, const QList<Answer> &buttons,
-                            Answer defaultAnswer, const QString &title)
+                            Answer defaultAnswer, const QString &title, const QString &detail)
 {
-    if (g_script)
+    if (g_script) {
+        if (!detail.isEmpty())
+            g_script->details.append(detail);
         return g_script->Reply(text, defaultAnswer);
+    }
     QMessageBox::StandardButtons standard;
     for (Answer answer : buttons)
         standard |= buttonOf(answer);
     QMessageBox box(kIcons[icon], QString(), QString(), standard, parent);
     prepareBox(&box, text, title);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(breakingAnywhere(detail));
+        copiedWithoutBreaks(&box, detail);
+    }
     box.setDefaultButton(buttonOf(defaultAnswer));
     // Closing the box without a button is No, or Cancel where it is offered.
     const Answer escape = buttons.contains(Cancel) ? Cancel : buttons.contains(No) ? No : Ok;

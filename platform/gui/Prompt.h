@@ -36,8 +36,10 @@ public:
     static void Information(QWidget *parent, const QString &text, const QString &title = {});
     static void Warning(QWidget *parent, int stringId);
     static void Warning(QWidget *parent, const QString &text, const QString &title = {});
-    // A message with Ok and the given icon.
-    static void Message(QWidget *parent, Icon icon, const QString &text, const QString &title = {});
+    // A message with Ok and the given icon; detail, where given, stands
+    // under the text (what the message comes from, what to do).
+    static void Message(QWidget *parent, Icon icon, const QString &text, const QString &title = {},
+                        const QString &detail = {});
     // Yes or No, Enter giving defaultAnswer.
     static bool AskYesNo(QWidget *parent, int stringId, Answer defaultAnswer = Yes);
     static bool AskYesNo(QWidget *parent, const QString &text, Answer defaultAnswer = Yes, const QString &title = {});
@@ -89,6 +91,8 @@ public:
 
         // Every message's text and every dialog's class name, in order.
         QStringList texts;
+        // The details under the texts of the messages that have one.
+        QStringList details;
         QStringList dialogs;
         // The texts of those messages that were notices.
         QStringList notices;
@@ -109,5 +113,5 @@ public:
 private:
     // Ok alone, or the buttons of a question.
     static Answer Show(QWidget *parent, Icon icon, const QString &text, const QList<Answer> &buttons,
-                       Answer defaultAnswer, const QString &title);
+                       Answer defaultAnswer, const QString &title, const QString &detail = {});
 };

@@ -52,6 +52,18 @@ TEST_F(CMainWndTest, WithoutAnXServerTheHotKeysFailWithTheirMessage)
     EXPECT_EQ(GetWindowTitle(station->windowId()), VopaNames::kDadidedTitle);
 }
 
+TEST_F(CMainWndTest, WithoutAnX11DisplayTheHotKeyMessageSaysWhy)
+{
+    // Under the test's offscreen platform, as on a native Wayland start
+    // with no XWayland, the station reaches no X server: its message says
+    // that the hot keys work on an X11 display (XWayland) only.
+    ASSERT_TRUE(prompts.contains(LoadString(61264)));
+    ASSERT_EQ(script.details.size(), 1);
+    EXPECT_EQ(script.details.first(), LoadString(61342));
+    EXPECT_TRUE(script.details.first().contains(QStringLiteral("X11")));
+    EXPECT_TRUE(script.details.first().contains(QStringLiteral("XWayland")));
+}
+
 TEST_F(CMainWndTest, HotKeysRunTheirCommands)
 {
     FakeWindow frame(VopaNames::kFrameClass, "frame");

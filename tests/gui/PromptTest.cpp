@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -136,4 +137,33 @@ TEST(PromptTest, ALongPathInAMessageBreaksWithinTheBoxAndIsCopiedAsGiven)
     QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), path);
     notice->close();
+}
+
+TEST(PromptTest, AMessagesDetailStandsUnderItsText)
+{
+    const QString text = QStringLiteral("ホットキーの設定に失敗しました。");
+    const QString detail = QStringLiteral("ホットキーは X11 のディスプレイでだけ使えます。");
+    QString shownText, shownDetail;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            shownText = label->text();
+        if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            shownDetail = label->text();
+        box->accept();
+    });
+    answer.start(10);
+    Prompt::Message(nullptr, Prompt::WarningIcon, text, QString(), detail);
+    EXPECT_EQ(shownText, text);
+    EXPECT_EQ(shownDetail, detail);
+
+    // A script records the detail beside the text.
+    Prompt::Script script;
+    Prompt::Message(nullptr, Prompt::WarningIcon, text, QString(), detail);
+    Prompt::Message(nullptr, Prompt::WarningIcon, text);
+    EXPECT_EQ(script.texts, QStringList({text, text}));
+    EXPECT_EQ(script.details, QStringList{detail});
 }

@@ -7,17 +7,27 @@
 #include <QStandardPaths>
 #include <QThread>
 
-WindowManager::WindowManager(const XServer &server)
+WindowManager::WindowManager(const XServer &server, Kind kind)
 {
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (!server.isRunning() || openbox.isEmpty()) {
-        m_reason = server.isRunning() ? QStringLiteral("openbox is not installed") : server.skipReason();
+    const QString name = kind == Mutter ? QStringLiteral("mutter") : QStringLiteral("openbox");
+    const QString program = QStandardPaths::findExecutable(name);
+    if (!server.isRunning() || program.isEmpty()) {
+        m_reason = server.isRunning() ? name + QStringLiteral(" is not installed") : server.skipReason();
         return;
     }
-    m_wm.setProcessEnvironment(server.environment());
+    QProcessEnvironment environment = server.environment();
+    QStringList arguments{QStringLiteral("--sm-disable")};
+    if (kind == Mutter) {
+        arguments += {QStringLiteral("--x11"), QStringLiteral("--replace")};
+        // Mutter manages windows without a session bus; given none and a
+        // display, GLib would start one through X11 autolaunch that
+        // outlives the test. A socket that is not there fails at once.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    }
+    m_wm.setProcessEnvironment(environment);
     m_wm.setStandardOutputFile(QProcess::nullDevice());
     m_wm.setStandardErrorFile(QProcess::nullDevice());
-    m_wm.start(openbox, {QStringLiteral("--sm-disable")});
+    m_wm.start(program, arguments);
     // Ready once it names its check window on the root.
     XWindows windows(server);
     const QDeadlineTimer deadline(20000);
@@ -28,7 +38,7 @@ WindowManager::WindowManager(const XServer &server)
         }
         QThread::msleep(20);
     }
-    m_reason = QStringLiteral("openbox does not manage the display");
+    m_reason = name + QStringLiteral(" does not manage the display");
 }
 
 WindowManager::~WindowManager()

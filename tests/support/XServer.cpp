@@ -137,6 +137,29 @@ void XServer::Window::announceActive(quint32 window)
     sync();
 }
 
+void XServer::Window::tookTyping()
+{
+    // The server's time is that of an event: a change of a property of
+    // the window's own, watched for.
+    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_c, m_window, XCB_CW_EVENT_MASK, &mask);
+    const quint32 clock = atom("VOPA_TEST_CLOCK");
+    xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_window, clock, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(m_c);
+    quint32 now = 0;
+    while (xcb_generic_event_t *event = xcb_wait_for_event(m_c)) {
+        const bool found = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == clock;
+        if (found)
+            now = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+        std::free(event);
+        if (found)
+            break;
+    }
+    setProperty(m_window, atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1, &now);
+    sync();
+}
+
 quint32 XServer::Window::atom(const char *name)
 {
     xcb_intern_atom_reply_t *reply =

@@ -49,6 +49,12 @@ public:
         quint32 id() const { return m_window; }
         // What a window manager does: names the active window on the root.
         void announceActive(quint32 window);
+        // What a toolkit's window (a terminal's) does as the user types
+        // into it: names the server's time now as the time of the user's
+        // last action in it (_NET_WM_USER_TIME), by which a window manager
+        // with focus-stealing prevention judges another program's request
+        // to take the keyboard.
+        void tookTyping();
 
     private:
         quint32 atom(const char *name);

@@ -1,6 +1,9 @@
 #include "common/Names.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XServer.h"
+#include "tests/support/XWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,10 +26,13 @@ namespace {
 
 const QString kVopa = QStringLiteral(VOPA_BIN_DIR "/vopa");
 
-std::unique_ptr<QProcess> startVopa(const QStringList &args)
+// env: the environment of a start on another display than the test's.
+std::unique_ptr<QProcess> startVopa(const QStringList &args, const QProcessEnvironment &env = {})
 {
     auto vopa = std::make_unique<QProcess>();
     vopa->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!env.isEmpty())
+        vopa->setProcessEnvironment(env);
     vopa->start(kVopa, args);
     return vopa;
 }
@@ -91,6 +97,60 @@ TEST(HandOverTest, ASecondStartHandsOverToTheRunningWindow)
     EXPECT_TRUE(FindWindows(VopaNames::kFrameClass).isEmpty());
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Version"), QStringLiteral("Number"), 0), 2970);
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 0), 1);
+}
+
+// "vopa PATH" typed in a terminal while the program runs, under GNOME's
+// window manager: the running window opens the paper and comes to the
+// front with the keyboard, although the terminal has just taken typing
+// (mutter's focus-stealing prevention only marks a window that asks for
+// itself as one that demands attention).
+TEST(HandOverTest, AHandedOverPaperBringsTheWindowToTheFrontWithTheKeyboard)
+{
+    XServer server;
+    WindowManager mutter(server, WindowManager::Mutter);
+    if (!mutter.isRunning())
+        GTEST_SKIP() << mutter.skipReason().toStdString();
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    XWindows windows(server);
+
+    auto first = startVopa({}, server.environment());
+    quint32 frame = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<quint32> shown = windows.windowsOf(first->processId());
+            frame = shown.value(0);
+            return shown.size() == 1 && windows.activeWindow() == frame;
+        },
+        20000));
+
+    XServer::Window terminal(server, "端末", "XTerm", 4242);
+    ASSERT_TRUE(server.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(terminal.id()),
+                                QStringLiteral("20"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1"),
+                                QStringLiteral("type"), QStringLiteral("vopa other.txt")}));
+    terminal.tookTyping();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return windows.activeWindow() == terminal.id() && windows.inputFocus() == terminal.id(); }, 10000));
+
+    // A paper of the first box: one of a folder that is no box yet would
+    // bring the message that makes it one to the front instead.
+    QString box;
+    __GetProfileString(QStringLiteral("Tray\\1"), QStringLiteral("Path"), box);
+    ASSERT_FALSE(box.isEmpty());
+    const QString paper = box + QStringLiteral("/other.txt");
+    ASSERT_TRUE(QFile(paper).open(QIODevice::WriteOnly));
+    auto second = startVopa({paper}, server.environment());
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() == frame && windows.inputFocus() == frame; },
+                                10000))
+        << "active " << windows.activeWindow() << ", focus " << windows.inputFocus() << ", frame " << frame;
+
+    for (WindowId running : FindWindows(VopaNames::kFrameClass))
+        EXPECT_TRUE(PostMessage(running, WM_CLOSE));
+    EXPECT_TRUE(first->waitForFinished(20000));
+    QFile::remove(paper);
 }
 
 TEST(HandOverTest, OneShotSwitchesEndWithoutAWindow)

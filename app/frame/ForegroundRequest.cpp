@@ -1,0 +1,89 @@
+#include "app/frame/ForegroundRequest.h"
+
+#include "platform/desktop/DesktopBridge.h"
+#include "platform/gui/StaysOnTop.h"
+
+#include <QApplication>
+#include <QWindow>
+
+namespace {
+
+constexpr int kTries = 6;
+// How long the window manager is given to hand the window the keyboard
+// before it is asked again.
+constexpr int kTryWaitMs = 200;
+
+// Whether the keyboard is in the window, in a window it owns, or in a
+// modal window of the program, which the window is blocked by: asked for,
+// the window would take the keyboard from it.
+bool hasKeyboard(const QWidget *window)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal == QApplication::activeWindow())
+        return true;
+    for (const QWidget *active = QApplication::activeWindow(); active; active = active->parentWidget()) {
+        if (active == window)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ForegroundRequest::ForegroundRequest(QWidget *window, std::function<bool()> stayOnTop)
+    : m_window(window)
+    , m_stayOnTop(std::move(stayOnTop))
+{
+    m_check.setSingleShot(true);
+    m_check.setInterval(kTryWaitMs);
+    QObject::connect(&m_check, &QTimer::timeout, window, [this] { Try(); });
+}
+
+void ForegroundRequest::Start()
+{
+    m_triesLeft = kTries;
+    m_lifted = false;
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    Try();
+}
+
+void ForegroundRequest::Try()
+{
+    if (hasKeyboard(m_window)) {
+        m_window->raise();
+        m_check.stop();
+        return;
+    }
+    if (m_triesLeft > 0) {
+        --m_triesLeft;
+        Ask();
+        m_check.start();
+        return;
+    }
+    if (!m_lifted) {
+        m_lifted = true;
+        SetStaysOnTop(m_window, true);
+        SetStaysOnTop(m_window, m_stayOnTop());
+        m_check.start();
+        return;
+    }
+    // Changing the layer wrote the window's hints anew, which takes a
+    // desktop's mark of the request away (sway's): asked once more now that
+    // the change has gone out, the window stays marked.
+    Ask();
+}
+
+void ForegroundRequest::Ask()
+{
+    m_window->raise();
+    // A window on the screen of an X server is asked for through the
+    // bridge. One not shown yet, which the window manager gives the
+    // keyboard as it maps it, and one of another platform (offscreen,
+    // native Wayland) ask through Qt.
+    const QWindow *native = m_window->windowHandle();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && native && native->isExposed()
+        && DesktopBridge::instance().activateWindow(quint32(native->winId())))
+        return;
+    m_window->activateWindow();
+}

@@ -23,6 +23,7 @@ test_packages=(
   ibus ibus-anthy libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-frontend-qt6
   ntfs-3g
+  openssh-server sshfs
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

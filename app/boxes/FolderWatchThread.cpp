@@ -132,7 +132,8 @@ void FolderWatchThread::Poll()
     const std::optional<QStringList> names = ListNames();
     {
         const QMutexLocker lock(&m_lock);
-        if (names == m_names)
+        // A change met while the store saves is told at a later listing.
+        if (names == m_names || m_saving.load() == 1)
             return;
         m_names = names;
     }

@@ -435,7 +435,9 @@ void CTopicBox::PressTab(int tab)
         m_frame->SetLinkBoxMode(false);
         m_frame->NewPaper();
     }
-    if (tab != m_frame->TabFolderSet().GetCurSel()) {
+    // The current box is chosen again where its folder was missing: it
+    // may be back (a share mounted again), and is read anew.
+    if (tab != m_frame->TabFolderSet().GetCurSel() || m_frame->TabFileSet().IsFolderMissing()) {
         m_frame->SelectBox(tab);
         m_frame->RefreshStrip();
     } else {

@@ -3,6 +3,7 @@
 #include "common/FileTime.h"
 
 #include <QFile>
+#include <QList>
 #include <QtEndian>
 
 #include <cerrno>
@@ -36,6 +37,31 @@ std::optional<QByteArray> readFd(int fd, const char *name)
         return std::nullopt;
     value.truncate(got);
     return value;
+}
+
+// The names of the file's "user." attributes.
+QList<QByteArray> userAttributes(int fd)
+{
+    QByteArray names;
+    for (;;) {
+        const ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size <= 0)
+            return {};
+        names.resize(size);
+        const ssize_t got = flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.truncate(got);
+            break;
+        }
+        if (errno != ERANGE) // else one was added meanwhile
+            return {};
+    }
+    QList<QByteArray> user;
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.startsWith("user."))
+            user.append(name);
+    }
+    return user;
 }
 
 // A little-endian number of the attribute's exact size.
@@ -284,8 +310,16 @@ void FileAttributes::carry(const QString &from, const QString &to)
 
 void FileAttributes::carry(int fromFd, int toFd)
 {
-    if (auto label = readFd(fromFd, kLabel))
-        fsetxattr(toFd, kLabel, label->constData(), label->size(), 0);
+    // Every "user." attribute: the label, and on NTFS each named stream
+    // (ntfs-3g shows them so: "Zone.Identifier", a user's own), as Windows
+    // keeps a file's streams when it writes or copies the file. The
+    // creation time of ours is set below.
+    for (const QByteArray &name : userAttributes(fromFd)) {
+        if (name == kCreationTime)
+            continue;
+        if (const auto value = readFd(fromFd, name.constData()))
+            fsetxattr(toFd, name.constData(), value->constData(), value->size(), 0);
+    }
     // The hidden mark of an order file, the read-only mark Windows set: a
     // written file is marked for the archive, as Windows marks it.
     if (const std::optional<quint32> windows = windowsAttributes(fromFd))

@@ -88,10 +88,10 @@ public:
     static bool changeWindowsAttributes(int fd, quint32 set, quint32 clear);
 
     // Carries what makes a file the same paper from one file to another:
-    // its label, its creation time (written for the other file where its
-    // own was the birth or last-write time) and Windows' attributes where
-    // both file systems keep them, so that a copy or a replacement keeps
-    // them all.
+    // its label and every other "user." attribute (NTFS's named streams),
+    // its creation time (written for the other file where its own was the
+    // birth or last-write time) and Windows' attributes where both file
+    // systems keep them, so that a copy or a replacement keeps them all.
     static void carry(const QString &from, const QString &to);
     static void carry(int fromFd, int toFd);
 };

@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 std::optional<FileStamp> stampOf(const struct stat &st)
@@ -30,6 +35,24 @@ std::optional<FileStamp> FileStamp::of(int fd)
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
     return stampOf(st);
+}
+
+std::optional<FileStamp> FileStamp::fresh(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty())
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno == ENOENT)
+        return std::nullopt;
+    struct statx st;
+    if (::statx(AT_FDCWD, name.constData(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &st) != 0)
+        return std::nullopt;
+    const auto time = [](const struct statx_timestamp &at) { return timespec{at.tv_sec, long(at.tv_nsec)}; };
+    return FileStamp{makedev(st.stx_dev_major, st.stx_dev_minor), ino_t(st.stx_ino), off_t(st.stx_size),
+                     time(st.stx_mtime), time(st.stx_ctime)};
 }
 
 bool FileStamp::operator==(const FileStamp &other) const

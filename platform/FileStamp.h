@@ -22,6 +22,12 @@ struct FileStamp
     static std::optional<FileStamp> of(const QString &path);
     // Of an open file.
     static std::optional<FileStamp> of(int fd);
+    // Of the file at path as the server of a network file system
+    // (NetworkMount) knows it now: the file is opened and closed once,
+    // which has the client ask its server (sshfs renews its cache, NFS
+    // checks at each open), and the stamp is then asked past the kernel's
+    // own cache of it.
+    static std::optional<FileStamp> fresh(const QString &path);
 
     bool operator==(const FileStamp &other) const;
 };

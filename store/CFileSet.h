@@ -107,8 +107,9 @@ public:
         bool systemFolders = false;
         QString today; // the folded date key of today, for dated papers
         // The paper the window holds (its path): listed whatever the label
-        // filter says, so that a filter never takes it from under the
-        // typing. Empty for none.
+        // filter or Windows' hidden and system marks say, so that a filter
+        // never takes it from under the typing and a file named to the
+        // program opens. Empty for none.
         QString held;
         bool operator==(const ScanTerms &) const = default;
     };

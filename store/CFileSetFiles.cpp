@@ -11,6 +11,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileOps.h"
 #include "platform/KeyedLabel.h"
+#include "platform/NetworkMount.h"
 #include "platform/VopaSet.h"
 #include "store/FileFailure.h"
 #include "store/StoreHost.h"
@@ -198,9 +199,14 @@ BOOL CFileSet::IsChangedElsewhere(const QString &path)
 {
     if (!m_seen || path.isEmpty() || path != m_seen->path)
         return FALSE;
-    const std::optional<FileStamp> now = FileStamp::of(path);
+    // A share's client may answer from a cache another machine's change
+    // has not reached: there the server is asked. And its times count
+    // whole seconds (SFTP), so a stamp as seen proves nothing there: the
+    // bytes tell.
+    const bool shared = NetworkMount::Holds(path);
+    const std::optional<FileStamp> now = shared ? FileStamp::fresh(path) : FileStamp::of(path);
     // Gone: there is nothing of another program's to keep.
-    if (!now || *now == m_seen->stamp)
+    if (!now || (*now == m_seen->stamp && !shared))
         return FALSE;
     if (now->size != m_seen->stamp.size)
         return TRUE;

@@ -413,7 +413,10 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
             if (!isFolder && !S_ISREG(sx.stx_mode))
                 continue;
             const FileAttributes::Entry kept = FileAttributes::entryOf(encodedPrefix + encodedName, keeping, sx);
-            if (leftOutAsWindowsDoes(name, isFolder, keeping, kept.windowsAttributes, terms.systemFolders))
+            // The paper the window holds is listed however Windows marks
+            // it: a file named to the program opens, as Windows opens it.
+            if (name != heldName
+                && leftOutAsWindowsDoes(name, isFolder, keeping, kept.windowsAttributes, terms.systemFolders))
                 continue;
 
             FILEDATA d;

@@ -26,6 +26,7 @@ test_packages=(
   fcitx5 fcitx5-anthy fcitx5-frontend-qt6
   ntfs-3g
   mutter
+  openssh-server sshfs
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

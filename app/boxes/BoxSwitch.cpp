@@ -183,7 +183,7 @@ void BoxSwitch::SettleStartScan()
     scan->Settle([window] { PostWindowMessage(window, WM_VOPA_FOLDERCHANGED); });
 }
 
-int BoxSwitch::ReloadPapers(const QString &folder)
+int BoxSwitch::ReloadPapers(const QString &folder, const QString &heldPaper)
 {
     std::optional<CFileSet::ScannedFolder> ready;
     if (m_prefetch && !folder.isNull())
@@ -191,7 +191,7 @@ int BoxSwitch::ReloadPapers(const QString &folder)
     if (m_prefetch)
         m_startScan = std::move(m_prefetch);
     // The folder in view read again keeps the window's paper listed.
-    const QString held = folder.isNull() ? OpenPaperFile() : QString();
+    const QString held = !heldPaper.isEmpty() ? heldPaper : folder.isNull() ? OpenPaperFile() : QString();
     const int scanned =
         ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, held);
     ++m_nRescans;
@@ -252,6 +252,12 @@ void BoxSwitch::StartWatch(const QString &folder)
     m_pWatchThread->start();
 }
 
+void BoxSwitch::OnWindowActive()
+{
+    if (m_pWatchThread && m_pWatchThread->polls())
+        m_pWatchThread->Poll();
+}
+
 QString BoxSwitch::MovedPaperPath(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -285,6 +291,14 @@ QString BoxSwitch::MovedPaperPath(const QString &path)
 
 void BoxSwitch::OnFolderChanged()
 {
+    // A share's folder that went is back (its watch lists it on): the box
+    // is read and watched anew, and what the window kept goes into it.
+    if (m_frame.files.IsFolderMissing() && m_pWatchThread && m_pWatchThread->polls()
+        && QFileInfo(m_pWatchThread->folder()).isDir()) {
+        const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
+        TakeFolderBack(FALSE, !box || !box->IsSubBoxOpen());
+        return;
+    }
     // A new paper that its first save gave a file becomes that file now,
     // whatever else waits, and only then is what was typed since written:
     // into that file, never into a copy named anew.

@@ -60,14 +60,19 @@ public:
     // WATCHDATA::bSaving: the store writes into the box folder.
     void SetSavingFlag(bool saving);
     // Reads the box folder again (folder, or the current one when empty)
-    // and tells the paper list at once.
-    int ReloadPapers(const QString &folder);
+    // and tells the paper list at once. held: a paper listed whatever the
+    // filter and Windows' marks say (by default the window's own, when the
+    // current folder is read).
+    int ReloadPapers(const QString &folder, const QString &held = QString());
     // The scan of the start's box read while the window was built; the
     // next reading of the list takes it when it still holds, else drops it.
     void OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch);
     // Once the window is up: the start's box is read again behind it, and
     // the list is read anew when what the start showed no longer holds.
     void SettleStartScan();
+    // The window is active again: a share's folder, whose watch sees no
+    // other machine's change, is listed at once.
+    void OnWindowActive();
     // Starts watching folder in place of any earlier watch.
     void StartWatch(const QString &folder);
     void StopWatchThread();

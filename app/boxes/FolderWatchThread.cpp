@@ -1,12 +1,15 @@
 #include "app/boxes/FolderWatchThread.h"
 
 #include "common/Messages.h"
+#include "platform/NetworkMount.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -17,6 +20,10 @@ constexpr uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 constexpr uint32_t kGoneEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 // Enough to follow the renames of one burst; older events are let go.
 constexpr qsizetype kKeptEvents = 1000;
+// A share's folder is listed this often: another machine's change shows
+// within a few seconds, and one listing (names only, one request of the
+// share) costs nothing the user notices.
+constexpr int kPollMs = 2000;
 
 } // namespace
 
@@ -24,7 +31,10 @@ FolderWatchThread::FolderWatchThread(const QString &folder, const std::atomic<in
     : m_folder(folder)
     , m_saving(saving)
     , m_frame(frame)
+    , m_polls(NetworkMount::Holds(folder))
 {
+    if (m_polls)
+        m_names = ListNames();
     // The watch is set up before the thread runs, so no change made right
     // after the box was read slips past it.
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -52,7 +62,7 @@ QList<FolderNameEvent> FolderWatchThread::NameEvents()
 {
     if (m_fd < 0)
         return {};
-    if (!Collect())
+    if (!Collect() && !m_polls)
         quit();
     const QMutexLocker lock(&m_lock);
     return m_events;
@@ -82,11 +92,52 @@ bool FolderWatchThread::Collect()
             at += ssize_t(sizeof(struct inotify_event) + event->len);
         }
     }
+    // What the notifications told is no news to the next listing.
+    if (any && m_polls)
+        m_names = ListNames();
     // The folder's own end is told too: the frame reads it and finds it
     // missing.
-    if ((any || gone) && m_saving.load() != 1 && !isInterruptionRequested())
-        PostWindowMessage(m_frame, WM_VOPA_FOLDERCHANGED);
+    if (any || gone)
+        TellFrame();
     return !gone;
+}
+
+void FolderWatchThread::TellFrame()
+{
+    if (m_saving.load() != 1 && !isInterruptionRequested())
+        PostWindowMessage(m_frame, WM_VOPA_FOLDERCHANGED);
+}
+
+std::optional<QStringList> FolderWatchThread::ListNames() const
+{
+    DIR *dir = ::opendir(QFile::encodeName(m_folder).constData());
+    if (!dir)
+        return std::nullopt;
+    QStringList names;
+    while (const dirent *entry = ::readdir(dir)) {
+        // The list shows no dot name; the program's own temporaries are
+        // such names too.
+        if (entry->d_name[0] != '.')
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+void FolderWatchThread::Poll()
+{
+    if (!m_polls)
+        return;
+    const std::optional<QStringList> names = ListNames();
+    {
+        const QMutexLocker lock(&m_lock);
+        // A change met while the store saves is told at a later listing.
+        if (names == m_names || m_saving.load() == 1)
+            return;
+        m_names = names;
+    }
+    TellFrame();
 }
 
 void FolderWatchThread::Record(quint32 mask, quint32 cookie, const QString &name)
@@ -109,16 +160,30 @@ void FolderWatchThread::Record(quint32 mask, quint32 cookie, const QString &name
 
 void FolderWatchThread::run()
 {
-    if (m_fd < 0)
+    if (failed())
         return;
     {
         // Runs in this thread's own event loop: each burst of names that
         // changed is one message, and quit() ends the loop at once.
-        QSocketNotifier notifier(m_fd, QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this] {
-            if (!Collect())
-                exit(0); // the folder itself is gone
-        });
+        std::optional<QSocketNotifier> notifier;
+        if (m_fd >= 0) {
+            notifier.emplace(m_fd, QSocketNotifier::Read);
+            QObject::connect(&*notifier, &QSocketNotifier::activated, &*notifier, [this, &notifier] {
+                if (Collect())
+                    return;
+                // The folder itself is gone: on a share the listing
+                // watches for its return.
+                if (m_polls)
+                    notifier->setEnabled(false);
+                else
+                    exit(0);
+            });
+        }
+        QTimer poll;
+        if (m_polls) {
+            QObject::connect(&poll, &QTimer::timeout, &poll, [this] { Poll(); });
+            poll.start(kPollMs);
+        }
         exec();
     }
 }

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 
 class QObject;
 
@@ -50,7 +52,12 @@ struct FolderNameEvent
 // frame for each burst of notifications, unless the store is saving. It keeps
 // the latest name events, so the frame can tell where a paper went. It ends
 // by itself when the folder goes away (telling the frame once more), and on
-// stop().
+// stop(). On a share (NetworkMount) the notifications tell only this
+// machine's own changes, so there it also lists the folder's names every
+// two seconds, and at Poll(), and tells the frame when they changed (it
+// cannot tell where a paper went there), when the folder went, and when
+// it is back (a share that dropped and is mounted again): there it ends
+// only on stop().
 class FolderWatchThread : public QThread
 {
     Q_OBJECT
@@ -63,7 +70,12 @@ public:
     // Asks the thread to end and waits at most timeoutMs; true when it ended.
     bool stop(int timeoutMs = 2000);
     // The notifications could not be set up (the folder is not watched).
-    bool failed() const { return m_fd < 0; }
+    bool failed() const { return m_fd < 0 && !m_polls; }
+    // The folder is on a share: its names are listed again and again.
+    bool polls() const { return m_polls; }
+    // On a share: lists the folder's names now and tells the frame when
+    // they changed, the folder went or came back.
+    void Poll();
     // The latest name events, oldest first. The notifications waiting are
     // read first, so a change made before the call is among them.
     QList<FolderNameEvent> NameEvents();
@@ -77,6 +89,10 @@ private:
     // is gone.
     bool Collect();
     void Record(quint32 mask, quint32 cookie, const QString &name);
+    // The names the folder lists, hidden ones left out; none when it
+    // cannot be read.
+    std::optional<QStringList> ListNames() const;
+    void TellFrame();
 
     const QString m_folder;
     const std::atomic<int> &m_saving;
@@ -86,4 +102,8 @@ private:
     int m_fd = -1;
     QMutex m_lock;
     QList<FolderNameEvent> m_events;
+    const bool m_polls;
+    // On a share: the names last listed, none while the folder cannot be
+    // read (under m_lock).
+    std::optional<QStringList> m_names;
 };

@@ -83,12 +83,21 @@ BOOL PathOpener::OpenPath(const QString &pathIn, BOOL bAsNewBox)
         papers.NewPaper(1, 1);
         return TRUE;
     }
-    const int index = m_frame.files.FindPaper(path, TRUE);
+    int index = m_frame.files.FindPaper(path, TRUE);
     if (index < 0) {
         if (info.exists() && m_frame.files.GetLabelFilter() != 0) {
             Tell(LoadString(IDS_HIDDEN_BY_LABEL_FILTER));
             return FALSE;
         }
+        // A paper the list leaves out as Windows does (marked hidden or
+        // system) opens when it is named: the list holds it while it is
+        // open.
+        if (info.isFile()) {
+            boxSwitch.ReloadPapers(QString(), path);
+            index = m_frame.files.FindPaper(path, TRUE);
+        }
+    }
+    if (index < 0) {
         papers.NewPaper(1, 1);
         return Missing(path);
     }

@@ -958,6 +958,7 @@ void CMainFrame::OnActivateApp(bool active)
         }
         return;
     }
+    m_boxes->OnWindowActive();
     if (!paper || m_ftActiveWrite.dwHighDateTime == 0 || IsOfficeExt(paper->ext))
         return;
     FILETIME now = FileTime::toLocal(FileAttributes::lastWriteTime(paper->path));

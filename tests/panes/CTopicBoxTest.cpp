@@ -11,8 +11,10 @@
 
 #include "tests/panes/PaneTestSupport.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
@@ -70,6 +72,28 @@ TEST_F(CTopicBoxTest, APressSelectsAndADragReordersTheBoxesSavedAtTheRelease)
     QString second;
     __GetProfileString("Tray\\2", "Name", second);
     EXPECT_EQ(second, "b3");
+}
+
+// A press on the current tab only repaints it, unless the box's folder
+// was missing: then it is read again (a share mounted again, a stick put
+// back).
+TEST_F(CTopicBoxTest, APressOnTheCurrentTabReadsTheBoxAgainOnlyWhereItsFolderWasMissing)
+{
+    Show();
+    QTemporaryDir data;
+    const QString folder = data.filePath("share");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    frame.files.Reload(folder);
+    QTest::mousePress(strip.get(), Qt::LeftButton, {}, Tab(0));
+    QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, Tab(0));
+    EXPECT_EQ(frame.selectedBoxes, QList<int>{});
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    frame.files.Reload(folder);
+    ASSERT_TRUE(frame.files.IsFolderMissing());
+    QTest::mousePress(strip.get(), Qt::LeftButton, {}, Tab(0));
+    QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, Tab(0));
+    EXPECT_EQ(frame.selectedBoxes, QList<int>{0});
 }
 
 TEST_F(CTopicBoxTest, ADragThatLeavesTheStripHandsOverToThePaperSlider)

@@ -145,6 +145,41 @@ TEST_F(NtfsFileTest, AFileWindowsMarksReadOnlyIsNeverReplaced)
     EXPECT_EQ(numberAttribute(target, FileAttributes::kWindowsAttributes), 0x20u);
 }
 
+// Windows keeps a file's named streams when it writes or copies the file
+// (the mark of a download, a user's own stream); so does every replace and
+// copy here, the label among them.
+TEST_F(NtfsFileTest, EveryReplaceAndCopyKeepsTheFilesNamedStreams)
+{
+    const QByteArray zone = "[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=https://example.com/a.txt\r\n";
+    QByteArray own(3000, '\0'); // longer than a label, and not text
+    for (int i = 0; i < own.size(); ++i)
+        own[i] = char(i * 7);
+    const std::pair<const char *, std::function<bool(const QString &, const QString &)>> writers[] = {
+        {"written", [](const QString &p, const QString &) { return AtomicFile::write(p, "new"); }},
+        {"written hidden", [](const QString &p, const QString &) { return AtomicFile::writeHidden(p, "new"); }},
+        {"copied", [](const QString &p, const QString &o) { return AtomicFile::copy(p, o, false); }},
+        {"copied as new", [](const QString &p, const QString &o) { return AtomicFile::copyAsNew(p, o, false); }},
+    };
+    int n = 0;
+    for (const auto &[what, run] : writers) {
+        SCOPED_TRACE(what);
+        const QString name = QString::number(++n);
+        const QString paper = windowsPaper(qPrintable(name + ".txt"), 0x20);
+        const QString other = stick->path() + "/" + name + "-other.txt";
+        ASSERT_TRUE(FileAttributes::write(paper, "user.Zone.Identifier", zone));
+        ASSERT_TRUE(FileAttributes::write(paper, "user.mine", own));
+        ASSERT_TRUE(FileAttributes::write(paper, FileAttributes::kLabel, "2"));
+        ASSERT_TRUE(run(paper, other));
+        const QString result = QFile::exists(other) ? other : paper;
+        QStringList names = attributeNames(result);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"user.VOPA_LABEL", "user.Zone.Identifier", "user.mine"}));
+        EXPECT_EQ(FileAttributes::read(result, "user.Zone.Identifier"), zone);
+        EXPECT_EQ(FileAttributes::read(result, "user.mine"), own);
+        EXPECT_EQ(FileAttributes::read(result, FileAttributes::kLabel), "2");
+    }
+}
+
 TEST(FileAttributes, CreationTimesAreKeptWhereWindowsTheFileSystemOrWeKeepThemElseTheLastWriteStandsIn)
 {
     QTemporaryDir here;

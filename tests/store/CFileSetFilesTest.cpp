@@ -7,6 +7,7 @@
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TestChild.h"
+#include "tests/support/TestMount.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -232,6 +233,47 @@ TEST_F(CFileSetFilesTest, AnotherProgramsChangeIsToldFromThePapersOwnWritesAndTi
     EXPECT_FALSE(files.IsChangedElsewhere(file));
     ASSERT_TRUE(QFile::remove(renamed));
     EXPECT_FALSE(files.IsChangedElsewhere(renamed));
+}
+
+// On a share, another machine's change is known at once, although sshfs
+// answers the file's size and times from its cache for 20 s: the change
+// must reach a backup, never be overwritten.
+TEST_F(CFileSetFilesTest, AnotherMachinesChangeOnAShareIsKnownBeforeTheNextSave)
+{
+    QString why;
+    const std::unique_ptr<TestMount> share = TestMount::share(&why);
+    if (!share)
+        GTEST_SKIP() << "no share: " << why.toStdString();
+    const QString served = share->served() + u(u"/共有の紙.txt");
+    const QString file = share->path() + u(u"/共有の紙.txt");
+    const auto replace = [&](const QByteArray &bytes) {
+        const QString temporary = share->served() + "/elsewhere.tmp";
+        writeFile(temporary, bytes);
+        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(served).constData()), 0);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        bool changed;
+    } cases[] = {
+        {"appended to", [&] { appendFile(served, "AB"); }, true},
+        {"replaced by a text of the same size", [&] { replace(QByteArray("共有の紙\r\n本文\r\nXY")); }, true},
+        {"rewritten in place", [&] { writeFile(served, "other"); }, true},
+        {"left as it was", [] {}, false},
+    };
+    writeFile(served, "");
+    files.Reload(share->path());
+    files.SetCurSel(files.FindPaper(file));
+    ASSERT_GE(files.GetCurSel(), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(files.SavePaperText(u(u"共有の紙\r\n本文\r\nAB"), QString(), TRUE, "utf-8", {}));
+        // This machine has just asked the file's state, as the list does.
+        ASSERT_FALSE(files.IsChangedElsewhere(file));
+        c.change();
+        EXPECT_EQ(bool(files.IsChangedElsewhere(file)), c.changed);
+    }
 }
 
 TEST_F(CFileSetFilesTest, APaperThatIsALinkIsSavedIntoItsTargetOrSaysItPointsAtNothing)

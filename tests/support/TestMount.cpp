@@ -5,9 +5,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,7 +72,164 @@ bool processRuns(int pid)
     return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
 }
 
+// A port of the loopback free now, or 0.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+// Whether something takes connections on the loopback's port.
+bool answers(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected;
+}
+
+bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
 } // namespace
+
+std::unique_ptr<TestMount> TestMount::share(QString *why, const QStringList &options)
+{
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("mounting a share needs root");
+        return nullptr;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        *why = QStringLiteral("no /dev/fuse");
+        return nullptr;
+    }
+    for (const QString &program : {QStringLiteral("sshd"), QStringLiteral("ssh-keygen")}) {
+        if (tool(program).isEmpty()) {
+            *why = QStringLiteral("openssh-server is not installed");
+            return nullptr;
+        }
+    }
+    if (tool(QStringLiteral("sshfs")).isEmpty()) {
+        *why = QStringLiteral("sshfs is not installed");
+        return nullptr;
+    }
+    std::unique_ptr<TestMount> share(new TestMount);
+    if (!share->serve(why))
+        return nullptr;
+    const passwd *user = ::getpwuid(::geteuid());
+    const QString at = QStringLiteral("%1@127.0.0.1:%2").arg(QString::fromLocal8Bit(user->pw_name), share->served());
+    // Only the test's own keys and known host: neither the user's ssh
+    // configuration nor an agent is asked.
+    QStringList connection = {QStringLiteral("IdentityFile=") + share->m_dir.filePath(QStringLiteral("user-key")),
+                              QStringLiteral("IdentitiesOnly=yes"), QStringLiteral("IdentityAgent=none"),
+                              QStringLiteral("UserKnownHostsFile=") + share->m_dir.filePath(QStringLiteral("known")),
+                              QStringLiteral("GlobalKnownHostsFile=/dev/null"), QStringLiteral("StrictHostKeyChecking=yes"),
+                              QStringLiteral("BatchMode=yes"), QStringLiteral("port=%1").arg(share->m_port)};
+    connection += options;
+    if (!share->mount({QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
+                       connection.join(QLatin1Char(',')), at, share->path()},
+                      why, QStringLiteral("sshfs")))
+        return nullptr;
+    return share;
+}
+
+bool TestMount::serve(QString *why)
+{
+    const QString folder = m_dir.path();
+    if (!m_dir.isValid() || !QDir(folder).mkdir(QStringLiteral("served"))) {
+        *why = QStringLiteral("no folder to serve");
+        return false;
+    }
+    const QString hostKey = m_dir.filePath(QStringLiteral("host-key"));
+    const QString userKey = m_dir.filePath(QStringLiteral("user-key"));
+    for (const QString &key : {hostKey, userKey}) {
+        if (!runTool(QStringLiteral("ssh-keygen"),
+                     {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
+                      QString(), QStringLiteral("-C"), QStringLiteral("vopa-test"), QStringLiteral("-f"), key},
+                     why))
+            return false;
+    }
+    m_port = freePort();
+    const QString config = m_dir.filePath(QStringLiteral("sshd_config"));
+    QFile hostPublic(hostKey + QStringLiteral(".pub"));
+    const QStringList hostWords = hostPublic.open(QIODevice::ReadOnly)
+        ? QString::fromLatin1(hostPublic.readAll()).split(QLatin1Char(' '))
+        : QStringList();
+    QString authorized;
+    {
+        QFile userPublic(userKey + QStringLiteral(".pub"));
+        if (userPublic.open(QIODevice::ReadOnly))
+            authorized = QString::fromLatin1(userPublic.readAll());
+    }
+    // Root logs in only by key, and only where sshd runs as root; the
+    // temporary folder's modes are the test's, so sshd does not judge them.
+    const bool written = m_port > 0 && hostWords.size() >= 2
+        && writeText(m_dir.filePath(QStringLiteral("known")),
+                     QStringLiteral("[127.0.0.1]:%1 %2 %3\n").arg(m_port).arg(hostWords[0], hostWords[1]))
+        && writeText(m_dir.filePath(QStringLiteral("authorized")), authorized)
+        && writeText(config,
+                     QStringLiteral("HostKey %1\nAuthorizedKeysFile %2\nPidFile %3\nListenAddress 127.0.0.1\n"
+                                    "PermitRootLogin prohibit-password\nPasswordAuthentication no\n"
+                                    "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
+                                    "Subsystem sftp internal-sftp\nLogLevel ERROR\n")
+                         .arg(hostKey, m_dir.filePath(QStringLiteral("authorized")),
+                              m_dir.filePath(QStringLiteral("sshd.pid"))));
+    if (!written) {
+        *why = QStringLiteral("no configuration for sshd");
+        return false;
+    }
+    // sshd, as root, keeps its unprivileged part in a fixed empty folder
+    // that the system makes only when its own sshd starts.
+    if (::geteuid() == 0)
+        QDir().mkpath(QStringLiteral("/run/sshd"));
+    const QByteArray server = QFile::encodeName(tool(QStringLiteral("sshd")));
+    const QByteArray configName = QFile::encodeName(config);
+    const QByteArray port = QByteArray::number(m_port);
+    const QByteArray log = QFile::encodeName(m_dir.filePath(QStringLiteral("sshd.log")));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // It ends with the test program, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int output = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(output, STDERR_FILENO);
+        ::execl(server.constData(), server.constData(), "-D", "-e", "-f", configName.constData(), "-p",
+                port.constData(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    m_serverPid = pid;
+    for (int waited = 0; waited < 500; ++waited) {
+        if (answers(m_port))
+            return true;
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            m_serverPid = -1;
+            break;
+        }
+        ::usleep(10000);
+    }
+    QFile output(QString::fromLocal8Bit(log));
+    *why = QStringLiteral("sshd does not start: ")
+        + (output.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(output.readAll()).trimmed() : QString());
+    return false;
+}
 
 std::unique_ptr<TestMount> TestMount::exfat(QString *why)
 {
@@ -149,7 +311,7 @@ void TestMount::takeOut()
 bool TestMount::plugInAgain(QString *why)
 {
     takeOut();
-    m_mounted = runTool(QStringLiteral("mount"), m_arguments, why);
+    m_mounted = runTool(m_mounter, m_arguments, why);
     m_driverPid = driverOf(path());
     return m_mounted;
 }
@@ -168,7 +330,7 @@ std::unique_ptr<TestMount> TestMount::readOnlyView(const QString &folder, QStrin
     return view;
 }
 
-bool TestMount::mount(const QStringList &arguments, QString *why)
+bool TestMount::mount(const QStringList &arguments, QString *why, const QString &mounter)
 {
     if (!m_dir.isValid() || !QDir(m_dir.path()).mkdir(QStringLiteral("mount"))) {
         *why = QStringLiteral("no folder to mount on");
@@ -198,7 +360,8 @@ bool TestMount::mount(const QStringList &arguments, QString *why)
     m_watcher = ends[1];
     m_watcherPid = pid;
     m_arguments = arguments;
-    m_mounted = runTool(QStringLiteral("mount"), arguments, why);
+    m_mounter = mounter;
+    m_mounted = runTool(mounter, arguments, why);
     return m_mounted;
 }
 
@@ -209,6 +372,11 @@ void TestMount::unmount()
         ::close(m_watcher);
         m_watcher = -1;
         ::waitpid(m_watcherPid, nullptr, 0);
+    }
+    if (m_serverPid > 0) {
+        ::kill(m_serverPid, SIGTERM);
+        ::waitpid(m_serverPid, nullptr, 0);
+        m_serverPid = -1;
     }
 }
 

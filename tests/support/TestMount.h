@@ -9,8 +9,8 @@
 // File systems of a test's own, which the test mounts itself (as root): an
 // exFAT stick through its FUSE driver (exfat-fuse: no hard links, no
 // RENAME_NOREPLACE, names compared without regard to case, no extended
-// attributes), an NTFS stick through ntfs-3g, or a folder seen read-only
-// through a bind mount. Each is unmounted when the object
+// attributes), an NTFS stick through ntfs-3g, a folder of another machine
+// through sshfs, or a folder seen read-only through a bind mount. Each is unmounted when the object
 // goes, and also when the test program dies before that: a watcher process
 // started with it unmounts it once the program's end of a pipe closes.
 class TestMount
@@ -28,6 +28,16 @@ public:
     // cannot mount one (not root, no /dev/fuse, no ntfs-3g, no loop
     // device).
     static std::unique_ptr<TestMount> ntfs(QString *why);
+    // A share: a folder served by an sshd the test starts on the loopback,
+    // with its own host key, user key and port (the machine's own ssh
+    // set-up is not read), seen through sshfs at path() as a home server's
+    // folder is: no change notices of what the server's side does, and
+    // sshfs answers names and attributes from its cache for 20 s unless
+    // options (sshfs's -o, beside the connection's own) say otherwise.
+    // served() is the folder itself, where the other machine's changes are
+    // made. nullptr, with why, where the machine cannot start one (no
+    // /dev/fuse, no openssh-server or sshfs, sshd does not start).
+    static std::unique_ptr<TestMount> share(QString *why, const QStringList &options = {});
     // folder as a read-only file system (EROFS) at another place.
     static std::unique_ptr<TestMount> readOnlyView(const QString &folder, QString *why);
     ~TestMount();
@@ -36,6 +46,8 @@ public:
 
     // Where it is mounted.
     QString path() const { return m_dir.filePath(QStringLiteral("mount")); }
+    // A share's folder on the server's side.
+    QString served() const { return m_dir.filePath(QStringLiteral("served")); }
 
     // An exFAT stick pulled out: its driver is killed (safe in a hook that
     // runs in the middle of a file operation), and from then on every call
@@ -45,7 +57,8 @@ public:
     // And taken out: the dead mount goes, and its place is an empty folder
     // of the disk below, as a stick's fixed mount point is.
     void takeOut();
-    // And put in again: mounted anew from its image at the same place.
+    // And put in again: mounted anew from its image (a share: connected
+    // anew) at the same place.
     bool plugInAgain(QString *why);
 
 private:
@@ -64,11 +77,17 @@ private:
     static std::unique_ptr<TestMount> stick(const Stick &kind, QString *why);
 
     TestMount() = default;
-    bool mount(const QStringList &arguments, QString *why);
+    bool mount(const QStringList &arguments, QString *why, const QString &mounter = QStringLiteral("mount"));
     void unmount();
+    // A share's server: keys, configuration and sshd started; false, with
+    // why, where it does not answer.
+    bool serve(QString *why);
 
     QTemporaryDir m_dir;
     QStringList m_arguments; // of the mount
+    QString m_mounter;       // the program that mounts it
+    int m_port = 0;          // a share's server's
+    int m_serverPid = -1;
     int m_driverPid = -1;    // an exFAT stick's driver
     bool m_mounted = false;
     int m_watcher = -1; // the program's end of the watcher's pipe

@@ -336,5 +336,30 @@ TEST_F(NtfsStickTest, APaperWindowsMarksReadOnlyOpensWriteProtected)
     EXPECT_EQ(TestFiles::numberAttribute(memo, FileAttributes::kWindowsAttributes), 0x21u);
 }
 
+// The list leaves out what Windows marks hidden or system, as Explorer
+// does; named to the program (a second start's path, a link), such a paper
+// opens and takes typing, as Windows opens it, and keeps its marks.
+TEST_F(NtfsStickTest, APaperWindowsMarksHiddenOrSystemOpensWhenItsPathIsNamed)
+{
+    for (const auto &[name, marks] : {std::pair{"隠し.txt", 0x22u}, std::pair{"系統.txt", 0x24u}}) {
+        SCOPED_TRACE(name);
+        const QString path = box + "/" + QString::fromUtf8(name);
+        TestFiles::writeFile(path, "隠れた本文");
+        TestFiles::setNumberAttribute(path, FileAttributes::kWindowsAttributes, marks, 4);
+        frame->SelectBox(0, 0, 1, 1, 1);
+        ASSERT_EQ(frame->FindPaper(path, TRUE), -1);
+
+        ASSERT_TRUE(frame->OpenPath(path, FALSE));
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), path);
+        EXPECT_EQ(editor()->GetWindowText(), QFileInfo(path).completeBaseName() + QString::fromUtf8("\r\n隠れた本文"));
+        typeAtEnd("!");
+        expireSaveTimer();
+        EXPECT_EQ(read(path), QString::fromUtf8("隠れた本文!").toUtf8());
+        EXPECT_EQ(TestFiles::numberAttribute(path, FileAttributes::kWindowsAttributes), marks);
+        EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+        ASSERT_TRUE(open(QString::fromUtf8("草稿.txt")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drives, WindowsStickTest, ::testing::Values(Stick::Ntfs, Stick::Exfat),
                          WindowsFolders::caseName);

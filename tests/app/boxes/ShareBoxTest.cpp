@@ -1,0 +1,126 @@
+// A box on a share that another machine writes too (a home server through
+// sshfs): the list follows that machine's changes, which no notification
+// tells, within a few seconds and at once when the window is active again.
+
+#include "tests/app/PaperRoadFixture.h"
+#include "app/boxes/BoxSwitch.h"
+#include "app/frame/CMainFrame.h"
+
+#include "store/CTopic.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestMount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The options the README gives for a share: a folder's names always asked
+// of the server.
+const QStringList kShareOptions = {QStringLiteral("reconnect"), QStringLiteral("ServerAliveInterval=15"),
+                                   QStringLiteral("dir_cache=no")};
+
+// A frame whose first box is a folder on a share, holding two papers.
+class ShareBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString why;
+        share = TestMount::share(&why, kShareOptions);
+        if (!share)
+            GTEST_SKIP() << "no share: " << why.toStdString();
+        forgetFrameSettings();
+        served = share->served() + "/Box";
+        box = share->path() + "/Box";
+        ASSERT_TRUE(QDir().mkpath(served));
+        TestFiles::writeFile(served + "/a.txt", "a");
+        TestFiles::writeFile(served + "/b.txt", "b");
+        frame = std::make_unique<CMainFrame>();
+        frame->AddTopic(boxRecord("Box", box, CTopic::Ordinary, 1));
+        frame->AddTopic(boxRecord("Home", home.path(), CTopic::Ordinary, 2));
+        frame->AddTopic(boxRecord(QString::fromUtf8("ゴミ箱"), home.filePath("Trash"), CTopic::Trash, 3));
+        frame->SaveTopics();
+        ASSERT_TRUE(frame->Create());
+        frame->SelectBox(0, 0, 1, 1, 1);
+        ASSERT_EQ(frame->GetPaperCount(), 2);
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        forgetFrameSettings();
+    }
+
+    bool listed(const char *name) { return frame->FindPaper(box + "/" + name) != -1; }
+
+    std::unique_ptr<TestMount> share;
+    QTemporaryDir home;
+    QString served, box;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+} // namespace
+
+TEST_F(ShareBoxTest, TheListFollowsAnotherMachinesPapersWithinAFewSeconds)
+{
+    frame->OpenPaper(frame->FindPaper(box + "/b.txt"), TRUE, FALSE);
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        std::function<bool()> shown;
+    } changes[] = {
+        {"a paper added", [&] { TestFiles::writeFile(served + "/c.txt", "c"); }, [&] { return listed("c.txt"); }},
+        {"a paper renamed", [&] { ASSERT_TRUE(QFile::rename(served + "/c.txt", served + "/d.txt")); },
+         [&] { return listed("d.txt") && !listed("c.txt"); }},
+        {"a paper deleted", [&] { ASSERT_TRUE(QFile::remove(served + "/a.txt")); }, [&] { return !listed("a.txt"); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        // Two seconds of the watch's pause, and more for a busy machine.
+        EXPECT_TRUE(QTest::qWaitFor(c.shown, 4000));
+        // The open paper stays open.
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+    }
+}
+
+TEST_F(ShareBoxTest, TheListIsReadAtOnceWhenTheWindowIsActiveAgainAndOnlyAShareIsListedOverAndOver)
+{
+    ASSERT_TRUE(frame->Boxes().WatchThread());
+    EXPECT_TRUE(frame->Boxes().WatchThread()->polls());
+    frame->OnActivateApp(false);
+    TestFiles::writeFile(served + "/c.txt", "c");
+    frame->OnActivateApp(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("c.txt"); }, 500));
+
+    // The home disk tells its changes, so its folder is not listed again
+    // and again.
+    frame->SelectBox(1, 0, 1, 1, 1);
+    ASSERT_TRUE(frame->Boxes().WatchThread());
+    EXPECT_FALSE(frame->Boxes().WatchThread()->polls());
+}
+
+// A share whose connection dropped unmounts itself (sshfs without
+// "reconnect"); mounted again, its box is read again by itself, as a stick
+// put back is at the next pause.
+TEST_F(ShareBoxTest, AShareMountedAgainIsReadAgainByItself)
+{
+    frame->OpenPaper(frame->FindPaper(box + "/b.txt"), TRUE, FALSE);
+    share->takeOut();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->IsFolderMissing(); }, 5000));
+    QString why;
+    ASSERT_TRUE(share->plugInAgain(&why)) << why.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->IsFolderMissing() && frame->GetPaperCount() == 2; }, 5000));
+    EXPECT_TRUE(listed("a.txt"));
+    // And watched again: another machine's paper shows.
+    TestFiles::writeFile(served + "/c.txt", "c");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("c.txt"); }, 5000));
+}

@@ -18,11 +18,13 @@ packages=(
 )
 
 # Without recommends these are enough for both input methods to type
-# Anthy in the tests; gsettings sets ibus-anthy's input mode.
+# Anthy in the tests; gsettings sets ibus-anthy's input mode. chattr
+# (e2fsprogs) makes a folder refuse writes.
 test_packages=(
   ibus ibus-anthy libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-frontend-qt6
   ntfs-3g
+  e2fsprogs
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

@@ -509,6 +509,7 @@ TEST_F(NoReplaceRenameOnExfat, AHeadingRenamedAsTheStickIsPulledOutLeavesNoEmpty
 
 TEST_F(NoReplaceRenameOnExfat, AClaimIsKnownOnItsStickMountedAgainAtAnotherPlace)
 {
+    const QStringList journalled = entries(QFile::decodeName(ClaimJournal::folder())); // by earlier tests
     write(path("日記.txt"), "今日のこと");
     s_pulled = stick.get();
     s_claims = s_pullAt = 0;
@@ -523,7 +524,7 @@ TEST_F(NoReplaceRenameOnExfat, AClaimIsKnownOnItsStickMountedAgainAtAnotherPlace
     // The folder's scan there takes the claim away, and its entry goes.
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(stick->path()), 1);
     EXPECT_EQ(entries(stick->path()), QStringList{"日記.txt"});
-    EXPECT_TRUE(entries(QFile::decodeName(ClaimJournal::folder())).isEmpty());
+    EXPECT_EQ(entries(QFile::decodeName(ClaimJournal::folder())), journalled);
     // The rename asked again takes the name itself, unnumbered.
     EXPECT_TRUE(AtomicFile::renameNoReplace(path("日記.txt"), path("改名後.txt"))) << strerror(errno);
     EXPECT_EQ(readFile(path("改名後.txt")), "今日のこと");
@@ -580,6 +581,7 @@ TEST_F(NoReplaceRenameOnExfat, AMoveWhoseStickIsPulledOutLeavesNoEmptyPaperAndTe
 
 TEST_F(NoReplaceRenameOnExfat, ACopyHalfMadeOnAPulledStickGoesAtTheNextSweepThere)
 {
+    const QStringList journalled = entries(QFile::decodeName(ClaimJournal::folder())); // by earlier tests
     QTemporaryDir home;
     QStringList sources;
     for (int n = 0; n < 6; ++n) {
@@ -601,7 +603,7 @@ TEST_F(NoReplaceRenameOnExfat, ACopyHalfMadeOnAPulledStickGoesAtTheNextSweepTher
     AtomicFile::removeStaleTemporaries(stick->path());
     EXPECT_EQ(entries(stick->path()), QStringList({paperName(0), paperName(1), paperName(2), paperName(3)}));
     EXPECT_EQ(entries(home.path()), QStringList({paperName(4), paperName(5)}));
-    EXPECT_TRUE(entries(QFile::decodeName(ClaimJournal::folder())).isEmpty());
+    EXPECT_EQ(entries(QFile::decodeName(ClaimJournal::folder())), journalled);
 }
 
 namespace {

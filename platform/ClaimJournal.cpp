@@ -176,15 +176,21 @@ int ClaimJournal::settle(const QByteArray &folder, Outcome (*judge)(const Claim 
             names.append(name);
     }
     int undone = 0;
-    for (const QByteArray &name : std::as_const(names)) {
+    // Settles one entry; false when another holds it (with wait, once that
+    // one lets go).
+    const auto settleEntry = [&](const QByteArray &name, bool wait) {
         const int fd = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            continue;
-        // Only an entry no writer holds, and still in the journal.
-        struct stat st;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            return true;
+        if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
-            continue;
+            return false;
+        }
+        // Only an entry still in the journal (its writer may have let go).
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            return true;
         }
         QByteArray bytes(kLongestEntry, Qt::Uninitialized);
         const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
@@ -199,6 +205,18 @@ int ClaimJournal::settle(const QByteArray &folder, Outcome (*judge)(const Claim 
             ::unlinkat(::dirfd(dir), name.constData(), 0);
         undone += outcome == Outcome::Undone ? 1 : 0;
         ::close(fd);
+        return true;
+    };
+    QList<QByteArray> held;
+    for (const QByteArray &name : std::as_const(names)) {
+        if (!settleEntry(name, false))
+            held.append(name);
+    }
+    // The settle of every folder runs apart from the window: an entry a
+    // writer or a folder's settle holds meanwhile is waited for, last.
+    if (folder.isEmpty()) {
+        for (const QByteArray &name : std::as_const(held))
+            settleEntry(name, true);
     }
     ::closedir(dir);
     return undone;

@@ -81,7 +81,9 @@ public:
     // An entry of another folder is also handed over as it would lie in
     // folder (relocated(): its stick mounted again at another place, or its
     // box moved meanwhile), and forgotten only where judge undid it there:
-    // the folder may be another stick's. Answers how many were undone.
+    // the folder may be another stick's. With folder empty (the start-up's
+    // settle, on a thread of its own) an entry that another holds is waited
+    // for once the rest are settled. Answers how many were undone.
     static int settle(const QByteArray &folder, Outcome (*judge)(const Claim &));
 
     // claim as it would lie in folder: its name there, and its source too

@@ -207,6 +207,9 @@ enum StringId : int {
     IDS_NOT_MOVED_MORE = 62293,         // "ほか %1 個"
     IDS_CAUSE_UNREACHABLE = 62294,      // the drive no longer answers (a stick pulled out): never "missing"
     IDS_CANNOT_OPEN = 62295,            // "「%1」を開けませんでした。", a cause follows
+    // "…「%1」…%2": the user's claim journal (folder %1) refused an entry,
+    // so no name was claimed on a stick; %2 the journal's own cause.
+    IDS_CAUSE_NO_CLAIM_RECORD = 62298,
     IDS_NAME_TOO_LONG = 62301,
     IDS_FILE_NOT_WRITABLE = 62302,
     IDS_VIEW_TAB = 62303,

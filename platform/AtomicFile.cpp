@@ -200,7 +200,9 @@ public:
             return;
         const int err = errno;
         ::close(m_fd);
-        ::unlink(m_temp.constData());
+        // Its stick went away under it: the next settle there removes it.
+        if (::unlink(m_temp.constData()) != 0 && errno != ENOENT)
+            NoReplaceRename::leftBehind(m_temp);
         errno = err;
     }
     TempFile(const TempFile &) = delete;

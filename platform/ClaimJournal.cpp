@@ -19,11 +19,16 @@
 namespace {
 
 constexpr char kEntryEnd[] = ".claim";
-constexpr char kVersion[] = "1";
+// Version 1 entries (of older builds) lack the time the claim was made.
+constexpr char kVersion[] = "2";
+constexpr char kVersionWithoutTime[] = "1";
 // An entry holds three paths and a few numbers.
 constexpr qsizetype kLongestEntry = 3 * PATH_MAX + 256;
 
 using EncodedPath::folderOf;
+using EncodedPath::nameOf;
+
+thread_local int t_lastRefusal = 0;
 
 QByteArray text(const ClaimJournal::Claim &claim)
 {
@@ -36,7 +41,8 @@ QByteArray text(const ClaimJournal::Claim &claim)
                                       QByteArray::number(int(claim.atMountTop)),
                                       claim.name,
                                       claim.source,
-                                      claim.via};
+                                      claim.via,
+                                      QByteArray::number(claim.madeAt)};
     QByteArray joined;
     for (const QByteArray &field : fields)
         joined += field + '\0';
@@ -52,10 +58,13 @@ bool number(const QByteArray &field, qint64 &out)
 
 bool read(const QByteArray &text, ClaimJournal::Claim &claim)
 {
-    const QList<QByteArray> fields = text.split('\0');
+    QList<QByteArray> fields = text.split('\0');
+    if (fields.value(0) == kVersionWithoutTime)
+        fields.insert(10, "0");
     qint64 kind = 0, seconds = 0, nanoseconds = 0, atMountTop = 0;
-    if (fields.size() != 11 || fields[0] != kVersion || !fields[10].isEmpty() || !number(fields[1], kind)
-        || kind < 0 || kind > int(ClaimJournal::Claim::Kind::Respelling) || !number(fields[2], claim.marker)
+    if (fields.size() != 12 || (fields[0] != kVersion && fields[0] != kVersionWithoutTime) || !fields[11].isEmpty()
+        || !number(fields[1], kind) || !number(fields[10], claim.madeAt) || kind < 0
+        || kind > int(ClaimJournal::Claim::Kind::Temporary) || !number(fields[2], claim.marker)
         || !number(fields[3], claim.sourceSize) || !number(fields[4], seconds) || !number(fields[5], nanoseconds)
         || !number(fields[6], atMountTop))
         return false;
@@ -78,6 +87,24 @@ bool makeFolder(const QByteArray &folder)
 
 } // namespace
 
+ClaimJournal::Claim ClaimJournal::relocated(const Claim &claim, const QByteArray &folder)
+{
+    const QByteArray was = folderOf(claim.name);
+    const auto moved = [&](const QByteArray &path) {
+        return folderOf(path) == was ? folder + '/' + nameOf(path) : QByteArray();
+    };
+    Claim there = claim;
+    there.name = moved(claim.name);
+    there.source = moved(claim.source);
+    there.via = claim.via.isEmpty() ? QByteArray() : moved(claim.via);
+    return there;
+}
+
+int ClaimJournal::lastRefusal()
+{
+    return t_lastRefusal;
+}
+
 QByteArray ClaimJournal::folder()
 {
     QByteArray state = qgetenv("XDG_STATE_HOME");
@@ -94,16 +121,21 @@ ClaimJournal::Entry::Entry(const Claim &claim)
     const QByteArray bytes = text(claim);
     // A sweep that met the entry before its writer held it took it for one
     // a killed writer left empty: the writer makes another.
+    int refusal = folderFd >= 0 ? 0 : errno;
     for (int attempt = 0; folderFd >= 0 && attempt < 3 && m_fd < 0; ++attempt) {
         const QByteArray name = QByteArray::number(QRandomGenerator::system()->generate64(), 16) + kEntryEnd;
         const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        refusal = errno;
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             break;
         ::flock(fd, LOCK_EX);
         struct stat st;
-        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fdatasync(fd) == 0;
+        const ssize_t n = ::write(fd, bytes.constData(), size_t(bytes.size()));
+        const bool written = n == bytes.size() && ::fdatasync(fd) == 0;
+        // A short write is a full disk's.
+        refusal = written ? EEXIST : n >= 0 && n < bytes.size() ? ENOSPC : errno;
         if (written && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
             m_fd = fd;
             m_path = folder + '/' + name;
@@ -117,7 +149,8 @@ ClaimJournal::Entry::Entry(const Claim &claim)
     }
     if (folderFd >= 0)
         ::close(folderFd);
-    errno = err;
+    t_lastRefusal = m_fd >= 0 ? 0 : refusal;
+    errno = m_fd >= 0 ? err : refusal;
 }
 
 ClaimJournal::Entry::~Entry()
@@ -143,29 +176,47 @@ int ClaimJournal::settle(const QByteArray &folder, Outcome (*judge)(const Claim 
             names.append(name);
     }
     int undone = 0;
-    for (const QByteArray &name : std::as_const(names)) {
+    // Settles one entry; false when another holds it (with wait, once that
+    // one lets go).
+    const auto settleEntry = [&](const QByteArray &name, bool wait) {
         const int fd = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            continue;
-        // Only an entry no writer holds, and still in the journal.
-        struct stat st;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            return true;
+        if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
-            continue;
+            return false;
+        }
+        // Only an entry still in the journal (its writer may have let go).
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            return true;
         }
         QByteArray bytes(kLongestEntry, Qt::Uninitialized);
         const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
         Claim claim;
         const bool readable = S_ISREG(st.st_mode) && n > 0 && read(bytes.left(n), claim);
-        if (readable && !folder.isEmpty() && folderOf(claim.name) != folder) {
-            ::close(fd);
-            continue;
-        }
-        const Outcome outcome = readable ? judge(claim) : Outcome::Settled;
+        Outcome outcome = Outcome::Settled;
+        if (!readable || folder.isEmpty() || folderOf(claim.name) == folder)
+            outcome = readable ? judge(claim) : Outcome::Settled;
+        else if (outcome = judge(relocated(claim, folder)); outcome != Outcome::Undone)
+            outcome = Outcome::Unreachable; // its own place may still hold it
         if (outcome != Outcome::Unreachable)
             ::unlinkat(::dirfd(dir), name.constData(), 0);
         undone += outcome == Outcome::Undone ? 1 : 0;
         ::close(fd);
+        return true;
+    };
+    QList<QByteArray> held;
+    for (const QByteArray &name : std::as_const(names)) {
+        if (!settleEntry(name, false))
+            held.append(name);
+    }
+    // The settle of every folder runs apart from the window: an entry a
+    // writer or a folder's settle holds meanwhile is waited for, last.
+    if (folder.isEmpty()) {
+        for (const QByteArray &name : std::as_const(held))
+            settleEntry(name, true);
     }
     ::closedir(dir);
     return undone;

@@ -21,7 +21,9 @@ class ClaimJournal
 public:
     struct Claim
     {
-        enum class Kind { File, Folder, Respelling };
+        // Temporary: a temporary file of ours its writer could not remove
+        // (its stick went away), to be removed once its folder answers.
+        enum class Kind { File, Folder, Respelling, Temporary };
         Kind kind = Kind::File;
         QByteArray name;   // the claimed path (absolute)
         QByteArray source; // what is to take that name (absolute)
@@ -38,11 +40,15 @@ public:
         // file system (a stick's), which stays as an empty folder of the
         // disk below while the stick is out.
         bool atMountTop = false;
+        // When the claim was made (seconds): a claim whose own time never
+        // reached its stick has the time it was made, close to this.
+        qint64 madeAt = 0;
     };
 
     // A writer's entry: on the disk and locked once made, removed when it
     // goes unless the writer keeps it for the sweep (keep()). Where the
-    // user's own disk refuses it, the rename goes on without it.
+    // user's own disk refuses it, it is not made (made() is false, errno
+    // says why), and the writer makes no claim.
     class Entry
     {
     public:
@@ -50,6 +56,8 @@ public:
         ~Entry();
         Entry(const Entry &) = delete;
         Entry &operator=(const Entry &) = delete;
+
+        bool made() const { return m_fd >= 0; }
 
         // The claim could not be settled (its stick went away): the entry
         // stays for the sweep when the writer lets go of it.
@@ -70,8 +78,22 @@ public:
     // Hands each entry that no writer holds, and whose claim lies in folder
     // (an absolute, clean encoded path; every folder when empty), to judge, and
     // forgets those it settles. Entries that cannot be read are forgotten.
-    // Answers how many were undone.
+    // An entry of another folder is also handed over as it would lie in
+    // folder (relocated(): its stick mounted again at another place, or its
+    // box moved meanwhile), and forgotten only where judge undid it there:
+    // the folder may be another stick's. With folder empty (the start-up's
+    // settle, on a thread of its own) an entry that another holds is waited
+    // for once the rest are settled. Answers how many were undone.
     static int settle(const QByteArray &folder, Outcome (*judge)(const Claim &));
+
+    // claim as it would lie in folder: its name there, and its source too
+    // where that lay beside it; else no source, so that only the claim's
+    // own time tells it.
+    static Claim relocated(const Claim &claim, const QByteArray &folder);
+
+    // Why this thread's last entry could not be made (errno), 0 when none
+    // was refused.
+    static int lastRefusal();
 
     // The folder of the entries.
     static QByteArray folder();

@@ -1,5 +1,6 @@
 #include "platform/NoReplaceRename.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ClaimJournal.h"
 #include "platform/EncodedPath.h"
 
@@ -30,6 +31,11 @@ constexpr qint64 kMarkerFirst = 315964800; // 1980-01-06
 constexpr quint64 kMarkerSteps = 10 * 365 * 24 * 3600 / 2;
 
 qint64 newMarker() { return kMarkerFirst + 2 * qint64(QRandomGenerator::system()->bounded(kMarkerSteps)); }
+
+// A claim whose own time never reached its stick has the time it was made:
+// at most this long after the entry was written (and a FAT time may be up
+// to two seconds before it).
+constexpr qint64 kClaimMadeWithin = 10;
 
 int renameNoReplaceCall(const char *from, const char *to)
 {
@@ -174,6 +180,7 @@ Claim claimOf(const QByteArray &from, const QByteArray &to, Claim::Kind kind)
 {
     Claim claim;
     claim.kind = kind;
+    claim.madeAt = ::time(nullptr);
     claim.name = absolute(to);
     claim.source = absolute(from);
     claim.atMountTop = isMountTop(folderOf(claim.name));
@@ -189,11 +196,23 @@ Claim claimOf(const QByteArray &from, const QByteArray &to, const struct stat &s
     return claim;
 }
 
+// No claim is made without its entry: where the journal refuses it, the
+// rename is refused too.
+bool refusedEntry(const ClaimJournal::Entry &entry)
+{
+    if (entry.made())
+        return false;
+    errno = ENOLCK;
+    return true;
+}
+
 // Takes the name to by a claim, then puts from in its place.
 bool claimAndRename(const QByteArray &from, const QByteArray &to, const struct stat &source)
 {
     const Claim claim = claimOf(from, to, source);
     ClaimJournal::Entry entry(claim);
+    if (refusedEntry(entry))
+        return false;
     if (claim.kind == Claim::Kind::Folder) {
         if (::mkdir(to.constData(), 0700) != 0)
             return false;
@@ -249,7 +268,7 @@ bool respell(const QByteArray &from, const QByteArray &to)
     Claim claim = claimOf(from, to, Claim::Kind::Respelling);
     claim.via = hiddenNameBeside(to);
     ClaimJournal::Entry entry(claim);
-    if (!NoReplaceRename::rename(from, claim.via))
+    if (refusedEntry(entry) || !NoReplaceRename::rename(from, claim.via))
         return false;
     if (NoReplaceRename::rename(claim.via, to))
         return true;
@@ -265,6 +284,14 @@ Outcome removed(int result)
     if (result == 0)
         return Outcome::Undone;
     return gone(errno) || errno == ENOTEMPTY || errno == EEXIST ? Outcome::Settled : Outcome::Unreachable;
+}
+
+// Whether named was made as the claim was: the time a claim has where its
+// own time never reached the stick.
+bool madeWithClaim(const Claim &claim, const struct stat &named)
+{
+    const qint64 made = named.st_mtim.tv_sec;
+    return claim.madeAt > 0 && made >= claim.madeAt - 2 && made <= claim.madeAt + kClaimMadeWithin;
 }
 
 // Whether the claim's source stands where it stood, as it was, and is not
@@ -287,9 +314,13 @@ Outcome judgeClaimed(const Claim &claim)
     const bool isFolder = claim.kind == Claim::Kind::Folder;
     if (isFolder ? !S_ISDIR(named.st_mode) : !S_ISREG(named.st_mode) || named.st_size != 0)
         return Outcome::Settled; // the rename took place, or another program wrote there
-    // The claim, by its own time; or an empty entry made while the source
-    // stayed where it was (a stick pulled out before the time was set).
+    // The claim, by its own time; or an empty entry made as the claim was,
+    // while the source stayed where it was (a stick pulled out before the
+    // time was set). An empty paper made at another time, after the claim
+    // went elsewhere, is the user's.
     if (named.st_mtim.tv_sec != claim.marker) {
+        if (claim.source.isEmpty() || !madeWithClaim(claim, named))
+            return Outcome::Settled;
         if (::lstat(claim.source.constData(), &source) != 0)
             return gone(errno) ? Outcome::Settled : Outcome::Unreachable;
         if (!sourceStaysBeside(claim, named, source))
@@ -316,9 +347,29 @@ Outcome judgeRespelling(const Claim &claim)
     return Outcome::Unreachable;
 }
 
+// A temporary of ours its writer could not remove: whatever holds its name
+// (of our temporaries' form, random) is that copy.
+Outcome judgeTemporary(const Claim &claim)
+{
+    struct stat st;
+    if (!reachable(claim))
+        return Outcome::Unreachable;
+    if (::lstat(claim.name.constData(), &st) != 0)
+        return gone(errno) ? Outcome::Settled : Outcome::Unreachable;
+    if (!S_ISREG(st.st_mode) || !AtomicFile::isTemporaryName(nameOf(claim.name)))
+        return Outcome::Settled;
+    return removed(::unlink(claim.name.constData()));
+}
+
 Outcome judge(const Claim &claim)
 {
-    return claim.kind == Claim::Kind::Respelling ? judgeRespelling(claim) : judgeClaimed(claim);
+    switch (claim.kind) {
+    case Claim::Kind::Respelling: return judgeRespelling(claim);
+    case Claim::Kind::Temporary: return judgeTemporary(claim);
+    case Claim::Kind::File:
+    case Claim::Kind::Folder: break;
+    }
+    return judgeClaimed(claim);
 }
 
 } // namespace
@@ -358,6 +409,16 @@ bool NoReplaceRename::isOwnName(const QByteArray &from, const QByteArray &to)
     // system compared without regard to case, and found from's entry.
     struct stat st;
     return ::lstat(toPath.constData(), &st) == 0 && namesLike(folderOf(toPath), toName) == QList{fromName};
+}
+
+void NoReplaceRename::leftBehind(const QByteArray &temporary)
+{
+    Claim claim;
+    claim.kind = Claim::Kind::Temporary;
+    claim.name = claim.source = absolute(temporary);
+    claim.madeAt = ::time(nullptr);
+    ClaimJournal::Entry entry(claim);
+    entry.keep();
 }
 
 int NoReplaceRename::settleClaims(const QByteArray &folder)

@@ -13,6 +13,9 @@
 //
 // Every claim is first written to the user's own journal (ClaimJournal),
 // and the claim is given a last-write time of its own, which no paper has.
+// Where the journal cannot take the entry (the user's disk full or
+// read-only), no claim is made: the rename fails with ENOLCK, and
+// ClaimJournal::lastRefusal() says why the journal refused.
 // A process killed between the claim and the rename (or a stick pulled
 // out) leaves the empty claim; the sweep of stale temporaries takes it away
 // again (settleClaims), so that the rename simply did not happen, but only
@@ -36,10 +39,18 @@ public:
 
     // Takes away the claims whose writers were killed or lost their stick
     // in folder (every folder when empty), where the journal names them
-    // and the name still holds the empty claim, and finishes a respelling
-    // stopped halfway. Claims of live writers and of folders that cannot be
-    // reached stay. Answers how many claims went.
+    // and the name still holds the empty claim, finishes a respelling
+    // stopped halfway, and removes the temporaries left behind. A claim
+    // made at another place is found in folder too where the name holds it
+    // with the claim's own time (its stick mounted elsewhere). Claims of
+    // live writers and of folders that cannot be reached stay. Answers how
+    // many claims went.
     static int settleClaims(const QByteArray &folder = {});
+
+    // A temporary file of ours that its writer could not remove (its stick
+    // went away under it): journalled, so that the next settle of its
+    // folder removes it, whatever its age.
+    static void leftBehind(const QByteArray &temporary);
 
     // A stand-in for tests: with on, this process meets every file system
     // as those without RENAME_NOREPLACE and hard links: the no-replace

@@ -10,6 +10,7 @@
 #include "platform/VopaSet.h"
 #include "store/StoreRandom.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace {
 
@@ -387,11 +389,16 @@ QString CFolderSet::GetBackupFolder() const
     return backup + QLatin1Char('/');
 }
 
-void CFolderSet::RemoveStaleTemporaries() const
+void CFolderSet::RemoveStaleTemporaries(std::function<void(int)> claimsSettled) const
 {
     // The claims of killed writers in every folder that can be reached,
-    // boxes or not.
-    NoReplaceRename::settleClaims();
+    // boxes or not, while the program goes on: a box's scan settles its own
+    // folder's meanwhile (the journal's locks keep the two apart).
+    std::thread([claimsSettled = std::move(claimsSettled)] {
+        const int settled = NoReplaceRename::settleClaims();
+        if (QCoreApplication *app = QCoreApplication::instance(); app && claimsSettled)
+            QMetaObject::invokeMethod(app, [claimsSettled, settled] { claimsSettled(settled); }, Qt::QueuedConnection);
+    }).detach();
     AtomicFile::removeStaleTemporaries(QFileInfo(VopaSet::instance().filePath()).absolutePath());
     const QString data = GetAppDataFolder();
     if (!data.isEmpty())

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -72,8 +74,11 @@ public:
     // Removes what saves that were killed left behind in the program's own
     // folders (settings, application data, backups), and the empty claims
     // of killed renames wherever they can be reached; a box loses its own
-    // temporaries when it is read.
-    void RemoveStaleTemporaries() const;
+    // temporaries when it is read. The claims are settled on a thread of
+    // their own, as a folder whose drive does not answer (a failing stick,
+    // a silent share) holds back whoever asks it: claimsSettled, when
+    // given, then runs on the application's thread with how many went.
+    void RemoveStaleTemporaries(std::function<void(int)> claimsSettled = {}) const;
     static QString GetInternetCacheFolder();
     // Creates a folder and its missing parents; TRUE when it then exists.
     static BOOL CreateFolderTree(const QString &folder);

@@ -3,6 +3,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/ClaimJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@ int causeId(int err, const QString &path)
     case EIO: return FileFailure::IsUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_IO;
     case EOPNOTSUPP:
     case ENOSYS: return IDS_CAUSE_UNSUPPORTED;
+    case ENOLCK: return IDS_CAUSE_NO_CLAIM_RECORD;
     default: return 0;
     }
 }
@@ -82,6 +84,12 @@ bool FileFailure::IsUnreachable(const QString &path)
 QString FileFailure::Cause(int err, const QString &path)
 {
     const int id = causeId(err, path);
+    if (id == IDS_CAUSE_NO_CLAIM_RECORD) {
+        // The journal on the user's own disk refused: where, and why.
+        const QString journal = QFile::decodeName(ClaimJournal::folder());
+        const int refusal = ClaimJournal::lastRefusal();
+        return LoadString(id).arg(journal, refusal && refusal != ENOLCK ? Cause(refusal, journal) : QString());
+    }
     return id ? LoadString(id) : QString();
 }
 

@@ -20,13 +20,14 @@ packages=(
 # Without recommends these are enough for both input methods to type
 # Anthy in the tests; gsettings sets ibus-anthy's input mode. Mutter,
 # GNOME's window manager, is the one whose focus policy a hand-over is
-# tried under.
+# tried under. chattr (e2fsprogs) makes a folder refuse writes.
 test_packages=(
   ibus ibus-anthy libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-frontend-qt6
   ntfs-3g
   mutter
   openssh-server sshfs
+  e2fsprogs
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

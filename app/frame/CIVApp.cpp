@@ -26,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -222,7 +223,12 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
         QTimer::singleShot(0, frame, [frame] { frame->Boxes().SettleStartScan(); });
         frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
     });
-    m_pMainWnd->RemoveStaleTemporaries();
+    // A claim that went from the open box's folder after its scan listed
+    // it: the list is read again.
+    m_pMainWnd->RemoveStaleTemporaries([frame = QPointer<CMainFrame>(m_pMainWnd)](int settled) {
+        if (frame && settled > 0)
+            frame->Boxes().OnFolderChanged();
+    });
     connect(m_pMainWnd, &CMainFrame::frameClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     if (command.history) {

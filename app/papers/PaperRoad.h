@@ -270,14 +270,12 @@ private:
     bool IsUnsavedPapersFile(int index) const;
     // The folder the backups go into.
     QString BackupFolder() const;
-    // A write of the typing failed with error: the typing is kept in a
-    // backup and the error told once per paper, unless the folder went
-    // meanwhile and the typing is kept in the backup folder instead.
+    // A write of the typing, or the naming of the open paper after its
+    // write, failed with error: the typing (the new heading too) is kept in
+    // a backup and the error told once per paper, unless the folder went
+    // meanwhile and the typing is kept in the backup folder instead. Each
+    // pause tries again.
     void TypingNotWritten(const QString &error);
-    // A naming of the open paper failed: where the box folder went
-    // meanwhile, the typing is kept as TypingNotWritten keeps it; else
-    // message is told.
-    void NamingFailed(const QString &message);
     // Writes the typing (text) to path (empty: the open paper's file) in
     // charset; false when it failed, which was dealt with as above.
     bool WriteTyping(const QString &text, const QString &path, const QString &charset);

@@ -397,16 +397,6 @@ void PaperRoad::TypingNotWritten(const QString &error)
     TellOfOpenPaper(error + QLatin1Char('\n') + UnsavedTypingKept());
 }
 
-void PaperRoad::NamingFailed(const QString &message)
-{
-    // The folder went while the paper was named (a stick pulled out before
-    // the rename): the new heading and what was typed after it are kept as
-    // a write there keeps them, and the window goes on taking typing.
-    if (KeptAsFolderGone())
-        return;
-    Tell(message);
-}
-
 void PaperRoad::SaveTypingOfGonePaper()
 {
     const QString oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
@@ -443,6 +433,10 @@ int PaperRoad::RenameFromHeading(QString &heading, BOOL bRenameCommand, const HT
         heading = untitledHeading(m_frame.files.Now());
     const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
     const bool placeholder = paper && paper->placeholder;
+    // A name an earlier naming claimed and could not take (its stick went
+    // away, or failed, meanwhile) is taken away first: the paper gets the
+    // name its heading gives, not a numbered one.
+    NoReplaceRename::settleClaims(QFile::encodeName(m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath()));
     PaperNaming naming;
     naming.oldPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     naming.oldTitle = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
@@ -626,7 +620,7 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
         if (naming.hasFiles) {
             if (!AtomicFile::renameNoReplace(naming.oldFiles, naming.newFiles)) {
-                NamingFailed(LoadString(IDS_FILES_RENAME_FAILED));
+                TypingNotWritten(LoadString(IDS_FILES_RENAME_FAILED));
                 return 0;
             }
             text = withCompanionLinks(text, naming.oldTitle, heading);
@@ -639,7 +633,11 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
             const int err = errno;
             if (naming.hasFiles)
                 AtomicFile::renameNoReplace(naming.newFiles, naming.oldFiles);
-            NamingFailed(FileFailure::RenameFailed(err, naming.newPath));
+            // The write went in under the old name; the new heading and
+            // the rest stay in the window and a backup (a stick pulled out,
+            // or failing, after the name was claimed), and the next pause
+            // names the paper again.
+            TypingNotWritten(FileFailure::RenameFailed(err, naming.newPath));
             return 0;
         }
         if (naming.hasFiles && !m_bNotEditable) {

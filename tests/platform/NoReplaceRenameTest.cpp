@@ -6,7 +6,9 @@
 #include "platform/NoReplaceRename.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ClaimJournal.h"
 #include "platform/FileOps.h"
+#include "tests/support/ReadOnlyStateFolder.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMount.h"
@@ -410,6 +412,53 @@ TEST_P(NoReplaceRenameTest, AClaimWhoseOwnTimeWasNeverWrittenGoesWhileItsSourceS
     EXPECT_EQ(readFile(path("paper.txt")), "the paper");
 }
 
+TEST_P(NoReplaceRenameTest, AnEmptyPaperTheUserMadeWhereAClaimWasIsNeverTakenForIt)
+{
+    // Killed between claim and rename; the claim was thrown away elsewhere
+    // (another home, Windows), and the user made a paper of that name with
+    // its heading alone (an empty file), later, while the source stays as
+    // it was.
+    writeOld(path("paper.txt"), "the paper");
+    killWriterAt("rename", m_folder, GetParam() == Place::WithoutLinks, "claimed");
+    const QString heading = path("heading.txt");
+    ASSERT_TRUE(QFile::remove(heading));
+    write(heading, "");
+    const struct timespec later[2] = {{::time(nullptr) + 600, 0}, {::time(nullptr) + 600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(heading).constData(), later, 0), 0);
+
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(m_folder, 0), 0);
+    EXPECT_EQ(entries(m_folder), QStringList({"heading.txt", "paper.txt"}));
+    EXPECT_EQ(readFile(path("paper.txt")), "the paper");
+    // The journal has forgotten the claim: the paper stays for good.
+    EXPECT_EQ(NoReplaceRename::settleClaims(), 0);
+    EXPECT_TRUE(QFileInfo::exists(heading));
+}
+
+TEST_P(NoReplaceRenameTest, NoNameIsClaimedWithoutItsJournalEntry)
+{
+    write(path("paper.txt"), "the paper");
+    write(path("box/in the box.txt"), "kept");
+    ReadOnlyStateFolder state;
+    if (!state.made())
+        GTEST_SKIP() << "no read-only state folder: " << state.why().toStdString();
+    // A heading change, a new paper, a move within the folder, a folder's
+    // rename: each refused before anything is claimed, and why is known.
+    EXPECT_FALSE(AtomicFile::renameNoReplace(path("paper.txt"), path("heading.txt")));
+    EXPECT_EQ(errno, ENOLCK);
+    EXPECT_EQ(ClaimJournal::lastRefusal(), EROFS);
+    EXPECT_FALSE(AtomicFile::create(path("new.txt"), "typed"));
+    EXPECT_EQ(errno, ENOLCK);
+    const QList<FileOps::Result> moved = FileOps::move({path("paper.txt")}, path("box"), {});
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_FALSE(moved[0].done());
+    EXPECT_EQ(moved[0].errorNumber, ENOLCK);
+    EXPECT_FALSE(FileOps::rename(path("box"), path("renamed box")).done());
+
+    EXPECT_EQ(entries(m_folder), QStringList({"box", "paper.txt"}));
+    EXPECT_EQ(entries(path("box")), QStringList{"in the box.txt"});
+    EXPECT_EQ(readFile(path("paper.txt")), "the paper");
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, NoReplaceRenameTest, ::testing::Values(Place::WithoutLinks, Place::ExfatStick),
                          [](const ::testing::TestParamInfo<Place> &info) { return nameOf(info.param); });
 
@@ -456,6 +505,29 @@ TEST_F(NoReplaceRenameOnExfat, AHeadingRenamedAsTheStickIsPulledOutLeavesNoEmpty
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(stick->path(), 0), 1);
     EXPECT_EQ(entries(stick->path()), QStringList{"日記.txt"});
     EXPECT_EQ(readFile(paper), "今日のこと");
+}
+
+TEST_F(NoReplaceRenameOnExfat, AClaimIsKnownOnItsStickMountedAgainAtAnotherPlace)
+{
+    const QStringList journalled = entries(QFile::decodeName(ClaimJournal::folder())); // by earlier tests
+    write(path("日記.txt"), "今日のこと");
+    s_pulled = stick.get();
+    s_claims = s_pullAt = 0;
+    NoReplaceRename::actWithoutLinks(false, pullAtClaim);
+    EXPECT_FALSE(AtomicFile::renameNoReplace(path("日記.txt"), path("改名後.txt")));
+    NoReplaceRename::actWithoutLinks(false);
+    // Back at another place, while the dead mount holds the old one.
+    QString why;
+    ASSERT_TRUE(stick->plugInElsewhere(&why)) << why.toStdString();
+    EXPECT_EQ(NoReplaceRename::settleClaims(), 0);
+
+    // The folder's scan there takes the claim away, and its entry goes.
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(stick->path()), 1);
+    EXPECT_EQ(entries(stick->path()), QStringList{"日記.txt"});
+    EXPECT_EQ(entries(QFile::decodeName(ClaimJournal::folder())), journalled);
+    // The rename asked again takes the name itself, unnumbered.
+    EXPECT_TRUE(AtomicFile::renameNoReplace(path("日記.txt"), path("改名後.txt"))) << strerror(errno);
+    EXPECT_EQ(readFile(path("改名後.txt")), "今日のこと");
 }
 
 TEST_F(NoReplaceRenameOnExfat, AMoveWhoseStickIsPulledOutLeavesNoEmptyPaperAndTellsTheTrueCauseOfTheRest)
@@ -505,6 +577,33 @@ TEST_F(NoReplaceRenameOnExfat, AMoveWhoseStickIsPulledOutLeavesNoEmptyPaperAndTe
         EXPECT_EQ(entries(to), moved);
         EXPECT_EQ(entries(from), stayed);
     }
+}
+
+TEST_F(NoReplaceRenameOnExfat, ACopyHalfMadeOnAPulledStickGoesAtTheNextSweepThere)
+{
+    const QStringList journalled = entries(QFile::decodeName(ClaimJournal::folder())); // by earlier tests
+    QTemporaryDir home;
+    QStringList sources;
+    for (int n = 0; n < 6; ++n) {
+        sources.append(home.filePath(paperName(n)));
+        write(sources.last(), "paper " + QByteArray::number(n));
+    }
+    // Pulled out as the fifth paper's copy takes its name.
+    s_pulled = stick.get();
+    s_claims = 0;
+    s_pullAt = 4;
+    NoReplaceRename::actWithoutLinks(false, pullAtClaim);
+    FileOps::move(sources, stick->path(), {});
+    NoReplaceRename::actWithoutLinks(false);
+    QString why;
+    ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+
+    // The box's scan (or the next start's settle) at once, not once the
+    // temporary is old: no copy of ours stays, hidden or shown.
+    AtomicFile::removeStaleTemporaries(stick->path());
+    EXPECT_EQ(entries(stick->path()), QStringList({paperName(0), paperName(1), paperName(2), paperName(3)}));
+    EXPECT_EQ(entries(home.path()), QStringList({paperName(4), paperName(5)}));
+    EXPECT_EQ(entries(QFile::decodeName(ClaimJournal::folder())), journalled);
 }
 
 namespace {

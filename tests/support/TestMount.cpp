@@ -282,6 +282,18 @@ std::unique_ptr<TestMount> TestMount::stick(const Stick &kind, QString *why)
 
 bool TestMount::pull(QString *why)
 {
+    if (!pullWithoutWaiting(why))
+        return false;
+    // And the mount answers as a dead one does.
+    const QByteArray point = QFile::encodeName(path());
+    struct stat st;
+    for (int waited = 0; waited < 5000 && !(::stat(point.constData(), &st) != 0 && errno == ENOTCONN); ++waited)
+        ::usleep(1000);
+    return true;
+}
+
+bool TestMount::pullWithoutWaiting(QString *why)
+{
     if (m_driverPid <= 0 || ::kill(m_driverPid, SIGKILL) != 0) {
         if (why)
             *why = QStringLiteral("no driver of the stick to stop");
@@ -292,11 +304,6 @@ bool TestMount::pull(QString *why)
     for (int waited = 0; waited < 5000 && processRuns(m_driverPid); ++waited)
         ::usleep(1000);
     m_driverPid = -1;
-    // And the mount answers as a dead one does.
-    const QByteArray point = QFile::encodeName(path());
-    struct stat st;
-    for (int waited = 0; waited < 5000 && !(::stat(point.constData(), &st) != 0 && errno == ENOTCONN); ++waited)
-        ::usleep(1000);
     return true;
 }
 
@@ -314,6 +321,51 @@ bool TestMount::plugInAgain(QString *why)
     m_mounted = runTool(m_mounter, m_arguments, why);
     m_driverPid = driverOf(path());
     return m_mounted;
+}
+
+bool TestMount::plugInElsewhere(QString *why)
+{
+    const QString old = path();
+    m_place = QStringLiteral("elsewhere");
+    if (!QDir(m_dir.path()).mkpath(m_place)) {
+        *why = QStringLiteral("no folder to mount on");
+        return false;
+    }
+    // A device of its own, as a stick put in again is given while the dead
+    // mount holds the old one (which the same device would only show again);
+    // it reads the image, which first takes what the old device holds yet.
+    ::sync();
+    QProcess losetup;
+    losetup.start(tool(QStringLiteral("losetup")), {QStringLiteral("-f"), QStringLiteral("--show"), m_arguments.at(
+                                                        m_arguments.size() - 2)});
+    const QString device = losetup.waitForFinished(30000) && losetup.exitCode() == 0
+        ? QString::fromLocal8Bit(losetup.readAllStandardOutput()).trimmed()
+        : QString();
+    if (device.isEmpty()) {
+        *why = QStringLiteral("no loop device for the stick");
+        return false;
+    }
+    m_arguments = {QStringLiteral("-t"), m_arguments.at(m_arguments.indexOf(QStringLiteral("-t")) + 1), device,
+                   path()};
+    m_mounted = runTool(QStringLiteral("mount"), m_arguments, why);
+    // Let go of once it is unmounted.
+    QString output;
+    runTool(QStringLiteral("losetup"), {QStringLiteral("-d"), device}, &output);
+    m_driverPid = driverOf(path());
+    // The dead mount at the old place goes with the test's end.
+    m_deadPlaces.append(old);
+    return m_mounted;
+}
+
+bool TestMount::stopAnswering()
+{
+    return m_driverPid > 0 && ::kill(m_driverPid, SIGSTOP) == 0;
+}
+
+void TestMount::answerAgain()
+{
+    if (m_driverPid > 0)
+        ::kill(m_driverPid, SIGCONT);
 }
 
 std::unique_ptr<TestMount> TestMount::readOnlyView(const QString &folder, QString *why)
@@ -338,7 +390,7 @@ bool TestMount::mount(const QStringList &arguments, QString *why, const QString 
     }
     // The watcher first, so that no mount outlives the program.
     int ends[2];
-    const QByteArray point = QFile::encodeName(path());
+    const QByteArray places = QFile::encodeName(m_dir.path());
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         *why = QStringLiteral("no pipe for the watcher");
         return false;
@@ -352,8 +404,11 @@ bool TestMount::mount(const QStringList &arguments, QString *why, const QString 
         ::dup2(nothing, STDOUT_FILENO);
         ::dup2(nothing, STDERR_FILENO);
         ::setsid();
-        ::execl("/bin/sh", "sh", "-c", "read _; umount \"$0\" 2>/dev/null || umount -l \"$0\" 2>/dev/null",
-                point.constData(), static_cast<char *>(nullptr));
+        // Each place it was mounted on (plugInElsewhere's too).
+        ::execl("/bin/sh", "sh", "-c",
+                "read _; for m in \"$0\"/mount \"$0\"/elsewhere; do umount \"$m\" 2>/dev/null || umount -l \"$m\" "
+                "2>/dev/null; done",
+                places.constData(), static_cast<char *>(nullptr));
         ::_exit(127);
     }
     ::close(ends[0]);
@@ -367,7 +422,11 @@ bool TestMount::mount(const QStringList &arguments, QString *why, const QString 
 
 void TestMount::unmount()
 {
+    answerAgain();
     takeOut();
+    QString output;
+    for (const QString &place : std::as_const(m_deadPlaces))
+        runTool(QStringLiteral("umount"), {QStringLiteral("-l"), place}, &output);
     if (m_watcher >= 0) {
         ::close(m_watcher);
         m_watcher = -1;

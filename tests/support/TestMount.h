@@ -45,7 +45,7 @@ public:
     TestMount &operator=(const TestMount &) = delete;
 
     // Where it is mounted.
-    QString path() const { return m_dir.filePath(QStringLiteral("mount")); }
+    QString path() const { return m_dir.filePath(m_place); }
     // A share's folder on the server's side.
     QString served() const { return m_dir.filePath(QStringLiteral("served")); }
 
@@ -54,12 +54,26 @@ public:
     // on the mount answers as a stick that is gone (ENOTCONN). False, with
     // why when asked, where no driver of it runs.
     bool pull(QString *why = nullptr);
+    // The same, without waiting for the mount to answer so: for a moment
+    // the kernel still shows what it had seen of it (a folder's
+    // attributes), as it does right after a real stick is pulled out.
+    bool pullWithoutWaiting(QString *why = nullptr);
     // And taken out: the dead mount goes, and its place is an empty folder
     // of the disk below, as a stick's fixed mount point is.
     void takeOut();
     // And put in again: mounted anew from its image (a share: connected
     // anew) at the same place.
     bool plugInAgain(QString *why);
+    // Or put in again at another place (another machine's path, or a
+    // desktop that took the next name while the dead mount still holds
+    // the old one): mounted anew from its image in a folder beside its
+    // first; path() names that place from then on.
+    bool plugInElsewhere(QString *why);
+    // A stick that does not answer, yet is not gone (a failing stick, a
+    // network mount whose server went silent): its driver is stopped, and
+    // every call that reaches it waits until it goes on again.
+    bool stopAnswering();
+    void answerAgain();
 
 private:
     // A kind of stick: its name, its FUSE driver as mount knows it, the
@@ -84,6 +98,8 @@ private:
     bool serve(QString *why);
 
     QTemporaryDir m_dir;
+    QString m_place = QStringLiteral("mount"); // in m_dir
+    QStringList m_deadPlaces;                  // left by plugInElsewhere
     QStringList m_arguments; // of the mount
     QString m_mounter;       // the program that mounts it
     int m_port = 0;          // a share's server's

@@ -14,15 +14,19 @@
 #include "panes/CAddressBox.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
+#include "platform/ClaimJournal.h"
 #include "platform/NoReplaceRename.h"
 #include "platform/gui/MessageBeep.h"
 #include "store/CTopic.h"
 #include "tests/editors/Compositions.h"
+#include "tests/support/ReadOnlyStateFolder.h"
 #include "tests/support/TestMount.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -162,19 +166,10 @@ protected:
     // once the folder is back the paper is written under its new name.
     void headingChangedWhileTheFolderGoes()
     {
-        showAndFocus();
-        ASSERT_TRUE(open("memo.txt"));
-        editor()->setFocus();
-        typeAtEnd("A");
-        expireSaveTimer();
-        opening = backups();
+        ASSERT_NO_FATAL_FAILURE(typeAndSave());
         // Gone once the rename has claimed its name (the later claims are
         // the backup's).
-        s_taker = this;
-        NoReplaceRename::actWithoutLinks(true, [] {
-            if (FolderReturnTest *taker = std::exchange(s_taker, nullptr))
-                taker->takeAway();
-        });
+        takeAwayAtClaim(true);
         retypeHeading(u"改名後"_qs);
         expireSaveTimer();
         NoReplaceRename::actWithoutLinks(false);
@@ -205,6 +200,43 @@ protected:
         EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"other.txt", u"改名後.txt"_qs}));
         EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloADE"_qs);
         EXPECT_EQ(typingBackups(), kept);
+    }
+
+    // "A" typed into the memo and saved.
+    void typeAndSave()
+    {
+        showAndFocus();
+        ASSERT_TRUE(open("memo.txt"));
+        editor()->setFocus();
+        typeAtEnd("A");
+        expireSaveTimer();
+        opening = backups();
+    }
+
+    // What the window told, in messages and notices.
+    QString told() const { return (modal.texts + modal.notices).join('|'); }
+
+    // The box's folder on an exFAT stick of the test's own; none, with why,
+    // where none can be mounted.
+    std::unique_ptr<TestMount> boxOnStick(QString *why)
+    {
+        std::unique_ptr<TestMount> stick = TestMount::exfat(why);
+        if (stick) {
+            box = stick->path() + "/Box";
+            QDir().mkpath(box);
+        }
+        return stick;
+    }
+
+    // takeAway() runs once the next rename has claimed its name; seam: met
+    // as a file system without RENAME_NOREPLACE and hard links.
+    void takeAwayAtClaim(bool seam)
+    {
+        s_taker = this;
+        NoReplaceRename::actWithoutLinks(seam, [] {
+            if (FolderReturnTest *taker = std::exchange(s_taker, nullptr))
+                taker->takeAway();
+        });
     }
 
     // The opening copy of the paper, made before its first save.
@@ -305,14 +337,7 @@ protected:
         stick.reset();
     }
 
-    void placeBox() override
-    {
-        stick = TestMount::exfat(&refusal);
-        if (!stick)
-            return;
-        box = stick->path() + "/Box";
-        QDir().mkpath(box);
-    }
+    void placeBox() override { stick = boxOnStick(&refusal); }
 
     void takeAway() override
     {
@@ -471,3 +496,144 @@ TEST_F(ExfatStickPulledTest, EveryTextOfTheBoxWithoutItsFolderNamesThePulledDriv
     EXPECT_TRUE(shown.contains(LoadString(IDS_REPAIR_DRIVE_GONE))) << shown.join('|').toStdString();
     EXPECT_FALSE(shown.join(QString()).contains(QStringLiteral("削除"))) << shown.join('|').toStdString();
 }
+
+namespace {
+
+// A heading's rename fails once its name is claimed, while the box's folder
+// still looks there: on a folder met as a file system without
+// RENAME_NOREPLACE and hard links, made immutable (EPERM) at that moment,
+// or on an exFAT stick pulled out then (for a moment the kernel still shows
+// the folder it had seen). The folder writes again later.
+class RenameFailingAfterItsClaimTest : public FolderReturnTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool onStick() const { return GetParam(); }
+
+    void placeBox() override
+    {
+        NoReplaceRename::actWithoutLinks(!onStick());
+        if (onStick())
+            stick = boxOnStick(&refusal);
+    }
+
+    void SetUp() override
+    {
+        FolderReturnTest::SetUp();
+        if (onStick() && !stick)
+            GTEST_SKIP() << "no exFAT stick: " << refusal.toStdString();
+    }
+
+    void TearDown() override
+    {
+        putBack();
+        FolderReturnTest::TearDown();
+        NoReplaceRename::actWithoutLinks(false);
+        stick.reset();
+    }
+
+    void takeAway() override { refused = onStick() ? stick->pullWithoutWaiting() : chattr("+i"); }
+
+    void putBack() override
+    {
+        if (!std::exchange(refused, false))
+            return;
+        QString why;
+        if (onStick())
+            EXPECT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+        else
+            EXPECT_TRUE(chattr("-i"));
+    }
+
+    QString awayFolder() const override { return {}; }
+
+    bool chattr(const char *flag) const
+    {
+        const QString tool = QStandardPaths::findExecutable("chattr", {"/usr/bin", "/bin", "/usr/sbin", "/sbin"});
+        return !tool.isEmpty() && QProcess::execute(tool, {QString::fromLatin1(flag), box}) == 0;
+    }
+
+    QStringList journal() const
+    {
+        return QDir(QFile::decodeName(ClaimJournal::folder())).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    std::unique_ptr<TestMount> stick;
+    QString refusal;
+    bool refused = false;
+};
+
+} // namespace
+
+TEST_P(RenameFailingAfterItsClaimTest, TheNewHeadingAndTheTypingAreKeptAndThePaperTakesItsNameOnceTheDriveWritesAgain)
+{
+    const QStringList journalled = journal(); // by earlier tests
+    ASSERT_NO_FATAL_FAILURE(typeAndSave());
+    takeAwayAtClaim(!onStick());
+    retypeHeading(u"改名後"_qs);
+    expireSaveTimer();
+    NoReplaceRename::actWithoutLinks(!onStick());
+    ASSERT_TRUE(refused) << "the rename claimed no name";
+
+    // The window keeps the paper, its new heading and the text, and so
+    // does the backup the message names.
+    const QStringList kept = typingBackups();
+    ASSERT_EQ(kept.size(), 1) << told().toStdString();
+    EXPECT_EQ(read(kept.first()), u"改名後\r\nhelloA"_qs.toUtf8());
+    // Why: the rename failed, or (once the kernel no longer shows the
+    // pulled stick's folder) the drive is gone.
+    EXPECT_TRUE(told().contains(kept.first())) << told().toStdString();
+    EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloA"_qs);
+
+    // Typing goes on, into the window and the backup.
+    typeAtEnd("D");
+    expireSaveTimer();
+    settle(300);
+    EXPECT_TRUE(editor()->isEnabled());
+    EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloAD"_qs);
+    EXPECT_EQ(read(kept.first()), u"改名後\r\nhelloAD"_qs.toUtf8());
+
+    // The drive writes again: the paper takes the name its heading gives,
+    // and the claim that stood in its way goes.
+    typeAfterTheReturn();
+    EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"other.txt", u"改名後.txt"_qs}));
+    EXPECT_EQ(read(box + u"/改名後.txt"_qs), "helloADE");
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + u"/改名後.txt"_qs);
+    EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloADE"_qs);
+    EXPECT_EQ(journal(), journalled);
+}
+
+// (On the seam the home disk, where the backups go, would need claims too.)
+TEST_F(ExfatStickPulledTest, ARenameWhoseClaimCannotBeJournalledIsRefusedWithItsCauseAndTheTypingKept)
+{
+    ASSERT_NO_FATAL_FAILURE(typeAndSave());
+    {
+        ReadOnlyStateFolder state;
+        if (!state.made())
+            GTEST_SKIP() << "no read-only state folder: " << state.why().toStdString();
+        retypeHeading(u"改名後"_qs);
+        expireSaveTimer();
+        EXPECT_TRUE(told().contains(LoadString(IDS_RENAME_FAILED) + '\n'
+                                    + LoadString(IDS_CAUSE_NO_CLAIM_RECORD)
+                                          .arg(QFile::decodeName(ClaimJournal::folder()), LoadString(IDS_CAUSE_READ_ONLY))))
+            << told().toStdString();
+        // Nothing was claimed; the typing is in the window and a backup.
+        EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"memo.txt", "other.txt"}));
+        const QStringList kept = typingBackups();
+        ASSERT_EQ(kept.size(), 1) << told().toStdString();
+        EXPECT_EQ(read(kept.first()), u"改名後\r\nhelloA"_qs.toUtf8());
+        typeAtEnd("D");
+        expireSaveTimer();
+        EXPECT_EQ(editor()->GetWindowText(), u"改名後\r\nhelloAD"_qs);
+    }
+    // The state folder writes again: the next pause names the paper.
+    typeAtEnd("E");
+    expireSaveTimer();
+    settle(300);
+    EXPECT_EQ(QDir(box).entryList(QDir::Files, QDir::Name), (QStringList{"other.txt", u"改名後.txt"_qs}));
+    EXPECT_EQ(read(box + u"/改名後.txt"_qs), "helloADE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, RenameFailingAfterItsClaimTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "ExfatStick" : "WithoutLinks";
+                         });

@@ -20,8 +20,8 @@ packages=(
 # Without recommends these are enough for both input methods to type
 # Anthy in the tests; gsettings sets ibus-anthy's input mode.
 test_packages=(
-  ibus ibus-anthy libglib2.0-bin
-  fcitx5 fcitx5-anthy fcitx5-frontend-qt6
+  ibus ibus-anthy ibus-mozc libglib2.0-bin
+  fcitx5 fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6
   ntfs-3g
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -1,13 +1,14 @@
 // Typing Japanese as its users do, through a real input method (ibus or
-// fcitx5, with Anthy) on an X server of the test's own: a word or a sentence
-// of several segments composed and converted in a paper, a new paper's
-// heading, or a word composed in a page edited in the browser, then the
-// window closed, another box's tab or the new-paper button clicked, another
-// paper handed over, the view changed or the heading selected, and Enter
-// pressed as if to confirm it. The word is in the paper it was typed in,
-// once, in no other, and nothing of it stays drawn. Each case runs in a
-// child process that types with xdotool; the test skips where the machine
-// has no such input method.
+// fcitx5, with Anthy or Mozc) on an X server of the test's own: a word or a
+// sentence of several segments composed and converted in a paper, a new
+// paper's heading, or a word composed in a page edited in the browser, then
+// the window closed, another box's tab or the new-paper button clicked,
+// another paper handed over, the view changed, the heading selected or
+// clicked, or the importance list opened, and Enter pressed as if to
+// confirm it. The word is in the paper it was typed in, once, in no other,
+// names no paper, and nothing of it stays drawn. Each case runs in a child
+// process that types with xdotool; the test skips where the machine has no
+// such input method.
 
 #include "tests/app/PaperRoadFixture.h"
 #include "tests/editors/Compositions.h"
@@ -20,6 +21,7 @@
 #include "editors/IWebBrowser.h"
 #include "panes/CMenuBox.h"
 #include "panes/CPageSlideBox.h"
+#include "panes/CRankBox.h"
 #include "panes/CTopicBox.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "tests/support/InputMethod.h"
@@ -27,6 +29,8 @@
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
@@ -141,7 +145,7 @@ struct Road
     Typing typing;
     const char *keys;
     const char *shown;
-    enum { Close, Tab, NewPaperButton, HandOver, ToView, Heading, ClickOnHeading } go;
+    enum { Close, Tab, NewPaperButton, HandOver, ToView, Heading, ClickOnHeading, ImportanceList } go;
 };
 
 const std::map<QString, Road> kRoads = {
@@ -153,6 +157,7 @@ const std::map<QString, Road> kRoads = {
     {QStringLiteral("source-view"), {Typing::Source, "owari", "終わり", Road::ToView}},
     {QStringLiteral("heading"), {Typing::Paper, "owari", "終わり", Road::Heading}},
     {QStringLiteral("click-on-heading"), {Typing::Paper, "owari", "終わり", Road::ClickOnHeading}},
+    {QStringLiteral("importance-list"), {Typing::Paper, "owari", "終わり", Road::ImportanceList}},
     {QStringLiteral("new-heading-tab"), {Typing::NewPaper, "kaigi", "会議", Road::Tab}},
     // In the page the word stays kana.
     {QStringLiteral("page-tab"), {Typing::Page, "yoru", "", Road::Tab}},
@@ -207,6 +212,17 @@ QString takeRoad(const Road &road, TypingWindow &window)
                    return start == 2;
                }, kWait))
             return QStringLiteral("the click did not put the caret in the heading");
+        return {};
+    }
+    case Road::ImportanceList: {
+        // The importance filter's list opened, and closed again.
+        QComboBox *list = frame.Strip()->LabelFilter();
+        if (!clickAt(frame.Strip()->mapToGlobal(list->geometry().center()))
+            || !QTest::qWaitFor([&] { return list->view()->isVisible(); }, kWait))
+            return QStringLiteral("the importance list did not open");
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Escape")})
+            || !QTest::qWaitFor([&] { return !list->view()->isVisible(); }, kWait))
+            return QStringLiteral("the importance list did not close");
         return {};
     }
     case Road::Heading:

@@ -21,15 +21,18 @@ class InputMethod
 {
 public:
     enum Framework {
-        // ibus with Anthy.
+        // ibus with the engine.
         Ibus,
-        // fcitx5 with Anthy as its only input method: every input composes.
+        // fcitx5 with the engine as its only input method: every input
+        // composes.
         Fcitx5,
-        // fcitx5 as it sets up a new user: the keyboard layout first, Anthy
-        // where the input is switched on (the controller's Activate).
+        // fcitx5 as it sets up a new user: the keyboard layout first, the
+        // engine where the input is switched on (the controller's Activate).
         Fcitx5Switched,
     };
 
+    // The engine that composes: Anthy, or Mozc (the one most Japanese users
+    // type with).
     enum Engine { Anthy, Mozc };
 
     explicit InputMethod(const XServer &server, Framework framework = Ibus, Engine engine = Anthy);
@@ -42,7 +45,7 @@ public:
     // The server's environment with the session bus and the input method.
     QProcessEnvironment environment() const { return m_environment; }
     // fcitx5's state of the input that has the keyboard, as its controller
-    // says: 1 off, 2 on (Anthy); 0 where it does not answer or knows no
+    // says: 1 off, 2 on (the engine); 0 where it does not answer or knows no
     // input with the keyboard. The second asks in the session of
     // environment, a program started with environment() its own.
     int fcitxState() const { return m_framework == Ibus ? 0 : fcitxState(m_environment); }

@@ -245,6 +245,28 @@ TEST_P(ModuleConventionTest, TheImportanceFiltersListOpensWithTheComposedWordKep
     EXPECT_EQ(drawnComposition(editor()), QString());
 }
 
+// A word typed again right after the program put it in comes with a
+// composition of its own, and goes in again, under every convention: only a
+// copy with no composition before it is the input method's late one.
+TEST_P(ModuleConventionTest, TheSameWordTypedAgainGoesInAgain)
+{
+    frame->show();
+    ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
+    editor()->SetSel(-1, -1, FALSE);
+    std::optional<FakeInputMethod> method;
+    composeThrough(kModules.at(GetParam()), method);
+    // As a command does before it runs; a late copy comes meanwhile.
+    editor()->CommitComposition();
+    settle();
+    compose(editor(), kWord);
+    QInputMethodEvent commit;
+    commit.setCommitString(kWord);
+    QCoreApplication::sendEvent(editor(), &commit);
+    const QString text = editor()->GetWindowText();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("本文") + kWord + kWord)) << text.toStdString();
+    EXPECT_EQ(drawnComposition(editor()), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleConventionTest,
                          ::testing::Values("NoModule", "CommitOnCommit", "CommitOnReset", "LateCommitOnReset",
                                            "CommitThenLateCopy"),

@@ -835,7 +835,6 @@ void CEditEx::NavigationKey(QKeyEvent *e)
 
 void CEditEx::keyPressEvent(QKeyEvent *e)
 {
-    m_lateCommit.clear();
     if (HandleCommandKey(e))
         return;
     const auto mods = e->modifiers();
@@ -892,10 +891,6 @@ void CEditEx::inputMethodEvent(QInputMethodEvent *e)
     // selection (Qt would delete it) and stands at its start.
     const QString commit = e->commitString();
     const QString preedit = e->preeditString();
-    if (SwallowLateCommit(commit, preedit)) {
-        e->accept();
-        return;
-    }
     m_composition = preedit;
     if (HasSelection() && (!preedit.isEmpty() || !commit.isEmpty()))
         ShowCaretAtSelectionStart();
@@ -911,6 +906,28 @@ void CEditEx::inputMethodEvent(QInputMethodEvent *e)
     e->accept();
 }
 
+QVariant CEditEx::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Qt's plain editor answers in its viewport's co-ordinates, the input
+    // method reads the editor's: the ruler and the left margin move the
+    // viewport, and the candidate list would open over the word composed
+    // instead of below it.
+    const QVariant value = QPlainTextEdit::inputMethodQuery(query);
+    const QPoint viewportAt = viewport()->geometry().topLeft();
+    switch (value.typeId()) {
+    case QMetaType::QRect:
+        return value.toRect().translated(viewportAt);
+    case QMetaType::QRectF:
+        return value.toRectF().translated(viewportAt);
+    case QMetaType::QPoint:
+        return value.toPoint() + viewportAt;
+    case QMetaType::QPointF:
+        return value.toPointF() + viewportAt;
+    default:
+        return value;
+    }
+}
+
 void CEditEx::CommitComposition()
 {
     if (m_composition.isEmpty())
@@ -924,21 +941,12 @@ void CEditEx::CommitComposition()
         return;
     // No input method gave it back (none runs, it has let go of it, or it
     // sends it later): the word goes in as it was shown, and a commit of the
-    // same word that comes after it is not put in a second time.
+    // same word that comes after it is put in nowhere.
     QInputMethodEvent commit;
     commit.setCommitString(shown);
     inputMethodEvent(&commit);
     if (withKeyboard)
-        m_lateCommit = shown;
-}
-
-bool CEditEx::SwallowLateCommit(const QString &commit, const QString &preedit)
-{
-    if (m_lateCommit.isEmpty() || (commit.isEmpty() && preedit.isEmpty()))
-        return false;
-    const bool late = commit == m_lateCommit && preedit.isEmpty();
-    m_lateCommit.clear();
-    return late;
+        InputMethodCommit::ExpectLateCopy(shown);
 }
 
 void CEditEx::ShowCaretAtSelectionStart()

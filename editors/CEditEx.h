@@ -161,6 +161,7 @@ protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -259,10 +260,6 @@ private:
     void NavigationKey(QKeyEvent *e);
     void ReportStatus();
     void ShowCaretAtSelectionStart();
-    // True for the input method's late commit of the word CommitComposition
-    // already put in; any other event of the input method that brings text
-    // ends the wait.
-    bool SwallowLateCommit(const QString &commit, const QString &preedit);
     bool HandleCommandKey(QKeyEvent *e);
     bool IsCommandKey(const QKeyEvent *e) const;
     void RegisterWindowCommands();
@@ -369,9 +366,6 @@ private:
 
     // The composition the input method shows at the caret; empty when none.
     QString m_composition;
-    // The word CommitComposition put in itself while the input method still
-    // held it, until the input method next brings text or the next key.
-    QString m_lateCommit;
 
     CEditHeader *m_header = nullptr;
     CEditFileBox *m_fileBox = nullptr;

@@ -66,6 +66,11 @@ bool CEditEx::LinkRangeAt(int pos, LINKRANGE *range) const
 
 void CEditEx::mousePressEvent(QMouseEvent *e)
 {
+    // The caret leaves the word being composed: it goes in first, once,
+    // where it was composed. Qt's own text control asks only commit(),
+    // which fcitx5 ignores (its next Enter would put the word where the
+    // click went) and ibus with Mozc answers twice.
+    CommitComposition();
     const QPoint point = e->position().toPoint();
     const int pos = FromDocPos(DocPosAt(point));
     int s, end;

@@ -505,8 +505,12 @@ void CBinderCtrl::keyPressEvent(QKeyEvent *e)
 void CBinderCtrl::timerEvent(QTimerEvent *e)
 {
     if (e->timerId() == m_focusTimer.timerId()) {
+        // The keyboard the opened paper's view took by opening comes back;
+        // where the user clicked or moved it since, it stays.
         m_focusTimer.stop();
-        setFocus();
+        m_userFocus.stop();
+        if (!m_userFocus.seen())
+            setFocus();
         return;
     }
     if (e->timerId() == m_keyTimer.timerId()) {
@@ -522,6 +526,7 @@ void CBinderCtrl::OnKeyTimer()
     // next key. A paper that does not open is not tried again.
     m_keyTimer.stop();
     m_focusTimer.stop();
+    m_userFocus.stop();
     const QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.size() != 1)
         return;
@@ -529,8 +534,10 @@ void CBinderCtrl::OnKeyTimer()
     const int paper = m_model->PaperIndexOfRow(rows.first().row());
     if (paper < 0 || files.IsFolderEntry(paper) || paper == files.GetCurSel())
         return;
-    if (hasFocus())
+    if (hasFocus()) {
         m_focusTimer.start(kFocusTimerMs, this);
+        m_userFocus.watch();
+    }
     m_frame->OpenPaper(paper, 0);
 }
 

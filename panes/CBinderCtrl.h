@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/gui/UserFocusWatch.h"
 
 #include <QBasicTimer>
 #include <QColor>
@@ -198,6 +199,7 @@ private:
     int m_hotRow = -1; // the row under the pointer, while the list paints
     QBasicTimer m_keyTimer;   // 1 s after the last key
     QBasicTimer m_focusTimer; // gives the focus back after a keyboard open
+    UserFocusWatch m_userFocus; // ... unless the user put it elsewhere since
     std::unique_ptr<CBCDropTarget> m_dropTarget;
     // The refusal cursor shows: the beep sounds once.
     bool m_bRefusing = false;

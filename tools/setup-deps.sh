@@ -18,12 +18,12 @@ packages=(
 )
 
 # Without recommends these are enough for both input methods to type
-# Anthy in the tests; gsettings sets ibus-anthy's input mode. Mutter,
+# Anthy and Mozc in the tests; gsettings sets ibus-anthy's input mode. Mutter,
 # GNOME's window manager, is the one whose focus policy a hand-over is
 # tried under. chattr (e2fsprogs) makes a folder refuse writes.
 test_packages=(
-  ibus ibus-anthy libglib2.0-bin
-  fcitx5 fcitx5-anthy fcitx5-frontend-qt6
+  ibus ibus-anthy ibus-mozc libglib2.0-bin
+  fcitx5 fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6
   ntfs-3g
   mutter
   openssh-server sshfs

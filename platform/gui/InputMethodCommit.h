@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Has the desktop's input method commit the word it is composing into the
 // object that has the keyboard. Input method modules of Qt disagree on how
 // that is asked: ibus's commits the word on QInputMethod::commit() and drops
@@ -7,10 +9,25 @@
 // reset(). Asking commit() first, and reset() only where nothing came of it,
 // puts the word in once under either convention, and the module holds no
 // composition afterwards.
+//
+// Some engines send the word a second time a moment later: ibus-mozc
+// answers the reset that ibus's module makes after its commit() with a
+// commit of the same word, and a module that commits on reset() may send
+// the word only after the program put it in itself. By then the keyboard
+// may be in another paper, a new paper's heading or a list's editor. So a
+// word the program had committed is remembered application-wide, and its
+// copy that comes before anything else of the input method's (a new
+// composition, other text) or a key is put in nowhere. A word the user
+// types again always comes with a composition of its own first, and goes
+// in.
 namespace InputMethodCommit {
 
 // True when a commit reached the object that has the keyboard.
 bool CommitAtKeyboard();
+
+// The program put word in itself while the input method still held it: a
+// late commit of it goes nowhere, as above.
+void ExpectLateCopy(const QString &word);
 
 // What the roads ask of the program's input method module; where none is
 // set, the platform's (QGuiApplication::inputMethod()). A test sets a

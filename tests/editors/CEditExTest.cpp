@@ -247,6 +247,31 @@ TEST_F(CEditExTest, AComposedTextReplacesTheSelectionOnlyWhenCommitted)
     EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcdef"));
 }
 
+// The input method places its candidate list below the rectangle the editor
+// gives it: that of the word composed, in the editor's own co-ordinates,
+// whatever the ruler and the line numbers take above and left of the text.
+TEST_F(CEditExTest, TheInputMethodIsGivenTheComposedWordsRectangle)
+{
+    editor.ShowHeader(TRUE);
+    editor.SetShowLineNumbers(TRUE);
+    editor.UpdateMargins(TRUE);
+    editor.SetText(u8("一行目\r\n二行目"));
+    editor.SetSel(-1, -1, FALSE);
+    QApplication::processEvents();
+    ASSERT_GT(editor.viewport()->geometry().top(), 0);
+    ASSERT_GT(editor.viewport()->geometry().left(), 0);
+    const QPoint wordAt = editor.PosFromChar(editor.GetWindowTextLength());
+    QInputMethodEvent preedit(u8("かいぎ"), {{QInputMethodEvent::Cursor, 3, 1}});
+    QApplication::sendEvent(&editor, &preedit);
+    QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+    QApplication::sendEvent(&editor, &query);
+    const QRect rect = query.value(Qt::ImCursorRectangle).toRect();
+    // At the word's end, on its line, from its top to its bottom.
+    EXPECT_GT(rect.left(), wordAt.x());
+    EXPECT_EQ(rect.top(), wordAt.y());
+    EXPECT_NEAR(rect.bottom() + 1, wordAt.y() + editor.GetLineHeight(), 1);
+}
+
 TEST_F(CEditExTest, CtrlTabIsLeftToTheFrame)
 {
     // The switch between the list and the paper is the frame's key: the

@@ -13,6 +13,7 @@
 #include <QTextCharFormat>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 // The input method shows word at the caret of target (an editor),
 // underlined, as typed and converted but not confirmed.
@@ -29,11 +30,14 @@ inline void compose(QObject *target, const QString &word)
 // on commit() and drops it on reset(); fcitx5's does nothing on commit() and
 // commits it on reset(); both commit it into what had the keyboard as the
 // keyboard moves. A module may also send its commit a moment later, into
-// whatever has the keyboard then. Set in place for its lifetime.
+// whatever has the keyboard then. ibus's module with Mozc commits the word
+// on commit() and, as the engine answers the reset that follows, the same
+// word again 2 ms later; on reset() alone it commits it once, late. Set in
+// place for its lifetime.
 class FakeInputMethod : public InputMethodCommit::Module
 {
 public:
-    enum Convention { CommitOnCommit, CommitOnReset, LateCommitOnReset };
+    enum Convention { CommitOnCommit, CommitOnReset, LateCommitOnReset, CommitOnCommitThenLateCopy };
 
     explicit FakeInputMethod(Convention convention)
         : m_convention(convention)
@@ -56,28 +60,41 @@ public:
     {
         if (m_convention == CommitOnCommit)
             commitWord();
+        else if (m_convention == CommitOnCommitThenLateCopy && !m_word.isEmpty()) {
+            send(m_target, m_word);
+            sendLate();
+        }
     }
     void reset() override
     {
         if (m_convention == CommitOnCommit)
             m_word.clear();
-        else
+        else if (m_convention == CommitOnReset)
             commitWord();
+        else
+            sendLate();
     }
 
 private:
+    // As the keyboard moves, Qt asks commit() by itself.
     void commitWord()
+    {
+        if (m_convention == CommitOnCommitThenLateCopy)
+            commit();
+        else if (m_convention == LateCommitOnReset)
+            sendLate();
+        else if (!m_word.isEmpty())
+            send(m_target, std::exchange(m_word, QString()));
+    }
+
+    // The word, into whatever has the keyboard a moment later.
+    void sendLate()
     {
         if (m_word.isEmpty())
             return;
-        if (m_convention != LateCommitOnReset) {
-            send(m_target, std::exchange(m_word, QString()));
-            return;
-        }
         m_target = nullptr;
-        QMetaObject::invokeMethod(
-            &m_context, [this, word = std::exchange(m_word, QString())] { send(QGuiApplication::focusObject(), word); },
-            Qt::QueuedConnection);
+        QTimer::singleShot(m_convention == CommitOnCommitThenLateCopy ? 2 : 0, &m_context,
+                           [word = std::exchange(m_word, QString())] { send(QGuiApplication::focusObject(), word); });
     }
 
     static void send(QObject *target, const QString &word)

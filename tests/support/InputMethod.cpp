@@ -1,5 +1,6 @@
 #include "tests/support/InputMethod.h"
 
+#include "tests/support/TestUser.h"
 #include "tests/support/XServer.h"
 
 #include <QDeadlineTimer>
@@ -10,9 +11,13 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 const QString kAnthyMode = QStringLiteral("org.freedesktop.ibus.engine.anthy.common");
+// Tells a program started with the environment which engine it types through.
+const QString kEngineVariable = QStringLiteral("VOPA_TEST_IM_ENGINE");
 constexpr int kStartMs = 30000;
 
 QString program(const char *name)
@@ -37,34 +42,87 @@ void setModule(QProcessEnvironment &environment, const QString &name)
 
 } // namespace
 
-InputMethod::InputMethod(const XServer &server, Framework framework)
+InputMethod::InputMethod(const XServer &server, Framework framework, Engine engine)
     : m_framework(framework)
+    , m_engine(engine)
 {
-    m_reason = server.isRunning() ? missingPart(framework) : server.skipReason();
+    m_reason = server.isRunning() ? missingPart(framework, engine) : server.skipReason();
     if (!m_reason.isEmpty())
         return;
     m_environment = server.environment();
     // The Anthy engine of ibus is a script of the system's python3, which has
     // the modules it needs: the system's programs come first.
     m_environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
+    // Mozc keeps its settings and its server's socket in the home: it gets
+    // one of its own, the unprivileged user's where the tests run as root.
+    if (engine == Mozc) {
+        TestUser::makeHome(m_environment, m_config.path());
+        m_environment.insert(kEngineVariable, QStringLiteral("mozc"));
+    }
+    if (!writeConfiguration())
+        return;
+    if (engine == Mozc && !(m_reason = TestUser::handOver(m_environment, m_config.path())).isEmpty())
+        return;
     if (!startBus()) {
         m_reason = QStringLiteral("no D-Bus session starts");
         return;
     }
-    m_running = framework == Ibus ? startIbus() : startFcitx5(framework);
+    m_running = framework == Ibus ? startIbus() : startFcitx5();
+}
+
+QString InputMethod::configHome() const
+{
+    return m_engine == Mozc ? m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) : m_config.path();
+}
+
+bool InputMethod::writeConfiguration()
+{
+    if (m_framework == Ibus && m_engine == Anthy)
+        return true;
+    bool written = false;
+    if (m_framework == Ibus) {
+        // Mozc starts in direct input under ibus unless told to start on.
+        const QString folder = configHome() + QStringLiteral("/mozc");
+        written = QDir().mkpath(folder)
+                  && writeFile(folder + QStringLiteral("/ibus_config.textproto"),
+                               "engines {\n  name : \"mozc-jp\"\n  longname : \"Mozc\"\n  layout : \"default\"\n"
+                               "  layout_variant : \"\"\n  layout_option : \"\"\n  rank : 80\n}\n"
+                               "active_on_launch: True\n");
+    } else {
+        // fcitx5's: the input methods of its one group, and each window with
+        // its own input state (fcitx5's default).
+        const QString folder = configHome() + QStringLiteral("/fcitx5");
+        const QByteArray name = engineName().toLatin1();
+        QByteArray profile = "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=" + name + "\n\n";
+        if (m_framework == Fcitx5Switched)
+            profile += "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n[Groups/0/Items/1]\nName=" + name
+                       + "\nLayout=\n\n";
+        else
+            profile += "[Groups/0/Items/0]\nName=" + name + "\nLayout=\n\n";
+        profile += "[GroupOrder]\n0=Default\n";
+        written = QDir().mkpath(folder) && writeFile(folder + QStringLiteral("/profile"), profile)
+                  && writeFile(folder + QStringLiteral("/config"), "[Behavior]\nShareInputState=No\n");
+    }
+    if (!written)
+        m_reason = QStringLiteral("the input method's configuration cannot be written");
+    return written;
 }
 
 bool InputMethod::startIbus()
 {
     // A new home's Anthy starts in latin input; 0 is hiragana.
-    QString mode;
-    run(program("gsettings"), {QStringLiteral("set"), kAnthyMode, QStringLiteral("input-mode"), QStringLiteral("0")});
-    if (!run(program("gsettings"), {QStringLiteral("get"), kAnthyMode, QStringLiteral("input-mode")}, &mode)
-        || mode != u"0") {
-        m_reason = QStringLiteral("Anthy's input mode cannot be set (no dconf)");
-        return false;
+    if (m_engine == Anthy) {
+        QString mode;
+        run(program("gsettings"),
+            {QStringLiteral("set"), kAnthyMode, QStringLiteral("input-mode"), QStringLiteral("0")});
+        if (!run(program("gsettings"), {QStringLiteral("get"), kAnthyMode, QStringLiteral("input-mode")}, &mode)
+            || mode != u"0") {
+            m_reason = QStringLiteral("Anthy's input mode cannot be set (no dconf)");
+            return false;
+        }
     }
     m_daemon.setProcessEnvironment(m_environment);
+    TestUser::startAs(m_daemon, m_environment);
     m_daemon.setStandardOutputFile(QProcess::nullDevice());
     m_daemon.setStandardErrorFile(QProcess::nullDevice());
     m_daemon.start(program("ibus-daemon"), {QStringLiteral("--replace"), QStringLiteral("--panel=disable")});
@@ -72,19 +130,19 @@ bool InputMethod::startIbus()
     const QString ibus = program("ibus");
     QString address;
     QString engine;
-    // Ready once it answers with its address and runs Anthy.
+    // Ready once it answers with its address and runs the engine.
     while (m_daemon.waitForStarted(kStartMs) && m_daemon.state() == QProcess::Running && !deadline.hasExpired()) {
         // Setting the engine answers failure even where it is set: what
         // counts is the engine it names afterwards.
         if (run(ibus, {QStringLiteral("address")}, &address) && address.startsWith(u"unix:")) {
-            run(ibus, {QStringLiteral("engine"), QStringLiteral("anthy")});
-            if (run(ibus, {QStringLiteral("engine")}, &engine) && engine == u"anthy")
+            run(ibus, {QStringLiteral("engine"), engineName()});
+            if (run(ibus, {QStringLiteral("engine")}, &engine) && engine == engineName())
                 break;
         }
         QThread::msleep(100);
     }
-    if (engine != u"anthy") {
-        m_reason = QStringLiteral("ibus with Anthy does not start");
+    if (engine != engineName()) {
+        m_reason = QStringLiteral("ibus with %1 does not start").arg(m_engine == Mozc ? u"Mozc" : u"Anthy");
         return false;
     }
     m_environment.insert(QStringLiteral("IBUS_ADDRESS"), address);
@@ -92,25 +150,12 @@ bool InputMethod::startIbus()
     return true;
 }
 
-bool InputMethod::startFcitx5(Framework framework)
+bool InputMethod::startFcitx5()
 {
-    // A configuration of its own: the input methods of its one group, and
-    // each window with its own input state (fcitx5's default).
-    const QString config = m_config.filePath(QStringLiteral("fcitx5"));
-    QDir().mkpath(config);
-    QByteArray profile = "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=anthy\n\n";
-    if (framework == Fcitx5Switched)
-        profile += "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n[Groups/0/Items/1]\nName=anthy\nLayout=\n\n";
-    else
-        profile += "[Groups/0/Items/0]\nName=anthy\nLayout=\n\n";
-    profile += "[GroupOrder]\n0=Default\n";
-    if (!writeFile(config + QStringLiteral("/profile"), profile)
-        || !writeFile(config + QStringLiteral("/config"), "[Behavior]\nShareInputState=No\n")) {
-        m_reason = QStringLiteral("fcitx5's configuration cannot be written");
-        return false;
-    }
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    if (m_engine == Anthy)
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
     m_daemon.setProcessEnvironment(m_environment);
+    TestUser::startAs(m_daemon, m_environment);
     m_daemon.setStandardOutputFile(QProcess::nullDevice());
     m_daemon.setStandardErrorFile(QProcess::nullDevice());
     m_daemon.start(program("fcitx5"), {QStringLiteral("--disable=wayland,waylandim,notificationitem,kimpanel")});
@@ -125,7 +170,7 @@ bool InputMethod::startFcitx5(Framework framework)
            && !(answers = fcitx5HasItsName() && askFcitx5(m_environment, QStringLiteral("CurrentInputMethod"))))
         QThread::msleep(100);
     if (!answers) {
-        m_reason = QStringLiteral("fcitx5 with Anthy does not start");
+        m_reason = QStringLiteral("fcitx5 with %1 does not start").arg(m_engine == Mozc ? u"Mozc" : u"Anthy");
         return false;
     }
     setModule(m_environment, QStringLiteral("fcitx"));
@@ -145,6 +190,11 @@ bool InputMethod::typesThroughFcitx5()
     return qEnvironmentVariable("QT_IM_MODULE") == u"fcitx";
 }
 
+bool InputMethod::typesThroughMozc()
+{
+    return qEnvironmentVariable(qPrintable(kEngineVariable)) == u"mozc";
+}
+
 int InputMethod::fcitxStateHere()
 {
     return fcitxState(QProcessEnvironment::systemEnvironment());
@@ -159,9 +209,32 @@ InputMethod::~InputMethod()
         end(m_daemon);
     }
     end(m_bus);
+    if (m_engine == Mozc)
+        endMozcServer();
 }
 
-QString InputMethod::missingPart(Framework framework)
+void InputMethod::endMozcServer() const
+{
+    // Mozc's server leaves its engine's process group and outlives the
+    // input method: it is known by the home it was given, this session's.
+    const QByteArray home = "\0HOME=" + QFile::encodeName(m_environment.value(QStringLiteral("HOME"))) + '\0';
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "mozc_server"
+            && environment.open(QIODevice::ReadOnly) && ('\0' + environment.readAll()).contains(home))
+            ::kill(pid.toInt(), SIGTERM);
+    }
+}
+
+QString InputMethod::engineName() const
+{
+    if (m_engine == Anthy)
+        return QStringLiteral("anthy");
+    return m_framework == Ibus ? QStringLiteral("mozc-jp") : QStringLiteral("mozc");
+}
+
+QString InputMethod::missingPart(Framework framework, Engine engine)
 {
     const bool ibus = framework == Ibus;
     const QList<const char *> programs = ibus ? QList<const char *>{"dbus-daemon", "ibus-daemon", "ibus", "gsettings"}
@@ -170,10 +243,11 @@ QString InputMethod::missingPart(Framework framework)
         if (program(name).isEmpty())
             return QStringLiteral("%1 is not installed").arg(QLatin1String(name));
     }
-    const QString anthy = ibus ? QStringLiteral("/usr/share/ibus/component/anthy.xml")
-                               : QStringLiteral("/usr/share/fcitx5/addon/anthy.conf");
-    if (!QFileInfo::exists(anthy))
-        return ibus ? QStringLiteral("ibus-anthy is not installed") : QStringLiteral("fcitx5-anthy is not installed");
+    const QString name = engine == Mozc ? QStringLiteral("mozc") : QStringLiteral("anthy");
+    const QString part = ibus ? QStringLiteral("/usr/share/ibus/component/%1.xml").arg(name)
+                              : QStringLiteral("/usr/share/fcitx5/addon/%1.conf").arg(name);
+    if (!QFileInfo::exists(part))
+        return QStringLiteral("%1-%2 is not installed").arg(ibus ? u"ibus" : u"fcitx5", name);
     const QString plugin = ibus ? QStringLiteral("libibusplatforminputcontextplugin.so")
                                 : QStringLiteral("libfcitx5platforminputcontextplugin.so");
     if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforminputcontexts/")
@@ -186,6 +260,7 @@ QString InputMethod::missingPart(Framework framework)
 bool InputMethod::startBus()
 {
     m_bus.setProcessEnvironment(m_environment);
+    TestUser::startAs(m_bus, m_environment);
     m_bus.setStandardErrorFile(QProcess::nullDevice());
     m_bus.start(program("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -203,6 +278,7 @@ bool InputMethod::run(const QProcessEnvironment &environment, const QString &pro
 {
     QProcess tool;
     tool.setProcessEnvironment(environment);
+    TestUser::startAs(tool, environment);
     tool.setStandardErrorFile(QProcess::nullDevice());
     tool.start(program, arguments);
     if (!tool.waitForFinished(kStartMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)

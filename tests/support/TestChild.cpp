@@ -1,5 +1,7 @@
 #include "tests/support/TestChild.h"
 
+#include "tests/support/TestUser.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QProcess>
@@ -35,6 +37,7 @@ QProcess *start(const QString &name, const QStringList &args, const QProcessEnvi
     process->setProcessChannelMode(QProcess::MergedChannels);
     if (!environment.isEmpty())
         process->setProcessEnvironment(environment);
+    TestUser::startAs(*process, environment);
     process->start(QCoreApplication::applicationFilePath(), QStringList{QLatin1String(kSwitch) + name} + args);
     return process;
 }

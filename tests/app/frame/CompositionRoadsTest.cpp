@@ -40,6 +40,7 @@ const std::map<std::string, std::optional<FakeInputMethod::Convention>> kModules
     {"CommitOnCommit", FakeInputMethod::CommitOnCommit},
     {"CommitOnReset", FakeInputMethod::CommitOnReset},
     {"LateCommitOnReset", FakeInputMethod::LateCommitOnReset},
+    {"CommitThenLateCopy", FakeInputMethod::CommitOnCommitThenLateCopy},
 };
 
 // Composes kWord in the editor: as an input method sends it without a
@@ -134,6 +135,15 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
               ASSERT_EQ(frame->GetViewMode(), 0);
           }}},
         {"SelectHeading", {today, -1, [this] { QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier); }}},
+        {"ClickOnTheHeading",
+         {today, -1,
+          [this] {
+              const QPoint heading = editor()->PosFromChar(2) - editor()->viewport()->geometry().topLeft();
+              QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, heading + QPoint(1, 3));
+              int start, end;
+              editor()->GetSel(start, end);
+              ASSERT_EQ(start, 2);
+          }}},
     };
     const Road &road = roads.at(std::get<0>(GetParam()));
     const std::optional<FakeInputMethod::Convention> convention = kModules.at(std::get<1>(GetParam()));
@@ -152,14 +162,17 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
     EXPECT_TRUE(QString::fromUtf8(read(road.paper)).endsWith(kWord)) << read(road.paper).constData();
     EXPECT_EQ(drawnComposition(editor()), QString());
     EXPECT_EQ(QString::fromUtf8(read(road.paper)).count(kWord), 1) << read(road.paper).constData();
+    // Nor is it in the paper shown now, not yet saved, where that is another.
+    if (frame->GetPaperPath(CFileSet::kCurrent) != road.paper)
+        EXPECT_FALSE(editor()->GetWindowText().contains(kWord)) << editor()->GetWindowText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CompositionRoadsTest,
                          ::testing::Combine(::testing::Values("Closing", "BoxTab", "NewPaperKey", "NewPaperButton",
                                                               "HandOverOfAPath", "BackToThePreviousPaper",
-                                                              "SourceToView", "SelectHeading"),
+                                                              "SourceToView", "SelectHeading", "ClickOnTheHeading"),
                                             ::testing::Values("NoModule", "CommitOnCommit", "CommitOnReset",
-                                                              "LateCommitOnReset")),
+                                                              "LateCommitOnReset", "CommitThenLateCopy")),
                          [](const ::testing::TestParamInfo<std::tuple<const char *, const char *>> &info) {
                              return std::string(std::get<0>(info.param)) + '_' + std::get<1>(info.param);
                          });
@@ -205,6 +218,8 @@ TEST_P(ModuleConventionTest, ANewPapersHeadingComposedNamesItsFileOnce)
     settle(400);
     EXPECT_EQ(QDir(box).entryList(QDir::Files).filter(kWord), QStringList{kWord + ".txt"});
     EXPECT_EQ(drawnComposition(editor()), QString());
+    // The trash's paper shown now, not yet saved, has none of it.
+    EXPECT_FALSE(editor()->GetWindowText().contains(kWord)) << editor()->GetWindowText().toStdString();
 }
 
 // The importance filter's list takes the keyboard as it opens: the word
@@ -230,6 +245,29 @@ TEST_P(ModuleConventionTest, TheImportanceFiltersListOpensWithTheComposedWordKep
     EXPECT_EQ(drawnComposition(editor()), QString());
 }
 
+// A word typed again right after the program put it in comes with a
+// composition of its own, and goes in again, under every convention: only a
+// copy with no composition before it is the input method's late one.
+TEST_P(ModuleConventionTest, TheSameWordTypedAgainGoesInAgain)
+{
+    frame->show();
+    ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
+    editor()->SetSel(-1, -1, FALSE);
+    std::optional<FakeInputMethod> method;
+    composeThrough(kModules.at(GetParam()), method);
+    // As a command does before it runs; a late copy comes meanwhile.
+    editor()->CommitComposition();
+    settle();
+    compose(editor(), kWord);
+    QInputMethodEvent commit;
+    commit.setCommitString(kWord);
+    QCoreApplication::sendEvent(editor(), &commit);
+    const QString text = editor()->GetWindowText();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("本文") + kWord + kWord)) << text.toStdString();
+    EXPECT_EQ(drawnComposition(editor()), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleConventionTest,
-                         ::testing::Values("NoModule", "CommitOnCommit", "CommitOnReset", "LateCommitOnReset"),
+                         ::testing::Values("NoModule", "CommitOnCommit", "CommitOnReset", "LateCommitOnReset",
+                                           "CommitThenLateCopy"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });

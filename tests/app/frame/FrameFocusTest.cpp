@@ -1,6 +1,7 @@
 // Keys typed into the main window reach the paper shown, also right after
 // the program's own roads gave the keyboard to the window itself (a drop on
-// a box tab, the feed report read while a paper is being named). Each case
+// a box tab, the feed report read while a paper is being named) or took it
+// back for the list (a paper opened from the keyboard, then clicked into). Each case
 // runs in a child process on an X server of the test's own, with a window
 // manager, dragged and typed into with xdotool as the user does.
 
@@ -373,4 +374,38 @@ VOPA_TEST_CHILD(keysAfterAStartOnAMissingPath)
 TEST_F(FrameFocusTest, AfterAStartOnAMissingPathEnterClosesTheMessageAndTheKeysReachTheNewPaper)
 {
     expectChildPasses("keysAfterAStartOnAMissingPath", "");
+}
+
+// A paper opened from the list by a pause after Down, then clicked into at
+// the end of its text right as it shows and typed into at once: the list,
+// which takes back a moment after such an opening the keyboard the paper's
+// view took, leaves it where the click put it, and every key reaches the
+// paper.
+VOPA_TEST_CHILD(keysAfterAClickIntoAPaperOpenedFromTheList)
+{
+    WindowOnX window({{QStringLiteral("a.txt"), "alpha"}, {QStringLiteral("b.txt"), "beta"}});
+    if (!window.shown)
+        return TestChild::fail(QStringLiteral("the window never came"));
+    CMainFrame &frame = window.frame;
+    CBinderCtrl *list = frame.PaperList();
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(list->Model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int paper = list->Model()->PaperIndexOfRow(1);
+    if (!WindowOnX::xdotool({QStringLiteral("key"), QStringLiteral("Down")})
+        || !QTest::qWaitFor([&] { return frame.CFileSet::GetCurSel() == paper; }, kWait))
+        return TestChild::fail(QStringLiteral("the paper never opened"));
+    CEditEx *editor = window.editor();
+    const QString text = editor->GetWindowText();
+    const QPoint end = editor->mapToGlobal(editor->PosFromChar(int(text.size())) + QPoint(2, 3));
+    if (!WindowOnX::xdotool(WindowOnX::at(end) + QStringList{QStringLiteral("click"), QStringLiteral("1"),
+                                                            QStringLiteral("type"), QStringLiteral("--delay"),
+                                                            QStringLiteral("50"), kLetters}))
+        return TestChild::fail(QStringLiteral("xdotool failed"));
+    return expectText(editor, text + kLetters);
+}
+
+TEST_F(FrameFocusTest, KeysTypedRightAfterAClickIntoAPaperOpenedFromTheListReachThePaper)
+{
+    expectChildPasses("keysAfterAClickIntoAPaperOpenedFromTheList", "");
 }

@@ -1,13 +1,14 @@
 // Typing Japanese as its users do, through a real input method (ibus or
-// fcitx5, with Anthy) on an X server of the test's own: a word or a sentence
-// of several segments composed and converted in a paper, a new paper's
-// heading, or a word composed in a page edited in the browser, then the
-// window closed, another box's tab or the new-paper button clicked, another
-// paper handed over, the view changed or the heading selected, and Enter
-// pressed as if to confirm it. The word is in the paper it was typed in,
-// once, in no other, and nothing of it stays drawn. Each case runs in a
-// child process that types with xdotool; the test skips where the machine
-// has no such input method.
+// fcitx5, with Anthy or Mozc) on an X server of the test's own: a word or a
+// sentence of several segments composed and converted in a paper, a new
+// paper's heading, or a word composed in a page edited in the browser, then
+// the window closed, another box's tab or the new-paper button clicked,
+// another paper handed over, the view changed, the heading selected or
+// clicked, or the importance list opened, and Enter pressed as if to
+// confirm it. The word is in the paper it was typed in, once, in no other,
+// names no paper, and nothing of it stays drawn. Each case runs in a child
+// process that types with xdotool; the test skips where the machine has no
+// such input method.
 
 #include "tests/app/PaperRoadFixture.h"
 #include "tests/editors/Compositions.h"
@@ -20,6 +21,7 @@
 #include "editors/IWebBrowser.h"
 #include "panes/CMenuBox.h"
 #include "panes/CPageSlideBox.h"
+#include "panes/CRankBox.h"
 #include "panes/CTopicBox.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "tests/support/InputMethod.h"
@@ -27,6 +29,9 @@
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QProcess>
@@ -140,7 +145,7 @@ struct Road
     Typing typing;
     const char *keys;
     const char *shown;
-    enum { Close, Tab, NewPaperButton, HandOver, ToView, Heading } go;
+    enum { Close, Tab, NewPaperButton, HandOver, ToView, Heading, ClickOnHeading, ImportanceList } go;
 };
 
 const std::map<QString, Road> kRoads = {
@@ -151,6 +156,8 @@ const std::map<QString, Road> kRoads = {
     {QStringLiteral("hand-over"), {Typing::Paper, "owari", "終わり", Road::HandOver}},
     {QStringLiteral("source-view"), {Typing::Source, "owari", "終わり", Road::ToView}},
     {QStringLiteral("heading"), {Typing::Paper, "owari", "終わり", Road::Heading}},
+    {QStringLiteral("click-on-heading"), {Typing::Paper, "owari", "終わり", Road::ClickOnHeading}},
+    {QStringLiteral("importance-list"), {Typing::Paper, "owari", "終わり", Road::ImportanceList}},
     {QStringLiteral("new-heading-tab"), {Typing::NewPaper, "kaigi", "会議", Road::Tab}},
     // In the page the word stays kana.
     {QStringLiteral("page-tab"), {Typing::Page, "yoru", "", Road::Tab}},
@@ -195,10 +202,33 @@ QString takeRoad(const Road &road, TypingWindow &window)
         if (frame.GetViewMode() != 0)
             return QStringLiteral("the view did not change");
         return {};
+    case Road::ClickOnHeading: {
+        CEditEx *editor = frame.Editor();
+        if (!clickAt(editor->viewport()->mapToGlobal(editor->PosFromChar(2) - editor->viewport()->geometry().topLeft()
+                                                     + QPoint(1, 3)))
+            || !QTest::qWaitFor([&] {
+                   int start, end;
+                   editor->GetSel(start, end);
+                   return start == 2;
+               }, kWait))
+            return QStringLiteral("the click did not put the caret in the heading");
+        return {};
+    }
+    case Road::ImportanceList: {
+        // The importance filter's list opened, and closed again.
+        QComboBox *list = frame.Strip()->LabelFilter();
+        if (!clickAt(frame.Strip()->mapToGlobal(list->geometry().center()))
+            || !QTest::qWaitFor([&] { return list->view()->isVisible(); }, kWait))
+            return QStringLiteral("the importance list did not open");
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Escape")})
+            || !QTest::qWaitFor([&] { return !list->view()->isVisible(); }, kWait))
+            return QStringLiteral("the importance list did not close");
+        return {};
+    }
     case Road::Heading:
-        // fcitx5's Anthy keeps Ctrl+S while a word is composed: there the
-        // command comes from the menu.
-        if (InputMethod::typesThroughFcitx5())
+        // fcitx5's engines and Mozc keep Ctrl+S while a word is composed:
+        // there the command comes from the menu.
+        if (InputMethod::typesThroughFcitx5() || InputMethod::typesThroughMozc())
             frame.RouteCommand(ID_SELECT_HEADING);
         else if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}))
             return QStringLiteral("xdotool failed");
@@ -241,8 +271,10 @@ VOPA_TEST_CHILD(composedWordOnARoad)
     if (!wrong.isEmpty())
         return TestChild::fail(wrong);
     // Enter, as if to confirm the word: nothing is left to confirm. (After
-    // the heading was selected it would replace it, as any Enter does.)
-    if (road.go != Road::Heading && !xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
+    // the heading was selected or clicked it would change it, as any Enter
+    // does.)
+    if (road.go != Road::Heading && road.go != Road::ClickOnHeading
+        && !xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
         return TestChild::fail(QStringLiteral("xdotool failed"));
     QTest::qWait(1000);
     (void)QTest::qWaitFor([&] { return !frame.IsTimerRunning(FrameHost::kAutoSaveTimer); }, kWait);
@@ -259,6 +291,11 @@ VOPA_TEST_CHILD(composedWordOnARoad)
         std::printf("\"%s\" is in: %s\n", qPrintable(word), qPrintable(holding.join(QStringLiteral(", "))));
         if (holding != QStringList{window.paper})
             return TestChild::fail(QStringLiteral("the word is not in the paper it was typed in alone"));
+        // Nor does it name a paper (a new one, or this one by its heading).
+        for (QDirIterator it(window.data.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            if (const QString path = it.next(); QFileInfo(path).fileName().contains(word))
+                return TestChild::fail(QStringLiteral("a paper is named after the word: %1").arg(path));
+        }
         if (text.count(word) != 1)
             return TestChild::fail(QStringLiteral("the paper holds the word more than once: \"%1\"").arg(text));
     }
@@ -272,8 +309,8 @@ VOPA_TEST_CHILD(composedWordOnARoad)
 namespace {
 
 // The children's boxes are the settings of the test's home: they go after
-// it. Each input method in turn.
-class RealInputMethodTest : public ::testing::TestWithParam<InputMethod::Framework>
+// it. Each input method with each engine in turn.
+class RealInputMethodTest : public ::testing::TestWithParam<std::tuple<InputMethod::Framework, InputMethod::Engine>>
 {
 protected:
     void TearDown() override { forgetFrameSettings(); }
@@ -287,7 +324,7 @@ TEST_P(RealInputMethodTest, AComposedWordStaysInThePaperItWasTypedIn)
     WindowManager manager(server);
     if (!manager.isRunning())
         GTEST_SKIP() << manager.skipReason().toStdString();
-    InputMethod method(server, GetParam());
+    InputMethod method(server, std::get<0>(GetParam()), std::get<1>(GetParam()));
     if (!method.isRunning())
         GTEST_SKIP() << method.skipReason().toStdString();
     for (const auto &[road, unused] : kRoads) {
@@ -299,7 +336,10 @@ TEST_P(RealInputMethodTest, AComposedWordStaysInThePaperItWasTypedIn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(InputMethods, RealInputMethodTest, ::testing::Values(InputMethod::Ibus, InputMethod::Fcitx5),
-                         [](const ::testing::TestParamInfo<InputMethod::Framework> &info) {
-                             return info.param == InputMethod::Ibus ? "Ibus" : "Fcitx5";
+INSTANTIATE_TEST_SUITE_P(InputMethods, RealInputMethodTest,
+                         ::testing::Combine(::testing::Values(InputMethod::Ibus, InputMethod::Fcitx5),
+                                            ::testing::Values(InputMethod::Anthy, InputMethod::Mozc)),
+                         [](const ::testing::TestParamInfo<RealInputMethodTest::ParamType> &info) {
+                             return std::string(std::get<0>(info.param) == InputMethod::Ibus ? "Ibus" : "Fcitx5")
+                                    + (std::get<1>(info.param) == InputMethod::Mozc ? "Mozc" : "");
                          });

@@ -1,0 +1,97 @@
+#include "tests/support/TestUser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kUser[] = "vopa-im";
+const QString kMark = QStringLiteral("VOPA_TEST_USER");
+
+// Whether user may reach and run path: every folder above it searchable by
+// others, and the file executable by others (the user is in no group of
+// the build's).
+bool othersReach(const QString &path)
+{
+    QFileInfo file(path);
+    if (!(file.permissions() & QFileDevice::ExeOther))
+        return false;
+    for (QDir folder = file.absoluteDir();; folder.cdUp()) {
+        if (!(QFileInfo(folder.absolutePath()).permissions() & QFileDevice::ExeOther))
+            return false;
+        if (folder.isRoot())
+            return true;
+    }
+}
+
+bool giveTo(const QString &folder, uid_t uid, gid_t gid)
+{
+    bool given = ::chown(QFile::encodeName(folder).constData(), uid, gid) == 0;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        given = ::lchown(QFile::encodeName(it.next()).constData(), uid, gid) == 0 && given;
+    return given;
+}
+
+} // namespace
+
+void TestUser::makeHome(QProcessEnvironment &environment, const QString &folder)
+{
+    const QString home = folder + QStringLiteral("/home");
+    for (const char *sub : {"", "/.config", "/.local/share", "/.cache", "/.local/state", "/tmp"})
+        QDir().mkpath(home + QLatin1String(sub));
+    QDir().mkpath(folder + QStringLiteral("/runtime"));
+    ::chmod(QFile::encodeName(folder + QStringLiteral("/runtime")).constData(), 0700);
+    environment.insert(QStringLiteral("VOPA_TEST_HOME"), folder);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+}
+
+QString TestUser::handOver(QProcessEnvironment &environment, const QString &folder)
+{
+    if (::geteuid() != 0)
+        return {};
+    const passwd *user = ::getpwnam(kUser);
+    if (!user)
+        return QStringLiteral("the tests run as root and there is no user %1 to run Mozc as (tools/test.sh makes it)")
+            .arg(QLatin1String(kUser));
+    if (!othersReach(QCoreApplication::applicationFilePath()))
+        return QStringLiteral("the tests run as root and user %1 cannot reach the test program %2 to run it with Mozc")
+            .arg(QLatin1String(kUser), QCoreApplication::applicationFilePath());
+    if (!giveTo(folder, user->pw_uid, user->pw_gid))
+        return QStringLiteral("the folder for user %1 cannot be given to it").arg(QLatin1String(kUser));
+    environment.insert(kMark, QLatin1String(kUser));
+    environment.insert(QStringLiteral("USER"), QLatin1String(kUser));
+    environment.insert(QStringLiteral("LOGNAME"), QLatin1String(kUser));
+    return {};
+}
+
+void TestUser::startAs(QProcess &process, const QProcessEnvironment &environment)
+{
+    if (::geteuid() != 0 || !environment.contains(kMark))
+        return;
+    const passwd *user = ::getpwnam(QFile::encodeName(environment.value(kMark)).constData());
+    if (!user)
+        return;
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    process.setChildProcessModifier([uid, gid] {
+        // Between fork and exec: only calls safe there. A failed switch
+        // ends the child rather than run it as root.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(126);
+    });
+}

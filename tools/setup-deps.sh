@@ -20,14 +20,15 @@ packages=(
 # Without recommends these are enough for both input methods to type
 # Anthy and Mozc in the tests; gsettings sets ibus-anthy's input mode. Mutter,
 # GNOME's window manager, is the one whose focus policy a hand-over is
-# tried under. chattr (e2fsprogs) makes a folder refuse writes.
+# tried under. chattr (e2fsprogs) makes a folder refuse writes; setfacl
+# (acl) lets the user Mozc runs as through a closed folder.
 test_packages=(
   ibus ibus-anthy ibus-mozc libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6
   ntfs-3g
   mutter
   openssh-server sshfs
-  e2fsprogs
+  e2fsprogs acl
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -16,20 +18,24 @@ namespace {
 const char kUser[] = "vopa-im";
 const QString kMark = QStringLiteral("VOPA_TEST_USER");
 
-// Whether user may reach and run path: every folder above it searchable by
-// others, and the file executable by others (the user is in no group of
-// the build's).
-bool othersReach(const QString &path)
+// Whether the user may reach and run path, asked as the user itself: the
+// folders above it may be open to others, or to the user alone through an
+// access list (tools/test.sh opens a clone under a closed home that way).
+bool userReaches(const QString &path, uid_t uid, gid_t gid)
 {
-    QFileInfo file(path);
-    if (!(file.permissions() & QFileDevice::ExeOther))
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child < 0)
         return false;
-    for (QDir folder = file.absoluteDir();; folder.cdUp()) {
-        if (!(QFileInfo(folder.absolutePath()).permissions() & QFileDevice::ExeOther))
-            return false;
-        if (folder.isRoot())
-            return true;
+    if (child == 0) {
+        const bool reaches = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0
+            && ::access(name.constData(), X_OK) == 0;
+        ::_exit(reaches ? 0 : 1);
     }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool giveTo(const QString &folder, uid_t uid, gid_t gid)
@@ -68,7 +74,7 @@ QString TestUser::handOver(QProcessEnvironment &environment, const QString &fold
     if (!user)
         return QStringLiteral("the tests run as root and there is no user %1 to run Mozc as (tools/test.sh makes it)")
             .arg(QLatin1String(kUser));
-    if (!othersReach(QCoreApplication::applicationFilePath()))
+    if (!userReaches(QCoreApplication::applicationFilePath(), user->pw_uid, user->pw_gid))
         return QStringLiteral("the tests run as root and user %1 cannot reach the test program %2 to run it with Mozc")
             .arg(QLatin1String(kUser), QCoreApplication::applicationFilePath());
     if (!giveTo(folder, user->pw_uid, user->pw_gid))

@@ -12,12 +12,20 @@ namespace {
 QString s_home;
 bool s_owner = false;
 
-void setFolder(const char *variable, const QByteArray &path)
+struct HomeFolder
 {
-    QDir().mkpath(QString::fromLocal8Bit(path));
-    ::chmod(path.constData(), 0700);
-    ::setenv(variable, path.constData(), 1);
-}
+    const char *variable;
+    const char *path; // in the home's folder
+};
+
+constexpr HomeFolder kHomeFolders[] = {
+    {"HOME", "/home"},
+    {"XDG_CONFIG_HOME", "/home/.config"},
+    {"XDG_DATA_HOME", "/home/.local/share"},
+    {"XDG_CACHE_HOME", "/home/.cache"},
+    {"XDG_STATE_HOME", "/home/.local/state"},
+    {"XDG_RUNTIME_DIR", "/runtime"},
+};
 
 } // namespace
 
@@ -36,18 +44,23 @@ void isolate()
     s_home = QString::fromLocal8Bit(pattern);
     s_owner = true;
     ::setenv("VOPA_TEST_HOME", pattern.constData(), 1);
-    setFolder("HOME", pattern + "/home");
-    setFolder("XDG_CONFIG_HOME", pattern + "/home/.config");
-    setFolder("XDG_DATA_HOME", pattern + "/home/.local/share");
-    setFolder("XDG_CACHE_HOME", pattern + "/home/.cache");
-    setFolder("XDG_STATE_HOME", pattern + "/home/.local/state");
-    setFolder("XDG_RUNTIME_DIR", pattern + "/runtime");
+    makeHome(pattern, [](const char *variable, const QByteArray &path) { ::setenv(variable, path.constData(), 1); });
     ::unsetenv("XDG_DOCUMENTS_DIR");
     // No printer of the machine: printing goes where the tests say.
     ::setenv("CUPS_SERVER", (pattern + "/no-cups").constData(), 1);
     // No session bus of the user's: the input method of the user's desktop
     // is not switched by a test's window (a test gives a bus of its own).
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + pattern + "/no-bus").constData(), 1);
+}
+
+void makeHome(const QByteArray &root, const std::function<void(const char *, const QByteArray &)> &set)
+{
+    for (const HomeFolder &folder : kHomeFolders) {
+        const QByteArray path = root + folder.path;
+        QDir().mkpath(QString::fromLocal8Bit(path));
+        ::chmod(path.constData(), 0700);
+        set(folder.variable, path);
+    }
 }
 
 void cleanup()

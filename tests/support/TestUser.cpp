@@ -1,5 +1,7 @@
 #include "tests/support/TestUser.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -51,19 +53,13 @@ bool giveTo(const QString &folder, uid_t uid, gid_t gid)
 
 void TestUser::makeHome(QProcessEnvironment &environment, const QString &folder)
 {
-    const QString home = folder + QStringLiteral("/home");
-    for (const char *sub : {"", "/.config", "/.local/share", "/.cache", "/.local/state", "/tmp"})
-        QDir().mkpath(home + QLatin1String(sub));
-    QDir().mkpath(folder + QStringLiteral("/runtime"));
-    ::chmod(QFile::encodeName(folder + QStringLiteral("/runtime")).constData(), 0700);
+    TestEnvironment::makeHome(QFile::encodeName(folder), [&](const char *variable, const QByteArray &path) {
+        environment.insert(QLatin1String(variable), QFile::decodeName(path));
+    });
+    const QString temporary = folder + QStringLiteral("/home/tmp");
+    QDir().mkpath(temporary);
     environment.insert(QStringLiteral("VOPA_TEST_HOME"), folder);
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
 }
 
 QString TestUser::handOver(QProcessEnvironment &environment, const QString &folder)

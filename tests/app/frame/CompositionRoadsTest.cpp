@@ -1,7 +1,9 @@
 // A word the input method has composed (converted, not yet confirmed) goes
 // into the paper it was typed in, and is saved with it, on every road that
 // closes the window, shows another paper or view, or moves the caret by a
-// command; it never lands in another paper, and nothing of it stays drawn.
+// command or a press in the text or the line margin; it never lands in
+// another paper, what the road selected keeps its text, and nothing of it
+// stays drawn.
 // The composition comes as the input method sends it (QInputMethodEvent),
 // with no input method module behind it, or with a stand-in module of each
 // convention Qt's modules follow: the word goes in once under every one.
@@ -72,6 +74,19 @@ protected:
         ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
     }
 
+    // A press in the line margin beside a line of the editor, and its
+    // release: the line is selected.
+    void pressMargin(int line)
+    {
+        int left, top;
+        editor()->GetMargins(&left, &top);
+        const QPoint beside(left / 2, editor()->PosFromChar(editor()->LineIndex(line)).y() + 3);
+        QTest::mouseClick(editor(), Qt::LeftButton, {}, beside);
+        int start, end;
+        editor()->GetSel(start, end);
+        ASSERT_EQ(start, editor()->LineIndex(line));
+    }
+
     void composeThrough(std::optional<FakeInputMethod::Convention> convention, std::optional<FakeInputMethod> &method)
     {
         if (!convention) {
@@ -102,6 +117,8 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
         QString paper; // where the word is typed, at the end
         int mode;      // the view it is typed in (-1: the paper's own)
         std::function<void()> go;
+        bool lineNumbers = false;
+        QString selected; // what the road leaves selected, where it selects
     };
     const std::map<std::string, Road> roads = {
         {"Closing", {today, -1, [this] { frame->close(); }}},
@@ -144,12 +161,22 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
               editor()->GetSel(start, end);
               ASSERT_EQ(start, 2);
           }}},
+        // The line the word is typed in, or the heading, selected whole: it
+        // keeps its text, the word put in first where it was composed.
+        {"MarginBesideTheHeading", {today, -1, [this] { pressMargin(0); }, false, QStringLiteral("今日の予定\r\n")}},
+        {"MarginBesideTheHeadingWithLineNumbers",
+         {today, -1, [this] { pressMargin(0); }, true, QStringLiteral("今日の予定\r\n")}},
+        {"MarginBesideTheLine", {today, -1, [this] { pressMargin(1); }, false, QStringLiteral("本文") + kWord}},
+        {"MarginBesideTheLineWithLineNumbers",
+         {today, -1, [this] { pressMargin(1); }, true, QStringLiteral("本文") + kWord}},
     };
     const Road &road = roads.at(std::get<0>(GetParam()));
     const std::optional<FakeInputMethod::Convention> convention = kModules.at(std::get<1>(GetParam()));
     frame->show();
     frame->SetNextViewMode(road.mode);
     ASSERT_TRUE(open(QFileInfo(road.paper).fileName()));
+    editor()->SetShowLineNumbers(road.lineNumbers);
+    editor()->UpdateMargins(TRUE);
     editor()->SetSel(-1, -1, FALSE);
     std::optional<FakeInputMethod> method;
     composeThrough(convention, method);
@@ -162,6 +189,8 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
     EXPECT_TRUE(QString::fromUtf8(read(road.paper)).endsWith(kWord)) << read(road.paper).constData();
     EXPECT_EQ(drawnComposition(editor()), QString());
     EXPECT_EQ(QString::fromUtf8(read(road.paper)).count(kWord), 1) << read(road.paper).constData();
+    if (!road.selected.isEmpty())
+        EXPECT_EQ(editor()->GetSelectedText(), road.selected);
     // Nor is it in the paper shown now, not yet saved, where that is another.
     if (frame->GetPaperPath(CFileSet::kCurrent) != road.paper)
         EXPECT_FALSE(editor()->GetWindowText().contains(kWord)) << editor()->GetWindowText().toStdString();
@@ -170,7 +199,11 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
 INSTANTIATE_TEST_SUITE_P(Roads, CompositionRoadsTest,
                          ::testing::Combine(::testing::Values("Closing", "BoxTab", "NewPaperKey", "NewPaperButton",
                                                               "HandOverOfAPath", "BackToThePreviousPaper",
-                                                              "SourceToView", "SelectHeading", "ClickOnTheHeading"),
+                                                              "SourceToView", "SelectHeading", "ClickOnTheHeading",
+                                                              "MarginBesideTheHeading",
+                                                              "MarginBesideTheHeadingWithLineNumbers",
+                                                              "MarginBesideTheLine",
+                                                              "MarginBesideTheLineWithLineNumbers"),
                                             ::testing::Values("NoModule", "CommitOnCommit", "CommitOnReset",
                                                               "LateCommitOnReset", "CommitThenLateCopy")),
                          [](const ::testing::TestParamInfo<std::tuple<const char *, const char *>> &info) {

@@ -235,6 +235,24 @@ namespace {
 
 class ModuleConventionTest : public CompositionFixture, public ::testing::WithParamInterface<const char *>
 {
+protected:
+    void TearDown() override
+    {
+        method.reset();
+        CompositionFixture::TearDown();
+    }
+
+    // The window shown, 今日の予定 open, and kWord composed at its end under
+    // the test's convention.
+    void composeAtTheEnd()
+    {
+        frame->show();
+        ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
+        editor()->SetSel(-1, -1, FALSE);
+        composeThrough(kModules.at(GetParam()), method);
+    }
+
+    std::optional<FakeInputMethod> method;
 };
 
 } // namespace
@@ -245,7 +263,6 @@ TEST_P(ModuleConventionTest, ANewPapersHeadingComposedNamesItsFileOnce)
 {
     frame->show();
     frame->NewPaper(TRUE, TRUE);
-    std::optional<FakeInputMethod> method;
     composeThrough(kModules.at(GetParam()), method);
     ASSERT_NO_FATAL_FAILURE(clickTrashTab());
     settle(400);
@@ -261,11 +278,7 @@ TEST_P(ModuleConventionTest, ANewPapersHeadingComposedNamesItsFileOnce)
 // list).
 TEST_P(ModuleConventionTest, TheImportanceFiltersListOpensWithTheComposedWordKept)
 {
-    frame->show();
-    ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
-    editor()->SetSel(-1, -1, FALSE);
-    std::optional<FakeInputMethod> method;
-    composeThrough(kModules.at(GetParam()), method);
+    ASSERT_NO_FATAL_FAILURE(composeAtTheEnd());
     CRankBox *strip = frame->Strip();
     QTest::mousePress(strip, Qt::LeftButton, {}, strip->LabelFilter()->geometry().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return strip->LabelFilter()->view()->isVisible(); }, 3000));
@@ -283,11 +296,7 @@ TEST_P(ModuleConventionTest, TheImportanceFiltersListOpensWithTheComposedWordKep
 // copy with no composition before it is the input method's late one.
 TEST_P(ModuleConventionTest, TheSameWordTypedAgainGoesInAgain)
 {
-    frame->show();
-    ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
-    editor()->SetSel(-1, -1, FALSE);
-    std::optional<FakeInputMethod> method;
-    composeThrough(kModules.at(GetParam()), method);
+    ASSERT_NO_FATAL_FAILURE(composeAtTheEnd());
     // As a command does before it runs; a late copy comes meanwhile.
     editor()->CommitComposition();
     settle();
@@ -298,6 +307,24 @@ TEST_P(ModuleConventionTest, TheSameWordTypedAgainGoesInAgain)
     const QString text = editor()->GetWindowText();
     EXPECT_TRUE(text.endsWith(QStringLiteral("本文") + kWord + kWord)) << text.toStdString();
     EXPECT_EQ(drawnComposition(editor()), QString());
+}
+
+// The same word brought later with no composition of its own (a symbol
+// picker, the input method's clipboard history, an on-screen keyboard) goes
+// in, under every convention: only a copy right after the program's own
+// commit is the input method's late one.
+TEST_P(ModuleConventionTest, TheSameWordCommittedLaterGoesIn)
+{
+    ASSERT_NO_FATAL_FAILURE(composeAtTheEnd());
+    ASSERT_NO_FATAL_FAILURE(clickTrashTab());
+    QTest::qWait(InputMethodCommit::kLateCopyMs * 5);
+    QInputMethodEvent commit;
+    commit.setCommitString(kWord);
+    QCoreApplication::sendEvent(editor(), &commit);
+    // At the end of the trash's new paper, now shown; the paper it was
+    // composed in holds it once.
+    EXPECT_TRUE(editor()->GetWindowText().endsWith(kWord)) << editor()->GetWindowText().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read(box + "/今日の予定.txt")), QStringLiteral("本文") + kWord);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleConventionTest,

@@ -785,6 +785,7 @@ bool CEditEx::HandleCommandKey(QKeyEvent *e)
 
 bool CEditEx::event(QEvent *e)
 {
+    CommitBeforeCaretMoves(e);
     switch (e->type()) {
     case QEvent::ShortcutOverride:
         // The editor's own keys win over the frame's shortcuts while it

@@ -153,12 +153,15 @@ public:
     // committed there once: by the input method where the editor has the
     // keyboard, else as the input method's own commit would put it; the
     // input method lets go of it, and afterwards none is shown. The
-    // editor's commands do this before they run, and the frame before it
-    // shows anything else in the editor.
+    // editor's commands do this before they run, a press, the context menu
+    // and a drop in the editor before they act, files linked from the
+    // attachment strip before they go in, and the frame before it shows
+    // anything else in the editor.
     void CommitComposition();
 
 protected:
     bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -277,6 +280,11 @@ private:
     void WaitForLinkScanEnd();
     static QCursor MarginCursor();
 
+    // Every event of the editor's (the margin's, the keyboard's context
+    // menu) and of its text's viewport comes here first: those that start
+    // a road that moves the caret or the selection or reads it commit the
+    // composition.
+    void CommitBeforeCaretMoves(const QEvent *e);
     // The mouse in the left margin: whole lines selected, the view
     // scrolled while the pointer is above or below it.
     bool MarginMouseEvent(QMouseEvent *e);

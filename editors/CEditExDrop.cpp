@@ -122,9 +122,6 @@ void CEditEx::dropEvent(QDropEvent *e)
         e->ignore();
         return;
     }
-    // A word being composed goes in where it was typed before the drop
-    // changes the text; its next Enter would replace what was dropped.
-    CommitComposition();
     const int pos = FromDocPos(DocPosAt(e->position().toPoint()));
     int s, end;
     GetSel(s, end);
@@ -269,6 +266,10 @@ void CEditEx::InsertDropped(int pos, QString text)
 
 void CEditEx::LinkFiles(const QStringList &paths)
 {
+    // Files dropped on the attachment strip leave the keyboard with the
+    // editor: a word being composed goes in where it was composed before
+    // the links move the caret, or its next Enter would put it after them.
+    CommitComposition();
     CEditFrame *frame = GetFrame();
     if (!frame || IsReadOnly()) {
         Beep();

@@ -64,13 +64,35 @@ bool CEditEx::LinkRangeAt(int pos, LINKRANGE *range) const
 
 // ---------------------------------------------------------------- the view
 
+void CEditEx::CommitBeforeCaretMoves(const QEvent *e)
+{
+    // A press in the text or in the line margin moves the caret or selects
+    // lines, the context menu offers its items for the selection, a drop
+    // changes the text and selects what it put in: the word being composed
+    // goes in first, once, where it was composed, or its next Enter would
+    // put it where the caret went, over the lines or the text selected. Qt's
+    // own text control asks only commit() on a press, which fcitx5 ignores
+    // and ibus with Mozc answers twice; the margin is not Qt's text at all.
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        CommitComposition();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CEditEx::viewportEvent(QEvent *e)
+{
+    CommitBeforeCaretMoves(e);
+    return QPlainTextEdit::viewportEvent(e);
+}
+
 void CEditEx::mousePressEvent(QMouseEvent *e)
 {
-    // The caret leaves the word being composed: it goes in first, once,
-    // where it was composed. Qt's own text control asks only commit(),
-    // which fcitx5 ignores (its next Enter would put the word where the
-    // click went) and ibus with Mozc answers twice.
-    CommitComposition();
     const QPoint point = e->position().toPoint();
     const int pos = FromDocPos(DocPosAt(point));
     int s, end;

@@ -1,9 +1,11 @@
 #include "platform/gui/InputMethodCommit.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -42,7 +44,7 @@ private:
 };
 
 // Watches every object's input method events for the late copy of the word
-// the program had committed, and keeps it out.
+// the program had committed, and keeps it out while it may still come.
 class LateCopyGuard : public QObject
 {
 public:
@@ -62,6 +64,7 @@ public:
         if (m_word.isEmpty())
             qApp->installEventFilter(this);
         m_word = word;
+        startWaiting();
     }
 
 protected:
@@ -82,15 +85,43 @@ protected:
     }
 
 private:
-    using QObject::QObject;
+    explicit LateCopyGuard(QObject *parent)
+        : QObject(parent)
+    {
+        m_wait.setSingleShot(true);
+        m_wait.setTimerType(Qt::PreciseTimer);
+        connect(&m_wait, &QTimer::timeout, this, &LateCopyGuard::waitEnds);
+    }
+
+    void startWaiting()
+    {
+        m_waiting.start();
+        m_wait.start(InputMethodCommit::kLateCopyMs);
+    }
+
+    // The wait counts time the program was free to read the copy. A road
+    // that holds the program past it (a box read, a paper opened) leaves
+    // the copy unread in its queue and the wait's end comes late: it starts
+    // again from now, when the copy is read at once.
+    void waitEnds()
+    {
+        if (m_waiting.elapsed() > InputMethodCommit::kLateCopyMs * 3 / 2) {
+            startWaiting();
+            return;
+        }
+        forget();
+    }
 
     void forget()
     {
         m_word.clear();
+        m_wait.stop();
         qApp->removeEventFilter(this);
     }
 
     QString m_word;
+    QTimer m_wait;
+    QElapsedTimer m_waiting;
 };
 
 void askCommit()

@@ -16,17 +16,24 @@
 // the word only after the program put it in itself. By then the keyboard
 // may be in another paper, a new paper's heading or a list's editor. So a
 // word the program had committed is remembered application-wide, and its
-// copy that comes before anything else of the input method's (a new
-// composition, other text) or a key is put in nowhere. A word the user
-// types again always comes with a composition of its own first, and goes
-// in.
+// copy that comes right after, before anything else of the input method's
+// (a new composition, other text) or a key, is put in nowhere. A word the
+// user types again always comes with a composition of its own first, and
+// goes in; the same word brought later with none (a symbol picker, the
+// input method's clipboard history, an on-screen keyboard) goes in too.
 namespace InputMethodCommit {
+
+// How long a copy is waited for, counted while the program is free to read
+// it: ibus-mozc's came 1 to 3 ms after the commit, and at most 12 ms after
+// the program was back in its event loop where the road that committed
+// held it longer (up to 460 ms) on a loaded machine.
+constexpr int kLateCopyMs = 200;
 
 // True when a commit reached the object that has the keyboard.
 bool CommitAtKeyboard();
 
 // The program put word in itself while the input method still held it: a
-// late commit of it goes nowhere, as above.
+// commit of it that comes right after goes nowhere, as above.
 void ExpectLateCopy(const QString &word);
 
 // What the roads ask of the program's input method module; where none is

@@ -1,13 +1,16 @@
 #include "editors/CEditEx.h"
 
+#include "common/CommandIds.h"
 #include "platform/VopaSet.h"
 
+#include "tests/editors/Compositions.h"
 #include "tests/editors/EditTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -245,6 +248,28 @@ TEST_F(CEditExTest, AComposedTextReplacesTheSelectionOnlyWhenCommitted)
     EXPECT_EQ(editor.GetUndoStep(0).strRemoved, QStringLiteral("bcd"));
     QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor.GetWindowText(), QStringLiteral("abcdef"));
+}
+
+// The context menu asked from the keyboard while a word is composed over a
+// selection offers what it offers for the text as it will be: the word in,
+// where the selection was.
+TEST_F(CEditExTest, TheKeyboardsContextMenuIsForTheTextWithTheComposedWordIn)
+{
+    editor.SetText(QStringLiteral("title\r\nabcdef"));
+    editor.SetSel(8, 11);
+    compose(&editor, u8("日本"));
+    bool offersCut = true;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        offersCut = menu->actions().contains(editor.Commands().Action(ID_EDIT_CUT));
+        menu->close();
+    });
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, editor.rect().center());
+    QApplication::sendEvent(&editor, &key);
+    EXPECT_FALSE(offersCut);
+    EXPECT_EQ(editor.GetWindowText(), u8("title\r\na日本ef"));
+    EXPECT_EQ(drawnComposition(&editor), QString());
 }
 
 // The input method places its candidate list below the rectangle the editor

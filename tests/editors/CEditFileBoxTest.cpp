@@ -11,6 +11,7 @@
 #include "editors/CEditFileList.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
+#include "tests/editors/Compositions.h"
 #include "tests/editors/EditTestSupport.h"
 
 #include <QApplication>
@@ -156,6 +157,24 @@ TEST_F(FileBoxTest, RemovesALinkAsOneStepAndTakesDroppedFiles)
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     EXPECT_EQ(script.texts, QStringList{LoadString(IDS_ALREADY_ATTACHED)});
     EXPECT_TRUE(editor.GetWindowText().endsWith("after\r\nfile://" + other + "\r\n"));
+}
+
+// Files dropped on the strip while a word is composed in the paper: the
+// word goes in first where it was composed, and the links after the text.
+TEST_F(FileBoxTest, AWordBeingComposedGoesInBeforeTheDroppedFilesAreLinked)
+{
+    editor.SetText("title\r\nab");
+    editor.SetSel(8, 8);
+    compose(&editor, u"終わり"_qs);
+    const QString other = File("other.pdf");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(other)});
+    QDragEnterEvent enter(QPoint(10, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&strip, &enter);
+    QDropEvent drop(QPointF(10, 50), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&strip, &drop);
+    EXPECT_EQ(editor.GetWindowText(), u"title\r\na終わりb\r\nfile://"_qs + other + "\r\n");
+    EXPECT_EQ(drawnComposition(&editor), QString());
 }
 
 TEST_F(FileBoxTest, ClosingAndOpeningIsKept)

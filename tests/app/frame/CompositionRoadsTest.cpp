@@ -1,7 +1,9 @@
 // A word the input method has composed (converted, not yet confirmed) goes
 // into the paper it was typed in, and is saved with it, on every road that
 // closes the window, shows another paper or view, or moves the caret by a
-// command; it never lands in another paper, and nothing of it stays drawn.
+// command or a press in the text or the line margin; it never lands in
+// another paper, what the road selected keeps its text, and nothing of it
+// stays drawn.
 // The composition comes as the input method sends it (QInputMethodEvent),
 // with no input method module behind it, or with a stand-in module of each
 // convention Qt's modules follow: the word goes in once under every one.
@@ -72,6 +74,19 @@ protected:
         ASSERT_EQ(frame->CFolderSet::GetCurSel(), 2);
     }
 
+    // A press in the line margin beside a line of the editor, and its
+    // release: the line is selected.
+    void pressMargin(int line)
+    {
+        int left, top;
+        editor()->GetMargins(&left, &top);
+        const QPoint beside(left / 2, editor()->PosFromChar(editor()->LineIndex(line)).y() + 3);
+        QTest::mouseClick(editor(), Qt::LeftButton, {}, beside);
+        int start, end;
+        editor()->GetSel(start, end);
+        ASSERT_EQ(start, editor()->LineIndex(line));
+    }
+
     void composeThrough(std::optional<FakeInputMethod::Convention> convention, std::optional<FakeInputMethod> &method)
     {
         if (!convention) {
@@ -102,6 +117,8 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
         QString paper; // where the word is typed, at the end
         int mode;      // the view it is typed in (-1: the paper's own)
         std::function<void()> go;
+        bool lineNumbers = false;
+        QString selected; // what the road leaves selected, where it selects
     };
     const std::map<std::string, Road> roads = {
         {"Closing", {today, -1, [this] { frame->close(); }}},
@@ -144,12 +161,22 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
               editor()->GetSel(start, end);
               ASSERT_EQ(start, 2);
           }}},
+        // The line the word is typed in, or the heading, selected whole: it
+        // keeps its text, the word put in first where it was composed.
+        {"MarginBesideTheHeading", {today, -1, [this] { pressMargin(0); }, false, QStringLiteral("今日の予定\r\n")}},
+        {"MarginBesideTheHeadingWithLineNumbers",
+         {today, -1, [this] { pressMargin(0); }, true, QStringLiteral("今日の予定\r\n")}},
+        {"MarginBesideTheLine", {today, -1, [this] { pressMargin(1); }, false, QStringLiteral("本文") + kWord}},
+        {"MarginBesideTheLineWithLineNumbers",
+         {today, -1, [this] { pressMargin(1); }, true, QStringLiteral("本文") + kWord}},
     };
     const Road &road = roads.at(std::get<0>(GetParam()));
     const std::optional<FakeInputMethod::Convention> convention = kModules.at(std::get<1>(GetParam()));
     frame->show();
     frame->SetNextViewMode(road.mode);
     ASSERT_TRUE(open(QFileInfo(road.paper).fileName()));
+    editor()->SetShowLineNumbers(road.lineNumbers);
+    editor()->UpdateMargins(TRUE);
     editor()->SetSel(-1, -1, FALSE);
     std::optional<FakeInputMethod> method;
     composeThrough(convention, method);
@@ -162,6 +189,8 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
     EXPECT_TRUE(QString::fromUtf8(read(road.paper)).endsWith(kWord)) << read(road.paper).constData();
     EXPECT_EQ(drawnComposition(editor()), QString());
     EXPECT_EQ(QString::fromUtf8(read(road.paper)).count(kWord), 1) << read(road.paper).constData();
+    if (!road.selected.isEmpty())
+        EXPECT_EQ(editor()->GetSelectedText(), road.selected);
     // Nor is it in the paper shown now, not yet saved, where that is another.
     if (frame->GetPaperPath(CFileSet::kCurrent) != road.paper)
         EXPECT_FALSE(editor()->GetWindowText().contains(kWord)) << editor()->GetWindowText().toStdString();
@@ -170,7 +199,11 @@ TEST_P(CompositionRoadsTest, TheComposedWordGoesIntoThePaperItWasTypedIn)
 INSTANTIATE_TEST_SUITE_P(Roads, CompositionRoadsTest,
                          ::testing::Combine(::testing::Values("Closing", "BoxTab", "NewPaperKey", "NewPaperButton",
                                                               "HandOverOfAPath", "BackToThePreviousPaper",
-                                                              "SourceToView", "SelectHeading", "ClickOnTheHeading"),
+                                                              "SourceToView", "SelectHeading", "ClickOnTheHeading",
+                                                              "MarginBesideTheHeading",
+                                                              "MarginBesideTheHeadingWithLineNumbers",
+                                                              "MarginBesideTheLine",
+                                                              "MarginBesideTheLineWithLineNumbers"),
                                             ::testing::Values("NoModule", "CommitOnCommit", "CommitOnReset",
                                                               "LateCommitOnReset", "CommitThenLateCopy")),
                          [](const ::testing::TestParamInfo<std::tuple<const char *, const char *>> &info) {
@@ -202,6 +235,24 @@ namespace {
 
 class ModuleConventionTest : public CompositionFixture, public ::testing::WithParamInterface<const char *>
 {
+protected:
+    void TearDown() override
+    {
+        method.reset();
+        CompositionFixture::TearDown();
+    }
+
+    // The window shown, 今日の予定 open, and kWord composed at its end under
+    // the test's convention.
+    void composeAtTheEnd()
+    {
+        frame->show();
+        ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
+        editor()->SetSel(-1, -1, FALSE);
+        composeThrough(kModules.at(GetParam()), method);
+    }
+
+    std::optional<FakeInputMethod> method;
 };
 
 } // namespace
@@ -212,7 +263,6 @@ TEST_P(ModuleConventionTest, ANewPapersHeadingComposedNamesItsFileOnce)
 {
     frame->show();
     frame->NewPaper(TRUE, TRUE);
-    std::optional<FakeInputMethod> method;
     composeThrough(kModules.at(GetParam()), method);
     ASSERT_NO_FATAL_FAILURE(clickTrashTab());
     settle(400);
@@ -228,11 +278,7 @@ TEST_P(ModuleConventionTest, ANewPapersHeadingComposedNamesItsFileOnce)
 // list).
 TEST_P(ModuleConventionTest, TheImportanceFiltersListOpensWithTheComposedWordKept)
 {
-    frame->show();
-    ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
-    editor()->SetSel(-1, -1, FALSE);
-    std::optional<FakeInputMethod> method;
-    composeThrough(kModules.at(GetParam()), method);
+    ASSERT_NO_FATAL_FAILURE(composeAtTheEnd());
     CRankBox *strip = frame->Strip();
     QTest::mousePress(strip, Qt::LeftButton, {}, strip->LabelFilter()->geometry().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return strip->LabelFilter()->view()->isVisible(); }, 3000));
@@ -250,11 +296,7 @@ TEST_P(ModuleConventionTest, TheImportanceFiltersListOpensWithTheComposedWordKep
 // copy with no composition before it is the input method's late one.
 TEST_P(ModuleConventionTest, TheSameWordTypedAgainGoesInAgain)
 {
-    frame->show();
-    ASSERT_TRUE(open(QStringLiteral("今日の予定.txt")));
-    editor()->SetSel(-1, -1, FALSE);
-    std::optional<FakeInputMethod> method;
-    composeThrough(kModules.at(GetParam()), method);
+    ASSERT_NO_FATAL_FAILURE(composeAtTheEnd());
     // As a command does before it runs; a late copy comes meanwhile.
     editor()->CommitComposition();
     settle();
@@ -265,6 +307,24 @@ TEST_P(ModuleConventionTest, TheSameWordTypedAgainGoesInAgain)
     const QString text = editor()->GetWindowText();
     EXPECT_TRUE(text.endsWith(QStringLiteral("本文") + kWord + kWord)) << text.toStdString();
     EXPECT_EQ(drawnComposition(editor()), QString());
+}
+
+// The same word brought later with no composition of its own (a symbol
+// picker, the input method's clipboard history, an on-screen keyboard) goes
+// in, under every convention: only a copy right after the program's own
+// commit is the input method's late one.
+TEST_P(ModuleConventionTest, TheSameWordCommittedLaterGoesIn)
+{
+    ASSERT_NO_FATAL_FAILURE(composeAtTheEnd());
+    ASSERT_NO_FATAL_FAILURE(clickTrashTab());
+    QTest::qWait(InputMethodCommit::kLateCopyMs * 5);
+    QInputMethodEvent commit;
+    commit.setCommitString(kWord);
+    QCoreApplication::sendEvent(editor(), &commit);
+    // At the end of the trash's new paper, now shown; the paper it was
+    // composed in holds it once.
+    EXPECT_TRUE(editor()->GetWindowText().endsWith(kWord)) << editor()->GetWindowText().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read(box + "/今日の予定.txt")), QStringLiteral("本文") + kWord);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleConventionTest,

@@ -4,9 +4,10 @@
 // paper's heading, or a word composed in a page edited in the browser, then
 // the window closed, another box's tab or the new-paper button clicked,
 // another paper handed over, the view changed, the heading selected or
-// clicked, or the importance list opened, and Enter pressed as if to
-// confirm it. The word is in the paper it was typed in, once, in no other,
-// names no paper, and nothing of it stays drawn. Each case runs in a child
+// clicked, a line selected by a press in the margin, or the importance list
+// opened, and Enter pressed as if to confirm it. The word is in the paper it
+// was typed in, once, in no other, names no paper, and nothing of it stays
+// drawn; what the road selected keeps its text. Each case runs in a child
 // process that types with xdotool; the test skips where the machine has no
 // such input method.
 
@@ -145,7 +146,12 @@ struct Road
     Typing typing;
     const char *keys;
     const char *shown;
-    enum { Close, Tab, NewPaperButton, HandOver, ToView, Heading, ClickOnHeading, ImportanceList } go;
+    enum { Close, Tab, NewPaperButton, HandOver, ToView, Heading, ClickOnHeading, ImportanceList, Margin } go;
+    // A press in the line margin: beside which line, and with line numbers.
+    int marginLine = 0;
+    bool lineNumbers = false;
+    // What the road leaves selected, where it selects.
+    const char *selected = "";
 };
 
 const std::map<QString, Road> kRoads = {
@@ -155,9 +161,13 @@ const std::map<QString, Road> kRoads = {
     {QStringLiteral("new-paper-button"), {Typing::Paper, "owari", "終わり", Road::NewPaperButton}},
     {QStringLiteral("hand-over"), {Typing::Paper, "owari", "終わり", Road::HandOver}},
     {QStringLiteral("source-view"), {Typing::Source, "owari", "終わり", Road::ToView}},
-    {QStringLiteral("heading"), {Typing::Paper, "owari", "終わり", Road::Heading}},
+    {QStringLiteral("heading"), {Typing::Paper, "owari", "終わり", Road::Heading, 0, false, "今日の予定"}},
     {QStringLiteral("click-on-heading"), {Typing::Paper, "owari", "終わり", Road::ClickOnHeading}},
     {QStringLiteral("importance-list"), {Typing::Paper, "owari", "終わり", Road::ImportanceList}},
+    // The heading or the line the word is typed in selected whole by a press
+    // beside it: it keeps its text, the word in first where it was composed.
+    {QStringLiteral("margin-heading"), {Typing::Paper, "owari", "終わり", Road::Margin, 0, false, "今日の予定\r\n"}},
+    {QStringLiteral("margin-line-numbers"), {Typing::Paper, "owari", "終わり", Road::Margin, 1, true, "本文終わり"}},
     {QStringLiteral("new-heading-tab"), {Typing::NewPaper, "kaigi", "会議", Road::Tab}},
     // In the page the word stays kana.
     {QStringLiteral("page-tab"), {Typing::Page, "yoru", "", Road::Tab}},
@@ -214,6 +224,20 @@ QString takeRoad(const Road &road, TypingWindow &window)
             return QStringLiteral("the click did not put the caret in the heading");
         return {};
     }
+    case Road::Margin: {
+        CEditEx *editor = frame.Editor();
+        int left, top;
+        editor->GetMargins(&left, &top);
+        const int line = editor->LineIndex(road.marginLine);
+        if (!clickAt(editor->mapToGlobal(QPoint(left / 2, editor->PosFromChar(line).y() + 3)))
+            || !QTest::qWaitFor([&] {
+                   int start, end;
+                   editor->GetSel(start, end);
+                   return start == line && end > start;
+               }, kWait))
+            return QStringLiteral("the press in the margin did not select the line");
+        return {};
+    }
     case Road::ImportanceList: {
         // The importance filter's list opened, and closed again.
         QComboBox *list = frame.Strip()->LabelFilter();
@@ -248,6 +272,8 @@ VOPA_TEST_CHILD(composedWordOnARoad)
     if (!window.ready)
         return TestChild::fail(QStringLiteral("the paper was never shown"));
     CMainFrame &frame = window.frame;
+    frame.Editor()->SetShowLineNumbers(road.lineNumbers);
+    frame.Editor()->UpdateMargins(TRUE);
     // fcitx5 knows the window's input a moment after it first has the
     // keyboard; keys before go past it.
     if (InputMethod::typesThroughFcitx5() && !QTest::qWaitFor([] { return InputMethod::fcitxStateHere() != 0; }, kWait))
@@ -271,9 +297,9 @@ VOPA_TEST_CHILD(composedWordOnARoad)
     if (!wrong.isEmpty())
         return TestChild::fail(wrong);
     // Enter, as if to confirm the word: nothing is left to confirm. (After
-    // the heading was selected or clicked it would change it, as any Enter
-    // does.)
-    if (road.go != Road::Heading && road.go != Road::ClickOnHeading
+    // the heading or a line was selected, or the heading clicked, it would
+    // change them, as any Enter does.)
+    if (road.go != Road::Heading && road.go != Road::ClickOnHeading && road.go != Road::Margin
         && !xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
         return TestChild::fail(QStringLiteral("xdotool failed"));
     QTest::qWait(1000);
@@ -301,8 +327,10 @@ VOPA_TEST_CHILD(composedWordOnARoad)
     }
     if (!drawnComposition(frame.Editor()).isEmpty())
         return TestChild::fail(QStringLiteral("a composition is still drawn"));
-    if (road.go == Road::Heading && frame.Editor()->GetSelectedText() != QStringLiteral("今日の予定"))
-        return TestChild::fail(QStringLiteral("the heading is not selected as it was"));
+    const QString selected = frame.Editor()->GetSelectedText();
+    if (*road.selected && selected != QString::fromUtf8(road.selected))
+        return TestChild::fail(
+            QStringLiteral("\"%1\" is selected, not \"%2\"").arg(selected, QString::fromUtf8(road.selected)));
     return 0;
 }
 

@@ -52,9 +52,9 @@ CQorbinApp::CQorbinApp() : m_printer(std::make_unique<QPrinter>(QPrinter::HighRe
 
 CQorbinApp::~CQorbinApp() = default;
 
-void CQorbinApp::MessageBox(const QString &text)
+void CQorbinApp::MessageBox(const QString &text, Prompt::Icon icon)
 {
-    Prompt::Information(nullptr, text, LoadString(kAppTitleId));
+    Prompt::Message(nullptr, icon, text, LoadString(kAppTitleId));
 }
 
 void CQorbinApp::PostQuit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/gui/Prompt.h"
 #include "printtool/QorbinCommandLine.h"
 
 #include <QStringList>
@@ -37,7 +38,7 @@ public:
     int m_bDriven = 0;
 
     // The tool's message boxes (OK, the application title "Vopa").
-    static void MessageBox(const QString &text);
+    static void MessageBox(const QString &text, Prompt::Icon icon = Prompt::InformationIcon);
     // Ends the tool as a posted WM_QUIT would: after what runs now.
     static void PostQuit();
 

@@ -14,6 +14,7 @@
 #include "tests/printtool/QorbinTestSupport.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPrintSystem.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -32,6 +34,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -411,4 +415,53 @@ TEST_F(CQorbinAppTest, APaperOpenedDirectlyIsPrintedInItsOwnCode)
     const QString printed = TestFiles::pdfText(pdf);
     for (const QString &line : lines.split(QStringLiteral("\r\n")))
         EXPECT_TRUE(printed.contains(line)) << line.toStdString() << "\n" << printed.toStdString();
+}
+
+// A print the print system does not take is no good print: the tool alone
+// tells which printer and why, and keeps the pages as a PDF file in the
+// documents folder, whose path it gives. The queue refuses jobs, was
+// removed, or the print system was stopped, after the tool chose it.
+TEST_F(CQorbinAppTest, APrintThePrintSystemDidNotTakeIsToldAndKept)
+{
+    const QString queue = QStringLiteral("vopa-pdf");
+    struct Case
+    {
+        std::function<bool(TestPrintSystem &, QString *)> fail;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {[&](TestPrintSystem &system, QString *why) { return system.reject(queue, why); }, "受け付けていません"},
+        {[&](TestPrintSystem &system, QString *why) { return system.removeQueue(queue, why); }, "見つかりません"},
+        {[](TestPrintSystem &system, QString *) {
+             system.stop();
+             return true;
+         },
+         "接続できません"},
+    };
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("メモ.txt"));
+    TestFiles::writeFile(file, "a note to print");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (const Case &c : cases) {
+        QString why;
+        const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+        if (!system)
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+        CQorbinApp tool;
+        ASSERT_TRUE(tool.InitInstance({file}));
+        ASSERT_EQ(tool.Printer().printerName(), queue);
+        ASSERT_TRUE(c.fail(*system, &why)) << why.toStdString();
+        modal.texts.clear();
+        tool.MainFrame()->OnFilePrint();
+        ASSERT_EQ(messages.size(), 1) << c.reason;
+        const QString message = messages[0];
+        EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「vopa-pdf」で印刷できませんでした。"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
+        const QString pdf = message.section(u'\n', -1);
+        EXPECT_TRUE(pdf.startsWith(documents + QStringLiteral("/メモ"))) << message.toStdString();
+        EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("a note to print"))) << message.toStdString();
+        QFile::remove(pdf);
+        EXPECT_TRUE(system->printed(queue).isEmpty()) << c.reason;
+    }
 }

@@ -21,6 +21,7 @@
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "tests/app/RunningConverter.h"
+#include "tests/support/TestPrintSystem.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -95,6 +96,20 @@ protected:
             return false;
         return QTest::qWaitFor([&] { return frame->MainHost()->isVisibleTo(frame.get()); }, kWait);
     }
+    // A print system of the test's own with the queue "vopa-pdf", its
+    // default; null (the test then skips) where none can run.
+    std::unique_ptr<TestPrintSystem> printSystem()
+    {
+        QString why;
+        std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+        if (!system || !system->addQueue(kQueue, &why)) {
+            skipped = why;
+            return nullptr;
+        }
+        return system;
+    }
+    const QString kQueue = QStringLiteral("vopa-pdf");
+    QString skipped;
 };
 
 } // namespace
@@ -351,4 +366,31 @@ TEST_F(PrintCommandsTest, TheGroupRowAloneSaysNoPageIsSelected)
     list->RunMenuItem(ID_RELATIVE_IMAGE_PATHS);
     EXPECT_EQ(modal.texts, QStringList(2, LoadString(61354)));
     EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
+}
+
+// 印刷を開始 for a text paper whose printer refuses jobs: the print dialog
+// closes as the print starts, and then the main window says which printer
+// and why, and where the pages were kept; nothing is printed.
+TEST_F(PrintCommandsTest, APrintTheQueueRefusesIsToldByTheMainWindow)
+{
+    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    if (!system)
+        GTEST_SKIP() << skipped.toStdString();
+    QString why;
+    ASSERT_TRUE(system->reject(kQueue, &why)) << why.toStdString();
+    ASSERT_TRUE(open("memo.txt"));
+    qint64 tool = 0;
+    printFromTheDialog(tool);
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    const QString message = modal.texts.value(0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「vopa-pdf」で印刷できませんでした。"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("受け付けていません"))) << message.toStdString();
+    const QString pdf = message.section(u'\n', -1);
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
+    ASSERT_GT(tool, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+    EXPECT_EQ(modal.texts.size(), 1);
+    EXPECT_TRUE(system->printed(kQueue).isEmpty());
 }

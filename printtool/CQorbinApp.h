@@ -28,9 +28,13 @@ public:
     // FALSE when the tool is to end at once (its message was shown).
     BOOL InitInstance(const QStringList &arguments);
 
-    // The printer set-up: the dialog, then Print/Paper from the printer's
-    // paper, whether or not the dialog was confirmed.
+    // The printer set-up: the dialog, which chooses the printer and its
+    // paper, then Print/Paper from the printer's paper, whether or not the
+    // dialog was confirmed. A printer chosen is kept in Print/Printer.
     void OnFilePrintSetup();
+    // The printer kept in Print/Printer becomes the application's printer,
+    // while the print system has it.
+    void UseRememberedPrinter();
 
     QPrinter &Printer() { return *m_printer; }
     Qorbin::CMainFrame *MainFrame() const { return m_frame.get(); }
@@ -44,6 +48,7 @@ public:
 
 private:
     void RunSetupDialog();
+    void UsePrinter(const QString &name);
 
     QorbinCommandLine m_commandLine;
     std::unique_ptr<QPrinter> m_printer;

@@ -108,6 +108,7 @@ BOOL CQorbinView::LoadPrintFile(const QString &path, bool handOff)
 BOOL CQorbinView::ApplyPrintSettings()
 {
     m_settings = PRINTSETTINGS::Read();
+    m_app.UseRememberedPrinter();
     // The printer carries what the printer set-up shows: the paper, upright,
     // and the margins of the section.
     QPrinter &printer = m_app.Printer();

@@ -94,11 +94,12 @@ void CQorbinApp::MessageBox(const QString &text, Prompt::Icon icon)
     Prompt::Message(nullptr, icon, text, LoadString(kAppTitleId));
 }
 
-void CQorbinApp::PostQuit()
+void CQorbinApp::PostQuit(int code)
 {
     // exit(), not quit(): quit() first asks every window to close, and the
     // frame answers a close by leaving the preview instead.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                              Qt::QueuedConnection);
 }
 
 BOOL CQorbinApp::InitInstance(const QStringList &arguments)

@@ -43,8 +43,9 @@ public:
 
     // The tool's message boxes (OK, the application title "Vopa").
     static void MessageBox(const QString &text, Prompt::Icon icon = Prompt::InformationIcon);
-    // Ends the tool as a posted WM_QUIT would: after what runs now.
-    static void PostQuit();
+    // Ends the tool as a posted WM_QUIT would: after what runs now, with
+    // code as its exit status.
+    static void PostQuit(int code = 0);
 
 private:
     void RunSetupDialog();

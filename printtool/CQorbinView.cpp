@@ -189,7 +189,7 @@ void CQorbinView::PrintDirect()
         TellFailure(caller, failure);
     else if (!pdfPath.isEmpty() && !caller)
         CQorbinApp::MessageBox(LoadString(kPdfWrittenId).arg(QDir::toNativeSeparators(pdfPath)));
-    OnEndPrinting();
+    OnEndPrinting(failure.isEmpty());
 }
 
 PageLayout::Progress CQorbinView::PrintStep()
@@ -238,9 +238,10 @@ void CQorbinView::OnPreparePrinting(const QString &pdfPath)
     m_frame.hide();
 }
 
-void CQorbinView::OnEndPrinting()
+void CQorbinView::OnEndPrinting(bool printed)
 {
-    CQorbinApp::PostQuit();
+    // A print that did not get out is no success for whoever started the tool.
+    CQorbinApp::PostQuit(printed ? 0 : 1);
 }
 
 QString CQorbinView::PaperName() const

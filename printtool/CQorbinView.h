@@ -73,7 +73,8 @@ private:
     // A real print starts: the caller is told (with the PDF file the pages
     // go to, if the tool chose one) and the frame hides.
     void OnPreparePrinting(const QString &pdfPath);
-    void OnEndPrinting();
+    // The job ended: the tool ends, with status 1 when nothing was printed.
+    void OnEndPrinting(bool printed);
     void PaintPreview(QPrinter *printer);
     QString FrameTitle() const;
     // The pages to the print system; what the user is to be told when it

@@ -94,6 +94,10 @@ inline constexpr LRESULT PRINT_PRESENT = 101;
 // Commands Qorbin posts back to its caller as WM_COMMAND.
 inline constexpr WPARAM ID_PRINT_SETUPDONE = 20;
 inline constexpr WPARAM ID_PRINT_STARTED = 0x1000F;
+// Sent, not posted, after ID_PRINT_STARTED when the print system did not take
+// the job (or its PDF file could not be written): the data is the message for
+// the user, and a caller that tells it answers 1; else the tool tells it.
+inline constexpr WPARAM ID_PRINT_FAILED = 21;
 
 // Show commands (the lParam of WM_VOPA_SHOWMODE and the start-up show state).
 inline constexpr int SW_HIDE = 0;

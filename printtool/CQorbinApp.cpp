@@ -8,11 +8,14 @@
 #include "printtool/PRINTSETTINGS.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -20,6 +23,10 @@ constexpr int kAppTitleId = 57344;   // "Vopa"
 constexpr int kDropHintId = 61448;   // no file given
 constexpr int kPaperSizeId = 61452;  // a paper the tool does not lay out
 constexpr int kLoadFailedId = 61455; // the file cannot be read
+constexpr int kNoPrinterId = 61458;  // "（通常）"
+
+const QString kPrint = QStringLiteral("Print");
+const QString kPrinterKey = QStringLiteral("Printer");
 
 // The papers the tool lays out, under the names the print dialog gives them.
 const std::pair<QPageSize::PageSizeId, const char *> kPapers[] = {
@@ -46,22 +53,53 @@ void offerOnlyWhatThePrintUses(QPageSetupDialog &dialog)
     }
 }
 
+// The printer choice the set-up puts above the page, as the system's printer
+// set-up has it: the print system's printers, the application's printer
+// chosen (the default one where that printer has gone). With no printer the
+// pages go to a PDF file, and the list says so.
+QComboBox *addPrinterChoice(QPageSetupDialog &dialog, const QString &current)
+{
+    auto *row = new QWidget(&dialog);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *printers = new QComboBox(row);
+    printers->setObjectName(QStringLiteral("printers"));
+    auto *label = new QLabel(QStringLiteral("プリンタ名(&N):"), row);
+    label->setBuddy(printers);
+    line->addWidget(label);
+    line->addWidget(printers, 1);
+    for (const QString &name : QPrinterInfo::availablePrinterNames())
+        printers->addItem(name, name);
+    if (printers->count() == 0) {
+        printers->addItem(LoadString(kNoPrinterId), QString());
+        printers->setEnabled(false);
+    }
+    int chosen = printers->findData(current);
+    if (chosen < 0)
+        chosen = printers->findData(QPrinterInfo::defaultPrinterName());
+    printers->setCurrentIndex(qMax(0, chosen));
+    if (auto *column = qobject_cast<QBoxLayout *>(dialog.layout()))
+        column->insertWidget(0, row);
+    return printers;
+}
+
 } // namespace
 
 CQorbinApp::CQorbinApp() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
 
 CQorbinApp::~CQorbinApp() = default;
 
-void CQorbinApp::MessageBox(const QString &text)
+void CQorbinApp::MessageBox(const QString &text, Prompt::Icon icon)
 {
-    Prompt::Information(nullptr, text, LoadString(kAppTitleId));
+    Prompt::Message(nullptr, icon, text, LoadString(kAppTitleId));
 }
 
-void CQorbinApp::PostQuit()
+void CQorbinApp::PostQuit(int code)
 {
     // exit(), not quit(): quit() first asks every window to close, and the
     // frame answers a close by leaving the preview instead.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                              Qt::QueuedConnection);
 }
 
 BOOL CQorbinApp::InitInstance(const QStringList &arguments)
@@ -91,9 +129,37 @@ BOOL CQorbinApp::InitInstance(const QStringList &arguments)
 void CQorbinApp::RunSetupDialog()
 {
     QPageSetupDialog dialog(m_printer.get(), m_frame.get());
+    dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     offerOnlyWhatThePrintUses(dialog);
-    Prompt::Run(dialog);
+    const QComboBox *printers = addPrinterChoice(dialog, m_printer->printerName());
+    if (Prompt::Run(dialog) != QDialog::Accepted)
+        return;
+    const QString chosen = printers->currentData().toString();
+    if (chosen.isEmpty())
+        return;
+    UsePrinter(chosen);
+    __WriteProfileString(kPrint, kPrinterKey, chosen);
+}
+
+void CQorbinApp::UsePrinter(const QString &name)
+{
+    if (name == m_printer->printerName())
+        return;
+    // The page the set-up chose stays, whatever the printer's own default.
+    const QPageLayout layout = m_printer->pageLayout();
+    m_printer->setPrinterName(name);
+    m_printer->setPageLayout(layout);
+}
+
+void CQorbinApp::UseRememberedPrinter()
+{
+    QString remembered;
+    __GetProfileString(kPrint, kPrinterKey, remembered, QString());
+    // A printer that has gone leaves the one the tool has.
+    if (!remembered.isEmpty() && remembered != m_printer->printerName()
+        && QPrinterInfo::availablePrinterNames().contains(remembered))
+        UsePrinter(remembered);
 }
 
 void CQorbinApp::OnFilePrintSetup()
@@ -105,14 +171,13 @@ void CQorbinApp::OnFilePrintSetup()
         MessageBox(LoadString(kPaperSizeId));
         paper = PRINTSETTINGS::A4;
     }
-    const QString print = QStringLiteral("Print");
     VopaSet::Batch batch;
-    __WriteProfileInt(print, QStringLiteral("Paper"), paper);
+    __WriteProfileInt(kPrint, QStringLiteral("Paper"), paper);
     // The margins the set-up showed, as the print uses them: whole
     // millimetres.
     const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
-    __WriteProfileInt(print, QStringLiteral("Lmargin"), qRound(margins.left()));
-    __WriteProfileInt(print, QStringLiteral("Tmargin"), qRound(margins.top()));
-    __WriteProfileInt(print, QStringLiteral("Rmargin"), qRound(margins.right()));
-    __WriteProfileInt(print, QStringLiteral("Bmargin"), qRound(margins.bottom()));
+    __WriteProfileInt(kPrint, QStringLiteral("Lmargin"), qRound(margins.left()));
+    __WriteProfileInt(kPrint, QStringLiteral("Tmargin"), qRound(margins.top()));
+    __WriteProfileInt(kPrint, QStringLiteral("Rmargin"), qRound(margins.right()));
+    __WriteProfileInt(kPrint, QStringLiteral("Bmargin"), qRound(margins.bottom()));
 }

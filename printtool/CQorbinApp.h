@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/gui/Prompt.h"
 #include "printtool/QorbinCommandLine.h"
 
 #include <QStringList>
@@ -27,9 +28,13 @@ public:
     // FALSE when the tool is to end at once (its message was shown).
     BOOL InitInstance(const QStringList &arguments);
 
-    // The printer set-up: the dialog, then Print/Paper from the printer's
-    // paper, whether or not the dialog was confirmed.
+    // The printer set-up: the dialog, which chooses the printer and its
+    // paper, then Print/Paper from the printer's paper, whether or not the
+    // dialog was confirmed. A printer chosen is kept in Print/Printer.
     void OnFilePrintSetup();
+    // The printer kept in Print/Printer becomes the application's printer,
+    // while the print system has it.
+    void UseRememberedPrinter();
 
     QPrinter &Printer() { return *m_printer; }
     Qorbin::CMainFrame *MainFrame() const { return m_frame.get(); }
@@ -37,12 +42,14 @@ public:
     int m_bDriven = 0;
 
     // The tool's message boxes (OK, the application title "Vopa").
-    static void MessageBox(const QString &text);
-    // Ends the tool as a posted WM_QUIT would: after what runs now.
-    static void PostQuit();
+    static void MessageBox(const QString &text, Prompt::Icon icon = Prompt::InformationIcon);
+    // Ends the tool as a posted WM_QUIT would: after what runs now, with
+    // code as its exit status.
+    static void PostQuit(int code = 0);
 
 private:
     void RunSetupDialog();
+    void UsePrinter(const QString &name);
 
     QorbinCommandLine m_commandLine;
     std::unique_ptr<QPrinter> m_printer;

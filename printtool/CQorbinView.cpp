@@ -4,16 +4,18 @@
 #include "common/StringTable.h"
 #include "platform/ipc/HandOffFile.h"
 #include "platform/ipc/IpcClient.h"
+#include "platform/print/PrintSystem.h"
 #include "printtool/CMainFrame.h"
 #include "printtool/CQorbinApp.h"
 #include "printtool/PageLayout.h"
 #include "printtool/PrintProgress.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -27,6 +29,8 @@ constexpr int kTitleId = 61459;     // the frame's title with paper, face, size 
 constexpr int kPreparingId = 61460; // the busy window while the pages are laid out or previewed
 constexpr int kPrintingId = 61461;  // the busy window while they are printed
 constexpr int kPdfWrittenId = 61462; // no printer: where the pages went
+// How long the caller may take to say it tells a failed print.
+constexpr int kTellTimeoutMs = 5000;
 
 // The placeholders %s and %g of a table text, filled in order.
 QString fillIn(QString format, const QStringList &values)
@@ -104,6 +108,7 @@ BOOL CQorbinView::LoadPrintFile(const QString &path, bool handOff)
 BOOL CQorbinView::ApplyPrintSettings()
 {
     m_settings = PRINTSETTINGS::Read();
+    m_app.UseRememberedPrinter();
     // The printer carries what the printer set-up shows: the paper, upright,
     // and the margins of the section.
     QPrinter &printer = m_app.Printer();
@@ -161,26 +166,69 @@ void CQorbinView::PaintPreview(QPrinter *printer)
 void CQorbinView::PrintDirect()
 {
     QPrinter &printer = m_app.Printer();
+    printer.setDocName(PaperName());
+    const bool toPrinter = printer.outputFormat() == QPrinter::NativeFormat;
     QString pdfPath;
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        pdfPath = PdfPath();
+    if (!toPrinter && printer.outputFileName().isEmpty()) {
+        pdfPath = PrintSystem::PdfPathFor(PaperName());
         printer.setOutputFileName(pdfPath);
     }
     const WindowId caller = m_hCallerWnd;
     OnPreparePrinting(pdfPath);
+    QString failure;
     {
         const PrintProgress::Work work(*m_progress, LoadString(kPrintingId));
         if (!EnsureLayout())
             return;
-        // A print under way goes on to its end, also when a quit comes.
-        m_layout->Print(printer, false, [this](qint64 done, qint64 total) {
-            m_progress->Step(done, total);
-            return true;
-        });
+        if (toPrinter)
+            failure = PrintOnPrinter(printer);
+        else if (!m_layout->Print(printer, false, PrintStep()))
+            failure = PrintSystem::PdfFailedMessage(QDir::toNativeSeparators(printer.outputFileName()));
     }
-    if (!pdfPath.isEmpty() && !caller)
+    if (!failure.isEmpty())
+        TellFailure(caller, failure);
+    else if (!pdfPath.isEmpty() && !caller)
         CQorbinApp::MessageBox(LoadString(kPdfWrittenId).arg(QDir::toNativeSeparators(pdfPath)));
-    OnEndPrinting();
+    OnEndPrinting(failure.isEmpty());
+}
+
+PageLayout::Progress CQorbinView::PrintStep()
+{
+    // A print under way goes on to its end, also when a quit comes.
+    return [this](qint64 done, qint64 total) {
+        m_progress->Step(done, total);
+        return true;
+    };
+}
+
+QString CQorbinView::PrintOnPrinter(const QPrinter &printer)
+{
+    // The pages go to the print system as a PDF document of one copy, which
+    // it takes or refuses as a whole.
+    QTemporaryDir folder;
+    QPrinter pages(QPrinter::HighResolution);
+    pages.setOutputFormat(QPrinter::PdfFormat);
+    pages.setOutputFileName(folder.filePath(QStringLiteral("pages.pdf")));
+    pages.setDocName(printer.docName());
+    QFile file(pages.outputFileName());
+    if (!folder.isValid() || !m_layout->Print(pages, false, PrintStep()) || !file.open(QIODevice::ReadOnly)) {
+        const PrintSystem::Result unmade{PrintSystem::Failure::NotHandedOver, 0, file.fileName()};
+        return PrintSystem::FailureMessage(printer.printerName(), unmade, {});
+    }
+    const QByteArray pdf = file.readAll();
+    const PrintSystem::Result result = PrintSystem::Submit(PrintSystem::JobFor(printer), pdf);
+    if (result.Accepted())
+        return {};
+    return PrintSystem::FailureMessage(printer.printerName(), result, PrintSystem::KeepPdf(pdf, PaperName()));
+}
+
+void CQorbinView::TellFailure(WindowId caller, const QString &message)
+{
+    // The main program tells it in its own window where it answers that it
+    // will; a tool with no one to answer tells it itself.
+    if (caller && SendMessageTimeout(caller, WM_COMMAND, ID_PRINT_FAILED, 0, kTellTimeoutMs, message.toUtf8()) == 1)
+        return;
+    CQorbinApp::MessageBox(message, Prompt::WarningIcon);
 }
 
 void CQorbinView::OnPreparePrinting(const QString &pdfPath)
@@ -190,24 +238,16 @@ void CQorbinView::OnPreparePrinting(const QString &pdfPath)
     m_frame.hide();
 }
 
-void CQorbinView::OnEndPrinting()
+void CQorbinView::OnEndPrinting(bool printed)
 {
-    CQorbinApp::PostQuit();
+    // A print that did not get out is no success for whoever started the tool.
+    CQorbinApp::PostQuit(printed ? 0 : 1);
 }
 
-QString CQorbinView::PdfPath() const
+QString CQorbinView::PaperName() const
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QDir().mkpath(folder);
     QString name = QFileInfo(m_path).completeBaseName();
     if (m_app.m_bDriven)
         name = name.mid(VopaNames::kPrintFilePrefix.size());
-    if (name.isEmpty())
-        name = QStringLiteral("Qorbin");
-    QString path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(n));
-    return path;
+    return name.isEmpty() ? QStringLiteral("Qorbin") : name;
 }

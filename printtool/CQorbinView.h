@@ -3,6 +3,7 @@
 #include "common/WinTypes.h"
 #include "platform/ipc/IpcMessage.h"
 #include "printtool/PRINTSETTINGS.h"
+#include "printtool/PageLayout.h"
 #include "printtool/PrintText.h"
 #include "store/codec/CTextCodeConverter.h"
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 class CQorbinApp;
-class PageLayout;
 class PrintProgress;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -46,9 +46,12 @@ public:
     // Opens (or shows again) the preview of the pages.
     void ShowPreview();
     // Prints on the application's printer without a dialog, then ends the
-    // tool. With no printer the pages go to a PDF file in the documents
-    // folder, whose path the caller is told (or, with none to tell, the
-    // user); a PDF file named before stays the one written.
+    // tool. The job carries the paper's name and counts as printed only
+    // when the print system took it; else the user is told which printer
+    // and why, and where its pages were kept as a PDF file. With no printer
+    // the pages go to a PDF file in the documents folder, whose path the
+    // caller is told (or, with none to tell, the user); a PDF file named
+    // before stays the one written.
     void PrintDirect();
 
     // The pages as last laid out (after a preview or a print).
@@ -70,12 +73,20 @@ private:
     // A real print starts: the caller is told (with the PDF file the pages
     // go to, if the tool chose one) and the frame hides.
     void OnPreparePrinting(const QString &pdfPath);
-    void OnEndPrinting();
+    // The job ended: the tool ends, with status 1 when nothing was printed.
+    void OnEndPrinting(bool printed);
     void PaintPreview(QPrinter *printer);
     QString FrameTitle() const;
-    // Where a print goes when no printer is installed: a PDF file of the
-    // paper's name in the documents folder, never over an existing file.
-    QString PdfPath() const;
+    // The pages to the print system; what the user is to be told when it
+    // did not take them, else empty.
+    QString PrintOnPrinter(const QPrinter &printer);
+    // A print's progress, which never stops it.
+    PageLayout::Progress PrintStep();
+    // A failed print is told by the caller when it answers that it will,
+    // else by the tool.
+    void TellFailure(WindowId caller, const QString &message);
+    // The paper's name: the job's title and the name of its PDF file.
+    QString PaperName() const;
 
     CQorbinApp &m_app;
     Qorbin::CMainFrame &m_frame;

@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-multimedia-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
-  libuchardet-dev libicu-dev libfontconfig-dev libpcre2-dev
+  libuchardet-dev libicu-dev libfontconfig-dev libpcre2-dev libcups2-dev
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   xvfb xauth xdotool openbox fonts-ipafont poppler-utils dbus-daemon
@@ -21,7 +21,9 @@ packages=(
 # Anthy and Mozc in the tests; gsettings sets ibus-anthy's input mode. Mutter,
 # GNOME's window manager, is the one whose focus policy a hand-over is
 # tried under. chattr (e2fsprogs) makes a folder refuse writes; setfacl
-# (acl) lets the user Mozc runs as through a closed folder.
+# (acl) lets the user Mozc runs as through a closed folder. The print tests
+# start a print system of their own (cupsd, a queue on the cups-pdf driver,
+# lpadmin and cupsreject to change it under a print).
 test_packages=(
   ibus ibus-anthy ibus-mozc libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6
@@ -29,6 +31,7 @@ test_packages=(
   mutter
   openssh-server sshfs
   e2fsprogs acl
+  cups-daemon cups-client printer-driver-cups-pdf
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

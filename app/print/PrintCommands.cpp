@@ -45,9 +45,17 @@ PrintCommands::PrintCommands(const FrameContext &frame) : m_frame(frame)
     // Pages that go to a PDF file the user did not name are no print
     // without a word: the user is told where they are.
     QObject::connect(&m_handOff, &PrintHandOff::PrintStarted, &m_handOff, [this](const QString &pdfPath) {
-        m_pdfPath = pdfPath;
+        if (!pdfPath.isEmpty())
+            m_afterPrint = {PrintHandOff::PdfFileMessage(QDir::toNativeSeparators(pdfPath)), Prompt::InformationIcon};
         if (!m_printDialogOpen)
-            TellPdfFile();
+            TellAfterPrint();
+    });
+    // A print the print system did not take is told as such, in place of
+    // the PDF file's message when that has not been told yet.
+    QObject::connect(&m_handOff, &PrintHandOff::PrintFailed, &m_handOff, [this](const QString &message) {
+        m_afterPrint = {message, Prompt::WarningIcon};
+        if (!m_printDialogOpen)
+            TellAfterPrint();
     });
 }
 
@@ -121,25 +129,28 @@ void PrintCommands::OnPrint()
         return;
     }
     m_previewStarting = false;
-    m_pdfPath.clear();
+    m_afterPrint = {};
     {
         CPrintOptionDlg dialog(m_handOff, MakePrintFile(), m_frame.host.Window());
         m_printDialogOpen = true;
         Prompt::Run(dialog);
         m_printDialogOpen = false;
     }
-    TellPdfFile();
+    TellAfterPrint();
 }
 
-void PrintCommands::TellPdfFile()
+void PrintCommands::TellAfterPrint()
 {
-    if (m_pdfPath.isEmpty())
+    if (m_afterPrint.text.isEmpty())
         return;
-    // After the command (and the dialog it ran) has returned.
+    // After the command (and the dialog it ran) has returned; a failure
+    // that comes meanwhile takes the place of a PDF file's message.
     QMetaObject::invokeMethod(
         &m_handOff,
-        [this, path = std::exchange(m_pdfPath, QString())] {
-            Tell(PrintHandOff::PdfFileMessage(QDir::toNativeSeparators(path)));
+        [this] {
+            const AfterPrint told = std::exchange(m_afterPrint, {});
+            if (!told.text.isEmpty())
+                Prompt::Message(m_frame.host.Window(), told.icon, told.text);
         },
         Qt::QueuedConnection);
 }

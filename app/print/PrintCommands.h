@@ -3,6 +3,7 @@
 #include "app/frame/FrameContext.h"
 #include "app/print/PrintHandOff.h"
 #include "platform/gui/CommandTable.h"
+#include "platform/gui/Prompt.h"
 
 #include <QList>
 
@@ -42,9 +43,10 @@ private:
     // The print file of the open paper from the editor's text.
     PrintHandOff::PrintFile MakePrintFile() const;
     void Tell(const QString &text) const;
-    // Where the pages of a print without a printer went, told once nothing
-    // of the print dialog is left.
-    void TellPdfFile();
+    // What became of a print that did not go to a printer as a job the
+    // print system took (where the pages went without a printer, or why
+    // the print failed), told once nothing of the print dialog is left.
+    void TellAfterPrint();
 
     FrameContext m_frame;
     PrintHandOff m_handOff;
@@ -52,5 +54,10 @@ private:
     // command's to tell.
     bool m_previewStarting = false;
     bool m_printDialogOpen = false;
-    QString m_pdfPath;
+    struct AfterPrint
+    {
+        QString text;
+        Prompt::Icon icon = Prompt::InformationIcon;
+    };
+    AfterPrint m_afterPrint;
 };

@@ -259,7 +259,7 @@ bool PrintHandOff::event(QEvent *event)
 {
     if (event->type() != WindowMessageEvent::eventType())
         return QObject::event(event);
-    const auto *message = static_cast<WindowMessageEvent *>(event);
+    auto *message = static_cast<WindowMessageEvent *>(event);
     // Replies count only from the tool this object started.
     if (message->message() != WM_COMMAND || !m_pid || message->senderPid() != m_pid)
         return true;
@@ -267,5 +267,10 @@ bool PrintHandOff::event(QEvent *event)
         emit SetupDone();
     else if (message->wParam() == ID_PRINT_STARTED)
         emit PrintStarted(QString::fromUtf8(message->data()));
+    else if (message->wParam() == ID_PRINT_FAILED) {
+        // Answered: the user is told here.
+        message->setResult(1);
+        emit PrintFailed(QString::fromUtf8(message->data()));
+    }
     return true;
 }

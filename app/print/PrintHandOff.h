@@ -106,6 +106,9 @@ signals:
     // A real print starts; pdfPath names the PDF file the pages go to when
     // the tool chose one (no printer), else it is empty.
     void PrintStarted(const QString &pdfPath);
+    // The print did not reach its printer (or its PDF file): message says
+    // which, why and where the pages were kept.
+    void PrintFailed(const QString &message);
 
 protected:
     bool event(QEvent *event) override;

@@ -8,19 +8,26 @@
 #include "editors/web/WebBridge.h"
 #include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
+#include "platform/print/PrintSystem.h"
 #include "store/HtmlSaveText.h"
 #include "store/PaperText.h"
 #include "store/codec/PaperCharset.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHash>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEngine>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -147,6 +154,7 @@ CWebBrowser::CWebBrowser(IBrowserView *frame, IBrowserCodes *codes, int id, QWid
 
 CWebBrowser::~CWebBrowser()
 {
+    FinishPrint();
     // The page goes before the view it draws into.
     delete page();
 }
@@ -194,19 +202,19 @@ void CWebBrowser::Print()
 {
     if (!IsOffline())
         SetOffline(TRUE);
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), this);
-    if (Prompt::Run(dialog) == QDialog::Accepted) {
-        // The engine prints in the background; the printer lives until it is done.
-        m_printer = std::move(printer);
-        StartPrint(m_printer.get(), [this](bool) { m_printer.reset(); });
-    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(JobTitle());
+    QPrintDialog dialog(&printer, this);
+    // The engine makes the pages in the background; nothing waits here.
+    if (Prompt::Run(dialog) == QDialog::Accepted)
+        StartPrint(&printer, [](bool) {});
     m_restoreOnline.start();
 }
 
 void CWebBrowser::PrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(JobTitle());
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &CWebBrowser::PrintAndWait);
     Prompt::Run(preview);
@@ -214,47 +222,95 @@ void CWebBrowser::PrintPreview()
 
 bool CWebBrowser::PrintAndWait(QPrinter *printer)
 {
-    bool success = false;
+    // Shared: a wait that ran out is not there for the answer.
+    const auto success = std::make_shared<bool>(false);
     const bool finished = WebBridge::wait(
         [&](const std::function<void()> &done) {
-            StartPrint(printer, [&success, done](bool ok) {
-                success = ok;
+            StartPrint(printer, [success, done](bool ok) {
+                *success = ok;
                 done();
             });
         },
         WebBridge::kPrintTimeout);
-    return finished && success;
+    return finished && *success;
 }
 
 void CWebBrowser::FinishPrint()
 {
     // The engine would go on printing for a page that is gone, and fall
-    // over as the program ends: the print is waited for, a PDF file's or a
-    // printer's.
-    if (!m_printer)
+    // over as the program ends: a print under way is waited for.
+    if (m_printsUnderWay == 0)
         return;
     QObject guard;
-    WebBridge::wait(
-        [&](const std::function<void()> &done) {
-            connect(m_view, &QWebEngineView::pdfPrintingFinished, &guard, done);
-            connect(m_view, &QWebEngineView::printFinished, &guard, done);
-        },
-        WebBridge::kPrintTimeout);
+    WebBridge::wait([&](const std::function<void()> &done) { connect(this, &CWebBrowser::printsEnded, &guard, done); },
+                    WebBridge::kPrintTimeout);
+}
+
+QString CWebBrowser::JobTitle() const
+{
+    QString title;
+    return GetDocumentTitle(title) ? title : PaperName();
+}
+
+QString CWebBrowser::PaperName() const
+{
+    const QString name = QFileInfo(GetLocationURL()).completeBaseName();
+    return name.isEmpty() ? QStringLiteral("Vopa") : name;
 }
 
 void CWebBrowser::StartPrint(QPrinter *printer, const std::function<void(bool)> &done)
 {
-    // Drawn on a printer, a page is pictures; the engine's own PDF keeps
-    // its text as text in the page's fonts, so a PDF file can be searched
-    // and copied from. (A preview's printer names no file.)
-    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-        connect(m_view, &QWebEngineView::pdfPrintingFinished, this,
-                [done](const QString &, bool ok) { done(ok); }, Qt::SingleShotConnection);
+    // A preview's pages are drawn as the engine draws them.
+    if (printer->paintEngine()->type() == QPaintEngine::Picture) {
+        connect(m_view, &QWebEngineView::printFinished, this, done, Qt::SingleShotConnection);
+        m_view->print(printer);
+        return;
+    }
+    ++m_printsUnderWay;
+    const QPointer<CWebBrowser> self(this);
+    const QPointer<QWidget> window(this->window());
+    // The print ends: the user is told what went wrong (after the engine's
+    // own work, in the main window), and a wait for it ends.
+    const auto ended = [self, window, done](const QString &failure) {
+        if (!failure.isEmpty()) {
+            QMetaObject::invokeMethod(
+                qApp, [window, failure] { Prompt::Warning(window, failure); }, Qt::QueuedConnection);
+        }
+        done(failure.isEmpty());
+        if (self && --self->m_printsUnderWay == 0)
+            emit self->printsEnded();
+    };
+    // The engine's own PDF keeps the page's text as text in its fonts, so a
+    // PDF file can be searched and copied from, and the print system gets
+    // one copy of the pages: the copies are its to make.
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        const QString file = QDir::toNativeSeparators(printer->outputFileName());
+        connect(
+            m_view, &QWebEngineView::pdfPrintingFinished, this,
+            [ended, file](const QString &, bool ok) { ended(ok ? QString() : PrintSystem::PdfFailedMessage(file)); },
+            Qt::SingleShotConnection);
         m_view->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
         return;
     }
-    connect(m_view, &QWebEngineView::printFinished, this, done, Qt::SingleShotConnection);
-    m_view->print(printer);
+    const PrintSystem::Job job = PrintSystem::JobFor(*printer);
+    const QString name = PaperName();
+    m_view->printToPdf(
+        [job, name, ended](const QByteArray &pdf) {
+            if (pdf.isEmpty()) {
+                ended(PrintSystem::FailureMessage(job.printer, {PrintSystem::Failure::NotHandedOver, 0, {}}, {}));
+                return;
+            }
+            // The print system may take its time: the window goes on meanwhile.
+            auto result = std::make_shared<PrintSystem::Result>();
+            QThread *worker = QThread::create([job, pdf, result] { *result = PrintSystem::Submit(job, pdf); });
+            QObject::connect(worker, &QThread::finished, qApp, [worker, job, pdf, name, result, ended] {
+                worker->deleteLater();
+                ended(result->Accepted() ? QString()
+                                         : PrintSystem::FailureMessage(job.printer, *result, PrintSystem::KeepPdf(pdf, name)));
+            });
+            worker->start();
+        },
+        printer->pageLayout(), printer->pageRanges());
 }
 
 BOOL CWebBrowser::SetDesignMode(BOOL on)

@@ -52,6 +52,10 @@ public:
     QWebEnginePage *page() const;
     QWebEngineView *view() const;
 
+signals:
+    // The last print under way has ended.
+    void printsEnded();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -59,9 +63,15 @@ private:
     class Page;
     class View;
 
-    // Prints the page on printer, done(ok) once the engine is finished: a
-    // PDF file through the engine's own PDF, any other printer drawn.
+    // Prints the page on printer, done(ok) once it is printed: a preview's
+    // pages drawn by the engine, a PDF file the engine's own PDF, and on a
+    // printer that PDF as a job the print system takes (ok only then). A
+    // print that fails is told to the user.
     void StartPrint(QPrinter *printer, const std::function<void(bool)> &done);
+    // The job's name: the page's title, else the paper's name.
+    QString JobTitle() const;
+    // The paper's file name without its extension.
+    QString PaperName() const;
     void onLoadingChanged(const class QWebEngineLoadingInfo &info);
     void showContextMenu(const QPoint &at);
     QStringList droppedFiles(const class QMimeData *mime) const;
@@ -72,7 +82,7 @@ private:
     int m_readyState = READYSTATE_UNINITIALIZED;
     int m_stateBeforeLoad = READYSTATE_UNINITIALIZED;
     QTimer m_restoreOnline;
-    std::unique_ptr<QPrinter> m_printer;
+    int m_printsUnderWay = 0;
     PageFind *m_finder = nullptr;
     HtmlEditing *m_editing = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "tests/printtool/QorbinTestSupport.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPrintSystem.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -32,6 +34,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -62,9 +66,9 @@ protected:
     }
 
     // A print file handed over as the main program writes it.
-    QString handOff(const QByteArray &bytes)
+    QString handOff(const QByteArray &bytes, const QString &paper = QStringLiteral("paper.txt"))
     {
-        const QString path = HandOffFile::path(VopaNames::kPrintFilePrefix + QStringLiteral("paper.txt"));
+        const QString path = HandOffFile::path(VopaNames::kPrintFilePrefix + paper);
         EXPECT_TRUE(HandOffFile::create(path, bytes));
         return path;
     }
@@ -411,4 +415,121 @@ TEST_F(CQorbinAppTest, APaperOpenedDirectlyIsPrintedInItsOwnCode)
     const QString printed = TestFiles::pdfText(pdf);
     for (const QString &line : lines.split(QStringLiteral("\r\n")))
         EXPECT_TRUE(printed.contains(line)) << line.toStdString() << "\n" << printed.toStdString();
+}
+
+// The printer set-up chooses the printer among the print system's, as the
+// system's own printer set-up does: the choice is kept for later tools, the
+// preview's title names it, and the print goes there, on the set-up's paper,
+// as a job named after the paper.
+TEST_F(CQorbinAppTest, TheSetupChoosesThePrinterThePrintGoesTo)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    for (const char *queue : {"vopa-pdf", "other-pdf"})
+        ASSERT_TRUE(system->addQueue(QLatin1String(queue), &why)) << why.toStdString();
+    const QString print = QStringLiteral("Print");
+    __WriteProfileInt(print, QStringLiteral("Paper"), 1);
+    __WriteProfileInt(print, QStringLiteral("Lmargin"), 30);
+    __WriteProfileInt(print, QStringLiteral("Tmargin"), 25);
+    path = handOff(QByteArrayLiteral("Heading\r\nthe words of a paper with a Japanese name"),
+                   QStringLiteral("日本語の題.txt"));
+    ASSERT_TRUE(app.InitInstance({path, QStringLiteral("CHARSET:utf-8")}));
+    frame = app.MainFrame();
+
+    QStringList listed;
+    modal.NextDialog([&listed](QDialog &dialog) {
+        auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
+        for (int i = 0; printers && i < printers->count(); ++i)
+            listed.append(printers->itemText(i));
+        if (!printers)
+            return int(QDialog::Rejected);
+        printers->setCurrentIndex(printers->findText(QStringLiteral("other-pdf")));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(order(PRINT_ORDER_SETUP), 1);
+    EXPECT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed.contains(QStringLiteral("vopa-pdf")) && listed.contains(QStringLiteral("other-pdf")));
+    QString remembered;
+    __GetProfileString(print, QStringLiteral("Printer"), remembered, QString());
+    EXPECT_EQ(remembered, QStringLiteral("other-pdf"));
+
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    EXPECT_TRUE(frame->windowTitle().endsWith(QStringLiteral("プリンタ：other-pdf)"))) << frame->windowTitle().toStdString();
+    frame->close();
+    EXPECT_EQ(order(PRINT_ORDER_PRINT), 1);
+    const QList<TestPrintSystem::Job> jobs = system->waitForPrinted(QStringLiteral("other-pdf"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("日本語の題"));
+    EXPECT_TRUE(TestFiles::pdfText(jobs[0].pdf).contains(QStringLiteral("the words of a paper")));
+    const QList<TestFiles::PdfPage> pages = TestFiles::pdfPages(jobs[0].pdf);
+    ASSERT_EQ(pages.size(), 1);
+    // JIS B5, 182 x 257 mm (the driver rounds it to whole points), with the
+    // text 30 mm from the left edge.
+    EXPECT_NEAR(pages[0].size.width(), 515.9, 3);
+    EXPECT_NEAR(pages[0].size.height(), 728.5, 3);
+    ASSERT_FALSE(pages[0].words.isEmpty());
+    EXPECT_NEAR(pages[0].words[0].box.left(), 30 * 72 / 25.4, 3);
+    EXPECT_TRUE(system->printed(QStringLiteral("vopa-pdf")).isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    // A tool started later has that printer too.
+    QTemporaryDir folder;
+    const QString note = folder.filePath(QStringLiteral("note.txt"));
+    TestFiles::writeFile(note, "a note");
+    CQorbinApp later;
+    ASSERT_TRUE(later.InitInstance({note}));
+    EXPECT_EQ(later.Printer().printerName(), QStringLiteral("other-pdf"));
+    EXPECT_TRUE(later.MainFrame()->windowTitle().endsWith(QStringLiteral("プリンタ：other-pdf)")));
+    VopaSet::instance().removeSection(print);
+}
+
+// A print the print system does not take is no good print: the tool alone
+// tells which printer and why, and keeps the pages as a PDF file in the
+// documents folder, whose path it gives. The queue refuses jobs, was
+// removed, or the print system was stopped, after the tool chose it.
+TEST_F(CQorbinAppTest, APrintThePrintSystemDidNotTakeIsToldAndKept)
+{
+    const QString queue = QStringLiteral("vopa-pdf");
+    struct Case
+    {
+        std::function<bool(TestPrintSystem &, QString *)> fail;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {[&](TestPrintSystem &system, QString *why) { return system.reject(queue, why); }, "受け付けていません"},
+        {[&](TestPrintSystem &system, QString *why) { return system.removeQueue(queue, why); }, "見つかりません"},
+        {[](TestPrintSystem &system, QString *) {
+             system.stop();
+             return true;
+         },
+         "接続できません"},
+    };
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("メモ.txt"));
+    TestFiles::writeFile(file, "a note to print");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (const Case &c : cases) {
+        QString why;
+        const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+        if (!system)
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+        CQorbinApp tool;
+        ASSERT_TRUE(tool.InitInstance({file}));
+        ASSERT_EQ(tool.Printer().printerName(), queue);
+        ASSERT_TRUE(c.fail(*system, &why)) << why.toStdString();
+        modal.texts.clear();
+        tool.MainFrame()->OnFilePrint();
+        ASSERT_EQ(messages.size(), 1) << c.reason;
+        const QString message = messages[0];
+        EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「vopa-pdf」で印刷できませんでした。"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
+        const QString pdf = message.section(u'\n', -1);
+        EXPECT_TRUE(pdf.startsWith(documents + QStringLiteral("/メモ"))) << message.toStdString();
+        EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("a note to print"))) << message.toStdString();
+        QFile::remove(pdf);
+        EXPECT_TRUE(system->printed(queue).isEmpty()) << c.reason;
+    }
 }

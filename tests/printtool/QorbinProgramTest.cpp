@@ -4,6 +4,7 @@
 #include "platform/ipc/IpcClient.h"
 #include "tests/printtool/QorbinTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestPrintSystem.h"
 
 #include <QMap>
 #include <QProcess>
@@ -148,4 +149,37 @@ TEST(QorbinProgramTest, AStandaloneToolEndsWithItsPreviewOpen)
     EXPECT_EQ(qorbin.exitCode(), 0);
     // The user's file stays.
     EXPECT_EQ(TestFiles::readFile(file), "a note to print");
+}
+
+// A print the print system refuses, ordered by the main program: the tool
+// says the print started, then hands the caller the message to tell (the
+// printer and why), and ends with a status that says nothing was printed.
+TEST(QorbinProgramTest, ARefusedPrintIsHandedToTheCallerAndEndsTheToolWithAFailure)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString queue = QStringLiteral("vopa-pdf");
+    ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    ASSERT_TRUE(system->reject(queue, &why)) << why.toStdString();
+    const QString path = HandOffFile::path(VopaNames::kPrintFilePrefix + QStringLiteral("refused.txt"));
+    ASSERT_TRUE(HandOffFile::create(path, "a paper the queue refuses"));
+    CallerWindow caller;
+    QProcess qorbin;
+    qorbin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qorbin.start(kQorbin, {path, VopaNames::kPrintCharsetMark + QStringLiteral("utf-8")});
+    WindowId tool = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tool = FindWindow(VopaNames::kQorbinClass)) != 0; }, 20000));
+    PostMessage(tool, WM_VOPA_PRINTCOMMAND, PRINT_ORDER_PRINT, LPARAM(caller.endpoint.id()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qorbin.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(qorbin.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(qorbin.exitCode(), 1);
+    EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_STARTED},
+                                                                    {WM_COMMAND, ID_PRINT_FAILED}}));
+    const QString message = QString::fromUtf8(caller.data.value(1));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「vopa-pdf」で印刷できませんでした。"))) << message.toStdString();
+    EXPECT_TRUE(TestFiles::pdfText(message.section(u'\n', -1)).contains(QStringLiteral("a paper the queue refuses")))
+        << message.toStdString();
+    EXPECT_TRUE(system->printed(queue).isEmpty());
 }

@@ -10,7 +10,8 @@
 #include <utility>
 
 // A window of the test that gives the print tool its orders and records the
-// answers posted to it.
+// answers posted to it; it takes a failed print's message to tell, as the
+// main program does.
 class CallerWindow : public QObject
 {
 public:
@@ -20,7 +21,9 @@ public:
     {
         if (e->type() != WindowMessageEvent::eventType())
             return QObject::event(e);
-        const auto *m = static_cast<WindowMessageEvent *>(e);
+        auto *m = static_cast<WindowMessageEvent *>(e);
+        if (m->message() == WM_COMMAND && m->wParam() == ID_PRINT_FAILED)
+            m->setResult(1);
         answers.append({m->message(), m->wParam()});
         data.append(m->data());
         return true;

@@ -6,11 +6,19 @@
 #include <QHash>
 #include <QProcess>
 
+#include <QFile>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +86,29 @@ bool dispatch(int argc, char **argv, int &exitCode)
     const Function function = registry().value(name);
     exitCode = function ? function(args) : 127;
     return true;
+}
+
+int startServer(const QString &program, const QStringList &arguments, const QString &log)
+{
+    // Everything the child needs is made before the fork.
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const QByteArray output = QFile::encodeName(log);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int out = ::open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
 }
 
 } // namespace TestChild

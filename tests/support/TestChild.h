@@ -42,6 +42,11 @@ void expectPasses(const QString &name, int timeoutMs = 30000);
 // 1, its exit code.
 int fail(const QString &why);
 
+// Starts a server of the test's own (a program that stays in the
+// foreground) with its arguments, its output going to the file log; it ends
+// with the test program, however that ends. Its pid, or -1.
+int startServer(const QString &program, const QStringList &arguments, const QString &log);
+
 // Runs the child named on the command line, if there is one. Returns true
 // and sets exitCode when this process is a child.
 bool dispatch(int argc, char **argv, int &exitCode);

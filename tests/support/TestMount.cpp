@@ -1,5 +1,7 @@
 #include "tests/support/TestMount.h"
 
+#include "tests/support/TestChild.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,7 +13,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -200,21 +201,11 @@ bool TestMount::serve(QString *why)
     // that the system makes only when its own sshd starts.
     if (::geteuid() == 0)
         QDir().mkpath(QStringLiteral("/run/sshd"));
-    const QByteArray server = QFile::encodeName(tool(QStringLiteral("sshd")));
-    const QByteArray configName = QFile::encodeName(config);
-    const QByteArray port = QByteArray::number(m_port);
-    const QByteArray log = QFile::encodeName(m_dir.filePath(QStringLiteral("sshd.log")));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // It ends with the test program, however that ends.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int output = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(output, STDOUT_FILENO);
-        ::dup2(output, STDERR_FILENO);
-        ::execl(server.constData(), server.constData(), "-D", "-e", "-f", configName.constData(), "-p",
-                port.constData(), static_cast<char *>(nullptr));
-        ::_exit(127);
-    }
+    const QString log = m_dir.filePath(QStringLiteral("sshd.log"));
+    const int pid = TestChild::startServer(tool(QStringLiteral("sshd")),
+                                           {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config,
+                                            QStringLiteral("-p"), QString::number(m_port)},
+                                           log);
     m_serverPid = pid;
     for (int waited = 0; waited < 500; ++waited) {
         if (answers(m_port))
@@ -225,7 +216,7 @@ bool TestMount::serve(QString *why)
         }
         ::usleep(10000);
     }
-    QFile output(QString::fromLocal8Bit(log));
+    QFile output(log);
     *why = QStringLiteral("sshd does not start: ")
         + (output.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(output.readAll()).trimmed() : QString());
     return false;

@@ -21,6 +21,7 @@
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "tests/app/RunningConverter.h"
+#include "tests/support/TestPrintSystem.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -95,6 +96,28 @@ protected:
             return false;
         return QTest::qWaitFor([&] { return frame->MainHost()->isVisibleTo(frame.get()); }, kWait);
     }
+    // The same once the page is loaded.
+    bool loadInBrowser(const QString &name)
+    {
+        return openInBrowser(name) && QTest::qWaitFor([&] {
+            const IWebBrowser *browser = frame->MainHost()->GetBrowser();
+            return browser && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
+        }, kWait);
+    }
+    // A print system of the test's own with the queue "vopa-pdf", its
+    // default; null (the test then skips) where none can run.
+    std::unique_ptr<TestPrintSystem> printSystem()
+    {
+        QString why;
+        std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+        if (!system || !system->addQueue(kQueue, &why)) {
+            skipped = why;
+            return nullptr;
+        }
+        return system;
+    }
+    const QString kQueue = QStringLiteral("vopa-pdf");
+    QString skipped;
 };
 
 } // namespace
@@ -351,4 +374,88 @@ TEST_F(PrintCommandsTest, TheGroupRowAloneSaysNoPageIsSelected)
     list->RunMenuItem(ID_RELATIVE_IMAGE_PATHS);
     EXPECT_EQ(modal.texts, QStringList(2, LoadString(61354)));
     EXPECT_FALSE(QFile::exists(LinkConverterHandOff::ListPath()));
+}
+
+// 印刷を開始 for a text paper whose printer refuses jobs: the print dialog
+// closes as the print starts, and then the main window says which printer
+// and why, and where the pages were kept; nothing is printed.
+TEST_F(PrintCommandsTest, APrintTheQueueRefusesIsToldByTheMainWindow)
+{
+    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    if (!system)
+        GTEST_SKIP() << skipped.toStdString();
+    QString why;
+    ASSERT_TRUE(system->reject(kQueue, &why)) << why.toStdString();
+    ASSERT_TRUE(open("memo.txt"));
+    qint64 tool = 0;
+    printFromTheDialog(tool);
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    const QString message = modal.texts.value(0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「vopa-pdf」で印刷できませんでした。"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("受け付けていません"))) << message.toStdString();
+    const QString pdf = message.section(u'\n', -1);
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
+    ASSERT_GT(tool, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+    EXPECT_EQ(modal.texts.size(), 1);
+    EXPECT_TRUE(system->printed(kQueue).isEmpty());
+}
+
+// An HTML page printed with 印刷部数 2 comes out as two copies of its one
+// page: the print system gets the page once and makes the copies. The job
+// carries the page's title.
+TEST_F(PrintCommandsTest, AnHtmlPagesCopiesAreMadeOnceUnderItsTitle)
+{
+    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    if (!system)
+        GTEST_SKIP() << skipped.toStdString();
+    write(box + "/page.html", QStringLiteral("<html><head><meta charset=\"utf-8\"><title>日本語のページ</title></head>"
+                                             "<body><p>one page of text</p></body></html>")
+                                  .toUtf8());
+    ASSERT_TRUE(loadInBrowser(QStringLiteral("page.html")));
+    QString printer;
+    modal.NextDialog([&printer](QDialog &dialog) {
+        QPrinter *chosen = static_cast<QPrintDialog &>(dialog).printer();
+        printer = chosen->printerName();
+        chosen->setCopyCount(2);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_EQ(printer, kQueue);
+    const QList<TestPrintSystem::Job> jobs = system->waitForPrinted(kQueue, 1, kWait);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].sheets, 2);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("日本語のページ"));
+    EXPECT_TRUE(TestFiles::pdfText(jobs[0].pdf).contains(QStringLiteral("one page of text")));
+    settle(300);
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join(u'|').toStdString();
+    EXPECT_EQ(system->printed(kQueue).size(), 1);
+}
+
+// The printer of an HTML page's print dialog is removed while the dialog is
+// open: the main window says which printer and why, and where the page was
+// kept as a PDF file.
+TEST_F(PrintCommandsTest, AnHtmlPageWhosePrinterWentIsToldAndKept)
+{
+    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    if (!system)
+        GTEST_SKIP() << skipped.toStdString();
+    write(box + "/page.html", "<html><head><title>t</title></head><body><p>a page to keep</p></body></html>");
+    ASSERT_TRUE(loadInBrowser(QStringLiteral("page.html")));
+    QString why;
+    modal.NextDialog([&](QDialog &) {
+        EXPECT_TRUE(system->removeQueue(kQueue, &why)) << why.toStdString();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    const QString message = modal.texts.value(0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「vopa-pdf」で印刷できませんでした。"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("見つかりません"))) << message.toStdString();
+    const QString pdf = message.section(u'\n', -1);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(pdf.startsWith(documents + QStringLiteral("/page"))) << message.toStdString();
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("a page to keep"))) << message.toStdString();
 }

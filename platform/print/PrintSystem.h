@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+
+// The desktop's print system (CUPS): a print goes to a printer as one job,
+// a PDF document of its pages, and counts as printed only once the print
+// system has taken the whole document. Qt's own printer hands its pages
+// over and says nothing of what became of them, so the programs make the
+// pages as PDF and give them to the print system here.
+class PrintSystem
+{
+public:
+    // What a job asks of its printer besides the pages.
+    struct Job
+    {
+        QString printer; // the queue
+        QString title;   // the job's name in the queue
+        int copies = 1;  // made by the print system; the pages hold one copy
+        bool collate = false;
+        QStringList options; // further "name=value" options of the job
+    };
+
+    enum class Failure {
+        None,
+        Refused,       // the printer does not accept jobs now
+        NotFound,      // the print system has no such printer
+        Unreachable,   // the print system does not answer
+        NotHandedOver, // anything else on the way
+    };
+
+    struct Result
+    {
+        Failure failure = Failure::None;
+        int jobId = 0;
+        QString detail; // the print system's own words, for NotHandedOver
+        bool Accepted() const { return failure == Failure::None; }
+    };
+
+    // The job a print on printer asks for: its queue, its document name as
+    // the title, the copies, and the paper, sides, order, colour and the
+    // print dialog's further options it was given.
+    static Job JobFor(const QPrinter &printer);
+    // Hands pdf to the print system as one job.
+    static Result Submit(const Job &job, const QByteArray &pdf);
+
+    // What the user is told of a job the print system did not take: the
+    // printer, why, and where the pages were kept instead (keptPdf, empty
+    // when nowhere).
+    static QString FailureMessage(const QString &printer, const Result &result, const QString &keptPdf);
+    // What the user is told of pages that could not be written to a PDF file.
+    static QString PdfFailedMessage(const QString &path);
+
+    // Where a print that goes to no printer is written: "<name>.pdf" in the
+    // documents folder, "<name> (2).pdf" and on where that is taken.
+    static QString PdfPathFor(const QString &name);
+    // Writes pdf as a new file at PdfPathFor(name), never over another
+    // file; its path, or empty when it could not be written.
+    static QString KeepPdf(const QByteArray &pdf, const QString &name);
+};

@@ -1,0 +1,116 @@
+// The print system's side of a print, against a CUPS scheduler of the
+// test's own: only a job the print system took counts as printed, and what
+// the user is told of one it did not take.
+
+#include "platform/print/PrintSystem.h"
+
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestPrintSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A PDF document of one page holding text.
+QByteArray onePage(const QString &text)
+{
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("page.pdf")));
+    QPainter painter(&printer);
+    painter.setFont(QFont(QStringLiteral("IPAMincho"), 12));
+    painter.drawText(QPointF(200, 400), text);
+    painter.end();
+    return TestFiles::readFile(printer.outputFileName());
+}
+
+} // namespace
+
+// A job counts as printed only where the print system took it: a printer
+// that takes jobs prints it (with its title and its copies), a stopped
+// printer holds it; a queue that refuses jobs, a queue that was removed and
+// a print system that was stopped each fail, and the user is told which
+// printer and why.
+TEST(PrintSystemTest, OnlyAJobThePrintSystemTookCountsAsPrinted)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    for (const char *queue : {"taking", "paused", "refusing", "removed"})
+        ASSERT_TRUE(system->addQueue(QLatin1String(queue), &why)) << why.toStdString();
+    ASSERT_TRUE(system->pause(QStringLiteral("paused"), &why)) << why.toStdString();
+    ASSERT_TRUE(system->reject(QStringLiteral("refusing"), &why)) << why.toStdString();
+    ASSERT_TRUE(system->removeQueue(QStringLiteral("removed"), &why)) << why.toStdString();
+
+    const QByteArray pdf = onePage(QStringLiteral("the page of a job"));
+    const QString title = QStringLiteral("日本語の題名「メモ」");
+    struct Case
+    {
+        const char *queue;
+        PrintSystem::Failure failure;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"taking", PrintSystem::Failure::None, {}},
+        {"paused", PrintSystem::Failure::None, {}},
+        {"refusing", PrintSystem::Failure::Refused, QStringLiteral("受け付けていません")},
+        {"removed", PrintSystem::Failure::NotFound, QStringLiteral("見つかりません")},
+    };
+    for (const Case &c : cases) {
+        const QString queue = QLatin1String(c.queue);
+        const PrintSystem::Result result = PrintSystem::Submit({queue, title, 2, true, {}}, pdf);
+        EXPECT_EQ(result.failure, c.failure) << c.queue << ": " << result.detail.toStdString();
+        EXPECT_EQ(result.Accepted(), result.jobId > 0) << c.queue;
+        if (result.Accepted())
+            continue;
+        const QString message = PrintSystem::FailureMessage(queue, result, QStringLiteral("/kept/memo.pdf"));
+        EXPECT_TRUE(message.contains(QStringLiteral("「%1」").arg(queue))) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("/kept/memo.pdf"))) << message.toStdString();
+    }
+
+    // The job came out once, as two copies of its one page, under its name.
+    const QList<TestPrintSystem::Job> printed = system->waitForPrinted(QStringLiteral("taking"), 1);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].title, title);
+    EXPECT_EQ(printed[0].sheets, 2);
+    EXPECT_TRUE(TestFiles::pdfText(printed[0].pdf).contains(QStringLiteral("the page of a job")));
+    EXPECT_EQ(system->activeJobs(QStringLiteral("paused")), 1);
+    EXPECT_TRUE(system->printed(QStringLiteral("paused")).isEmpty());
+    EXPECT_TRUE(system->printed(QStringLiteral("refusing")).isEmpty());
+
+    system->stop();
+    const PrintSystem::Result result = PrintSystem::Submit({QStringLiteral("taking"), title, 1, false, {}}, pdf);
+    EXPECT_EQ(result.failure, PrintSystem::Failure::Unreachable) << result.detail.toStdString();
+    const QString message = PrintSystem::FailureMessage(QStringLiteral("taking"), result, {});
+    EXPECT_TRUE(message.contains(QStringLiteral("接続できません"))) << message.toStdString();
+    EXPECT_EQ(system->printed(QStringLiteral("taking")).size(), 1);
+}
+
+// Pages kept as a PDF file never take the place of a file: the paper's name
+// is numbered on while it is taken, and the user's own file stays as it was.
+TEST(PrintSystemTest, KeptPagesNeverReplaceAFile)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString own = documents + QStringLiteral("/メモ.pdf");
+    TestFiles::writeFile(own, "the user's own file");
+    const QString first = PrintSystem::KeepPdf("%PDF first", QStringLiteral("メモ"));
+    const QString second = PrintSystem::KeepPdf("%PDF second", QStringLiteral("メモ"));
+    EXPECT_EQ(first, documents + QStringLiteral("/メモ (2).pdf"));
+    EXPECT_EQ(second, documents + QStringLiteral("/メモ (3).pdf"));
+    EXPECT_EQ(TestFiles::readFile(own), "the user's own file");
+    EXPECT_EQ(TestFiles::readFile(first), "%PDF first");
+    EXPECT_EQ(TestFiles::readFile(second), "%PDF second");
+    for (const QString &file : {own, first, second})
+        QFile::remove(file);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A print system of the test's own: a CUPS scheduler (cupsd, as root)
+// with its configuration, spool, logs and its one socket in a temporary
+// folder, and CUPS_SERVER pointing at that socket while it lives (this
+// process and the programs it starts; nothing reaches the machine's own
+// print system). Its queues have the cups-pdf driver (its PPD, so the jobs
+// go through the print system's own filters as to a PostScript printer);
+// their printer is a backend of the test's own, since cups-pdf reads where
+// to write only from /etc/cups: it turns each job into a PDF file with
+// Ghostscript in a folder of the queue, beside the job's title; the sheets
+// a job took are the print system's own count (its page log).
+// The scheduler ends with the object, and with the test program however
+// that ends; CUPS_SERVER then points at nothing again.
+class TestPrintSystem
+{
+public:
+    // A job as the printer wrote it.
+    struct Job
+    {
+        int id = 0;
+        QString title;
+        // The sheets it took, as the print system counts them (copies
+        // included) once the job has ended; 0 before.
+        int sheets = 0;
+        QString pdf;
+    };
+
+    // nullptr, with why, where the machine cannot run one (not root, no
+    // cupsd, no cups-pdf driver, no Ghostscript, or cupsd does not start).
+    static std::unique_ptr<TestPrintSystem> start(QString *why);
+    ~TestPrintSystem();
+    TestPrintSystem(const TestPrintSystem &) = delete;
+    TestPrintSystem &operator=(const TestPrintSystem &) = delete;
+
+    // A queue that takes jobs; the first one added is the default. False,
+    // with why, when the scheduler refuses it.
+    bool addQueue(const QString &name, QString *why);
+    // The queue refuses new jobs (cupsreject).
+    bool reject(const QString &name, QString *why);
+    // The queue's printer stops: jobs wait in the queue (cupsdisable).
+    bool pause(const QString &name, QString *why);
+    bool removeQueue(const QString &name, QString *why);
+    // The scheduler ends, as when the print system is stopped.
+    void stop();
+
+    // The jobs the queue's printer has written, in their order.
+    QList<Job> printed(const QString &queue) const;
+    // The same once there are count of them, all ended, or when timeoutMs
+    // has passed; the event loop runs meanwhile.
+    QList<Job> waitForPrinted(const QString &queue, int count, int timeoutMs = 30000) const;
+    // The jobs of the queue that wait or are printed now.
+    int activeJobs(const QString &queue) const;
+
+private:
+    TestPrintSystem() = default;
+    bool configure(QString *why);
+    bool run(QString *why);
+    bool admin(const QString &tool, const QStringList &arguments, QString *why) const;
+    QString outFolder(const QString &queue) const;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_previousServer;
+    int m_schedulerPid = -1;
+    bool m_hasDefault = false;
+};

@@ -949,16 +949,21 @@ void CMainFrame::OnActivateApp(bool active)
     if (const WindowId marlisk = FindWindow(VopaNames::kMarliskClass))
         PostMessage(marlisk, WM_VOPA_CONVACTIVATE, flag, 0);
 
-    FILEDATA *paper = CFileSet::GetCurSel() >= 0 ? GetFileData(CFileSet::kCurrent) : nullptr;
+    // Looked up after the work before it: the page's save waits for the
+    // browser, and the list read again meanwhile holds new records.
+    const auto currentPaper = [this] {
+        return CFileSet::GetCurSel() >= 0 ? GetFileData(CFileSet::kCurrent) : nullptr;
+    };
     if (!active) {
         SaveCurrentPaper();
-        if (paper) {
+        if (const FILEDATA *paper = currentPaper()) {
             m_strActivePath = paper->path;
             m_ftActiveWrite = paper->lastWrite;
         }
         return;
     }
     m_boxes->OnWindowActive();
+    FILEDATA *paper = currentPaper();
     if (!paper || m_ftActiveWrite.dwHighDateTime == 0 || IsOfficeExt(paper->ext))
         return;
     FILETIME now = FileTime::toLocal(FileAttributes::lastWriteTime(paper->path));

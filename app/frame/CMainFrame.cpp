@@ -35,6 +35,7 @@
 #include "app/frame/ViewCommands.h"
 #include "app/frame/ViewSwitch.h"
 #include "app/papers/WaitUnlockThread.h"
+#include "app/frame/UnwrittenSettings.h"
 #include "app/frame/WindowState.h"
 #include "common/CommandIds.h"
 #include "common/FileTime.h"
@@ -206,6 +207,7 @@ CMainFrame::CMainFrame()
     m_editCommands = std::make_unique<EditCommands>(context, m_commands);
     m_charsetCommands = std::make_unique<CharsetCommands>(context);
     m_feedPage = std::make_unique<FeedListPage>(context);
+    m_unwrittenSettings = std::make_unique<UnwrittenSettings>(context);
     m_outside = std::make_unique<OutsideLinks>(
         context, m_commands, OutsideLinkHost::FrameRoads{[this] { BuildRssListPage({}); }, [this] { return windowId(); }});
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
@@ -1021,24 +1023,30 @@ bool CMainFrame::OnClose()
     // What the paper road says from here on is read before the window goes,
     // which would take a notice with it.
     m_papers->m_bWindowClosing = true;
-    m_papers->FlushPendingSave();
+    const bool leaves = m_papers->MayLeavePaper();
     // A page still being printed in the background is printed before the
     // window goes.
-    if (IWebBrowser *browser = m_papers->MainBrowser())
+    if (IWebBrowser *browser = leaves ? m_papers->MainBrowser() : nullptr)
         browser->FinishPrint();
-    const bool deferred = LeaveBrowserView(DEFERREDACTION::Close);
-    if (!deferred)
+    const bool deferred = leaves && LeaveBrowserView(DEFERREDACTION::Close);
+    if (leaves && !deferred)
         m_papers->LeaveUnsavedPaper();
     m_papers->m_bWindowClosing = false;
-    if (deferred)
+    if (!leaves || deferred)
         return false;
-    if (!IsNewPaper()) {
-        RememberSelection(m_papers->SelectionEnd());
+    if (!IsNewPaper())
         m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);
-        __WriteProfileString(kSetting, QStringLiteral("LatestPath"), m_papers->m_strPathBefore);
-        __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), m_papers->SelectionEnd());
+    WriteClosingSettings();
+    // Settings the disk refused: the user may stay, to make room and close
+    // again; they are kept meanwhile.
+    if (!m_unwrittenSettings->MayClose()) {
+        FindSubDirHistory(QStringLiteral("Reg"));
+        return false;
     }
-    __WriteProfileString(kSetting, QStringLiteral("PathBefore"), m_papers->m_strPathBefore);
+    if (!m_bNoLayoutSave && m_wndDockBar->isVisible() && m_wndDockBar->isFloating()) {
+        m_wndDockBar->hide();
+        m_bDockHiddenOnClose = 1;
+    }
     if (m_panes.editor)
         m_panes.editor->SetText(QString());
     ClearPapers();
@@ -1046,22 +1054,6 @@ bool CMainFrame::OnClose()
     RemoveAllTopics();
     m_boxes->StopWatchThread();
     m_boxes->m_watch.Clear();
-
-    if (!m_bNoLayoutSave) {
-        VopaSet::Batch batch;
-        VopaSet::instance().writeBinary(kBarState, QStringLiteral("State"), saveState());
-        __WriteProfileInt(QStringLiteral("Window\\Binder"), QStringLiteral("Aline"), m_panes.child->m_nDockSide);
-        SaveWindowState();
-        if (m_wndDockBar->isVisible() && m_wndDockBar->isFloating()) {
-            m_wndDockBar->hide();
-            m_bDockHiddenOnClose = 1;
-        }
-        if (m_panes.list)
-            m_panes.list->SaveColumnLayout();
-        AddSubDirHistory(QStringLiteral("Reg"));
-        __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_settings.m_nAttachAline);
-        __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_settings.m_bEditLink);
-    }
     PruneRememberedSelections();
     if (const WindowId addOn = FindWindow(QString(), VopaNames::kAddOnSettingsTitle))
         PostMessage(addOn, WM_CLOSE);
@@ -1088,6 +1080,27 @@ bool CMainFrame::OnClose()
         return false;
     }
     return true;
+}
+
+void CMainFrame::WriteClosingSettings()
+{
+    VopaSet::Batch batch;
+    if (!IsNewPaper()) {
+        RememberSelection(m_papers->SelectionEnd());
+        __WriteProfileString(kSetting, QStringLiteral("LatestPath"), m_papers->m_strPathBefore);
+        __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), m_papers->SelectionEnd());
+    }
+    __WriteProfileString(kSetting, QStringLiteral("PathBefore"), m_papers->m_strPathBefore);
+    if (m_bNoLayoutSave)
+        return;
+    VopaSet::instance().writeBinary(kBarState, QStringLiteral("State"), saveState());
+    __WriteProfileInt(QStringLiteral("Window\\Binder"), QStringLiteral("Aline"), m_panes.child->m_nDockSide);
+    SaveWindowState();
+    if (m_panes.list)
+        m_panes.list->SaveColumnLayout();
+    AddSubDirHistory(QStringLiteral("Reg"));
+    __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_settings.m_nAttachAline);
+    __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_settings.m_bEditLink);
 }
 
 void CMainFrame::OnDestroy()

@@ -64,6 +64,7 @@ class QDockWidget;
 class RecentMenu;
 class StatusBarDummyParent;
 class TagProgramLink;
+class UnwrittenSettings;
 class ViewCommands;
 class ViewSwitch;
 class WindowState;
@@ -233,6 +234,8 @@ private:
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();
+    // The settings a close writes: the open paper's place and the layout.
+    void WriteClosingSettings();
     void OnDestroy();
     void OnDockFrame(WPARAM wParam, LPARAM lParam);
     void OnOpenOptions();
@@ -284,6 +287,7 @@ private:
     std::unique_ptr<EditCommands> m_editCommands;
     std::unique_ptr<CharsetCommands> m_charsetCommands;
     std::unique_ptr<FeedListPage> m_feedPage;
+    std::unique_ptr<UnwrittenSettings> m_unwrittenSettings;
 
     CMyDockBar *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

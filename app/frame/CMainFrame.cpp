@@ -68,6 +68,7 @@
 #include "platform/gui/DisplayConnection.h"
 #include "platform/gui/InputMethodSwitch.h"
 #include "platform/gui/Prompt.h"
+#include "platform/gui/SessionEnd.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
@@ -83,6 +84,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QtEndian>
 
@@ -1071,8 +1073,10 @@ bool CMainFrame::OnClose()
         PostMessage(tag, WM_VOPA_TAGACTIVATE, 0, 0);
     }
 
-    // Fast start: stay hidden for a while so that the next start is instant.
-    if (profileInt(kOption, QStringLiteral("SyncTask"), 0) && NamedBlock::readWindowId(VopaNames::kDadidedMap)
+    // Fast start: stay hidden for a while so that the next start is instant
+    // (not when the session ends).
+    if (!SessionEnd::IsEnding() && profileInt(kOption, QStringLiteral("SyncTask"), 0)
+        && NamedBlock::readWindowId(VopaNames::kDadidedMap)
         && !FindWindow(QString(), VopaNames::kFastStartTitle)) {
         SetTimer(FrameHost::kFastStartTimer, 300000);
         hide();
@@ -1101,6 +1105,37 @@ void CMainFrame::WriteClosingSettings()
     AddSubDirHistory(QStringLiteral("Reg"));
     __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_settings.m_nAttachAline);
     __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_settings.m_bEditLink);
+}
+
+bool CMainFrame::EndWithSession()
+{
+    if (m_bClosed)
+        return true;
+    // Hidden for a fast start, its close has run: it ends as timer 6 ends it.
+    if (IsTimerRunning(FrameHost::kFastStartTimer) && !isVisible()) {
+        KillTimer(FrameHost::kFastStartTimer);
+        OnDestroy();
+        emit frameClosed();
+        return true;
+    }
+    // Closed once the browser has let go of a document (a deferred close).
+    if (close() || m_papers->PendingAction().nAction == DEFERREDACTION::Close)
+        return true;
+    // Told once the program answers for the user no more.
+    QTimer::singleShot(0, this, [this] { Prompt::Notice(this, Prompt::WarningIcon, LoadString(IDS_END_REFUSED_TYPING)); });
+    return false;
+}
+
+void CMainFrame::KeepWithoutDisplay()
+{
+    if (m_bClosed)
+        return;
+    // The input method and the page's engine need the display: the typing
+    // the editor holds is written, and the settings of a close.
+    m_papers->SavePendingTyping();
+    if (!IsNewPaper())
+        m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);
+    WriteClosingSettings();
 }
 
 void CMainFrame::OnDestroy()

@@ -94,6 +94,13 @@ public:
     bool Create();
     // Shows the frame in a start mode (StartupCommand::Mode).
     void LoadWindow(int startMode, int showCommand);
+    // The session ends (SessionEnd): the window closes as its close does,
+    // the fast start aside; false when it stays, holding typing it could
+    // keep nowhere, which the user is told.
+    bool EndWithSession();
+    // The display went: the typing the editor holds and the settings of a
+    // close are written, without the event loop.
+    void KeepWithoutDisplay();
 
     // Private messages, from this program or (foreign) from another one.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data = {},

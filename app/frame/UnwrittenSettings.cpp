@@ -5,6 +5,7 @@
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
+#include "platform/gui/SessionEnd.h"
 #include "store/FileFailure.h"
 
 #include <QPointer>
@@ -51,7 +52,7 @@ bool UnwrittenSettings::MayClose()
 {
     TryAgain();
     VopaSet &settings = VopaSet::instance();
-    if (!settings.hasUnwritten())
+    if (!settings.hasUnwritten() || SessionEnd::IsEnding())
         return true;
     const QScopedValueRollback closing(m_bClosing, true);
     return Prompt::Question(m_frame.host.Window(), Refusal(IDS_CLOSING_LOSES_SETTINGS), Prompt::YesNo, Prompt::No,

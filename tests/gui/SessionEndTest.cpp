@@ -1,12 +1,17 @@
 #include "platform/gui/SessionEnd.h"
 
+#include "common/Names.h"
 #include "platform/gui/Prompt.h"
+#include "platform/ipc/IpcClient.h"
 #include "tests/support/TestChild.h"
 
 #include <QApplication>
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,6 +19,7 @@
 #include <csignal>
 #include <string>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -109,3 +115,43 @@ TEST(SessionEndTest, ASignalTheProgramWasStartedToIgnoreStaysIgnored)
     EXPECT_TRUE(result.output.contains("waited")) << result.output.toStdString();
     EXPECT_FALSE(result.output.contains("close")) << result.output.toStdString();
 }
+
+// The other programs, each as it is built, while what it shows waits for
+// the user: the update tool's message (no update server is set), the link
+// converter's dialog, the print tool's preview of a file dropped on it.
+TEST(SessionEndTest, EachProgramEndsAsItsCloseDoesWhileItsWindowWaits)
+{
+    QTemporaryDir folder;
+    const QString text = folder.filePath(QStringLiteral("print.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("printed") > 0);
+    file.close();
+    struct Program
+    {
+        QString name;
+        QStringList args;
+        QString windowClass;
+    };
+    const QList<Program> programs = {
+        {QStringLiteral("rennow"), {QStringLiteral("/version:Vopadesk"), QStringLiteral("Direct")},
+         VopaNames::kRennowClass},
+        {QStringLiteral("marlisk"), {}, VopaNames::kMarliskClass},
+        {QStringLiteral("qorbin"), {text}, VopaNames::kQorbinClass},
+    };
+    for (const Program &program : programs) {
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(program.name.toStdString() + " " + ::strsignal(signal));
+            QProcess running;
+            running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            running.start(QStringLiteral(VOPA_BIN_DIR "/") + program.name, program.args);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return FindWindow(program.windowClass) != 0; }, 20000));
+            QTest::qWait(300);
+            ASSERT_EQ(running.state(), QProcess::Running);
+            ::kill(pid_t(running.processId()), signal);
+            ASSERT_TRUE(running.waitForFinished(20000));
+            EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(running.exitCode(), 0);
+        }
+    }
+}
+

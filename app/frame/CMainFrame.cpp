@@ -1107,12 +1107,17 @@ void CMainFrame::WriteClosingSettings()
     __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_settings.m_bEditLink);
 }
 
+bool CMainFrame::IsHiddenForFastStart() const
+{
+    return IsTimerRunning(FrameHost::kFastStartTimer) && !isVisible();
+}
+
 bool CMainFrame::EndWithSession()
 {
     if (m_bClosed)
         return true;
     // Hidden for a fast start, its close has run: it ends as timer 6 ends it.
-    if (IsTimerRunning(FrameHost::kFastStartTimer) && !isVisible()) {
+    if (IsHiddenForFastStart()) {
         KillTimer(FrameHost::kFastStartTimer);
         OnDestroy();
         emit frameClosed();
@@ -1128,7 +1133,8 @@ bool CMainFrame::EndWithSession()
 
 void CMainFrame::KeepWithoutDisplay()
 {
-    if (m_bClosed)
+    // Closed, or hidden for a fast start: its close wrote all there was.
+    if (m_bClosed || IsHiddenForFastStart())
         return;
     // The input method and the page's engine need the display: the typing
     // the editor holds is written, and the settings of a close.

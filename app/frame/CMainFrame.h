@@ -243,6 +243,8 @@ private:
     bool OnClose();
     // The settings a close writes: the open paper's place and the layout.
     void WriteClosingSettings();
+    // Its close has run, and it stays hidden for the next start.
+    bool IsHiddenForFastStart() const;
     void OnDestroy();
     void OnDockFrame(WPARAM wParam, LPARAM lParam);
     void OnOpenOptions();

@@ -105,7 +105,7 @@ protected:
     // the typing would have been written.
     void endWith(int signal)
     {
-        QTest::qWait(100);
+        QTest::qWait(150);
         // Never a signal to the test's own group.
         ASSERT_EQ(vopa->state(), QProcess::Running);
         ASSERT_EQ(::kill(pid_t(vopa->processId()), signal), 0);
@@ -194,7 +194,7 @@ TEST_F(EndWithSessionTest, ADialogWaitingForTheUserIsAnsweredAndTheProgramEnds)
 TEST_F(EndWithSessionTest, TheDisplayGoingAwayKeepsTheTypingAndTheClosesSettings)
 {
     startTyping(QStringLiteral("display"));
-    QTest::qWait(100);
+    QTest::qWait(150);
     server.stop();
     ASSERT_TRUE(vopa->waitForFinished(kWait));
     expectTypingWritten();

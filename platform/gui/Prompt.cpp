@@ -314,7 +314,9 @@ void Prompt::AnswerForTheUser(bool on, bool closeOpen)
     if (!on || !closeOpen)
         return;
     // The box's loop ends, and its caller reads the answer of its escape.
-    for (const QPointer<QWidget> &waiting : std::as_const(g_waiting)) {
+    // A box's own answer may run more of the program: a copy is walked.
+    const QList<QPointer<QWidget>> open = g_waiting;
+    for (const QPointer<QWidget> &waiting : open) {
         if (auto *dialog = qobject_cast<QDialog *>(waiting.data()))
             dialog->reject();
         else if (waiting)

@@ -4,6 +4,7 @@
 #include "platform/gui/FirstFrameExit.h"
 #include "platform/gui/FontConfigStart.h"
 #include "platform/gui/ProgramStart.h"
+#include "platform/gui/SessionEnd.h"
 #include "platform/gui/StartWarmUp.h"
 #include "platform/gui/WebEngineSetup.h"
 #include "store/BoxScanPrefetch.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
         return vopa.ExitInstance();
     if (vopa.MainFrame())
         FirstFrameExit::Watch(vopa.MainFrame());
+    SessionEnd::Install({[&vopa] { return vopa.EndWithSession(); }, [&vopa] { vopa.KeepWithoutDisplay(); }});
     const int code = QApplication::exec();
     vopa.ExitInstance();
     return code;

@@ -191,6 +191,13 @@ enum StringId : int {
     IDS_CHANGE_ELSEWHERE_KEPT = 62267,     // "「%1」…「%2」…": another program's version in that backup, typing saved
     IDS_CHANGE_ELSEWHERE_NOT_KEPT = 62268, // "「%1」…「%2」…": no backup could be made of it: nothing written
     IDS_LINK_TARGET_MISSING = 62269,    // "「%1」…「%2」…": the paper is a link to nothing
+    // "%1…": leaving or closing where what was typed could be written
+    // nowhere (%1 why); No stays, Yes lets the typing go.
+    IDS_LEAVING_LOSES_TYPING = 62270,
+    IDS_CLOSING_LOSES_TYPING = 62271,
+    IDS_SETTINGS_NOT_WRITTEN = 62272,    // "…「%1」…%2…": the settings file %1 refused a write (%2 why), kept meanwhile
+    IDS_CLOSING_LOSES_SETTINGS = 62273,  // "…「%1」…%2…": the same as the window closes; No stays
+    IDS_END_REFUSED_TYPING = 62274,      // asked to end (a signal), the window stays for typing kept nowhere
     IDS_CREATION_FAILED = 62280,        // "ファイルの作成に失敗しました。", a cause follows
     IDS_CAUSE_NO_SPACE = 62281,         // the causes of a refused write, name or move (errno)
     IDS_CAUSE_READ_ONLY = 62282,

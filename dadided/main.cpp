@@ -1,6 +1,7 @@
 #include "dadided/CDadidedApp.h"
 #include "platform/gui/ProgramStart.h"
 #include "platform/gui/Prompt.h"
+#include "platform/gui/SessionEnd.h"
 
 #include <QApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     CDadidedApp dadided;
     if (!dadided.InitInstance(ProgramArguments()))
         return dadided.ExitInstance();
+    // Its close is the end of the loop: ExitInstance does the rest.
+    SessionEnd::Install();
     const int code = QApplication::exec();
     dadided.ExitInstance();
     return code;

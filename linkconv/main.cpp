@@ -1,6 +1,7 @@
 #include "linkconv/CAbsToRltApp.h"
 #include "platform/gui/FontSubstitution.h"
 #include "platform/gui/ProgramStart.h"
+#include "platform/gui/SessionEnd.h"
 
 #include <QApplication>
 
@@ -13,5 +14,7 @@ int main(int argc, char *argv[])
     CAbsToRltApp marlisk;
     if (!marlisk.InitInstance(ProgramArguments()))
         return 0;
+    // The end of its loop ends the dialog, its run stopped, as its close does.
+    SessionEnd::Install();
     return marlisk.Run();
 }

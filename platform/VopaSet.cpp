@@ -141,6 +141,12 @@ QMutex &instanceMutex()
     return mutex;
 }
 
+std::function<void()> &refusalListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
 } // namespace
 
 VopaSet::VopaSet(const QString &filePath, bool iniUse)
@@ -196,6 +202,9 @@ void VopaSet::refresh()
         content = QString::fromUtf8(file.readAll());
     parse(content);
     m_stamp = now;
+    // What the disk refused stays this process's choice over what is read.
+    for (const Change &kept : std::as_const(m_unwritten))
+        apply(kept);
 }
 
 void VopaSet::parse(const QString &content)
@@ -329,20 +338,31 @@ bool VopaSet::beginWrite()
     // Read what other processes wrote before changing anything.
     refresh();
     m_dirty = false;
-    m_writeFailed = false;
+    m_changes.clear();
     return true;
 }
 
 bool VopaSet::endWrite()
 {
     if (--m_writeDepth > 0)
-        return !m_writeFailed;
+        return true;
     bool ok = true;
-    if (m_dirty) {
+    // Every write that lands takes what the disk refused before with it.
+    if (m_dirty || !m_unwritten.isEmpty()) {
         ok = AtomicFile::write(m_path, serialize().toUtf8());
+        const int refusal = ok ? 0 : errno;
         m_stamp = FileStamp::of(m_path);
-        if (!ok)
-            m_stamp.reset(); // read the file again: our change did not land
+        if (ok) {
+            m_unwritten.clear();
+        } else {
+            // Read the file again, this process's changes applied over it.
+            m_stamp.reset();
+            const bool first = m_unwritten.isEmpty();
+            m_unwritten += m_changes;
+            if (first && refusalListener())
+                refusalListener()();
+        }
+        m_refusal = refusal;
     }
     if (m_lockFd >= 0) {
         ::flock(m_lockFd, LOCK_UN);
@@ -350,7 +370,71 @@ bool VopaSet::endWrite()
         m_lockFd = -1;
     }
     m_dirty = false;
-    return ok && !m_writeFailed;
+    m_changes.clear();
+    return ok;
+}
+
+bool VopaSet::apply(const Change &change)
+{
+    switch (change.kind) {
+    case Change::Set:
+        return sectionFor(change.section).set(change.key, change.raw);
+    case Change::Remove: {
+        Section *s = findSection(change.section);
+        return s && s->remove(change.key);
+    }
+    case Change::Create:
+        if (findSection(change.section))
+            return false;
+        sectionFor(change.section);
+        return true;
+    case Change::RemoveTree: {
+        const QString name = folded(change.section);
+        const QString below = name + u'\\';
+        const qsizetype removed = m_sections.removeIf([&](const Section &s) {
+            const QString n = folded(s.name);
+            return n == name || n.startsWith(below);
+        });
+        reindex();
+        return removed > 0;
+    }
+    }
+    return false;
+}
+
+bool VopaSet::change(const Change &change)
+{
+    m_changes.append(change);
+    const bool changed = apply(change);
+    m_dirty = m_dirty || changed;
+    return changed;
+}
+
+bool VopaSet::hasUnwritten()
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_unwritten.isEmpty();
+}
+
+int VopaSet::refusal()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refusal;
+}
+
+bool VopaSet::writeUnwritten()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_unwritten.isEmpty())
+        return true;
+    beginWrite();
+    endWrite();
+    return m_unwritten.isEmpty();
+}
+
+void VopaSet::setRefusalListener(std::function<void()> listener)
+{
+    refusalListener() = std::move(listener);
 }
 
 std::optional<VopaSet::Value> VopaSet::value(const QString &section, const QString &key)
@@ -426,8 +510,7 @@ bool VopaSet::setValue(const QString &section, const QString &key, const Value &
 {
     QMutexLocker lock(&m_mutex);
     beginWrite();
-    if (sectionFor(section).set(key, encodeValue(value)))
-        m_dirty = true;
+    change({Change::Set, section, key, encodeValue(value)});
     return endWrite();
 }
 
@@ -459,11 +542,7 @@ bool VopaSet::removeValue(const QString &section, const QString &key)
 {
     QMutexLocker lock(&m_mutex);
     beginWrite();
-    bool removed = false;
-    if (Section *s = findSection(section)) {
-        removed = s->remove(key);
-        m_dirty = m_dirty || removed;
-    }
+    const bool removed = change({Change::Remove, section, key, {}});
     return endWrite() && removed;
 }
 
@@ -478,10 +557,7 @@ bool VopaSet::createSection(const QString &section)
 {
     QMutexLocker lock(&m_mutex);
     beginWrite();
-    if (!findSection(section)) {
-        sectionFor(section);
-        m_dirty = true;
-    }
+    change({Change::Create, section, {}, {}});
     return endWrite();
 }
 
@@ -489,15 +565,8 @@ bool VopaSet::removeSection(const QString &section)
 {
     QMutexLocker lock(&m_mutex);
     beginWrite();
-    const QString name = folded(section);
-    const QString below = name + u'\\';
-    const qsizetype removed = m_sections.removeIf([&](const Section &s) {
-        const QString n = folded(s.name);
-        return n == name || n.startsWith(below);
-    });
-    reindex();
-    m_dirty = m_dirty || removed > 0;
-    return endWrite() && removed > 0;
+    const bool removed = change({Change::RemoveTree, section, {}, {}});
+    return endWrite() && removed;
 }
 
 QStringList VopaSet::keys(const QString &section)

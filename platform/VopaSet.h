@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,10 @@
 // any process (the file is read again when it changed on disk); every write
 // takes an exclusive lock, applies its change to the newest contents and
 // replaces the file atomically, so no process loses another's key.
+//
+// A change the disk refuses (full, read-only) is not dropped: this process
+// keeps it, reads it back as written, and writes it with its next write
+// that lands (writeUnwritten tries again without a change of its own).
 class VopaSet
 {
 public:
@@ -68,6 +73,18 @@ public:
     bool writeBinary(const QString &section, const QString &key, const QByteArray &bytes);
     bool removeValue(const QString &section, const QString &key);
 
+    // Changes the disk refused that this process keeps until a write lands.
+    bool hasUnwritten();
+    // Why the last write was refused (errno); 0 when it landed.
+    int refusal();
+    // Writes the changes kept; true when none is left.
+    bool writeUnwritten();
+    // Called when a write is refused while no change was kept before: once
+    // for every time writing the settings starts failing. It runs on the
+    // thread that wrote, inside the store's lock: it may only hand the news
+    // on (post it), never read or write settings itself.
+    static void setRefusalListener(std::function<void()> listener);
+
     bool hasSection(const QString &section);
     // Creates an empty section (a registry key without values).
     bool createSection(const QString &section);
@@ -97,6 +114,16 @@ private:
         QString key;
         QString raw; // as written in the file
     };
+    // One change of the contents, kept to be applied again over what
+    // another process wrote while the disk refused this one's.
+    struct Change
+    {
+        enum Kind { Set, Remove, Create, RemoveTree };
+        Kind kind;
+        QString section;
+        QString key;
+        QString raw;
+    };
     struct Section
     {
         QString name;
@@ -110,6 +137,10 @@ private:
     };
     void refresh();
     void parse(const QString &content);
+    // Applies change to the contents read; true when they changed.
+    bool apply(const Change &change);
+    // A change of this write, applied and kept until the write lands.
+    bool change(const Change &change);
     QString serialize() const;
 
     // Writes run between beginWrite() and endWrite(): the lock is taken and
@@ -132,7 +163,10 @@ private:
     int m_lockFd = -1;
     int m_writeDepth = 0;
     bool m_dirty = false;
-    bool m_writeFailed = false;
+    // The changes of the write under way, and those the disk refused.
+    QList<Change> m_changes;
+    QList<Change> m_unwritten;
+    int m_refusal = 0;
 };
 
 // The library's own call names, as every program calls them. They act on

@@ -1,4 +1,5 @@
 #include "platform/gui/ProgramStart.h"
+#include "platform/gui/SessionEnd.h"
 #include "printtool/CQorbinApp.h"
 
 #include <QApplication>
@@ -12,5 +13,6 @@ int main(int argc, char *argv[])
     CQorbinApp qorbin;
     if (!qorbin.InitInstance(ProgramArguments()))
         return 0;
+    SessionEnd::Install();
     return QApplication::exec();
 }

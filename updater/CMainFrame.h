@@ -64,6 +64,8 @@ public:
     // -1 while none ran.
     int GetResult() const { return m_result; }
     bool IsCheckDone() const { return m_bCheckDone != 0; }
+    // What the close request (SC_CLOSE) does, for the end of the session.
+    void CancelCheck() { OnSysCommand(SC_CLOSE); }
     const RennowStrings &Strings() const { return m_strings; }
 
 signals:

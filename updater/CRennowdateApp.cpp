@@ -37,3 +37,12 @@ BOOL CRennowdateApp::InitInstance(const QStringList &args)
     m_frame->RunUpdateCheck(line);
     return TRUE;
 }
+
+bool CRennowdateApp::EndWithSession()
+{
+    if (m_frame)
+        m_frame->CancelCheck();
+    else
+        QCoreApplication::quit();
+    return true;
+}

@@ -23,6 +23,9 @@ public:
     // FALSE when the program is to end at once.
     BOOL InitInstance(const QStringList &args);
     rennow::CMainFrame *MainFrame() const { return m_frame.get(); }
+    // The session ends: the check stops as a close request stops it, and
+    // the program ends with it. Always true.
+    bool EndWithSession();
 
 private:
     NamedMutex m_guard;

@@ -1,4 +1,5 @@
 #include "platform/gui/ProgramStart.h"
+#include "platform/gui/SessionEnd.h"
 #include "updater/CRennowdateApp.h"
 
 #include <QApplication>
@@ -12,5 +13,6 @@ int main(int argc, char *argv[])
     CRennowdateApp rennow;
     if (!rennow.InitInstance(ProgramArguments()))
         return 0;
+    SessionEnd::Install({[&rennow] { return rennow.EndWithSession(); }, {}});
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "common/Names.h"
 #include "platform/gui/ProgramStart.h"
+#include "platform/gui/SessionEnd.h"
 #include "platform/ipc/NamedMutex.h"
 #include "vopatag/CTagProgram.h"
 
@@ -21,5 +22,6 @@ int main(int argc, char *argv[])
         return 1;
     QObject::connect(&tags, &CTagProgram::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     tags.ShowAllTags();
+    SessionEnd::Install();
     return QApplication::exec();
 }

@@ -113,7 +113,14 @@ void BoxSwitch::OnTimer(int id)
 
 int BoxSwitch::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBox, BOOL bRefresh)
 {
-    Papers().FlushPendingSave();
+    // Another box, or a paper put up in this one, leaves the open paper;
+    // the box read again as its folder comes back keeps it.
+    if (bOpenPaper || box != m_frame.boxes.GetCurSel()) {
+        if (!Papers().MayLeavePaper())
+            return 1;
+    } else {
+        Papers().FlushPendingSave();
+    }
     if (Papers().LeaveBrowserView(DEFERREDACTION::SelectBox)) {
         DEFERREDACTION &pending = Papers().PendingAction();
         pending.nArg1 = box;

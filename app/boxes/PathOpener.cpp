@@ -43,7 +43,8 @@ BOOL PathOpener::OpenPath(const QString &pathIn, BOOL bAsNewBox)
     BoxSwitch &boxSwitch = *m_frame.parts.boxes;
     // What was typed into the paper shown, a composition too, is its own
     // before a path from elsewhere (a second start's) takes the window.
-    papers.FlushPendingSave();
+    if (!papers.MayLeavePaper())
+        return TRUE;
     if (papers.LeaveBrowserView(DEFERREDACTION::OpenPath)) {
         DEFERREDACTION &pending = papers.PendingAction();
         pending.szPath1 = pathIn;

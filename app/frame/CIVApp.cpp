@@ -341,6 +341,21 @@ void CIVApp::FirstRun(bool newestSystem)
         StartProgram(VopaNames::kDadidedProgram, {VopaSwitches::kDadidedSetup, VopaSwitches::kFirstRun});
 }
 
+bool CIVApp::EndWithSession()
+{
+    if (!m_pMainWnd) {
+        QCoreApplication::quit();
+        return true;
+    }
+    return m_pMainWnd->EndWithSession();
+}
+
+void CIVApp::KeepWithoutDisplay()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->KeepWithoutDisplay();
+}
+
 int CIVApp::ExitInstance()
 {
     delete m_pMainWnd;

@@ -33,6 +33,11 @@ public:
     int ExitInstance();
 
     CMainFrame *MainFrame() const { return m_pMainWnd; }
+    // The session ends (SessionEnd): the main window closes as its close
+    // does; false when it stays, holding typing it could keep nowhere.
+    bool EndWithSession();
+    // The display went: what the main window can write without it.
+    void KeepWithoutDisplay();
 
     // The read of the box a plain start opens (the program's arguments),
     // begun at once so that it runs while Qt and the window are set up;

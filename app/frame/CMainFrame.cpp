@@ -35,6 +35,7 @@
 #include "app/frame/ViewCommands.h"
 #include "app/frame/ViewSwitch.h"
 #include "app/papers/WaitUnlockThread.h"
+#include "app/frame/UnwrittenSettings.h"
 #include "app/frame/WindowState.h"
 #include "common/CommandIds.h"
 #include "common/FileTime.h"
@@ -67,6 +68,7 @@
 #include "platform/gui/DisplayConnection.h"
 #include "platform/gui/InputMethodSwitch.h"
 #include "platform/gui/Prompt.h"
+#include "platform/gui/SessionEnd.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
@@ -82,6 +84,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QtEndian>
 
@@ -206,6 +209,7 @@ CMainFrame::CMainFrame()
     m_editCommands = std::make_unique<EditCommands>(context, m_commands);
     m_charsetCommands = std::make_unique<CharsetCommands>(context);
     m_feedPage = std::make_unique<FeedListPage>(context);
+    m_unwrittenSettings = std::make_unique<UnwrittenSettings>(context);
     m_outside = std::make_unique<OutsideLinks>(
         context, m_commands, OutsideLinkHost::FrameRoads{[this] { BuildRssListPage({}); }, [this] { return windowId(); }});
     m_parts = {m_papers.get(),       m_boxes.get(),         m_views.get(),        m_status.get(), m_window.get(),
@@ -949,16 +953,21 @@ void CMainFrame::OnActivateApp(bool active)
     if (const WindowId marlisk = FindWindow(VopaNames::kMarliskClass))
         PostMessage(marlisk, WM_VOPA_CONVACTIVATE, flag, 0);
 
-    FILEDATA *paper = CFileSet::GetCurSel() >= 0 ? GetFileData(CFileSet::kCurrent) : nullptr;
+    // Looked up after the work before it: the page's save waits for the
+    // browser, and the list read again meanwhile holds new records.
+    const auto currentPaper = [this] {
+        return CFileSet::GetCurSel() >= 0 ? GetFileData(CFileSet::kCurrent) : nullptr;
+    };
     if (!active) {
         SaveCurrentPaper();
-        if (paper) {
+        if (const FILEDATA *paper = currentPaper()) {
             m_strActivePath = paper->path;
             m_ftActiveWrite = paper->lastWrite;
         }
         return;
     }
     m_boxes->OnWindowActive();
+    FILEDATA *paper = currentPaper();
     if (!paper || m_ftActiveWrite.dwHighDateTime == 0 || IsOfficeExt(paper->ext))
         return;
     FILETIME now = FileTime::toLocal(FileAttributes::lastWriteTime(paper->path));
@@ -1016,24 +1025,30 @@ bool CMainFrame::OnClose()
     // What the paper road says from here on is read before the window goes,
     // which would take a notice with it.
     m_papers->m_bWindowClosing = true;
-    m_papers->FlushPendingSave();
+    const bool leaves = m_papers->MayLeavePaper();
     // A page still being printed in the background is printed before the
     // window goes.
-    if (IWebBrowser *browser = m_papers->MainBrowser())
+    if (IWebBrowser *browser = leaves ? m_papers->MainBrowser() : nullptr)
         browser->FinishPrint();
-    const bool deferred = LeaveBrowserView(DEFERREDACTION::Close);
-    if (!deferred)
+    const bool deferred = leaves && LeaveBrowserView(DEFERREDACTION::Close);
+    if (leaves && !deferred)
         m_papers->LeaveUnsavedPaper();
     m_papers->m_bWindowClosing = false;
-    if (deferred)
+    if (!leaves || deferred)
         return false;
-    if (!IsNewPaper()) {
-        RememberSelection(m_papers->SelectionEnd());
+    if (!IsNewPaper())
         m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);
-        __WriteProfileString(kSetting, QStringLiteral("LatestPath"), m_papers->m_strPathBefore);
-        __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), m_papers->SelectionEnd());
+    WriteClosingSettings();
+    // Settings the disk refused: the user may stay, to make room and close
+    // again; they are kept meanwhile.
+    if (!m_unwrittenSettings->MayClose()) {
+        FindSubDirHistory(QStringLiteral("Reg"));
+        return false;
     }
-    __WriteProfileString(kSetting, QStringLiteral("PathBefore"), m_papers->m_strPathBefore);
+    if (!m_bNoLayoutSave && m_wndDockBar->isVisible() && m_wndDockBar->isFloating()) {
+        m_wndDockBar->hide();
+        m_bDockHiddenOnClose = 1;
+    }
     if (m_panes.editor)
         m_panes.editor->SetText(QString());
     ClearPapers();
@@ -1041,22 +1056,6 @@ bool CMainFrame::OnClose()
     RemoveAllTopics();
     m_boxes->StopWatchThread();
     m_boxes->m_watch.Clear();
-
-    if (!m_bNoLayoutSave) {
-        VopaSet::Batch batch;
-        VopaSet::instance().writeBinary(kBarState, QStringLiteral("State"), saveState());
-        __WriteProfileInt(QStringLiteral("Window\\Binder"), QStringLiteral("Aline"), m_panes.child->m_nDockSide);
-        SaveWindowState();
-        if (m_wndDockBar->isVisible() && m_wndDockBar->isFloating()) {
-            m_wndDockBar->hide();
-            m_bDockHiddenOnClose = 1;
-        }
-        if (m_panes.list)
-            m_panes.list->SaveColumnLayout();
-        AddSubDirHistory(QStringLiteral("Reg"));
-        __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_settings.m_nAttachAline);
-        __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_settings.m_bEditLink);
-    }
     PruneRememberedSelections();
     if (const WindowId addOn = FindWindow(QString(), VopaNames::kAddOnSettingsTitle))
         PostMessage(addOn, WM_CLOSE);
@@ -1074,8 +1073,10 @@ bool CMainFrame::OnClose()
         PostMessage(tag, WM_VOPA_TAGACTIVATE, 0, 0);
     }
 
-    // Fast start: stay hidden for a while so that the next start is instant.
-    if (profileInt(kOption, QStringLiteral("SyncTask"), 0) && NamedBlock::readWindowId(VopaNames::kDadidedMap)
+    // Fast start: stay hidden for a while so that the next start is instant
+    // (not when the session ends).
+    if (!SessionEnd::IsEnding() && profileInt(kOption, QStringLiteral("SyncTask"), 0)
+        && NamedBlock::readWindowId(VopaNames::kDadidedMap)
         && !FindWindow(QString(), VopaNames::kFastStartTitle)) {
         SetTimer(FrameHost::kFastStartTimer, 300000);
         hide();
@@ -1083,6 +1084,64 @@ bool CMainFrame::OnClose()
         return false;
     }
     return true;
+}
+
+void CMainFrame::WriteClosingSettings()
+{
+    VopaSet::Batch batch;
+    if (!IsNewPaper()) {
+        RememberSelection(m_papers->SelectionEnd());
+        __WriteProfileString(kSetting, QStringLiteral("LatestPath"), m_papers->m_strPathBefore);
+        __WriteProfileInt(kSetting, QStringLiteral("LatestPathSel"), m_papers->SelectionEnd());
+    }
+    __WriteProfileString(kSetting, QStringLiteral("PathBefore"), m_papers->m_strPathBefore);
+    if (m_bNoLayoutSave)
+        return;
+    VopaSet::instance().writeBinary(kBarState, QStringLiteral("State"), saveState());
+    __WriteProfileInt(QStringLiteral("Window\\Binder"), QStringLiteral("Aline"), m_panes.child->m_nDockSide);
+    SaveWindowState();
+    if (m_panes.list)
+        m_panes.list->SaveColumnLayout();
+    AddSubDirHistory(QStringLiteral("Reg"));
+    __WriteProfileInt(QStringLiteral("Window\\Attach"), QStringLiteral("Aline"), m_settings.m_nAttachAline);
+    __WriteProfileInt(kOption, QStringLiteral("EditLink"), m_settings.m_bEditLink);
+}
+
+bool CMainFrame::IsHiddenForFastStart() const
+{
+    return IsTimerRunning(FrameHost::kFastStartTimer) && !isVisible();
+}
+
+bool CMainFrame::EndWithSession()
+{
+    if (m_bClosed)
+        return true;
+    // Hidden for a fast start, its close has run: it ends as timer 6 ends it.
+    if (IsHiddenForFastStart()) {
+        KillTimer(FrameHost::kFastStartTimer);
+        OnDestroy();
+        emit frameClosed();
+        return true;
+    }
+    // Closed once the browser has let go of a document (a deferred close).
+    if (close() || m_papers->PendingAction().nAction == DEFERREDACTION::Close)
+        return true;
+    // Told once the program answers for the user no more.
+    QTimer::singleShot(0, this, [this] { Prompt::Notice(this, Prompt::WarningIcon, LoadString(IDS_END_REFUSED_TYPING)); });
+    return false;
+}
+
+void CMainFrame::KeepWithoutDisplay()
+{
+    // Closed, or hidden for a fast start: its close wrote all there was.
+    if (m_bClosed || IsHiddenForFastStart())
+        return;
+    // The input method and the page's engine need the display: the typing
+    // the editor holds is written, and the settings of a close.
+    m_papers->SavePendingTyping();
+    if (!IsNewPaper())
+        m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);
+    WriteClosingSettings();
 }
 
 void CMainFrame::OnDestroy()

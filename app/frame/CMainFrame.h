@@ -64,6 +64,7 @@ class QDockWidget;
 class RecentMenu;
 class StatusBarDummyParent;
 class TagProgramLink;
+class UnwrittenSettings;
 class ViewCommands;
 class ViewSwitch;
 class WindowState;
@@ -93,6 +94,13 @@ public:
     bool Create();
     // Shows the frame in a start mode (StartupCommand::Mode).
     void LoadWindow(int startMode, int showCommand);
+    // The session ends (SessionEnd): the window closes as its close does,
+    // the fast start aside; false when it stays, holding typing it could
+    // keep nowhere, which the user is told.
+    bool EndWithSession();
+    // The display went: the typing the editor holds and the settings of a
+    // close are written, without the event loop.
+    void KeepWithoutDisplay();
 
     // Private messages, from this program or (foreign) from another one.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, const QByteArray &data = {},
@@ -233,6 +241,10 @@ private:
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();
+    // The settings a close writes: the open paper's place and the layout.
+    void WriteClosingSettings();
+    // Its close has run, and it stays hidden for the next start.
+    bool IsHiddenForFastStart() const;
     void OnDestroy();
     void OnDockFrame(WPARAM wParam, LPARAM lParam);
     void OnOpenOptions();
@@ -284,6 +296,7 @@ private:
     std::unique_ptr<EditCommands> m_editCommands;
     std::unique_ptr<CharsetCommands> m_charsetCommands;
     std::unique_ptr<FeedListPage> m_feedPage;
+    std::unique_ptr<UnwrittenSettings> m_unwrittenSettings;
 
     CMyDockBar *m_wndDockBar = nullptr;
     IpcEndpoint *m_endpoint = nullptr;

@@ -176,10 +176,15 @@ QList<CommandTable::MenuItem> PaperCommands::PaperMenuLayout()
 
 void PaperCommands::OnNewPaper()
 {
+    const bool otherWindow = OtherWindowWanted() || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    // The paper the window holds is left before its code gives way: a user
+    // who stays keeps it as it was.
+    if (!otherWindow && !m_frame.parts.papers->MayLeavePaper())
+        return;
     QString charset;
     m_frame.files.GetDefaultCharset(charset);
     m_frame.parts.papers->Loader().m_strOpenCharset = charset;
-    if (OtherWindowWanted() || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
+    if (otherWindow) {
         const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
         CIVApp::StartProgram(VopaNames::kVopaProgram,
                              {box ? box->GetCurrentPath() : QString(), VopaSwitches::kOtherWindow});

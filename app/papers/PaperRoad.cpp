@@ -359,9 +359,11 @@ void PaperRoad::CommitComposition()
 
 BOOL PaperRoad::OpenPaper(int index, BOOL bSelect, BOOL bReopen)
 {
+    // What was typed into the paper being left is written before it goes;
+    // where it could be written nowhere, the user may stay.
+    if (!MayLeavePaper())
+        return TRUE;
     m_frame.host.PaperOpening();
-    // What was typed into the paper being left is written before it goes.
-    FlushPendingSave();
     m_loader.ForgetOpenFormat();
     const int previousMode = GetViewMode(TRUE);
     if (LeaveBrowserView(DEFERREDACTION::OpenPaper)) {
@@ -658,7 +660,8 @@ void PaperRoad::RepairUtf16Mht(const QString &path)
 
 int PaperRoad::NewPaper(BOOL bUpdateList, BOOL bFocus)
 {
-    FlushPendingSave();
+    if (!MayLeavePaper())
+        return 1;
     if (LeaveBrowserView(DEFERREDACTION::NewPaper)) {
         PendingAction().nArg1 = bUpdateList;
         return 1;

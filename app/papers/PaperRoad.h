@@ -153,6 +153,14 @@ public:
     // was typed goes, and a paper that could not be saved tells where its
     // text was kept, unless told already.
     void LeaveUnsavedPaper();
+    // Every road that leaves the open paper (another paper, the new paper,
+    // another box or path, the window closing) begins here: what was typed
+    // into it is written now. Where it could be written nowhere (its file
+    // and the backup folder refused it, or the page edited in the browser
+    // could not be written), the user is told why and chooses: stay, with
+    // the window and the paper as they are, or go on and let the typing
+    // go. False: the user stays, and the caller leaves nothing.
+    bool MayLeavePaper();
     // The box has its folder again (repaired): the paper that could not be
     // saved is written into it as the next pause would have written it,
     // into its own file when that is there as it was, else as a new paper
@@ -265,6 +273,13 @@ private:
     QString KeepUnsavedTyping();
     // Where the text of the paper that could not be saved is kept, as told.
     QString UnsavedTypingKept() const;
+    // Why what was typed into the open paper is in no file, after one more
+    // try to write it (the disk may have room again); empty when its file
+    // or a backup holds it.
+    QString TypingKeptNowhere();
+    // The user let the typing go: no later pause, leaving or closing writes
+    // it or speaks of it.
+    void LetTypingGo();
     // Whether paper index of the list is the file of the paper that could
     // not be saved, as it was when last read or written.
     bool IsUnsavedPapersFile(int index) const;
@@ -340,6 +355,7 @@ private:
         enum class Told { No, InNotice, InMessage };
         Told told = Told::No;
         QString errorTold; // why its file could not be written, as told
+        int backupRefusal = 0; // why the backup folder refused it (errno)
         // Kept because the box's folder went: the box is read again once
         // the folder is there, and the paper goes back into it.
         bool folderGone = false;
@@ -355,4 +371,10 @@ private:
     std::optional<UnsavedPaper> m_unsaved;
     // The notices said of the open paper while it was typed.
     QList<QPointer<QDialog>> m_paperNotices;
+    // Why the last write of the open paper's text or page was refused, as
+    // told; empty once one lands.
+    QString m_strWriteRefused;
+    // The page is written as it is left: a refusal is told in the question
+    // that follows, not before it.
+    bool m_bWritingToLeave = false;
 };

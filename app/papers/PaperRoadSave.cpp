@@ -259,6 +259,7 @@ QString PaperRoad::KeepUnsavedTyping()
     PaperBackups backups = BackupBrowser::Backups(m_frame.files, m_frame.boxes);
     if (m_unsaved->backup.isEmpty() || !backups.RewriteBackup(m_unsaved->backup, *bytes))
         m_unsaved->backup = backups.WriteBackup(*bytes, title);
+    m_unsaved->backupRefusal = m_unsaved->backup.isEmpty() ? errno : 0;
     return m_unsaved->backup;
 }
 
@@ -299,6 +300,60 @@ void PaperRoad::LeaveUnsavedPaper()
     if (m_unsaved->told == Told::No || (m_bWindowClosing && m_unsaved->told == Told::InNotice))
         Tell(UnsavedTypingKept());
     m_unsaved.reset();
+}
+
+bool PaperRoad::MayLeavePaper()
+{
+    FlushPendingSave();
+    const QString why = TypingKeptNowhere();
+    if (why.isEmpty())
+        return true;
+    const int question = m_bWindowClosing ? IDS_CLOSING_LOSES_TYPING : IDS_LEAVING_LOSES_TYPING;
+    if (Prompt::Question(m_frame.host.Window(), LoadString(question).arg(why), Prompt::YesNo, Prompt::No,
+                         Prompt::WarningIcon)
+        == Prompt::Yes) {
+        LetTypingGo();
+        return true;
+    }
+    // The window and the paper stay as they are; the list shows the paper
+    // the window holds, wherever the user pointed.
+    m_frame.host.PaperListChanged(ListChange::Selection);
+    return false;
+}
+
+QString PaperRoad::TypingKeptNowhere()
+{
+    // The page edited in the browser is written as it is left, unless its
+    // file refuses it.
+    IWebBrowser *browser = MainBrowser();
+    if (browser && GetViewMode() == 1 && m_frame.files.IsHtmlExt(m_frame.files.GetPaperExt(CFileSet::kCurrent), TRUE)) {
+        {
+            const QScopedValueRollback writing(m_bWritingToLeave, true);
+            SaveCurrentPaper();
+        }
+        if (browser->IsModified())
+            return m_strWriteRefused.isEmpty() ? LoadString(IDS_WRITE_FAILED) : m_strWriteRefused;
+    }
+    if (!m_unsaved || !m_unsaved->backup.isEmpty())
+        return {};
+    OnAutoSave();
+    if (!m_unsaved || !m_unsaved->backup.isEmpty())
+        return {};
+    // Why its file refused it, as told, and why the backup folder did.
+    QString why = m_unsaved->errorTold.isEmpty() ? QString() : m_unsaved->errorTold + QLatin1Char('\n');
+    why += UnsavedTypingKept();
+    const QString backupCause = FileFailure::Cause(m_unsaved->backupRefusal, BackupFolder());
+    if (!backupCause.isEmpty() && !why.contains(backupCause))
+        why += QLatin1Char('\n') + backupCause;
+    return why;
+}
+
+void PaperRoad::LetTypingGo()
+{
+    m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
+    m_unsaved.reset();
+    if (IWebBrowser *browser = MainBrowser(); browser && GetViewMode() == 1)
+        browser->ClearModified();
 }
 
 void PaperRoad::NoteToldWhereKept()
@@ -882,7 +937,9 @@ bool PaperRoad::SavePaperText(const QString &text, const QString &path, bool upd
     QString error;
     const bool saved = KeepChangeMadeElsewhere(path, &error)
         && m_frame.files.SavePaperText(text, path, updateTime, charset, m_loader.OpenFormat(), &error);
-    Tell(error);
+    m_strWriteRefused = error;
+    if (!m_bWritingToLeave)
+        Tell(error);
     return saved;
 }
 
@@ -894,6 +951,7 @@ bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, co
         return false;
     QString error;
     if (!KeepChangeMadeElsewhere(path, &error)) {
+        m_strWriteRefused = error;
         Tell(error);
         return false;
     }
@@ -901,9 +959,15 @@ bool PaperRoad::WritePaperBytes(const QString &path, const QByteArray &bytes, co
     // program's.
     m_frame.parts.boxes->SetSavingFlag(true);
     const bool written = m_frame.files.RewritePaperFile(path, bytes, !updateTime);
+    const int refusal = errno;
     m_frame.parts.boxes->SetSavingFlag(false);
-    if (!written)
+    if (!written) {
+        // The caller tells it, from errno.
+        m_strWriteRefused = FileFailure::WriteFailed(refusal, path);
+        errno = refusal;
         return false;
+    }
+    m_strWriteRefused.clear();
     m_frame.files.RememberFileSeen(path, bytes);
     if (!charset.isEmpty())
         m_frame.files.RememberCharset(path, charset);

@@ -2,6 +2,7 @@
 
 #include "common/StringTable.h"
 #include "platform/gui/FontSubstitution.h"
+#include "platform/gui/SessionEnd.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -103,6 +104,7 @@ void SetUpDesktopProgram(const QString &program)
     QCoreApplication::setApplicationName(QStringLiteral("Vopa"));
     QCoreApplication::setOrganizationName(QStringLiteral("Qel"));
     StringTable::setProgram(program);
+    SessionEnd::Catch();
     SpeakJapaneseInQtsOwnTexts();
     InstallFontSubstitutions();
     UseUiFaceWhereTheDesktopNamesNone();

@@ -31,7 +31,9 @@ QStringList ProgramArguments();
 // have taken anyway.
 QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env);
 // After it: the names the settings go under, the program's string table
-// ("vopa", "qorbin", "marlisk", ...), Qt's own texts in Japanese
+// ("vopa", "qorbin", "marlisk", ...), the signals that end a session
+// caught (SessionEnd::Catch: the program installs its close), Qt's own
+// texts in Japanese
 // (SpeakJapaneseInQtsOwnTexts), the table of Windows font names and, where
 // the desktop names no face, the Japanese UI face.
 void SetUpDesktopProgram(const QString &program);

@@ -22,6 +22,21 @@ constexpr int kProgramTitleId = 128;
 
 Prompt::Script *g_script = nullptr;
 bool g_topmost = false;
+// The program answers for the user (Prompt::AnswerForTheUser).
+bool g_answering = false;
+// The messages, dialogs and menus that wait for the user now.
+QList<QPointer<QWidget>> g_waiting;
+
+// Runs a window that waits for the user, known meanwhile as waiting.
+template <typename Run>
+auto waitingOn(QWidget *window, Run run)
+{
+    g_waiting.append(window);
+    const auto result = run();
+    g_waiting.removeAll(window);
+    g_waiting.removeAll(nullptr);
+    return result;
+}
 
 QMessageBox::StandardButton buttonOf(Prompt::Answer answer)
 {
@@ -204,11 +219,15 @@ Prompt::Answer Prompt::Question(QWidget *parent, const QString &text, Buttons bu
 Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, const QList<Answer> &buttons,
                             Answer defaultAnswer, const QString &title, const QString &detail)
 {
+    // Closing the box without a button is No, or Cancel where it is offered.
+    const Answer escape = buttons.contains(Cancel) ? Cancel : buttons.contains(No) ? No : Ok;
     if (g_script) {
         if (!detail.isEmpty())
             g_script->details.append(detail);
-        return g_script->Reply(text, defaultAnswer);
+        return g_script->Reply(text, g_answering ? escape : defaultAnswer);
     }
+    if (g_answering)
+        return escape;
     QMessageBox::StandardButtons standard;
     for (Answer answer : buttons)
         standard |= buttonOf(answer);
@@ -219,25 +238,33 @@ Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, con
         copiedWithoutBreaks(&box, detail);
     }
     box.setDefaultButton(buttonOf(defaultAnswer));
-    // Closing the box without a button is No, or Cancel where it is offered.
-    const Answer escape = buttons.contains(Cancel) ? Cancel : buttons.contains(No) ? No : Ok;
-    return answerOf(box.exec(), escape);
+    const int button = waitingOn(&box, [&box] { return box.exec(); });
+    return g_answering ? escape : answerOf(button, escape);
 }
 
 int Prompt::Run(QDialog &dialog)
 {
-    return g_script ? g_script->Run(dialog) : dialog.exec();
+    if (g_answering) {
+        if (g_script)
+            g_script->dialogs.append(QString::fromLatin1(dialog.metaObject()->className()));
+        dialog.reject();
+        return dialog.result();
+    }
+    return g_script ? g_script->Run(dialog) : waitingOn(&dialog, [&dialog] { return dialog.exec(); });
 }
 
 QDialog *Prompt::Open(QWidget *parent, Icon icon, const QString &text, const QString &title,
                       std::function<void()> closed)
 {
-    if (g_script) {
-        g_script->Reply(text, Ok);
+    if (g_script || g_answering) {
+        if (g_script)
+            g_script->Reply(text, Ok);
         QTimer::singleShot(0, [closed = std::move(closed)] { closed(); });
         return nullptr;
     }
     QMessageBox *box = newOkBox(parent, icon, text, title);
+    // It waits for its Ok as the program goes on.
+    g_waiting.append(box);
     QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
     box->open();
     return box;
@@ -250,6 +277,8 @@ QDialog *Prompt::Notice(QWidget *parent, Icon icon, const QString &text, const Q
         g_script->notices.append(text);
         return nullptr;
     }
+    if (g_answering)
+        return nullptr;
     QMessageBox *box = newOkBox(parent, icon, text, title);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
@@ -274,7 +303,31 @@ void Prompt::SetMessageText(QLabel &label, const QString &text)
 
 QAction *Prompt::RunMenu(QMenu &menu, const QPoint &at)
 {
-    return g_script ? g_script->RunMenu(menu) : menu.exec(at);
+    if (g_answering)
+        return nullptr;
+    return g_script ? g_script->RunMenu(menu) : waitingOn(&menu, [&menu, &at] { return menu.exec(at); });
+}
+
+void Prompt::AnswerForTheUser(bool on, bool closeOpen)
+{
+    g_answering = on;
+    if (!on || !closeOpen)
+        return;
+    // The box's loop ends, and its caller reads the answer of its escape.
+    // A box's own answer may run more of the program: a copy is walked.
+    const QList<QPointer<QWidget>> open = g_waiting;
+    for (const QPointer<QWidget> &waiting : open) {
+        if (auto *dialog = qobject_cast<QDialog *>(waiting.data()))
+            dialog->reject();
+        else if (waiting)
+            waiting->close();
+    }
+}
+
+bool Prompt::IsAsking()
+{
+    g_waiting.removeAll(nullptr);
+    return !g_waiting.isEmpty();
 }
 
 Prompt::Script::Script()

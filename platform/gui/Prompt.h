@@ -71,6 +71,17 @@ public:
     // Tracks a popup menu at a screen point; the chosen item, or none.
     static QAction *RunMenu(QMenu &menu, const QPoint &at);
 
+    // For a program that ends with no one to answer (its session went,
+    // SessionEnd): every message and dialog asked from now on is answered
+    // at once as its escape key answers it (No, Cancel: the answer that
+    // changes nothing, so keeps the user's data) without showing, and a
+    // menu closes unchosen; with closeOpen, those that wait now are answered
+    // so and closed (not where the display has gone). False: the user
+    // answers again.
+    static void AnswerForTheUser(bool on, bool closeOpen = true);
+    // Whether a message, dialog or menu waits for the user's answer now.
+    static bool IsAsking();
+
     // A test's stand-in for the user; one at a time.
     class Script
     {

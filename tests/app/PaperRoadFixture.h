@@ -56,9 +56,10 @@ protected:
         VopaSet::instance().removeSection(QStringLiteral("Tray"));
         VopaSet::instance().removeSection(QStringLiteral("Recent"));
         __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
-        box = data.filePath(QStringLiteral("Box"));
-        other = data.filePath(QStringLiteral("Other"));
-        trash = data.filePath(QStringLiteral("Trash"));
+        const QDir root(dataRoot());
+        box = root.filePath(QStringLiteral("Box"));
+        other = root.filePath(QStringLiteral("Other"));
+        trash = root.filePath(QStringLiteral("Trash"));
         for (const QString &folder : {box, other, trash})
             QDir().mkpath(folder);
         prepare();
@@ -80,6 +81,8 @@ protected:
 
     // Files a test wants before the frame reads the box.
     virtual void prepare() {}
+    // The folder the boxes are made in.
+    virtual QString dataRoot() const { return data.path(); }
 
     void addBox(const QString &name, const QString &path, int type, int id)
     {

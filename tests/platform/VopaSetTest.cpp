@@ -3,6 +3,7 @@
 
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestMount.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -142,6 +144,43 @@ TEST_F(VopaSetTest, ABatchWritesTheFileOnce)
     }
     VopaSet other(path());
     EXPECT_EQ(other.getInt("Window\\Main", "k49", -1), 49);
+}
+
+TEST_F(VopaSetTest, ChangesAFullDiskRefusesAreKeptAndWrittenWithTheNextWriteThatLands)
+{
+    QString why;
+    const std::unique_ptr<TestMount> disk = TestMount::smallDisk(&why);
+    if (!disk)
+        GTEST_SKIP() << why.toStdString();
+    const QString file = disk->path() + QStringLiteral("/registry.ini");
+    VopaSet set(file);
+    set.writeInt("Option", "Dropped", 1);
+    int refusals = 0;
+    VopaSet::setRefusalListener([&refusals] { ++refusals; });
+    ASSERT_TRUE(disk->fill());
+
+    EXPECT_FALSE(set.writeInt("Option", "StatusBar", 1));
+    EXPECT_FALSE(set.removeValue("Option", "Dropped"));
+    // Heard of once; read back as written; the file as it was.
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(set.refusal(), ENOSPC);
+    EXPECT_TRUE(set.hasUnwritten());
+    EXPECT_EQ(set.getInt("Option", "StatusBar", 0), 1);
+    EXPECT_EQ(set.getInt("Option", "Dropped", -1), -1);
+    EXPECT_EQ(VopaSet(file).getInt("Option", "Dropped", -1), 1);
+
+    // Room again: another program writes first; the kept changes stand
+    // over its contents and land with the next write.
+    disk->makeRoom();
+    VopaSet(file).writeInt("Option", "Other", 5);
+    EXPECT_EQ(set.getInt("Option", "StatusBar", 0), 1);
+    EXPECT_TRUE(set.writeUnwritten());
+    EXPECT_FALSE(set.hasUnwritten());
+    VopaSet written(file);
+    EXPECT_EQ(written.getInt("Option", "StatusBar", 0), 1);
+    EXPECT_EQ(written.getInt("Option", "Other", 0), 5);
+    EXPECT_EQ(written.getInt("Option", "Dropped", -1), -1);
+    VopaSet::setRefusalListener({});
 }
 
 TEST_F(VopaSetTest, ProfileAndRegistryCallsShareOneStore)

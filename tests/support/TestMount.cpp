@@ -373,6 +373,42 @@ std::unique_ptr<TestMount> TestMount::readOnlyView(const QString &folder, QStrin
     return view;
 }
 
+std::unique_ptr<TestMount> TestMount::smallDisk(QString *why, qint64 bytes)
+{
+    if (::geteuid() != 0) {
+        *why = QStringLiteral("mounting a small disk needs root");
+        return nullptr;
+    }
+    std::unique_ptr<TestMount> disk(new TestMount);
+    if (!disk->mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=%1,mode=0755").arg(bytes), QStringLiteral("tmpfs"), disk->path()},
+                     why))
+        return nullptr;
+    return disk;
+}
+
+bool TestMount::fill()
+{
+    const QByteArray filler = QFile::encodeName(path() + QStringLiteral("/.filler"));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // Large blocks first, then single bytes up to the last one.
+    const QByteArray block(64 << 10, 'x');
+    for (qsizetype size : {block.size(), qsizetype(1)}) {
+        while (::write(fd, block.constData(), size_t(size)) > 0) {
+        }
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+void TestMount::makeRoom()
+{
+    QFile::remove(path() + QStringLiteral("/.filler"));
+}
+
 bool TestMount::mount(const QStringList &arguments, QString *why, const QString &mounter)
 {
     if (!m_dir.isValid() || !QDir(m_dir.path()).mkdir(QStringLiteral("mount"))) {

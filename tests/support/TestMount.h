@@ -40,6 +40,13 @@ public:
     static std::unique_ptr<TestMount> share(QString *why, const QStringList &options = {});
     // folder as a read-only file system (EROFS) at another place.
     static std::unique_ptr<TestMount> readOnlyView(const QString &folder, QString *why);
+    // A small disk (tmpfs, at most bytes), as a home disk that fills up:
+    // fill() takes its last block (ENOSPC), makeRoom() gives it back.
+    // nullptr, with why, where the machine cannot mount one (not root).
+    static std::unique_ptr<TestMount> smallDisk(QString *why, qint64 bytes = 1 << 20);
+    // Fills a small disk to its last block; false when it did not fill.
+    bool fill();
+    void makeRoom();
     ~TestMount();
     TestMount(const TestMount &) = delete;
     TestMount &operator=(const TestMount &) = delete;

@@ -49,6 +49,11 @@ void XServer::start(const QString &xvfb, int number)
 
 XServer::~XServer()
 {
+    stop();
+}
+
+void XServer::stop()
+{
     if (m_server.state() == QProcess::NotRunning)
         return;
     m_server.terminate();

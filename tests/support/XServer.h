@@ -27,6 +27,9 @@ public:
     QProcessEnvironment environment() const;
     // Runs xdotool with the arguments on this server; true when it ends well.
     bool xdotool(const QStringList &arguments) const;
+    // The server ends under its programs, as a display goes away (a killed
+    // X server, a lost ssh -X connection).
+    void stop();
 
     // What a window manager sees on the display a program runs on (its
     // DISPLAY): the windows on the root from the lowest to the highest, and

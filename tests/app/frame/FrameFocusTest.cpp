@@ -17,6 +17,7 @@
 #include "panes/CTopicBox.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "tests/support/ManagedDisplay.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
@@ -99,18 +100,9 @@ public:
 
 // The X server and window manager of a test's children, and the settings
 // the children wrote (their boxes) taken away after them.
-class FrameFocusTest : public ::testing::Test
+class FrameFocusTest : public ManagedDisplay
 {
 protected:
-    void SetUp() override
-    {
-        if (!server.isRunning())
-            GTEST_SKIP() << server.skipReason().toStdString();
-        manager = std::make_unique<WindowManager>(server);
-        if (!manager->isRunning())
-            GTEST_SKIP() << manager->skipReason().toStdString();
-    }
-
     void TearDown() override
     {
         forgetFrameSettings();
@@ -125,9 +117,6 @@ protected:
         const QByteArray output = child->readAll();
         EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
     }
-
-    XServer server;
-    std::unique_ptr<WindowManager> manager;
 };
 
 // What a child saw, and 0 when it is what was wanted.

@@ -1,0 +1,68 @@
+#include "app/frame/UnwrittenSettings.h"
+
+#include "app/hosts/FrameHost.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "platform/VopaSet.h"
+#include "platform/gui/Prompt.h"
+#include "platform/gui/SessionEnd.h"
+#include "store/FileFailure.h"
+
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QWidget>
+
+UnwrittenSettings::UnwrittenSettings(const FrameContext &frame)
+    : m_frame(frame)
+{
+    m_tryAgain.setInterval(kTryAgainMs);
+    QObject::connect(&m_tryAgain, &QTimer::timeout, [this] { TryAgain(); });
+    // The settings may be written on any thread, inside the store's lock:
+    // the window hears of it on its own.
+    QPointer<QWidget> window = m_frame.host.Window();
+    VopaSet::setRefusalListener([this, window] {
+        if (window)
+            QMetaObject::invokeMethod(window, [this] { TellRefused(); }, Qt::QueuedConnection);
+    });
+}
+
+UnwrittenSettings::~UnwrittenSettings()
+{
+    VopaSet::setRefusalListener({});
+}
+
+void UnwrittenSettings::TellRefused()
+{
+    if (!VopaSet::instance().hasUnwritten())
+        return;
+    m_tryAgain.start();
+    // Closing says it in its own question.
+    if (m_bClosing || !m_frame.host.Window()->isVisible())
+        return;
+    Prompt::Notice(m_frame.host.Window(), Prompt::WarningIcon, Refusal(IDS_SETTINGS_NOT_WRITTEN));
+}
+
+void UnwrittenSettings::TryAgain()
+{
+    if (VopaSet::instance().writeUnwritten())
+        m_tryAgain.stop();
+}
+
+bool UnwrittenSettings::MayClose()
+{
+    TryAgain();
+    VopaSet &settings = VopaSet::instance();
+    if (!settings.hasUnwritten() || SessionEnd::IsEnding())
+        return true;
+    const QScopedValueRollback closing(m_bClosing, true);
+    return Prompt::Question(m_frame.host.Window(), Refusal(IDS_CLOSING_LOSES_SETTINGS), Prompt::YesNo, Prompt::No,
+                            Prompt::WarningIcon)
+        == Prompt::Yes;
+}
+
+QString UnwrittenSettings::Refusal(int textId) const
+{
+    VopaSet &settings = VopaSet::instance();
+    const QString cause = FileFailure::Cause(settings.refusal(), settings.filePath());
+    return LoadString(textId).arg(settings.filePath(), cause.isEmpty() ? QString() : QLatin1Char('\n') + cause);
+}

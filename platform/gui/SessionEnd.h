@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+// A session that ends without a logout: SIGTERM or SIGHUP (systemd
+// stopping the user's session, a shutdown that passes the session manager
+// by, the terminal or ssh connection that started the program going away),
+// or the display going away under the program.
+//
+// The signals end a program as its close does. From the program's start
+// they are caught and become a close on the event loop: every question
+// open then or asked later is answered as its escape key answers it, the
+// answer that changes nothing and so keeps the user's data
+// (Prompt::AnswerForTheUser), and once none waits and no inner loop runs,
+// the close the program installed runs. A close the program refuses (it
+// holds typing it could keep nowhere else) leaves it running, its user
+// answering again.
+//
+// A display that goes away ends the process from inside Qt, which calls
+// exit() once it finds its X connection broken: before that, what the
+// program installed to keep without a display runs, with no event loop.
+class SessionEnd
+{
+public:
+    struct Roads
+    {
+        // The program's close; false when it refused to close. None: the
+        // event loop is quit.
+        std::function<bool()> close;
+        // What the program can still write without a display and without
+        // the event loop.
+        std::function<void()> keepWithoutDisplay;
+    };
+
+    // From the start of a program with windows (SetUpDesktopProgram): the
+    // signals are caught, and the close they ask for waits for Install.
+    // A signal the program was started to ignore (nohup) stays ignored.
+    static void Catch();
+    // The program's roads, once it can close: a close a signal asked for
+    // before runs now.
+    static void Install(Roads roads = {});
+    // A signal asked the program to end, and its close is under way.
+    static bool IsEnding();
+};

@@ -178,54 +178,93 @@ TEST(HandOverTest, ASecondStartHandsOverToTheRunningWindow)
 // window manager: the running window opens the paper and comes to the
 // front with the keyboard, although the terminal has just taken typing
 // (mutter's focus-stealing prevention only marks a window that asks for
-// itself as one that demands attention).
+// itself as one that demands attention), also from another workspace, to
+// which the desktop switches (asked for with no server time, mutter only
+// marked it there). What the user types next goes into the paper.
 TEST(HandOverTest, AHandedOverPaperBringsTheWindowToTheFrontWithTheKeyboard)
 {
-    XServer server;
-    WindowManager mutter(server, WindowManager::Mutter);
-    if (!mutter.isRunning())
-        GTEST_SKIP() << mutter.skipReason().toStdString();
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
-    XWindows windows(server);
+    const struct
+    {
+        const char *where;
+        WindowManager::Kind manager;
+        int workspace; // of the main window; the terminal is on the first
+    } cases[] = {
+        {"behind the terminal", WindowManager::Mutter, 0},
+        {"on another workspace", WindowManager::Mutter, 1},
+        // Where the window manager unmaps a window on another workspace, as
+        // kwin does, a program's own request for it is only kept for later.
+        {"unmapped on another workspace", WindowManager::Openbox, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        XServer server;
+        WindowManager manager(server, c.manager);
+        if (!manager.isRunning())
+            GTEST_SKIP() << manager.skipReason().toStdString();
+        __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+        __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+        XWindows windows(server);
 
-    auto first = startVopa({}, server.environment());
-    quint32 frame = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QList<quint32> shown = windows.windowsOf(first->processId());
-            frame = shown.value(0);
-            return shown.size() == 1 && windows.activeWindow() == frame;
-        },
-        20000));
+        auto first = startVopa({}, server.environment());
+        quint32 frame = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<quint32> shown = windows.windowsOf(first->processId());
+                frame = shown.value(0);
+                return shown.size() == 1 && windows.activeWindow() == frame;
+            },
+            20000));
+        // The window to its workspace, once the start's own requests for the
+        // keyboard (six, 200 ms apart, while it lacks it) are over: one
+        // still to come would bring the desktop along.
+        if (c.workspace) {
+            QTest::qWait(1500);
+            ASSERT_TRUE(server.xdotool({QStringLiteral("set_desktop_for_window"), QString::number(frame),
+                                        QString::number(c.workspace)}));
+        }
 
-    XServer::Window terminal(server, "端末", "XTerm", 4242);
-    ASSERT_TRUE(server.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(terminal.id()),
-                                QStringLiteral("20"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1"),
-                                QStringLiteral("type"), QStringLiteral("vopa other.txt")}));
-    terminal.tookTyping();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return windows.activeWindow() == terminal.id() && windows.inputFocus() == terminal.id(); }, 10000));
+        XServer::Window terminal(server, "端末", "XTerm", 4242);
+        ASSERT_TRUE(server.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                    QString::number(terminal.id()), QStringLiteral("20"), QStringLiteral("20"),
+                                    QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
+                                    QStringLiteral("vopa other.txt")}));
+        terminal.tookTyping();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return windows.activeWindow() == terminal.id() && windows.inputFocus() == terminal.id()
+                    && windows.currentDesktop() == 0;
+            },
+            10000))
+            << "active " << windows.activeWindow() << ", focus " << windows.inputFocus() << ", terminal "
+            << terminal.id() << ", workspace " << windows.currentDesktop();
 
-    // A paper of the first box: one of a folder that is no box yet would
-    // bring the message that makes it one to the front instead.
-    QString box;
-    __GetProfileString(QStringLiteral("Tray\\1"), QStringLiteral("Path"), box);
-    ASSERT_FALSE(box.isEmpty());
-    const QString paper = box + QStringLiteral("/other.txt");
-    ASSERT_TRUE(QFile(paper).open(QIODevice::WriteOnly));
-    auto second = startVopa({paper}, server.environment());
-    ASSERT_TRUE(second->waitForFinished(20000));
-    EXPECT_EQ(second->exitCode(), 0);
+        // A paper of the first box: one of a folder that is no box yet would
+        // bring the message that makes it one to the front instead.
+        const QString paper = paperOfTheFirstBox(QStringLiteral("other.txt"), "other\n");
+        ASSERT_FALSE(paper.isEmpty());
+        auto second = startVopa({paper}, server.environment());
+        ASSERT_TRUE(second->waitForFinished(20000));
+        EXPECT_EQ(second->exitCode(), 0);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() == frame && windows.inputFocus() == frame; },
-                                10000))
-        << "active " << windows.activeWindow() << ", focus " << windows.inputFocus() << ", frame " << frame;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return windows.activeWindow() == frame && windows.inputFocus() == frame
+                    && windows.currentDesktop() == c.workspace;
+            },
+            10000))
+            << "active " << windows.activeWindow() << ", focus " << windows.inputFocus() << ", frame " << frame
+            << ", workspace " << windows.currentDesktop();
+        // Typed on, after the pause.
+        ASSERT_TRUE(server.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+End"), QStringLiteral("type"),
+                                    QStringLiteral("typed")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return contents(paper).contains("typed"); }, 10000))
+            << contents(paper).data();
 
-    for (WindowId running : FindWindows(VopaNames::kFrameClass))
-        EXPECT_TRUE(PostMessage(running, WM_CLOSE));
-    EXPECT_TRUE(first->waitForFinished(20000));
-    QFile::remove(paper);
+        for (WindowId running : FindWindows(VopaNames::kFrameClass))
+            EXPECT_TRUE(PostMessage(running, WM_CLOSE));
+        EXPECT_TRUE(first->waitForFinished(20000));
+        QFile::remove(paper);
+    }
 }
 
 // One user logged in on two displays at once (a remote desktop beside the

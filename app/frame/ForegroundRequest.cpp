@@ -37,6 +37,22 @@ ForegroundRequest::ForegroundRequest(QWidget *window, std::function<bool()> stay
     m_check.setSingleShot(true);
     m_check.setInterval(kTryWaitMs);
     QObject::connect(&m_check, &QTimer::timeout, window, [this] { Try(); });
+    if (QWindow *native = window->windowHandle()) {
+        m_shownBefore = native->isExposed();
+        native->installEventFilter(this);
+    }
+}
+
+bool ForegroundRequest::eventFilter(QObject *watched, QEvent *event)
+{
+    // Exposed, the window is on the screen: its manager manages it from
+    // then on.
+    auto *native = qobject_cast<QWindow *>(watched);
+    if (native && event->type() == QEvent::Expose && native->isExposed()) {
+        m_shownBefore = true;
+        native->removeEventFilter(this);
+    }
+    return false;
 }
 
 void ForegroundRequest::Start()
@@ -77,12 +93,16 @@ void ForegroundRequest::Try()
 void ForegroundRequest::Ask()
 {
     m_window->raise();
-    // A window on the screen of an X server is asked for through the
-    // bridge. One not shown yet, which the window manager gives the
-    // keyboard as it maps it, and one of another platform (offscreen,
-    // native Wayland) ask through Qt.
+    // A window the window manager has shown is asked for through the
+    // bridge, also where it keeps it unmapped now: on another workspace
+    // (kwin unmaps it there) Qt's own request would only mark it. One not
+    // shown yet, which the window manager gives the keyboard as it maps it
+    // (the start's own window: the bridge's connection is not made for
+    // it), one the window manager does not manage (hidden, then shown
+    // anew: the bridge declines it) and one of another platform
+    // (offscreen, native Wayland) ask through Qt.
     const QWindow *native = m_window->windowHandle();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && native && native->isExposed()
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && native && m_shownBefore
         && DesktopBridge::instance().activateWindow(quint32(native->winId())))
         return;
     m_window->activateWindow();

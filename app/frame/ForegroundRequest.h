@@ -9,15 +9,17 @@
 // over by another start asks: the user has just typed "vopa PATH" in
 // another program, which holds the keyboard. On X11 (XWayland included)
 // the window manager is asked as a pager asks (the desktop bridge's
-// _NET_ACTIVE_WINDOW, the user's own wish): a program's own request for
-// itself (raise and activateWindow) is taken by focus-stealing prevention
-// (mutter's, GNOME's) as an intrusion, and the window only demands
-// attention. Whether the window took the keyboard is seen a moment later;
-// when not, it is asked again, six times in all, and then put in the layer
-// above the others for a moment, which at least lifts it over them, and
-// asked a last time. Where a desktop's policy only marks such a request
-// (sway's), the window stays marked until the user comes to it.
-class ForegroundRequest
+// _NET_ACTIVE_WINDOW, the user's own wish, with the server's time, so that
+// a window on another workspace brings its workspace along): a program's
+// own request for itself (raise and activateWindow) is taken by
+// focus-stealing prevention (mutter's, GNOME's, kwin's) as an intrusion,
+// and the window only demands attention. Whether the window took the
+// keyboard is seen a moment later; when not, it is asked again, six times
+// in all, and then put in the layer above the others for a moment, which
+// at least lifts it over them, and asked a last time. Where a desktop's
+// policy only marks such a request (sway's), the window stays marked until
+// the user comes to it.
+class ForegroundRequest : public QObject
 {
 public:
     // stayOnTop: whether the window is to stay in the layer above the
@@ -26,6 +28,10 @@ public:
 
     // Starts the tries anew.
     void Start();
+
+protected:
+    // Sees the window's first exposure.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Try();
@@ -36,4 +42,7 @@ private:
     QTimer m_check;
     int m_triesLeft = 0;
     bool m_lifted = false; // put in the layer above the others and back
+    // The window has been on the screen: the window manager manages it,
+    // wherever it keeps it now.
+    bool m_shownBefore = false;
 };

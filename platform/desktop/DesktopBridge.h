@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -67,8 +68,13 @@ public:
     // hot key is held, its grab sends every key to the program holding it.
     bool keyHeld();
 
-    // Makes the window the active one: asks the window manager, or without
-    // one gives the window the input focus. False when X refused.
+    // Makes the window the active one: asks the window manager as a pager
+    // asks, for the window's workspace and then the window, with the
+    // server's time now (with no time, mutter only marks a window on
+    // another workspace), or without one gives the window the input focus.
+    // False when X refused, and where the window manager does not manage
+    // the window (not mapped yet, or withdrawn), which would drop the
+    // request.
     bool activateWindow(quint32 window);
 
     // Watches drags of any program on the desktop (the owner of the drag
@@ -102,6 +108,7 @@ private:
     // Events that arrived while a reply was awaited wait in the
     // connection's queue, where the socket notifier does not see them.
     void scheduleQueuedEvents();
+    void handleDeferredEvents();
     bool grabKeycodes(Grab &grab);
     void ungrabKeycodes(const Grab &grab);
     QList<quint8> keycodesOf(quint32 keysym);
@@ -109,6 +116,19 @@ private:
     QByteArray property(quint32 window, quint32 property, quint32 type, quint32 maxLength = 4096);
     quint32 topLevelOf(quint32 window);
     bool hasWindowManager();
+    // Whether the window manager keeps the window in its normal or
+    // iconic state (WM_STATE), shown or not (on another workspace kwin
+    // keeps it unmapped).
+    bool isManaged(quint32 window);
+    // A window's CARDINAL property of that name; none where it is not set.
+    std::optional<quint32> cardinal(quint32 window, const char *name);
+    // Sends the window manager a client message about the window (EWMH);
+    // false when X refused it.
+    bool askWindowManager(quint32 window, const char *message, std::initializer_list<quint32> data);
+    // The server's time now, as pagers take it: a change of a property of
+    // a window of the bridge's own, whose notice carries the time; 0
+    // (CurrentTime) when none came.
+    quint32 serverTime();
     void pollDrag();
 
     struct Connection;
@@ -116,6 +136,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QHash<int, Grab> m_grabs;
     QHash<QByteArray, quint32> m_atoms;
+    // Events read while serverTime waited, handled before those queued.
+    QList<void *> m_deferred;
     bool m_drainScheduled = false;
     quint8 m_xfixesEvent = 0;   // the first event number of XFixes, 0 when not watching
     QTimer *m_dragPoll = nullptr;

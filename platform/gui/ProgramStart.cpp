@@ -64,6 +64,17 @@ void keepOperandsFromQt(int &argc, char **argv)
     }
 }
 
+// Qt's X11 platform connects to the display its "-display" option names
+// (also written "--display") in place of DISPLAY's: the program, and those
+// it starts, belong to that display.
+void takeDisplayOption(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
+            qputenv("DISPLAY", argv[i + 1]);
+    }
+}
+
 } // namespace
 
 QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env)
@@ -81,6 +92,7 @@ QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env)
 void PrepareDesktopSession(int &argc, char **argv)
 {
     keepOperandsFromQt(argc, argv);
+    takeDisplayOption(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     // The four names asked for, not a copy of the whole environment.

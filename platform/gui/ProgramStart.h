@@ -7,7 +7,9 @@ class QProcessEnvironment;
 
 // The start of a program with windows. Before the application object:
 // - on a desktop the programs run on X11 (XWayland included), where the
-//   desktop bridge finds the windows and keys they work with;
+//   desktop bridge finds the windows and keys they work with; a display
+//   named by Qt's "-display" option becomes DISPLAY, so that the program,
+//   its bridge and the programs it starts are on the display it shows on;
 // - without a session bus address, they look for the bus at its standard
 //   place where libdbus's X11 autolaunch cannot find one either
 //   (SessionBusInsteadOfAutolaunch);

@@ -50,12 +50,12 @@ std::optional<QByteArray> readRegular(const QString &path, int flags, bool ownOn
 
 QString HandOffFile::path(const QString &name)
 {
-    return RuntimeFolder::filePath(name);
+    return RuntimeFolder::displayFilePath(name);
 }
 
 bool HandOffFile::isHandOffPath(const QString &path)
 {
-    const QString folder = RuntimeFolder::path();
+    const QString folder = RuntimeFolder::displayPath();
     return !folder.isEmpty() && QFileInfo(path).absolutePath() == folder;
 }
 

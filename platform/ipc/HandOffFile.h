@@ -7,16 +7,17 @@
 #include <optional>
 
 // The files one program hands another (the print file, "Marlisk.ini"). They
-// live in the runtime folder under their fixed names, are made by their
-// writer exclusively (0600, never through a link), are read only when they
-// are regular files of this user, and are removed once the reader has them.
+// live in the runtime folder of the display (RuntimeFolder::displayPath)
+// under their fixed names, are made by their writer exclusively (0600,
+// never through a link), are read only when they are regular files of this
+// user, and are removed once the reader has them.
 class HandOffFile
 {
 public:
     // The path of the hand-off file of that name; empty when the runtime
     // folder cannot be used or the name is no plain file name.
     static QString path(const QString &name);
-    // Whether path names a file directly in the runtime folder.
+    // Whether path names a file directly in the display's runtime folder.
     static bool isHandOffPath(const QString &path);
 
     // Makes the file anew with data: a leftover of an earlier hand-off goes

@@ -1,6 +1,7 @@
 #include "platform/ipc/IpcClient.h"
 
 #include "common/FolderFiles.h"
+#include "platform/ipc/DisplayScope.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/UnixSocket.h"
@@ -33,6 +34,7 @@ struct Record
     QString title;
     qint64 pid = 0;
     bool visible = false;
+    QString display; // DisplayScope's key; empty on no display
 };
 
 std::optional<Record> readRecord(const QString &path)
@@ -50,6 +52,7 @@ std::optional<Record> readRecord(const QString &path)
     record.title = object.value(QStringLiteral("title")).toString();
     record.pid = object.value(QStringLiteral("pid")).toInteger();
     record.visible = object.value(QStringLiteral("visible")).toBool();
+    record.display = object.value(QStringLiteral("display")).toString();
     return record;
 }
 
@@ -137,8 +140,8 @@ IpcMessage makeMessage(IpcMessage::Kind kind, UINT message, WPARAM wParam, LPARA
     return m;
 }
 
-// The records that name a matching window, the most recently registered
-// first, live or not.
+// The records that name a matching window of a display this program meets,
+// the most recently registered first, live or not.
 QList<Record> matchingRecords(const QString &windowClass, const QString &title)
 {
     const QString folder = RuntimeFolder::path();
@@ -159,6 +162,8 @@ QList<Record> matchingRecords(const QString &windowClass, const QString &title)
         if (!windowClass.isNull() && record->windowClass != windowClass)
             continue;
         if (!title.isNull() && record->title != title)
+            continue;
+        if (!DisplayScope::meets(record->display))
             continue;
         matching.append(*record);
     }

@@ -8,8 +8,10 @@
 #include <optional>
 
 // Finding and messaging the windows of the other programs (their endpoints).
-// A null class or title matches any. Messages to a window of this process
-// are handed over directly.
+// A null class or title matches any. Only the windows of this program's
+// display are found (DisplayScope); a window whose id is known answers
+// wherever it is. Messages to a window of this process are handed over
+// directly.
 
 // Every live window that matches, the most recently registered first.
 QList<WindowId> FindWindows(const QString &windowClass, const QString &title = QString());

@@ -1,5 +1,6 @@
 #include "platform/ipc/IpcEndpoint.h"
 
+#include "platform/ipc/DisplayScope.h"
 #include "platform/ipc/IpcConnection.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -120,6 +121,7 @@ bool IpcEndpoint::writeRecord()
         {QStringLiteral("title"), m_title},
         {QStringLiteral("pid"), qint64(::getpid())},
         {QStringLiteral("visible"), m_visible},
+        {QStringLiteral("display"), DisplayScope::key()},
     };
     return RuntimeFolder::writePrivateFile(recordPath(m_id), QJsonDocument(record).toJson(QJsonDocument::Compact));
 }

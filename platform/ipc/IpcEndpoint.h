@@ -15,7 +15,8 @@ class QSocketNotifier;
 
 // A window that the other programs can find by class and title and send
 // messages to. It is a local socket in the runtime folder plus a small record
-// of its class, title, pid and visibility. Only processes of the same user
+// of its class, title, pid, visibility and display (DisplayScope): the
+// programs of another display of the user do not find it. Only processes of the same user
 // get through; messages from them reach the receiver as WindowMessageEvents
 // (posted for a posted message, sent for a sent one, whose result is
 // answered).

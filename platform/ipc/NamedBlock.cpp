@@ -10,7 +10,7 @@ namespace {
 
 QString blockPath(const QString &name)
 {
-    return RuntimeFolder::filePath(name + QStringLiteral(".block"));
+    return RuntimeFolder::displayFilePath(name + QStringLiteral(".block"));
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <optional>
 
 // A named shared-memory block of the Windows programs: a private file in the
-// runtime folder, written in one step.
+// runtime folder of the display (DisplayScope), written in one step.
 class NamedBlock
 {
 public:

@@ -8,7 +8,7 @@ namespace {
 
 QString lockPath(const QString &name)
 {
-    return RuntimeFolder::filePath(name + QStringLiteral(".lock"));
+    return RuntimeFolder::displayFilePath(name + QStringLiteral(".lock"));
 }
 
 } // namespace

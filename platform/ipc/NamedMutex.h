@@ -6,8 +6,9 @@
 
 class QLockFile;
 
-// A named mutex or single-instance guard: a lock file in the runtime folder.
-// It is held while the object lives and released when the process ends in
+// A named mutex or single-instance guard: a lock file in the runtime folder
+// of the display, so that it guards the programs of one display against
+// one another (DisplayScope). It is held while the object lives and released when the process ends in
 // any way.
 class NamedMutex
 {

@@ -1,5 +1,7 @@
 #include "platform/ipc/RuntimeFolder.h"
 
+#include "platform/ipc/DisplayScope.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,16 @@ bool writeNewFile(const QByteArray &path, const QByteArray &data)
     return ok;
 }
 
+// A name inside a folder; empty when the folder is unusable or the name
+// would leave it.
+QString fileIn(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")
+        || name == QLatin1String("."))
+        return {};
+    return folder + QLatin1Char('/') + name;
+}
+
 } // namespace
 
 bool RuntimeFolder::ensurePrivateDirectory(const QString &path)
@@ -92,11 +104,26 @@ QString RuntimeFolder::path()
 
 QString RuntimeFolder::filePath(const QString &name)
 {
-    const QString folder = path();
-    if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")
-        || name == QLatin1String("."))
-        return {};
-    return folder + QLatin1Char('/') + name;
+    return fileIn(path(), name);
+}
+
+QString RuntimeFolder::displayPath()
+{
+    // Checked once per process, as the folder above.
+    static const QString folder = [] {
+        const QString user = path();
+        const QString display = DisplayScope::key();
+        if (user.isEmpty() || display.isEmpty())
+            return user;
+        const QString own = fileIn(user, display);
+        return ensurePrivateDirectory(own) ? own : QString();
+    }();
+    return folder;
+}
+
+QString RuntimeFolder::displayFilePath(const QString &name)
+{
+    return fileIn(displayPath(), name);
 }
 
 bool RuntimeFolder::writePrivateFile(const QString &path, const QByteArray &data)

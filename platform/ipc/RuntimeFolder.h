@@ -11,6 +11,11 @@
 // checked to belong to this user before anything is put there. Where that
 // folder fails the checks (another user made it first) it is
 // $XDG_CACHE_HOME/Qel/Vopa/runtime, checked the same way.
+//
+// Every display of the user shares it. The endpoints lie in it, each
+// naming its display, and the named blocks, guards and hand-off files of a
+// display lie in a folder of that display's own inside it (DisplayScope;
+// those of a program on no display in the folder itself).
 class RuntimeFolder
 {
 public:
@@ -19,6 +24,12 @@ public:
     static QString path();
     // A file name inside the folder; empty when the folder is unusable.
     static QString filePath(const QString &name);
+
+    // The folder of this program's display, made private like the folder
+    // itself; empty when it cannot be used.
+    static QString displayPath();
+    // A file name inside it; empty when it is unusable.
+    static QString displayFilePath(const QString &name);
 
     // Writes a private (0600) file in one step: readers see the old or the
     // new content, never a part.

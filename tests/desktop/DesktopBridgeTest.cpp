@@ -1,6 +1,8 @@
 #include "platform/desktop/DesktopBridge.h"
 
+#include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
+#include "tests/support/XWindows.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -118,4 +120,30 @@ TEST_F(DesktopBridgeTest, ThePointer)
     DesktopBridge bridge(m_x.display());
     ASSERT_TRUE(m_x.xdotool({"mousemove", "123", "456"}));
     EXPECT_EQ(bridge.pointer().value_or(QPoint()), QPoint(123, 456));
+}
+
+// A pager's request carries the server's time: mutter then switches to the
+// workspace of a window on another one and activates it, although another
+// window has just taken typing (with no time, it only marked the window as
+// demanding attention).
+TEST_F(DesktopBridgeTest, AWindowOnAnotherWorkspaceComesWithItsWorkspace)
+{
+    WindowManager mutter(m_x, WindowManager::Mutter);
+    if (!mutter.isRunning())
+        GTEST_SKIP() << mutter.skipReason().toStdString();
+    XWindows windows(m_x);
+    XServer::Window far(m_x, "far", QByteArray("far\0Far\0", 8), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.windowsOf(1).contains(far.id()); }, kWaitMs));
+    ASSERT_TRUE(m_x.xdotool({"set_desktop_for_window", QString::number(far.id()), "1"}));
+    XServer::Window typedInto(m_x, "端末", QByteArray("xterm\0XTerm\0", 12), 2);
+    ASSERT_TRUE(m_x.xdotool({"mousemove", "--window", QString::number(typedInto.id()), "20", "20", "click", "1"}));
+    typedInto.tookTyping();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return windows.currentDesktop() == 0 && windows.activeWindow() == typedInto.id(); }, kWaitMs));
+
+    DesktopBridge bridge(m_x.display());
+    EXPECT_TRUE(bridge.activateWindow(far.id()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return windows.currentDesktop() == 1 && windows.activeWindow() == far.id(); }, kWaitMs))
+        << "workspace " << windows.currentDesktop() << ", active " << windows.activeWindow();
 }

@@ -128,6 +128,38 @@ TEST(ProgramStartTest, QtsOwnOptionsAfterTheOperandMarkAreTheProgramsArguments)
     }
 }
 
+// Qt's X11 platform shows a program on the display its "-display" option
+// names: the program, its desktop bridge and the programs it starts belong
+// to that display (the runtime folder's keys are taken from DISPLAY).
+TEST(ProgramStartTest, QtsDisplayOptionIsTheProgramsDisplay)
+{
+    const QByteArray before = qgetenv("DISPLAY");
+    const struct
+    {
+        QList<QByteArray> arguments;
+        QByteArray display;
+    } cases[] = {
+        {{"vopa", "-display", ":5"}, ":5"},
+        {{"vopa", "paper.txt", "--display", "host:2.0"}, "host:2.0"},
+        {{"vopa", "-display"}, ":1"},              // no name follows
+        {{"vopa", "--", "-display", ":6"}, ":1"}, // the program's own arguments
+    };
+    for (const auto &c : cases) {
+        qputenv("DISPLAY", ":1");
+        QList<QByteArray> arguments = c.arguments;
+        QList<char *> argv;
+        for (QByteArray &argument : arguments)
+            argv.append(argument.data());
+        int argc = int(argv.size());
+        PrepareDesktopSession(argc, argv.data());
+        EXPECT_EQ(qgetenv("DISPLAY"), c.display) << c.arguments.join(' ').toStdString();
+    }
+    if (before.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", before);
+}
+
 TEST(ProgramStartTest, QtsOwnTextsReadJapaneseWhateverTheMachinesLocale)
 {
     const QLocale machine;

@@ -65,6 +65,12 @@ bool XWindows::isAbove(quint32 window)
     return values(window, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(atom("_NET_WM_STATE_ABOVE"));
 }
 
+int XWindows::currentDesktop()
+{
+    const QList<quint32> current = values(m_root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    return current.isEmpty() ? -1 : int(current.first());
+}
+
 quint32 XWindows::atom(const char *name)
 {
     xcb_intern_atom_reply_t *reply =

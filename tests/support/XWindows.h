@@ -25,6 +25,8 @@ public:
     // window's _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
     quint32 activeWindow();
     bool isAbove(quint32 window);
+    // The workspace shown (_NET_CURRENT_DESKTOP), -1 where none is named.
+    int currentDesktop();
 
 private:
     quint32 atom(const char *name);

@@ -1,12 +1,17 @@
+#include "common/Messages.h"
 #include "common/Names.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
+#include "store/CFolderSet.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 #include "tests/support/XWindows.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,14 +32,26 @@ namespace {
 const QString kVopa = QStringLiteral(VOPA_BIN_DIR "/vopa");
 
 // env: the environment of a start on another display than the test's.
+std::unique_ptr<QProcess> startProgram(const QString &program, const QStringList &args,
+                                       const QProcessEnvironment &env)
+{
+    auto started = std::make_unique<QProcess>();
+    started->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!env.isEmpty())
+        started->setProcessEnvironment(env);
+    started->start(program, args);
+    return started;
+}
+
 std::unique_ptr<QProcess> startVopa(const QStringList &args, const QProcessEnvironment &env = {})
 {
-    auto vopa = std::make_unique<QProcess>();
-    vopa->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!env.isEmpty())
-        vopa->setProcessEnvironment(env);
-    vopa->start(kVopa, args);
-    return vopa;
+    return startProgram(kVopa, args, env);
+}
+
+// The capture station as the autostart of a login starts it.
+std::unique_ptr<QProcess> startDadided(const QProcessEnvironment &env)
+{
+    return startProgram(QStringLiteral(VOPA_BIN_DIR "/dadided"), {}, env);
 }
 
 QList<WindowId> waitForFrames(int count)
@@ -54,6 +71,64 @@ QString setting(const QString &key)
     QString value;
     __GetProfileString(QStringLiteral("Setting"), key, value);
     return value;
+}
+
+// A paper of the first box (one of a folder that is no box yet would bring
+// the message that makes it one to the front instead) holding text.
+QString paperOfTheFirstBox(const QString &name, const QByteArray &text)
+{
+    QString box;
+    __GetProfileString(QStringLiteral("Tray\\1"), QStringLiteral("Path"), box);
+    if (box.isEmpty())
+        return {};
+    const QString paper = box + QLatin1Char('/') + name;
+    QFile file(paper);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return paper;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The display a process runs on, as its environment names it.
+QByteArray displayOf(qint64 pid)
+{
+    for (const QByteArray &variable : contents(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0')) {
+        if (variable.startsWith("DISPLAY="))
+            return variable.mid(8);
+    }
+    return {};
+}
+
+// The displays of the processes of the windows found, sorted.
+QList<QByteArray> displaysOf(const QList<WindowId> &windows)
+{
+    QList<QByteArray> displays;
+    for (const WindowId window : windows)
+        displays.append(displayOf(GetWindowProcessId(window)));
+    std::sort(displays.begin(), displays.end());
+    return displays;
+}
+
+// The window found whose process runs on that display; 0 when none.
+WindowId windowOn(const QList<WindowId> &windows, const QString &display)
+{
+    for (const WindowId window : windows) {
+        if (displayOf(GetWindowProcessId(window)) == display.toLocal8Bit())
+            return window;
+    }
+    return 0;
+}
+
+// Keys typed on the display into the window, as the user types them.
+bool typeInto(const XServer &server, quint32 window, const QString &keys)
+{
+    return server.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
+                           QStringLiteral("key"), QStringLiteral("ctrl+End"), QStringLiteral("type"), keys});
 }
 
 } // namespace
@@ -103,53 +178,250 @@ TEST(HandOverTest, ASecondStartHandsOverToTheRunningWindow)
 // window manager: the running window opens the paper and comes to the
 // front with the keyboard, although the terminal has just taken typing
 // (mutter's focus-stealing prevention only marks a window that asks for
-// itself as one that demands attention).
+// itself as one that demands attention), also from another workspace, to
+// which the desktop switches (asked for with no server time, mutter only
+// marked it there). What the user types next goes into the paper.
 TEST(HandOverTest, AHandedOverPaperBringsTheWindowToTheFrontWithTheKeyboard)
 {
-    XServer server;
-    WindowManager mutter(server, WindowManager::Mutter);
-    if (!mutter.isRunning())
-        GTEST_SKIP() << mutter.skipReason().toStdString();
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
-    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
-    XWindows windows(server);
+    const struct
+    {
+        const char *where;
+        WindowManager::Kind manager;
+        int workspace; // of the main window; the terminal is on the first
+    } cases[] = {
+        {"behind the terminal", WindowManager::Mutter, 0},
+        {"on another workspace", WindowManager::Mutter, 1},
+        // Where the window manager unmaps a window on another workspace, as
+        // kwin does, a program's own request for it is only kept for later.
+        {"unmapped on another workspace", WindowManager::Openbox, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        XServer server;
+        WindowManager manager(server, c.manager);
+        if (!manager.isRunning())
+            GTEST_SKIP() << manager.skipReason().toStdString();
+        __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+        __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+        XWindows windows(server);
 
-    auto first = startVopa({}, server.environment());
-    quint32 frame = 0;
+        auto first = startVopa({}, server.environment());
+        quint32 frame = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<quint32> shown = windows.windowsOf(first->processId());
+                frame = shown.value(0);
+                return shown.size() == 1 && windows.activeWindow() == frame;
+            },
+            20000));
+        // The window to its workspace, once the start's own requests for the
+        // keyboard (six, 200 ms apart, while it lacks it) are over: one
+        // still to come would bring the desktop along.
+        if (c.workspace) {
+            QTest::qWait(1500);
+            ASSERT_TRUE(server.xdotool({QStringLiteral("set_desktop_for_window"), QString::number(frame),
+                                        QString::number(c.workspace)}));
+        }
+
+        XServer::Window terminal(server, "端末", "XTerm", 4242);
+        ASSERT_TRUE(server.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                    QString::number(terminal.id()), QStringLiteral("20"), QStringLiteral("20"),
+                                    QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
+                                    QStringLiteral("vopa other.txt")}));
+        terminal.tookTyping();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return windows.activeWindow() == terminal.id() && windows.inputFocus() == terminal.id()
+                    && windows.currentDesktop() == 0;
+            },
+            10000))
+            << "active " << windows.activeWindow() << ", focus " << windows.inputFocus() << ", terminal "
+            << terminal.id() << ", workspace " << windows.currentDesktop();
+
+        // A paper of the first box: one of a folder that is no box yet would
+        // bring the message that makes it one to the front instead.
+        const QString paper = paperOfTheFirstBox(QStringLiteral("other.txt"), "other\n");
+        ASSERT_FALSE(paper.isEmpty());
+        auto second = startVopa({paper}, server.environment());
+        ASSERT_TRUE(second->waitForFinished(20000));
+        EXPECT_EQ(second->exitCode(), 0);
+
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return windows.activeWindow() == frame && windows.inputFocus() == frame
+                    && windows.currentDesktop() == c.workspace;
+            },
+            10000))
+            << "active " << windows.activeWindow() << ", focus " << windows.inputFocus() << ", frame " << frame
+            << ", workspace " << windows.currentDesktop();
+        // Typed on, after the pause.
+        ASSERT_TRUE(server.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+End"), QStringLiteral("type"),
+                                    QStringLiteral("typed")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return contents(paper).contains("typed"); }, 10000))
+            << contents(paper).data();
+
+        for (WindowId running : FindWindows(VopaNames::kFrameClass))
+            EXPECT_TRUE(PostMessage(running, WM_CLOSE));
+        EXPECT_TRUE(first->waitForFinished(20000));
+        QFile::remove(paper);
+    }
+}
+
+// One user logged in on two displays at once (a remote desktop beside the
+// local one): two X servers of the test's own beside its one home and
+// runtime folder.
+class TwoLoginsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!local.isRunning() || !remote.isRunning())
+            GTEST_SKIP() << local.skipReason().toStdString() << remote.skipReason().toStdString();
+        __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    }
+
+    XServer local;
+    XServer remote;
+};
+
+// A second login's autostart starts the capture station and the main
+// program while both run on the first display: the second display gets a
+// main window, a capture station and a tag program of its own, and a
+// start there hands its paper over to its own display's window.
+TEST_F(TwoLoginsTest, TheSecondDisplayGetsProgramsOfItsOwn)
+{
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 1);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("KeepTag"), 0);
+    // The caption names the open paper.
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("TitleBar"), 1);
+    QList<QByteArray> sortedBoth{local.display().toLocal8Bit(), remote.display().toLocal8Bit()};
+    std::sort(sortedBoth.begin(), sortedBoth.end());
+    const auto running = [](const QString &windowClass, const QString &title, int count) {
+        return QTest::qWaitFor([&] { return FindWindows(windowClass, title).size() == count; }, 30000);
+    };
+
+    // The first login: the station, which starts the main program, which
+    // starts the tag program.
+    std::vector<std::unique_ptr<QProcess>> autostart;
+    autostart.push_back(startDadided(local.environment()));
+    ASSERT_TRUE(running(QString(), VopaNames::kDadidedTitle, 1));
+    ASSERT_TRUE(running(VopaNames::kFrameClass, QString(), 1));
+    ASSERT_TRUE(running(VopaNames::kTagClass, VopaNames::kTagClass, 1));
+
+    // The second login's autostart starts both at once (the station,
+    // finding no main window of its display, may start one too).
+    autostart.push_back(startDadided(remote.environment()));
+    autostart.push_back(startVopa({}, remote.environment()));
+    EXPECT_TRUE(running(QString(), VopaNames::kDadidedTitle, 2));
+    EXPECT_TRUE(running(VopaNames::kFrameClass, QString(), 2));
+    EXPECT_TRUE(running(VopaNames::kTagClass, VopaNames::kTagClass, 2));
+    EXPECT_EQ(autostart[1]->state(), QProcess::Running);
+    EXPECT_EQ(displaysOf(FindWindows(QString(), VopaNames::kDadidedTitle)), sortedBoth);
+    EXPECT_EQ(displaysOf(FindWindows(VopaNames::kFrameClass)), sortedBoth);
+    EXPECT_EQ(displaysOf(FindWindows(VopaNames::kTagClass, VopaNames::kTagClass)), sortedBoth);
+
+    // Each main window shows on its own display.
+    const WindowId localFrame = windowOn(FindWindows(VopaNames::kFrameClass), local.display());
+    const WindowId remoteFrame = windowOn(FindWindows(VopaNames::kFrameClass), remote.display());
+    ASSERT_NE(localFrame, 0u);
+    ASSERT_NE(remoteFrame, 0u);
+    const qint64 localPid = GetWindowProcessId(localFrame);
+    const qint64 remotePid = GetWindowProcessId(remoteFrame);
+    XWindows localWindows(local);
+    XWindows remoteWindows(remote);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !localWindows.windowsOf(localPid).isEmpty() && !remoteWindows.windowsOf(remotePid).isEmpty(); },
+        20000));
+    EXPECT_TRUE(localWindows.windowsOf(remotePid).isEmpty());
+    EXPECT_TRUE(remoteWindows.windowsOf(localPid).isEmpty());
+
+    // A paper opened on the second display opens in its own window there.
+    const QString newPaper = LoadString(IDS_NEW_PAPER_TITLE);
+    EXPECT_TRUE(GetWindowTitle(localFrame).startsWith(newPaper)) << GetWindowTitle(localFrame).toStdString();
+    const QString paper = paperOfTheFirstBox(QStringLiteral("remote.txt"), "remote\n");
+    ASSERT_FALSE(paper.isEmpty());
+    auto open = startVopa({paper}, remote.environment());
+    ASSERT_TRUE(open->waitForFinished(20000));
+    EXPECT_EQ(open->exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetWindowTitle(remoteFrame).startsWith("remote.txt"); }, 10000))
+        << GetWindowTitle(remoteFrame).toStdString();
+    EXPECT_TRUE(GetWindowTitle(localFrame).startsWith(newPaper)) << GetWindowTitle(localFrame).toStdString();
+
+    for (const WindowId frame : FindWindows(VopaNames::kFrameClass))
+        PostMessage(frame, WM_CLOSE);
+    for (const WindowId station : FindWindows(QString(), VopaNames::kDadidedTitle))
+        PostMessage(station, WM_VOPA_DADIDEDEXIT, 1, 0);
+    // The tag programs and hook programs go with them.
+    EXPECT_TRUE(running(VopaNames::kTagClass, VopaNames::kTagClass, 0));
+    EXPECT_TRUE(running(VopaNames::kHookerClass, VopaNames::kHookerTitle, 0));
+    EXPECT_TRUE(running(VopaNames::kFrameClass, QString(), 0));
+    for (const auto &process : autostart)
+        EXPECT_TRUE(process->state() == QProcess::NotRunning || process->waitForFinished(20000));
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("TitleBar"), 0);
+    QFile::remove(paper);
+}
+
+// The main windows of the two logins on one paper: before each writes its
+// typing over the other's, it keeps the other's version in a backup and
+// says so (a notice over its window), as a second window on one display
+// does; nothing is overwritten without a word.
+TEST_F(TwoLoginsTest, TheirMainWindowsOnOnePaperKeepEachOthersTyping)
+{
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    // The first run's boxes.
+    auto boxes = startVopa({QStringLiteral("/inithako")});
+    ASSERT_TRUE(boxes->waitForFinished(20000));
+    const QString paper = paperOfTheFirstBox(QStringLiteral("shared.txt"), "shared\n");
+    ASSERT_FALSE(paper.isEmpty());
+    const QString backups = CFolderSet().GetBackupFolder();
+    const auto backupHolding = [&](const QByteArray &bytes) {
+        for (const QFileInfo &backup : QDir(backups).entryInfoList({QStringLiteral("*.bak")}, QDir::Files)) {
+            if (contents(backup.filePath()) == bytes)
+                return true;
+        }
+        return false;
+    };
+
+    auto onLocal = startVopa({paper}, local.environment());
+    auto onRemote = startVopa({paper}, remote.environment());
+    XWindows localWindows(local);
+    XWindows remoteWindows(remote);
+    quint32 localWindow = 0;
+    quint32 remoteWindow = 0;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const QList<quint32> shown = windows.windowsOf(first->processId());
-            frame = shown.value(0);
-            return shown.size() == 1 && windows.activeWindow() == frame;
+            localWindow = localWindows.windowsOf(onLocal->processId()).value(0);
+            remoteWindow = remoteWindows.windowsOf(onRemote->processId()).value(0);
+            return localWindow && remoteWindow;
         },
-        20000));
+        30000));
 
-    XServer::Window terminal(server, "端末", "XTerm", 4242);
-    ASSERT_TRUE(server.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(terminal.id()),
-                                QStringLiteral("20"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1"),
-                                QStringLiteral("type"), QStringLiteral("vopa other.txt")}));
-    terminal.tookTyping();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return windows.activeWindow() == terminal.id() && windows.inputFocus() == terminal.id(); }, 10000));
+    // The first window's typing is saved as ever.
+    ASSERT_TRUE(typeInto(local, localWindow, QStringLiteral("local")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(paper).contains("local"); }, 10000));
+    const QByteArray localVersion = contents(paper);
 
-    // A paper of the first box: one of a folder that is no box yet would
-    // bring the message that makes it one to the front instead.
-    QString box;
-    __GetProfileString(QStringLiteral("Tray\\1"), QStringLiteral("Path"), box);
-    ASSERT_FALSE(box.isEmpty());
-    const QString paper = box + QStringLiteral("/other.txt");
-    ASSERT_TRUE(QFile(paper).open(QIODevice::WriteOnly));
-    auto second = startVopa({paper}, server.environment());
-    ASSERT_TRUE(second->waitForFinished(20000));
-    EXPECT_EQ(second->exitCode(), 0);
+    // The second window read the paper before that: its typing goes in once
+    // the first window's version is kept, and it says so.
+    ASSERT_TRUE(typeInto(remote, remoteWindow, QStringLiteral("remote")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(paper).contains("remote"); }, 10000));
+    const QByteArray remoteVersion = contents(paper);
+    EXPECT_FALSE(remoteVersion.contains("local"));
+    EXPECT_TRUE(backupHolding(localVersion));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return remoteWindows.windowsOf(onRemote->processId()).size() == 2; }, 10000));
+    EXPECT_EQ(localWindows.windowsOf(onLocal->processId()).size(), 1);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() == frame && windows.inputFocus() == frame; },
-                                10000))
-        << "active " << windows.activeWindow() << ", focus " << windows.inputFocus() << ", frame " << frame;
+    // And the other way round.
+    ASSERT_TRUE(typeInto(local, localWindow, QStringLiteral("again")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(paper).contains("again"); }, 10000));
+    EXPECT_TRUE(contents(paper).contains("local"));
+    EXPECT_TRUE(backupHolding(remoteVersion));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return localWindows.windowsOf(onLocal->processId()).size() == 2; }, 10000));
 
-    for (WindowId running : FindWindows(VopaNames::kFrameClass))
-        EXPECT_TRUE(PostMessage(running, WM_CLOSE));
-    EXPECT_TRUE(first->waitForFinished(20000));
+    for (const WindowId frame : FindWindows(VopaNames::kFrameClass))
+        PostMessage(frame, WM_CLOSE);
+    EXPECT_TRUE(onLocal->waitForFinished(20000));
+    EXPECT_TRUE(onRemote->waitForFinished(20000));
     QFile::remove(paper);
 }
 

@@ -63,6 +63,23 @@ int driverOf(const QString &mountPoint)
     return -1;
 }
 
+// The processes whose parent is pid.
+QList<int> childrenOf(int pid)
+{
+    QList<int> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.toInt() || !file.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1).toInt() == pid)
+            children.append(entry.toInt());
+    }
+    return children;
+}
+
 // Whether pid runs still (a zombie has let go of everything).
 bool processRuns(int pid)
 {
@@ -197,13 +214,19 @@ bool TestMount::serve(QString *why)
         *why = QStringLiteral("no configuration for sshd");
         return false;
     }
+    return startServer(why);
+}
+
+bool TestMount::startServer(QString *why)
+{
     // sshd, as root, keeps its unprivileged part in a fixed empty folder
     // that the system makes only when its own sshd starts.
     if (::geteuid() == 0)
         QDir().mkpath(QStringLiteral("/run/sshd"));
     const QString log = m_dir.filePath(QStringLiteral("sshd.log"));
     const int pid = TestChild::startServer(tool(QStringLiteral("sshd")),
-                                           {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config,
+                                           {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
+                                            m_dir.filePath(QStringLiteral("sshd_config")),
                                             QStringLiteral("-p"), QString::number(m_port)},
                                            log);
     m_serverPid = pid;
@@ -346,6 +369,25 @@ bool TestMount::plugInElsewhere(QString *why)
     // The dead mount at the old place goes with the test's end.
     m_deadPlaces.append(old);
     return m_mounted;
+}
+
+void TestMount::stopServing()
+{
+    if (m_serverPid <= 0)
+        return;
+    // Its connections first (its children, and theirs), then itself.
+    QList<int> processes{m_serverPid};
+    for (qsizetype i = 0; i < processes.size(); ++i)
+        processes += childrenOf(processes[i]);
+    for (qsizetype i = processes.size() - 1; i >= 0; --i)
+        ::kill(processes[i], SIGKILL);
+    ::waitpid(m_serverPid, nullptr, 0);
+    m_serverPid = -1;
+}
+
+bool TestMount::serveAgain(QString *why)
+{
+    return m_serverPid > 0 || startServer(why);
 }
 
 bool TestMount::stopAnswering()

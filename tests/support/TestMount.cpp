@@ -197,6 +197,14 @@ bool TestMount::serve(QString *why)
         if (userPublic.open(QIODevice::ReadOnly))
             authorized = QString::fromLatin1(userPublic.readAll());
     }
+    // The server's SFTP part logs each request (each listing of a folder),
+    // where the system's own is found; else sshd's built-in one serves.
+    const QString sftpServer = QStandardPaths::findExecutable(
+        QStringLiteral("sftp-server"), {QStringLiteral("/usr/lib/openssh"), QStringLiteral("/usr/libexec/openssh"),
+                                        QStringLiteral("/usr/libexec"), QStringLiteral("/usr/lib/ssh")});
+    const QString sftp = sftpServer.isEmpty()
+        ? QStringLiteral("internal-sftp")
+        : QStringLiteral("%1 -e -l INFO 2>>'%2'").arg(sftpServer, m_dir.filePath(QStringLiteral("sftp.log")));
     // Root logs in only by key, and only where sshd runs as root; the
     // temporary folder's modes are the test's, so sshd does not judge them.
     const bool written = m_port > 0 && hostWords.size() >= 2
@@ -207,9 +215,9 @@ bool TestMount::serve(QString *why)
                      QStringLiteral("HostKey %1\nAuthorizedKeysFile %2\nPidFile %3\nListenAddress 127.0.0.1\n"
                                     "PermitRootLogin prohibit-password\nPasswordAuthentication no\n"
                                     "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
-                                    "Subsystem sftp internal-sftp\nLogLevel ERROR\n")
+                                    "Subsystem sftp %4\nLogLevel ERROR\n")
                          .arg(hostKey, m_dir.filePath(QStringLiteral("authorized")),
-                              m_dir.filePath(QStringLiteral("sshd.pid"))));
+                              m_dir.filePath(QStringLiteral("sshd.pid")), sftp));
     if (!written) {
         *why = QStringLiteral("no configuration for sshd");
         return false;
@@ -369,6 +377,19 @@ bool TestMount::plugInElsewhere(QString *why)
     // The dead mount at the old place goes with the test's end.
     m_deadPlaces.append(old);
     return m_mounted;
+}
+
+int TestMount::listings(const QString &folder) const
+{
+    QFile log(m_dir.filePath(QStringLiteral("sftp.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray request = "opendir \"" + QFile::encodeName(folder) + '"';
+    int count = 0;
+    // Its lines end in CR LF.
+    for (const QByteArray &line : log.readAll().split('\n'))
+        count += line.trimmed().endsWith(request) ? 1 : 0;
+    return count;
 }
 
 void TestMount::stopServing()

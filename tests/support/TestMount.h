@@ -55,6 +55,10 @@ public:
     QString path() const { return m_dir.filePath(m_place); }
     // A share's folder on the server's side.
     QString served() const { return m_dir.filePath(QStringLiteral("served")); }
+    // How many times a folder of served() was listed through the share so
+    // far, as the server logged each listing; -1 where its log is not
+    // kept (no sftp-server of the system's to log them).
+    int listings(const QString &folder) const;
 
     // An exFAT stick pulled out: its driver is killed (safe in a hook that
     // runs in the middle of a file operation), and from then on every call

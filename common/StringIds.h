@@ -188,6 +188,13 @@ enum StringId : int {
     IDS_NO_BOX_DRIVE = 62259,
     IDS_FOLDER_UNREACHABLE_TITLE = 62260, // "…%s…", as IDS_FOLDER_MISSING_TITLE
     IDS_REPAIR_DRIVE_GONE = 62261,        // the repair dialog's line after the folder
+    // The same where the folder is on a share whose server or network
+    // stopped: a network folder that cannot be reached, not a drive pulled.
+    IDS_TYPING_KEPT_SHARE_GONE = 62262,     // "…「%1」…「%2」…"
+    IDS_TYPING_NOT_KEPT_SHARE_GONE = 62263, // "…「%1」…「%2」…"
+    IDS_NO_BOX_SHARE = 62264,
+    IDS_FOLDER_SHARE_UNREACHABLE_TITLE = 62265, // "…%s…", as IDS_FOLDER_MISSING_TITLE
+    IDS_REPAIR_SHARE_GONE = 62266,
     IDS_CHANGE_ELSEWHERE_KEPT = 62267,     // "「%1」…「%2」…": another program's version in that backup, typing saved
     IDS_CHANGE_ELSEWHERE_NOT_KEPT = 62268, // "「%1」…「%2」…": no backup could be made of it: nothing written
     IDS_LINK_TARGET_MISSING = 62269,    // "「%1」…「%2」…": the paper is a link to nothing
@@ -214,6 +221,7 @@ enum StringId : int {
     IDS_NOT_MOVED_MORE = 62293,         // "ほか %1 個"
     IDS_CAUSE_UNREACHABLE = 62294,      // the drive no longer answers (a stick pulled out): never "missing"
     IDS_CANNOT_OPEN = 62295,            // "「%1」を開けませんでした。", a cause follows
+    IDS_CAUSE_SHARE_UNREACHABLE = 62296, // the share no longer answers (its server or the network stopped)
     // "…「%1」…%2": the user's claim journal (folder %1) refused an entry,
     // so no name was claimed on a stick; %2 the journal's own cause.
     IDS_CAUSE_NO_CLAIM_RECORD = 62298,

@@ -78,9 +78,9 @@ QString CAddressBox::TitleText() const
     CFileSet &files = m_frame->StripFileSet();
     if (files.IsFolderMissing()) {
         const CTopic *box = m_frame->StripFolderSet().GetTopic(CFileSet::kCurrent);
-        const bool unreachable = box && FileFailure::IsUnreachable(box->GetCurrentPath());
-        return LoadString(unreachable ? IDS_FOLDER_UNREACHABLE_TITLE : IDS_FOLDER_MISSING_TITLE)
-            .replace(QStringLiteral("%s"), box ? box->GetCurrentName() : QString());
+        const int text = FileFailure::ReachText(box ? box->GetCurrentPath() : QString(), IDS_FOLDER_MISSING_TITLE,
+                                                IDS_FOLDER_UNREACHABLE_TITLE, IDS_FOLDER_SHARE_UNREACHABLE_TITLE);
+        return LoadString(text).replace(QStringLiteral("%s"), box ? box->GetCurrentName() : QString());
     }
     if (!PaperOpen())
         return kNewPaperTitle;

@@ -42,10 +42,11 @@ QWidget *choice(QWidget *parent, QPushButton *button, const QString &hint)
     return row;
 }
 
-// What became of the folder.
-QString lostText(bool unreachable)
+// What became of the folder at path.
+QString lostText(const QString &path)
 {
-    return unreachable ? LoadString(IDS_REPAIR_DRIVE_GONE)
+    const int unreachable = FileFailure::ReachText(path, 0, IDS_REPAIR_DRIVE_GONE, IDS_REPAIR_SHARE_GONE);
+    return unreachable ? LoadString(unreachable)
                        : QStringLiteral("が他のプログラムでどこかに移動、もしくは削除されています。\n"
                                         "紙で扱うことができません。解決方法は以下の２つがあります。");
 }
@@ -78,7 +79,7 @@ CTopicReformDlg::CTopicReformDlg(CFolderSet &boxes, std::function<void()> resele
     m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pathLabel->setWordWrap(true);
     texts->addWidget(m_pathLabel);
-    m_lostLabel = new QLabel(lostText(false), this);
+    m_lostLabel = new QLabel(lostText(QString()), this);
     m_lostLabel->setWordWrap(true);
     texts->addWidget(m_lostLabel);
     top->addLayout(texts, 1);
@@ -105,9 +106,10 @@ CTopicReformDlg::CTopicReformDlg(CFolderSet &boxes, std::function<void()> resele
 void CTopicReformDlg::showEvent(QShowEvent *event)
 {
     m_pathLabel->setText(m_strPath);
-    // A folder whose drive no longer answers (a stick pulled out) is not
-    // called moved or deleted: the drive is named, and putting it back.
-    m_lostLabel->setText(lostText(!m_strPath.isEmpty() && FileFailure::IsUnreachable(m_strPath)));
+    // A folder whose drive no longer answers (a stick pulled out, a share
+    // whose server went) is not called moved or deleted: the drive is
+    // named, and putting it back, or the network folder.
+    m_lostLabel->setText(lostText(m_strPath));
     // The size was taken before the path was known: a path of several lines
     // would be cut and run into the text below it. The nested rows learn of
     // the new text as the layout is activated.

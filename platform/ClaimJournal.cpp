@@ -1,6 +1,7 @@
 #include "platform/ClaimJournal.h"
 
 #include "platform/EncodedPath.h"
+#include "platform/VolumeIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,8 +21,10 @@
 namespace {
 
 constexpr char kEntryEnd[] = ".claim";
-// Version 1 entries (of older builds) lack the time the claim was made.
-constexpr char kVersion[] = "2";
+// Entries of older builds lack the claim's volume (version 2), and the
+// time the claim was made too (version 1).
+constexpr char kVersion[] = "3";
+constexpr char kVersionWithoutVolume[] = "2";
 constexpr char kVersionWithoutTime[] = "1";
 // An entry holds three paths and a few numbers.
 constexpr qsizetype kLongestEntry = 3 * PATH_MAX + 256;
@@ -42,7 +46,8 @@ QByteArray text(const ClaimJournal::Claim &claim)
                                       claim.name,
                                       claim.source,
                                       claim.via,
-                                      QByteArray::number(claim.madeAt)};
+                                      QByteArray::number(claim.madeAt),
+                                      claim.volume};
     QByteArray joined;
     for (const QByteArray &field : fields)
         joined += field + '\0';
@@ -59,10 +64,15 @@ bool number(const QByteArray &field, qint64 &out)
 bool read(const QByteArray &text, ClaimJournal::Claim &claim)
 {
     QList<QByteArray> fields = text.split('\0');
-    if (fields.value(0) == kVersionWithoutTime)
+    const QByteArray version = fields.value(0);
+    if (version == kVersionWithoutTime)
         fields.insert(10, "0");
+    if (version == kVersionWithoutTime || version == kVersionWithoutVolume)
+        fields.insert(11, QByteArray());
     qint64 kind = 0, seconds = 0, nanoseconds = 0, atMountTop = 0;
-    if (fields.size() != 12 || (fields[0] != kVersion && fields[0] != kVersionWithoutTime) || !fields[11].isEmpty()
+    if (fields.size() != 13
+        || (version != kVersion && version != kVersionWithoutVolume && version != kVersionWithoutTime)
+        || !fields[12].isEmpty()
         || !number(fields[1], kind) || !number(fields[10], claim.madeAt) || kind < 0
         || kind > int(ClaimJournal::Claim::Kind::Temporary) || !number(fields[2], claim.marker)
         || !number(fields[3], claim.sourceSize) || !number(fields[4], seconds) || !number(fields[5], nanoseconds)
@@ -74,6 +84,7 @@ bool read(const QByteArray &text, ClaimJournal::Claim &claim)
     claim.name = fields[7];
     claim.source = fields[8];
     claim.via = fields[9];
+    claim.volume = fields[11];
     const bool respelling = claim.kind == ClaimJournal::Claim::Kind::Respelling;
     return claim.name.startsWith('/') && claim.source.startsWith('/') && respelling == claim.via.startsWith('/');
 }
@@ -176,6 +187,13 @@ int ClaimJournal::settle(const QByteArray &folder, Outcome (*judge)(const Claim 
             names.append(name);
     }
     int undone = 0;
+    // Whether folder lies on the volume a claim was made on (asked once).
+    std::optional<QByteArray> volume;
+    const auto onVolumeOf = [&](const Claim &claim) {
+        if (!volume)
+            volume = VolumeIdentity::of(folder);
+        return !claim.volume.isEmpty() && claim.volume == *volume;
+    };
     // Settles one entry; false when another holds it (with wait, once that
     // one lets go).
     const auto settleEntry = [&](const QByteArray &name, bool wait) {
@@ -199,7 +217,7 @@ int ClaimJournal::settle(const QByteArray &folder, Outcome (*judge)(const Claim 
         Outcome outcome = Outcome::Settled;
         if (!readable || folder.isEmpty() || folderOf(claim.name) == folder)
             outcome = readable ? judge(claim) : Outcome::Settled;
-        else if (outcome = judge(relocated(claim, folder)); outcome != Outcome::Undone)
+        else if (!onVolumeOf(claim) || (outcome = judge(relocated(claim, folder))) != Outcome::Undone)
             outcome = Outcome::Unreachable; // its own place may still hold it
         if (outcome != Outcome::Unreachable)
             ::unlinkat(::dirfd(dir), name.constData(), 0);

@@ -43,6 +43,10 @@ public:
         // When the claim was made (seconds): a claim whose own time never
         // reached its stick has the time it was made, close to this.
         qint64 madeAt = 0;
+        // The volume the claim was made on (VolumeIdentity): only there is
+        // it looked for at another place. Empty where that could not be
+        // told, and in the entries of older builds.
+        QByteArray volume;
     };
 
     // A writer's entry: on the disk and locked once made, removed when it
@@ -80,8 +84,10 @@ public:
     // forgets those it settles. Entries that cannot be read are forgotten.
     // An entry of another folder is also handed over as it would lie in
     // folder (relocated(): its stick mounted again at another place, or its
-    // box moved meanwhile), and forgotten only where judge undid it there:
-    // the folder may be another stick's. With folder empty (the start-up's
+    // box moved meanwhile), but only where folder lies on the volume the
+    // claim was made on, never on another stick or disk (a copy of the box
+    // there may hold a paper of the user's by the claim's name); it is
+    // forgotten only where judge undid it there. With folder empty (the start-up's
     // settle, on a thread of its own) an entry that another holds is waited
     // for once the rest are settled. Answers how many were undone.
     static int settle(const QByteArray &folder, Outcome (*judge)(const Claim &));

@@ -47,8 +47,14 @@ std::optional<FileStamp> FileStamp::fresh(const QString &path)
         ::close(fd);
     else if (errno == ENOENT)
         return std::nullopt;
+    return asked(path);
+}
+
+std::optional<FileStamp> FileStamp::asked(const QString &path)
+{
     struct statx st;
-    if (::statx(AT_FDCWD, name.constData(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &st) != 0)
+    if (path.isEmpty()
+        || ::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &st) != 0)
         return std::nullopt;
     const auto time = [](const struct statx_timestamp &at) { return timespec{at.tv_sec, long(at.tv_nsec)}; };
     return FileStamp{makedev(st.stx_dev_major, st.stx_dev_minor), ino_t(st.stx_ino), off_t(st.stx_size),

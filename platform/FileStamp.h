@@ -28,6 +28,10 @@ struct FileStamp
     // checks at each open), and the stamp is then asked past the kernel's
     // own cache of it.
     static std::optional<FileStamp> fresh(const QString &path);
+    // Of the file or folder at path as the server of a network file system
+    // knows it now, past the kernel's cache, without opening it (a folder
+    // opened on some shares is listed whole).
+    static std::optional<FileStamp> asked(const QString &path);
 
     bool operator==(const FileStamp &other) const;
 };

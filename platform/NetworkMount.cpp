@@ -1,12 +1,13 @@
 #include "platform/NetworkMount.h"
 
+#include "platform/MountTable.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
-#include <QList>
 
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 
 namespace {
 
@@ -17,41 +18,39 @@ constexpr long kCifs = 0xFF534D42;
 constexpr long kSmb2 = 0xFE534D42;
 constexpr long kFuse = 0x65735546;
 
-// The type mountinfo gives the mount of device ("fuseblk", "fuse.sshfs");
-// empty where it is not listed.
-QByteArray mountTypeOf(dev_t device)
+// A disk's driver through FUSE (exfat-fuse, ntfs-3g) mounts a block
+// device, as "fuseblk"; every other FUSE file system may be another
+// machine's.
+bool isSharedFuse(const QByteArray &type)
 {
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (!mounts.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray number = QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
-    // "id parent major:minor root point options [tags] - type source ..."
-    for (const QByteArray &line : mounts.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.value(2) != number)
-            continue;
-        const qsizetype dash = fields.indexOf("-");
-        return dash < 0 ? QByteArray() : fields.value(dash + 1);
-    }
-    return {};
+    return (type == "fuse" || type.startsWith("fuse.")) && type != "fuseblk";
+}
+
+// By the type the mount table gives.
+bool isShareType(const QByteArray &type)
+{
+    return type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" || type == "smbfs"
+        || isSharedFuse(type);
 }
 
 } // namespace
 
 bool NetworkMount::Holds(const QString &path)
 {
+    if (path.isEmpty())
+        return false;
     const QByteArray name = QFile::encodeName(path);
     struct statfs fs;
-    if (path.isEmpty() || ::statfs(name.constData(), &fs) != 0)
-        return false;
-    const long type = long(fs.f_type);
-    if (type == kNfs || type == kSmb || type == kCifs || type == kSmb2)
-        return true;
-    if (type != kFuse)
-        return false;
-    // A disk's driver through FUSE (exfat-fuse, ntfs-3g) mounts a block
-    // device, as "fuseblk"; every other FUSE file system may be another
-    // machine's.
     struct stat st;
-    return ::stat(name.constData(), &st) == 0 && mountTypeOf(st.st_dev) != "fuseblk";
+    if (::statfs(name.constData(), &fs) == 0 && ::stat(name.constData(), &st) == 0) {
+        const long type = long(fs.f_type);
+        if (type == kNfs || type == kSmb || type == kCifs || type == kSmb2)
+            return true;
+        const std::optional<MountTable::Mount> mount = type == kFuse ? MountTable::ofDevice(st.st_dev) : std::nullopt;
+        return mount && isSharedFuse(mount->type);
+    }
+    // What cannot be asked (its share's server went) is known by its place.
+    const std::optional<MountTable::Mount> mount =
+        MountTable::holding(QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(path))));
+    return mount && isShareType(mount->type);
 }

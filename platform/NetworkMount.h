@@ -12,7 +12,8 @@
 class NetworkMount
 {
 public:
-    // Of the file system that holds path (a file or a folder); false where
-    // it cannot be told.
+    // Of the file system that holds path (a file or a folder); where the
+    // path cannot be asked (a share whose server went answers EIO or
+    // ENOTCONN, a name that is not there), by the mount it lies in.
     static bool Holds(const QString &path);
 };

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ClaimJournal.h"
 #include "platform/EncodedPath.h"
+#include "platform/VolumeIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,7 @@ Claim claimOf(const QByteArray &from, const QByteArray &to, Claim::Kind kind)
     claim.name = absolute(to);
     claim.source = absolute(from);
     claim.atMountTop = isMountTop(folderOf(claim.name));
+    claim.volume = VolumeIdentity::of(folderOf(claim.name));
     return claim;
 }
 

@@ -41,10 +41,10 @@ public:
     // in folder (every folder when empty), where the journal names them
     // and the name still holds the empty claim, finishes a respelling
     // stopped halfway, and removes the temporaries left behind. A claim
-    // made at another place is found in folder too where the name holds it
-    // with the claim's own time (its stick mounted elsewhere). Claims of
-    // live writers and of folders that cannot be reached stay. Answers how
-    // many claims went.
+    // made at another place is found in folder too where folder lies on the
+    // stick the claim was made on (mounted elsewhere), never on another
+    // stick or disk. Claims of live writers and of folders that cannot be
+    // reached stay. Answers how many claims went.
     static int settleClaims(const QByteArray &folder = {});
 
     // A temporary file of ours that its writer could not remove (its stick

@@ -4,6 +4,7 @@
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClaimJournal.h"
+#include "platform/NetworkMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,10 +26,11 @@ bool isDriveGone(int err)
     return err == ENOTCONN || err == ECONNABORTED || err == EIO;
 }
 
-// What is not there: missing, unless its drive no longer answers.
-int goneCauseId(const QString &path)
+// What is not there, or answers errors: answers where it can be reached,
+// else that its drive or share no longer answers.
+int reachCauseId(const QString &path, int answers)
 {
-    return FileFailure::IsUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_MISSING;
+    return FileFailure::ReachText(path, answers, IDS_CAUSE_UNREACHABLE, IDS_CAUSE_SHARE_UNREACHABLE);
 }
 
 int causeId(int err, const QString &path)
@@ -43,13 +45,15 @@ int causeId(int err, const QString &path)
     case EILSEQ:
     case ENAMETOOLONG: return IDS_CAUSE_NAME_REFUSED;
     // Some drivers (exfat-fuse) answer a name they refuse as missing.
-    case ENOENT: return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? IDS_CAUSE_NAME_REFUSED : goneCauseId(path);
+    case ENOENT:
+        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? IDS_CAUSE_NAME_REFUSED
+                                                                 : reachCauseId(path, IDS_CAUSE_MISSING);
     case EEXIST:
     case ENOTEMPTY: return IDS_CAUSE_NAME_TAKEN;
     case ENOTCONN:
-    case ECONNABORTED: return IDS_CAUSE_UNREACHABLE;
+    case ECONNABORTED: return reachCauseId(path, IDS_CAUSE_UNREACHABLE);
     // A drive that answers still failed to read or write.
-    case EIO: return FileFailure::IsUnreachable(path) ? IDS_CAUSE_UNREACHABLE : IDS_CAUSE_IO;
+    case EIO: return reachCauseId(path, IDS_CAUSE_IO);
     case EOPNOTSUPP:
     case ENOSYS: return IDS_CAUSE_UNSUPPORTED;
     case ENOLCK: return IDS_CAUSE_NO_CLAIM_RECORD;
@@ -79,6 +83,13 @@ bool FileFailure::IsUnreachable(const QString &path)
             return false;
         at.truncate(slash);
     }
+}
+
+int FileFailure::ReachText(const QString &path, int answers, int driveGone, int shareGone)
+{
+    if (path.isEmpty() || !IsUnreachable(path))
+        return answers;
+    return NetworkMount::Holds(path) ? shareGone : driveGone;
 }
 
 QString FileFailure::Cause(int err, const QString &path)
@@ -130,6 +141,9 @@ QString FileFailure::NoTargetFolder(const QStringList &sources, const QString &f
 
 QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QString &folder, bool copy)
 {
+    // The folder that went meanwhile (a share's, dropped) is why every
+    // entry that is still there stayed.
+    const int folderGone = QFileInfo(folder).isDir() ? 0 : reachCauseId(folder, IDS_NO_TARGET_FOLDER);
     QStringList lines;
     int unnamed = 0;
     for (const FileOps::Result &result : results) {
@@ -143,8 +157,9 @@ QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QStri
         const bool there = QFileInfo(result.source).exists() || QFileInfo(result.source).isSymLink();
         // The system's reason, else the file operation's own words
         // without the path they begin with.
-        QString why = there ? Cause(result.errorNumber, folder + QLatin1Char('/') + name)
-                            : LoadString(goneCauseId(result.source));
+        QString why = !there     ? LoadString(reachCauseId(result.source, IDS_CAUSE_MISSING))
+            : folderGone ? LoadString(folderGone)
+                         : Cause(result.errorNumber, folder + QLatin1Char('/') + name);
         if (why.isEmpty() && result.errorNumber == 0)
             why = result.error.mid(result.error.lastIndexOf(QLatin1String(": ")) + 1).trimmed();
         lines.append(why.isEmpty() ? LoadString(IDS_NOT_MOVED_ENTRY).arg(name)

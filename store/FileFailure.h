@@ -13,9 +13,15 @@ class FileFailure
 {
 public:
     // Whether path, or the nearest folder above it that is there at all,
-    // lies on a drive that no longer answers (a stick pulled out): what is
-    // not there then is unreachable, never missing.
+    // lies on a drive that no longer answers (a stick pulled out, a share
+    // whose server or network stopped): what is not there then is
+    // unreachable, never missing.
     static bool IsUnreachable(const QString &path);
+    // Of three texts about path: answers where it can be reached (it is
+    // there, or simply missing), driveGone where it lies on a drive that
+    // no longer answers (to be put back), shareGone where that is a
+    // share (a network folder: its server or the network stopped).
+    static int ReachText(const QString &path, int answers, int driveGone, int shareGone);
     // Why, in a sentence, for a write or name at path; empty for a reason
     // that has no words of its own.
     static QString Cause(int err, const QString &path);
@@ -34,7 +40,8 @@ public:
     // each with that cause (as NotMoved names them).
     static QString NoTargetFolder(const QStringList &sources, const QString &folder, bool copy);
     // The entries of a move or copy into folder that did not go, each with
-    // why (a path the user declined to replace is none of them); empty when
-    // every entry went or was declined.
+    // why (a path the user declined to replace is none of them): where the
+    // folder itself went meanwhile, that it is not there, or that it cannot
+    // be reached; empty when every entry went or was declined.
     static QString NotMoved(const QList<FileOps::Result> &results, const QString &folder, bool copy);
 };

@@ -20,10 +20,16 @@ constexpr uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 constexpr uint32_t kGoneEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 // Enough to follow the renames of one burst; older events are let go.
 constexpr qsizetype kKeptEvents = 1000;
-// A share's folder is listed this often: another machine's change shows
-// within a few seconds, and one listing (names only, one request of the
-// share) costs nothing the user notices.
+// A share's folder's stamp is asked this often: another machine's change
+// shows within a few seconds, and one request for a folder's times costs
+// nothing the user notices, where a listing of a box of thousands of papers
+// costs the network and the server every time.
 constexpr int kPollMs = 2000;
+// A share may count a folder's times in whole seconds (SFTP, gvfs), or in
+// two (a FAT disk behind a NAS): a change within the last second of a
+// listing leaves the stamp as it was. The names are listed once more once
+// the stamp has stood longer than that.
+constexpr qint64 kStampSettledMs = 2500;
 
 } // namespace
 
@@ -34,7 +40,7 @@ FolderWatchThread::FolderWatchThread(const QString &folder, const std::atomic<in
     , m_polls(NetworkMount::Holds(folder))
 {
     if (m_polls)
-        m_names = ListNames();
+        ListAgain();
     // The watch is set up before the thread runs, so no change made right
     // after the box was read slips past it.
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -94,7 +100,7 @@ bool FolderWatchThread::Collect()
     }
     // What the notifications told is no news to the next listing.
     if (any && m_polls)
-        m_names = ListNames();
+        ListAgain();
     // The folder's own end is told too: the frame reads it and finds it
     // missing.
     if (any || gone)
@@ -125,15 +131,44 @@ std::optional<QStringList> FolderWatchThread::ListNames() const
     return names;
 }
 
+void FolderWatchThread::ListAgain()
+{
+    const std::optional<FileStamp> stamp = FileStamp::asked(m_folder);
+    m_names = ListNames();
+    NoteListing(stamp);
+}
+
+void FolderWatchThread::NoteListing(const std::optional<FileStamp> &stamp)
+{
+    if (stamp == m_stamp) {
+        m_settled = m_stampAge.elapsed() >= kStampSettledMs;
+        return;
+    }
+    m_stamp = stamp;
+    m_stampAge.start();
+    m_settled = false;
+}
+
 void FolderWatchThread::Poll()
 {
     if (!m_polls)
         return;
+    // The stamp before the names: a change between the two is listed
+    // again at the next poll.
+    const std::optional<FileStamp> stamp = FileStamp::asked(m_folder);
+    {
+        const QMutexLocker lock(&m_lock);
+        if (stamp == m_stamp && m_settled)
+            return;
+    }
     const std::optional<QStringList> names = ListNames();
     {
         const QMutexLocker lock(&m_lock);
         // A change met while the store saves is told at a later listing.
-        if (names == m_names || m_saving.load() == 1)
+        if (m_saving.load() == 1)
+            return;
+        NoteListing(stamp);
+        if (names == m_names)
             return;
         m_names = names;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FileStamp.h"
+
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -53,11 +56,12 @@ struct FolderNameEvent
 // the latest name events, so the frame can tell where a paper went. It ends
 // by itself when the folder goes away (telling the frame once more), and on
 // stop(). On a share (NetworkMount) the notifications tell only this
-// machine's own changes, so there it also lists the folder's names every
-// two seconds, and at Poll(), and tells the frame when they changed (it
-// cannot tell where a paper went there), when the folder went, and when
-// it is back (a share that dropped and is mounted again): there it ends
-// only on stop().
+// machine's own changes, so there it also asks the server for the folder's
+// own stamp every two seconds, and at Poll(), lists the folder's names only
+// when that moved (a listing of a big box costs the network and the server
+// far more), and tells the frame when they changed (it cannot tell where a
+// paper went there), when the folder went, and when it is back (a share
+// that dropped and is mounted again): there it ends only on stop().
 class FolderWatchThread : public QThread
 {
     Q_OBJECT
@@ -73,8 +77,9 @@ public:
     bool failed() const { return m_fd < 0 && !m_polls; }
     // The folder is on a share: its names are listed again and again.
     bool polls() const { return m_polls; }
-    // On a share: lists the folder's names now and tells the frame when
-    // they changed, the folder went or came back.
+    // On a share: asks for the folder's stamp now, lists its names where
+    // that moved, and tells the frame when they changed, the folder went or
+    // came back.
     void Poll();
     // The latest name events, oldest first. The notifications waiting are
     // read first, so a change made before the call is among them.
@@ -92,6 +97,12 @@ private:
     // The names the folder lists, hidden ones left out; none when it
     // cannot be read.
     std::optional<QStringList> ListNames() const;
+    // On a share, under m_lock: takes the folder's stamp and names as they
+    // are now, as the last listing.
+    void ListAgain();
+    // On a share, under m_lock: the names were listed while the folder had
+    // stamp.
+    void NoteListing(const std::optional<FileStamp> &stamp);
     void TellFrame();
 
     const QString m_folder;
@@ -106,4 +117,10 @@ private:
     // On a share: the names last listed, none while the folder cannot be
     // read (under m_lock).
     std::optional<QStringList> m_names;
+    // On a share, under m_lock: the folder's stamp at the last listing, how
+    // long it has stood, and whether the names were listed once it had
+    // stood long enough for a change of its last second to show.
+    std::optional<FileStamp> m_stamp;
+    QElapsedTimer m_stampAge;
+    bool m_settled = false;
 };

@@ -83,8 +83,9 @@ void EditorHost::TellWriteProtected()
         return;
     }
     const CTopic *box = m_frame.GetTopic(CFileSet::kCurrent);
-    const bool unreachable = box && FileFailure::IsUnreachable(box->GetCurrentPath());
-    m_frame.Status().SetStatusText(LoadString(unreachable ? IDS_NO_BOX_DRIVE : IDS_NO_BOX_FOLDER));
+    m_frame.Status().SetStatusText(LoadString(FileFailure::ReachText(box ? box->GetCurrentPath() : QString(),
+                                                                     IDS_NO_BOX_FOLDER, IDS_NO_BOX_DRIVE,
+                                                                     IDS_NO_BOX_SHARE)));
 }
 
 QString EditorHost::FormatDateString() const

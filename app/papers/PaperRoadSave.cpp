@@ -214,11 +214,13 @@ void PaperRoad::KeepTypingInBackup()
     if (!kept.isEmpty() && !first)
         return;
     NoteToldWhereKept();
-    // A folder whose drive no longer answers (a stick pulled out) is not
-    // missing: the user is to put the drive back, not look for the folder.
-    const bool unreachable = FileFailure::IsUnreachable(folder);
-    const int text = kept.isEmpty() ? (unreachable ? IDS_TYPING_NOT_KEPT_DRIVE_GONE : IDS_TYPING_NOT_KEPT)
-                                    : (unreachable ? IDS_TYPING_KEPT_DRIVE_GONE : IDS_TYPING_KEPT_IN_BACKUP);
+    // A folder whose drive no longer answers (a stick pulled out, a share
+    // whose server went) is not missing: the user is to put the drive
+    // back, or wait for the network, not look for the folder.
+    const int text = kept.isEmpty() ? FileFailure::ReachText(folder, IDS_TYPING_NOT_KEPT, IDS_TYPING_NOT_KEPT_DRIVE_GONE,
+                                                             IDS_TYPING_NOT_KEPT_SHARE_GONE)
+                                    : FileFailure::ReachText(folder, IDS_TYPING_KEPT_IN_BACKUP,
+                                                             IDS_TYPING_KEPT_DRIVE_GONE, IDS_TYPING_KEPT_SHARE_GONE);
     m_unsaved->folderNotice = Tell(LoadString(text).arg(folder, kept.isEmpty() ? BackupFolder() : kept));
     // The list is read again and shows the folder gone (or its drive
     // unreachable); nothing more is written into it.

@@ -658,3 +658,79 @@ TEST_F(NoReplaceRenameOnExfat, ANameThatDiffersOnlyInCaseIsTheEntrysOwnAndTakesI
     EXPECT_EQ(entries(stick->path()), QStringList({"BOX", "Memo.txt", "other.txt"}));
     EXPECT_EQ(readFile(path("Memo.txt")), "the memo");
 }
+
+namespace {
+
+// The journal entry the last claim made, as an older build wrote it:
+// without the volume of its claim.
+void writtenByAnOlderBuild(const QStringList &before)
+{
+    const QString journal = QFile::decodeName(ClaimJournal::folder());
+    QStringList made = entries(journal);
+    for (const QString &entry : before)
+        made.removeAll(entry);
+    ASSERT_EQ(made.size(), 1);
+    QFile file(journal + '/' + made.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QList<QByteArray> fields = file.readAll().split('\0');
+    ASSERT_EQ(fields.size(), 13);
+    fields[0] = "2";
+    fields.removeAt(11);
+    ASSERT_TRUE(file.resize(0));
+    ASSERT_EQ(file.write(fields.join('\0')), fields.join('\0').size());
+}
+
+} // namespace
+
+// A writer killed at its claim on a stick that is then taken out; a copy of
+// its box made with its times kept (a mirror) lies on another stick, or on
+// the home disk, and there the user makes an empty paper of the claimed
+// name, seconds after the claim: that paper is the user's, and the claim
+// goes only once its own stick is back. Also for an entry of an older
+// build, which cannot tell its stick.
+TEST_F(NoReplaceRenameOnExfat, AClaimIsNeverTakenForAPaperOnAnotherStickOrDiskThatHoldsACopyOfItsBox)
+{
+    const QStringList journalled = entries(QFile::decodeName(ClaimJournal::folder())); // by earlier tests
+    QString why;
+    const std::unique_ptr<TestMount> otherStick = TestMount::exfat(&why);
+    if (!otherStick)
+        GTEST_SKIP() << "no second exFAT stick: " << why.toStdString();
+    QTemporaryDir home;
+    const struct
+    {
+        const char *what;
+        QString folder;
+    } mirrors[] = {{"another stick", otherStick->path()}, {"the home disk", home.path()}};
+    const QString box = path("Box");
+    for (const bool olderBuild : {false, true}) {
+        for (const auto &mirror : mirrors) {
+            SCOPED_TRACE(std::string(mirror.what) + (olderBuild ? ", an older build's entry" : ""));
+            writeOld(box + "/paper.txt", "the paper");
+            killWriterAt("rename", box, false, "claimed");
+            ASSERT_TRUE(QFileInfo::exists(box + "/heading.txt"));
+            if (olderBuild)
+                ASSERT_NO_FATAL_FAILURE(writtenByAnOlderBuild(journalled));
+            struct stat paper;
+            ASSERT_EQ(::stat(QFile::encodeName(box + "/paper.txt").constData(), &paper), 0);
+            ::sync();
+            stick->takeOut();
+
+            const QString copy = mirror.folder + "/Box";
+            write(copy + "/paper.txt", "the paper");
+            const struct timespec kept[2] = {paper.st_atim, paper.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copy + "/paper.txt").constData(), kept, 0), 0);
+            write(copy + "/heading.txt", "");
+            EXPECT_EQ(AtomicFile::removeStaleTemporaries(copy, 0), 0);
+            EXPECT_EQ(entries(copy), QStringList({"heading.txt", "paper.txt"}));
+
+            // The stick back at its place: its claim goes, and so does the
+            // entry.
+            ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+            EXPECT_EQ(AtomicFile::removeStaleTemporaries(box, 0), 1);
+            EXPECT_EQ(entries(box), QStringList{"paper.txt"});
+            EXPECT_EQ(readFile(box + "/paper.txt"), "the paper");
+            EXPECT_EQ(entries(QFile::decodeName(ClaimJournal::folder())), journalled);
+            EXPECT_TRUE(QDir(copy).removeRecursively());
+        }
+    }
+}

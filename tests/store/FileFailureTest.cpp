@@ -255,3 +255,51 @@ TEST_F(FileFailureTest, WritesAndMovesOnAPulledStickSayTheDriveNoLongerAnswers)
     EXPECT_EQ(error, LoadString(IDS_NOT_MOVED) + QString::fromUtf8("\n・home.txt：") + unreachable);
     EXPECT_EQ(readFile(home), "at home");
 }
+
+// A move into a folder that went while it ran (a share's, dropped): the
+// file operation finds no place for the papers (ENOENT), though each is
+// still where it was; the folder is what went, and the message says so.
+TEST_F(FileFailureTest, PapersThatStayedBecauseTheirTargetFolderWentSaySo)
+{
+    QList<FileOps::Result> results;
+    for (const char *name : {"a.txt", "b.txt"}) {
+        FileOps::Result result;
+        result.source = paper(box(), name);
+        result.status = FileOps::Status::Failed;
+        result.errorNumber = ENOENT;
+        results.append(result);
+    }
+    const QString folderWent = LoadString(IDS_NO_TARGET_FOLDER);
+    EXPECT_EQ(FileFailure::NotMoved(results, path("went/Box"), false),
+              QStringList({LoadString(IDS_NOT_MOVED), QString::fromUtf8("・a.txt：") + folderWent,
+                           QString::fromUtf8("・b.txt：") + folderWent})
+                  .join('\n'));
+}
+
+// A box on a share whose server went (a NAS switched off, through sshfs
+// as the README mounts it): what cannot be reached there is a network
+// folder whose server or network stopped, not a drive that was pulled out.
+TEST_F(FileFailureTest, AShareWhoseServerWentIsANetworkFolderThatCannotBeReachedNotAPulledDrive)
+{
+    QString why;
+    const std::unique_ptr<TestMount> share =
+        TestMount::share(&why, {"reconnect", "ServerAliveInterval=15", "dir_cache=no"});
+    if (!share)
+        GTEST_SKIP() << "no share: " << why.toStdString();
+    const QString folder = share->path() + "/Box";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + "/memo.txt", "on the share");
+    const QString home = paper(box(), "home.txt", "at home");
+    files.Reload(box());
+    share->stopServing();
+    const QString unreachable = LoadString(IDS_CAUSE_SHARE_UNREACHABLE);
+
+    for (const int err : {EIO, ENOTCONN})
+        EXPECT_EQ(FileFailure::Cause(err, folder + "/memo.txt"), unreachable) << err;
+    EXPECT_EQ(FileFailure::NotFound(folder + "/memo.txt"),
+              LoadString(IDS_CANNOT_OPEN).arg("memo.txt") + '\n' + unreachable);
+    QString error;
+    EXPECT_FALSE(files.MoveOrCopyPapers({home}, {folder}, FALSE, FALSE, nullptr, &error));
+    EXPECT_EQ(error, LoadString(IDS_NOT_MOVED) + QString::fromUtf8("\n・home.txt：") + unreachable);
+    EXPECT_EQ(readFile(home), "at home");
+}

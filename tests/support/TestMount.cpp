@@ -63,6 +63,23 @@ int driverOf(const QString &mountPoint)
     return -1;
 }
 
+// The processes whose parent is pid.
+QList<int> childrenOf(int pid)
+{
+    QList<int> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.toInt() || !file.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1).toInt() == pid)
+            children.append(entry.toInt());
+    }
+    return children;
+}
+
 // Whether pid runs still (a zombie has let go of everything).
 bool processRuns(int pid)
 {
@@ -180,6 +197,14 @@ bool TestMount::serve(QString *why)
         if (userPublic.open(QIODevice::ReadOnly))
             authorized = QString::fromLatin1(userPublic.readAll());
     }
+    // The server's SFTP part logs each request (each listing of a folder),
+    // where the system's own is found; else sshd's built-in one serves.
+    const QString sftpServer = QStandardPaths::findExecutable(
+        QStringLiteral("sftp-server"), {QStringLiteral("/usr/lib/openssh"), QStringLiteral("/usr/libexec/openssh"),
+                                        QStringLiteral("/usr/libexec"), QStringLiteral("/usr/lib/ssh")});
+    const QString sftp = sftpServer.isEmpty()
+        ? QStringLiteral("internal-sftp")
+        : QStringLiteral("%1 -e -l INFO 2>>'%2'").arg(sftpServer, m_dir.filePath(QStringLiteral("sftp.log")));
     // Root logs in only by key, and only where sshd runs as root; the
     // temporary folder's modes are the test's, so sshd does not judge them.
     const bool written = m_port > 0 && hostWords.size() >= 2
@@ -190,20 +215,26 @@ bool TestMount::serve(QString *why)
                      QStringLiteral("HostKey %1\nAuthorizedKeysFile %2\nPidFile %3\nListenAddress 127.0.0.1\n"
                                     "PermitRootLogin prohibit-password\nPasswordAuthentication no\n"
                                     "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
-                                    "Subsystem sftp internal-sftp\nLogLevel ERROR\n")
+                                    "Subsystem sftp %4\nLogLevel ERROR\n")
                          .arg(hostKey, m_dir.filePath(QStringLiteral("authorized")),
-                              m_dir.filePath(QStringLiteral("sshd.pid"))));
+                              m_dir.filePath(QStringLiteral("sshd.pid")), sftp));
     if (!written) {
         *why = QStringLiteral("no configuration for sshd");
         return false;
     }
+    return startServer(why);
+}
+
+bool TestMount::startServer(QString *why)
+{
     // sshd, as root, keeps its unprivileged part in a fixed empty folder
     // that the system makes only when its own sshd starts.
     if (::geteuid() == 0)
         QDir().mkpath(QStringLiteral("/run/sshd"));
     const QString log = m_dir.filePath(QStringLiteral("sshd.log"));
     const int pid = TestChild::startServer(tool(QStringLiteral("sshd")),
-                                           {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config,
+                                           {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
+                                            m_dir.filePath(QStringLiteral("sshd_config")),
                                             QStringLiteral("-p"), QString::number(m_port)},
                                            log);
     m_serverPid = pid;
@@ -346,6 +377,38 @@ bool TestMount::plugInElsewhere(QString *why)
     // The dead mount at the old place goes with the test's end.
     m_deadPlaces.append(old);
     return m_mounted;
+}
+
+int TestMount::listings(const QString &folder) const
+{
+    QFile log(m_dir.filePath(QStringLiteral("sftp.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray request = "opendir \"" + QFile::encodeName(folder) + '"';
+    int count = 0;
+    // Its lines end in CR LF.
+    for (const QByteArray &line : log.readAll().split('\n'))
+        count += line.trimmed().endsWith(request) ? 1 : 0;
+    return count;
+}
+
+void TestMount::stopServing()
+{
+    if (m_serverPid <= 0)
+        return;
+    // Its connections first (its children, and theirs), then itself.
+    QList<int> processes{m_serverPid};
+    for (qsizetype i = 0; i < processes.size(); ++i)
+        processes += childrenOf(processes[i]);
+    for (qsizetype i = processes.size() - 1; i >= 0; --i)
+        ::kill(processes[i], SIGKILL);
+    ::waitpid(m_serverPid, nullptr, 0);
+    m_serverPid = -1;
+}
+
+bool TestMount::serveAgain(QString *why)
+{
+    return m_serverPid > 0 || startServer(why);
 }
 
 bool TestMount::stopAnswering()

@@ -55,6 +55,10 @@ public:
     QString path() const { return m_dir.filePath(m_place); }
     // A share's folder on the server's side.
     QString served() const { return m_dir.filePath(QStringLiteral("served")); }
+    // How many times a folder of served() was listed through the share so
+    // far, as the server logged each listing; -1 where its log is not
+    // kept (no sftp-server of the system's to log them).
+    int listings(const QString &folder) const;
 
     // An exFAT stick pulled out: its driver is killed (safe in a hook that
     // runs in the middle of a file operation), and from then on every call
@@ -76,6 +80,13 @@ public:
     // the old one): mounted anew from its image in a folder beside its
     // first; path() names that place from then on.
     bool plugInElsewhere(QString *why);
+    // A share whose server went (a NAS switched off): its sshd and each of
+    // its connections end; sshfs with "reconnect" answers EIO from then on,
+    // without it ENOTCONN.
+    void stopServing();
+    // And back (the same port): sshfs with "reconnect" connects again at
+    // the next request.
+    bool serveAgain(QString *why);
     // A stick that does not answer, yet is not gone (a failing stick, a
     // network mount whose server went silent): its driver is stopped, and
     // every call that reaches it waits until it goes on again.
@@ -103,6 +114,8 @@ private:
     // A share's server: keys, configuration and sshd started; false, with
     // why, where it does not answer.
     bool serve(QString *why);
+    // Its sshd, started on its port.
+    bool startServer(QString *why);
 
     QTemporaryDir m_dir;
     QString m_place = QStringLiteral("mount"); // in m_dir

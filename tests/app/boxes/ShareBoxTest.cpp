@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,6 +108,34 @@ TEST_F(ShareBoxTest, TheListIsReadAtOnceWhenTheWindowIsActiveAgainAndOnlyAShareI
     frame->SelectBox(1, 0, 1, 1, 1);
     ASSERT_TRUE(frame->Boxes().WatchThread());
     EXPECT_FALSE(frame->Boxes().WatchThread()->polls());
+}
+
+// An idle box on a share costs the network next to nothing: the server is
+// asked for the folder's stamp, and the names are listed only where it
+// moved. Another machine's papers still show, also one added within the
+// second of the listing that showed the last, which leaves the stamp as it
+// was (SFTP counts whole seconds).
+TEST_F(ShareBoxTest, AnIdleShareBoxIsNotListedOverAndOverYetFollowsAnotherMachine)
+{
+    const int atStart = share->listings(served);
+    if (atStart < 0)
+        GTEST_SKIP() << "the share's server keeps no log of its listings";
+    // Past the listings that make sure of the stamp the box was read with
+    // (4 s), with room for a busy machine.
+    QTest::qWait(7000);
+    const int idle = share->listings(served);
+    QTest::qWait(6500);
+    EXPECT_EQ(share->listings(served), idle);
+
+    TestFiles::writeFile(served + "/c.txt", "c");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("c.txt"); }, 4000));
+    const QByteArray folder = QFile::encodeName(served);
+    struct stat st;
+    ASSERT_EQ(::stat(folder.constData(), &st), 0);
+    TestFiles::writeFile(served + "/d.txt", "d");
+    const struct timespec sameSecond[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.constData(), sameSecond, 0), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("d.txt"); }, 6000));
 }
 
 // A share whose connection dropped unmounts itself (sshfs without

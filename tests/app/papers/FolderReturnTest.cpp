@@ -216,6 +216,48 @@ protected:
     // What the window told, in messages and notices.
     QString told() const { return (modal.texts + modal.notices).join('|'); }
 
+    // No paper open, the folder taken away: the box shows its folder's
+    // going everywhere it shows it (the status bar's word for a key typed
+    // there, which beeps, the address strip's title, the repair's line),
+    // in the texts given for the way it went.
+    void everyTextOfTheBoxWithoutItsFolderNames(int statusText, int titleText, int repairText)
+    {
+        frame->Commands().Run(ID_STATUS_BAR);
+        StatusBar *bar = frame->StatusParent()->Bar();
+        int beeps = 0;
+        SetMessageBeepHook([&](UINT) { ++beeps; });
+        showAndFocus();
+        takeAway();
+        frame->Boxes().OnFolderChanged();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsFolderMissing(); }, 2000));
+        settle(100);
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_A);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(bar->PartText(0), LoadString(statusText));
+        SetMessageBeepHook({});
+
+        const CTopic *topic = frame->GetTopic(CFileSet::kCurrent);
+        ASSERT_NE(topic, nullptr);
+        const auto *strip = frame->findChild<CAddressBox *>();
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->TitleText(), LoadString(titleText).replace("%s", topic->GetCurrentName()));
+
+        // The repair names the drive, and putting it back (or the network
+        // folder), and never a folder deleted.
+        QStringList shown;
+        modal.NextDialog([&](QDialog &dialog) {
+            dialog.show();
+            for (const QLabel *label : dialog.findChildren<QLabel *>())
+                shown.append(label->text());
+            dialog.hide();
+            return int(QDialog::Rejected);
+        });
+        frame->Commands().Run(ID_REPAIR_BOX);
+        EXPECT_TRUE(shown.contains(LoadString(repairText))) << shown.join('|').toStdString();
+        EXPECT_FALSE(shown.join(QString()).contains(QStringLiteral("削除"))) << shown.join('|').toStdString();
+    }
+
     // The box's folder on an exFAT stick of the test's own; none, with why,
     // where none can be mounted.
     std::unique_ptr<TestMount> boxOnStick(QString *why)
@@ -319,49 +361,93 @@ protected:
     std::string refusal;
 };
 
-// The box's folder is on an exFAT stick, pulled out (its driver killed:
-// the mount answers everything with ENOTCONN) and put back (mounted again).
-class ExfatStickPulledTest : public FolderReturnTest
+// The box's folder is on a file system of the test's own, which goes away
+// and comes back: nothing reaches the folder while it is away.
+class BoxOnMountTest : public FolderReturnTest
 {
 protected:
+    explicit BoxOnMountTest(const char *kind) : m_kind(kind) {}
+
     void SetUp() override
     {
         FolderReturnTest::SetUp();
-        if (!stick)
-            GTEST_SKIP() << "no exFAT stick: " << refusal.toStdString();
+        if (!mount)
+            GTEST_SKIP() << "no " << m_kind << ": " << refusal.toStdString();
     }
 
     void TearDown() override
     {
         FolderReturnTest::TearDown();
-        stick.reset();
+        mount.reset();
     }
 
-    void placeBox() override { stick = boxOnStick(&refusal); }
+    QString awayFolder() const override { return {}; }
+
+    std::unique_ptr<TestMount> mount;
+    QString refusal;
+
+private:
+    const char *m_kind;
+};
+
+// The box's folder is on an exFAT stick, pulled out (its driver killed:
+// the mount answers everything with ENOTCONN) and put back (mounted again).
+class ExfatStickPulledTest : public BoxOnMountTest
+{
+protected:
+    ExfatStickPulledTest() : BoxOnMountTest("exFAT stick") {}
+
+    void placeBox() override { mount = boxOnStick(&refusal); }
 
     void takeAway() override
     {
         QString why;
-        ASSERT_TRUE(stick->pull(&why)) << why.toStdString();
+        ASSERT_TRUE(mount->pull(&why)) << why.toStdString();
     }
 
     void putBack() override
     {
         QString why;
-        ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+        ASSERT_TRUE(mount->plugInAgain(&why)) << why.toStdString();
     }
-
-    // Nothing reaches it while it is out.
-    QString awayFolder() const override { return {}; }
 
     // The folder is not missing: its drive no longer answers.
     QString keptNotice(const QString &kept) const override
     {
         return LoadString(IDS_TYPING_KEPT_DRIVE_GONE).arg(box, kept);
     }
+};
 
-    std::unique_ptr<TestMount> stick;
-    QString refusal;
+// The box's folder is on a share, mounted as the README says, whose server
+// goes (a NAS switched off: sshfs answers EIO) and comes back (sshfs
+// connects again by itself).
+class ShareServerGoneTest : public BoxOnMountTest
+{
+protected:
+    ShareServerGoneTest() : BoxOnMountTest("share") {}
+
+    void placeBox() override
+    {
+        mount = TestMount::share(&refusal, {"reconnect", "ServerAliveInterval=15", "dir_cache=no"});
+        if (mount) {
+            box = mount->path() + "/Box";
+            QDir().mkpath(box);
+        }
+    }
+
+    void takeAway() override { mount->stopServing(); }
+
+    void putBack() override
+    {
+        QString why;
+        ASSERT_TRUE(mount->serveAgain(&why)) << why.toStdString();
+    }
+
+    // A network folder that cannot be reached, not a drive pulled out.
+    QString keptNotice(const QString &kept) const override
+    {
+        return LoadString(IDS_TYPING_KEPT_SHARE_GONE).arg(box, kept);
+    }
 };
 
 } // namespace
@@ -460,41 +546,18 @@ TEST_F(ExfatStickPulledTest, TypingAfterTheStickIsBackGoesIntoThePapersFile)
 
 TEST_F(ExfatStickPulledTest, EveryTextOfTheBoxWithoutItsFolderNamesThePulledDrive)
 {
-    // No paper open: the box shows its folder's going everywhere it shows
-    // it, and a key typed there beeps and says why.
-    frame->Commands().Run(ID_STATUS_BAR);
-    StatusBar *bar = frame->StatusParent()->Bar();
-    int beeps = 0;
-    SetMessageBeepHook([&](UINT) { ++beeps; });
-    showAndFocus();
-    takeAway();
-    frame->Boxes().OnFolderChanged();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsFolderMissing(); }, 2000));
-    settle(100);
-    editor()->setFocus();
-    QTest::keyClick(editor(), Qt::Key_A);
-    EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(bar->PartText(0), LoadString(IDS_NO_BOX_DRIVE));
-    SetMessageBeepHook({});
+    everyTextOfTheBoxWithoutItsFolderNames(IDS_NO_BOX_DRIVE, IDS_FOLDER_UNREACHABLE_TITLE, IDS_REPAIR_DRIVE_GONE);
+}
 
-    const CTopic *topic = frame->GetTopic(CFileSet::kCurrent);
-    ASSERT_NE(topic, nullptr);
-    const auto *strip = frame->findChild<CAddressBox *>();
-    ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->TitleText(), LoadString(IDS_FOLDER_UNREACHABLE_TITLE).replace("%s", topic->GetCurrentName()));
+TEST_F(ShareServerGoneTest, EveryTextOfTheBoxWithoutItsFolderNamesTheNetworkFolder)
+{
+    everyTextOfTheBoxWithoutItsFolderNames(IDS_NO_BOX_SHARE, IDS_FOLDER_SHARE_UNREACHABLE_TITLE,
+                                           IDS_REPAIR_SHARE_GONE);
+}
 
-    // The repair names the drive, and putting it back.
-    QStringList shown;
-    modal.NextDialog([&](QDialog &dialog) {
-        dialog.show();
-        for (const QLabel *label : dialog.findChildren<QLabel *>())
-            shown.append(label->text());
-        dialog.hide();
-        return int(QDialog::Rejected);
-    });
-    frame->Commands().Run(ID_REPAIR_BOX);
-    EXPECT_TRUE(shown.contains(LoadString(IDS_REPAIR_DRIVE_GONE))) << shown.join('|').toStdString();
-    EXPECT_FALSE(shown.join(QString()).contains(QStringLiteral("削除"))) << shown.join('|').toStdString();
+TEST_F(ShareServerGoneTest, TypingAfterTheServerIsBackGoesIntoThePapersFile)
+{
+    typingAfterTheReturnGoesIntoThePapersFile();
 }
 
 namespace {

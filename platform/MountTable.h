@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+#include <sys/types.h>
+
+// The file systems mounted for this process, as the kernel lists them
+// (/proc/self/mountinfo): also those that no longer answer (a stick pulled
+// out, a share whose server went), which are listed until unmounted.
+class MountTable
+{
+public:
+    struct Mount
+    {
+        QByteArray point;  // where it is mounted
+        QByteArray type;   // "ext4", "fuseblk", "fuse.sshfs", "nfs4"
+        QByteArray source; // "/dev/sdb1", "user@host:/folder", "//server/share"
+    };
+
+    // The mount of a device number (stat's st_dev).
+    static std::optional<Mount> ofDevice(dev_t device);
+    // The mount that holds an absolute, clean path by its place (the
+    // deepest mount point above it), where the path itself cannot be asked.
+    static std::optional<Mount> holding(const QByteArray &path);
+};

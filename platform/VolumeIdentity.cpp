@@ -1,0 +1,72 @@
+#include "platform/VolumeIdentity.h"
+
+#include "platform/MountTable.h"
+
+#include <QFile>
+#include <QList>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// The UUID udev keeps of a block device ("ID_FS_UUID"), readable by every
+// user.
+QByteArray fromDeviceDatabase(dev_t device)
+{
+    QFile data(QStringLiteral("/run/udev/data/b%1:%2").arg(major(device)).arg(minor(device)));
+    if (!data.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : data.readAll().split('\n')) {
+        if (line.startsWith("E:ID_FS_UUID="))
+            return line.mid(13).trimmed();
+    }
+    return {};
+}
+
+// A FAT or exFAT serial number as blkid writes it: "7F23-E5BB".
+QByteArray serialAt(const QByteArray &sector, int at)
+{
+    const auto byte = [&](int i) { return QByteArray::number(uchar(sector[at + i]), 16).rightJustified(2, '0'); };
+    return (byte(3) + byte(2) + '-' + byte(1) + byte(0)).toUpper();
+}
+
+// The serial number in the volume's boot sector, where its device can be
+// read (root, or a user of the disk group).
+QByteArray fromBootSector(const QByteArray &device)
+{
+    const int fd = ::open(device.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    QByteArray sector(512, '\0');
+    const bool read = ::pread(fd, sector.data(), size_t(sector.size()), 0) == sector.size();
+    ::close(fd);
+    if (!read || uchar(sector[510]) != 0x55 || uchar(sector[511]) != 0xAA)
+        return {};
+    if (sector.mid(3, 8) == "EXFAT   ")
+        return serialAt(sector, 100);
+    if (sector.mid(82, 5) == "FAT32")
+        return serialAt(sector, 67);
+    if (sector.mid(54, 3) == "FAT")
+        return serialAt(sector, 39);
+    return {};
+}
+
+} // namespace
+
+QByteArray VolumeIdentity::of(const QByteArray &path)
+{
+    struct stat st, device;
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    const std::optional<MountTable::Mount> mount = MountTable::ofDevice(st.st_dev);
+    if (!mount || !mount->source.startsWith("/dev/") || ::stat(mount->source.constData(), &device) != 0
+        || !S_ISBLK(device.st_mode))
+        return {};
+    QByteArray id = fromDeviceDatabase(device.st_rdev);
+    if (id.isEmpty())
+        id = fromBootSector(mount->source);
+    return id;
+}

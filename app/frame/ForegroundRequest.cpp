@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTries = 6;
@@ -13,10 +15,10 @@ constexpr int kTries = 6;
 // before it is asked again.
 constexpr int kTryWaitMs = 200;
 
-// Whether the keyboard is in the window, in a window it owns, or in a
+// Whether Qt holds the keyboard in the window, in a window it owns, or in a
 // modal window of the program, which the window is blocked by: asked for,
 // the window would take the keyboard from it.
-bool hasKeyboard(const QWidget *window)
+bool activeForQt(const QWidget *window)
 {
     const QWidget *modal = QApplication::activeModalWidget();
     if (modal && modal == QApplication::activeWindow())
@@ -26,6 +28,13 @@ bool hasKeyboard(const QWidget *window)
             return true;
     }
     return false;
+}
+
+bool isOwnWindow(quint32 window)
+{
+    const QWidgetList own = QApplication::topLevelWidgets();
+    return std::any_of(own.begin(), own.end(),
+                       [window](const QWidget *widget) { return widget->internalWinId() == window; });
 }
 
 } // namespace
@@ -64,9 +73,28 @@ void ForegroundRequest::Start()
     Try();
 }
 
+bool ForegroundRequest::AsksThroughBridge() const
+{
+    const QWindow *native = m_window->windowHandle();
+    return QGuiApplication::platformName() == QLatin1String("xcb") && native && m_shownBefore;
+}
+
+bool ForegroundRequest::HasKeyboard() const
+{
+    if (!activeForQt(m_window))
+        return false;
+    // Qt takes the keyboard as lost only a while after the window lost it
+    // (400 ms, in case a window of its own takes it): a hand-over heard
+    // meanwhile would find the window still active. The X server knows.
+    if (!AsksThroughBridge())
+        return true;
+    const std::optional<DesktopBridge::WindowInfo> active = DesktopBridge::instance().activeWindow();
+    return active && isOwnWindow(active->window);
+}
+
 void ForegroundRequest::Try()
 {
-    if (hasKeyboard(m_window)) {
+    if (HasKeyboard()) {
         m_window->raise();
         m_check.stop();
         return;
@@ -101,9 +129,7 @@ void ForegroundRequest::Ask()
     // it), one the window manager does not manage (hidden, then shown
     // anew: the bridge declines it) and one of another platform
     // (offscreen, native Wayland) ask through Qt.
-    const QWindow *native = m_window->windowHandle();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && native && m_shownBefore
-        && DesktopBridge::instance().activateWindow(quint32(native->winId())))
+    if (AsksThroughBridge() && DesktopBridge::instance().activateWindow(quint32(m_window->windowHandle()->winId())))
         return;
     m_window->activateWindow();
 }

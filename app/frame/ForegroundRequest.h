@@ -36,6 +36,11 @@ protected:
 private:
     void Try();
     void Ask();
+    // Whether the window manager is asked through the desktop bridge.
+    bool AsksThroughBridge() const;
+    // Whether the window, or a window of the program it is blocked by, has
+    // the keyboard.
+    bool HasKeyboard() const;
 
     QWidget *m_window;
     std::function<bool()> m_stayOnTop;

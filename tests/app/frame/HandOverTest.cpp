@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -188,12 +189,19 @@ TEST(HandOverTest, AHandedOverPaperBringsTheWindowToTheFrontWithTheKeyboard)
         const char *where;
         WindowManager::Kind manager;
         int workspace; // of the main window; the terminal is on the first
+        // The program is held while the terminal takes the keyboard and
+        // goes on as the paper is handed over, so it hears both at once.
+        bool busy;
     } cases[] = {
-        {"behind the terminal", WindowManager::Mutter, 0},
-        {"on another workspace", WindowManager::Mutter, 1},
+        {"behind the terminal", WindowManager::Mutter, 0, false},
+        {"on another workspace", WindowManager::Mutter, 1, false},
         // Where the window manager unmaps a window on another workspace, as
         // kwin does, a program's own request for it is only kept for later.
-        {"unmapped on another workspace", WindowManager::Openbox, 1},
+        {"unmapped on another workspace", WindowManager::Openbox, 1, false},
+        // Qt takes a window's keyboard as lost only 400 ms after it heard of
+        // the loss (a window of its own may take it meanwhile): a hand-over
+        // heard sooner must not take the window for the active one.
+        {"busy as the terminal took the keyboard", WindowManager::Mutter, 0, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.where);
@@ -223,7 +231,11 @@ TEST(HandOverTest, AHandedOverPaperBringsTheWindowToTheFrontWithTheKeyboard)
                                         QString::number(c.workspace)}));
         }
 
+        if (c.busy)
+            ::kill(pid_t(first->processId()), SIGSTOP);
         XServer::Window terminal(server, "端末", "XTerm", 4242);
+        // Clicked once its window manager shows it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return windows.windowsOf(4242).contains(terminal.id()); }, 10000));
         ASSERT_TRUE(server.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
                                     QString::number(terminal.id()), QStringLiteral("20"), QStringLiteral("20"),
                                     QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
@@ -243,6 +255,10 @@ TEST(HandOverTest, AHandedOverPaperBringsTheWindowToTheFrontWithTheKeyboard)
         const QString paper = paperOfTheFirstBox(QStringLiteral("other.txt"), "other\n");
         ASSERT_FALSE(paper.isEmpty());
         auto second = startVopa({paper}, server.environment());
+        if (c.busy) {
+            QTest::qWait(1000);
+            ::kill(pid_t(first->processId()), SIGCONT);
+        }
         ASSERT_TRUE(second->waitForFinished(20000));
         EXPECT_EQ(second->exitCode(), 0);
 

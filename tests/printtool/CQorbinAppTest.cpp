@@ -358,6 +358,64 @@ TEST_F(CQorbinAppTest, ASetupConfirmedAsItStandsKeepsThePaper)
     VopaSet::instance().removeSection(print);
 }
 
+// The set-up of the tool's own menu while its preview is open: the title,
+// the pages shown and the print all take the printer and the paper it chose.
+// (The last test whose dialog runs its own loop: its print ends the tool.)
+TEST_F(CQorbinAppTest, TheMenusSetupChangesTheOpenPreviewAsThePrint)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString chosen = QStringLiteral("vopa-a");
+    const QString before = QStringLiteral("vopa-b");
+    for (const QString &queue : {chosen, before})
+        ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    const QString print = QStringLiteral("Print");
+    __WriteProfileString(print, QStringLiteral("Printer"), before);
+    __WriteProfileInt(print, QStringLiteral("Paper"), PRINTSETTINGS::A4);
+    // 120 lines: three pages of A4, four of B5.
+    QByteArray lines;
+    for (int i = 0; i < 120; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("note.txt"));
+    TestFiles::writeFile(file, lines);
+    ASSERT_TRUE(app.InitInstance({file}));
+    frame = app.MainFrame();
+    const QPrintPreviewWidget *preview = frame->View().Preview();
+    ASSERT_EQ(preview->pageCount(), 3);
+    ASSERT_EQ(frame->windowTitle().toStdString(), "印刷プレビュー (A4用紙, ＭＳ 明朝, 10.5ポイント, プリンタ：vopa-b)");
+
+    int answer = -1;
+    modal.NextDialog([&](QDialog &dialog) {
+        auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *papers = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        if (!printers || !papers)
+            return int(QDialog::Rejected);
+        printers->setCurrentIndex(printers->findText(chosen));
+        papers->setCurrentIndex(papers->findText(QStringLiteral("B5")));
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        return answer = dialog.exec();
+    });
+    frame->OnFilePrintSetup();
+    ASSERT_EQ(answer, QDialog::Accepted);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "印刷プレビュー (B5用紙, ＭＳ 明朝, 10.5ポイント, プリンタ：vopa-a)");
+    EXPECT_EQ(preview->pageCount(), 4);
+    EXPECT_EQ(frame->View().Layout().Settings().PageTwips(), QSize(10318, 14570));
+
+    frame->OnFilePrint();
+    const QList<TestPrintSystem::Job> jobs = system->waitForPrinted(chosen, 1);
+    ASSERT_EQ(jobs.size(), 1);
+    const QList<TestFiles::PdfPage> pages = TestFiles::pdfPages(jobs[0].pdf);
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_NEAR(pages[0].size.width(), 515.9, 3);
+    EXPECT_NEAR(pages[0].size.height(), 728.5, 3);
+    EXPECT_TRUE(system->printed(before).isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    VopaSet::instance().removeSection(print);
+}
+
 // Pages that take long to make show a busy window from the first second,
 // and an order that comes meanwhile waits for them (then it is the set-up
 // during a preview, which is refused as ever).

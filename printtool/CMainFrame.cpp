@@ -40,7 +40,7 @@ void CMainFrame::BuildMenu()
     QAction *print = file->addAction(QStringLiteral("印刷(&P)..."), this, &CMainFrame::OnFilePrint);
     print->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     file->addAction(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ(&V)"), this, &CMainFrame::OnFilePrintPreview);
-    file->addAction(QStringLiteral("ﾌﾟﾘﾝﾀの設定(&R)..."), this, [this] { m_app.OnFilePrintSetup(); });
+    file->addAction(QStringLiteral("ﾌﾟﾘﾝﾀの設定(&R)..."), this, &CMainFrame::OnFilePrintSetup);
     file->addSeparator();
     file->addAction(QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"), this, [] { CQorbinApp::PostQuit(); });
 }
@@ -84,7 +84,7 @@ LRESULT CMainFrame::OnPrintCommand(WPARAM order, LPARAM caller, qint64 senderPid
     switch (order) {
     case PRINT_ORDER_SETUP:
         m_view->ApplyPrintSettings();
-        m_app.OnFilePrintSetup();
+        OnFilePrintSetup();
         if (m_view->m_hCallerWnd)
             PostMessage(m_view->m_hCallerWnd, WM_COMMAND, ID_PRINT_SETUPDONE, 0);
         return 1;
@@ -134,6 +134,14 @@ void CMainFrame::OnFilePrintPreview()
 {
     m_view->ShowPreview();
     ShowTopmost();
+}
+
+void CMainFrame::OnFilePrintSetup()
+{
+    m_app.OnFilePrintSetup();
+    // The set-up wrote the section and changed the printer: what the window
+    // shows follows them, as the print will.
+    m_view->ApplyPrintSettings();
 }
 
 void CMainFrame::OnFilePrint()

@@ -41,6 +41,9 @@ public:
     // The preview's and the menu's print command.
     void OnFilePrint();
     void OnFilePrintPreview();
+    // The printer set-up, after which the title and the pages (an open
+    // preview's too) are those of the printer and the paper it chose.
+    void OnFilePrintSetup();
 
 protected:
     bool event(QEvent *event) override;

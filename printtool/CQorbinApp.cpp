@@ -39,13 +39,22 @@ void offerOnlyWhatThePrintUses(QPageSetupDialog &dialog)
 {
     if (auto *papers = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"))) {
         const QPageSize::PageSizeId current = dialog.printer()->pageLayout().pageSize().id();
-        const QSignalBlocker quiet(papers);
-        papers->clear();
-        for (const auto &[id, name] : kPapers) {
-            papers->addItem(QLatin1String(name), QVariant::fromValue(QPageSize(id)));
-            if (id == current)
-                papers->setCurrentIndex(papers->count() - 1);
+        int chosen = 0;
+        {
+            const QSignalBlocker quiet(papers);
+            papers->clear();
+            for (const auto &[id, name] : kPapers) {
+                if (id == current)
+                    chosen = papers->count();
+                papers->addItem(QLatin1String(name), QVariant::fromValue(QPageSize(id)));
+            }
+            papers->setCurrentIndex(-1);
         }
+        // Qt's set-up starts a printer of the print system on the printer's
+        // own paper, whatever the printer was given: choosing the paper in
+        // the list, heard, makes the page the set-up holds (its sizes, and
+        // what its OK gives the printer) the printer's.
+        papers->setCurrentIndex(chosen);
     }
     for (const char *turned : {"landscape", "reverseLandscape", "reversePortrait"}) {
         if (auto *button = dialog.findChild<QAbstractButton *>(QLatin1String(turned)))

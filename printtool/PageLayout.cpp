@@ -23,6 +23,11 @@ constexpr qreal kDefaultTabTwips = 720;
 constexpr qreal kBaselineShare = 0.8;
 // How often a long paragraph tells its progress, in lines.
 constexpr int kProgressLines = 64;
+// The preview's note keeps this far from the paper's edges, where a
+// preview page ends: on the edge a line is pulled up by up to half a pixel
+// when the preview rounds it to whole pixels, and glyphs that reach the
+// font's ascent lose their top row.
+constexpr int kPreviewNoteGapMm = 2;
 
 QFont faceFont(const QString &face, int twips)
 {
@@ -249,14 +254,14 @@ void PageLayout::DrawPageNumber(QPainter &painter, int page) const
 
 void PageLayout::DrawPreviewNote(QPainter &painter) const
 {
-    const QSize paper = m_settings.PageTwips();
+    const int gap = PRINTSETTINGS::MmToTwips(kPreviewNoteGapMm);
+    const QRectF area = QRectF(QPointF(0, 0), m_settings.PageTwips()).adjusted(gap, gap, -gap, -gap);
     const QFont font = faceFont(m_settings.FontName, m_settings.BodyTwips());
-    const QString note = QFontMetricsF(font).elidedText(LoadString(kPreviewNoteId), Qt::ElideRight, paper.width());
+    const QString note = QFontMetricsF(font).elidedText(LoadString(kPreviewNoteId), Qt::ElideRight, area.width());
     painter.save();
     painter.setFont(font);
     painter.setPen(QColor(192, 192, 192));
-    painter.drawText(QRectF(0, 0, paper.width(), paper.height()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                     note);
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, note);
     painter.restore();
 }
 

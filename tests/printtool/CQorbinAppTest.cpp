@@ -294,6 +294,128 @@ TEST_F(CQorbinAppTest, TheSetupShowsAndChangesWhatThePrintUses)
     VopaSet::instance().removeSection(print);
 }
 
+// Opened again and confirmed as it stands, the printer set-up keeps the
+// paper and the margins the print uses, whatever paper the printer itself
+// takes: its paper list and its sizes show the same page. (Qt's set-up
+// starts a printer of the print system on the printer's own paper.) Before
+// any test that ends the tool: its dialog runs its own loop.
+TEST_F(CQorbinAppTest, ASetupConfirmedAsItStandsKeepsThePaper)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString a4Queue = QStringLiteral("vopa-a4");
+    const QString letterQueue = QStringLiteral("vopa-letter");
+    ASSERT_TRUE(system->addQueue(a4Queue, &why)) << why.toStdString();
+    ASSERT_TRUE(system->addQueue(letterQueue, &why)) << why.toStdString();
+    ASSERT_TRUE(system->setPaper(letterQueue, QStringLiteral("Letter"), &why)) << why.toStdString();
+    struct Case
+    {
+        QString printer; // Print/Printer; empty: the default one, vopa-a4
+        int paper;
+        QString name;
+        QSizeF mm;
+    };
+    const Case cases[] = {
+        {QString(), PRINTSETTINGS::B5, QStringLiteral("B5"), {182, 257}},
+        {a4Queue, PRINTSETTINGS::Letter, QStringLiteral("Letter"), {215.9, 279.4}},
+        // The first paper of the list, on a printer of another paper.
+        {letterQueue, PRINTSETTINGS::A4, QStringLiteral("A4"), {210, 297}},
+    };
+    const QString print = QStringLiteral("Print");
+    for (const Case &c : cases) {
+        const std::string name = c.name.toStdString() + " on " + c.printer.toStdString();
+        __WriteProfileString(print, QStringLiteral("Printer"), c.printer);
+        __WriteProfileInt(print, QStringLiteral("Paper"), c.paper);
+        __WriteProfileInt(print, QStringLiteral("Lmargin"), 30);
+        __WriteProfileInt(print, QStringLiteral("Tmargin"), 25);
+        CQorbinApp tool;
+        ASSERT_TRUE(tool.InitInstance({handOff("a paper"), QStringLiteral("CHARSET:utf-8")}));
+        QString shown;
+        QSizeF size;
+        int answer = -1;
+        modal.NextDialog([&](QDialog &dialog) {
+            const auto *papers = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+            shown = papers ? papers->currentText() : QString();
+            size = {dialog.findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"))->value(),
+                    dialog.findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"))->value()};
+            QTimer::singleShot(0, &dialog, &QDialog::accept);
+            return answer = dialog.exec();
+        });
+        EXPECT_EQ(tool.MainFrame()->OnPrintCommand(PRINT_ORDER_SETUP, LPARAM(caller.endpoint.id()),
+                                                   QCoreApplication::applicationPid()),
+                  1);
+        ASSERT_EQ(answer, QDialog::Accepted) << name;
+        EXPECT_EQ(shown, c.name) << name;
+        EXPECT_NEAR(size.width(), c.mm.width(), 0.01) << name;
+        EXPECT_NEAR(size.height(), c.mm.height(), 0.01) << name;
+        EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Paper"), -1), c.paper) << name;
+        EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Lmargin"), -1), 30) << name;
+        EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Tmargin"), -1), 25) << name;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    VopaSet::instance().removeSection(print);
+}
+
+// The set-up of the tool's own menu while its preview is open: the title,
+// the pages shown and the print all take the printer and the paper it chose.
+// (The last test whose dialog runs its own loop: its print ends the tool.)
+TEST_F(CQorbinAppTest, TheMenusSetupChangesTheOpenPreviewAsThePrint)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString chosen = QStringLiteral("vopa-a");
+    const QString before = QStringLiteral("vopa-b");
+    for (const QString &queue : {chosen, before})
+        ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    const QString print = QStringLiteral("Print");
+    __WriteProfileString(print, QStringLiteral("Printer"), before);
+    __WriteProfileInt(print, QStringLiteral("Paper"), PRINTSETTINGS::A4);
+    // 120 lines: three pages of A4, four of B5.
+    QByteArray lines;
+    for (int i = 0; i < 120; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("note.txt"));
+    TestFiles::writeFile(file, lines);
+    ASSERT_TRUE(app.InitInstance({file}));
+    frame = app.MainFrame();
+    const QPrintPreviewWidget *preview = frame->View().Preview();
+    ASSERT_EQ(preview->pageCount(), 3);
+    ASSERT_EQ(frame->windowTitle().toStdString(), "印刷プレビュー (A4用紙, ＭＳ 明朝, 10.5ポイント, プリンタ：vopa-b)");
+
+    int answer = -1;
+    modal.NextDialog([&](QDialog &dialog) {
+        auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *papers = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        if (!printers || !papers)
+            return int(QDialog::Rejected);
+        printers->setCurrentIndex(printers->findText(chosen));
+        papers->setCurrentIndex(papers->findText(QStringLiteral("B5")));
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        return answer = dialog.exec();
+    });
+    frame->OnFilePrintSetup();
+    ASSERT_EQ(answer, QDialog::Accepted);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "印刷プレビュー (B5用紙, ＭＳ 明朝, 10.5ポイント, プリンタ：vopa-a)");
+    EXPECT_EQ(preview->pageCount(), 4);
+    EXPECT_EQ(frame->View().Layout().Settings().PageTwips(), QSize(10318, 14570));
+
+    frame->OnFilePrint();
+    const QList<TestPrintSystem::Job> jobs = system->waitForPrinted(chosen, 1);
+    ASSERT_EQ(jobs.size(), 1);
+    const QList<TestFiles::PdfPage> pages = TestFiles::pdfPages(jobs[0].pdf);
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_NEAR(pages[0].size.width(), 515.9, 3);
+    EXPECT_NEAR(pages[0].size.height(), 728.5, 3);
+    EXPECT_TRUE(system->printed(before).isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    VopaSet::instance().removeSection(print);
+}
+
 // Pages that take long to make show a busy window from the first second,
 // and an order that comes meanwhile waits for them (then it is the set-up
 // during a preview, which is refused as ever).

@@ -4,6 +4,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,6 +31,35 @@ QTextCharFormat formatAt(const PageLayout &layout, int position)
     QTextCursor cursor(const_cast<QTextDocument *>(&layout.Document()));
     cursor.setPosition(position + 1);
     return cursor.charFormat();
+}
+
+// Where the preview note's ink lies on page 1 as the preview draws it at
+// dpi: the page on a sheet with room around it, which the page's edges
+// would cut. Pixels from the page's top left corner; only the top margin,
+// above the text, is looked at.
+QRect previewNoteInk(const PageLayout &layout, qreal dpi)
+{
+    constexpr int around = 20;
+    const qreal scale = dpi / 1440;
+    const QSize paper = layout.Settings().PageTwips();
+    QImage sheet(qCeil(paper.width() * scale) + 2 * around, qCeil(paper.height() * scale) + 2 * around,
+                 QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.translate(around, around);
+    painter.scale(scale, scale);
+    layout.DrawPage(painter, 1, true);
+    painter.end();
+    QRect ink;
+    const int margin = around + int(layout.Settings().MarginTwips().top() * scale);
+    for (int y = 0; y < margin; ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (sheet.pixel(x, y) != qRgb(255, 255, 255))
+                ink |= QRect(x - around, y - around, 1, 1);
+        }
+    }
+    return ink;
 }
 
 } // namespace
@@ -172,6 +203,31 @@ TEST(PageLayoutTest, PrintsToPdf)
     StringTable::setProgram(QStringLiteral("qorbin"));
     ASSERT_TRUE(layout.Print(printer, true));
     EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷プレビューは多少誤差があります")));
+}
+
+// The preview's grey note keeps clear of the page's edges, which cut what
+// passes them: a line drawn on the edge is pulled up by up to half a pixel
+// where the preview rounds it to whole pixels, and glyphs reaching the
+// font's ascent (プ) then lose their top row. On B5 the note is wider than
+// the page and is cut short with an ellipsis.
+TEST(PageLayoutTest, ThePreviewNoteKeepsClearOfThePageEdges)
+{
+    StringTable::setProgram(QStringLiteral("qorbin"));
+    PRINTSETTINGS b5;
+    b5.SetPaper(PRINTSETTINGS::B5);
+    for (const PRINTSETTINGS &settings : {PRINTSETTINGS{}, b5}) {
+        const PageLayout layout(settings, shortLines(3));
+        for (const qreal dpi : {40.0, 60.0, 96.0, 150.0}) {
+            const std::string name = settings.PaperName().toStdString() + " at " + std::to_string(int(dpi)) + " dpi";
+            const QRect ink = previewNoteInk(layout, dpi);
+            const int width = qCeil(settings.PageTwips().width() * dpi / 1440);
+            ASSERT_FALSE(ink.isNull()) << name;
+            // A blank row and column at least between the note and the edges.
+            EXPECT_GE(ink.top(), 1) << name;
+            EXPECT_GE(ink.left(), 1) << name;
+            EXPECT_LE(ink.right(), width - 2) << name;
+        }
+    }
 }
 
 // The marks go in as one walk over the text: spans given out of order,

@@ -222,6 +222,13 @@ bool TestPrintSystem::addQueue(const QString &name, QString *why)
     return admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, why);
 }
 
+bool TestPrintSystem::setPaper(const QString &name, const QString &paper, QString *why)
+{
+    return admin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-o"),
+                                             QStringLiteral("PageSize=") + paper},
+                 why);
+}
+
 bool TestPrintSystem::reject(const QString &name, QString *why)
 {
     return admin(QStringLiteral("cupsreject"), {name}, why);

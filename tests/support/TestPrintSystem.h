@@ -43,6 +43,9 @@ public:
     // A queue that takes jobs; the first one added is the default. False,
     // with why, when the scheduler refuses it.
     bool addQueue(const QString &name, QString *why);
+    // The queue's own paper, the one a job that names none takes (a name
+    // of its driver, "Letter").
+    bool setPaper(const QString &name, const QString &paper, QString *why);
     // The queue refuses new jobs (cupsreject).
     bool reject(const QString &name, QString *why);
     // The queue's printer stops: jobs wait in the queue (cupsdisable).

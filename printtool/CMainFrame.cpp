@@ -85,8 +85,6 @@ LRESULT CMainFrame::OnPrintCommand(WPARAM order, LPARAM caller, qint64 senderPid
     case PRINT_ORDER_SETUP:
         m_view->ApplyPrintSettings();
         OnFilePrintSetup();
-        if (m_view->m_hCallerWnd)
-            PostMessage(m_view->m_hCallerWnd, WM_COMMAND, ID_PRINT_SETUPDONE, 0);
         return 1;
     case PRINT_ORDER_PREVIEW:
         if (isVisible())
@@ -140,8 +138,12 @@ void CMainFrame::OnFilePrintSetup()
 {
     m_app.OnFilePrintSetup();
     // The set-up wrote the section and changed the printer: what the window
-    // shows follows them, as the print will.
+    // shows follows them, as the print will, and so does the print dialog
+    // that ordered the preview, which would otherwise print and write back
+    // the paper it showed before.
     m_view->ApplyPrintSettings();
+    if (m_view->m_hCallerWnd)
+        PostMessage(m_view->m_hCallerWnd, WM_COMMAND, ID_PRINT_SETUPDONE, 0);
 }
 
 void CMainFrame::OnFilePrint()

@@ -42,7 +42,8 @@ public:
     void OnFilePrint();
     void OnFilePrintPreview();
     // The printer set-up, after which the title and the pages (an open
-    // preview's too) are those of the printer and the paper it chose.
+    // preview's too) are those of the printer and the paper it chose; the
+    // window that ordered the tool is told, as after an ordered set-up.
     void OnFilePrintSetup();
 
 protected:

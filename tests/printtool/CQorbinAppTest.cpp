@@ -244,6 +244,21 @@ TEST_F(CQorbinAppTest, SetupWritesThePaperAndAnswers)
     EXPECT_EQ(modal.dialogs, QStringList(2, QStringLiteral("QPageSetupDialog")));
 }
 
+// The set-up of the menu of a preview the print dialog ordered answers that
+// dialog as an ordered set-up does, so the dialog prints the paper chosen
+// there instead of writing back the one it showed.
+TEST_F(CQorbinAppTest, TheMenusSetupInAnOrderedPreviewAnswersTheCaller)
+{
+    startDriven();
+    EXPECT_EQ(order(PRINT_ORDER_PREVIEW), 1);
+    caller.takeAnswers();
+    nextSetup(QPageSize::JisB5);
+    frame->OnFilePrintSetup();
+    EXPECT_EQ(__GetProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), -1), 1);
+    EXPECT_EQ(caller.takeAnswers(), (QList<std::pair<UINT, WPARAM>>{{WM_COMMAND, ID_PRINT_SETUPDONE}}));
+    frame->close();
+}
+
 // The printer set-up shows and changes what the print uses: the section's
 // paper and margins, the tool's three papers only, always upright. (Before
 // any test that ends the tool: its dialog runs its own loop.)

@@ -13,11 +13,6 @@ namespace {
 class UnwrittenSettingsTest : public FullDiskFixture
 {
 protected:
-    QString refusal(int id) const
-    {
-        return LoadString(id).arg(settingsFile, "\n" + LoadString(IDS_CAUSE_NO_SPACE));
-    }
-
     // The status bar's setting as the file holds it, read by another
     // program.
     int writtenStatusBar() const { return VopaSet(settingsFile).getInt("Option", "StatusBar", -1); }

@@ -129,3 +129,31 @@ TEST_F(FullDiskTest, OnlyAUserWhoGoesOnAnywayLosesTheTyping)
     EXPECT_FALSE(frame->Papers().HoldsUnsavedPaper());
     EXPECT_EQ(read(box + "/memo.txt"), "hello");
 }
+
+TEST_F(FullDiskTest, TypingLetGoAtACloseTheUserStaysAtIsKeptAsBeforeTheClose)
+{
+    showAndFocus();
+    typeIntoAFullDisk();
+    // The typing may go, the settings the close writes may not.
+    modal.NextAnswer(Prompt::Yes);
+    modal.NextAnswer(Prompt::No);
+    frame->close();
+    EXPECT_EQ(modal.texts,
+              (QStringList{question(IDS_CLOSING_LOSES_TYPING), refusal(IDS_CLOSING_LOSES_SETTINGS)}));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(holdsTheTyping());
+
+    // Still in no file: the next close asks of it again.
+    modal.texts.clear();
+    frame->close();
+    EXPECT_EQ(modal.texts, QStringList{question(IDS_CLOSING_LOSES_TYPING)});
+    EXPECT_TRUE(frame->isVisible());
+
+    // Room again, nothing more typed: the close writes what the window shows.
+    disk->makeRoom();
+    modal.texts.clear();
+    frame->close();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(modal.texts, QStringList{});
+    EXPECT_EQ(read(box + "/memo.txt"), "hello two words");
+}

@@ -149,11 +149,10 @@ TEST_F(FullDiskTest, TypingLetGoAtACloseTheUserStaysAtIsKeptAsBeforeTheClose)
     EXPECT_EQ(modal.texts, QStringList{question(IDS_CLOSING_LOSES_TYPING)});
     EXPECT_TRUE(frame->isVisible());
 
-    // Room again, nothing more typed: the close writes what the window shows.
+    // Room again: the next pause writes all the window shows.
     disk->makeRoom();
-    modal.texts.clear();
-    frame->close();
-    EXPECT_FALSE(frame->isVisible());
-    EXPECT_EQ(modal.texts, QStringList{});
-    EXPECT_EQ(read(box + "/memo.txt"), "hello two words");
+    typeAtEnd("!");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/memo.txt"), "hello two words!");
+    EXPECT_FALSE(frame->Papers().HoldsUnsavedPaper());
 }

@@ -97,4 +97,12 @@ TEST(StatusBarTest, TheMessageKeepsItsPlaceBeforeALongPath)
         EXPECT_EQ(bar.PartTip(3), path);
         EXPECT_GE(edges[1] - edges[0], QFontMetrics(bar.font()).horizontalAdvance(QStringLiteral("12 : 3")));
     }
+
+    // A narrow bar: the new paper's code alone stays whole beside the
+    // message.
+    bar.resize(180, 20);
+    bar.SetPartText(0, QStringLiteral("箱のフォルダが見つからず、書き込めません。"), TRUE);
+    bar.SetPartText(3, QStringLiteral("UTF-8"), TRUE);
+    const QList<int> edges = bar.PartEdges();
+    EXPECT_GE(edges[3] - edges[2], QFontMetrics(bar.font()).horizontalAdvance(QStringLiteral("UTF-8")));
 }

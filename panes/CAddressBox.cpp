@@ -15,9 +15,12 @@
 #include "store/FileFailure.h"
 
 #include <QCursor>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -87,6 +90,39 @@ QString CAddressBox::TitleText() const
     return files.GetPaperTitle(CFileSet::kCurrent, TRUE);
 }
 
+QFont CAddressBox::TitleFont() const
+{
+    CFileSet &files = m_frame->StripFileSet();
+    if (!PaperOpen() || files.IsFolderMissing() || !files.GetFileData(CFileSet::kCurrent))
+        return m_font;
+    const LABELDATA &label = files.GetLabelData(files.GetPaperLabel(CFileSet::kCurrent));
+    return label.Bold ? m_frame->ListFont(true, false) : m_font;
+}
+
+QRect CAddressBox::TitleBox() const
+{
+    return QRect(QPoint(kTitleLeft, 1), QPoint(m_rcDrop.left() + 2, height() - 2));
+}
+
+QString CAddressBox::TitleTip() const
+{
+    const QString title = TitleText();
+    return QFontMetrics(TitleFont()).horizontalAdvance(title) > TitleBox().width() ? title : QString();
+}
+
+bool CAddressBox::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QString tip = TitleBox().contains(help->pos()) ? TitleTip() : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this, TitleBox());
+    return true;
+}
+
 // ---- painting ---------------------------------------------------------------------------
 
 void CAddressBox::paintEvent(QPaintEvent *)
@@ -108,17 +144,11 @@ void CAddressBox::paintEvent(QPaintEvent *)
         painter.drawEllipse(QRect(m_rcIcon.left() + 9, m_rcIcon.top() + 2, 5, 5));
     }
 
-    QFont font = m_font;
-    QColor color = Qt::black;
-    if (paper && !files.IsFolderMissing()) {
-        const LABELDATA &label = files.GetLabelData(files.GetPaperLabel(CFileSet::kCurrent));
-        color = ColorRefToQColor(label.Color);
-        if (label.Bold)
-            font = m_frame->ListFont(true, false);
-    }
-    painter.setFont(font);
-    painter.setPen(color);
-    const QRect title(QPoint(kTitleLeft, 1), QPoint(m_rcDrop.left() + 2, height() - 2));
+    painter.setFont(TitleFont());
+    painter.setPen(paper && !files.IsFolderMissing()
+                       ? ColorRefToQColor(files.GetLabelData(files.GetPaperLabel(CFileSet::kCurrent)).Color)
+                       : QColor(Qt::black));
+    const QRect title = TitleBox();
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(TitleText(), Qt::ElideRight, title.width()));
 

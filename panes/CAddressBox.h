@@ -37,6 +37,10 @@ public:
     void DragPaperOut();
     // The title as the strip shows it.
     QString TitleText() const;
+    // The whole title where the strip shows it shortened (its width was set
+    // for a narrower face, and a box's error text is long), else empty: the
+    // pointer resting on the title shows it.
+    QString TitleTip() const;
 
     QRect IconRect() const { return m_rcIcon; }
     QRect TitleArea() const { return m_rcTitle; }
@@ -45,6 +49,7 @@ public:
     bool IsDropHover() const { return m_bDropHover; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -54,6 +59,10 @@ protected:
 
 private:
     bool PaperOpen() const;
+    // The open paper's bold label takes the list's bold font.
+    QFont TitleFont() const;
+    // Where the title is drawn, left of the arrow.
+    QRect TitleBox() const;
     void ShowRepairMenu(const QPoint &screenPoint);
     void OnTimer(int id);
     void UpdateCursor(const QPoint &point);

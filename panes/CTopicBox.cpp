@@ -12,7 +12,6 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
-#include "platform/gui/TextFit.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "platform/gui/Prompt.h"
@@ -20,6 +19,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -316,18 +316,10 @@ void CTopicBox::PaintTab(QPainter &p, const TabStripGeometry &g, int tab, int ca
     if (!current)
         return;
 
-    CFileSet &files = m_frame->TabFileSet();
     if (m_bShowCount) {
         p.setPen(m_crText == 0xFFFFFF ? palette().color(QPalette::Button) : palette().color(QPalette::Dark));
-        const QString count =
-            files.IsFolderMissing() ? QStringLiteral("E") : QString::number(files.GetPaperCount(TRUE));
-        if (!box->IsSubBoxOpen()) {
-            // Four digits are wider here than the place beside the icon.
-            const QRect place = edges(x + 17, y, w, y + 16);
-            p.setFont(FontToFit(m_font, count, place.width()));
-            p.drawText(place, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, count);
-            p.setFont(m_font);
-        }
+        if (!box->IsSubBoxOpen())
+            p.drawText(CountPlace(top), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, CountText());
         if (m_bTabPressed && !m_bOrderChanged) {
             p.setPen(ColorRefToQColor(m_crText));
             p.drawText(edges(x + 17, y + 13, w, y + 16), Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,
@@ -406,6 +398,31 @@ void CTopicBox::paintEvent(QPaintEvent *)
     if (m_nHighlight >= 0)
         p.drawPixmap(8, g.Top() + (m_nHighlight - g.firstTab) * g.tabHeight + 9, BoxImages::ArrivalMark());
     PaintArrows(p, g);
+    // Every change of the count is painted: a count of another width asks
+    // the window, which places its panes itself, to lay them out anew.
+    if (sizeHint().width() != width() && parentWidget())
+        QCoreApplication::postEvent(parentWidget(), new QEvent(QEvent::LayoutRequest));
+}
+
+QString CTopicBox::CountText() const
+{
+    CFileSet &files = m_frame->TabFileSet();
+    return files.IsFolderMissing() ? QStringLiteral("E") : QString::number(files.GetPaperCount(TRUE));
+}
+
+QRect CTopicBox::CountPlace(int tabTop) const
+{
+    const int w = width(), x = (w - 16) / 2, y = tabTop + 4;
+    return edges(x + 17, y, w, y + 16);
+}
+
+QSize CTopicBox::sizeHint() const
+{
+    // The place beside the centred icon grows by half of what the strip
+    // grows by.
+    const int need = QFontMetrics(m_font).horizontalAdvance(CountText()) + 2;
+    const int room = kWidth - ((kWidth - 16) / 2 + 17);
+    return QSize(kWidth + 2 * std::max(0, need - room), 0);
 }
 
 void CTopicBox::RepaintNarrowCurrent()

@@ -29,6 +29,8 @@ class CTopicBox : public QWidget
 
 public:
     enum { kControlId = 8013 };
+    // The strip's width in the window's layout.
+    static constexpr int kWidth = 50;
 
     explicit CTopicBox(CTopicBoxFrame *frame, QWidget *parent = nullptr);
     ~CTopicBox() override;
@@ -91,6 +93,13 @@ public:
     // A box menu item was chosen: its folder opens.
     void OnListMenuChoice();
 
+    // As wide as the window's layout puts the strip (50), or wider where
+    // the current tab's count needs it (four digits at the faces here):
+    // the frame lays the strip out at this width.
+    QSize sizeHint() const override;
+    // Where the current tab's count stands, beside its icon.
+    QRect CountPlace(int tabTop) const;
+
     int m_bLinkBox = 0;
     int m_bShowCount = 1;
 
@@ -124,6 +133,8 @@ private:
     // The rest of a hover over tab once its folder's sub-folders are known.
     void OpenListMenu(int tab, int count);
     void RepaintNarrowCurrent();
+    // The current box's paper count, "E" where its folder is missing.
+    QString CountText() const;
 
     CTopicBoxFrame *m_frame;
     COLORREF m_crTray = 0xA56E3A;

@@ -2,6 +2,7 @@
 
 #include "store/CFileSet.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -35,14 +36,40 @@ QList<int> StatusBar::ComputeEdges(int width, bool fourParts)
     return {half + 2 * eighth, half + 3 * eighth, width};
 }
 
+int StatusBar::TextWidth(int physicalPart) const
+{
+    QLabel *part = m_parts[physicalPart];
+    return part->text().isEmpty() ? 0 : part->sizeHint().width();
+}
+
+int StatusBar::LastWordWidth(int physicalPart) const
+{
+    QLabel *part = m_parts[physicalPart];
+    const QFontMetrics metrics = part->fontMetrics();
+    const QString text = part->text();
+    return TextWidth(physicalPart) - metrics.horizontalAdvance(text)
+        + metrics.horizontalAdvance(text.section(u' ', -1));
+}
+
 QList<int> StatusBar::PartEdges() const
 {
     // The parts after the message are as wide as their texts at least: the
     // eighths were measured for a narrower face than the Japanese one here.
-    // The message part gives up the room.
-    QList<int> edges = ComputeEdges(width(), m_nParts == 4);
-    for (qsizetype i = edges.size() - 1; i > 0; --i) {
-        const int need = m_parts[i]->text().isEmpty() ? 0 : m_parts[i]->sizeHint().width();
+    // The message part gives up the room, but not to the path: it keeps its
+    // own place as far as its text needs it, and the path's part, whose tip
+    // holds it whole, keeps at least its own and its last word (the code,
+    // the whole text of the new paper).
+    const QList<int> laidOut = ComputeEdges(width(), m_nParts == 4);
+    const qsizetype last = laidOut.size() - 1;
+    int middle = 0;
+    for (qsizetype i = 1; i < last; ++i)
+        middle += TextWidth(int(i));
+    const int messageRoom = std::min(TextWidth(0), laidOut[0]);
+    const int pathRoom = std::max({laidOut[last] - laidOut[last - 1], LastWordWidth(int(last)),
+                                   width() - messageRoom - middle});
+    QList<int> edges = laidOut;
+    for (qsizetype i = last; i > 0; --i) {
+        const int need = i == last ? std::min(TextWidth(int(i)), pathRoom) : TextWidth(int(i));
         edges[i - 1] = std::max(0, std::min(edges[i - 1], edges[i] - need));
     }
     return edges;

@@ -34,7 +34,9 @@ public:
     int PartCount() const { return m_nParts; }
     // Right edges of the parts, the last one the bar's width: the
     // computed edges, moved left where a part after the message needs room
-    // for its text.
+    // for its text; the path's part gives way to the message's own place
+    // as far as the message's text needs it, keeping at least its own and
+    // its last word.
     QList<int> PartEdges() const;
     QString PartText(int physicalPart) const;
     QString PartTip(int physicalPart) const;
@@ -47,6 +49,10 @@ protected:
 
 private:
     void LayoutParts();
+    // How wide a part's text is drawn; 0 when it is empty.
+    int TextWidth(int physicalPart) const;
+    // As wide, for the text's last word only.
+    int LastWordWidth(int physicalPart) const;
     void SetPhysical(int part, const QString &text, const QString &tip);
 
     CFileSet *m_fileSet;

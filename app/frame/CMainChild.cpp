@@ -44,7 +44,19 @@ PaneLayoutInput CMainChild::LayoutInput() const
     }
     if (QWidget *link = m_panes[LinkSwitch])
         in.linkSwitchWidth = link->sizeHint().width();
+    if (QWidget *tabs = m_panes[TabStrip])
+        in.tabWidth = tabs->sizeHint().width();
     return in;
+}
+
+bool CMainChild::event(QEvent *event)
+{
+    // The box tabs ask for another width as their count grows or shrinks.
+    QWidget *tabs = m_panes[TabStrip];
+    if (event->type() == QEvent::LayoutRequest && m_bRelayout && tabs
+        && tabs->sizeHint().width() != tabs->width())
+        Place(PaneLayout::compute(LayoutInput()), true);
+    return QWidget::event(event);
 }
 
 void CMainChild::RecalcLayout()
@@ -108,7 +120,7 @@ void CMainChild::PlaceWidget(QWidget *widget, const QRect &rect)
 void CMainChild::Place(const PaneLayout &layout, bool all)
 {
     m_nMenuHeight = layout.menuHeight;
-    m_nTabWidth = PaneLayout::kTabWidth;
+    m_nTabWidth = layout.tabStrip.width();
     PlaceWidget(m_panes[Editor], layout.paper);
     PlaceWidget(m_panes[MainBrowserHost], layout.paper);
     PlaceWidget(m_panes[AttachmentStrip], layout.attachmentStrip);

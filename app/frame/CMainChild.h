@@ -44,6 +44,7 @@ public:
     int m_nLastCy = 0;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 

@@ -1025,26 +1025,10 @@ bool CMainFrame::OnClose()
     // What the paper road says from here on is read before the window goes,
     // which would take a notice with it.
     m_papers->m_bWindowClosing = true;
-    const bool leaves = m_papers->MayLeavePaper();
-    // A page still being printed in the background is printed before the
-    // window goes.
-    if (IWebBrowser *browser = leaves ? m_papers->MainBrowser() : nullptr)
-        browser->FinishPrint();
-    const bool deferred = leaves && LeaveBrowserView(DEFERREDACTION::Close);
-    if (leaves && !deferred)
-        m_papers->LeaveUnsavedPaper();
+    const bool closes = MayClose();
     m_papers->m_bWindowClosing = false;
-    if (!leaves || deferred)
+    if (!closes)
         return false;
-    if (!IsNewPaper())
-        m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);
-    WriteClosingSettings();
-    // Settings the disk refused: the user may stay, to make room and close
-    // again; they are kept meanwhile.
-    if (!m_unwrittenSettings->MayClose()) {
-        FindSubDirHistory(QStringLiteral("Reg"));
-        return false;
-    }
     if (!m_bNoLayoutSave && m_wndDockBar->isVisible() && m_wndDockBar->isFloating()) {
         m_wndDockBar->hide();
         m_bDockHiddenOnClose = 1;
@@ -1083,6 +1067,35 @@ bool CMainFrame::OnClose()
         setWindowTitle(VopaNames::kFastStartTitle);
         return false;
     }
+    return true;
+}
+
+bool CMainFrame::MayClose()
+{
+    const PaperRoad::Leaving leaving = m_papers->AskToLeavePaper();
+    if (leaving == PaperRoad::Leaving::Stays)
+        return false;
+    // A page still being printed in the background is printed before the
+    // window goes.
+    if (IWebBrowser *browser = m_papers->MainBrowser())
+        browser->FinishPrint();
+    // A page whose typing the user let go is not written again as the
+    // browser is left: the question said why it cannot be.
+    if (leaving == PaperRoad::Leaving::Goes && LeaveBrowserView(DEFERREDACTION::Close))
+        return false;
+    if (!IsNewPaper())
+        m_papers->m_strPathBefore = GetPaperPath(CFileSet::kCurrent);
+    WriteClosingSettings();
+    // Settings the disk refused: the user may stay, to make room and close
+    // again; they are kept meanwhile.
+    if (!m_unwrittenSettings->MayClose()) {
+        FindSubDirHistory(QStringLiteral("Reg"));
+        return false;
+    }
+    // Only now is the close sure: the typing let go goes with the window.
+    if (leaving == PaperRoad::Leaving::GoesWithoutTyping)
+        m_papers->LetTypingGo();
+    m_papers->LeaveUnsavedPaper();
     return true;
 }
 

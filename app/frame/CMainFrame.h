@@ -241,6 +241,11 @@ private:
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();
+    // Every question of a close, asked before any answer is acted on: a
+    // user who stays at a later one keeps the window, and its typing, as
+    // they were. False: the window stays (or the close waits for the
+    // browser).
+    bool MayClose();
     // The settings a close writes: the open paper's place and the layout.
     void WriteClosingSettings();
     // Its close has run, and it stays hidden for the next start.

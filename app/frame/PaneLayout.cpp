@@ -14,7 +14,7 @@ PaneLayout PaneLayout::compute(const PaneLayoutInput &in)
     const int W = in.width;
     const int H = in.height;
     const int M = in.showMenu ? kMenuHeight : 0;
-    const int T = kTabWidth;
+    const int T = std::max(kTabWidth, in.tabWidth);
     const int A0 = in.addOnBar ? (in.addOnBigIcons ? 36 : 20) : 0;
     const int S = in.statusBar ? kStatusHeight : 0;
     const int K = in.tickerBar ? kTickerHeight : 0;

@@ -22,6 +22,7 @@ struct PaneLayoutInput
     int stripWidth = 0;        // attachment strip size as the strip keeps it
     int stripHeight = 0;
     int linkSwitchWidth = 0;   // the heading-link switch at the status bar's right end
+    int tabWidth = 0;          // the box tabs as wide as their count needs (at least kTabWidth)
 };
 
 struct PaneLayout

@@ -36,16 +36,21 @@ void UnwrittenSettings::TellRefused()
     if (!VopaSet::instance().hasUnwritten())
         return;
     m_tryAgain.start();
-    // Closing says it in its own question.
-    if (m_bClosing || !m_frame.host.Window()->isVisible())
+    // Closing says it in its own question; a notice still standing says it
+    // already.
+    if (m_bClosing || m_notice || !m_frame.host.Window()->isVisible())
         return;
-    Prompt::Notice(m_frame.host.Window(), Prompt::WarningIcon, Refusal(IDS_SETTINGS_NOT_WRITTEN));
+    m_notice = Prompt::Notice(m_frame.host.Window(), Prompt::WarningIcon, Refusal(IDS_SETTINGS_NOT_WRITTEN));
 }
 
 void UnwrittenSettings::TryAgain()
 {
-    if (VopaSet::instance().writeUnwritten())
-        m_tryAgain.stop();
+    if (!VopaSet::instance().writeUnwritten())
+        return;
+    m_tryAgain.stop();
+    // What the notice says no longer holds.
+    if (m_notice)
+        m_notice->close();
 }
 
 bool UnwrittenSettings::MayClose()

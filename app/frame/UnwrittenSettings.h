@@ -2,12 +2,16 @@
 
 #include "app/frame/FrameContext.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 // Settings the disk refused (a full home disk): the settings library keeps
 // them, the window says so once, with why, and they are written as soon as
 // the disk takes them again (tried every few seconds, and with every later
-// write). Closing the window while some are kept asks before they go.
+// write). The notice goes once they are written (at the next try, where a
+// later write took them), so one stands at most. Closing the window while
+// some are kept asks before they go.
 class UnwrittenSettings
 {
 public:
@@ -32,5 +36,7 @@ private:
 
     FrameContext m_frame;
     QTimer m_tryAgain;
+    // The notice that tells of them, while it stands.
+    QPointer<QDialog> m_notice;
     bool m_bClosing = false;
 };

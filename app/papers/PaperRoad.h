@@ -161,6 +161,15 @@ public:
     // the window and the paper as they are, or go on and let the typing
     // go. False: the user stays, and the caller leaves nothing.
     bool MayLeavePaper();
+    // The user's answer for the typing of a road that leaves the paper.
+    enum class Leaving { Stays, Goes, GoesWithoutTyping };
+    // As MayLeavePaper, for a road that asks more before it goes (closing
+    // the window): the typing the user lets go stays until the road goes
+    // on and the caller calls LetTypingGo.
+    Leaving AskToLeavePaper();
+    // The user let the typing go: no later pause, leaving or closing writes
+    // it or speaks of it.
+    void LetTypingGo();
     // The box has its folder again (repaired): the paper that could not be
     // saved is written into it as the next pause would have written it,
     // into its own file when that is there as it was, else as a new paper
@@ -277,9 +286,6 @@ private:
     // try to write it (the disk may have room again); empty when its file
     // or a backup holds it.
     QString TypingKeptNowhere();
-    // The user let the typing go: no later pause, leaving or closing writes
-    // it or speaks of it.
-    void LetTypingGo();
     // Whether paper index of the list is the file of the paper that could
     // not be saved, as it was when last read or written.
     bool IsUnsavedPapersFile(int index) const;

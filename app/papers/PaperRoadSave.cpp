@@ -306,21 +306,27 @@ void PaperRoad::LeaveUnsavedPaper()
 
 bool PaperRoad::MayLeavePaper()
 {
+    const Leaving leaving = AskToLeavePaper();
+    if (leaving == Leaving::GoesWithoutTyping)
+        LetTypingGo();
+    return leaving != Leaving::Stays;
+}
+
+PaperRoad::Leaving PaperRoad::AskToLeavePaper()
+{
     FlushPendingSave();
     const QString why = TypingKeptNowhere();
     if (why.isEmpty())
-        return true;
+        return Leaving::Goes;
     const int question = m_bWindowClosing ? IDS_CLOSING_LOSES_TYPING : IDS_LEAVING_LOSES_TYPING;
     if (Prompt::Question(m_frame.host.Window(), LoadString(question).arg(why), Prompt::YesNo, Prompt::No,
                          Prompt::WarningIcon)
-        == Prompt::Yes) {
-        LetTypingGo();
-        return true;
-    }
+        == Prompt::Yes)
+        return Leaving::GoesWithoutTyping;
     // The window and the paper stay as they are; the list shows the paper
     // the window holds, wherever the user pointed.
     m_frame.host.PaperListChanged(ListChange::Selection);
-    return false;
+    return Leaving::Stays;
 }
 
 QString PaperRoad::TypingKeptNowhere()

@@ -3,6 +3,8 @@
 #include "tests/app/PaperRoadFixture.h"
 #include "tests/support/TestMount.h"
 
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 
@@ -45,6 +47,12 @@ protected:
 
     // The disk full, to its last block.
     void fill() { ASSERT_TRUE(disk->fill()); }
+
+    // What the window says of the settings the full disk refused.
+    QString refusal(int id) const
+    {
+        return LoadString(id).arg(settingsFile, "\n" + LoadString(IDS_CAUSE_NO_SPACE));
+    }
 
     std::unique_ptr<TestMount> disk;
     QString settingsFile;

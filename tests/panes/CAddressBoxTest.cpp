@@ -7,8 +7,11 @@
 #include "platform/gui/Prompt.h"
 #include "tests/panes/StripTestSupport.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -114,4 +117,29 @@ TEST_F(AddressBoxTest, TheLabelMenuOffersTheLabelsAndRenamesFromTheTitle)
     address.ShowLabelMenu();
     EXPECT_TRUE(greyed);
     EXPECT_EQ(frame.labelDialogs, 1);
+}
+
+// The strip keeps its width; a title cut short there is whole in its tip.
+TEST_F(AddressBoxTest, ATitleCutShortIsWholeInItsTip)
+{
+    QDir().mkpath(frame.Folder());
+    const QString longName = QStringLiteral("とても長い見出しの紙で、アドレスの欄には入りきらない名前になっています");
+    QFile file(frame.PathOf(longName + ".txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    frame.AddPapers(1);
+    frame.files.SetCurSel(frame.files.FindPaper(frame.PathOf("000.txt")));
+    EXPECT_EQ(address.TitleTip(), QString());
+    frame.files.SetCurSel(frame.files.FindPaper(frame.PathOf(longName + ".txt")));
+    EXPECT_EQ(address.TitleTip(), longName);
+
+    // The missing folder's error text, however long the box's name.
+    frame.boxes.GetTopic(CFileSet::kCurrent)->SetName(QStringLiteral("長い名前の箱の名前"));
+    QDir(frame.Folder()).removeRecursively();
+    frame.files.Reload(frame.Folder());
+    EXPECT_EQ(address.TitleTip(), QStringLiteral("<エラー: 長い名前の箱の名前の保存先フォルダが存在しません>"));
+    // The pointer resting on the title shows it.
+    QHelpEvent rest(QEvent::ToolTip, QPoint(100, 8), address.mapToGlobal(QPoint(100, 8)));
+    QApplication::sendEvent(&address, &rest);
+    EXPECT_EQ(QToolTip::text(), address.TitleTip());
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,4 +279,23 @@ TEST_F(CTopicBoxTest, ADragRestingOnTheDownArrowGoesOnScrollingUntilItLeaves)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(strip.get(), &leave);
     EXPECT_FALSE(strip->IsDragScrolling());
+}
+
+// The current tab's count stands whole beside its icon: the strip asks for
+// the width four digits need, and no more for fewer.
+TEST_F(CTopicBoxTest, TheCountStandsWholeBesideTheIcon)
+{
+    Show();
+    EXPECT_EQ(strip->sizeHint().width(), CTopicBox::kWidth);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 2002; ++i)
+        frame.AddPaper(QStringLiteral("p%1.txt").arg(i), now, now);
+    frame.Scan();
+    const QString count = QString::number(frame.files.GetPaperCount(TRUE));
+    ASSERT_EQ(count.size(), 4);
+    const int need = QFontMetrics(strip->font()).horizontalAdvance(count);
+    EXPECT_GT(need, strip->CountPlace(0).width());
+    strip->resize(strip->sizeHint().width(), 400);
+    EXPECT_GE(strip->CountPlace(0).width(), need);
+    EXPECT_LE(strip->CountPlace(0).right(), strip->width() - 1);
 }

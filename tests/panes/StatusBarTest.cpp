@@ -3,6 +3,8 @@
 
 #include "tests/panes/PaneTestSupport.h"
 
+#include <QFontMetrics>
+
 TEST(StatusBarTest, PartEdges)
 {
     EXPECT_EQ(StatusBar::ComputeEdges(800, true), (QList<int>{500, 600, 700, 800}));
@@ -60,4 +62,47 @@ TEST(StatusBarTest, PapersThatAreNotTextCarryAMark)
     frame.files.SetCurSel(frame.files.FindPaper(frame.PathOf("a.txt")));
     bar.SetPartText(0, QStringLiteral("text"), TRUE);
     EXPECT_FALSE(bar.PartHasIcon(0));
+}
+
+// The message keeps its own place against a long path, as far as its text
+// needs it; the path keeps at least its own place, its tip holding it whole.
+TEST(StatusBarTest, TheMessageKeepsItsPlaceBeforeALongPath)
+{
+    FakeBinderFrame frame;
+    StatusBar bar(&frame.files);
+    bar.resize(560, 20);
+    bar.ShowParts(StatusBar::SW_SHOW, 1, 2);
+    const QString path = QStringLiteral("/home/user/Documents/Vopa Data/とても長い名前の箱/その中のさらに長い名前の紙.txt UTF-8");
+    bar.SetPartText(1, QStringLiteral("12 : 3"), TRUE);
+    bar.SetPartText(3, path, TRUE);
+    const QList<int> laidOut = StatusBar::ComputeEdges(560, true);
+
+    struct Case
+    {
+        QString message;
+        bool long_;
+    };
+    for (const Case &c : {Case{QStringLiteral("箱のフォルダはネットワーク上にあり、アクセスできないため書き込めません。"), true},
+                          Case{QStringLiteral("保存しました"), false}}) {
+        SCOPED_TRACE(c.message.toStdString());
+        bar.SetPartText(0, c.message, TRUE);
+        const QList<int> edges = bar.PartEdges();
+        const int need = QFontMetrics(bar.font()).horizontalAdvance(c.message);
+        if (c.long_)
+            EXPECT_EQ(edges[0], laidOut[0]);
+        else
+            EXPECT_GE(edges[0], need);
+        EXPECT_EQ(bar.PartTip(0), c.message);
+        EXPECT_GE(edges[3] - edges[2], laidOut[3] - laidOut[2]);
+        EXPECT_EQ(bar.PartTip(3), path);
+        EXPECT_GE(edges[1] - edges[0], QFontMetrics(bar.font()).horizontalAdvance(QStringLiteral("12 : 3")));
+    }
+
+    // A narrow bar: the new paper's code alone stays whole beside the
+    // message.
+    bar.resize(180, 20);
+    bar.SetPartText(0, QStringLiteral("箱のフォルダが見つからず、書き込めません。"), TRUE);
+    bar.SetPartText(3, QStringLiteral("UTF-8"), TRUE);
+    const QList<int> edges = bar.PartEdges();
+    EXPECT_GE(edges[3] - edges[2], QFontMetrics(bar.font()).horizontalAdvance(QStringLiteral("UTF-8")));
 }

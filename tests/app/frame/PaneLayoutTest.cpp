@@ -145,3 +145,20 @@ TEST(PaneLayoutTest, ShowingOrHidingTheBarResizesTheFrame)
     EXPECT_FALSE(c.frameMessage);
     EXPECT_TRUE(c.placePanes);
 }
+
+// Box tabs wider for their count move every pane right of them.
+TEST(PaneLayoutTest, WiderBoxTabsMoveThePanesBesideThem)
+{
+    PaneLayoutInput in;
+    in.width = 800;
+    in.height = 600;
+    in.statusBar = true;
+    in.tabWidth = 30; // never narrower than the layout's own
+    EXPECT_EQ(PaneLayout::compute(in).tabStrip.width(), 50);
+    in.tabWidth = 62;
+    const PaneLayout l = PaneLayout::compute(in);
+    EXPECT_EQ(l.tabStrip, QRect(0, 36, 62, 563));
+    EXPECT_EQ(l.slider.left(), 63);
+    EXPECT_EQ(l.paper, QRect(63, 37, 735, 542));
+    EXPECT_EQ(l.statusParent, QRect(63, 579, 735, 20));
+}

@@ -40,6 +40,7 @@ struct Drawn
 {
     QString text;
     QRectF box;
+    QFont font;
 };
 
 // A paint device that keeps every text painted on it, with where it went.
@@ -83,7 +84,7 @@ private:
         {
             const QFontMetricsF metrics(item.font());
             const QRectF box(at.x(), at.y() - metrics.ascent(), item.width(), metrics.ascent() + metrics.descent());
-            texts.append({item.text(), m_transform.mapRect(box)});
+            texts.append({item.text(), m_transform.mapRect(box), item.font()});
         }
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
         void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
@@ -370,3 +371,23 @@ TEST_F(TextsFitTest, EveryFixedPlaceShowsItsWholeText)
         EXPECT_TRUE(faults.isEmpty()) << place.what << ": " << faults.join(QStringLiteral("; ")).toStdString();
     }
 }
+
+// The box tabs are as wide as the current tab's count needs: four digits
+// stand whole in the strip's own face (a face narrowed by Qt's stretch is
+// measured narrower than the screen draws it), and the panes beside the
+// strip move with it.
+TEST_F(TextsFitTest, TheBoxTabsAreAsWideAsTheirCount)
+{
+    showFrame();
+    CTopicBox *tabs = frame->Panes().tabs;
+    EXPECT_GT(tabs->width(), CTopicBox::kWidth);
+    EXPECT_EQ(tabs->width(), tabs->sizeHint().width());
+    const QList<Drawn> texts = paintedBy(tabs);
+    const auto count = std::find_if(texts.begin(), texts.end(), [](const Drawn &d) { return d.text == "1000"; });
+    ASSERT_NE(count, texts.end());
+    EXPECT_EQ(count->font.stretch(), tabs->font().stretch());
+    EXPECT_EQ(count->font.pixelSize(), tabs->font().pixelSize());
+    EXPECT_EQ(outside(count->text, count->box, tabs->rect()), QString());
+    EXPECT_EQ(frame->Panes().editor->geometry().left(), tabs->geometry().right() + 2);
+}
+

@@ -13,11 +13,6 @@ namespace {
 class UnwrittenSettingsTest : public FullDiskFixture
 {
 protected:
-    QString refusal(int id) const
-    {
-        return LoadString(id).arg(settingsFile, "\n" + LoadString(IDS_CAUSE_NO_SPACE));
-    }
-
     // The status bar's setting as the file holds it, read by another
     // program.
     int writtenStatusBar() const { return VopaSet(settingsFile).getInt("Option", "StatusBar", -1); }
@@ -63,4 +58,30 @@ TEST_F(UnwrittenSettingsTest, ClosingAsksWhileSettingsAreKeptAndTheWindowStaysUn
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(writtenStatusBar(), 1);
     EXPECT_EQ(VopaSet(settingsFile).getInt("Version", "Number", 0), 2970);
+}
+
+TEST_F(UnwrittenSettingsTest, TheNoticeGoesOnceTheSettingsAreWrittenAndOneStandsAtMost)
+{
+    script.reset();
+    failOnWaitingMessages();
+    showAndFocus();
+    fill();
+    frame->RouteCommand(ID_STATUS_BAR);
+    settle();
+    EXPECT_EQ(standing(), QStringList{refusal(IDS_SETTINGS_NOT_WRITTEN)});
+
+    // Written with the next setting, and refused again before the next try:
+    // the notice standing says it still.
+    disk->makeRoom();
+    frame->RouteCommand(ID_STATUS_BAR);
+    EXPECT_FALSE(VopaSet::instance().hasUnwritten());
+    fill();
+    frame->RouteCommand(ID_STATUS_BAR);
+    settle();
+    EXPECT_EQ(standing(), QStringList{refusal(IDS_SETTINGS_NOT_WRITTEN)});
+
+    // Room again: once they are written, nothing is said of them.
+    disk->makeRoom();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return standing().isEmpty(); }, 2 * UnwrittenSettings::kTryAgainMs));
+    EXPECT_EQ(writtenStatusBar(), 1);
 }

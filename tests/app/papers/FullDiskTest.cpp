@@ -129,3 +129,30 @@ TEST_F(FullDiskTest, OnlyAUserWhoGoesOnAnywayLosesTheTyping)
     EXPECT_FALSE(frame->Papers().HoldsUnsavedPaper());
     EXPECT_EQ(read(box + "/memo.txt"), "hello");
 }
+
+TEST_F(FullDiskTest, TypingLetGoAtACloseTheUserStaysAtIsKeptAsBeforeTheClose)
+{
+    showAndFocus();
+    typeIntoAFullDisk();
+    // The typing may go, the settings the close writes may not.
+    modal.NextAnswer(Prompt::Yes);
+    modal.NextAnswer(Prompt::No);
+    frame->close();
+    EXPECT_EQ(modal.texts,
+              (QStringList{question(IDS_CLOSING_LOSES_TYPING), refusal(IDS_CLOSING_LOSES_SETTINGS)}));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(holdsTheTyping());
+
+    // Still in no file: the next close asks of it again.
+    modal.texts.clear();
+    frame->close();
+    EXPECT_EQ(modal.texts, QStringList{question(IDS_CLOSING_LOSES_TYPING)});
+    EXPECT_TRUE(frame->isVisible());
+
+    // Room again: the next pause writes all the window shows.
+    disk->makeRoom();
+    typeAtEnd("!");
+    expireSaveTimer();
+    EXPECT_EQ(read(box + "/memo.txt"), "hello two words!");
+    EXPECT_FALSE(frame->Papers().HoldsUnsavedPaper());
+}

@@ -15,6 +15,7 @@
 #include "editors/CWBParent.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CTopicReformDlg.h"
+#include "platform/NetworkMount.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
@@ -168,8 +169,12 @@ int BoxSwitch::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBo
     m_frame.host.PaperListChanged(ListChange::NewCount);
 
     Papers().TypingFollowsFolder();
-    if (m_frame.files.IsFolderMissing())
-        return 1; // the previous watch goes on
+    // A folder that is not there is watched only on a share: its watch asks
+    // the server on and tells when it answers again. Nothing tells of a
+    // stick's return: the next pause finds it, and the previous watch goes
+    // on.
+    if (m_frame.files.IsFolderMissing() && !NetworkMount::Holds(folder))
+        return 1;
     if (m_watch.szWatchPath == folder && m_pWatchThread && m_pWatchThread->isRunning())
         return 1;
     StartWatch(folder);

@@ -196,3 +196,19 @@ TEST_F(ShareBoxTest, AShareBoxShownWhileItsServerIsAwayComesBackByItself)
     TestFiles::writeFile(served + "/c.txt", "c");
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed("c.txt"); }, 5000));
 }
+
+// A share keeps no extended attributes, so a paper's label is the
+// settings' only: the list shows it without opening each paper it draws on
+// the server, after each reading of the box.
+TEST_F(ShareBoxTest, ALabelOnAShareIsShownWithoutOpeningThePaperOnTheServer)
+{
+    ASSERT_TRUE(frame->SetPaperLabel(frame->FindPaper(box + "/a.txt"), 2));
+    const auto openings = [&] { return share->openings(served + "/a.txt") + share->openings(served + "/b.txt"); };
+    const int before = openings();
+    if (before < 0)
+        GTEST_SKIP() << "the share's server keeps no log of its requests";
+    frame->Boxes().ReloadPapers(QString());
+    EXPECT_EQ(frame->GetPaperLabel(frame->FindPaper(box + "/a.txt")), 2);
+    EXPECT_EQ(frame->GetPaperLabel(frame->FindPaper(box + "/b.txt")), 0);
+    EXPECT_EQ(openings(), before);
+}

@@ -166,7 +166,7 @@ FILEDATA *CFileSet::GetFileData(int index)
 {
     FILEDATA *e = Entry(index);
     if (e && e->label == -1)
-        e->label = ReadLabel(e->path, &e->creation);
+        e->label = ReadLabel(e->path, &e->creation, e->labelInSettings);
     return e;
 }
 

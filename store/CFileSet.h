@@ -37,6 +37,7 @@ struct FILEDATA
     int dated = 0;         // dated paper of a schedule box (today or later), or a placeholder
     int hasFilesFolder = 0; // HTML page whose "<title>.files" folder was met
     int attachment = 0;    // listed in "Attachment.ini"
+    int labelInSettings = 0; // its folder keeps no extended attributes (a share): the label is the settings' only
 };
 
 // The view mode remembered for a file name while the program runs.
@@ -136,7 +137,7 @@ public:
     // thread may run it); labelOf tells a file's label for a label filter.
     // false when the folder cannot be opened.
     static bool ReadFolder(const ScanTerms &terms, ScannedFolder &out,
-                           const std::function<int(const QString &, const FILETIME *)> &labelOf = {});
+                           const std::function<int(const FILEDATA &)> &labelOf = {});
     void ClearPapers();
     BOOL IsFolderMissing() const { return m_nScanResult == 0; }
     BOOL SetSortMode(int mode);
@@ -211,7 +212,9 @@ public:
     int GetLabelCount() const { return m_nLabelCount; }
     QString GetLabelName(int label, BOOL raw = FALSE) const;
     const LABELDATA &GetLabelData(int label) const;
-    int ReadLabel(const QString &path, const FILETIME *creationLocal) const;
+    // inSettingsOnly: the file's folder keeps no extended attributes, so
+    // the file itself is not asked (on a share, a request for nothing).
+    int ReadLabel(const QString &path, const FILETIME *creationLocal, bool inSettingsOnly = false) const;
     // These say why they failed in error, when given.
     BOOL WriteLabel(const QString &path, int label, int unused = 0, QString *error = nullptr);
     int GetPaperLabel(int index);
@@ -341,7 +344,7 @@ private:
     // papers, the day placeholders and cut marks come in.
     void FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned);
     // The labels a scan filters by: the paper's own, else the settings'.
-    std::function<int(const QString &, const FILETIME *)> LabelReader() const;
+    std::function<int(const FILEDATA &)> LabelReader() const;
     // Writes "Arrange.ini" of folder from list and has the frame rescan.
     bool StoreArrange(const QString &folder, const QList<FILEDATA> &list) const;
     // The order keys to write when the list shows only some papers: stored

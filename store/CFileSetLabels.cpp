@@ -91,9 +91,9 @@ const LABELDATA &CFileSet::GetLabelData(int label) const
     return m_labels[size_t(label >= 0 && label < kLabelDefs ? label : kUndefinedLabel)];
 }
 
-int CFileSet::ReadLabel(const QString &path, const FILETIME *creationLocal) const
+int CFileSet::ReadLabel(const QString &path, const FILETIME *creationLocal, bool inSettingsOnly) const
 {
-    if (m_bLabelStreams) {
+    if (m_bLabelStreams && !inSettingsOnly) {
         if (const auto stream = FileAttributes::read(path, FileAttributes::kLabel))
             return LeadingNumber(QString::fromLatin1(stream->left(10)));
     }

@@ -369,7 +369,7 @@ int CFileSet::ReloadScanned(const QString &folder, ScannedFolder &&scanned)
 }
 
 bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
-                          const std::function<int(const QString &, const FILETIME *)> &labelOf)
+                          const std::function<int(const FILEDATA &)> &labelOf)
 {
     out = ScannedFolder();
     const QString &folder = terms.folder;
@@ -441,8 +441,9 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
 
             d.path = prefix + name;
             d.creation = localTimes.toLocal(kept.creation.value_or(FileTime::fromStatx(sx.stx_mtime)));
+            d.labelInSettings = keeping == FileAttributes::Keeping::Nothing ? 1 : 0;
             if (terms.labelFilter && name != heldName
-                && (!labelOf || labelOf(d.path, &d.creation) != terms.labelFilter - 1))
+                && (!labelOf || labelOf(d) != terms.labelFilter - 1))
                 continue;
             d.lastWrite = localTimes.toLocal(FileTime::fromStatx(sx.stx_mtime));
             d.label = -1;
@@ -503,9 +504,9 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
     return true;
 }
 
-std::function<int(const QString &, const FILETIME *)> CFileSet::LabelReader() const
+std::function<int(const FILEDATA &)> CFileSet::LabelReader() const
 {
-    return [this](const QString &path, const FILETIME *creation) { return ReadLabel(path, creation); };
+    return [this](const FILEDATA &d) { return ReadLabel(d.path, &d.creation, d.labelInSettings); };
 }
 
 void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned)

@@ -15,6 +15,7 @@
 #include "editors/CWBParent.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CTopicReformDlg.h"
+#include "platform/NetworkMount.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/CommandTable.h"
 #include "platform/gui/Prompt.h"
@@ -168,11 +169,16 @@ int BoxSwitch::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBo
     m_frame.host.PaperListChanged(ListChange::NewCount);
 
     Papers().TypingFollowsFolder();
-    if (m_frame.files.IsFolderMissing())
-        return 1; // the previous watch goes on
+    // A folder that is not there is watched only on a share: its watch asks
+    // the server on and tells when it answers again. Nothing tells of a
+    // stick's return: the next pause finds it, and the previous watch goes
+    // on.
+    const bool away = m_frame.files.IsFolderMissing();
+    if (away && !NetworkMount::Holds(folder))
+        return 1;
     if (m_watch.szWatchPath == folder && m_pWatchThread && m_pWatchThread->isRunning())
         return 1;
-    StartWatch(folder);
+    StartWatch(folder, away);
     return 1;
 }
 
@@ -248,14 +254,14 @@ void BoxSwitch::StopWatchThread()
     QObject::connect(late, &QThread::finished, late, &QObject::deleteLater);
 }
 
-void BoxSwitch::StartWatch(const QString &folder)
+void BoxSwitch::StartWatch(const QString &folder, bool awayShare)
 {
     m_watch.Clear();
     m_frame.host.KillTimer(FrameHost::kPaperGoneTimer);
     m_awaitedFile.clear();
     StopWatchThread();
     m_watch.szWatchPath = folder;
-    m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, m_frame.host.Window());
+    m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, m_frame.host.Window(), awayShare);
     m_pWatchThread->start();
 }
 

@@ -73,8 +73,9 @@ public:
     // The window is active again: a share's folder, whose watch sees no
     // other machine's change, is listed at once.
     void OnWindowActive();
-    // Starts watching folder in place of any earlier watch.
-    void StartWatch(const QString &folder);
+    // Starts watching folder in place of any earlier watch. awayShare: the
+    // folder is on a share that cannot be reached now.
+    void StartWatch(const QString &folder, bool awayShare = false);
     void StopWatchThread();
     const FolderWatchThread *WatchThread() const { return m_pWatchThread.get(); }
     // Where the watch saw the file at path (in the watched folder) go: its

@@ -33,12 +33,17 @@ constexpr qint64 kStampSettledMs = 2500;
 
 } // namespace
 
-FolderWatchThread::FolderWatchThread(const QString &folder, const std::atomic<int> &saving, QObject *frame)
+FolderWatchThread::FolderWatchThread(const QString &folder, const std::atomic<int> &saving, QObject *frame,
+                                     bool awayShare)
     : m_folder(folder)
     , m_saving(saving)
     , m_frame(frame)
-    , m_polls(NetworkMount::Holds(folder))
+    , m_polls(awayShare || NetworkMount::Holds(folder))
 {
+    // A server that hangs would hold the window at each request; the box
+    // is read and watched anew once the server answers.
+    if (awayShare)
+        return;
     if (m_polls)
         ListAgain();
     // The watch is set up before the thread runs, so no change made right

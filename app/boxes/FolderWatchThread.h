@@ -67,7 +67,9 @@ class FolderWatchThread : public QThread
     Q_OBJECT
 
 public:
-    FolderWatchThread(const QString &folder, const std::atomic<int> &saving, QObject *frame);
+    // awayShare: the folder is on a share that cannot be reached now; the
+    // window's thread asks it nothing more, and the thread asks on.
+    FolderWatchThread(const QString &folder, const std::atomic<int> &saving, QObject *frame, bool awayShare = false);
     ~FolderWatchThread() override;
 
     QString folder() const { return m_folder; }

@@ -74,7 +74,10 @@ void PaperStatus::SetStatusText(const QString &text)
 
 QString PaperStatus::Place() const
 {
-    return m_frame.files.GetFolder() + QLatin1Char('\n') + m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    // A word of a folder that could not be reached goes once it is back.
+    const QChar reach = m_frame.files.IsFolderMissing() ? QLatin1Char('-') : QLatin1Char('+');
+    return m_frame.files.GetFolder() + QLatin1Char('\n') + m_frame.files.GetPaperPath(CFileSet::kCurrent)
+        + QLatin1Char('\n') + reach;
 }
 
 void PaperStatus::ClearMessageOfAnotherPlace(bool fourParts)

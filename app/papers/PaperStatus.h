@@ -7,7 +7,8 @@
 // The status bar's paper parts: the caret's line and column, the
 // last-write time and the code of the open paper, and the messages of the
 // first part (the browser's status text among them), which speak of the box
-// folder and paper they were written in and go once either changes.
+// folder and paper they were written in and go once either changes, or the
+// folder goes or comes back.
 class PaperStatus
 {
 public:
@@ -21,7 +22,8 @@ public:
     void SetStatusText(const QString &text);
 
 private:
-    // The box folder and paper the user is in.
+    // The box folder and paper the user is in, and whether the folder is
+    // there.
     QString Place() const;
     void ClearMessageOfAnotherPlace(bool fourParts);
 

@@ -381,14 +381,24 @@ bool TestMount::plugInElsewhere(QString *why)
 
 int TestMount::listings(const QString &folder) const
 {
+    return logged("opendir \"" + QFile::encodeName(folder) + '"');
+}
+
+int TestMount::openings(const QString &file) const
+{
+    // "open "<path>" flags READ mode 0666"
+    return logged("open \"" + QFile::encodeName(file) + "\" ");
+}
+
+int TestMount::logged(const QByteArray &request) const
+{
     QFile log(m_dir.filePath(QStringLiteral("sftp.log")));
     if (!log.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray request = "opendir \"" + QFile::encodeName(folder) + '"';
     int count = 0;
     // Its lines end in CR LF.
     for (const QByteArray &line : log.readAll().split('\n'))
-        count += line.trimmed().endsWith(request) ? 1 : 0;
+        count += line.contains(request) ? 1 : 0;
     return count;
 }
 

@@ -59,6 +59,9 @@ public:
     // far, as the server logged each listing; -1 where its log is not
     // kept (no sftp-server of the system's to log them).
     int listings(const QString &folder) const;
+    // How many times a file of served() was opened through the share, as
+    // the server logged it; -1 where its log is not kept.
+    int openings(const QString &file) const;
 
     // An exFAT stick pulled out: its driver is killed (safe in a hook that
     // runs in the middle of a file operation), and from then on every call
@@ -111,6 +114,9 @@ private:
     TestMount() = default;
     bool mount(const QStringList &arguments, QString *why, const QString &mounter = QStringLiteral("mount"));
     void unmount();
+    // How many lines of a share's server's log tell of request; -1 where
+    // its log is not kept.
+    int logged(const QByteArray &request) const;
     // A share's server: keys, configuration and sshd started; false, with
     // why, where it does not answer.
     bool serve(QString *why);

@@ -6,6 +6,12 @@
 #include "app/boxes/BoxSwitch.h"
 #include "app/frame/CMainFrame.h"
 
+#include "common/CommandIds.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
+#include "panes/CAddressBox.h"
+#include "panes/StatusBar.h"
+#include "panes/StatusBarDummyParent.h"
 #include "store/CTopic.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMount.h"
@@ -153,4 +159,56 @@ TEST_F(ShareBoxTest, AShareMountedAgainIsReadAgainByItself)
     // And watched again: another machine's paper shows.
     TestFiles::writeFile(served + "/c.txt", "c");
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed("c.txt"); }, 5000));
+}
+
+// A share box shown while its server is away says so in the network's
+// words, and comes back by itself once the server answers again, as a box
+// already shown when the server went does: read, watched, and the status
+// bar's word of the unreachable folder gone.
+TEST_F(ShareBoxTest, AShareBoxShownWhileItsServerIsAwayComesBackByItself)
+{
+    frame->Commands().Run(ID_STATUS_BAR);
+    frame->LoadWindow(0, SW_SHOWNORMAL);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->SelectBox(1, 0, 1, 1, 1);
+    share->stopServing();
+    frame->SelectBox(0, 0, 1, 1, 1);
+    ASSERT_TRUE(frame->IsFolderMissing());
+
+    const auto *heading = frame->findChild<CAddressBox *>();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->TitleText(), LoadString(IDS_FOLDER_SHARE_UNREACHABLE_TITLE).replace("%s", "Box"));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->Editor()->setFocus();
+    QTest::keyClick(frame->Editor(), Qt::Key_A);
+    StatusBar *bar = frame->StatusParent()->Bar();
+    EXPECT_EQ(bar->PartText(0), LoadString(IDS_NO_BOX_SHARE));
+
+    QString why;
+    ASSERT_TRUE(share->serveAgain(&why)) << why.toStdString();
+    // Two seconds of the watch's pause, and more for a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->IsFolderMissing() && frame->GetPaperCount() == 2; }, 6000));
+    EXPECT_TRUE(listed("a.txt"));
+    EXPECT_NE(bar->PartText(0), LoadString(IDS_NO_BOX_SHARE));
+    ASSERT_TRUE(frame->Boxes().WatchThread());
+    EXPECT_EQ(frame->Boxes().WatchThread()->folder(), box);
+    TestFiles::writeFile(served + "/c.txt", "c");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("c.txt"); }, 5000));
+}
+
+// A share keeps no extended attributes, so a paper's label is the
+// settings' only: the list shows it without opening each paper it draws on
+// the server, after each reading of the box.
+TEST_F(ShareBoxTest, ALabelOnAShareIsShownWithoutOpeningThePaperOnTheServer)
+{
+    ASSERT_TRUE(frame->SetPaperLabel(frame->FindPaper(box + "/a.txt"), 2));
+    const auto openings = [&] { return share->openings(served + "/a.txt") + share->openings(served + "/b.txt"); };
+    const int before = openings();
+    if (before < 0)
+        GTEST_SKIP() << "the share's server keeps no log of its requests";
+    frame->Boxes().ReloadPapers(QString());
+    EXPECT_EQ(frame->GetPaperLabel(frame->FindPaper(box + "/a.txt")), 2);
+    EXPECT_EQ(frame->GetPaperLabel(frame->FindPaper(box + "/b.txt")), 0);
+    EXPECT_EQ(openings(), before);
 }

@@ -50,10 +50,18 @@ ForegroundRequest::ForegroundRequest(QWidget *window, std::function<bool()> stay
         m_shownBefore = native->isExposed();
         native->installEventFilter(this);
     }
+    window->installEventFilter(this);
 }
 
 bool ForegroundRequest::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window took the keyboard: the tries are over. A window the user
+    // clicks a moment later keeps it; a try still to come would take it
+    // back.
+    if (watched == m_window && event->type() == QEvent::WindowActivate) {
+        m_check.stop();
+        return false;
+    }
     // Exposed, the window is on the screen: its manager manages it from
     // then on.
     auto *native = qobject_cast<QWindow *>(watched);

@@ -30,7 +30,8 @@ public:
     void Start();
 
 protected:
-    // Sees the window's first exposure.
+    // Sees the window's first exposure, and its taking the keyboard, which
+    // ends the tries.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -175,6 +175,45 @@ TEST(HandOverTest, ASecondStartHandsOverToTheRunningWindow)
     EXPECT_EQ(__GetProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 0), 1);
 }
 
+// A window the user clicks the moment the main window has come keeps the
+// keyboard: the window's own requests for it end once it had it, under
+// GNOME's window manager, which grants them.
+TEST(HandOverTest, AWindowClickedRightAfterTheMainWindowCameKeepsTheKeyboard)
+{
+    XServer server;
+    WindowManager manager(server, WindowManager::Mutter);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    XWindows windows(server);
+    XServer::Window terminal(server, "端末", "XTerm", 4242);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.windowsOf(4242).contains(terminal.id()); }, 10000));
+
+    auto first = startVopa({}, server.environment());
+    quint32 frame = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = windows.windowsOf(first->processId()).value(0);
+            return frame && windows.activeWindow() == frame;
+        },
+        20000));
+    // Given the keyboard as a click gives it: the main window may lie over
+    // the point a click would take.
+    ASSERT_TRUE(server.xdotool({QStringLiteral("windowactivate"), QString::number(terminal.id())}));
+    terminal.tookTyping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.activeWindow() == terminal.id(); }, 10000))
+        << "active " << windows.activeWindow() << ", frame " << frame << ", terminal " << terminal.id();
+    // Longer than the window's tries would go on.
+    QTest::qWait(2000);
+    EXPECT_EQ(windows.activeWindow(), terminal.id()) << "frame " << frame;
+    EXPECT_EQ(windows.inputFocus(), terminal.id()) << "frame " << frame;
+
+    for (WindowId running : FindWindows(VopaNames::kFrameClass))
+        EXPECT_TRUE(PostMessage(running, WM_CLOSE));
+    EXPECT_TRUE(first->waitForFinished(20000));
+}
+
 // "vopa PATH" typed in a terminal while the program runs, under GNOME's
 // window manager: the running window opens the paper and comes to the
 // front with the keyboard, although the terminal has just taken typing

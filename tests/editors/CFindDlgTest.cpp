@@ -638,8 +638,9 @@ namespace {
 
 // What a window of fixed places shows wrong: a text that does not fit its
 // control, a control over another or over a group's title, a control out of
-// the window. Empty when every labelled control stands whole and apart.
-QStringList placeFaults(QWidget *window)
+// the window, one a line. Empty when every labelled control stands whole
+// and apart.
+QString placeFaults(QWidget *window)
 {
     QStringList faults;
     const auto name = [](QWidget *w) {
@@ -666,8 +667,17 @@ QStringList placeFaults(QWidget *window)
             const QRect title =
                 group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
             titles.append({group, title.translated(group->pos())});
-            if (metrics.horizontalAdvance(group->title()) > title.width() || title.right() >= group->width())
-                faults.append(QStringLiteral("group \"%1\" cut").arg(group->title()));
+            // The title in the style's bold or plain face, within the group.
+            QFont bold = group->font();
+            bold.setBold(true);
+            const int advance = std::max(metrics.horizontalAdvance(group->title()),
+                                         QFontMetrics(bold).horizontalAdvance(group->title()));
+            if (title.left() + advance > group->width())
+                faults.append(QStringLiteral("group \"%1\" needs %2 from %3 in %4")
+                                  .arg(group->title())
+                                  .arg(advance)
+                                  .arg(title.left())
+                                  .arg(rect(group->geometry())));
             continue;
         }
         controls.append(w);
@@ -677,7 +687,11 @@ QStringList placeFaults(QWidget *window)
         if (auto *push = qobject_cast<QPushButton *>(w)) {
             const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
             need = QSize(metrics.horizontalAdvance(QString(push->text()).remove(u'&')) + margin, metrics.height());
-        } else if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w)) {
+        } else if (qobject_cast<QAbstractButton *>(w)) {
+            // A check box's or radio button's margins may be pared down, not
+            // its text.
+            need = QSize(w->sizeHint().width(), metrics.height());
+        } else if (qobject_cast<QLabel *>(w)) {
             need = w->sizeHint();
         } else {
             need = QSize(0, metrics.height());
@@ -702,7 +716,7 @@ QStringList placeFaults(QWidget *window)
                                   .arg(name(controls[i]), rect(controls[i]->geometry()), group->title(), rect(title)));
         }
     }
-    return faults;
+    return faults.join(u'\n');
 }
 
 } // namespace
@@ -731,15 +745,15 @@ TEST_F(CFindDlgTest, EveryLabelStandsWholeAndApartAtALargerFont)
             __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("HighMode"), advanced);
             CFindDlg find(&host);
             find.show();
-            EXPECT_EQ(placeFaults(&find), QStringList()) << f.what << (advanced ? ", advanced" : ", compact");
+            EXPECT_EQ(placeFaults(&find).toStdString(), "") << f.what << (advanced ? ", advanced" : ", compact");
         }
         CFindDlg replace(&host);
         replace.show();
         replace.SetReplaceLayout();
-        EXPECT_EQ(placeFaults(&replace), QStringList()) << f.what << ", replace";
+        EXPECT_EQ(placeFaults(&replace).toStdString(), "") << f.what << ", replace";
         CFindReplaceDlg question(&host.window);
         question.show();
-        EXPECT_EQ(placeFaults(&question), QStringList()) << f.what << ", the question";
+        EXPECT_EQ(placeFaults(&question).toStdString(), "") << f.what << ", the question";
     }
     QApplication::setFont(before);
 }

@@ -346,7 +346,9 @@ void CBinderCtrl::DrawFocusFrame(QPainter *painter, int row, const QColor &groun
     // out more on the row's ground: a tint of the ground is not seen on a
     // pale list, nor the theme's highlight on a row of a label's colour.
     const QRect cell = visualRect(m_model->index(row, CBinderModel::Heading));
-    const QRect frame(-header()->offset(), cell.top(), header()->length(), cell.height());
+    // Whole within the view, where the columns are wider than it.
+    const QRect frame =
+        QRect(-header()->offset(), cell.top(), header()->length(), cell.height()).intersected(viewport()->rect());
     QPen pen(RelativeLuminance(ground) > kMidLuminance ? Qt::black : Qt::white);
     pen.setDashPattern({1, 1});
     painter->setPen(pen);

@@ -285,7 +285,7 @@ TEST_F(CBinderCtrlTest, TheRowOfTheKeyboardIsFramedPlainly)
         const QImage image = list->viewport()->grab().toImage();
         const auto rowRect = [&](int row) {
             const QRect cell = list->visualRect(list->Model()->index(row, 0));
-            return QRect(0, cell.top(), list->header()->length(), cell.height());
+            return QRect(0, cell.top(), list->header()->length(), cell.height()).intersected(list->viewport()->rect());
         };
         EXPECT_GE(framed(image, rowRect(1), rowGround), 0.4) << c.what;
         QRect topOfRow0 = rowRect(0);

@@ -48,6 +48,10 @@ constexpr int kCompactHeight = 160;
 constexpr int kAdvancedHeight = 79;
 constexpr int kResultMinHeight = 400;
 constexpr int kListBottomMargin = 28;
+// The template's size in dialog units, which the compact client area of the
+// plan is at 96 dots per inch.
+constexpr double kTemplateWidthUnits = 341;
+constexpr double kTemplateHeightUnits = 98;
 // A date picker set to its first day shows "none".
 const QDate kNoDate(1900, 1, 1);
 
@@ -71,17 +75,12 @@ double dotsPerInch(bool horizontal)
     return horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
 }
 
-// Places a control at a position and size given at 96 dots per inch.
-void at(QWidget *w, int x, int y, int cx, int cy)
-{
-    w->setGeometry(CFindDlg::ScaleX(x), CFindDlg::ScaleY(y), CFindDlg::ScaleX(cx), CFindDlg::ScaleY(cy));
-}
-
 } // namespace
 
 CFindDlg::CFindDlg(FindHost *host)
     : QDialog(host->Window(), Qt::Dialog)
     , m_host(host)
+    , m_units(font())
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setModal(false);
@@ -104,14 +103,20 @@ CFindDlg::~CFindDlg()
     EndBatchThread();
 }
 
-int CFindDlg::ScaleX(int n)
+int CFindDlg::ScaleX(int n) const
 {
-    return int(n * dotsPerInch(true)) / 96;
+    // A font smaller than the template's keeps the plan as it is.
+    return std::max(int(n * dotsPerInch(true)) / 96, m_units.X(n * kTemplateWidthUnits / kWidth));
 }
 
-int CFindDlg::ScaleY(int n)
+int CFindDlg::ScaleY(int n) const
 {
-    return int(n * dotsPerInch(false)) / 96;
+    return std::max(int(n * dotsPerInch(false)) / 96, m_units.Y(n * kTemplateHeightUnits / kCompactHeight));
+}
+
+void CFindDlg::Place(QWidget *control, int x, int y, int cx, int cy)
+{
+    control->setGeometry(ScaleX(x), ScaleY(y), ScaleX(cx), ScaleY(cy));
 }
 
 void CFindDlg::CreateControls()
@@ -228,34 +233,34 @@ void CFindDlg::CreateControls()
 
 void CFindDlg::PlaceCompactControls()
 {
-    at(m_findLabel, 8, 12, 100, 20);
-    at(m_findBox, 110, 10, 370, 24);
-    at(m_replaceLabel, 8, 40, 100, 20);
-    at(m_replaceBox, 110, 38, 370, 24);
-    at(m_upButton, 490, 8, 115, 26);
-    at(m_downButton, 490, 38, 115, 26);
-    at(m_batchButton, 490, 68, 115, 26);
-    at(m_replaceAllButton, 490, 68, 115, 26);
-    at(m_continueGroup, 7, 40, 231, 46);
-    at(m_continueCheck, 16, 58, 215, 20);
-    at(m_modeGroup, 245, 40, 235, 103);
-    at(m_plainRadio, 254, 57, 121, 18);
-    at(m_caseCheck, 263, 78, 200, 16);
-    at(m_widthCheck, 263, 99, 200, 16);
-    at(m_regexRadio, 254, 120, 121, 18);
-    at(m_advancedButton, 8, 124, 20, 18);
-    at(m_advancedLabel, 32, 124, 100, 18);
-    at(m_targetGroup, 7, 152, 290, 75);
-    at(m_subDirCheck, 16, 170, 130, 20);
-    at(m_depthSpin, 150, 170, 45, 22);
-    at(m_levelLabel, 200, 170, 40, 20);
-    at(m_sourceCheck, 16, 197, 275, 20);
-    at(m_narrowGroup, 305, 152, 300, 75);
-    at(m_dateCheck, 313, 170, 100, 20);
-    at(m_allBoxesCheck, 430, 170, 170, 20);
-    at(m_startPicker, 313, 195, 125, 22);
-    at(m_tildeLabel, 442, 195, 15, 20);
-    at(m_endPicker, 460, 195, 125, 22);
+    Place(m_findLabel, 8, 12, 100, 20);
+    Place(m_findBox, 110, 10, 370, 24);
+    Place(m_replaceLabel, 8, 40, 100, 20);
+    Place(m_replaceBox, 110, 38, 370, 24);
+    Place(m_upButton, 490, 8, 115, 26);
+    Place(m_downButton, 490, 38, 115, 26);
+    Place(m_batchButton, 490, 68, 115, 26);
+    Place(m_replaceAllButton, 490, 68, 115, 26);
+    Place(m_continueGroup, 7, 40, 231, 46);
+    Place(m_continueCheck, 16, 58, 215, 20);
+    Place(m_modeGroup, 245, 40, 235, 103);
+    Place(m_plainRadio, 254, 57, 121, 18);
+    Place(m_caseCheck, 263, 78, 200, 16);
+    Place(m_widthCheck, 263, 99, 200, 16);
+    Place(m_regexRadio, 254, 120, 121, 18);
+    Place(m_advancedButton, 8, 124, 20, 18);
+    Place(m_advancedLabel, 32, 124, 100, 18);
+    Place(m_targetGroup, 7, 152, 290, 75);
+    Place(m_subDirCheck, 16, 170, 130, 20);
+    Place(m_depthSpin, 150, 170, 45, 22);
+    Place(m_levelLabel, 200, 170, 40, 20);
+    Place(m_sourceCheck, 16, 197, 275, 20);
+    Place(m_narrowGroup, 305, 152, 300, 75);
+    Place(m_dateCheck, 313, 170, 100, 20);
+    Place(m_allBoxesCheck, 430, 170, 170, 20);
+    Place(m_startPicker, 313, 195, 125, 22);
+    Place(m_tildeLabel, 442, 195, 15, 20);
+    Place(m_endPicker, 460, 195, 125, 22);
 }
 
 void CFindDlg::InitDialog()
@@ -401,11 +406,11 @@ void CFindDlg::SetReplaceLayout()
     m_downButton->setText(LoadString(IDS_REPLACE_DOWN));
     m_upButton->setText(LoadString(IDS_REPLACE_UP));
     m_hint->setText(LoadString(IDS_REPLACE_HINT));
-    at(m_modeGroup, 7, 68, 231, 103);
-    at(m_plainRadio, 16, 85, 121, 18);
-    at(m_caseCheck, 25, 106, 200, 16);
-    at(m_widthCheck, 25, 127, 200, 16);
-    at(m_regexRadio, 16, 148, 121, 18);
+    Place(m_modeGroup, 7, 68, 231, 103);
+    Place(m_plainRadio, 16, 85, 121, 18);
+    Place(m_caseCheck, 25, 106, 200, 16);
+    Place(m_widthCheck, 25, 127, 200, 16);
+    Place(m_regexRadio, 16, 148, 121, 18);
     // The replace works on the source: an HTML paper goes to the editor.
     const QString ext = m_host->Papers().GetPaperExt(CFileSet::kCurrent);
     if (CFileSet::IsHtmlExt(ext, TRUE)) {

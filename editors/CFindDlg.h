@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/gui/DialogUnits.h"
 #include "store/FindPattern.h"
 #include "store/PaperSearch.h"
 
@@ -55,8 +56,11 @@ public:
     explicit CFindDlg(FindHost *host);
     ~CFindDlg() override;
 
-    static int ScaleX(int n);
-    static int ScaleY(int n);
+    // A length of the layout's plan in this window's pixels: the plan's
+    // pixels are the template's dialog units at 96 dots per inch, so they
+    // grow with the screen's dots and with the dialog's font.
+    int ScaleX(int n) const;
+    int ScaleY(int n) const;
 
     BOOL IsResultMode() const { return m_nLayoutMode == 2; }
     BOOL IsSearching() const { return m_bSearching; }
@@ -99,6 +103,8 @@ private:
     // --- the window (CFindDlg.cpp)
     void CreateControls();
     void InitDialog();
+    // Places a control at a position and size of the plan.
+    void Place(QWidget *control, int x, int y, int cx, int cy);
     void PlaceCompactControls();
     void PlaceResultList();
     void FixCompactSize();
@@ -141,6 +147,7 @@ private:
     void EndBatchThread();
 
     FindHost *m_host;
+    DialogUnits m_units;
 
     // Controls
     CFindResultBox *m_list = nullptr;

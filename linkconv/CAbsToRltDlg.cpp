@@ -8,6 +8,7 @@
 #include "linkconv/ConvertWorker.h"
 #include "linkconv/PageLibrary.h"
 #include "platform/ProgramFolder.h"
+#include "platform/gui/PageTurnKeys.h"
 #include "platform/ipc/HandOffFile.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -85,6 +86,7 @@ void CAbsToRltDlg::BuildControls()
 {
     m_wndTab = new QTabBar(this);
     m_wndTab->setDrawBase(true);
+    new PageTurnKeys(m_wndTab);
     auto *icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(32, 32));
     m_title = new QLabel(this);

@@ -24,6 +24,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,8 +33,17 @@ constexpr int kFocusTimerMs = 300;
 constexpr int kPathLimit = 241;
 constexpr COLORREF kCurrentBackground = 0xC8BE96;
 constexpr int kUndefinedLabel = 8;
+// The luminance at which black and white stand out equally (4.58:1 each).
+constexpr double kMidLuminance = 0.179;
 const int kDefaultWidths[CBinderModel::ColumnCount] = {230, 120, 50, 45, 60};
 const QString kLayoutSection = QStringLiteral("Window\\Binder");
+
+// The relative luminance of a colour, 0 for black to 1 for white.
+double RelativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
 
 } // namespace
 
@@ -220,6 +230,7 @@ CBinderCtrl::ROWLOOK CBinderCtrl::RowLook(int row, bool hot) const
         look.selected = selectionModel()->isRowSelected(row, QModelIndex());
     else
         look.current = paper >= 0 && paper == files.GetCurSel();
+    look.focused = hasFocus() && row == currentIndex().row();
     look.icon = const_cast<CBinderCtrl *>(this)->GetItemIcon(row);
     look.text = listText;
     FILEDATA *record = paper >= 0 ? files.GetFileData(paper) : nullptr;
@@ -324,7 +335,25 @@ void CBinderCtrl::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
         painter->setPen(palette().color(QPalette::Text));
         painter->drawLine(label.left() + 2, label.bottom(), label.right(), label.bottom());
     }
+    if (look.focused)
+        DrawFocusFrame(painter, row, look.background.isValid() ? look.background : palette().color(QPalette::Base));
     painter->restore();
+}
+
+void CBinderCtrl::DrawFocusFrame(QPainter *painter, int row, const QColor &ground) const
+{
+    // A dotted frame round the whole row, black or white, whichever stands
+    // out more on the row's ground: a tint of the ground is not seen on a
+    // pale list, nor the theme's highlight on a row of a label's colour.
+    const QRect cell = visualRect(m_model->index(row, CBinderModel::Heading));
+    // Whole within the view, where the columns are wider than it.
+    const QRect frame =
+        QRect(-header()->offset(), cell.top(), header()->length(), cell.height()).intersected(viewport()->rect());
+    QPen pen(RelativeLuminance(ground) > kMidLuminance ? Qt::black : Qt::white);
+    pen.setDashPattern({1, 1});
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(frame.adjusted(0, 0, -1, -1));
 }
 
 // ---------------------------------------------------------------- operations

@@ -45,6 +45,7 @@ public:
         bool groupRow = false;
         bool selected = false;   // drawn as selected (the list has the focus)
         bool current = false;    // the open paper (the list has no focus)
+        bool focused = false;    // the row the keys act on (the list has the focus)
         bool hot = false;
         bool dropTarget = false;
         bool cut = false;
@@ -170,6 +171,8 @@ protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    // The mark of the row the keyboard is on.
+    void DrawFocusFrame(QPainter *painter, int row, const QColor &ground) const;
     void OnHeaderClicked(int column);
     void RelabelHeadings();
     QList<int> SelectedRows() const;

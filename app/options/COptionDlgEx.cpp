@@ -13,6 +13,7 @@
 #include "common/StringTable.h"
 #include "panes/IFColorHost.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/PageTurnKeys.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/IpcEndpoint.h"
 
@@ -52,6 +53,7 @@ COptionDlgEx::COptionDlgEx(OptionsDialogHost &host, int page, QWidget *parent)
         m_tabs->addTab(Page(tab.page), QString::fromUtf8(tab.caption));
     if (page >= 0 && page < m_tabs->count())
         m_tabs->setCurrentIndex(page);
+    new PageTurnKeys(m_tabs->tabBar());
 
     auto *buttons = new QDialogButtonBox(this);
     auto *beginner = buttons->addButton(QStringLiteral("初心者向けの設定にする"), QDialogButtonBox::ResetRole);

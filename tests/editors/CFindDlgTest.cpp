@@ -11,6 +11,7 @@
 #include "editors/CFindResultBox.h"
 #include "editors/FindHost.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/FontSubstitution.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
@@ -22,13 +23,18 @@
 #include "tests/support/TestWait.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -626,4 +632,128 @@ TEST_F(CFindDlgTest, ReplaceAllOverAPaperEightTimesAsLongTakesAboutEightTimesAsL
         const qint64 small = replaceAll(c.paper(32 * 1024)), large = replaceAll(c.paper(256 * 1024));
         EXPECT_LT(large, 24 * small) << small << " ns, then " << large << " ns";
     }
+}
+
+namespace {
+
+// What a window of fixed places shows wrong: a text that does not fit its
+// control, a control over another or over a group's title, a control out of
+// the window, one a line. Empty when every labelled control stands whole
+// and apart.
+QString placeFaults(QWidget *window)
+{
+    QStringList faults;
+    const auto name = [](QWidget *w) {
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            return button->text();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            return label->text().isEmpty() ? QStringLiteral("icon") : label->text();
+        return w->objectName();
+    };
+    const auto rect = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QList<QWidget *> controls;
+    QList<QPair<QGroupBox *, QRect>> titles;
+    for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || w->inherits("CFindResultBox") || w->inherits("QProgressBar"))
+            continue;
+        const QFontMetrics metrics(w->font());
+        if (auto *group = qobject_cast<QGroupBox *>(w)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect title =
+                group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            titles.append({group, title.translated(group->pos())});
+            // The title in the style's bold or plain face, within the group.
+            QFont bold = group->font();
+            bold.setBold(true);
+            const int advance = std::max(metrics.horizontalAdvance(group->title()),
+                                         QFontMetrics(bold).horizontalAdvance(group->title()));
+            if (title.left() + advance > group->width())
+                faults.append(QStringLiteral("group \"%1\" needs %2 from %3 in %4")
+                                  .arg(group->title())
+                                  .arg(advance)
+                                  .arg(title.left())
+                                  .arg(rect(group->geometry())));
+            continue;
+        }
+        controls.append(w);
+        if (!window->rect().contains(w->geometry()))
+            faults.append(QStringLiteral("\"%1\" (%2) out of the window").arg(name(w), rect(w->geometry())));
+        QSize need;
+        if (auto *push = qobject_cast<QPushButton *>(w)) {
+            const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+            need = QSize(metrics.horizontalAdvance(QString(push->text()).remove(u'&')) + margin, metrics.height());
+        } else if (qobject_cast<QAbstractButton *>(w)) {
+            // A check box's or radio button's margins may be pared down, not
+            // its text.
+            need = QSize(w->sizeHint().width(), metrics.height());
+        } else if (qobject_cast<QLabel *>(w)) {
+            need = w->sizeHint();
+        } else {
+            need = QSize(0, metrics.height());
+        }
+        if (need.width() > w->width() || need.height() > w->height())
+            faults.append(QStringLiteral("\"%1\" needs %2x%3 in %4")
+                              .arg(name(w))
+                              .arg(need.width())
+                              .arg(need.height())
+                              .arg(rect(w->geometry())));
+    }
+    for (int i = 0; i < controls.size(); ++i) {
+        for (int j = i + 1; j < controls.size(); ++j) {
+            if (controls[i]->geometry().intersects(controls[j]->geometry()))
+                faults.append(QStringLiteral("\"%1\" (%2) over \"%3\" (%4)")
+                                  .arg(name(controls[i]), rect(controls[i]->geometry()), name(controls[j]),
+                                       rect(controls[j]->geometry())));
+        }
+        for (const auto &[group, title] : titles) {
+            if (title.intersects(controls[i]->geometry()))
+                faults.append(QStringLiteral("\"%1\" (%2) over the title \"%3\" (%4)")
+                                  .arg(name(controls[i]), rect(controls[i]->geometry()), group->title(), rect(title)));
+        }
+    }
+    return faults.join(u'\n');
+}
+
+} // namespace
+
+// The find window in its compact layout, with the advanced area, and as the
+// replace window, and the replace question: every label stands whole and
+// apart, at the programs' face and at 15 points, where the desktop's font
+// is that large.
+TEST_F(CFindDlgTest, EveryLabelStandsWholeAndApartAtALargerFont)
+{
+    makeBoxes({{"A", {u8("p\r\ncat")}}});
+    host.OpenPaper(0);
+    const QFont before = QApplication::font();
+    const struct
+    {
+        const char *what;
+        QFont font;
+    } fonts[] = {
+        {"the programs' face", MakeFont(QStringLiteral("MS UI Gothic"), 9)},
+        {"the programs' face at 15 points", MakeFont(QStringLiteral("MS UI Gothic"), 15)},
+        {"a Latin face at 15 points", QFont(QStringLiteral("DejaVu Sans"), 15)},
+    };
+    for (const auto &f : fonts) {
+        QApplication::setFont(f.font);
+        for (const int advanced : {0, 1}) {
+            __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("HighMode"), advanced);
+            CFindDlg find(&host);
+            find.show();
+            EXPECT_EQ(placeFaults(&find).toStdString(), "") << f.what << (advanced ? ", advanced" : ", compact");
+        }
+        CFindDlg replace(&host);
+        replace.show();
+        replace.SetReplaceLayout();
+        EXPECT_EQ(placeFaults(&replace).toStdString(), "") << f.what << ", replace";
+        CFindReplaceDlg question(&host.window);
+        question.show();
+        EXPECT_EQ(placeFaults(&question).toStdString(), "") << f.what << ", the question";
+    }
+    QApplication::setFont(before);
 }

@@ -139,6 +139,23 @@ TEST_F(CAbsToRltDlgTest, TheSwitchesChooseTheTabs)
     EXPECT_EQ(both->TitleText(), LoadString(57349));
 }
 
+// With the keyboard in the file list, the page keys turn the tabs as in
+// the other tabbed dialogs.
+TEST_F(CAbsToRltDlgTest, ThePageKeysTurnTheTabsFromTheFileList)
+{
+    auto dialog = open({page("a.htm")});
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->Files()->setFocus();
+    ASSERT_EQ(dialog->Tabs()->currentIndex(), 0);
+    QTest::keyClick(dialog->Files(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(dialog->Mode(), ConvertWorker::Zone);
+    QTest::keyClick(dialog->Files(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(dialog->Mode(), ConvertWorker::Relative);
+    EXPECT_TRUE(dialog->Files()->hasFocus());
+}
+
 TEST_F(CAbsToRltDlgTest, TheListFileIsReadAndDeleted)
 {
     const QString list = HandOffFile::path(VopaNames::kMarliskList);

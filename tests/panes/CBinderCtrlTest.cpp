@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 class CBinderCtrlTest : public ::testing::Test
@@ -230,6 +232,66 @@ TEST_F(CBinderCtrlTest, TheOpenPaperShowsWhileTheListHasNoFocus)
     list->setFocus();
     EXPECT_FALSE(list->RowLook(2, false).current);
     EXPECT_TRUE(list->RowLook(0, false).selected);
+}
+
+// The row the keys act on is framed in a colour that stands out on the
+// row's ground, on a pale list, a dark one and a selected row alike, while
+// no other row is framed.
+TEST_F(CBinderCtrlTest, TheRowOfTheKeyboardIsFramedPlainly)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // The share of a row's top and bottom edge that stands out on ground
+    // as a frame must (3:1, as for any mark that is not text).
+    const auto framed = [&](const QImage &image, const QRect &row, const QColor &ground) {
+        int seen = 0, marked = 0;
+        for (int x = row.left() + 1; x < row.right(); ++x) {
+            for (const int y : {row.top(), row.bottom()}) {
+                ++seen;
+                marked += contrast(image.pixelColor(x, y), ground) >= 3.0;
+            }
+        }
+        return double(marked) / seen;
+    };
+    const struct
+    {
+        const char *what;
+        COLORREF text, ground;
+        bool selected;
+    } cases[] = {
+        {"a pale list", 0x000000, 0xE6FDFD, false},
+        {"a dark list", 0xF0F0F0, 0x202020, false},
+        {"a selected row", 0x000000, 0xE6FDFD, true},
+    };
+    AddPapers(3);
+    Show();
+    for (const auto &c : cases) {
+        COLORREF text = c.text, ground = c.ground;
+        list->SetListColors(text, ground);
+        list->setFocus();
+        ASSERT_TRUE(list->hasFocus());
+        list->selectionModel()->clearSelection();
+        const QModelIndex row1 = list->Model()->index(1, 0);
+        list->selectionModel()->setCurrentIndex(
+            row1, c.selected ? QItemSelectionModel::Select | QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+        const CBinderCtrl::ROWLOOK look = list->RowLook(1, false);
+        const QColor rowGround = look.background.isValid() ? look.background : ColorRefToQColor(c.ground);
+        const QImage image = list->viewport()->grab().toImage();
+        const auto rowRect = [&](int row) {
+            const QRect cell = list->visualRect(list->Model()->index(row, 0));
+            return QRect(0, cell.top(), list->header()->length(), cell.height()).intersected(list->viewport()->rect());
+        };
+        EXPECT_GE(framed(image, rowRect(1), rowGround), 0.4) << c.what;
+        QRect topOfRow0 = rowRect(0);
+        topOfRow0.setHeight(1);
+        EXPECT_LT(framed(image, topOfRow0, ColorRefToQColor(c.ground)), 0.05) << c.what;
+    }
 }
 
 TEST_F(CBinderCtrlTest, MarksForCutPapersCompanionsAndAttachments)

@@ -38,6 +38,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,47 @@ TEST_F(OptionsDialogTest, TheHotKeyBlockIsSixLittleEndianEntries)
     EXPECT_EQ(again->Page(6)->Control<QComboBox>(COptionDlgEx_Tab6::kKeyLists[2])->currentText(), "F12");
     EXPECT_EQ(again->Page(6)->Control<QComboBox>(COptionDlgEx_Tab6::kKeyLists[5])->currentText(), "2");
     EXPECT_EQ(again->Page(6)->Control<QComboBox>(COptionDlgEx_Tab6::kModifierLists[5])->currentText(), "Alt");
+}
+
+// The keys that turn the pages, pressed on each combo box of the shortcut
+// page: the page turns, and no hot key changes, shown or written.
+TEST_F(OptionsDialogTest, ThePageKeysOnTheShortcutPageTurnItAndChangeNoHotKey)
+{
+    auto dialog = open(4);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const QList<QComboBox *> combos = dialog->Page(6)->findChildren<QComboBox *>();
+    ASSERT_EQ(combos.size(), 2 * HookKeyTable::kEntries);
+    QStringList shown;
+    for (QComboBox *combo : combos)
+        shown.append(combo->currentText());
+    const QByteArray written = writeOf(*dialog, Keys::HookKeys2).toByteArray();
+    const struct
+    {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    } keys[] = {
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, 5},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 5},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, 3},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+    };
+    for (const auto &key : keys) {
+        for (QComboBox *combo : combos) {
+            dialog->Tabs()->setCurrentIndex(4);
+            combo->setFocus();
+            QTest::keyClick(combo, key.key, key.modifiers);
+            EXPECT_EQ(dialog->Tabs()->currentIndex(), key.page) << key.what << " on " << combo->objectName().toStdString();
+        }
+    }
+    QStringList after;
+    for (QComboBox *combo : combos)
+        after.append(combo->currentText());
+    EXPECT_EQ(after, shown);
+    EXPECT_EQ(writeOf(*dialog, Keys::HookKeys2).toByteArray().toHex(' '), written.toHex(' '));
 }
 
 TEST_F(OptionsDialogTest, HotKeysWrittenInIniUseAreReadBackFromTheIniFile)

@@ -2,10 +2,12 @@
 
 #include "common/Names.h"
 #include "common/StringTable.h"
+#include "common/TextContrast.h"
 #include "dadided/CDadidedApp.h"
 #include "platform/gui/Prompt.h"
 #include "dadided/ScreenPlacement.h"
 #include "platform/VopaSet.h"
+#include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/ipc/IpcClient.h"
@@ -51,6 +53,16 @@ QString getField(const QByteArray &block, qsizetype offset)
 QRect winRect(int left, int top, int right, int bottom)
 {
     return QRect(left, top, right - left, bottom - top);
+}
+
+// The notice's named colours on its face; where the theme writes light text
+// on a dark face, the shade of each that reads there.
+QColor onFace(const QColor &named, const QPalette &colors)
+{
+    const COLORREF face = QColorToColorRef(colors.color(QPalette::Button));
+    const bool darkFace = RelativeLuminance(QColorToColorRef(colors.color(QPalette::ButtonText)))
+        > RelativeLuminance(face);
+    return darkFace ? ColorRefToQColor(ReadableOn(QColorToColorRef(named), face)) : named;
 }
 
 QIcon noticeIcon(const NOTICEDATA &data)
@@ -211,12 +223,12 @@ void CMessageBox::paintEvent(QPaintEvent *)
         textColor = QColor(0, 0, 255);
     else if (!m_data.success)
         textColor = QColor(255, 0, 0);
-    painter.setPen(textColor);
+    painter.setPen(onFace(textColor, colors));
     painter.drawText(success ? winRect(45, 13, 220, 40) : winRect(45, 13, 220, 56), Qt::TextWordWrap, m_data.text);
     if (!success)
         return;
     const QRect detailRect = winRect(45, 44, 220, 56);
-    painter.setPen(Qt::black);
+    painter.setPen(onFace(Qt::black, colors));
     painter.drawText(detailRect, Qt::AlignRight | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(m_data.detail, Qt::ElideRight, detailRect.width()));
     painter.fillRect(winRect(45, 41, 220, 43), colors.color(QPalette::Dark));

@@ -18,7 +18,11 @@ public:
     CEditLinkCheck(CEditFrame *frame, CEditEx *editor, QWidget *parent = nullptr);
 
     CEditLinkCheckCtrl *Control() const { return m_control; }
-    QSize sizeHint() const override { return QSize(206, 21); }
+    // 206 x 21 at the programs' own font; wider and higher as a larger
+    // font needs, so the item's text stands whole.
+    QSize sizeHint() const override;
+    // As high as the bar may be cut by its parent without cutting the item.
+    QSize minimumSizeHint() const override;
 
     // Keeps the bar at the right end of its parent as the parent changes
     // its size.
@@ -26,8 +30,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The list's size: 200 x 17, or what its item needs.
+    QSize ControlSize() const;
     void OnSwitched(bool on);
 
     CEditFrame *const m_frame;

@@ -4,6 +4,7 @@
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "common/TextContrast.h"
 #include "panes/BoxImages.h"
 #include "panes/CDropRoadHost.h"
 #include "panes/CTopicBoxFrame.h"
@@ -317,7 +318,10 @@ void CTopicBox::PaintTab(QPainter &p, const TabStripGeometry &g, int tab, int ca
         return;
 
     if (m_bShowCount) {
-        p.setPen(m_crText == 0xFFFFFF ? palette().color(QPalette::Button) : palette().color(QPalette::Dark));
+        // The face or the shadow of the theme, in the shade that reads on
+        // the strip's own colour.
+        const QColor named = palette().color(m_crText == 0xFFFFFF ? QPalette::Button : QPalette::Dark);
+        p.setPen(ColorRefToQColor(ReadableOn(QColorToColorRef(named), m_crTray)));
         if (!box->IsSubBoxOpen())
             p.drawText(CountPlace(top), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, CountText());
         if (m_bTabPressed && !m_bOrderChanged) {

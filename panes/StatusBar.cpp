@@ -1,5 +1,7 @@
 #include "panes/StatusBar.h"
 
+#include "common/TextContrast.h"
+#include "platform/gui/ColorRef.h"
 #include "store/CFileSet.h"
 
 #include <QFontMetrics>
@@ -9,6 +11,12 @@
 #include <QStyle>
 
 #include <algorithm>
+
+namespace {
+
+constexpr int kMinHeight = 20;
+
+} // namespace
 
 StatusBar::StatusBar(CFileSet *fileSet, QWidget *parent)
     : QWidget(parent)
@@ -25,7 +33,37 @@ StatusBar::StatusBar(CFileSet *fileSet, QWidget *parent)
     // style's icon look-up has no place on the way to the first paint.
     m_icon = new QLabel(m_parts[0]);
     m_icon->hide();
-    setMinimumHeight(20);
+    // The bar draws its parts' ground itself, in the face its text colour
+    // goes with: never the parent's grey under a theme's light text.
+    setAutoFillBackground(true);
+    TakeFaceColours();
+    setMinimumHeight(kMinHeight);
+}
+
+QSize StatusBar::sizeHint() const
+{
+    const QLabel *part = m_parts[0];
+    const int text = part->fontMetrics().height() + 2 * part->frameWidth() + 2;
+    return QSize(width(), std::max(kMinHeight, text));
+}
+
+void StatusBar::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange)
+        TakeFaceColours();
+}
+
+void StatusBar::TakeFaceColours()
+{
+    const QPalette &face = palette();
+    const COLORREF text = ReadableOn(QColorToColorRef(face.color(QPalette::WindowText)),
+                                     QColorToColorRef(face.color(QPalette::Window)));
+    for (QLabel *part : m_parts) {
+        QPalette colours = part->palette();
+        colours.setColor(QPalette::WindowText, ColorRefToQColor(text));
+        part->setPalette(colours);
+    }
 }
 
 QList<int> StatusBar::ComputeEdges(int width, bool fourParts)

@@ -44,11 +44,17 @@ public:
 
     static QList<int> ComputeEdges(int width, bool fourParts);
 
+    // As high as the parts' font needs, 20 pixels at least.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void LayoutParts();
+    // The parts' text in the colour the bar's face is drawn with.
+    void TakeFaceColours();
     // How wide a part's text is drawn; 0 when it is empty.
     int TextWidth(int physicalPart) const;
     // As wide, for the text's last word only.

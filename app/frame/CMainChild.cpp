@@ -9,6 +9,8 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 CMainChild::CMainChild(CMainFrame *frame)
     : QWidget(frame)
     , m_frame(frame)
@@ -42,8 +44,12 @@ PaneLayoutInput CMainChild::LayoutInput() const
         in.stripWidth = strip->sizeHint().width();
         in.stripHeight = strip->sizeHint().height();
     }
-    if (QWidget *link = m_panes[LinkSwitch])
+    if (QWidget *bar = m_panes[StatusBar])
+        in.statusHeight = bar->sizeHint().height();
+    if (QWidget *link = m_panes[LinkSwitch]) {
         in.linkSwitchWidth = link->sizeHint().width();
+        in.statusHeight = std::max(in.statusHeight, link->minimumSizeHint().height());
+    }
     if (QWidget *tabs = m_panes[TabStrip])
         in.tabWidth = tabs->sizeHint().width();
     return in;

@@ -16,7 +16,8 @@ PaneLayout PaneLayout::compute(const PaneLayoutInput &in)
     const int M = in.showMenu ? kMenuHeight : 0;
     const int T = std::max(kTabWidth, in.tabWidth);
     const int A0 = in.addOnBar ? (in.addOnBigIcons ? 36 : 20) : 0;
-    const int S = in.statusBar ? kStatusHeight : 0;
+    const int statusRow = std::max(kStatusHeight, in.statusHeight);
+    const int S = in.statusBar ? statusRow : 0;
     const int K = in.tickerBar ? kTickerHeight : 0;
     const int L = in.showSlider ? kSliderWidth : 0;
     out.menuHeight = M;
@@ -29,7 +30,7 @@ PaneLayout PaneLayout::compute(const PaneLayoutInput &in)
         out.tickerBar = QRect(T + 1, M + A0 + 1, W - T - 3, K);
         out.slider = QRect(T + 1, M + A0 + K + 1, kSliderWidth, H - 2 - M - A0 - S - K);
     } else {
-        out.slider = QRect(T + 1, M + A0 + 1, kSliderWidth, H - 2 - M - A0 - S + 20);
+        out.slider = QRect(T + 1, M + A0 + 1, kSliderWidth, H - 2 - M - A0 - S + statusRow);
     }
 
     const int x0 = T + L + 1;
@@ -62,10 +63,10 @@ PaneLayout PaneLayout::compute(const PaneLayoutInput &in)
     }
 
     if (in.statusBar) {
-        out.statusParent = QRect(T + 1, H - 1 - kStatusHeight, W - T - 3, kStatusHeight);
+        out.statusParent = QRect(T + 1, H - 1 - S, W - T - 3, S);
         // The heading-link switch keeps the parent's right end: the parts
         // stand left of it, so it covers none of their texts.
-        out.statusBar = QRect(0, 0, std::max(0, W - T - 3 - in.linkSwitchWidth), kStatusHeight);
+        out.statusBar = QRect(0, 0, std::max(0, W - T - 3 - in.linkSwitchWidth), S);
     }
     return out;
 }

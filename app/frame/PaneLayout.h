@@ -23,6 +23,7 @@ struct PaneLayoutInput
     int stripHeight = 0;
     int linkSwitchWidth = 0;   // the heading-link switch at the status bar's right end
     int tabWidth = 0;          // the box tabs as wide as their count needs (at least kTabWidth)
+    int statusHeight = 0;      // the status bar as high as its font needs (at least kStatusHeight)
 };
 
 struct PaneLayout

@@ -7,8 +7,12 @@
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedBlock.h"
 #include "tests/dadided/StationFixture.h"
+#include "tests/support/RenderedContrast.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -134,4 +138,44 @@ TEST_F(CMessageBoxTest, OnlyANoticeIsTakenForTheOpenNotice)
     SendMessageTimeout(older.windowId(), WM_VOPA_NOTICEUPDATE, 1, 0, 5000);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(CMessageBox::OpenNotice(), newer.windowId());
+}
+
+// The waiting, success and failure notices keep their named colours on a
+// light face; on a dark one each is a shade of its hue that reads there.
+TEST_F(CMessageBoxTest, EachNoticeReadsOnItsFaceInEveryTheme)
+{
+    struct Kind
+    {
+        const char *what;
+        int success; // -1: the waiting notice
+        QRect text;  // where its text stands
+        QColor named;
+    };
+    const Kind kinds[] = {
+        {"waiting", -1, QRect(45, 13, 175, 43), QColor(0, 0, 255)},
+        {"success", 1, QRect(45, 13, 175, 27), QColor(0, 0, 0)},
+        {"success's detail", 1, QRect(45, 44, 175, 12), QColor(0, 0, 0)},
+        {"failure", 0, QRect(45, 13, 175, 43), QColor(255, 0, 0)},
+    };
+    for (const ThemePalette &theme : DesktopPalettes()) {
+        const ThemeInUse inUse(theme.palette);
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(std::string(theme.name) + ", " + kind.what);
+            if (kind.success >= 0)
+                writeNotice(QStringLiteral("取り込みました"), kind.success, QStringLiteral("/box/a.txt"));
+            CMessageBox notice(false, kind.success < 0);
+            ASSERT_TRUE(notice.ShowNotice());
+            const PaintedText text = MeasurePaintedText(notice.grab().toImage(), kind.text);
+            EXPECT_EQ(text.ground, theme.palette.color(QPalette::Button));
+            EXPECT_GT(text.pixels, 0);
+            if (IsDarkPalette(theme.palette))
+                EXPECT_GE(text.ratio, kReadableContrast) << qPrintable(text.text.name());
+            else // the named colour, short of what anti-aliasing takes
+                EXPECT_LE(std::max({std::abs(text.text.red() - kind.named.red()),
+                                    std::abs(text.text.green() - kind.named.green()),
+                                    std::abs(text.text.blue() - kind.named.blue())}),
+                          16)
+                    << qPrintable(text.text.name());
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/VopaSet.h"
 
 #include "tests/panes/PaneTestSupport.h"
+#include "tests/support/RenderedContrast.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -298,4 +299,26 @@ TEST_F(CTopicBoxTest, TheCountStandsWholeBesideTheIcon)
     strip->resize(strip->sizeHint().width(), 400);
     EXPECT_GE(strip->CountPlace(0).width(), need);
     EXPECT_LE(strip->CountPlace(0).right(), strip->width() - 1);
+}
+
+// The open box's count reads on the strip's blue in the light theme and in
+// the dark ones, whose face is dark.
+TEST_F(CTopicBoxTest, TheCountReadsOnTheStripInEveryTheme)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 38; ++i)
+        frame.AddPaper(QStringLiteral("p%1.txt").arg(i), now, now);
+    frame.Scan();
+    for (const ThemePalette &theme : DesktopPalettes()) {
+        SCOPED_TRACE(theme.name);
+        const ThemeInUse inUse(theme.palette);
+        Show();
+        const int current = frame.boxes.GetCurSel();
+        // Beside the icon, short of the tab's right edge.
+        const QRect count = strip->CountPlace(strip->GetTrayRect(current, TRUE, FALSE).top()).adjusted(0, 0, -2, 0);
+        const PaintedText text = MeasurePaintedText(strip->grab().toImage(), count);
+        EXPECT_EQ(text.ground, QColor(0x3A, 0x6E, 0xA5));
+        EXPECT_GT(text.pixels, 0);
+        EXPECT_GE(text.ratio, kReadableContrast) << qPrintable(text.text.name());
+    }
 }

@@ -2,8 +2,10 @@
 #include "panes/StatusBarDummyParent.h"
 
 #include "tests/panes/PaneTestSupport.h"
+#include "tests/support/RenderedContrast.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 
 TEST(StatusBarTest, PartEdges)
 {
@@ -105,4 +107,32 @@ TEST(StatusBarTest, TheMessageKeepsItsPlaceBeforeALongPath)
     bar.SetPartText(3, QStringLiteral("UTF-8"), TRUE);
     const QList<int> edges = bar.PartEdges();
     EXPECT_GE(edges[3] - edges[2], QFontMetrics(bar.font()).horizontalAdvance(QStringLiteral("UTF-8")));
+}
+
+// Each part's text reads on the ground the part shows, light and dark
+// themes alike: both come from the bar's own face.
+TEST(StatusBarTest, EachPartReadsOnItsOwnGroundInEveryTheme)
+{
+    FakeBinderFrame frame;
+    for (const ThemePalette &theme : DesktopPalettes()) {
+        SCOPED_TRACE(theme.name);
+        const ThemeInUse inUse(theme.palette);
+        StatusBarDummyParent parent(&frame.files);
+        parent.resize(800, 20);
+        StatusBar &bar = *parent.Bar();
+        bar.resize(800, 20);
+        bar.ShowParts(StatusBar::SW_SHOW, 1, 2);
+        bar.SetPartText(0, QStringLiteral("保存しました"), TRUE);
+        bar.SetPartText(1, QStringLiteral("12行  3桁"), TRUE);
+        bar.SetPartText(2, QStringLiteral("2024/05/01 15:30"), TRUE);
+        bar.SetPartText(3, QStringLiteral("UTF-8"), TRUE);
+        const QImage picture = parent.grab().toImage();
+        for (QLabel *part : bar.findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            SCOPED_TRACE(part->text().toStdString());
+            const PaintedText text = MeasurePaintedText(picture, part->contentsRect().translated(part->pos()));
+            EXPECT_GT(text.pixels, 0);
+            EXPECT_GE(text.ratio, kReadableContrast) << qPrintable(text.text.name()) << " on "
+                                                     << qPrintable(text.ground.name());
+        }
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(PaneLayoutTest, DefaultOptionsOnAnOrdinaryWindow)
 {
     PaneLayoutInput in;
@@ -80,6 +82,28 @@ TEST(PaneLayoutTest, TheStatusBarsPartsEndWhereTheHeadingLinkSwitchBegins)
     EXPECT_EQ(l.statusBar, QRect(0, 0, 541, 20));
     in.width = 200; // narrower than the switch: no room, never a negative one
     EXPECT_EQ(PaneLayout::compute(in).statusBar, QRect(0, 0, 0, 20));
+}
+
+// A larger font makes the status bar higher: its row, the paper area above
+// it and the slider that runs on behind it follow; it never gets lower than
+// its own 20 pixels.
+TEST(PaneLayoutTest, TheStatusRowIsAsHighAsTheBarNeeds)
+{
+    PaneLayoutInput in;
+    in.width = 800;
+    in.height = 600;
+    in.statusBar = true;
+    in.linkSwitchWidth = 206;
+    for (const int need : {0, 12, 20, 26}) {
+        SCOPED_TRACE(need);
+        in.statusHeight = need;
+        const int high = std::max(20, need);
+        const PaneLayout l = PaneLayout::compute(in);
+        EXPECT_EQ(l.statusParent, QRect(51, 599 - high, 747, high));
+        EXPECT_EQ(l.statusBar, QRect(0, 0, 541, high));
+        EXPECT_EQ(l.paper, QRect(51, 37, 747, 562 - high));
+        EXPECT_EQ(l.slider, QRect(51, 37, 17, 562));
+    }
 }
 
 TEST(PaneLayoutTest, AttachmentStripOnEachSide)

@@ -3,6 +3,7 @@
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "common/TextContrast.h"
 #include "panes/CBCDropTarget.h"
 #include "panes/CBinderDelegate.h"
 #include "panes/CBinderFrame.h"
@@ -24,7 +25,6 @@
 #include <QTimerEvent>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -33,17 +33,8 @@ constexpr int kFocusTimerMs = 300;
 constexpr int kPathLimit = 241;
 constexpr COLORREF kCurrentBackground = 0xC8BE96;
 constexpr int kUndefinedLabel = 8;
-// The luminance at which black and white stand out equally (4.58:1 each).
-constexpr double kMidLuminance = 0.179;
 const int kDefaultWidths[CBinderModel::ColumnCount] = {230, 120, 50, 45, 60};
 const QString kLayoutSection = QStringLiteral("Window\\Binder");
-
-// The relative luminance of a colour, 0 for black to 1 for white.
-double RelativeLuminance(const QColor &colour)
-{
-    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
 
 } // namespace
 
@@ -349,7 +340,8 @@ void CBinderCtrl::DrawFocusFrame(QPainter *painter, int row, const QColor &groun
     // Whole within the view, where the columns are wider than it.
     const QRect frame =
         QRect(-header()->offset(), cell.top(), header()->length(), cell.height()).intersected(viewport()->rect());
-    QPen pen(RelativeLuminance(ground) > kMidLuminance ? Qt::black : Qt::white);
+    const COLORREF under = QColorToColorRef(ground);
+    QPen pen(ContrastRatio(RGB(0, 0, 0), under) >= ContrastRatio(RGB(255, 255, 255), under) ? Qt::black : Qt::white);
     pen.setDashPattern({1, 1});
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);

@@ -20,15 +20,16 @@ packages=(
 # Without recommends these are enough for both input methods to type
 # Anthy and Mozc in the tests; gsettings sets ibus-anthy's input mode. Mutter,
 # GNOME's window manager, is the one whose focus policy a hand-over is
-# tried under. chattr (e2fsprogs) makes a folder refuse writes; setfacl
-# (acl) lets the user Mozc runs as through a closed folder. The print tests
+# tried under, on X11 and on Wayland with its XWayland. chattr (e2fsprogs)
+# makes a folder refuse writes; setfacl (acl) lets the user Mozc runs as
+# through a closed folder. The print tests
 # start a print system of their own (cupsd, a queue on the cups-pdf driver,
 # lpadmin and cupsreject to change it under a print).
 test_packages=(
   ibus ibus-anthy ibus-mozc libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6
   ntfs-3g
-  mutter
+  mutter xwayland
   openssh-server sshfs
   e2fsprogs acl
   cups-daemon cups-client printer-driver-cups-pdf

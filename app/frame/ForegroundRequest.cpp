@@ -46,11 +46,17 @@ ForegroundRequest::ForegroundRequest(QWidget *window, std::function<bool()> stay
     m_check.setSingleShot(true);
     m_check.setInterval(kTryWaitMs);
     QObject::connect(&m_check, &QTimer::timeout, window, [this] { Try(); });
-    if (QWindow *native = window->windowHandle()) {
-        m_shownBefore = native->isExposed();
-        native->installEventFilter(this);
-    }
     window->installEventFilter(this);
+    WatchNativeWindow();
+}
+
+void ForegroundRequest::WatchNativeWindow()
+{
+    QWindow *native = m_window->windowHandle();
+    if (!native || m_shownBefore)
+        return;
+    m_shownBefore = native->isExposed();
+    native->installEventFilter(this);
 }
 
 bool ForegroundRequest::eventFilter(QObject *watched, QEvent *event)
@@ -60,6 +66,13 @@ bool ForegroundRequest::eventFilter(QObject *watched, QEvent *event)
     // back.
     if (watched == m_window && event->type() == QEvent::WindowActivate) {
         m_check.stop();
+        return false;
+    }
+    // Asked for before it was first shown (a start with a paper opens it
+    // first), the window had no native window yet: its exposure is seen on
+    // the one it gets.
+    if (watched == m_window && event->type() == QEvent::WinIdChange) {
+        WatchNativeWindow();
         return false;
     }
     // Exposed, the window is on the screen: its manager manages it from

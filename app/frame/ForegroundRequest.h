@@ -30,13 +30,16 @@ public:
     void Start();
 
 protected:
-    // Sees the window's first exposure, and its taking the keyboard, which
-    // ends the tries.
+    // Sees the window's native window made, its first exposure, and its
+    // taking the keyboard, which ends the tries.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Try();
     void Ask();
+    // Watches the window's native window, once there is one, for its
+    // first exposure.
+    void WatchNativeWindow();
     // Whether the window manager is asked through the desktop bridge.
     bool AsksThroughBridge() const;
     // Whether the window, or a window of the program it is blocked by, has

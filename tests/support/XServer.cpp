@@ -71,18 +71,6 @@ QProcessEnvironment XServer::environment() const
     return env;
 }
 
-bool XServer::xdotool(const QStringList &arguments) const
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (program.isEmpty() || !isRunning())
-        return false;
-    QProcess tool;
-    tool.setProcessEnvironment(environment());
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(program, arguments);
-    return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 QList<quint32> XServer::stackingOrder(const QByteArray &display)
 {
     QList<quint32> windows;

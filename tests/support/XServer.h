@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/XDisplay.h"
+
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -9,24 +11,18 @@
 // An X server of the test's own (Xvfb), started by the test and ended with
 // it, for the desktop-bridge tests. Where none can start, display() is
 // empty and the test skips with skipReason().
-class XServer
+class XServer : public XDisplay
 {
 public:
     XServer();
-    ~XServer();
+    ~XServer() override;
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
 
-    bool isRunning() const { return !m_display.isEmpty(); }
-    // ":N"
-    QString display() const { return m_display; }
-    QString skipReason() const { return m_reason; }
-
-    // The environment for a program on this server: DISPLAY and the xcb
-    // platform.
-    QProcessEnvironment environment() const;
-    // Runs xdotool with the arguments on this server; true when it ends well.
-    bool xdotool(const QStringList &arguments) const;
+    bool isRunning() const override { return !m_display.isEmpty(); }
+    QString display() const override { return m_display; }
+    QString skipReason() const override { return m_reason; }
+    QProcessEnvironment environment() const override;
     // The server ends under its programs, as a display goes away (a killed
     // X server, a lost ssh -X connection).
     void stop();

@@ -1,15 +1,14 @@
 #include "tests/support/XWindows.h"
 
-#include "tests/support/XServer.h"
+#include "tests/support/XDisplay.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
-XWindows::XWindows(const XServer &server)
+XWindows::XWindows(const XDisplay &display)
 {
-    const QByteArray display = server.display().toLocal8Bit();
-    m_c = xcb_connect(display.constData(), nullptr);
+    m_c = display.connect();
     if (!xcb_connection_has_error(m_c))
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
 }
@@ -63,6 +62,12 @@ quint32 XWindows::activeWindow()
 bool XWindows::isAbove(quint32 window)
 {
     return values(window, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(atom("_NET_WM_STATE_ABOVE"));
+}
+
+bool XWindows::isNormal(quint32 window)
+{
+    constexpr quint32 kNormalState = 1;
+    return values(window, "WM_STATE", atom("WM_STATE")).value(0) == kNormalState;
 }
 
 int XWindows::currentDesktop()

@@ -2,14 +2,14 @@
 
 #include <QList>
 
-class XServer;
+class XDisplay;
 
-// What a test reads of the windows on its X server, through a connection
+// What a test reads of the windows on its X display, through a connection
 // of its own, read anew at each question.
 class XWindows
 {
 public:
-    explicit XWindows(const XServer &server);
+    explicit XWindows(const XDisplay &display);
     ~XWindows();
     XWindows(const XWindows &) = delete;
     XWindows &operator=(const XWindows &) = delete;
@@ -25,6 +25,9 @@ public:
     // window's _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
     quint32 activeWindow();
     bool isAbove(quint32 window);
+    // Whether the window manager shows the window (WM_STATE normal: not
+    // minimised, not kept unmapped on another workspace).
+    bool isNormal(quint32 window);
     // The workspace shown (_NET_CURRENT_DESKTOP), -1 where none is named.
     int currentDesktop();
 

@@ -5,6 +5,8 @@
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "store/CFolderSet.h"
+#include "tests/support/TestChild.h"
+#include "tests/support/WaylandDesktop.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 #include "tests/support/XWindows.h"
@@ -12,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -320,6 +324,151 @@ TEST(HandOverTest, AHandedOverPaperBringsTheWindowToTheFrontWithTheKeyboard)
         EXPECT_TRUE(first->waitForFinished(20000));
         QFile::remove(paper);
     }
+}
+
+// A terminal the user types "vopa PAPER" into: a Qt window on xcb, whose
+// every key press stamps its _NET_WM_USER_TIME with the key's time, as
+// GNOME's terminal does; a window manager's focus-stealing prevention
+// refuses a request for another window that is older than that. Its text
+// goes to the file args[0] at every change.
+VOPA_TEST_CHILD(typingTerminal)
+{
+    QPlainTextEdit terminal;
+    terminal.setWindowTitle(QStringLiteral("端末"));
+    terminal.setGeometry(150, 150, 600, 300);
+    QObject::connect(&terminal, &QPlainTextEdit::textChanged, [&] {
+        QSaveFile log(args.value(0));
+        if (log.open(QIODevice::WriteOnly)) {
+            log.write(terminal.toPlainText().toUtf8());
+            log.commit();
+        }
+    });
+    terminal.show();
+    return QApplication::exec();
+}
+
+namespace {
+
+// Where the main window is as the user types in the terminal.
+enum class Place { Behind, Minimised, OtherWorkspace };
+
+// The user's road under GNOME's window manager: the program started with a
+// paper from the terminal ("vopa PAPER": the window is asked for before it
+// is first shown), then, with the main window behind the terminal,
+// minimised or on another workspace, "vopa PAPER" typed in the terminal and
+// started 0.2 s after the last key. The window comes to the front where the
+// user is, and what the user types next goes into the handed-over paper.
+void handOverFromATypingTerminal(const XDisplay &desktop)
+{
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    const QProcessEnvironment environment = desktop.environment();
+    auto boxes = startVopa({QStringLiteral("/inithako")}, environment);
+    ASSERT_TRUE(boxes->waitForFinished(20000));
+    const QString first = paperOfTheFirstBox(QStringLiteral("first.txt"), "first\n");
+    ASSERT_FALSE(first.isEmpty());
+    XWindows windows(desktop);
+    auto running = startVopa({first}, environment);
+    quint32 frame = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = windows.windowsOf(running->processId()).value(0);
+            return frame && windows.activeWindow() == frame;
+        },
+        30000));
+
+    QTemporaryDir folder;
+    const QString typed = folder.filePath(QStringLiteral("terminal.txt"));
+    std::unique_ptr<QProcess> terminalProgram(TestChild::start(QStringLiteral("typingTerminal"), {typed}, environment));
+    quint32 terminal = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (terminal = windows.windowsOf(terminalProgram->processId()).value(0)) != 0; }, 20000));
+
+    const auto xdotool = [&](const QStringList &arguments) { return desktop.xdotool(arguments); };
+    const struct
+    {
+        const char *where;
+        Place place;
+        int workspace; // of the main window; the terminal is on the first
+    } cases[] = {
+        {"behind the terminal", Place::Behind, 0},
+        {"minimised", Place::Minimised, 0},
+        {"on another workspace", Place::OtherWorkspace, 1},
+    };
+    int count = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString name = QStringLiteral("handed%1.txt").arg(++count);
+        const QString paper = paperOfTheFirstBox(name, "handed\n");
+        ASSERT_FALSE(paper.isEmpty());
+        const QString window = QString::number(frame);
+        ASSERT_TRUE(xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+        if (c.place == Place::Minimised) {
+            ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window}));
+        }
+        if (c.place == Place::OtherWorkspace) {
+            ASSERT_TRUE(xdotool({QStringLiteral("set_desktop_for_window"), window, QStringLiteral("1")}));
+        }
+        const QString command = QStringLiteral("vopa ") + name;
+        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(terminal),
+                             QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(terminal),
+                             QStringLiteral("40"), QStringLiteral("40"), QStringLiteral("click"), QStringLiteral("1"),
+                             QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), command}));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QString::fromUtf8(contents(typed)).endsWith(command) && windows.activeWindow() == terminal;
+            },
+            10000))
+            << contents(typed).data() << ", active " << windows.activeWindow() << ", terminal " << terminal;
+        QTest::qWait(200);
+
+        auto handOver = startVopa({paper}, environment);
+        ASSERT_TRUE(handOver->waitForFinished(20000));
+        EXPECT_EQ(handOver->exitCode(), 0);
+        // In front, where the user is: shown, on the workspace shown (mutter
+        // on Wayland names none before the first switch).
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const int shown = windows.currentDesktop();
+                return windows.activeWindow() == frame && windows.inputFocus() == frame
+                    && (shown == c.workspace || shown < 0) && windows.isNormal(frame);
+            },
+            10000))
+            << "active " << windows.activeWindow() << ", focus " << windows.inputFocus() << ", frame " << frame
+            << ", terminal " << terminal << ", workspace " << windows.currentDesktop();
+        const QString marker = QStringLiteral("typed%1").arg(count);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+End"), QStringLiteral("type"), marker}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return contents(paper).contains(marker.toUtf8()); }, 10000))
+            << contents(paper).data() << " | terminal: " << contents(typed).data();
+        EXPECT_FALSE(contents(typed).contains(marker.toUtf8()));
+    }
+
+    for (WindowId running : FindWindows(VopaNames::kFrameClass))
+        EXPECT_TRUE(PostMessage(running, WM_CLOSE));
+    EXPECT_TRUE(running->waitForFinished(20000));
+    terminalProgram->kill();
+    terminalProgram->waitForFinished(5000);
+}
+
+} // namespace
+
+TEST(HandOverTest, APaperTypedInATerminalComesWhereverTheWindowIsUnderMutterOnX11)
+{
+    XServer server;
+    WindowManager manager(server, WindowManager::Mutter);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    handOverFromATypingTerminal(server);
+}
+
+// GNOME's own session: mutter on Wayland, the programs on its XWayland.
+TEST(HandOverTest, APaperTypedInATerminalComesWhereverTheWindowIsUnderMutterOnWayland)
+{
+    WaylandDesktop desktop;
+    if (!desktop.isRunning())
+        GTEST_SKIP() << desktop.skipReason().toStdString();
+    handOverFromATypingTerminal(desktop);
 }
 
 // One user logged in on two displays at once (a remote desktop beside the

@@ -131,7 +131,9 @@ void FolderWatchThread::Overflowed(bool own)
 
 void FolderWatchThread::TellFrame()
 {
-    if (m_saving.load() != 1 && !isInterruptionRequested())
+    // Told also where a save began since the change was seen: the frame
+    // reads the box once the save is over.
+    if (!isInterruptionRequested())
         PostWindowMessage(m_frame, WM_VOPA_FOLDERCHANGED);
 }
 

@@ -114,6 +114,7 @@ private:
     // On a share, under m_lock: the names were listed while the folder had
     // stamp.
     void NoteListing(const std::optional<FileStamp> &stamp);
+    // Posts WM_VOPA_FOLDERCHANGED, unless the thread is asked to end.
     void TellFrame();
 
     const QString m_folder;

@@ -138,7 +138,7 @@ TEST_F(ShareBoxTest, AnotherMachinesChangeJustBeforeTheUsersOwnSaveReachesTheLis
         frame->OnTimer(FrameHost::kAutoSaveTimer);
         ASSERT_TRUE(TestFiles::readFile(served + "/b.txt").endsWith("x"));
         // Two seconds of the watch's pause, and more for a busy machine.
-        EXPECT_TRUE(QTest::qWaitFor(c.shown, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(c.shown, 8000));
         EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/ClaimJournal.h"
 
+#include "platform/DiskIdentity.h"
 #include "platform/EncodedPath.h"
 #include "platform/VolumeIdentity.h"
 
@@ -21,9 +22,11 @@
 namespace {
 
 constexpr char kEntryEnd[] = ".claim";
-// Entries of older builds lack the claim's volume (version 2), and the
-// time the claim was made too (version 1).
-constexpr char kVersion[] = "3";
+// Entries of older builds lack the claim's device (version 3; this one
+// keeps it after the volume, in the same field), its volume too (version
+// 2), and the time the claim was made too (version 1).
+constexpr char kVersion[] = "4";
+constexpr char kVersionWithoutDisk[] = "3";
 constexpr char kVersionWithoutVolume[] = "2";
 constexpr char kVersionWithoutTime[] = "1";
 // An entry holds three paths and a few numbers.
@@ -33,6 +36,24 @@ using EncodedPath::folderOf;
 using EncodedPath::nameOf;
 
 thread_local int t_lastRefusal = 0;
+
+// The volume a folder lies on, and the device that holds it.
+struct Place
+{
+    QByteArray volume;
+    QByteArray disk;
+
+    static Place of(const QByteArray &folder) { return {VolumeIdentity::of(folder), DiskIdentity::of(folder)}; }
+
+    // Whether this is where claim was made, as far as it recorded that: a
+    // stick's image written to another stick has the serial number of the
+    // claim's, not its device. Where the volume is not there (a stick
+    // pulled out) it is not.
+    bool holds(const ClaimJournal::Claim &claim) const
+    {
+        return (claim.volume.isEmpty() || claim.volume == volume) && (claim.disk.isEmpty() || claim.disk == disk);
+    }
+};
 
 QByteArray text(const ClaimJournal::Claim &claim)
 {
@@ -47,7 +68,7 @@ QByteArray text(const ClaimJournal::Claim &claim)
                                       claim.source,
                                       claim.via,
                                       QByteArray::number(claim.madeAt),
-                                      claim.volume};
+                                      claim.volume + '\n' + claim.disk};
     QByteArray joined;
     for (const QByteArray &field : fields)
         joined += field + '\0';
@@ -71,7 +92,8 @@ bool read(const QByteArray &text, ClaimJournal::Claim &claim)
         fields.insert(11, QByteArray());
     qint64 kind = 0, seconds = 0, nanoseconds = 0, atMountTop = 0;
     if (fields.size() != 13
-        || (version != kVersion && version != kVersionWithoutVolume && version != kVersionWithoutTime)
+        || (version != kVersion && version != kVersionWithoutDisk && version != kVersionWithoutVolume
+            && version != kVersionWithoutTime)
         || !fields[12].isEmpty()
         || !number(fields[1], kind) || !number(fields[10], claim.madeAt) || kind < 0
         || kind > int(ClaimJournal::Claim::Kind::Temporary) || !number(fields[2], claim.marker)
@@ -84,7 +106,10 @@ bool read(const QByteArray &text, ClaimJournal::Claim &claim)
     claim.name = fields[7];
     claim.source = fields[8];
     claim.via = fields[9];
-    claim.volume = fields[11];
+    // The volume's identity holds no line end; the device's follows it.
+    const qsizetype end = version == kVersion ? fields[11].indexOf('\n') : -1;
+    claim.volume = end < 0 ? fields[11] : fields[11].left(end);
+    claim.disk = end < 0 ? QByteArray() : fields[11].mid(end + 1);
     const bool respelling = claim.kind == ClaimJournal::Claim::Kind::Respelling;
     return claim.name.startsWith('/') && claim.source.startsWith('/') && respelling == claim.via.startsWith('/');
 }
@@ -187,12 +212,13 @@ int ClaimJournal::settle(const QByteArray &folder, Outcome (*judge)(const Claim 
             names.append(name);
     }
     int undone = 0;
-    // Whether folder lies on the volume a claim was made on (asked once).
-    std::optional<QByteArray> volume;
-    const auto onVolumeOf = [&](const Claim &claim) {
-        if (!volume)
-            volume = VolumeIdentity::of(folder);
-        return !claim.volume.isEmpty() && claim.volume == *volume;
+    // Whether folder lies on the volume and device a claim was made on,
+    // both recorded (asked once).
+    std::optional<Place> place;
+    const auto inPlaceOf = [&](const Claim &claim) {
+        if (!place)
+            place = Place::of(folder);
+        return !claim.volume.isEmpty() && !claim.disk.isEmpty() && place->holds(claim);
     };
     // Settles one entry; false when another holds it (with wait, once that
     // one lets go).
@@ -215,9 +241,11 @@ int ClaimJournal::settle(const QByteArray &folder, Outcome (*judge)(const Claim 
         Claim claim;
         const bool readable = S_ISREG(st.st_mode) && n > 0 && read(bytes.left(n), claim);
         Outcome outcome = Outcome::Settled;
-        if (!readable || folder.isEmpty() || folderOf(claim.name) == folder)
-            outcome = readable ? judge(claim) : Outcome::Settled;
-        else if (!onVolumeOf(claim) || (outcome = judge(relocated(claim, folder))) != Outcome::Undone)
+        if (!readable)
+            outcome = Outcome::Settled;
+        else if (folder.isEmpty() || folderOf(claim.name) == folder)
+            outcome = Place::of(folderOf(claim.name)).holds(claim) ? judge(claim) : Outcome::Unreachable;
+        else if (!inPlaceOf(claim) || (outcome = judge(relocated(claim, folder))) != Outcome::Undone)
             outcome = Outcome::Unreachable; // its own place may still hold it
         if (outcome != Outcome::Unreachable)
             ::unlinkat(::dirfd(dir), name.constData(), 0);

@@ -43,10 +43,13 @@ public:
         // When the claim was made (seconds): a claim whose own time never
         // reached its stick has the time it was made, close to this.
         qint64 madeAt = 0;
-        // The volume the claim was made on (VolumeIdentity): only there is
-        // it looked for at another place. Empty where that could not be
-        // told, and in the entries of older builds.
+        // The volume the claim was made on (VolumeIdentity), and the device
+        // that held it (DiskIdentity): a claim is judged only where both
+        // are still found as recorded, and looked for at another place only
+        // where both were recorded. Empty where that could not be told, and
+        // in the entries of older builds.
         QByteArray volume;
+        QByteArray disk;
     };
 
     // A writer's entry: on the disk and locked once made, removed when it
@@ -82,12 +85,14 @@ public:
     // Hands each entry that no writer holds, and whose claim lies in folder
     // (an absolute, clean encoded path; every folder when empty), to judge, and
     // forgets those it settles. Entries that cannot be read are forgotten.
-    // An entry of another folder is also handed over as it would lie in
-    // folder (relocated(): its stick mounted again at another place, or its
-    // box moved meanwhile), but only where folder lies on the volume the
-    // claim was made on, never on another stick or disk (a copy of the box
-    // there may hold a paper of the user's by the claim's name); it is
-    // forgotten only where judge undid it there. With folder empty (the start-up's
+    // An entry is handed over only where its folder lies on the volume and
+    // device the claim was made on, as far as the entry recorded them: never
+    // on another stick or disk, also one made as a byte copy of the claim's
+    // (a copy of the box there may hold a paper of the user's by the claim's
+    // name). An entry of another folder is also handed over as it would lie
+    // in folder (relocated(): its stick mounted again at another place, or
+    // its box moved meanwhile), but only where it recorded both, and folder
+    // lies on them; it is forgotten only where judge undid it there. With folder empty (the start-up's
     // settle, on a thread of its own) an entry that another holds is waited
     // for once the rest are settled. Answers how many were undone.
     static int settle(const QByteArray &folder, Outcome (*judge)(const Claim &));

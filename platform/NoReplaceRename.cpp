@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ClaimJournal.h"
+#include "platform/DiskIdentity.h"
 #include "platform/EncodedPath.h"
 #include "platform/VolumeIdentity.h"
 
@@ -186,6 +187,7 @@ Claim claimOf(const QByteArray &from, const QByteArray &to, Claim::Kind kind)
     claim.source = absolute(from);
     claim.atMountTop = isMountTop(folderOf(claim.name));
     claim.volume = VolumeIdentity::of(folderOf(claim.name));
+    claim.disk = DiskIdentity::of(folderOf(claim.name));
     return claim;
 }
 

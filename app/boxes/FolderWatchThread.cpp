@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <sys/inotify.h>
@@ -82,6 +83,9 @@ QList<FolderNameEvent> FolderWatchThread::NameEvents()
 bool FolderWatchThread::Collect()
 {
     const QMutexLocker lock(&m_lock);
+    // Read once: the notifications of this burst are the store's own
+    // writes while it saves, and only then.
+    const bool own = m_saving.load() == 1;
     alignas(struct inotify_event) char buffer[8192];
     bool any = false;
     bool gone = false;
@@ -97,26 +101,52 @@ bool FolderWatchThread::Collect()
             if (event->mask & kGoneEvents)
                 gone = true;
             else if (event->mask & IN_Q_OVERFLOW)
-                m_events.clear(); // events were lost: what is left could mislead
+                Overflowed(own);
             else if (event->len > 0)
-                Record(event->mask, event->cookie, QFile::decodeName(QByteArray(event->name)));
+                Record(event->mask, event->cookie, QFile::decodeName(QByteArray(event->name)), own);
             at += ssize_t(sizeof(struct inotify_event) + event->len);
         }
     }
-    // What the notifications told is no news to the next listing.
-    if (any && m_polls)
+    // What the notifications told is no news to the next listing. The
+    // store's own writes are not listed for: the names listed took them in,
+    // and a change another machine made meanwhile is still news to the
+    // next poll, which lists the folder as its stamp moved.
+    if (any && m_polls && !own)
         ListAgain();
     // The folder's own end is told too: the frame reads it and finds it
     // missing.
-    if (any || gone)
+    if (gone || (any && !own))
         TellFrame();
     return !gone;
 }
 
+void FolderWatchThread::Overflowed(bool own)
+{
+    m_events.clear(); // events were lost: what is left could mislead
+    // The names listed cannot take in the own writes that were lost: the
+    // next poll tells the folder as changed.
+    if (own)
+        m_names.reset();
+}
+
 void FolderWatchThread::TellFrame()
 {
-    if (m_saving.load() != 1 && !isInterruptionRequested())
+    // Told also where a save began since the change was seen: the frame
+    // reads the box once the save is over.
+    if (!isInterruptionRequested())
         PostWindowMessage(m_frame, WM_VOPA_FOLDERCHANGED);
+}
+
+void FolderWatchThread::TakeInOwnChange(quint32 mask, const QString &name)
+{
+    if (!m_names || name.startsWith(QLatin1Char('.')))
+        return;
+    const auto at = std::lower_bound(m_names->begin(), m_names->end(), name);
+    const bool listed = at != m_names->end() && *at == name;
+    if ((mask & (IN_CREATE | IN_MOVED_TO)) && !listed)
+        m_names->insert(at, name);
+    else if ((mask & (IN_DELETE | IN_MOVED_FROM)) && listed)
+        m_names->erase(at);
 }
 
 std::optional<QStringList> FolderWatchThread::ListNames() const
@@ -180,8 +210,10 @@ void FolderWatchThread::Poll()
     TellFrame();
 }
 
-void FolderWatchThread::Record(quint32 mask, quint32 cookie, const QString &name)
+void FolderWatchThread::Record(quint32 mask, quint32 cookie, const QString &name, bool own)
 {
+    if (own && m_polls)
+        TakeInOwnChange(mask, name);
     if (mask & IN_MOVED_TO) {
         // The other half of a rename inside the folder, read just before.
         for (auto it = m_events.rbegin(); it != m_events.rend(); ++it) {

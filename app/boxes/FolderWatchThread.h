@@ -61,7 +61,10 @@ struct FolderNameEvent
 // when that moved (a listing of a big box costs the network and the server
 // far more), and tells the frame when they changed (it cannot tell where a
 // paper went there), when the folder went, and when it is back (a share
-// that dropped and is mounted again): there it ends only on stop().
+// that dropped and is mounted again): there it ends only on stop(). The
+// store's own writes are taken into the names last listed rather than
+// listed for, so a change of another machine's that came just before or
+// during a save is still told by the next listing.
 class FolderWatchThread : public QThread
 {
     Q_OBJECT
@@ -95,7 +98,13 @@ private:
     // when there were any or the folder went; false when the folder itself
     // is gone.
     bool Collect();
-    void Record(quint32 mask, quint32 cookie, const QString &name);
+    // own: the store was saving as the notification was read.
+    void Record(quint32 mask, quint32 cookie, const QString &name, bool own);
+    // Notifications were lost.
+    void Overflowed(bool own);
+    // On a share, under m_lock: the store's own change of a name, taken
+    // into the names last listed.
+    void TakeInOwnChange(quint32 mask, const QString &name);
     // The names the folder lists, hidden ones left out; none when it
     // cannot be read.
     std::optional<QStringList> ListNames() const;
@@ -105,6 +114,7 @@ private:
     // On a share, under m_lock: the names were listed while the folder had
     // stamp.
     void NoteListing(const std::optional<FileStamp> &stamp);
+    // Posts WM_VOPA_FOLDERCHANGED, unless the thread is asked to end.
     void TellFrame();
 
     const QString m_folder;
@@ -116,8 +126,9 @@ private:
     QMutex m_lock;
     QList<FolderNameEvent> m_events;
     const bool m_polls;
-    // On a share: the names last listed, none while the folder cannot be
-    // read (under m_lock).
+    // On a share: the names last listed, with the store's own changes since
+    // taken in; none while the folder cannot be read, or own changes were
+    // lost (under m_lock).
     std::optional<QStringList> m_names;
     // On a share, under m_lock: the folder's stamp at the last listing, how
     // long it has stood, and whether the names were listed once it had

@@ -734,3 +734,61 @@ TEST_F(NoReplaceRenameOnExfat, AClaimIsNeverTakenForAPaperOnAnotherStickOrDiskTh
         }
     }
 }
+
+// A second stick made as an image of the first (dd, a disk tool's restore
+// of an image) has the first's serial number and files. Made before the
+// claim, the user makes an empty paper of the claimed name on it seconds
+// after the claim; made after the claim, it holds a copy of the claim. On
+// that stick nothing is taken away, wherever it is mounted, and the entry
+// waits for the claim's own stick, whose claim then goes.
+TEST_F(NoReplaceRenameOnExfat, AClaimIsNeverTakenForAPaperOnAStickMadeAsAnImageOfItsOwn)
+{
+    const QStringList journalled = entries(QFile::decodeName(ClaimJournal::folder())); // by earlier tests
+    const QString box = path("Box");
+    QString why;
+    for (const bool imageAfterClaim : {false, true}) {
+        SCOPED_TRACE(imageAfterClaim ? "the image made after the claim" : "the image made before the claim");
+        writeOld(box + "/paper.txt", "the paper");
+        std::unique_ptr<TestMount> mirror;
+        const auto makeMirror = [&] {
+            stick->takeOut();
+            mirror = TestMount::imageCopy(*stick, &why);
+            ASSERT_TRUE(mirror) << why.toStdString();
+            ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+        };
+        if (!imageAfterClaim) {
+            ASSERT_NO_FATAL_FAILURE(makeMirror());
+        }
+        killWriterAt("rename", box, false, "claimed");
+        ASSERT_TRUE(QFileInfo::exists(box + "/heading.txt"));
+        if (imageAfterClaim) {
+            ASSERT_NO_FATAL_FAILURE(makeMirror());
+        }
+        stick->takeOut();
+
+        const QString copy = mirror->path() + "/Box";
+        if (!imageAfterClaim)
+            write(copy + "/heading.txt", "");
+        EXPECT_EQ(AtomicFile::removeStaleTemporaries(copy, 0), 0);
+        EXPECT_EQ(entries(copy), QStringList({"heading.txt", "paper.txt"}));
+        // The start-up's settle of every folder, the mirror mounted where
+        // its stick was.
+        mirror->takeOut();
+        ASSERT_TRUE(QDir().rmdir(stick->path()));
+        ASSERT_TRUE(QFile::link(mirror->path(), stick->path()));
+        ASSERT_TRUE(mirror->plugInAgain(&why)) << why.toStdString();
+        EXPECT_EQ(NoReplaceRename::settleClaims(), 0);
+        EXPECT_EQ(entries(copy), QStringList({"heading.txt", "paper.txt"}));
+        ASSERT_TRUE(QFile::remove(stick->path()));
+        ASSERT_TRUE(QDir().mkdir(stick->path()));
+
+        // The stick back at its place: its claim goes, and so does the
+        // entry.
+        ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+        EXPECT_EQ(AtomicFile::removeStaleTemporaries(box, 0), 1);
+        EXPECT_EQ(entries(box), QStringList{"paper.txt"});
+        EXPECT_EQ(readFile(box + "/paper.txt"), "the paper");
+        EXPECT_EQ(entries(QFile::decodeName(ClaimJournal::folder())), journalled);
+        EXPECT_TRUE(QDir(box).removeRecursively());
+    }
+}

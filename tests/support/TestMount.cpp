@@ -302,6 +302,28 @@ std::unique_ptr<TestMount> TestMount::stick(const Stick &kind, QString *why)
     return stick;
 }
 
+std::unique_ptr<TestMount> TestMount::imageCopy(const TestMount &stick, QString *why)
+{
+    const qsizetype type = stick.m_arguments.indexOf(QStringLiteral("-t"));
+    if (type < 0 || type + 1 >= stick.m_arguments.size()) {
+        *why = QStringLiteral("no stick to copy");
+        return nullptr;
+    }
+    ::sync();
+    std::unique_ptr<TestMount> copy(new TestMount);
+    const QString image = copy->m_dir.filePath(QStringLiteral("stick.img"));
+    if (!QFile::copy(stick.m_dir.filePath(QStringLiteral("stick.img")), image)) {
+        *why = QStringLiteral("the stick's image could not be copied");
+        return nullptr;
+    }
+    if (!copy->mount({QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"),
+                      stick.m_arguments.at(type + 1), image, copy->path()},
+                     why))
+        return nullptr;
+    copy->m_driverPid = driverOf(copy->path());
+    return copy;
+}
+
 bool TestMount::pull(QString *why)
 {
     if (!pullWithoutWaiting(why))

@@ -28,6 +28,12 @@ public:
     // cannot mount one (not root, no /dev/fuse, no ntfs-3g, no loop
     // device).
     static std::unique_ptr<TestMount> ntfs(QString *why);
+    // A second stick made as a byte copy of stick's image, as a disk tool's
+    // restore of an image or dd makes one: the same file system, serial
+    // number and files, on a device and at a place of its own. Take stick
+    // out first, so its image holds all that was written to it. nullptr,
+    // with why, where it cannot be made or mounted.
+    static std::unique_ptr<TestMount> imageCopy(const TestMount &stick, QString *why);
     // A share: a folder served by an sshd the test starts on the loopback,
     // with its own host key, user key and port (the machine's own ssh
     // set-up is not read), seen through sshfs at path() as a home server's

@@ -100,6 +100,49 @@ TEST_F(ShareBoxTest, TheListFollowsAnotherMachinesPapersWithinAFewSeconds)
     }
 }
 
+// Another machine changes the box a moment before the user's own typing is
+// saved into the open paper: the save is left out of what the list tells,
+// the other machine's change is not, whichever look of the watch's it
+// came between.
+TEST_F(ShareBoxTest, AnotherMachinesChangeJustBeforeTheUsersOwnSaveReachesTheList)
+{
+    frame->OpenPaper(frame->FindPaper(box + "/b.txt"), TRUE, FALSE);
+    // Typed below the heading, so the paper keeps its name.
+    frame->Editor()->SetSel(-1, -1, FALSE);
+    frame->Editor()->TypeText(QStringLiteral("\r\n"));
+    const struct
+    {
+        const char *what;
+        int beforeSaveMs;
+        std::function<void()> change;
+        std::function<bool()> shown;
+    } changes[] = {
+        {"a paper added 0.2 s before", 200, [&] { TestFiles::writeFile(served + "/c.txt", "c"); },
+         [&] { return listed("c.txt"); }},
+        {"a paper added 0.7 s before", 700, [&] { TestFiles::writeFile(served + "/d.txt", "d"); },
+         [&] { return listed("d.txt"); }},
+        {"a paper deleted 0.4 s before", 400, [&] { ASSERT_TRUE(QFile::remove(served + "/a.txt")); },
+         [&] { return !listed("a.txt"); }},
+        {"a paper added 1.5 s before", 1500, [&] { TestFiles::writeFile(served + "/e.txt", "e"); },
+         [&] { return listed("e.txt"); }},
+        {"a paper deleted 1.1 s before", 1100, [&] { ASSERT_TRUE(QFile::remove(served + "/c.txt")); },
+         [&] { return !listed("c.txt"); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        QTest::qWait(c.beforeSaveMs);
+        frame->Editor()->SetSel(-1, -1, FALSE);
+        frame->Editor()->TypeText(QStringLiteral("x"));
+        ASSERT_TRUE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+        frame->OnTimer(FrameHost::kAutoSaveTimer);
+        ASSERT_TRUE(TestFiles::readFile(served + "/b.txt").endsWith("x"));
+        // Two seconds of the watch's pause, and more for a busy machine.
+        EXPECT_TRUE(QTest::qWaitFor(c.shown, 8000));
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/b.txt");
+    }
+}
+
 TEST_F(ShareBoxTest, TheListIsReadAtOnceWhenTheWindowIsActiveAgainAndOnlyAShareIsListedOverAndOver)
 {
     ASSERT_TRUE(frame->Boxes().WatchThread());

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QPageSize;
 class QPrinter;
 
 namespace Qorbin {

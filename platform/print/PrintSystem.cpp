@@ -171,23 +171,60 @@ QString reasonOf(const PrintSystem::Result &result)
     return QStringLiteral("印刷システムに印刷を渡せませんでした（%1）。").arg(result.detail);
 }
 
+QByteArray printerUri(const QByteArray &name)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     name.constData());
+    return uri;
+}
+
+// The printer's attribute, asked on the print's own connection (libcups'
+// destination calls open connections of their own, which wait for no one).
+Answer printerAttribute(http_t *http, const QByteArray &name, const char *attribute)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, attribute);
+    return Answer(cupsDoRequest(http, request, "/"));
+}
+
+// A paper's size within a printer's: its sizes are whole points or whole
+// hundredths of a millimetre, rounded either way.
+constexpr int kSizeSlack = 100;
+
+bool within(ipp_attribute_t *dimension, int value)
+{
+    if (!dimension)
+        return false;
+    if (ippGetValueTag(dimension) == IPP_TAG_RANGE) {
+        int upper = 0;
+        const int lower = ippGetRange(dimension, 0, &upper);
+        return value >= lower - kSizeSlack && value <= upper + kSizeSlack;
+    }
+    return qAbs(ippGetInteger(dimension, 0) - value) <= kSizeSlack;
+}
+
 // The print system's word on whether the printer has paper of that size.
 bool offersPaper(http_t *http, const QByteArray &name, const QPageSize &paper)
 {
-    cups_dest_t *dest = cupsGetNamedDest(http, name.constData(), nullptr);
-    if (!dest)
+    const Answer answer = printerAttribute(http, name, "media-size-supported");
+    ipp_attribute_t *sizes =
+        answer ? ippFindAttribute(answer.get(), "media-size-supported", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+    if (!sizes)
         return true;
-    bool offered = true;
-    if (cups_dinfo_t *info = cupsCopyDestInfo(http, dest)) {
-        const QSizeF mm = paper.size(QPageSize::Millimeter);
-        cups_size_t size;
-        offered = cupsGetDestMediaBySize(http, dest, info, qRound(mm.width() * 100), qRound(mm.height() * 100),
-                                         CUPS_MEDIA_FLAGS_DEFAULT, &size)
-            != 0;
-        cupsFreeDestInfo(info);
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    const int width = qRound(mm.width() * 100);
+    const int length = qRound(mm.height() * 100);
+    for (int i = 0; i < ippGetCount(sizes); ++i) {
+        ipp_t *size = ippGetCollection(sizes, i);
+        if (within(ippFindAttribute(size, "x-dimension", IPP_TAG_ZERO), width)
+            && within(ippFindAttribute(size, "y-dimension", IPP_TAG_ZERO), length)) {
+            return true;
+        }
     }
-    cupsFreeDests(1, dest);
-    return offered;
+    return false;
 }
 
 struct JobState
@@ -221,11 +258,19 @@ std::optional<JobState> jobState(http_t *http, int id)
     return job;
 }
 
-// A job that waits for its printer (stopped, or held) stays as it is for now.
-bool waitsForPrinter(const JobState &job)
+bool printerStopped(http_t *http, const QByteArray &name)
+{
+    const Answer answer = printerAttribute(http, name, "printer-state");
+    ipp_attribute_t *state = answer ? ippFindAttribute(answer.get(), "printer-state", IPP_TAG_ENUM) : nullptr;
+    return state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+}
+
+// A job that waits for its printer (held, or on a stopped printer) stays
+// as it is for now.
+bool waitsForPrinter(http_t *http, const QByteArray &name, const JobState &job)
 {
     return job.state == IPP_JSTATE_HELD || job.state == IPP_JSTATE_STOPPED
-        || (job.state == IPP_JSTATE_PENDING && job.reasons.contains(QStringLiteral("printer-stopped")));
+        || (job.state == IPP_JSTATE_PENDING && printerStopped(http, name));
 }
 
 // The print system took the job: a printer that cannot print it (a paper or
@@ -245,7 +290,7 @@ PrintSystem::Result watched(http_t *http, const QByteArray &name, int id, Waitin
             const QString why = job->message.isEmpty() ? job->reasons.join(QStringLiteral(", ")) : job->message;
             return {PrintSystem::Failure::Dropped, 0, why};
         }
-        if ((job && waitsForPrinter(*job)) || !pause(kWatchStepMs, waiting))
+        if ((job && waitsForPrinter(http, name, *job)) || !pause(kWatchStepMs, waiting))
             break;
     }
     if (!waiting.stopped)

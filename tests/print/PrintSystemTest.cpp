@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -177,4 +178,34 @@ TEST(PrintSystemTest, APaperTheDriverlessPrinterLacksIsNoPrint)
     const QStringList printed = system->driverlessPrinted(queue);
     EXPECT_EQ(printed.size(), 1);
     EXPECT_TRUE(TestFiles::pdfText(printed.value(0)).contains(QStringLiteral("a page for a driverless printer")));
+}
+
+// A print system that does not answer keeps a print waiting only while the
+// caller wants it to: a wait given up (the user's cancel) ends at once, and
+// one that hears nothing for half a minute ends by itself, told as a print
+// system that does not answer.
+TEST(PrintSystemTest, AWaitForASilentPrintSystemEnds)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString queue = QStringLiteral("taking");
+    ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    const QByteArray pdf = onePage(QStringLiteral("a page nobody answers for"));
+    PrintSystem::Job job{queue, QStringLiteral("待つ紙"), 1, false, {}};
+    job.paper = QPageSize(QPageSize::A4);
+    system->hold();
+    QElapsedTimer waited;
+    waited.start();
+    const PrintSystem::Result cancelled =
+        PrintSystem::Submit(job, pdf, [&] { return waited.elapsed() < 1000; });
+    EXPECT_EQ(cancelled.failure, PrintSystem::Failure::Cancelled);
+    EXPECT_LT(waited.elapsed(), 3000);
+
+    waited.restart();
+    const PrintSystem::Result silent = PrintSystem::Submit(job, pdf, [] { return true; });
+    EXPECT_EQ(silent.failure, PrintSystem::Failure::Unreachable);
+    EXPECT_LT(waited.elapsed(), 45000);
+    system->resume();
 }

@@ -15,6 +15,7 @@
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPrintSystem.h"
+#include "tests/support/TestWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -721,9 +722,10 @@ TEST_F(CQorbinAppTest, APaperThePrinterLacksIsToldAndKept)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("B5の紙.txt"));
     TestFiles::writeFile(file, "a note on B5");
-    ASSERT_TRUE(app.InitInstance({file}));
-    ASSERT_EQ(app.Printer().printerName(), queue);
-    app.MainFrame()->OnFilePrint();
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({file}));
+    ASSERT_EQ(tool.Printer().printerName(), queue);
+    tool.MainFrame()->OnFilePrint();
     ASSERT_EQ(messages.size(), 1);
     const QString message = messages[0];
     EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「driverless」で印刷できませんでした。"))) << message.toStdString();
@@ -751,10 +753,10 @@ TEST_F(CQorbinAppTest, APrinterThatHasGoneIsToldBeforeThePrint)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("note.txt"));
     TestFiles::writeFile(file, "a note for a printer that went");
-    ASSERT_TRUE(app.InitInstance({file}));
-    ASSERT_EQ(app.Printer().printerName(), QStringLiteral("gone-pdf"));
     ASSERT_TRUE(system->removeQueue(QStringLiteral("gone-pdf"), &why)) << why.toStdString();
-    app.MainFrame()->OnFilePrint();
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({file}));
+    tool.MainFrame()->OnFilePrint();
     EXPECT_EQ(messages,
               QStringList{QStringLiteral("プリンタ「gone-pdf」が見つかりません。\nプリンタ「vopa-pdf」で印刷します。")});
     const QList<TestPrintSystem::Job> jobs = system->waitForPrinted(QStringLiteral("vopa-pdf"), 1);
@@ -784,8 +786,9 @@ TEST_F(CQorbinAppTest, ARefusedPrintWhosePagesCannotBeKeptSaysSo)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("note.txt"));
     TestFiles::writeFile(file, "a note to print");
-    ASSERT_TRUE(app.InitInstance({file}));
-    app.MainFrame()->OnFilePrint();
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({file}));
+    tool.MainFrame()->OnFilePrint();
     QFile::remove(userDirs);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("受け付けていません"))) << messages[0].toStdString();
@@ -793,24 +796,26 @@ TEST_F(CQorbinAppTest, ARefusedPrintWhosePagesCannotBeKeptSaysSo)
         << messages[0].toStdString();
 }
 
-// A print system that does not answer (held up by a printer it cannot
-// reach) leaves the print cancellable: the busy window offers to cancel,
-// and cancelling ends the wait at once, without a message and without a
-// job.
-TEST_F(CQorbinAppTest, APrintWaitingForThePrintSystemCanBeCancelled)
+// A print that waits for a printer the print system found but cannot reach
+// (a driverless printer switched off) offers to cancel in its busy window:
+// cancelling ends the wait at once and takes the job back, without a
+// message.
+TEST_F(CQorbinAppTest, APrintWaitingForAnUnreachablePrinterCanBeCancelled)
 {
     QString why;
     const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
     if (!system)
         GTEST_SKIP() << why.toStdString();
-    const QString queue = QStringLiteral("vopa-pdf");
-    ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    const QString queue = QStringLiteral("driverless");
+    if (!system->addDriverlessQueue(queue, &why))
+        GTEST_SKIP() << why.toStdString();
+    system->stopDriverlessPrinter(queue);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("note.txt"));
     TestFiles::writeFile(file, "a note to print");
-    ASSERT_TRUE(app.InitInstance({file}));
-    ASSERT_EQ(app.Printer().printerName(), queue);
-    system->hold();
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({file}));
+    ASSERT_EQ(tool.Printer().printerName(), queue);
     QElapsedTimer waited;
     qint64 cancelledAfterMs = -1;
     QTimer user;
@@ -824,20 +829,15 @@ TEST_F(CQorbinAppTest, APrintWaitingForThePrintSystemCanBeCancelled)
                 return;
             }
         }
-        // A print that offers no cancel gets its print system back later.
-        if (waited.elapsed() >= 8000)
-            system->resume();
     });
     waited.start();
     user.start();
-    app.MainFrame()->OnFilePrint();
+    tool.MainFrame()->OnFilePrint();
     const qint64 printMs = waited.elapsed();
     user.stop();
-    system->resume();
     EXPECT_GE(cancelledAfterMs, 0);
     EXPECT_LT(printMs - cancelledAfterMs, 1000);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_FALSE(busyWindowShown());
-    QTest::qWait(2000);
-    EXPECT_TRUE(system->printed(queue).isEmpty());
+    EXPECT_TRUE(WaitUntil([&] { return system->activeJobs(queue) == 0; }, 10000));
 }

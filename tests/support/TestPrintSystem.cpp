@@ -156,6 +156,9 @@ bool TestPrintSystem::configure(QString *why)
         made = made && QDir().mkpath(path(QLatin1String(folder)));
     for (const QString &programs : kServerPrograms)
         made = made && QFile::link(kSystemPrograms + QLatin1Char('/') + programs, path(QStringLiteral("lib/") + programs));
+    // The print system's own network backend, for driverless queues.
+    made = made
+        && QFile::link(kSystemPrograms + QStringLiteral("/backend/ipp"), path(QStringLiteral("lib/backend/ipp")));
     made = made
         && writeFile(path(QStringLiteral("lib/backend/") + kBackend), kBackendScript,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -209,10 +212,8 @@ bool TestPrintSystem::run(QString *why)
 
 void TestPrintSystem::stop()
 {
-    for (const int pid : std::exchange(m_printerPids, {})) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
+    for (const QString &name : m_printerPids.keys())
+        stopDriverlessPrinter(name);
     if (m_schedulerPid <= 0)
         return;
     resume();
@@ -289,14 +290,12 @@ int TestPrintSystem::startDriverlessPrinter(const QString &name, QString *why)
             log);
         if (pid <= 0)
             break;
-        m_printerPids.append(pid);
+        m_printerPids.insert(name, pid);
         if (WaitUntil([&] { return portAnswers(port) || ::waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)
             && portAnswers(port)) {
             return port;
         }
-        m_printerPids.removeOne(pid);
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
+        stopDriverlessPrinter(name);
     }
     QFile out(log);
     *why = QStringLiteral("ippeveprinter does not start: ")
@@ -324,6 +323,15 @@ bool TestPrintSystem::addDriverlessQueue(const QString &name, QString *why)
         return true;
     m_hasDefault = true;
     return admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, why);
+}
+
+void TestPrintSystem::stopDriverlessPrinter(const QString &name)
+{
+    const int pid = m_printerPids.take(name);
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
 }
 
 QStringList TestPrintSystem::driverlessPrinted(const QString &name) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,9 @@ public:
     // A queue for a driverless printer of its own; false, with why, where
     // the printer is not installed (cups-ipp-utils) or does not start.
     bool addDriverlessQueue(const QString &name, QString *why);
+    // The driverless queue's printer goes away (as one switched off); the
+    // queue stays.
+    void stopDriverlessPrinter(const QString &name);
     // The documents the driverless queue's printer took, as PDF files.
     QStringList driverlessPrinted(const QString &name) const;
     // The queue's own paper, the one a job that names none takes (a name
@@ -87,6 +91,6 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_previousServer;
     int m_schedulerPid = -1;
-    QList<int> m_printerPids;
+    QHash<QString, int> m_printerPids;
     bool m_hasDefault = false;
 };

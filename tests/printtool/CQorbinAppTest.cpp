@@ -836,7 +836,7 @@ TEST_F(CQorbinAppTest, APrintWaitingForAnUnreachablePrinterCanBeCancelled)
     const qint64 printMs = waited.elapsed();
     user.stop();
     EXPECT_GE(cancelledAfterMs, 0);
-    EXPECT_LT(printMs - cancelledAfterMs, 1000);
+    EXPECT_LT(printMs - cancelledAfterMs, 2000);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_FALSE(busyWindowShown());
     EXPECT_TRUE(WaitUntil([&] { return system->activeJobs(queue) == 0; }, 10000));

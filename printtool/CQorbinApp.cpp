@@ -3,6 +3,7 @@
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
+#include "platform/print/PrintSystem.h"
 #include "printtool/CMainFrame.h"
 #include "printtool/CQorbinView.h"
 #include "printtool/PRINTSETTINGS.h"
@@ -149,6 +150,30 @@ void CQorbinApp::RunSetupDialog()
         return;
     UsePrinter(chosen);
     __WriteProfileString(kPrint, kPrinterKey, chosen);
+    // Qt's set-up gives a printer a paper it lacks as none, and its OK keeps
+    // the printer's own: the paper chosen in the list is the one asked for.
+    const auto *papers = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+    RefuseMissingPaper(papers ? papers->currentData().value<QPageSize>() : m_printer->pageLayout().pageSize());
+}
+
+void CQorbinApp::RefuseMissingPaper(const QPageSize &chosen)
+{
+    const QString printer = m_printer->printerName();
+    if (!chosen.isValid() || printer.isEmpty() || PrintSystem::OffersPaper(printer, chosen))
+        return;
+    MessageBox(QStringLiteral("プリンタ「%1」には用紙「%2」がありません。\nA4に変更します。").arg(printer, chosen.key()),
+               Prompt::WarningIcon);
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
+}
+
+QString CQorbinApp::GonePrinter() const
+{
+    QString remembered;
+    __GetProfileString(kPrint, kPrinterKey, remembered, QString());
+    if (remembered.isEmpty() || remembered == m_printer->printerName()
+        || QPrinterInfo::availablePrinterNames().contains(remembered))
+        return {};
+    return remembered;
 }
 
 void CQorbinApp::UsePrinter(const QString &name)

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QPageSize;
 class QPrinter;
 
 namespace Qorbin {
@@ -35,6 +36,9 @@ public:
     // The printer kept in Print/Printer becomes the application's printer,
     // while the print system has it.
     void UseRememberedPrinter();
+    // The printer kept in Print/Printer where the print system no longer
+    // has it, else empty.
+    QString GonePrinter() const;
 
     QPrinter &Printer() { return *m_printer; }
     Qorbin::CMainFrame *MainFrame() const { return m_frame.get(); }
@@ -49,6 +53,8 @@ public:
 
 private:
     void RunSetupDialog();
+    // A paper the chosen printer does not offer is told, and A4 taken.
+    void RefuseMissingPaper(const QPageSize &chosen);
     void UsePrinter(const QString &name);
 
     QorbinCommandLine m_commandLine;

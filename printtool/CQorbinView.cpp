@@ -174,22 +174,26 @@ void CQorbinView::PrintDirect()
         printer.setOutputFileName(pdfPath);
     }
     const WindowId caller = m_hCallerWnd;
+    TellGonePrinter();
     OnPreparePrinting(pdfPath);
     QString failure;
+    bool printed = true;
     {
         const PrintProgress::Work work(*m_progress, LoadString(kPrintingId));
         if (!EnsureLayout())
             return;
-        if (toPrinter)
-            failure = PrintOnPrinter(printer);
-        else if (!m_layout->Print(printer, false, PrintStep()))
+        if (toPrinter) {
+            printed = PrintOnPrinter(printer, &failure);
+        } else if (!m_layout->Print(printer, false, PrintStep())) {
+            printed = false;
             failure = PrintSystem::PdfFailedMessage(QDir::toNativeSeparators(printer.outputFileName()));
+        }
     }
     if (!failure.isEmpty())
         TellFailure(caller, failure);
-    else if (!pdfPath.isEmpty() && !caller)
+    else if (printed && !pdfPath.isEmpty() && !caller)
         CQorbinApp::MessageBox(LoadString(kPdfWrittenId).arg(QDir::toNativeSeparators(pdfPath)));
-    OnEndPrinting(failure.isEmpty());
+    OnEndPrinting(printed);
 }
 
 PageLayout::Progress CQorbinView::PrintStep()
@@ -201,7 +205,18 @@ PageLayout::Progress CQorbinView::PrintStep()
     };
 }
 
-QString CQorbinView::PrintOnPrinter(const QPrinter &printer)
+void CQorbinView::TellGonePrinter()
+{
+    const QString gone = m_app.GonePrinter();
+    if (gone.isEmpty())
+        return;
+    const QString instead = m_app.Printer().printerName();
+    const QString what = instead.isEmpty() ? QStringLiteral("印刷する内容はPDFファイルに保存します。")
+                                           : QStringLiteral("プリンタ「%1」で印刷します。").arg(instead);
+    CQorbinApp::MessageBox(QStringLiteral("プリンタ「%1」が見つかりません。\n").arg(gone) + what, Prompt::WarningIcon);
+}
+
+bool CQorbinView::PrintOnPrinter(const QPrinter &printer, QString *failure)
 {
     // The pages go to the print system as a PDF document of one copy, which
     // it takes or refuses as a whole.
@@ -213,13 +228,17 @@ QString CQorbinView::PrintOnPrinter(const QPrinter &printer)
     QFile file(pages.outputFileName());
     if (!folder.isValid() || !m_layout->Print(pages, false, PrintStep()) || !file.open(QIODevice::ReadOnly)) {
         const PrintSystem::Result unmade{PrintSystem::Failure::NotHandedOver, 0, file.fileName()};
-        return PrintSystem::FailureMessage(printer.printerName(), unmade, {});
+        *failure = PrintSystem::FailureMessage(printer.printerName(), unmade, {});
+        return false;
     }
     const QByteArray pdf = file.readAll();
-    const PrintSystem::Result result = PrintSystem::Submit(PrintSystem::JobFor(printer), pdf);
+    const PrintSystem::Result result =
+        PrintSystem::Submit(PrintSystem::JobFor(printer), pdf, [this] { return m_progress->Wait(); });
     if (result.Accepted())
-        return {};
-    return PrintSystem::FailureMessage(printer.printerName(), result, PrintSystem::KeepPdf(pdf, PaperName()));
+        return true;
+    if (result.failure != PrintSystem::Failure::Cancelled)
+        *failure = PrintSystem::FailureMessage(printer.printerName(), result, PrintSystem::KeepPdf(pdf, PaperName()));
+    return false;
 }
 
 void CQorbinView::TellFailure(WindowId caller, const QString &message)

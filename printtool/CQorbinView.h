@@ -77,9 +77,12 @@ private:
     void OnEndPrinting(bool printed);
     void PaintPreview(QPrinter *printer);
     QString FrameTitle() const;
-    // The pages to the print system; what the user is to be told when it
-    // did not take them, else empty.
-    QString PrintOnPrinter(const QPrinter &printer);
+    // The pages to the print system; false when it did not take them, with
+    // what the user is to be told (nothing where the user stopped the print).
+    bool PrintOnPrinter(const QPrinter &printer, QString *failure);
+    // A remembered printer that has gone is told before the print, with the
+    // printer the pages go to instead.
+    void TellGonePrinter();
     // A print's progress, which never stops it.
     PageLayout::Progress PrintStep();
     // A failed print is told by the caller when it answers that it will,

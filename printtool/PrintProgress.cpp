@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,9 +29,14 @@ PrintProgress::PrintProgress(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt:
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, kBarSteps);
     m_bar->setTextVisible(false);
+    m_cancel = new QPushButton(QStringLiteral("中止"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
     auto *column = new QVBoxLayout(this);
     column->addWidget(m_text);
     column->addWidget(m_bar);
+    column->addWidget(m_cancel, 0, Qt::AlignRight);
     setMinimumWidth(m_text->fontMetrics().averageCharWidth() * 48);
 }
 
@@ -61,7 +67,9 @@ void PrintProgress::End(const QString &outerText)
     if (--m_depth > 0)
         return;
     hide();
+    m_cancel->hide();
     m_stopRequested = false;
+    m_cancelled = false;
     emit idle();
 }
 
@@ -77,4 +85,15 @@ bool PrintProgress::Step(qint64 done, qint64 total)
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return !m_stopRequested;
+}
+
+bool PrintProgress::Wait()
+{
+    m_cancel->show();
+    if (!isVisible() && m_started.elapsed() >= kShowAfterMs) {
+        show();
+        raise();
+    }
+    QCoreApplication::processEvents();
+    return !m_cancelled;
 }

@@ -5,13 +5,15 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // The print tool's busy window. While the pages are laid out, previewed or
 // printed, the work tells it how far it is; after half a second the window
 // shows what is being done with a bar, and the work lets the window and the
 // tool's messages through as it goes (never the user's input). An order
 // that arrives meanwhile waits for the work's end (idle()); a quit stops
-// the work that may stop.
+// the work that may stop. Work that waits for something outside (the print
+// system) shows a cancel button and lets the user's input through.
 class PrintProgress : public QDialog
 {
     Q_OBJECT
@@ -39,6 +41,10 @@ public:
     bool Step(qint64 done, qint64 total);
     // Asks the work under way to stop where it may.
     void RequestStop() { m_stopRequested = true; }
+    // The work waits for something outside: the window (after half a second)
+    // offers to cancel, and all events go through; false once the user
+    // cancelled.
+    bool Wait();
 
 signals:
     // The last piece of work has ended.
@@ -50,8 +56,10 @@ private:
 
     QLabel *m_text = nullptr;
     QProgressBar *m_bar = nullptr;
+    QPushButton *m_cancel = nullptr;
     QElapsedTimer m_started;
     QElapsedTimer m_sinceEvents;
     int m_depth = 0;
     bool m_stopRequested = false;
+    bool m_cancelled = false;
 };

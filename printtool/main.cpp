@@ -1,4 +1,5 @@
 #include "platform/gui/ProgramStart.h"
+#include "platform/gui/Prompt.h"
 #include "platform/gui/SessionEnd.h"
 #include "printtool/CQorbinApp.h"
 
@@ -10,6 +11,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("qorbin"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Its messages have no window of the tool to sit on, and its preview
+    // stays on top: they would open under it.
+    Prompt::SetTopmost(true);
     CQorbinApp qorbin;
     if (!qorbin.InitInstance(ProgramArguments()))
         return 0;

@@ -24,7 +24,8 @@ packages=(
 # makes a folder refuse writes; setfacl (acl) lets the user Mozc runs as
 # through a closed folder. The print tests
 # start a print system of their own (cupsd, a queue on the cups-pdf driver,
-# lpadmin and cupsreject to change it under a print).
+# lpadmin and cupsreject to change it under a print, and the print system's
+# own driverless printer, ippeveprinter).
 test_packages=(
   ibus ibus-anthy ibus-mozc libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6
@@ -32,7 +33,7 @@ test_packages=(
   mutter xwayland
   openssh-server sshfs
   e2fsprogs acl
-  cups-daemon cups-client printer-driver-cups-pdf
+  cups-daemon cups-client printer-driver-cups-pdf cups-ipp-utils
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

@@ -6,9 +6,12 @@
 
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPrintSystem.h"
+#include "tests/support/TestWait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -113,4 +116,96 @@ TEST(PrintSystemTest, KeptPagesNeverReplaceAFile)
     EXPECT_EQ(TestFiles::readFile(second), "%PDF second");
     for (const QString &file : {own, first, second})
         QFile::remove(file);
+}
+
+// A link to nothing with the kept file's name takes the name as a file
+// does: the pages go to the next number, and nothing is made through the
+// link.
+TEST(PrintSystemTest, ALinkToNothingTakesTheKeptFilesName)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("gone.pdf"));
+    const QString link = documents + QStringLiteral("/リンク.pdf");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString kept = PrintSystem::KeepPdf("%PDF kept", QStringLiteral("リンク"));
+    EXPECT_EQ(kept, documents + QStringLiteral("/リンク (2).pdf"));
+    EXPECT_EQ(TestFiles::readFile(kept), "%PDF kept");
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    for (const QString &file : {link, kept})
+        QFile::remove(file);
+}
+
+// A driverless printer, added as the print system adds one it finds, offers
+// only the papers it reports (no JIS B5). A print on a paper it lacks is
+// told before it goes, naming the printer and the paper; a job that reaches
+// the printer on such a paper all the same is cancelled by the print system
+// within seconds, which is no print either; a paper it has prints.
+TEST(PrintSystemTest, APaperTheDriverlessPrinterLacksIsNoPrint)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString queue = QStringLiteral("driverless");
+    if (!system->addDriverlessQueue(queue, &why))
+        GTEST_SKIP() << why.toStdString();
+    const QByteArray pdf = onePage(QStringLiteral("a page for a driverless printer"));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(queue);
+    printer.setDocName(QStringLiteral("B5の紙"));
+    printer.setPageSize(QPageSize(QPageSize::JisB5));
+    const PrintSystem::Result before = PrintSystem::Submit(PrintSystem::JobFor(printer), pdf);
+    EXPECT_FALSE(before.Accepted());
+    const QString told = PrintSystem::FailureMessage(queue, before, {});
+    EXPECT_TRUE(told.startsWith(QStringLiteral("プリンタ「driverless」で印刷できませんでした。"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("用紙「B5」"))) << told.toStdString();
+    EXPECT_EQ(system->activeJobs(queue), 0);
+
+    const PrintSystem::Result dropped =
+        PrintSystem::Submit({queue, QStringLiteral("B5のまま"), 1, false, {QStringLiteral("media=B5")}}, pdf);
+    EXPECT_FALSE(dropped.Accepted());
+    const QString cancelled = PrintSystem::FailureMessage(queue, dropped, QStringLiteral("/kept/B5.pdf"));
+    EXPECT_TRUE(cancelled.contains(QStringLiteral("取り消しました"))) << cancelled.toStdString();
+
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const PrintSystem::Result a4 = PrintSystem::Submit(PrintSystem::JobFor(printer), pdf);
+    EXPECT_TRUE(a4.Accepted()) << a4.detail.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !system->driverlessPrinted(queue).isEmpty(); }, 30000));
+    const QStringList printed = system->driverlessPrinted(queue);
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_TRUE(TestFiles::pdfText(printed.value(0)).contains(QStringLiteral("a page for a driverless printer")));
+}
+
+// A print system that does not answer keeps a print waiting only while the
+// caller wants it to: a wait given up (the user's cancel) ends at once, and
+// one that hears nothing for half a minute ends by itself, told as a print
+// system that does not answer.
+TEST(PrintSystemTest, AWaitForASilentPrintSystemEnds)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString queue = QStringLiteral("taking");
+    ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    const QByteArray pdf = onePage(QStringLiteral("a page nobody answers for"));
+    PrintSystem::Job job{queue, QStringLiteral("待つ紙"), 1, false, {}};
+    job.paper = QPageSize(QPageSize::A4);
+    system->hold();
+    QElapsedTimer waited;
+    waited.start();
+    const PrintSystem::Result cancelled =
+        PrintSystem::Submit(job, pdf, [&] { return waited.elapsed() < 1000; });
+    EXPECT_EQ(cancelled.failure, PrintSystem::Failure::Cancelled);
+    EXPECT_LT(waited.elapsed(), 3000);
+
+    waited.restart();
+    const PrintSystem::Result silent = PrintSystem::Submit(job, pdf, [] { return true; });
+    EXPECT_EQ(silent.failure, PrintSystem::Failure::Unreachable);
+    EXPECT_LT(waited.elapsed(), 45000);
+    system->resume();
 }

@@ -15,6 +15,7 @@
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPrintSystem.h"
+#include "tests/support/TestWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -373,6 +374,39 @@ TEST_F(CQorbinAppTest, ASetupConfirmedAsItStandsKeepsThePaper)
     VopaSet::instance().removeSection(print);
 }
 
+// A paper chosen in the set-up that the chosen printer does not offer (JIS
+// B5 on a driverless printer, which offers only what it reports) is told,
+// naming the printer, and A4 is taken in its place, never silently.
+TEST_F(CQorbinAppTest, TheSetupTellsAPaperThePrinterLacks)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    if (!system->addDriverlessQueue(QStringLiteral("driverless"), &why))
+        GTEST_SKIP() << why.toStdString();
+    const QString print = QStringLiteral("Print");
+    __WriteProfileInt(print, QStringLiteral("Paper"), PRINTSETTINGS::A4);
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({handOff("a paper"), QStringLiteral("CHARSET:utf-8")}));
+    int answer = -1;
+    modal.NextDialog([&](QDialog &dialog) {
+        auto *papers = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        if (!papers)
+            return int(QDialog::Rejected);
+        papers->setCurrentIndex(papers->findText(QStringLiteral("B5")));
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        return answer = dialog.exec();
+    });
+    EXPECT_EQ(tool.MainFrame()->OnPrintCommand(PRINT_ORDER_SETUP, LPARAM(caller.endpoint.id()),
+                                               QCoreApplication::applicationPid()),
+              1);
+    ASSERT_EQ(answer, QDialog::Accepted);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("プリンタ「driverless」には用紙「B5」がありません。\nA4に変更します。")});
+    EXPECT_EQ(__GetProfileInt(print, QStringLiteral("Paper"), -1), PRINTSETTINGS::A4);
+    VopaSet::instance().removeSection(print);
+}
+
 // The set-up of the tool's own menu while its preview is open: the title,
 // the pages shown and the print all take the printer and the paper it chose.
 // (The last test whose dialog runs its own loop: its print ends the tool.)
@@ -669,4 +703,141 @@ TEST_F(CQorbinAppTest, APrintThePrintSystemDidNotTakeIsToldAndKept)
         QFile::remove(pdf);
         EXPECT_TRUE(system->printed(queue).isEmpty()) << c.reason;
     }
+}
+
+// A print on a paper the printer does not offer (JIS B5 on a driverless
+// printer) is told before anything goes to the printer, naming the printer
+// and the paper, and its pages are kept as a PDF file.
+TEST_F(CQorbinAppTest, APaperThePrinterLacksIsToldAndKept)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString queue = QStringLiteral("driverless");
+    if (!system->addDriverlessQueue(queue, &why))
+        GTEST_SKIP() << why.toStdString();
+    const QString print = QStringLiteral("Print");
+    __WriteProfileInt(print, QStringLiteral("Paper"), PRINTSETTINGS::B5);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("B5の紙.txt"));
+    TestFiles::writeFile(file, "a note on B5");
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({file}));
+    ASSERT_EQ(tool.Printer().printerName(), queue);
+    tool.MainFrame()->OnFilePrint();
+    ASSERT_EQ(messages.size(), 1);
+    const QString message = messages[0];
+    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「driverless」で印刷できませんでした。"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("用紙「B5」"))) << message.toStdString();
+    const QString pdf = message.section(u'\n', -1);
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("a note on B5"))) << message.toStdString();
+    QFile::remove(pdf);
+    EXPECT_EQ(system->activeJobs(queue), 0);
+    EXPECT_TRUE(system->driverlessPrinted(queue).isEmpty());
+    VopaSet::instance().removeSection(print);
+}
+
+// A printer the set-up chose that the print system no longer has is told
+// before the print, with the printer the pages go to instead.
+TEST_F(CQorbinAppTest, APrinterThatHasGoneIsToldBeforeThePrint)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    for (const char *queue : {"vopa-pdf", "gone-pdf"})
+        ASSERT_TRUE(system->addQueue(QLatin1String(queue), &why)) << why.toStdString();
+    const QString print = QStringLiteral("Print");
+    __WriteProfileString(print, QStringLiteral("Printer"), QStringLiteral("gone-pdf"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("note.txt"));
+    TestFiles::writeFile(file, "a note for a printer that went");
+    ASSERT_TRUE(system->removeQueue(QStringLiteral("gone-pdf"), &why)) << why.toStdString();
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({file}));
+    tool.MainFrame()->OnFilePrint();
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("プリンタ「gone-pdf」が見つかりません。\nプリンタ「vopa-pdf」で印刷します。")});
+    const QList<TestPrintSystem::Job> jobs = system->waitForPrinted(QStringLiteral("vopa-pdf"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(TestFiles::pdfText(jobs[0].pdf).contains(QStringLiteral("a printer that went")));
+    VopaSet::instance().removeSection(print);
+}
+
+// Where the pages of a print the print system did not take cannot be kept
+// either (the documents folder takes no files), the message says so too.
+TEST_F(CQorbinAppTest, ARefusedPrintWhosePagesCannotBeKeptSaysSo)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString queue = QStringLiteral("vopa-pdf");
+    ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    ASSERT_TRUE(system->reject(queue, &why)) << why.toStdString();
+    // The documents folder on a file system that makes no files (as a
+    // read-only or full one), even for root.
+    const QString userDirs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/user-dirs.dirs");
+    ASSERT_FALSE(QFile::exists(userDirs));
+    TestFiles::writeFile(userDirs, "XDG_DOCUMENTS_DIR=\"/proc\"\n");
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QStringLiteral("/proc"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("note.txt"));
+    TestFiles::writeFile(file, "a note to print");
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({file}));
+    tool.MainFrame()->OnFilePrint();
+    QFile::remove(userDirs);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("受け付けていません"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("印刷する内容をPDFファイルに保存することもできませんでした（/proc）。")))
+        << messages[0].toStdString();
+}
+
+// A print that waits for a printer the print system found but cannot reach
+// (a driverless printer switched off) offers to cancel in its busy window:
+// cancelling ends the wait at once and takes the job back, without a
+// message.
+TEST_F(CQorbinAppTest, APrintWaitingForAnUnreachablePrinterCanBeCancelled)
+{
+    QString why;
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    if (!system)
+        GTEST_SKIP() << why.toStdString();
+    const QString queue = QStringLiteral("driverless");
+    if (!system->addDriverlessQueue(queue, &why))
+        GTEST_SKIP() << why.toStdString();
+    system->stopDriverlessPrinter(queue);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("note.txt"));
+    TestFiles::writeFile(file, "a note to print");
+    CQorbinApp tool;
+    ASSERT_TRUE(tool.InitInstance({file}));
+    ASSERT_EQ(tool.Printer().printerName(), queue);
+    QElapsedTimer waited;
+    qint64 cancelledAfterMs = -1;
+    QTimer user;
+    user.setInterval(50);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *cancel = window->isVisible() ? window->findChild<QAbstractButton *>(QStringLiteral("cancel")) : nullptr;
+            if (cancel && cancel->isVisible() && waited.elapsed() >= 1000) {
+                cancelledAfterMs = waited.elapsed();
+                cancel->click();
+                return;
+            }
+        }
+    });
+    waited.start();
+    user.start();
+    tool.MainFrame()->OnFilePrint();
+    const qint64 printMs = waited.elapsed();
+    user.stop();
+    EXPECT_GE(cancelledAfterMs, 0);
+    EXPECT_LT(printMs - cancelledAfterMs, 2000);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(busyWindowShown());
+    EXPECT_TRUE(WaitUntil([&] { return system->activeJobs(queue) == 0; }, 10000));
 }

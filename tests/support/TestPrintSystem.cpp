@@ -11,10 +11,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 #include <csignal>
 #include <cstdlib>
 
 #include <cups/cups.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -65,6 +67,34 @@ bool socketAnswers(const QString &path)
         return false;
     std::copy(name.begin(), name.end(), address.sun_path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected;
+}
+
+// A TCP port of the loopback no one listens on now.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+bool portAnswers(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
     const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     if (fd >= 0)
         ::close(fd);
@@ -126,6 +156,9 @@ bool TestPrintSystem::configure(QString *why)
         made = made && QDir().mkpath(path(QLatin1String(folder)));
     for (const QString &programs : kServerPrograms)
         made = made && QFile::link(kSystemPrograms + QLatin1Char('/') + programs, path(QStringLiteral("lib/") + programs));
+    // The print system's own network backend, for driverless queues.
+    made = made
+        && QFile::link(kSystemPrograms + QStringLiteral("/backend/ipp"), path(QStringLiteral("lib/backend/ipp")));
     made = made
         && writeFile(path(QStringLiteral("lib/backend/") + kBackend), kBackendScript,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -179,11 +212,26 @@ bool TestPrintSystem::run(QString *why)
 
 void TestPrintSystem::stop()
 {
+    for (const QString &name : m_printerPids.keys())
+        stopDriverlessPrinter(name);
     if (m_schedulerPid <= 0)
         return;
+    resume();
     ::kill(m_schedulerPid, SIGTERM);
     ::waitpid(m_schedulerPid, nullptr, 0);
     m_schedulerPid = -1;
+}
+
+void TestPrintSystem::hold()
+{
+    if (m_schedulerPid > 0)
+        ::kill(m_schedulerPid, SIGSTOP);
+}
+
+void TestPrintSystem::resume()
+{
+    if (m_schedulerPid > 0)
+        ::kill(m_schedulerPid, SIGCONT);
 }
 
 bool TestPrintSystem::admin(const QString &tool, const QStringList &arguments, QString *why) const
@@ -220,6 +268,79 @@ bool TestPrintSystem::addQueue(const QString &name, QString *why)
         return added;
     m_hasDefault = true;
     return admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, why);
+}
+
+int TestPrintSystem::startDriverlessPrinter(const QString &name, QString *why)
+{
+    const QString spool = path(QStringLiteral("driverless/") + name);
+    if (!QDir().mkpath(spool)) {
+        *why = QStringLiteral("no folder for the driverless printer");
+        return 0;
+    }
+    const QString log = path(QStringLiteral("log/") + name + QStringLiteral(".out"));
+    // Another program may take the port between the look and the start.
+    for (int tries = 0; tries < 5; ++tries) {
+        const int port = freePort();
+        const int pid = TestChild::startServer(
+            QStringLiteral("/usr/bin/env"),
+            {QStringLiteral("LD_PRELOAD=") + QStringLiteral(VOPA_QUIET_DNSSD), findTool(QStringLiteral("ippeveprinter")),
+             QStringLiteral("-p"), QString::number(port), QStringLiteral("-n"), QStringLiteral("localhost"),
+             QStringLiteral("-d"), spool, QStringLiteral("-k"), QStringLiteral("-f"), QStringLiteral("application/pdf"),
+             name},
+            log);
+        if (pid <= 0)
+            break;
+        m_printerPids.insert(name, pid);
+        if (WaitUntil([&] { return portAnswers(port) || ::waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)
+            && portAnswers(port)) {
+            return port;
+        }
+        stopDriverlessPrinter(name);
+    }
+    QFile out(log);
+    *why = QStringLiteral("ippeveprinter does not start: ")
+        + QString::fromLocal8Bit(out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray()).trimmed();
+    return 0;
+}
+
+bool TestPrintSystem::addDriverlessQueue(const QString &name, QString *why)
+{
+    if (findTool(QStringLiteral("ippeveprinter")).isEmpty()) {
+        *why = QStringLiteral("ippeveprinter is not installed (cups-ipp-utils)");
+        return false;
+    }
+    const int port = startDriverlessPrinter(name, why);
+    if (port == 0)
+        return false;
+    const QString uri = QStringLiteral("ipp://localhost:%1/ipp/print").arg(port);
+    if (!admin(QStringLiteral("lpadmin"),
+               {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), uri, QStringLiteral("-m"),
+                QStringLiteral("everywhere")},
+               why)) {
+        return false;
+    }
+    if (m_hasDefault)
+        return true;
+    m_hasDefault = true;
+    return admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, why);
+}
+
+void TestPrintSystem::stopDriverlessPrinter(const QString &name)
+{
+    const int pid = m_printerPids.take(name);
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+QStringList TestPrintSystem::driverlessPrinted(const QString &name) const
+{
+    const QDir spool(path(QStringLiteral("driverless/") + name));
+    QStringList files;
+    for (const QString &file : spool.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        files.append(spool.filePath(file));
+    return files;
 }
 
 bool TestPrintSystem::setPaper(const QString &name, const QString &paper, QString *why)

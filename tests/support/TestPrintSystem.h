@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,11 @@
 // their printer is a backend of the test's own, since cups-pdf reads where
 // to write only from /etc/cups: it turns each job into a PDF file with
 // Ghostscript in a folder of the queue, beside the job's title; the sheets
-// a job took are the print system's own count (its page log).
+// a job took are the print system's own count (its page log). A driverless
+// queue is added as the print system adds a printer it finds: the print
+// system's own IPP Everywhere printer (ippeveprinter) on a port of its own,
+// made a queue with lpadmin -m everywhere, offering only the papers the
+// printer reports (US Letter and Legal, A4, envelopes; no JIS B5).
 // The scheduler ends with the object, and with the test program however
 // that ends; CUPS_SERVER then points at nothing again.
 class TestPrintSystem
@@ -43,6 +48,14 @@ public:
     // A queue that takes jobs; the first one added is the default. False,
     // with why, when the scheduler refuses it.
     bool addQueue(const QString &name, QString *why);
+    // A queue for a driverless printer of its own; false, with why, where
+    // the printer is not installed (cups-ipp-utils) or does not start.
+    bool addDriverlessQueue(const QString &name, QString *why);
+    // The driverless queue's printer goes away (as one switched off); the
+    // queue stays.
+    void stopDriverlessPrinter(const QString &name);
+    // The documents the driverless queue's printer took, as PDF files.
+    QStringList driverlessPrinted(const QString &name) const;
     // The queue's own paper, the one a job that names none takes (a name
     // of its driver, "Letter").
     bool setPaper(const QString &name, const QString &paper, QString *why);
@@ -53,6 +66,10 @@ public:
     bool removeQueue(const QString &name, QString *why);
     // The scheduler ends, as when the print system is stopped.
     void stop();
+    // The scheduler stops answering until resumed (SIGSTOP), as a print
+    // system held up by a printer it found but cannot reach.
+    void hold();
+    void resume();
 
     // The jobs the queue's printer has written, in their order.
     QList<Job> printed(const QString &queue) const;
@@ -68,10 +85,12 @@ private:
     bool run(QString *why);
     bool admin(const QString &tool, const QStringList &arguments, QString *why) const;
     QString outFolder(const QString &queue) const;
+    int startDriverlessPrinter(const QString &name, QString *why);
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
     QByteArray m_previousServer;
     int m_schedulerPid = -1;
+    QHash<QString, int> m_printerPids;
     bool m_hasDefault = false;
 };

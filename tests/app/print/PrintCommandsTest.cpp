@@ -17,6 +17,7 @@
 #include "panes/CBinderCtrl.h"
 #include "panes/CBinderModel.h"
 #include "platform/ProgramFolder.h"
+#include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
@@ -401,6 +402,38 @@ TEST_F(PrintCommandsTest, APrintTheQueueRefusesIsToldByTheMainWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
     EXPECT_EQ(modal.texts.size(), 1);
     EXPECT_TRUE(system->printed(kQueue).isEmpty());
+}
+
+// 印刷を開始 for a text paper on JIS B5 to a driverless printer, which offers
+// only the papers it reports (no B5): nothing goes to the printer, and once
+// the print dialog has closed the main window says which printer and which
+// paper, and where the pages were kept.
+TEST_F(PrintCommandsTest, APaperThePrinterLacksIsToldByTheMainWindow)
+{
+    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    if (!system)
+        GTEST_SKIP() << skipped.toStdString();
+    const QString driverless = QStringLiteral("driverless");
+    QString why;
+    if (!system->addDriverlessQueue(driverless, &why))
+        GTEST_SKIP() << why.toStdString();
+    __WriteProfileString(QStringLiteral("Print"), QStringLiteral("Printer"), driverless);
+    __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), 1);
+    ASSERT_TRUE(open("memo.txt"));
+    qint64 tool = 0;
+    printFromTheDialog(tool);
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    const QString message = modal.texts.value(0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「driverless」で印刷できませんでした。"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("用紙「B5」"))) << message.toStdString();
+    const QString pdf = message.section(u'\n', -1);
+    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
+    ASSERT_GT(tool, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+    EXPECT_EQ(system->activeJobs(driverless), 0);
+    EXPECT_TRUE(system->driverlessPrinted(driverless).isEmpty());
 }
 
 // An HTML page printed with 印刷部数 2 comes out as two copies of its one

@@ -151,7 +151,8 @@ TEST(SessionEndTest, ARefusedCloseIsAskedAgainEveryThreeSecondsOnceTheUserIsAske
     const QString said = QString::fromUtf8(result.output.trimmed().split('\n').last().trimmed());
     EXPECT_TRUE(said.startsWith(QStringLiteral("close yes close close after "))) << said.toStdString();
     const int seconds = said.section(u' ', -1).toInt();
-    EXPECT_GE(seconds, 9);
+    // Three tries 3 s apart, each of a coarse timer's (up to 5 % early).
+    EXPECT_GE(seconds, 8);
     EXPECT_LT(seconds, 15);
 }
 

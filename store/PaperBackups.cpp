@@ -42,10 +42,12 @@ QDateTime PaperBackups::Now() const
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
-QString PaperBackups::BackupName(const QDateTime &local, const QString &title)
+QString PaperBackups::BackupName(const QDateTime &local, const QString &title, int number)
 {
     const QString prefix = local.toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss")) + QStringLiteral(" - ");
-    const QString ext = QStringLiteral(".bak");
+    // The number tells backups of one title and second apart: the title
+    // gives way to it.
+    const QString ext = (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) + QStringLiteral(".bak");
     QString kept = title;
     while (!kept.isEmpty() && QFile::encodeName(prefix + kept + ext).size() > NAME_MAX) {
         kept.chop(1);
@@ -85,7 +87,7 @@ QString PaperBackups::NewBackup(const QString &title, const std::function<bool(c
     const QDateTime now = Now();
     QDir().mkpath(m_strFolder);
     for (int n = 1; n <= kLastNumber; ++n) {
-        const QString name = BackupName(now, n == 1 ? title : title + QStringLiteral(" (%1)").arg(n));
+        const QString name = BackupName(now, title, n);
         const QString target = PathParts::Join(m_strFolder, name);
         if (make(target)) {
             StampMade(target, now);

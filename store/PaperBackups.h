@@ -45,9 +45,10 @@ public:
     // Writes bytes over path, a backup of this folder that WriteBackup made,
     // keeping its name; false when that is no backup here or the write failed.
     bool RewriteBackup(const QString &path, const QByteArray &bytes);
-    // "yyyy-MM-dd-hh-mm-ss - title.bak", the title shortened when the name
-    // would be longer than a file name may be.
-    static QString BackupName(const QDateTime &local, const QString &title);
+    // "yyyy-MM-dd-hh-mm-ss - title.bak", or with a number above 1
+    // "yyyy-MM-dd-hh-mm-ss - title (number).bak": the title shortened when
+    // the name would be longer than a file name may be, the number kept.
+    static QString BackupName(const QDateTime &local, const QString &title, int number = 1);
 
     // Deletes the backups whose time lies more than kKeepDays whole days
     // back; answers how many went.

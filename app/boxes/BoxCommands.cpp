@@ -220,7 +220,8 @@ void BoxCommands::OnEmptyTrash()
         m_frame.parts.papers->NewPaper(1, 1);
     else
         m_frame.parts.boxes->SelectBox(trash, 1, 1, 1, 1);
-    if (!Prompt::AskYesNo(Window(), IDS_ASK_EMPTY_TRASH))
+    if (Prompt::AskBeforeLosing(Window(), LoadString(IDS_ASK_EMPTY_TRASH), Prompt::YesNo, Prompt::QuestionIcon)
+        != Prompt::Yes)
         return;
     QStringList paths;
     for (int i = 0; i < m_frame.files.GetPaperCount(); ++i) {

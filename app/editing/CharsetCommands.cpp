@@ -121,7 +121,8 @@ void CharsetCommands::ConvertPaperCharset(const QString &target)
         return;
     const QString question = LoadString(IDS_ASK_CONVERT_CHARSET)
                                  .arg(PaperCharset::DisplayName(current), PaperCharset::DisplayName(target));
-    if (!Prompt::AskYesNo(window, question, Prompt::No))
+    // A letter the new code cannot hold is lost with the conversion.
+    if (Prompt::AskBeforeLosing(window, question, Prompt::YesNo, Prompt::QuestionIcon) != Prompt::Yes)
         return;
     PaperRoad &papers = *m_frame.parts.papers;
     // What was typed is written first; a page edited in the browser too.

@@ -1139,8 +1139,10 @@ bool CMainFrame::EndWithSession()
     // Closed once the browser has let go of a document (a deferred close).
     if (close() || m_papers->PendingAction().nAction == DEFERREDACTION::Close)
         return true;
-    // Told once the program answers for the user no more.
-    QTimer::singleShot(0, this, [this] { Prompt::Notice(this, Prompt::WarningIcon, LoadString(IDS_END_REFUSED_TYPING)); });
+    // Told once the program answers for the user no more; the tries that
+    // follow it tell nothing new.
+    if (!std::exchange(m_bToldEndRefused, true))
+        QTimer::singleShot(0, this, [this] { Prompt::Notice(this, Prompt::WarningIcon, LoadString(IDS_END_REFUSED_TYPING)); });
     return false;
 }
 

@@ -96,7 +96,8 @@ public:
     void LoadWindow(int startMode, int showCommand);
     // The session ends (SessionEnd): the window closes as its close does,
     // the fast start aside; false when it stays, holding typing it could
-    // keep nowhere, which the user is told.
+    // keep nowhere, which the user is told once (SessionEnd asks again
+    // until the typing is kept).
     bool EndWithSession();
     // The display went: the typing the editor holds and the settings of a
     // close are written, without the event loop.
@@ -314,6 +315,8 @@ private:
     int m_bKeepActive = 0;
     QString m_strToday;
     bool m_bClosed = false;
+    // The user was told that a signal's end left the window for typing kept nowhere.
+    bool m_bToldEndRefused = false;
     bool m_bLayoutGuardPending = false;
     bool m_bPaintedOnce = false;
     // Space held at start: asked as the frame is made, read at its first

@@ -60,9 +60,7 @@ bool UnwrittenSettings::MayClose()
     if (!settings.hasUnwritten() || SessionEnd::IsEnding())
         return true;
     const QScopedValueRollback closing(m_bClosing, true);
-    return Prompt::Question(m_frame.host.Window(), Refusal(IDS_CLOSING_LOSES_SETTINGS), Prompt::YesNo, Prompt::No,
-                            Prompt::WarningIcon)
-        == Prompt::Yes;
+    return Prompt::AskBeforeLosing(m_frame.host.Window(), Refusal(IDS_CLOSING_LOSES_SETTINGS)) == Prompt::Yes;
 }
 
 QString UnwrittenSettings::Refusal(int textId) const

@@ -59,8 +59,9 @@ FileOps::Answer FrameStoreHost::ConfirmFileOperation(const FileOps::Confirmation
         text = LoadString(IDS_ASK_DELETE_NO_TRASH).replace(QLatin1String("%s"), QFileInfo(question.path).fileName());
         break;
     }
-    switch (Prompt::Question(m_frame.isVisible() ? &m_frame : nullptr, text, buttons, Prompt::No,
-                             Prompt::QuestionIcon, LoadString(IDS_FILE_OPERATION))) {
+    // Each answers whether a paper goes for good.
+    switch (Prompt::AskBeforeLosing(m_frame.isVisible() ? &m_frame : nullptr, text, buttons, Prompt::QuestionIcon,
+                                    LoadString(IDS_FILE_OPERATION))) {
     case Prompt::Yes:
         return Answer::Yes;
     case Prompt::YesToAll:

@@ -127,7 +127,9 @@ void CBackupDlg::OnCopy()
 
 void CBackupDlg::OnDeleteAll()
 {
-    if (!Prompt::AskYesNo(this, LoadString(IDS_ASK_DELETE_BACKUPS), Prompt::Yes, windowTitle()))
+    if (Prompt::AskBeforeLosing(this, LoadString(IDS_ASK_DELETE_BACKUPS), Prompt::YesNo, Prompt::QuestionIcon,
+                                windowTitle())
+        != Prompt::Yes)
         return;
     m_list->clear();
     m_text->clear();

@@ -319,9 +319,7 @@ PaperRoad::Leaving PaperRoad::AskToLeavePaper()
     if (why.isEmpty())
         return Leaving::Goes;
     const int question = m_bWindowClosing ? IDS_CLOSING_LOSES_TYPING : IDS_LEAVING_LOSES_TYPING;
-    if (Prompt::Question(m_frame.host.Window(), LoadString(question).arg(why), Prompt::YesNo, Prompt::No,
-                         Prompt::WarningIcon)
-        == Prompt::Yes)
+    if (Prompt::AskBeforeLosing(m_frame.host.Window(), LoadString(question).arg(why)) == Prompt::Yes)
         return Leaving::GoesWithoutTyping;
     // The window and the paper stay as they are; the list shows the paper
     // the window holds, wherever the user pointed.

@@ -1,6 +1,7 @@
 #include "platform/gui/Prompt.h"
 
 #include "common/StringTable.h"
+#include "platform/gui/DeliberateAnswer.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -216,8 +217,17 @@ Prompt::Answer Prompt::Question(QWidget *parent, const QString &text, Buttons bu
     return Show(parent, icon, text, buttonsOf(buttons), defaultAnswer, title);
 }
 
+Prompt::Answer Prompt::AskBeforeLosing(QWidget *parent, const QString &text, Buttons buttons, Icon icon,
+                                       const QString &title)
+{
+    if (g_script)
+        g_script->losing.append(text);
+    return Show(parent, icon, text, buttonsOf(buttons), No, title, {}, {Yes, YesToAll});
+}
+
 Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, const QList<Answer> &buttons,
-                            Answer defaultAnswer, const QString &title, const QString &detail)
+                            Answer defaultAnswer, const QString &title, const QString &detail,
+                            const QList<Answer> &losing)
 {
     // Closing the box without a button is No, or Cancel where it is offered.
     const Answer escape = buttons.contains(Cancel) ? Cancel : buttons.contains(No) ? No : Ok;
@@ -238,6 +248,13 @@ Prompt::Answer Prompt::Show(QWidget *parent, Icon icon, const QString &text, con
         copiedWithoutBreaks(&box, detail);
     }
     box.setDefaultButton(buttonOf(defaultAnswer));
+    QList<QAbstractButton *> losingButtons;
+    for (Answer answer : losing) {
+        if (QAbstractButton *button = box.button(buttonOf(answer)))
+            losingButtons.append(button);
+    }
+    if (!losingButtons.isEmpty())
+        new DeliberateAnswer(box, losingButtons);
     const int button = waitingOn(&box, [&box] { return box.exec(); });
     return g_answering ? escape : answerOf(button, escape);
 }

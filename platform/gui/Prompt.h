@@ -45,6 +45,14 @@ public:
     static bool AskYesNo(QWidget *parent, const QString &text, Answer defaultAnswer = Yes, const QString &title = {});
     static Answer Question(QWidget *parent, const QString &text, Buttons buttons, Answer defaultAnswer,
                            Icon icon = QuestionIcon, const QString &title = {});
+    // A question whose Yes (and Yes to all) throws away what the user typed:
+    // a paper's typing, papers, backups, settings. Only a deliberate act
+    // answers it so: those buttons take a click or Alt and their letter,
+    // never a bare letter, Tab, Space or Return; keys typed ahead as it
+    // opens answer nothing (DeliberateAnswer); Return and Escape keep (No,
+    // Escape Cancel where it is offered).
+    static Answer AskBeforeLosing(QWidget *parent, const QString &text, Buttons buttons = YesNo,
+                                  Icon icon = WarningIcon, const QString &title = {});
     // Runs dialog modally; its result (QDialog::Accepted, Rejected, or what
     // done() was given).
     static int Run(QDialog &dialog);
@@ -102,6 +110,8 @@ public:
 
         // Every message's text and every dialog's class name, in order.
         QStringList texts;
+        // The texts of those questions that were asked before losing.
+        QStringList losing;
         // The details under the texts of the messages that have one.
         QStringList details;
         QStringList dialogs;
@@ -122,7 +132,9 @@ public:
     };
 
 private:
-    // Ok alone, or the buttons of a question.
+    // Ok alone, or the buttons of a question; losing: those of its buttons
+    // that throw the user's typing away.
     static Answer Show(QWidget *parent, Icon icon, const QString &text, const QList<Answer> &buttons,
-                       Answer defaultAnswer, const QString &title, const QString &detail = {});
+                       Answer defaultAnswer, const QString &title, const QString &detail = {},
+                       const QList<Answer> &losing = {});
 };

@@ -20,6 +20,14 @@ namespace {
 // awaited) at most this long, and looks again this often.
 constexpr int kInnerLoopWaitMs = 3000;
 constexpr int kLookAgainMs = 10;
+// A close the program refused is asked again this often, as what it held
+// (typing it could keep nowhere) may be kept by then.
+constexpr int kCloseAgainMs = 3000;
+
+// The signals that end a program as its close does: the session's end
+// (SIGTERM), the terminal or connection that started it going away
+// (SIGHUP), Ctrl+C in that terminal (SIGINT).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // What Qt says as it finds the X connection broken, before it calls exit().
 const QString kDisplayGone = QStringLiteral("The X11 connection broke");
@@ -31,6 +39,7 @@ SessionEnd::Roads g_roads;
 bool g_installed = false;
 bool g_ending = false;
 bool g_displayGone = false;
+QTimer *g_closeAgain = nullptr;
 QtMessageHandler g_nextHandler = nullptr;
 
 // Only what a signal handler may do: the event loop hears the rest.
@@ -54,17 +63,10 @@ void catchSignal(int signal)
     ::sigaction(signal, &action, nullptr);
 }
 
-// The close runs once the program can close, its event loop runs and
-// nothing waits for an answer; a close refused leaves the user answering
-// again.
-void closeWhenNothingWaits(const QElapsedTimer &asked)
+// The program's close; refused, the program runs on, its user answering
+// again, and it is asked again later.
+void runClose()
 {
-    const int loops = QThread::currentThread()->loopLevel();
-    const bool loopRuns = loops == 1 || (loops > 1 && asked.elapsed() >= kInnerLoopWaitMs);
-    if (!g_installed || Prompt::IsAsking() || !loopRuns) {
-        QTimer::singleShot(kLookAgainMs, qApp, [asked] { closeWhenNothingWaits(asked); });
-        return;
-    }
     if (!g_roads.close) {
         QCoreApplication::quit();
         return;
@@ -73,6 +75,36 @@ void closeWhenNothingWaits(const QElapsedTimer &asked)
         return;
     g_ending = false;
     Prompt::AnswerForTheUser(false);
+    g_closeAgain->start();
+}
+
+// The close runs once the program can close, its event loop runs and
+// nothing waits for an answer.
+void closeWhenNothingWaits(const QElapsedTimer &asked)
+{
+    const int loops = QThread::currentThread()->loopLevel();
+    const bool loopRuns = loops == 1 || (loops > 1 && asked.elapsed() >= kInnerLoopWaitMs);
+    if (!g_installed || Prompt::IsAsking() || !loopRuns) {
+        QTimer::singleShot(kLookAgainMs, qApp, [asked] { closeWhenNothingWaits(asked); });
+        return;
+    }
+    runClose();
+}
+
+// A refused close asked again, as the signal asked for it, once the user
+// is in the middle of nothing: what the user asks meanwhile stays theirs
+// to answer.
+void closeAgain()
+{
+    if (g_ending)
+        return;
+    if (Prompt::IsAsking() || QThread::currentThread()->loopLevel() != 1) {
+        g_closeAgain->start();
+        return;
+    }
+    g_ending = true;
+    Prompt::AnswerForTheUser(true, false);
+    runClose();
 }
 
 void onSignalHeard()
@@ -118,10 +150,14 @@ void SessionEnd::Catch()
         return;
     g_heard = ends[0];
     g_signalled = ends[1];
+    g_closeAgain = new QTimer(qApp);
+    g_closeAgain->setSingleShot(true);
+    g_closeAgain->setInterval(kCloseAgainMs);
+    QObject::connect(g_closeAgain, &QTimer::timeout, qApp, [] { closeAgain(); });
     auto *notifier = new QSocketNotifier(g_heard, QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { onSignalHeard(); });
-    catchSignal(SIGTERM);
-    catchSignal(SIGHUP);
+    for (const int signal : kEndingSignals)
+        catchSignal(signal);
     g_nextHandler = qInstallMessageHandler(onMessage);
 }
 

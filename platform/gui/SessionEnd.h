@@ -5,7 +5,8 @@
 // A session that ends without a logout: SIGTERM or SIGHUP (systemd
 // stopping the user's session, a shutdown that passes the session manager
 // by, the terminal or ssh connection that started the program going away),
-// or the display going away under the program.
+// SIGINT (Ctrl+C in the terminal that started it), or the display going
+// away under the program.
 //
 // The signals end a program as its close does. From the program's start
 // they are caught and become a close on the event loop: every question
@@ -14,7 +15,8 @@
 // (Prompt::AnswerForTheUser), and once none waits and no inner loop runs,
 // the close the program installed runs. A close the program refuses (it
 // holds typing it could keep nowhere else) leaves it running, its user
-// answering again.
+// answering again, and is asked again every 3 s, once the user is in the
+// middle of no question, until it goes through.
 //
 // A display that goes away ends the process from inside Qt, which calls
 // exit() once it finds its X connection broken: before that, what the
@@ -34,7 +36,8 @@ public:
 
     // From the start of a program with windows (SetUpDesktopProgram): the
     // signals are caught, and the close they ask for waits for Install.
-    // A signal the program was started to ignore (nohup) stays ignored.
+    // A signal the program was started to ignore (nohup, SIGINT in a
+    // background job of a shell) stays ignored.
     static void Catch();
     // The program's roads, once it can close: a close a signal asked for
     // before runs now.

@@ -1,10 +1,14 @@
 #include "platform/gui/Prompt.h"
 
 #include "common/StringTable.h"
+#include "platform/gui/DeliberateAnswer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -166,4 +170,136 @@ TEST(PromptTest, AMessagesDetailStandsUnderItsText)
     Prompt::Message(nullptr, Prompt::WarningIcon, text);
     EXPECT_EQ(script.texts, QStringList({text, text}));
     EXPECT_EQ(script.details, QStringList{detail});
+}
+
+namespace {
+
+// A key as the user presses it.
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// What became of a question before losing at the keys the user pressed.
+struct Outcome
+{
+    bool openAfterTypedAhead = false;
+    bool answered = false;
+    Prompt::Answer answer = Prompt::Ok;
+};
+
+void press(const QList<Key> &keys)
+{
+    for (const Key &key : keys) {
+        QWidget *box = QApplication::activeModalWidget();
+        QWidget *target = box && box->focusWidget() ? box->focusWidget() : box;
+        if (target)
+            QTest::keyClick(target, key.key, key.modifiers);
+    }
+}
+
+// The question is asked; typedAhead reach it the moment it has the
+// keyboard, deliberate ones after the user has read it. A question the
+// keys left open is closed at last, unanswered.
+Outcome askBeforeLosing(Prompt::Buttons buttons, const QList<Key> &typedAhead, const QList<Key> &deliberate)
+{
+    Outcome outcome;
+    QTimer user;
+    QElapsedTimer reading;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isActiveWindow())
+            return;
+        if (!reading.isValid()) {
+            press(typedAhead);
+            reading.start();
+        } else if (reading.elapsed() > 2 * DeliberateAnswer::kTypedAheadMs) {
+            user.stop();
+            outcome.openAfterTypedAhead = QApplication::activeModalWidget() == box;
+            press(deliberate);
+            QTimer::singleShot(500, box, [box, &outcome] {
+                outcome.answered = false;
+                qobject_cast<QDialog *>(box)->reject();
+            });
+            outcome.answered = true;
+        }
+    });
+    user.start(5);
+    outcome.answer = Prompt::AskBeforeLosing(nullptr, QStringLiteral("入力した内容を破棄しますか？"), buttons);
+    return outcome;
+}
+
+} // namespace
+
+TEST(PromptTest, KeysTypedAheadAnswerNothingAtAQuestionBeforeLosing)
+{
+    const QList<QList<Key>> typedAhead = {
+        {{Qt::Key_Y}},
+        {{Qt::Key_N}},
+        {{Qt::Key_Return}},
+        {{Qt::Key_Space}},
+        {{Qt::Key_Escape}},
+        {{Qt::Key_Y}, {Qt::Key_O}, {Qt::Key_T}, {Qt::Key_E}, {Qt::Key_I}},
+        {{Qt::Key_Tab}, {Qt::Key_Return}},
+        {{Qt::Key_Y, Qt::AltModifier}},
+    };
+    for (const QList<Key> &keys : typedAhead) {
+        SCOPED_TRACE(QKeySequence(keys.first().key | keys.first().modifiers).toString().toStdString());
+        const Outcome outcome = askBeforeLosing(Prompt::YesNo, keys, {{Qt::Key_Escape}});
+        EXPECT_TRUE(outcome.openAfterTypedAhead);
+        EXPECT_TRUE(outcome.answered);
+        EXPECT_EQ(outcome.answer, Prompt::No);
+    }
+}
+
+TEST(PromptTest, OnlyAltAndTheLetterOrAClickLosesAndReturnAndEscapeKeep)
+{
+    struct Case
+    {
+        const char *what;
+        Prompt::Buttons buttons;
+        QList<Key> keys;
+        bool answered;
+        Prompt::Answer answer;
+    };
+    const QList<Case> cases = {
+        {"a bare letter", Prompt::YesNo, {{Qt::Key_Y}}, false, Prompt::No},
+        {"a capital", Prompt::YesNo, {{Qt::Key_Y, Qt::ShiftModifier}}, false, Prompt::No},
+        {"Tab, Space", Prompt::YesNo, {{Qt::Key_Tab}, {Qt::Key_Space}}, true, Prompt::No},
+        {"Shift+Tab, Return", Prompt::YesNo, {{Qt::Key_Tab, Qt::ShiftModifier}, {Qt::Key_Return}}, true, Prompt::No},
+        {"Return", Prompt::YesNo, {{Qt::Key_Return}}, true, Prompt::No},
+        {"Alt and the letter", Prompt::YesNo, {{Qt::Key_Y, Qt::AltModifier}}, true, Prompt::Yes},
+        {"yes to all's bare letter", Prompt::YesAllNoCancel, {{Qt::Key_A}}, false, Prompt::Cancel},
+        {"Return of four", Prompt::YesAllNoCancel, {{Qt::Key_Return}}, true, Prompt::No},
+        {"Escape of four", Prompt::YesAllNoCancel, {{Qt::Key_Escape}}, true, Prompt::Cancel},
+        {"Alt and yes to all's letter", Prompt::YesAllNoCancel, {{Qt::Key_A, Qt::AltModifier}}, true,
+         Prompt::YesToAll},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = askBeforeLosing(c.buttons, {}, c.keys);
+        EXPECT_EQ(outcome.answered, c.answered);
+        EXPECT_EQ(outcome.answer, c.answer);
+    }
+
+    // A click answers at once.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        const auto *buttons = box ? box->findChild<QDialogButtonBox *>() : nullptr;
+        for (QAbstractButton *button : buttons ? buttons->buttons() : QList<QAbstractButton *>()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::YesRole)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    user.start(5);
+    EXPECT_EQ(Prompt::AskBeforeLosing(nullptr, QStringLiteral("破棄しますか？")), Prompt::Yes);
+
+    // A test's script answers it No unless told otherwise, and records it.
+    Prompt::Script script;
+    EXPECT_EQ(Prompt::AskBeforeLosing(nullptr, QStringLiteral("破棄しますか？")), Prompt::No);
+    script.NextAnswer(Prompt::Yes);
+    EXPECT_EQ(Prompt::AskBeforeLosing(nullptr, QStringLiteral("設定を破棄しますか？")), Prompt::Yes);
+    EXPECT_EQ(script.losing, (QStringList{QStringLiteral("破棄しますか？"), QStringLiteral("設定を破棄しますか？")}));
 }

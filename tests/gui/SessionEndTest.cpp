@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,10 +43,13 @@ std::string endOf(const QStringList &args)
 // happened, in order.
 VOPA_TEST_CHILD(signalledWhileAsking)
 {
-    const int signal = args.value(0) == QLatin1String("SIGHUP") ? SIGHUP : SIGTERM;
+    const int signal = args.value(0) == QLatin1String("SIGHUP") ? SIGHUP
+        : args.value(0) == QLatin1String("SIGINT")              ? SIGINT
+                                                                : SIGTERM;
     const bool refuse = args.contains(QStringLiteral("refuse"));
-    if (args.contains(QStringLiteral("ignored")))
-        ::signal(signal, SIG_IGN);
+    // A test run from a background job of a script inherits SIGINT ignored:
+    // only "ignored" asks for that.
+    ::signal(signal, args.contains(QStringLiteral("ignored")) ? SIG_IGN : SIG_DFL);
     // As the programs do: a message closing is no end of the program.
     QApplication::setQuitOnLastWindowClosed(false);
     SessionEnd::Catch();
@@ -92,12 +96,83 @@ VOPA_TEST_CHILD(signalledWhileAsking)
     return 0;
 }
 
+// A program whose close is refused twice (it holds what it can keep
+// nowhere yet) as SIGTERM comes; meanwhile its user opens a question and
+// answers it Yes 4.5 s after the signal. It prints what happened, in order,
+// and how long after the signal the close went through.
+VOPA_TEST_CHILD(refusedAtFirst)
+{
+    ::signal(SIGTERM, SIG_DFL);
+    QApplication::setQuitOnLastWindowClosed(false);
+    SessionEnd::Catch();
+    QString said;
+    int closes = 0;
+    QElapsedTimer signalled;
+    SessionEnd::Install({[&] {
+                             said += QStringLiteral(" close");
+                             if (++closes < 3)
+                                 return false;
+                             said += QStringLiteral(" after %1").arg(signalled.elapsed() / 1000);
+                             QCoreApplication::quit();
+                             return true;
+                         },
+                         {}});
+    QTimer::singleShot(0, [&] {
+        signalled.start();
+        ::kill(::getpid(), SIGTERM);
+    });
+    QTimer::singleShot(1000, [&] {
+        QTimer::singleShot(3500, [] {
+            if (auto *box = QApplication::activeModalWidget()) {
+                for (QAbstractButton *button : box->findChild<QDialogButtonBox *>()->buttons()) {
+                    if (box->findChild<QDialogButtonBox *>()->buttonRole(button) == QDialogButtonBox::YesRole)
+                        button->click();
+                }
+            }
+        });
+        said += Prompt::AskYesNo(nullptr, QStringLiteral("asked by the user"), Prompt::No) ? QStringLiteral(" yes")
+                                                                                           : QStringLiteral(" no");
+    });
+    QTimer::singleShot(20000, [&] {
+        said += QStringLiteral(" waited");
+        QCoreApplication::quit();
+    });
+    QApplication::exec();
+    std::printf("%s\n", qPrintable(said));
+    return 0;
+}
+
+TEST(SessionEndTest, ARefusedCloseIsAskedAgainEveryThreeSecondsOnceTheUserIsAskedNothing)
+{
+    // Refused at the signal, asked again at 3 s while the user's question
+    // waits: not then, nor is the question answered for the user; asked
+    // at 6 s, then at 9 s, when it goes through.
+    const TestChild::Result result = TestChild::run(QStringLiteral("refusedAtFirst"));
+    const QString said = QString::fromUtf8(result.output.trimmed().split('\n').last().trimmed());
+    EXPECT_TRUE(said.startsWith(QStringLiteral("close yes close close after "))) << said.toStdString();
+    const int seconds = said.section(u' ', -1).toInt();
+    // Three tries 3 s apart, each of a coarse timer's (up to 5 % early).
+    EXPECT_GE(seconds, 8);
+    EXPECT_LT(seconds, 15);
+}
+
 TEST(SessionEndTest, TheSignalsAnswerTheQuestionAsItsEscapeKeyAndThenClose)
 {
     for (const char *signal : {"SIGTERM", "SIGHUP"}) {
         SCOPED_TRACE(signal);
         EXPECT_EQ(endOf({QString::fromLatin1(signal)}), "no close");
     }
+}
+
+TEST(SessionEndTest, CtrlCEndsAsTheSessionsSignalsDoUnlessTheProgramWasStartedToIgnoreIt)
+{
+    EXPECT_EQ(endOf({QStringLiteral("SIGINT")}), "no close");
+    const TestChild::Result ignored =
+        TestChild::run(QStringLiteral("signalledWhileAsking"), {QStringLiteral("SIGINT"), QStringLiteral("ignored")});
+    EXPECT_TRUE(ignored.finished);
+    EXPECT_EQ(ignored.exitCode, 0) << ignored.output.toStdString();
+    EXPECT_TRUE(ignored.output.contains("waited")) << ignored.output.toStdString();
+    EXPECT_FALSE(ignored.output.contains("close")) << ignored.output.toStdString();
 }
 
 TEST(SessionEndTest, AProgramThatRefusesToCloseGoesOnWithItsUserAnswering)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <climits>
 
@@ -57,6 +58,32 @@ TEST_F(PaperBackupsTest, NamesCarryTheCopyTimeAndTheTitleWithinTheNameLimit)
     EXPECT_LE(QFile::encodeName(name).size(), NAME_MAX);
     EXPECT_TRUE(name.startsWith("2024-05-20-10-30-05 - 長"));
     EXPECT_TRUE(name.endsWith("長.bak"));
+}
+
+TEST_F(PaperBackupsTest, BackupsOfOneOverlongTitleInOneSecondAreEachKeptUnderTheirOwnNumber)
+{
+    // Letters of one byte, of three, and of four (two UTF-16 units each,
+    // never cut in half), each far past the name limit.
+    const QStringList titles = {QString(300, u'a'), QString(90, u'漢'), u(u"𠮷").repeated(80)};
+    for (const QString &title : titles) {
+        SCOPED_TRACE(title.left(1).toStdString());
+        QDir(folder()).removeRecursively();
+        PaperBackups kept = backups();
+        QStringList paths = {kept.WriteBackup("first", title), kept.WriteBackup("second", title),
+                             kept.WriteBackup("third", title)};
+        paths.append(kept.KeepCopy(paths[2], title));
+        EXPECT_EQ(backupFiles().size(), 4);
+        const QList<QByteArray> contents = {"first", "second", "third", "third"};
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QFileInfo(paths[i]).fileName();
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(readFile(paths[i]), contents[i]);
+            EXPECT_LE(QFile::encodeName(name).size(), NAME_MAX);
+            EXPECT_TRUE(name.startsWith("2024-05-20-10-30-05 - " + title.left(2)));
+            EXPECT_FALSE(name.contains(QChar(0xFFFD)));
+            EXPECT_EQ(name.endsWith(QStringLiteral(" (%1).bak").arg(i + 1)), i > 0);
+        }
+    }
 }
 
 TEST_F(PaperBackupsTest, OneBackupPerOpeningWithThePapersBytes)

@@ -61,6 +61,9 @@ protected:
         vopa = std::make_unique<QProcess>();
         vopa->setProcessEnvironment(server.environment());
         vopa->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Ctrl+C's signal as a terminal leaves it to the program, or ignored
+        // as a background job of a script starts it (whatever the test's own).
+        vopa->setChildProcessModifier([ignore = ctrlCIgnored] { ::signal(SIGINT, ignore ? SIG_IGN : SIG_DFL); });
         vopa->start(kVopa, args);
         XWindows windows(server);
         return QTest::qWaitFor(
@@ -129,6 +132,7 @@ protected:
     }
 
     std::unique_ptr<QProcess> vopa;
+    bool ctrlCIgnored = false;
     QString paper;
     quint32 window = 0;
 };
@@ -143,6 +147,21 @@ TEST_F(EndWithSessionTest, ASignalRightAfterTypingWritesTheTypingAndTheClosesSet
         endWith(signal);
         expectTypingWritten();
     }
+}
+
+TEST_F(EndWithSessionTest, CtrlCInTheStartingTerminalEndsAsTheSessionsSignalsDoUnlessStartedToIgnoreIt)
+{
+    startTyping(QStringLiteral("interrupted"));
+    endWith(SIGINT);
+    expectTypingWritten();
+
+    ctrlCIgnored = true;
+    startTyping(QStringLiteral("ignoring"));
+    QTest::qWait(150);
+    ASSERT_EQ(::kill(pid_t(vopa->processId()), SIGINT), 0);
+    EXPECT_FALSE(vopa->waitForFinished(2000));
+    endWith(SIGTERM);
+    expectTypingWritten();
 }
 
 TEST_F(EndWithSessionTest, ASignalRightAfterTypingIntoAPageInProcessModeWritesThePage)

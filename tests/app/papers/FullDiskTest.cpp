@@ -156,3 +156,17 @@ TEST_F(FullDiskTest, TypingLetGoAtACloseTheUserStaysAtIsKeptAsBeforeTheClose)
     EXPECT_EQ(read(box + "/memo.txt"), "hello two words!");
     EXPECT_FALSE(frame->Papers().HoldsUnsavedPaper());
 }
+
+TEST_F(FullDiskTest, TheQuestionsThatLetTypingAndSettingsGoTakeThatAnswerOnlyFromADeliberateAct)
+{
+    showAndFocus();
+    typeIntoAFullDisk();
+    modal.NextAnswer(Prompt::No);
+    frame->RouteCommand(ID_NEW_PAPER);
+    modal.NextAnswer(Prompt::Yes);
+    modal.NextAnswer(Prompt::No);
+    frame->close();
+    EXPECT_EQ(modal.losing, (QStringList{question(IDS_LEAVING_LOSES_TYPING), question(IDS_CLOSING_LOSES_TYPING),
+                                         refusal(IDS_CLOSING_LOSES_SETTINGS)}));
+    EXPECT_TRUE(holdsTheTyping());
+}

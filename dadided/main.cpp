@@ -5,10 +5,14 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     // The hot keys and the capture source come from the X server.
     PrepareDesktopSession(argc, argv);
+    if (!DisplayFoundOrSaysWhy(argc, argv))
+        return EXIT_FAILURE;
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("dadided"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -4,9 +4,13 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     PrepareDesktopSession(argc, argv);
+    if (!DisplayFoundOrSaysWhy(argc, argv))
+        return EXIT_FAILURE;
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("qorbin"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -6,9 +6,13 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     PrepareDesktopSession(argc, argv);
+    if (!DisplayFoundOrSaysWhy(argc, argv))
+        return EXIT_FAILURE;
     QApplication app(argc, argv);
     // Its texts are the main program's.
     SetUpDesktopProgram(QStringLiteral("vopa"));

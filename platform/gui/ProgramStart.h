@@ -18,8 +18,18 @@ class QProcessEnvironment;
 //   line and ends the program on one it cannot serve, so argc is cut at
 //   "--" and the rest kept for ProgramArguments.
 void PrepareDesktopSession(int &argc, char **argv);
-// After it: the program's arguments, without the program's name and the
-// options Qt took, "--" and what follows it included.
+// After it, still before the application object: whether there is a
+// display to show the windows on. Qt's desktop platforms (X11, Wayland, and
+// its default, one of them) abort the program where no display is named;
+// where neither DISPLAY nor WAYLAND_DISPLAY is set and the platform Qt
+// would take (its "-platform" option, else QT_QPA_PLATFORM) is one of
+// those, this says so on standard error, in Japanese and English, with how
+// to start the program, and answers false: the program ends there with
+// EXIT_FAILURE. A platform that needs no display (offscreen) passes.
+bool DisplayFoundOrSaysWhy(int argc, char **argv);
+// After the application object: the program's arguments, without the
+// program's name and the options Qt took, "--" and what follows it
+// included.
 QStringList ProgramArguments();
 
 // The session bus address to set for a program started with env, or empty

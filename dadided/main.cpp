@@ -19,8 +19,10 @@ int main(int argc, char *argv[])
     // Its messages have no window of the station to sit on.
     Prompt::SetTopmost(true);
     CDadidedApp dadided;
-    if (!dadided.InitInstance(ProgramArguments()))
-        return dadided.ExitInstance();
+    if (!dadided.InitInstance(ProgramArguments())) {
+        dadided.ExitInstance();
+        return StartExitCode();
+    }
     // Its close is the end of the loop: ExitInstance does the rest.
     SessionEnd::Install();
     const int code = QApplication::exec();

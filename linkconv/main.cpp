@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(MakeFont(QStringLiteral("MS UI Gothic"), 9));
     CAbsToRltApp marlisk;
     if (!marlisk.InitInstance(ProgramArguments()))
-        return 0;
+        return StartExitCode();
     // The end of its loop ends the dialog, its run stopped, as its close does.
     SessionEnd::Install();
     return marlisk.Run();

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     CQorbinApp qorbin;
     if (!qorbin.InitInstance(ProgramArguments()))
-        return 0;
+        return StartExitCode();
     SessionEnd::Install();
     return QApplication::exec();
 }

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     CRennowdateApp rennow;
     if (!rennow.InitInstance(ProgramArguments()))
-        return 0;
+        return StartExitCode();
     SessionEnd::Install({[&rennow] { return rennow.EndWithSession(); }, {}});
     return QApplication::exec();
 }

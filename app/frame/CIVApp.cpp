@@ -307,7 +307,9 @@ bool CIVApp::HandOver(const StartupCommand &command)
             SendMessageTimeout(running, WM_VOPA_SHOWMODE, WPARAM(command.startMode), 0, kFrameWaitMs);
             return true;
         }
-        // Without a runtime folder there is no guard and no one to hand over to.
+        // Without a runtime folder, or with no room in it for the guard,
+        // there is no guard and no one to hand over to: the window comes
+        // all the same.
         if (mine || !m_frameGuard->isUsable())
             return false;
         if (deadline.hasExpired())

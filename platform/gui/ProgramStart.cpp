@@ -2,10 +2,12 @@
 
 #include "common/StringTable.h"
 #include "platform/gui/FontSubstitution.h"
+#include "platform/gui/Prompt.h"
 #include "platform/gui/SessionEnd.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProcessEnvironment>
@@ -13,6 +15,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -115,6 +118,17 @@ void sayNoDisplay(const char *program)
     std::fflush(stderr);
 }
 
+QString programName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+bool &startFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
 } // namespace
 
 QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env)
@@ -153,6 +167,24 @@ bool DisplayFoundOrSaysWhy(int argc, char **argv)
         return true;
     sayNoDisplay(argc > 0 ? argv[0] : "vopa");
     return false;
+}
+
+void SayCannotStart(const QString &text, const QString &title)
+{
+    startFailed() = true;
+    std::fputs(qPrintable(programName() + QStringLiteral(": ") + text + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+    Prompt::Warning(nullptr, text, title);
+}
+
+QString CannotStartText(const QString &why)
+{
+    return programName() + QStringLiteral(" を起動できません。\n") + why;
+}
+
+int StartExitCode()
+{
+    return startFailed() ? EXIT_FAILURE : 0;
 }
 
 QStringList ProgramArguments()

@@ -32,6 +32,19 @@ bool DisplayFoundOrSaysWhy(int argc, char **argv);
 // included.
 QStringList ProgramArguments();
 
+// A program that cannot start for a reason the user can mend (its runtime
+// folder full or read-only): says so, text being what it cannot do and
+// why, in a message box (the program's title unless one is given) and on
+// standard error. The program then ends with StartExitCode().
+void SayCannotStart(const QString &text, const QString &title = QString());
+// That text for most programs: "<program's file name> を起動できません。" (a
+// program started by another shows over that one's window, so it names
+// itself) and why under it.
+QString CannotStartText(const QString &why);
+// The status of a program that ends at its start: EXIT_FAILURE once it
+// said it cannot start, else 0 (it had nothing to do, or another ran).
+int StartExitCode();
+
 // The session bus address to set for a program started with env, or empty
 // to leave libdbus its own way. Given no address and a display, libdbus
 // forks the program to run "dbus-launch --autolaunch"; where no dbus-launch

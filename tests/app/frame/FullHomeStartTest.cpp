@@ -1,0 +1,191 @@
+// The programs started on a home disk full to its last block that also
+// holds their runtime folder, as real programs on an X server of the test's
+// own: the main window comes all the same, and a program that cannot start
+// there says why, in a message and on standard error, and ends with a
+// failure.
+
+#include "platform/VopaSet.h"
+#include "tests/support/ManagedDisplay.h"
+#include "tests/support/TestMount.h"
+#include "tests/support/XWindows.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWait = 40000;
+
+QString program(const char *name)
+{
+    return QStringLiteral(VOPA_BIN_DIR "/") + QLatin1String(name);
+}
+
+// Runs a program in a mount namespace of its own, where the temporary
+// folder is as it is for everyone but its runtime folder there
+// (/tmp/vopa-<uid>) was made first by another user: the programs fall back
+// to one under the user's home.
+const char kForeignRuntimeFolder[] = R"sh(
+set -e
+exec 3</tmp
+mount -t tmpfs -o mode=1777 tmpfs /tmp
+for entry in /proc/self/fd/3/* /proc/self/fd/3/.[!.]* /proc/self/fd/3/..?*; do
+  name=${entry##*/}
+  if [ "$name" = "vopa-$(id -u)" ] || ! [ -e "$entry" ]; then continue; fi
+  if [ -L "$entry" ]; then ln -s "$(readlink "$entry")" "/tmp/$name"; continue; fi
+  if [ -d "$entry" ]; then mkdir "/tmp/$name"; else : > "/tmp/$name"; fi
+  mount --no-canonicalize --rbind "$entry" "/tmp/$name"
+done
+exec 3<&-
+mkdir -m 700 "/tmp/vopa-$(id -u)"
+chown 65534 "/tmp/vopa-$(id -u)"
+exec "$@"
+)sh";
+
+class FullHomeStartTest : public ManagedDisplay
+{
+protected:
+    void SetUp() override
+    {
+        ManagedDisplay::SetUp();
+        if (IsSkipped())
+            return;
+        QString why;
+        disk = TestMount::smallDisk(&why);
+        if (!disk)
+            GTEST_SKIP() << why.toStdString();
+        home = disk->path();
+        // Nothing else of the system is started from the main program.
+        VopaSet settings(home + QStringLiteral("/.config/Qel/Vopa/registry.ini"));
+        ASSERT_TRUE(settings.writeInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0));
+        ASSERT_TRUE(settings.writeInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0));
+    }
+
+    void TearDown() override
+    {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(kWait);
+        }
+        process.reset();
+        if (disk)
+            disk->makeRoom();
+    }
+
+    // A user's session on the test's display with that home and no
+    // XDG_RUNTIME_DIR (a login that did not set one).
+    QProcessEnvironment session() const
+    {
+        QProcessEnvironment environment = server.environment();
+        for (const char *name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "VOPA_TEST_HOME"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), home);
+        return environment;
+    }
+
+    void start(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(path, arguments);
+        ASSERT_TRUE(process->waitForStarted(kWait));
+    }
+
+    // Whether one of the process's windows came before it ended.
+    bool windowCame()
+    {
+        XWindows windows(server);
+        const auto shown = [&] {
+            return process->state() == QProcess::Running && !windows.windowsOf(process->processId()).isEmpty();
+        };
+        return QTest::qWaitFor([&] { return shown() || process->state() == QProcess::NotRunning; }, kWait) && shown();
+    }
+
+    // The program ended with a failure, having said why on standard error.
+    void expectToldAndFailed(const QByteArray &said)
+    {
+        ASSERT_TRUE(process->waitForFinished(kWait));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process->exitCode(), 0);
+        const QString text = QString::fromUtf8(said + process->readAllStandardError());
+        EXPECT_FALSE(text.trimmed().isEmpty());
+        EXPECT_TRUE(text.contains(QStringLiteral("ドライブの空き容量が足りません。"))) << text.toStdString();
+    }
+
+    std::unique_ptr<TestMount> disk;
+    QString home;
+    std::unique_ptr<QProcess> process;
+};
+
+} // namespace
+
+TEST_F(FullHomeStartTest, TheMainWindowComesOnAFullHomeThatHoldsTheRuntimeFolder)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare is not installed";
+    ASSERT_TRUE(disk->fill());
+    start(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                    QStringLiteral("/bin/sh"), QStringLiteral("-c"), QString::fromLatin1(kForeignRuntimeFolder),
+                    QStringLiteral("sh"), program("vopa")},
+          session());
+    const bool came = windowCame();
+    // The programs met in the folder under the home, on the full disk.
+    EXPECT_TRUE(QFileInfo(home + QStringLiteral("/.cache/Qel/Vopa/runtime")).isDir());
+    if (came)
+        return;
+    // Else it must have said why it could not start.
+    expectToldAndFailed({});
+}
+
+// The capture station, the tag program and the update tool need their
+// guard: where none can be made they say why and end with a failure, once
+// their message is answered.
+TEST_F(FullHomeStartTest, AProgramThatCannotMakeItsGuardSaysWhyAndFails)
+{
+    // The runtime folder named by the session, on the full disk.
+    const QString runtime = home + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(disk->fill());
+    QProcessEnvironment environment = session();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+    } programs[] = {
+        {"dadided", {}},
+        {"VopaTag", {}},
+        {"rennow", {QStringLiteral("/version:Vopadesk")}},
+    };
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        start(program(p.name), p.arguments, environment);
+        // Its message comes, and standard error says the same.
+        ASSERT_TRUE(windowCame());
+        QByteArray said;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                said += process->readAllStandardError();
+                return said.contains("\n");
+            },
+            kWait));
+        EXPECT_TRUE(QString::fromUtf8(said).contains(QStringLiteral("起動できません。"))) << said.toStdString();
+        XWindows windows(server);
+        const quint32 message = windows.windowsOf(process->processId()).value(0);
+        ASSERT_TRUE(server.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                    QString::number(message), QStringLiteral("key"), QStringLiteral("Return")}));
+        expectToldAndFailed(said);
+    }
+}

@@ -114,7 +114,7 @@ protected:
     // The program ended with a failure, having said why on standard error.
     void expectToldAndFailed(const QByteArray &said)
     {
-        ASSERT_TRUE(process->waitForFinished(kWait));
+        ASSERT_TRUE(process->state() == QProcess::NotRunning || process->waitForFinished(kWait));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_NE(process->exitCode(), 0);
         const QString text = QString::fromUtf8(said + process->readAllStandardError());

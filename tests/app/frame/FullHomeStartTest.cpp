@@ -33,19 +33,22 @@ QString program(const char *name)
 // Runs a program in a mount namespace of its own, where the temporary
 // folder is as it is for everyone but its runtime folder there
 // (/tmp/vopa-<uid>) was made first by another user: the programs fall back
-// to one under the user's home.
+// to one under the user's home. The mounts below the temporary folder's
+// entries are left out (another test's FUSE mount held here would outlive
+// its test), but for the home's own disk.
 const char kForeignRuntimeFolder[] = R"sh(
 set -e
-exec 3</tmp
+exec 3</tmp 4<"$HOME"
 mount -t tmpfs -o mode=1777 tmpfs /tmp
 for entry in /proc/self/fd/3/* /proc/self/fd/3/.[!.]* /proc/self/fd/3/..?*; do
   name=${entry##*/}
   if [ "$name" = "vopa-$(id -u)" ] || ! [ -e "$entry" ]; then continue; fi
   if [ -L "$entry" ]; then ln -s "$(readlink "$entry")" "/tmp/$name"; continue; fi
   if [ -d "$entry" ]; then mkdir "/tmp/$name"; else : > "/tmp/$name"; fi
-  mount --no-canonicalize --rbind "$entry" "/tmp/$name"
+  mount --no-canonicalize --bind "$entry" "/tmp/$name"
 done
-exec 3<&-
+case $HOME in /tmp/*) mount --no-canonicalize --bind /proc/self/fd/4 "$HOME" ;; esac
+exec 3<&- 4<&-
 mkdir -m 700 "/tmp/vopa-$(id -u)"
 chown 65534 "/tmp/vopa-$(id -u)"
 exec "$@"

@@ -52,8 +52,10 @@ int main(int argc, char *argv[])
     CIVApp vopa;
     vopa.SetStartScan(std::move(startScan));
     vopa.SetFontConfigStart(&fontConfig);
-    if (!vopa.InitInstance(ProgramArguments()))
-        return vopa.ExitInstance();
+    if (!vopa.InitInstance(ProgramArguments())) {
+        vopa.ExitInstance();
+        return StartExitCode();
+    }
     if (vopa.MainFrame())
         FirstFrameExit::Watch(vopa.MainFrame());
     SessionEnd::Install({[&vopa] { return vopa.EndWithSession(); }, [&vopa] { vopa.KeepWithoutDisplay(); }});

@@ -1,14 +1,18 @@
-// The programs started on a home disk full to its last block that also
-// holds their runtime folder, as real programs on an X server of the test's
-// own: the main window comes all the same, and a program that cannot start
-// there says why, in a message and on standard error, and ends with a
-// failure.
+// Starts that cannot bring the main window, as real programs on an X
+// server of the test's own. On a home disk full to its last block that
+// also holds the runtime folder, the main window comes all the same, and a
+// program that cannot start there says why, in a message and on standard
+// error, and ends with a failure; so does a start whose first start never
+// shows its window.
 
 #include "platform/VopaSet.h"
+#include "platform/ipc/NamedMutex.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/ManagedDisplay.h"
 #include "tests/support/TestMount.h"
 #include "tests/support/XWindows.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,12 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include <unistd.h>
 
 namespace {
 
+// Beyond a start's wait for the first start's window (30 s).
 constexpr int kWait = 40000;
 
 QString program(const char *name)
@@ -54,25 +60,10 @@ chown 65534 "/tmp/vopa-$(id -u)"
 exec "$@"
 )sh";
 
-class FullHomeStartTest : public ManagedDisplay
+// A program of the test's own started on the test's display.
+class StartFailureTest : public ManagedDisplay
 {
 protected:
-    void SetUp() override
-    {
-        ManagedDisplay::SetUp();
-        if (IsSkipped())
-            return;
-        QString why;
-        disk = TestMount::smallDisk(&why);
-        if (!disk)
-            GTEST_SKIP() << why.toStdString();
-        home = disk->path();
-        // Nothing else of the system is started from the main program.
-        VopaSet settings(home + QStringLiteral("/.config/Qel/Vopa/registry.ini"));
-        ASSERT_TRUE(settings.writeInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0));
-        ASSERT_TRUE(settings.writeInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0));
-    }
-
     void TearDown() override
     {
         if (process && process->state() != QProcess::NotRunning) {
@@ -80,20 +71,6 @@ protected:
             process->waitForFinished(kWait);
         }
         process.reset();
-        if (disk)
-            disk->makeRoom();
-    }
-
-    // A user's session on the test's display with that home and no
-    // XDG_RUNTIME_DIR (a login that did not set one).
-    QProcessEnvironment session() const
-    {
-        QProcessEnvironment environment = server.environment();
-        for (const char *name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                 "XDG_STATE_HOME", "VOPA_TEST_HOME"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("HOME"), home);
-        return environment;
     }
 
     void start(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment)
@@ -114,21 +91,71 @@ protected:
         return QTest::qWaitFor([&] { return shown() || process->state() == QProcess::NotRunning; }, kWait) && shown();
     }
 
+    // Answers the message the process shows with its default button.
+    void answerMessage()
+    {
+        XWindows windows(server);
+        const quint32 message = windows.windowsOf(process->processId()).value(0);
+        ASSERT_TRUE(server.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                    QString::number(message), QStringLiteral("key"), QStringLiteral("Return")}));
+    }
+
     // The program ended with a failure, having said why on standard error.
-    void expectToldAndFailed(const QByteArray &said)
+    void expectToldAndFailed(const QByteArray &said, const QString &why)
     {
         ASSERT_TRUE(process->state() == QProcess::NotRunning || process->waitForFinished(kWait));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_NE(process->exitCode(), 0);
         const QString text = QString::fromUtf8(said + process->readAllStandardError());
-        EXPECT_FALSE(text.trimmed().isEmpty());
-        EXPECT_TRUE(text.contains(QStringLiteral("ドライブの空き容量が足りません。"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(why)) << text.toStdString();
+    }
+
+    std::unique_ptr<QProcess> process;
+};
+
+class FullHomeStartTest : public StartFailureTest
+{
+protected:
+    void SetUp() override
+    {
+        StartFailureTest::SetUp();
+        if (IsSkipped())
+            return;
+        QString why;
+        disk = TestMount::smallDisk(&why);
+        if (!disk)
+            GTEST_SKIP() << why.toStdString();
+        home = disk->path();
+        // Nothing else of the system is started from the main program.
+        VopaSet settings(home + QStringLiteral("/.config/Qel/Vopa/registry.ini"));
+        ASSERT_TRUE(settings.writeInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0));
+        ASSERT_TRUE(settings.writeInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0));
+    }
+
+    void TearDown() override
+    {
+        StartFailureTest::TearDown();
+        if (disk)
+            disk->makeRoom();
+    }
+
+    // A user's session on the test's display with that home and no
+    // XDG_RUNTIME_DIR (a login that did not set one).
+    QProcessEnvironment session() const
+    {
+        QProcessEnvironment environment = server.environment();
+        for (const char *name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "VOPA_TEST_HOME"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), home);
+        return environment;
     }
 
     std::unique_ptr<TestMount> disk;
     QString home;
-    std::unique_ptr<QProcess> process;
 };
+
+const QString kNoRoom = QStringLiteral("ドライブの空き容量が足りません。");
 
 } // namespace
 
@@ -148,7 +175,7 @@ TEST_F(FullHomeStartTest, TheMainWindowComesOnAFullHomeThatHoldsTheRuntimeFolder
     if (came)
         return;
     // Else it must have said why it could not start.
-    expectToldAndFailed({});
+    expectToldAndFailed({}, kNoRoom);
 }
 
 // The capture station, the tag program and the update tool need their
@@ -185,10 +212,35 @@ TEST_F(FullHomeStartTest, AProgramThatCannotMakeItsGuardSaysWhyAndFails)
             },
             kWait));
         EXPECT_TRUE(QString::fromUtf8(said).contains(QStringLiteral("起動できません。"))) << said.toStdString();
-        XWindows windows(server);
-        const quint32 message = windows.windowsOf(process->processId()).value(0);
-        ASSERT_TRUE(server.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                    QString::number(message), QStringLiteral("key"), QStringLiteral("Return")}));
-        expectToldAndFailed(said);
+        answerMessage();
+        expectToldAndFailed(said, kNoRoom);
     }
+}
+
+// A start whose guard is held by a start that never shows its window (a
+// start hung on a drive that does not answer) does not make a second
+// window: it says why its request went nowhere, and fails.
+VOPA_TEST_CHILD(holdFrameGuard)
+{
+    NamedMutex guard(QStringLiteral("VOPA_FRAME"));
+    if (!guard.tryLock())
+        return 3;
+    std::puts("held");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+TEST_F(StartFailureTest, AStartWaitingInVainForTheFirstStartsWindowSaysWhy)
+{
+    const std::unique_ptr<QProcess> holder(
+        TestChild::start(QStringLiteral("holdFrameGuard"), {}, server.environment()));
+    ASSERT_TRUE(holder->waitForReadyRead(kWait));
+    ASSERT_EQ(holder->readLine(), QByteArray("held\n"));
+    start(program("vopa"), {QStringLiteral("paper.txt")}, server.environment());
+    ASSERT_TRUE(windowCame());
+    const QByteArray said = process->readAllStandardError();
+    answerMessage();
+    expectToldAndFailed(said, QStringLiteral("vopa を起動できません。\n先に起動した vopa の窓が 30 秒たっても開きません。"));
+    holder->kill();
+    holder->waitForFinished(kWait);
 }

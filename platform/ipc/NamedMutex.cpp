@@ -59,5 +59,8 @@ bool NamedMutex::isHeld(const QString &name)
 
 QString NamedMutex::whyUnusable() const
 {
-    return RuntimeFolder::whyUnusable(RuntimeFolder::displayPath());
+    // A display's folder that could not be made is told by the folder it
+    // was to be made in.
+    const QString display = RuntimeFolder::displayPath();
+    return RuntimeFolder::whyUnusable(display.isEmpty() ? RuntimeFolder::path() : display);
 }

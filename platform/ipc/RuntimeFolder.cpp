@@ -79,7 +79,9 @@ int probeWrite(const QString &folder)
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return errno;
+    errno = 0;
     const bool written = writeAll(fd, QByteArray(64, ' '));
+    // A write that took nothing without an error took nothing for want of room.
     const int err = written ? 0 : (errno ? errno : ENOSPC);
     ::close(fd);
     ::unlink(probe.constData());

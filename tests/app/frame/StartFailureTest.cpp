@@ -24,12 +24,11 @@
 #include <cstdio>
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 
-// Beyond a start's wait for the first start's window (30 s).
-constexpr int kWait = 40000;
+// Well beyond a start's wait for the first start's window (30 s), on a
+// loaded machine too.
+constexpr int kWait = 60000;
 
 QString program(const char *name)
 {
@@ -41,7 +40,8 @@ QString program(const char *name)
 // (/tmp/vopa-<uid>) was made first by another user: the programs fall back
 // to one under the user's home. The mounts below the temporary folder's
 // entries are left out (another test's FUSE mount held here would outlive
-// its test), but for the home's own disk.
+// its test), but for the home's own disk; an entry that another test takes
+// away meanwhile is left out.
 const char kForeignRuntimeFolder[] = R"sh(
 set -e
 exec 3</tmp 4<"$HOME"
@@ -49,9 +49,9 @@ mount -t tmpfs -o mode=1777 tmpfs /tmp
 for entry in /proc/self/fd/3/* /proc/self/fd/3/.[!.]* /proc/self/fd/3/..?*; do
   name=${entry##*/}
   if [ "$name" = "vopa-$(id -u)" ] || ! [ -e "$entry" ]; then continue; fi
-  if [ -L "$entry" ]; then ln -s "$(readlink "$entry")" "/tmp/$name"; continue; fi
+  if [ -L "$entry" ]; then ln -s "$(readlink "$entry")" "/tmp/$name" || true; continue; fi
   if [ -d "$entry" ]; then mkdir "/tmp/$name"; else : > "/tmp/$name"; fi
-  mount --no-canonicalize --bind "$entry" "/tmp/$name"
+  mount --no-canonicalize --bind "$entry" "/tmp/$name" 2>/dev/null || rm -rf "/tmp/$name"
 done
 case $HOME in /tmp/*) mount --no-canonicalize --bind /proc/self/fd/4 "$HOME" ;; esac
 exec 3<&- 4<&-

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QThread>
 
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     // Qt takes the first thread that asks for its thread data as the
@@ -29,6 +31,8 @@ int main(int argc, char *argv[])
     // getenv on another thread (fontconfig's, a first local time's) is not
     // safe against a setenv.
     PrepareDesktopSession(argc, argv);
+    if (!DisplayFoundOrSaysWhy(argc, argv))
+        return EXIT_FAILURE;
     PrepareWebEngine();
     // Fontconfig reads its configuration while Qt is set up.
     FontConfigStart fontConfig;
@@ -48,8 +52,10 @@ int main(int argc, char *argv[])
     CIVApp vopa;
     vopa.SetStartScan(std::move(startScan));
     vopa.SetFontConfigStart(&fontConfig);
-    if (!vopa.InitInstance(ProgramArguments()))
-        return vopa.ExitInstance();
+    if (!vopa.InitInstance(ProgramArguments())) {
+        vopa.ExitInstance();
+        return StartExitCode();
+    }
     if (vopa.MainFrame())
         FirstFrameExit::Watch(vopa.MainFrame());
     SessionEnd::Install({[&vopa] { return vopa.EndWithSession(); }, [&vopa] { vopa.KeepWithoutDisplay(); }});

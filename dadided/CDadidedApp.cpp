@@ -10,6 +10,7 @@
 #include "dadided/COption.h"
 #include "dadided/CSettingDlg.h"
 #include "dadided/CaptureSequence.h"
+#include "platform/gui/ProgramStart.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
@@ -122,12 +123,21 @@ BOOL CDadidedApp::RunSetup()
     return FALSE;
 }
 
+bool CDadidedApp::TakeGuard(std::unique_ptr<NamedMutex> &guard, const QString &name)
+{
+    guard = std::make_unique<NamedMutex>(name);
+    if (guard->tryLock())
+        return true;
+    if (!guard->isUsable())
+        SayCannotStart(CannotStartText(guard->whyUnusable()), LoadString(57344));
+    return false;
+}
+
 bool CDadidedApp::TakeCaptureGuard()
 {
     // A lock file, not a setting: it goes with its process, so a crash never
     // leaves every later capture refused.
-    m_captureGuard = std::make_unique<NamedMutex>(VopaNames::kCaptureGuard);
-    return m_captureGuard->tryLock();
+    return TakeGuard(m_captureGuard, VopaNames::kCaptureGuard);
 }
 
 BOOL CDadidedApp::StartOneShot()
@@ -169,8 +179,7 @@ BOOL CDadidedApp::StartDropWindow()
 {
     if (!TakeCaptureGuard())
         return FALSE;
-    m_hDropMutex = std::make_unique<NamedMutex>(VopaNames::kDadidedDropMutex);
-    if (!m_hDropMutex->tryLock())
+    if (!TakeGuard(m_hDropMutex, VopaNames::kDadidedDropMutex))
         return FALSE;
     m_pDropDlg = std::make_unique<CDropDlg>();
     if (!m_pDropDlg->Create()) {
@@ -233,9 +242,8 @@ BOOL CDadidedApp::StartResident()
 {
     if (!CheckMainVersion())
         return FALSE;
-    m_hDadidedMutex = std::make_unique<NamedMutex>(VopaNames::kDadidedMutex);
-    if (!m_hDadidedMutex->tryLock())
-        return FALSE; // one runs already: it keeps the station
+    if (!TakeGuard(m_hDadidedMutex, VopaNames::kDadidedMutex))
+        return FALSE; // one runs already (it keeps the station), or none could be made
     m_pMainWnd = std::make_unique<CMainWnd>(false);
     if (!m_pMainWnd->Create()) {
         showText(kFailedToStart);

@@ -53,6 +53,10 @@ private:
     BOOL StartIconBox();
     // The capture guard: a one-shot capture or a drop window runs.
     bool TakeCaptureGuard();
+    // Takes the guard of that name into guard; false where another holds
+    // it, and, saying why the station cannot start, where none can be made
+    // (its runtime folder full or read-only).
+    static bool TakeGuard(std::unique_ptr<NamedMutex> &guard, const QString &name);
     void StartTagProgram();
 
     DadidedCommandLine m_command;

@@ -5,9 +5,13 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     PrepareDesktopSession(argc, argv);
+    if (!DisplayFoundOrSaysWhy(argc, argv))
+        return EXIT_FAILURE;
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("qorbin"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -16,7 +20,7 @@ int main(int argc, char *argv[])
     Prompt::SetTopmost(true);
     CQorbinApp qorbin;
     if (!qorbin.InitInstance(ProgramArguments()))
-        return 0;
+        return StartExitCode();
     SessionEnd::Install();
     return QApplication::exec();
 }

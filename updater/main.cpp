@@ -4,15 +4,19 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     PrepareDesktopSession(argc, argv);
+    if (!DisplayFoundOrSaysWhy(argc, argv))
+        return EXIT_FAILURE;
     QApplication app(argc, argv);
     SetUpDesktopProgram(QStringLiteral("rennow"));
     QApplication::setQuitOnLastWindowClosed(false);
     CRennowdateApp rennow;
     if (!rennow.InitInstance(ProgramArguments()))
-        return 0;
+        return StartExitCode();
     SessionEnd::Install({[&rennow] { return rennow.EndWithSession(); }, {}});
     return QApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include "platform/VopaSet.h"
 #include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/FontConfigStart.h"
+#include "platform/gui/ProgramStart.h"
 #include "platform/gui/Prompt.h"
 #include "platform/gui/SoundLibrary.h"
 #include "platform/ipc/IpcClient.h"
@@ -307,11 +308,19 @@ bool CIVApp::HandOver(const StartupCommand &command)
             SendMessageTimeout(running, WM_VOPA_SHOWMODE, WPARAM(command.startMode), 0, kFrameWaitMs);
             return true;
         }
-        // Without a runtime folder there is no guard and no one to hand over to.
+        // Without a runtime folder, or with no room in it for the guard,
+        // there is no guard and no one to hand over to: the window comes
+        // all the same.
         if (mine || !m_frameGuard->isUsable())
             return false;
-        if (deadline.hasExpired())
-            return true; // the holder never showed a window: no second one either
+        if (deadline.hasExpired()) {
+            // The holder never showed a window: no second one either, and
+            // this start's request is not handed over.
+            SayCannotStart(CannotStartText(
+                QStringLiteral("先に起動した vopa の窓が %1 秒たっても開きません。その窓が開いてから、もう一度起動してください。")
+                    .arg(kFrameWaitMs / 1000)));
+            return true;
+        }
         QThread::msleep(kFrameWaitStepMs);
     }
 }

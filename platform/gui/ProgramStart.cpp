@@ -2,16 +2,20 @@
 
 #include "common/StringTable.h"
 #include "platform/gui/FontSubstitution.h"
+#include "platform/gui/Prompt.h"
 #include "platform/gui/SessionEnd.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProcessEnvironment>
 #include <QThreadPool>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -75,6 +79,56 @@ void takeDisplayOption(int argc, char **argv)
     }
 }
 
+// The platforms Qt will try: its "-platform" option's (also written
+// "--platform"; the last one counts), else QT_QPA_PLATFORM's.
+QByteArray chosenPlatforms(int argc, char **argv)
+{
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            platforms = argv[i + 1];
+    }
+    return platforms;
+}
+
+// Whether every platform of the list ("name:options;name...") is a desktop's
+// that connects to a display server; none named is Qt's default, X11.
+bool desktopPlatformsOnly(const QByteArray &platforms)
+{
+    for (const QByteArray &entry : platforms.split(';')) {
+        const QByteArray name = entry.split(':').constFirst().trimmed();
+        if (!name.isEmpty() && name != "xcb" && !name.startsWith("wayland"))
+            return false;
+    }
+    return true;
+}
+
+void sayNoDisplay(const char *program)
+{
+    const char *slash = std::strrchr(program, '/');
+    const QByteArray name = slash ? slash + 1 : program;
+    const QByteArray text = name + ": 表示するディスプレイが見つからないため、起動できません"
+                                   "（DISPLAY も WAYLAND_DISPLAY も設定されていません）。\n"
+                                   "デスクトップにログインしてその端末から起動するか、ssh では「ssh -X」で接続して"
+                                   "起動してください。詳しくは README の「A display」をご覧ください。\n"
+        + name + ": cannot start: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                 "Start it from a terminal in a desktop session, or connect with \"ssh -X\" to start it over ssh. "
+                 "See \"A display\" in the README.\n";
+    std::fputs(text.constData(), stderr);
+    std::fflush(stderr);
+}
+
+QString programName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+bool &startFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
 } // namespace
 
 QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env)
@@ -104,6 +158,33 @@ void PrepareDesktopSession(int &argc, char **argv)
     const QString bus = SessionBusInsteadOfAutolaunch(env);
     if (!bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toLatin1());
+}
+
+bool DisplayFoundOrSaysWhy(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !desktopPlatformsOnly(chosenPlatforms(argc, argv)))
+        return true;
+    sayNoDisplay(argc > 0 ? argv[0] : "vopa");
+    return false;
+}
+
+void SayCannotStart(const QString &text, const QString &title)
+{
+    startFailed() = true;
+    std::fputs(qPrintable(programName() + QStringLiteral(": ") + text + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+    Prompt::Warning(nullptr, text, title);
+}
+
+QString CannotStartText(const QString &why)
+{
+    return programName() + QStringLiteral(" を起動できません。\n") + why;
+}
+
+int StartExitCode()
+{
+    return startFailed() ? EXIT_FAILURE : 0;
 }
 
 QStringList ProgramArguments()

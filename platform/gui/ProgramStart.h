@@ -18,9 +18,32 @@ class QProcessEnvironment;
 //   line and ends the program on one it cannot serve, so argc is cut at
 //   "--" and the rest kept for ProgramArguments.
 void PrepareDesktopSession(int &argc, char **argv);
-// After it: the program's arguments, without the program's name and the
-// options Qt took, "--" and what follows it included.
+// After it, still before the application object: whether there is a
+// display to show the windows on. Qt's desktop platforms (X11, Wayland, and
+// its default, one of them) abort the program where no display is named;
+// where neither DISPLAY nor WAYLAND_DISPLAY is set and the platform Qt
+// would take (its "-platform" option, else QT_QPA_PLATFORM) is one of
+// those, this says so on standard error, in Japanese and English, with how
+// to start the program, and answers false: the program ends there with
+// EXIT_FAILURE. A platform that needs no display (offscreen) passes.
+bool DisplayFoundOrSaysWhy(int argc, char **argv);
+// After the application object: the program's arguments, without the
+// program's name and the options Qt took, "--" and what follows it
+// included.
 QStringList ProgramArguments();
+
+// A program that cannot start for a reason the user can mend (its runtime
+// folder full or read-only): says so, text being what it cannot do and
+// why, in a message box (the program's title unless one is given) and on
+// standard error. The program then ends with StartExitCode().
+void SayCannotStart(const QString &text, const QString &title = QString());
+// That text for most programs: "<program's file name> を起動できません。" (a
+// program started by another shows over that one's window, so it names
+// itself) and why under it.
+QString CannotStartText(const QString &why);
+// The status of a program that ends at its start: EXIT_FAILURE once it
+// said it cannot start, else 0 (it had nothing to do, or another ran).
+int StartExitCode();
 
 // The session bus address to set for a program started with env, or empty
 // to leave libdbus its own way. Given no address and a display, libdbus

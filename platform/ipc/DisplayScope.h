@@ -12,7 +12,9 @@
 //
 // The key names the X display as an X client connects to it (DISPLAY:
 // host and display number, the screen aside, so ":0" and ":0.0" are one),
-// else the Wayland desktop (WAYLAND_DISPLAY); a program with neither (run
+// else the Wayland desktop (WAYLAND_DISPLAY, a socket's name in the runtime
+// folder XDG_RUNTIME_DIR or its whole path, so "wayland-0" and
+// "$XDG_RUNTIME_DIR/wayland-0" are one); a program with neither (run
 // offscreen, a test's) is on no display. It is one name of a folder.
 class DisplayScope
 {
@@ -21,8 +23,11 @@ public:
     // kept for the process's life; empty on no display.
     static QString key();
 
-    // The key of those environment values.
-    static QString keyOf(const QString &x11Display, const QString &waylandDisplay);
+    // The key of those environment values. A Wayland socket in runtimeFolder
+    // is named by its name there, however it was spelt; one elsewhere (or
+    // with no runtime folder given) by its path.
+    static QString keyOf(const QString &x11Display, const QString &waylandDisplay,
+                         const QString &runtimeFolder = QString());
 
     // Whether a window of a program on that display is one this process
     // meets: one of its own display. A program on no display meets every

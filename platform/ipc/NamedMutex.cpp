@@ -32,7 +32,15 @@ bool NamedMutex::tryLock()
 {
     if (m_locked)
         return true;
-    m_locked = m_lock && m_lock->tryLock(0);
+    if (!m_lock)
+        return false;
+    m_locked = m_lock->tryLock(0);
+    // Not another holder: the file could not be made, and no try will make
+    // it while the drive stays as it is.
+    if (!m_locked && m_lock->error() != QLockFile::LockFailedError) {
+        qWarning("No guard can be made: %s", qPrintable(whyUnusable()));
+        m_lock.reset();
+    }
     return m_locked;
 }
 
@@ -46,9 +54,13 @@ void NamedMutex::unlock()
 bool NamedMutex::isHeld(const QString &name)
 {
     NamedMutex probe(name);
-    if (!probe.m_lock)
-        return false;
-    if (probe.tryLock())
-        return false;
-    return probe.m_lock->error() == QLockFile::LockFailedError;
+    return !probe.tryLock() && probe.isUsable();
+}
+
+QString NamedMutex::whyUnusable() const
+{
+    // A display's folder that could not be made is told by the folder it
+    // was to be made in.
+    const QString display = RuntimeFolder::displayPath();
+    return RuntimeFolder::whyUnusable(display.isEmpty() ? RuntimeFolder::path() : display);
 }

@@ -22,8 +22,12 @@ public:
     // (or the runtime folder is unusable).
     bool tryLock();
     bool isLocked() const { return m_locked; }
-    // False when the runtime folder cannot be used: no guard can be taken.
+    // False when the runtime folder cannot be used, or the guard's file
+    // could not be made in it (a full or read-only drive): no guard can be
+    // taken. A guard another process holds is usable.
     bool isUsable() const { return m_lock != nullptr; }
+    // Why it is not usable, for the user.
+    QString whyUnusable() const;
     void unlock();
 
     // Whether some process holds the guard (without taking it).

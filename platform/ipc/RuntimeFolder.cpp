@@ -70,7 +70,48 @@ QString fileIn(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+// Makes and removes a small file in folder, as a guard's or record's is
+// made: 0 where that works, else the system's reason.
+int probeWrite(const QString &folder)
+{
+    const QByteArray probe = QFile::encodeName(folder) + "/.probe-"
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    errno = 0;
+    const bool written = writeAll(fd, QByteArray(64, ' '));
+    // A write that took nothing without an error took nothing for want of room.
+    const int err = written ? 0 : (errno ? errno : ENOSPC);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return err;
+}
+
+QString causeOf(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("ドライブの空き容量が足りません。");
+    case EROFS: return QStringLiteral("このドライブは読み取り専用です。");
+    case EACCES:
+    case EPERM: return QStringLiteral("フォルダへの書き込みが許可されていません。");
+    default: return {};
+    }
+}
+
 } // namespace
+
+QString RuntimeFolder::whyUnusable(const QString &folder)
+{
+    if (folder.isEmpty()) {
+        return QStringLiteral("プログラムどうしが連絡に使うフォルダ（%1 または %2）を用意できません。")
+            .arg(baseFolder(), homeFolder());
+    }
+    const QString what = QStringLiteral("プログラムどうしが連絡に使うフォルダ %1 にファイルを作れません。").arg(folder);
+    const QString cause = causeOf(probeWrite(folder));
+    return cause.isEmpty() ? what : what + QLatin1Char('\n') + cause;
+}
 
 bool RuntimeFolder::ensurePrivateDirectory(const QString &path)
 {

@@ -31,6 +31,12 @@ public:
     // A file name inside it; empty when it is unusable.
     static QString displayFilePath(const QString &name);
 
+    // Why the programs cannot meet in folder, for the user: where folder is
+    // empty, that no runtime folder could be made; else that a file could
+    // not be made in it, and the system's reason (a full drive, a
+    // read-only one, no permission) where it gives one.
+    static QString whyUnusable(const QString &folder);
+
     // Writes a private (0600) file in one step: readers see the old or the
     // new content, never a part.
     static bool writePrivateFile(const QString &path, const QByteArray &data);

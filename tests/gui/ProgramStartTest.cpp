@@ -160,6 +160,84 @@ TEST(ProgramStartTest, QtsDisplayOptionIsTheProgramsDisplay)
         qputenv("DISPLAY", before);
 }
 
+// Started from a text console or an ssh without -X: no DISPLAY and no
+// WAYLAND_DISPLAY. Each program with windows says why it cannot start, in
+// Japanese and English, and ends with a failure of its own, not killed by
+// Qt's abort. A platform that needs no display still starts.
+TEST(ProgramStartTest, WithoutADisplayEachProgramSaysWhyAndEndsWithAFailure)
+{
+    QTemporaryDir folder; // the programs' working folder: no core file of theirs lands in the tree
+    const QString paper = folder.filePath(QStringLiteral("paper.txt"));
+    TestFiles::writeFile(paper, "a paper");
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(QString::fromLatin1(name));
+    QProcessEnvironment x11Named = noDisplay;
+    x11Named.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment waylandNamed = noDisplay;
+    waylandNamed.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland;xcb"));
+
+    const struct
+    {
+        const char *program;
+        QStringList arguments;
+        QProcessEnvironment environment;
+    } starts[] = {
+        {"vopa", {paper}, noDisplay},
+        {"vopa", {paper}, x11Named},
+        {"vopa", {paper}, waylandNamed},
+        {"vopa", {paper, QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("offscreen")}, noDisplay},
+        {"dadided", {}, noDisplay},
+        {"qorbin", {paper}, noDisplay},
+        {"marlisk", {paper}, noDisplay},
+        {"rennow", {QStringLiteral("/version:Vopadesk")}, noDisplay},
+        {"VopaTag", {}, noDisplay},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE((QLatin1String(start.program) + u' ' + start.arguments.join(u' ') + QStringLiteral(" QT_QPA_PLATFORM=")
+                      + start.environment.value(QStringLiteral("QT_QPA_PLATFORM")))
+                         .toStdString());
+        QProcess program;
+        program.setWorkingDirectory(folder.path());
+        program.setProcessEnvironment(start.environment);
+        program.start(QStringLiteral(VOPA_BIN_DIR "/") + QLatin1String(start.program), start.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(program.exitCode(), 0);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_TRUE(said.contains(QStringLiteral("表示するディスプレイが見つからないため、起動できません"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set)")));
+        EXPECT_TRUE(said.contains(QStringLiteral("README の「A display」")));
+        EXPECT_TRUE(said.contains(QStringLiteral("\"A display\" in the README")));
+    }
+
+    // Qt's own offscreen platform, named by its option or by the
+    // environment, needs no display: the update tool, named no edition,
+    // ends on its own as it does on a desktop.
+    QProcessEnvironment offscreen = noDisplay;
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const struct
+    {
+        QStringList arguments;
+        QProcessEnvironment environment;
+    } offscreenStarts[] = {
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen")}, noDisplay},
+        {{QStringLiteral("--platform"), QStringLiteral("offscreen:fontengine=freetype")}, x11Named},
+        {{}, offscreen},
+    };
+    for (const auto &start : offscreenStarts) {
+        SCOPED_TRACE(start.arguments.join(u' ').toStdString());
+        QProcess rennow;
+        rennow.setWorkingDirectory(folder.path());
+        rennow.setProcessEnvironment(start.environment);
+        rennow.start(QStringLiteral(VOPA_BIN_DIR "/rennow"), start.arguments);
+        ASSERT_TRUE(rennow.waitForFinished(30000));
+        EXPECT_EQ(rennow.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(rennow.exitCode(), 0);
+        EXPECT_FALSE(rennow.readAllStandardError().contains("no display was found"));
+    }
+}
+
 TEST(ProgramStartTest, QtsOwnTextsReadJapaneseWhateverTheMachinesLocale)
 {
     const QLocale machine;

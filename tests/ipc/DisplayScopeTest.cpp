@@ -12,7 +12,10 @@
 #include "tests/support/TestChild.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,80 @@ TEST(DisplayScopeTest, TheKeyNamesTheXServerElseTheWaylandDesktop)
         EXPECT_EQ(DisplayScope::keyOf(QString::fromUtf8(c.x11), QString::fromUtf8(c.wayland)).toStdString(), c.key)
             << c.x11 << " " << c.wayland;
     }
+}
+
+// A Wayland desktop's socket is found in the runtime folder by its name, or
+// by its whole path: each way of naming one socket is one key.
+TEST(DisplayScopeTest, EachSpellingOfOneWaylandSocketIsOneKey)
+{
+    QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const QString runtime = place.filePath(QStringLiteral("runtime"));
+    const QString link = place.filePath(QStringLiteral("run-link")); // the runtime folder by another way
+    ASSERT_TRUE(QDir().mkpath(runtime + QStringLiteral("/sub")));
+    ASSERT_TRUE(QFile::link(runtime, link));
+    for (const char *socket : {"/wayland-0", "/sub/wayland-1"}) {
+        QFile file(runtime + QLatin1String(socket));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString elsewhere = place.filePath(QStringLiteral("wayland-0"));
+
+    const struct
+    {
+        QString x11;
+        QString wayland;
+        QString runtime;
+        QString key;
+    } cases[] = {
+        {{}, QStringLiteral("wayland-0"), runtime, QStringLiteral("wayland-wayland-0")},
+        {{}, runtime + QStringLiteral("/wayland-0"), runtime, QStringLiteral("wayland-wayland-0")},
+        {{}, runtime + QStringLiteral("//./wayland-0"), runtime, QStringLiteral("wayland-wayland-0")},
+        {{}, runtime + QStringLiteral("/sub/../wayland-0"), runtime, QStringLiteral("wayland-wayland-0")},
+        {{}, link + QStringLiteral("/wayland-0"), runtime, QStringLiteral("wayland-wayland-0")},
+        {{}, runtime + QStringLiteral("/wayland-0"), link, QStringLiteral("wayland-wayland-0")},
+        {{}, QStringLiteral("wayland-0"), link + QLatin1Char('/'), QStringLiteral("wayland-wayland-0")},
+        // A socket its desktop has not made yet.
+        {{}, QStringLiteral("wayland-7"), runtime, QStringLiteral("wayland-wayland-7")},
+        {{}, link + QStringLiteral("/wayland-7"), runtime, QStringLiteral("wayland-wayland-7")},
+        {{}, QStringLiteral("sub/wayland-1"), runtime, QStringLiteral("wayland-sub%2Fwayland-1")},
+        {{}, runtime + QStringLiteral("/sub/wayland-1"), link, QStringLiteral("wayland-sub%2Fwayland-1")},
+        // A socket outside the runtime folder is another desktop's.
+        {{}, elsewhere, runtime, QStringLiteral("wayland-") + QString(elsewhere).replace(u'/', QStringLiteral("%2F"))},
+        {{}, runtime + QStringLiteral("/../wayland-0"), runtime,
+         QStringLiteral("wayland-") + QString(elsewhere).replace(u'/', QStringLiteral("%2F"))},
+        // The X display still comes first, in each spelling one key.
+        {QStringLiteral(":3"), QStringLiteral("wayland-0"), runtime, QStringLiteral("x11-:3")},
+        {QStringLiteral("unix:3.0"), runtime + QStringLiteral("/wayland-0"), runtime, QStringLiteral("x11-:3")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DisplayScope::keyOf(c.x11, c.wayland, c.runtime).toStdString(), c.key.toStdString())
+            << c.x11.toStdString() << " " << c.wayland.toStdString() << " in " << c.runtime.toStdString();
+    }
+}
+
+// A second start on one Wayland desktop named the other way finds the
+// first start's guard held, so it hands over rather than making a second
+// main window.
+TEST(DisplayScopeTest, AStartOnAWaylandDesktopNamedByItsPathMeetsOneNamedByItsSocket)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(runtime.isEmpty());
+    std::unique_ptr<QProcess> first(
+        TestChild::start(QStringLiteral("displayProgram"), {"first"}, onDisplay({}, QStringLiteral("wayland-5"))));
+    ASSERT_TRUE(first->waitForReadyRead(20000));
+    ASSERT_EQ(first->readLine(), QByteArray("ready\n"));
+
+    std::unique_ptr<QProcess> again(TestChild::start(QStringLiteral("displayProgram"), {"again"},
+                                                     onDisplay({}, runtime + QStringLiteral("/wayland-5"))));
+    ASSERT_TRUE(again->waitForFinished(20000));
+    EXPECT_EQ(again->exitCode(), 3);
+    std::unique_ptr<QProcess> look(
+        TestChild::start(QStringLiteral("displayLook"), {}, onDisplay({}, runtime + QStringLiteral("/./wayland-5"))));
+    ASSERT_TRUE(look->waitForFinished(20000));
+    EXPECT_EQ(look->readAll().trimmed().split('\n').last().toStdString(), "first|first");
+
+    first->kill();
+    first->waitForFinished(10000);
 }
 
 TEST(DisplayScopeTest, EachDisplayMeetsItsOwnProgramsAndOnesOfNoDisplay)

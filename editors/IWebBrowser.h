@@ -76,6 +76,10 @@ public:
     // Runs one of the program's scripts in the page and waits for its value;
     // nothing on time-out or when another wait runs.
     virtual std::optional<QVariant> Evaluate(const QString &script) = 0;
+    // Whether the program waits for an engine's answer right now (any
+    // browser's): what runs meanwhile, in that wait, finds no page
+    // answering.
+    virtual bool IsWaitedFor() const = 0;
 
     // Finding text in the page (the find dialog's road into the browser).
     virtual IPageFind *Finder() = 0;

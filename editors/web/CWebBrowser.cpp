@@ -392,6 +392,11 @@ void CWebBrowser::ClearModified()
     WebBridge::evaluate(page(), kClearModified);
 }
 
+bool CWebBrowser::IsWaitedFor() const
+{
+    return WebBridge::isWaiting();
+}
+
 std::optional<QVariant> CWebBrowser::Evaluate(const QString &script)
 {
     return WebBridge::evaluate(page(), script);

@@ -69,7 +69,8 @@ public:
     // none. Appends to out.
     virtual BOOL GetHtmlForSave(QString &out) = 0;
     // Whether the page changed in design mode since it was loaded or last
-    // saved, or a command changed its background.
+    // saved, or a command changed its background; true when the page
+    // cannot answer.
     virtual BOOL IsModified() = 0;
     // The page as it is now counts as saved.
     virtual void ClearModified() = 0;

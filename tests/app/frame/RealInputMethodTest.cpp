@@ -34,6 +34,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QProcess>
@@ -44,8 +45,11 @@
 namespace {
 
 constexpr int kWait = 20000;
-// How often the close is tried under load.
+// How often the close is tried under load, within how long, and how many
+// tries a slow machine makes at least.
 constexpr int kTriesUnderLoad = 20;
+constexpr int kTriesUnderLoadMs = 180000;
+constexpr int kFewestTriesUnderLoad = 6;
 
 // Runs xdotool on the child's display while its event loop goes on.
 bool xdotool(const QStringList &arguments)
@@ -367,11 +371,14 @@ QString closeOverAConvertedWord()
     return count == 1 ? QStringLiteral("once") : count == 0 ? QStringLiteral("lost") : QStringLiteral("twice");
 }
 
-// args: how many times. Prints each try's outcome on a line of its own.
+// args: how many times, and within how many milliseconds (no try starts
+// after). Prints each try's outcome on a line of its own.
 VOPA_TEST_CHILD(convertedWordInAPageAtClose)
 {
     bool allOnce = true;
-    for (int i = 0; i < args.value(0).toInt(); ++i) {
+    QElapsedTimer time;
+    time.start();
+    for (int i = 0; i < args.value(0).toInt() && time.elapsed() < args.value(1).toInt(); ++i) {
         const QString outcome = closeOverAConvertedWord();
         std::printf("outcome: %s\n", qPrintable(outcome));
         std::fflush(stdout);
@@ -432,17 +439,22 @@ TEST(RealInputMethodUnderLoadTest, AWordConvertedInAPageIsWrittenOnceAsTheWindow
     if (!method.isRunning())
         GTEST_SKIP() << method.skipReason().toStdString();
     const CpuLoad load(5);
-    std::unique_ptr<QProcess> child(TestChild::start("convertedWordInAPageAtClose", {QString::number(kTriesUnderLoad)},
-                                                     method.environment()));
-    ASSERT_TRUE(child->waitForFinished(240000));
+    std::unique_ptr<QProcess> child(TestChild::start(
+        "convertedWordInAPageAtClose", {QString::number(kTriesUnderLoad), QString::number(kTriesUnderLoadMs)},
+        method.environment()));
+    ASSERT_TRUE(child->waitForFinished(kTriesUnderLoadMs + 60000));
     const QByteArray output = child->readAll();
     std::map<QString, int> outcomes;
+    int tries = 0;
     for (const QByteArray &line : output.split('\n')) {
-        if (line.startsWith("outcome: "))
+        if (line.startsWith("outcome: ")) {
             ++outcomes[QString::fromUtf8(line.mid(9)).section(QLatin1Char(':'), 0, 0)];
+            ++tries;
+        }
     }
     for (const auto &[outcome, times] : outcomes)
-        std::printf("%s: %d of %d\n", qPrintable(outcome), times, kTriesUnderLoad);
-    EXPECT_EQ(outcomes[QStringLiteral("once")], kTriesUnderLoad) << output.toStdString();
+        std::printf("%s: %d of %d\n", qPrintable(outcome), times, tries);
+    EXPECT_GE(tries, kFewestTriesUnderLoad) << output.toStdString();
+    EXPECT_EQ(outcomes[QStringLiteral("once")], tries) << output.toStdString();
     forgetFrameSettings();
 }

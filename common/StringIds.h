@@ -205,6 +205,9 @@ enum StringId : int {
     IDS_SETTINGS_NOT_WRITTEN = 62272,    // "…「%1」…%2…": the settings file %1 refused a write (%2 why), kept meanwhile
     IDS_CLOSING_LOSES_SETTINGS = 62273,  // "…「%1」…%2…": the same as the window closes; No stays
     IDS_END_REFUSED_TYPING = 62274,      // asked to end (a signal), the window stays for typing kept nowhere
+    IDS_LEAVING_LOSES_TYPING_REFUSED = 62275, // as 62270 and 62271 for a cause that is no full disk
+    IDS_CLOSING_LOSES_TYPING_REFUSED = 62276,
+    IDS_CLOSING_LOSES_SETTINGS_REFUSED = 62277, // as 62273 for a cause that is no full disk
     IDS_CREATION_FAILED = 62280,        // "ファイルの作成に失敗しました。", a cause follows
     IDS_CAUSE_NO_SPACE = 62281,         // the causes of a refused write, name or move (errno)
     IDS_CAUSE_READ_ONLY = 62282,

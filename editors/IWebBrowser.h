@@ -69,13 +69,18 @@ public:
     // none. Appends to out.
     virtual BOOL GetHtmlForSave(QString &out) = 0;
     // Whether the page changed in design mode since it was loaded or last
-    // saved, or a command changed its background.
+    // saved, or a command changed its background; true when the page
+    // cannot answer.
     virtual BOOL IsModified() = 0;
     // The page as it is now counts as saved.
     virtual void ClearModified() = 0;
     // Runs one of the program's scripts in the page and waits for its value;
     // nothing on time-out or when another wait runs.
     virtual std::optional<QVariant> Evaluate(const QString &script) = 0;
+    // Whether the program waits for an engine's answer right now (any
+    // browser's): what runs meanwhile, in that wait, finds no page
+    // answering.
+    virtual bool IsWaitedFor() const = 0;
 
     // Finding text in the page (the find dialog's road into the browser).
     virtual IPageFind *Finder() = 0;

@@ -36,6 +36,7 @@ public:
     BOOL IsModified() override { return FALSE; }
     void ClearModified() override {}
     std::optional<QVariant> Evaluate(const QString &) override { return std::nullopt; }
+    bool IsWaitedFor() const override { return false; }
 
     IPageFind *Finder() override { return nullptr; }
     IHtmlEditing *Editing() override { return nullptr; }

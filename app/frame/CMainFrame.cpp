@@ -96,6 +96,9 @@ namespace {
 const QString kOption = QStringLiteral("Option");
 const QString kSetting = QStringLiteral("Setting");
 const QString kBarState = QStringLiteral("Window\\Bar\\BarStateMN");
+// How often a close put off for a page's answer looks again whether the
+// wait is over.
+constexpr int kCloseAfterWaitMs = 50;
 
 // Messages that other programs may send to the main window. Everything else
 // (among them every message whose lParam is an address) is the program's own.
@@ -990,7 +993,7 @@ void CMainFrame::OnActivateApp(bool active)
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (m_bClosed || !OnClose()) {
+    if (m_bClosed || CloseWaitsForPage() || !OnClose()) {
         event->ignore();
         return;
     }
@@ -1018,6 +1021,20 @@ void CMainFrame::focusInEvent(QFocusEvent *event)
 {
     QMainWindow::focusInEvent(event);
     FocusPaperView();
+}
+
+bool CMainFrame::CloseWaitsForPage()
+{
+    IWebBrowser *browser = m_papers->MainBrowser();
+    if (!browser || !browser->IsWaitedFor())
+        return false;
+    if (!std::exchange(m_bCloseAfterWait, true)) {
+        QTimer::singleShot(kCloseAfterWaitMs, this, [this] {
+            m_bCloseAfterWait = false;
+            close();
+        });
+    }
+    return true;
 }
 
 bool CMainFrame::OnClose()
@@ -1136,8 +1153,9 @@ bool CMainFrame::EndWithSession()
         emit frameClosed();
         return true;
     }
-    // Closed once the browser has let go of a document (a deferred close).
-    if (close() || m_papers->PendingAction().nAction == DEFERREDACTION::Close)
+    // Closed once the browser has let go of a document, or has answered (a
+    // deferred close).
+    if (close() || m_bCloseAfterWait || m_papers->PendingAction().nAction == DEFERREDACTION::Close)
         return true;
     // Told once the program answers for the user no more; the tries that
     // follow it tell nothing new.

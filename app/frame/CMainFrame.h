@@ -242,6 +242,11 @@ private:
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();
+    // A close the window system brings while the program waits for a page's
+    // answer runs inside that wait, where the page edited in 加工する can be
+    // neither read nor asked whether it changed: it is put off, and made
+    // again once the wait is over. True when put off.
+    bool CloseWaitsForPage();
     // Every question of a close, asked before any answer is acted on: a
     // user who stays at a later one keeps the window, and its typing, as
     // they were. False: the window stays (or the close waits for the
@@ -317,6 +322,7 @@ private:
     bool m_bClosed = false;
     // The user was told that a signal's end left the window for typing kept nowhere.
     bool m_bToldEndRefused = false;
+    bool m_bCloseAfterWait = false;
     bool m_bLayoutGuardPending = false;
     bool m_bPaintedOnce = false;
     // Space held at start: asked as the frame is made, read at its first

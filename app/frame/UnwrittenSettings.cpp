@@ -12,6 +12,8 @@
 #include <QScopedValueRollback>
 #include <QWidget>
 
+#include <cerrno>
+
 UnwrittenSettings::UnwrittenSettings(const FrameContext &frame)
     : m_frame(frame)
 {
@@ -60,7 +62,11 @@ bool UnwrittenSettings::MayClose()
     if (!settings.hasUnwritten() || SessionEnd::IsEnding())
         return true;
     const QScopedValueRollback closing(m_bClosing, true);
-    return Prompt::AskBeforeLosing(m_frame.host.Window(), Refusal(IDS_CLOSING_LOSES_SETTINGS)) == Prompt::Yes;
+    // Making room is the advice only where the disk is full.
+    const bool full = settings.refusal() == ENOSPC || settings.refusal() == EDQUOT;
+    return Prompt::AskBeforeLosing(m_frame.host.Window(),
+                                   Refusal(full ? IDS_CLOSING_LOSES_SETTINGS : IDS_CLOSING_LOSES_SETTINGS_REFUSED))
+        == Prompt::Yes;
 }
 
 QString UnwrittenSettings::Refusal(int textId) const

@@ -286,6 +286,10 @@ private:
     // try to write it (the disk may have room again); empty when its file
     // or a backup holds it.
     QString TypingKeptNowhere();
+    // The page edited in the browser written as it is left: why it could
+    // not be, else empty. A page that changed again after its write (text an
+    // input method brought late) is written once more.
+    QString PageKeptNowhere(IWebBrowser *browser);
     // Whether paper index of the list is the file of the paper that could
     // not be saved, as it was when last read or written.
     bool IsUnsavedPapersFile(int index) const;

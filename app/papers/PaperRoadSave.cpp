@@ -318,7 +318,10 @@ PaperRoad::Leaving PaperRoad::AskToLeavePaper()
     const QString why = TypingKeptNowhere();
     if (why.isEmpty())
         return Leaving::Goes;
-    const int question = m_bWindowClosing ? IDS_CLOSING_LOSES_TYPING : IDS_LEAVING_LOSES_TYPING;
+    // Making room is the advice only where the disk is full.
+    const bool full = why.contains(LoadString(IDS_CAUSE_NO_SPACE));
+    const int question = m_bWindowClosing ? (full ? IDS_CLOSING_LOSES_TYPING : IDS_CLOSING_LOSES_TYPING_REFUSED)
+                                          : (full ? IDS_LEAVING_LOSES_TYPING : IDS_LEAVING_LOSES_TYPING_REFUSED);
     if (Prompt::AskBeforeLosing(m_frame.host.Window(), LoadString(question).arg(why)) == Prompt::Yes)
         return Leaving::GoesWithoutTyping;
     // The window and the paper stay as they are; the list shows the paper
@@ -333,12 +336,8 @@ QString PaperRoad::TypingKeptNowhere()
     // file refuses it.
     IWebBrowser *browser = MainBrowser();
     if (browser && GetViewMode() == 1 && m_frame.files.IsHtmlExt(m_frame.files.GetPaperExt(CFileSet::kCurrent), TRUE)) {
-        {
-            const QScopedValueRollback writing(m_bWritingToLeave, true);
-            SaveCurrentPaper();
-        }
-        if (browser->IsModified())
-            return m_strWriteRefused.isEmpty() ? LoadString(IDS_WRITE_FAILED) : m_strWriteRefused;
+        if (QString why = PageKeptNowhere(browser); !why.isEmpty())
+            return why;
     }
     if (!m_unsaved || !m_unsaved->backup.isEmpty())
         return {};
@@ -352,6 +351,20 @@ QString PaperRoad::TypingKeptNowhere()
     if (!backupCause.isEmpty() && !why.contains(backupCause))
         why += QLatin1Char('\n') + backupCause;
     return why;
+}
+
+QString PaperRoad::PageKeptNowhere(IWebBrowser *browser)
+{
+    const QScopedValueRollback writing(m_bWritingToLeave, true);
+    for (int write = 0; write < 2; ++write) {
+        m_strWriteRefused.clear();
+        SaveCurrentPaper();
+        if (!browser->IsModified())
+            return {};
+        if (!m_strWriteRefused.isEmpty())
+            return m_strWriteRefused;
+    }
+    return LoadString(IDS_WRITE_FAILED);
 }
 
 void PaperRoad::LetTypingGo()

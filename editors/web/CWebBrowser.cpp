@@ -382,14 +382,21 @@ BOOL CWebBrowser::IsModified()
 {
     if (m_bModifiedByProgram)
         return TRUE;
+    // A page that cannot answer now (another wait runs, or it hangs) may
+    // hold typing: it is never taken for one that is saved.
     const auto changed = WebBridge::evaluate(page(), kIsModified);
-    return changed && changed->toBool();
+    return !changed || changed->toBool();
 }
 
 void CWebBrowser::ClearModified()
 {
     m_bModifiedByProgram = 0;
     WebBridge::evaluate(page(), kClearModified);
+}
+
+bool CWebBrowser::IsWaitedFor() const
+{
+    return WebBridge::isWaiting();
 }
 
 std::optional<QVariant> CWebBrowser::Evaluate(const QString &script)

@@ -43,6 +43,7 @@ public:
     BOOL GetDocumentTitle(QString &out) const override;
     BOOL GetHtmlForSave(QString &out) override;
     BOOL IsModified() override;
+    bool IsWaitedFor() const override;
     void ClearModified() override;
     std::optional<QVariant> Evaluate(const QString &script) override;
 

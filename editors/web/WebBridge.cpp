@@ -93,6 +93,11 @@ std::optional<QVariant> WebBridge::evaluate(QWebEnginePage *page, const QString 
     return *result;
 }
 
+bool WebBridge::isWaiting()
+{
+    return g_waiting;
+}
+
 bool WebBridge::wait(const std::function<void(const std::function<void()> &done)> &start, int timeoutMs)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());

@@ -45,4 +45,6 @@ public:
     // running (start is then not called). Calls of done after the wait ended
     // do nothing. User-interface thread only.
     static bool wait(const std::function<void(const std::function<void()> &done)> &start, int timeoutMs);
+    // Whether a wait is running now.
+    static bool isWaiting();
 };

@@ -4,12 +4,33 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
 
 InputMethodCommit::Module *g_module = nullptr;
+
+// A modifier pressed alone types nothing. The input method holds every key
+// until it has answered it and hands on those it leaves: on a loaded machine
+// the Alt of Alt+F4, pressed before the close committed the word, reaches
+// the program only after that commit, right before the engine's copy.
+bool isModifierAlone(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R: return true;
+    default: return false;
+    }
+}
 
 // Sees whether the input method gave the object that has the keyboard a
 // committed word while it was asked.
@@ -71,7 +92,8 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
-            forget();
+            if (!isModifierAlone(static_cast<QKeyEvent *>(event)))
+                forget();
             return false;
         }
         if (event->type() != QEvent::InputMethod)

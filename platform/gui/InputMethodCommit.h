@@ -17,7 +17,9 @@
 // may be in another paper, a new paper's heading or a list's editor. So a
 // word the program had committed is remembered application-wide, and its
 // copy that comes right after, before anything else of the input method's
-// (a new composition, other text) or a key, is put in nowhere. A word the
+// (a new composition, other text) or a key that types, is put in nowhere (a
+// modifier alone, as the Alt of Alt+F4 the input method hands on late, types
+// nothing). A word the
 // user types again always comes with a composition of its own first, and
 // goes in; the same word brought later with none (a symbol picker, the
 // input method's clipboard history, an on-screen keyboard) goes in too.

@@ -60,3 +60,41 @@ TEST(InputMethodCommitTest, OnlyTheCopyRightAfterTheProgramsCommitIsKeptOut)
         EXPECT_EQ(field.text(), c.keptOut ? QString() : c.word);
     }
 }
+
+// A key between the program's commit and the input method's copy: one that
+// types ends the wait, the copy then goes in as the user's; a modifier
+// alone, which the input method hands on only once it has answered it (the
+// Alt of Alt+F4, pressed before the close committed the word, comes after
+// the commit on a loaded machine), types nothing and the copy stays out.
+TEST(InputMethodCommitTest, AModifierAloneLeavesTheCopyOutAndATypedKeyLetsItIn)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool keptOut;
+    };
+    const Case cases[] = {
+        {"Alt", Qt::Key_Alt, Qt::AltModifier, true},
+        {"Control", Qt::Key_Control, Qt::ControlModifier, true},
+        {"Shift", Qt::Key_Shift, Qt::ShiftModifier, true},
+        {"a letter", Qt::Key_A, Qt::NoModifier, false},
+        {"F4 with Alt", Qt::Key_F4, Qt::AltModifier, false},
+    };
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    const QString word = QStringLiteral("水");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        field.clear();
+        InputMethodCommit::ExpectLateCopy(word);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QCoreApplication::sendEvent(&field, &press);
+        field.clear();
+        commitWord(&field, word);
+        EXPECT_EQ(field.text(), c.keptOut ? QString() : word);
+    }
+}

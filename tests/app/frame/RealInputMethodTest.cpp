@@ -25,6 +25,7 @@
 #include "panes/CRankBox.h"
 #include "panes/CTopicBox.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "tests/support/CpuLoad.h"
 #include "tests/support/InputMethod.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/WindowManager.h"
@@ -33,6 +34,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QProcess>
@@ -43,6 +45,11 @@
 namespace {
 
 constexpr int kWait = 20000;
+// How often the close is tried under load, within how long, and how many
+// tries a slow machine makes at least.
+constexpr int kTriesUnderLoad = 20;
+constexpr int kTriesUnderLoadMs = 180000;
+constexpr int kFewestTriesUnderLoad = 6;
 
 // Runs xdotool on the child's display while its event loop goes on.
 bool xdotool(const QStringList &arguments)
@@ -334,6 +341,53 @@ VOPA_TEST_CHILD(composedWordOnARoad)
     return 0;
 }
 
+// A word converted in a page edited in the browser, not confirmed, and the
+// window closed with Alt+F4: the window goes without a question and the page
+// holds the word once. What came of it: once, twice, lost, a question, or
+// why the try could not be made.
+QString closeOverAConvertedWord()
+{
+    Prompt::Script script;
+    TypingWindow window(Typing::Page);
+    if (!window.ready)
+        return QStringLiteral("failed: the paper was never shown");
+    const QString word = QStringLiteral("水");
+    if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("mizu")})
+        || !xdotool({QStringLiteral("key"), QStringLiteral("space")}))
+        return QStringLiteral("failed: xdotool failed");
+    if (!QTest::qWaitFor([&] { return window.pageText().contains(QStringLiteral("one") + word); }, kWait))
+        return QStringLiteral("failed: the input method never showed the word: \"%1\"").arg(window.pageText());
+    CMainFrame &frame = window.frame;
+    if (!xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")})
+        || !QTest::qWaitFor([&] { return !frame.isVisible() || !script.texts.isEmpty(); }, kWait))
+        return QStringLiteral("failed: the window did not close");
+    // A copy of the word that came late would be written by a second save.
+    QTest::qWait(1000);
+    const qsizetype count = QString::fromUtf8(TestFiles::readFile(window.paper)).count(word);
+    if (!script.texts.isEmpty())
+        return QStringLiteral("question: %1 (the page holds the word %2 times)")
+            .arg(script.texts.join(QStringLiteral(" / ")))
+            .arg(count);
+    return count == 1 ? QStringLiteral("once") : count == 0 ? QStringLiteral("lost") : QStringLiteral("twice");
+}
+
+// args: how many times, and within how many milliseconds (no try starts
+// after). Prints each try's outcome on a line of its own.
+VOPA_TEST_CHILD(convertedWordInAPageAtClose)
+{
+    bool allOnce = true;
+    QElapsedTimer time;
+    time.start();
+    for (int i = 0; i < args.value(0).toInt() && time.elapsed() < args.value(1).toInt(); ++i) {
+        const QString outcome = closeOverAConvertedWord();
+        std::printf("outcome: %s\n", qPrintable(outcome));
+        std::fflush(stdout);
+        allOnce = allOnce && outcome == u"once";
+        forgetFrameSettings();
+    }
+    return allOnce ? 0 : 1;
+}
+
 namespace {
 
 // The children's boxes are the settings of the test's home: they go after
@@ -371,3 +425,36 @@ INSTANTIATE_TEST_SUITE_P(InputMethods, RealInputMethodTest,
                              return std::string(std::get<0>(info.param) == InputMethod::Ibus ? "Ibus" : "Fcitx5")
                                     + (std::get<1>(info.param) == InputMethod::Mozc ? "Mozc" : "");
                          });
+
+// The same close on a machine under load (busy processes, five for each
+// processor), tried again and again: the input method's copy of the word
+// and the page's write then come in any order.
+TEST(RealInputMethodUnderLoadTest, AWordConvertedInAPageIsWrittenOnceAsTheWindowCloses)
+{
+    XServer server;
+    WindowManager manager(server);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    InputMethod method(server, InputMethod::Ibus, InputMethod::Mozc);
+    if (!method.isRunning())
+        GTEST_SKIP() << method.skipReason().toStdString();
+    const CpuLoad load(5);
+    std::unique_ptr<QProcess> child(TestChild::start(
+        "convertedWordInAPageAtClose", {QString::number(kTriesUnderLoad), QString::number(kTriesUnderLoadMs)},
+        method.environment()));
+    ASSERT_TRUE(child->waitForFinished(kTriesUnderLoadMs + 60000));
+    const QByteArray output = child->readAll();
+    std::map<QString, int> outcomes;
+    int tries = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("outcome: ")) {
+            ++outcomes[QString::fromUtf8(line.mid(9)).section(QLatin1Char(':'), 0, 0)];
+            ++tries;
+        }
+    }
+    for (const auto &[outcome, times] : outcomes)
+        std::printf("%s: %d of %d\n", qPrintable(outcome), times, tries);
+    EXPECT_GE(tries, kFewestTriesUnderLoad) << output.toStdString();
+    EXPECT_EQ(outcomes[QStringLiteral("once")], tries) << output.toStdString();
+    forgetFrameSettings();
+}

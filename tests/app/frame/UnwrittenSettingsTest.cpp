@@ -7,6 +7,9 @@
 #include "common/CommandIds.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "store/FileFailure.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -16,6 +19,38 @@ protected:
     // The status bar's setting as the file holds it, read by another
     // program.
     int writtenStatusBar() const { return VopaSet(settingsFile).getInt("Option", "StatusBar", -1); }
+};
+
+// The settings file on a file system that takes no writes (EROFS), not a
+// full one. Skipped where no such view can be mounted (not root).
+class ReadOnlySettingsTest : public PaperRoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        TestFiles::writeFile(folder.filePath("registry.ini"), {});
+        QString why;
+        view = TestMount::readOnlyView(folder.path(), &why);
+        if (!view)
+            GTEST_SKIP() << why.toStdString();
+        settingsFile = view->path() + "/registry.ini";
+        VopaSet::useFile(settingsFile);
+        PaperRoadFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (!view)
+            return;
+        PaperRoadFixture::TearDown();
+        VopaSet::useFile(VopaSet::defaultPath(ProgramFolder()));
+        view.reset();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TestMount> view;
+    QString settingsFile;
 };
 
 } // namespace
@@ -84,4 +119,19 @@ TEST_F(UnwrittenSettingsTest, TheNoticeGoesOnceTheSettingsAreWrittenAndOneStands
     disk->makeRoom();
     EXPECT_TRUE(QTest::qWaitFor([&] { return standing().isEmpty(); }, 2 * UnwrittenSettings::kTryAgainMs));
     EXPECT_EQ(writtenStatusBar(), 1);
+}
+
+// A refusal that is no full disk is told with its own cause, and closing
+// never advises making room.
+TEST_F(ReadOnlySettingsTest, ClosingSaysWhyWithoutSpeakingOfAFullDisk)
+{
+    showAndFocus();
+    frame->RouteCommand(ID_STATUS_BAR);
+    modal.texts.clear();
+    frame->close();
+    EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_CLOSING_LOSES_SETTINGS_REFUSED)
+                                           .arg(settingsFile, "\n" + FileFailure::Cause(EROFS, settingsFile))});
+    ASSERT_EQ(modal.texts.size(), 1);
+    EXPECT_FALSE(modal.texts[0].contains("空き容量")) << modal.texts[0].toStdString();
+    EXPECT_TRUE(frame->isVisible());
 }

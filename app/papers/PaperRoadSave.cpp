@@ -684,7 +684,7 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         // The new paper ends with this write: the list is read again and
         // the file becomes the open paper, whether or not the folder watch
         // reports it.
-        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+        m_frame.parts.boxes->RequestReading();
     } else {
         const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
         if (naming.hasFiles) {

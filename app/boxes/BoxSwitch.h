@@ -65,7 +65,8 @@ public:
     // read until the folder has been quiet a while: a checkout or a sync
     // tool writes the file again a moment later.
     bool AwaitsOpenPaper() const;
-    // WATCHDATA::bSaving: the store writes into the box folder.
+    // WATCHDATA::bSaving: the store writes into the box folder; false
+    // once its write has returned.
     void SetSavingFlag(bool saving);
     // Reads the box folder again (folder, or the current one when empty)
     // and tells the paper list at once. held: a paper listed whatever the

@@ -81,6 +81,12 @@ QList<FolderNameEvent> FolderWatchThread::NameEvents()
     return m_events;
 }
 
+void FolderWatchThread::TakeOwnWrites()
+{
+    if (m_fd >= 0 && !Collect() && !m_polls)
+        quit();
+}
+
 bool FolderWatchThread::Collect()
 {
     const QMutexLocker lock(&m_lock);

@@ -96,6 +96,10 @@ public:
     // The latest name events, oldest first. The notifications waiting are
     // read first, so a change made before the call is among them.
     QList<FolderNameEvent> NameEvents();
+    // The store's write has returned while it still marks itself as
+    // saving: the notifications waiting, its own among them, are read now
+    // as its own.
+    void TakeOwnWrites();
 
 protected:
     void run() override;

@@ -322,11 +322,6 @@ void BoxSwitch::NoteReading()
 
 void BoxSwitch::OnFolderChanged(WPARAM request)
 {
-    // The change was there before a reading that has begun since it was
-    // told (the save that told it, the watch's message of it, and the
-    // folder's listing come in any order): that reading showed it.
-    if (request != 0 && request <= m_answeredRequest)
-        return;
     // A share's folder that went is back (its watch lists it on): the box
     // is read and watched anew, and what the window kept goes into it.
     if (m_frame.files.IsFolderMissing() && m_pWatchThread && m_pWatchThread->polls()
@@ -344,6 +339,11 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
         m_frame.host.SetTimer(FrameHost::kSavingTimer, 200);
         return;
     }
+    // The change was there before a reading that has begun since it was
+    // told (the save that told it, the watch's message of it, and the
+    // folder's listing come in any order): that reading showed it.
+    if (request != 0 && request <= m_answeredRequest)
+        return;
     // The program's own change is read as ever. Another program's that took
     // the open paper's file away waits to see whether the file comes back:
     // nothing is read or written meanwhile.

@@ -52,6 +52,9 @@ namespace {
 constexpr qsizetype kMaxPath = 260;
 constexpr qsizetype kMaxNameBytes = 255;
 constexpr int kLastNumber = 99;
+// A save in place replaces the file by a rename; the folder watch is told
+// to pass over it for this long.
+constexpr int kSavingQuietMs = 200;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTextExt = QStringLiteral(".txt");
 const QString kFilesSuffix = QStringLiteral(".files");
@@ -829,10 +832,10 @@ int PaperRoad::SaveInPlace()
     QString text;
     GetTextForSave(text, QString(), TRUE);
     // The file is replaced by a rename, which the folder watch would take
-    // for a change of the box.
+    // for a change of the box: timer 7 lets it speak again afterwards.
     m_frame.parts.boxes->SetSavingFlag(true);
     const bool saved = WriteTyping(text, QString(), m_loader.m_strOpenCharset);
-    m_frame.parts.boxes->SetSavingFlag(false);
+    m_frame.host.SetTimer(FrameHost::kSavingTimer, kSavingQuietMs);
     if (!saved)
         return 0;
     m_htmlPapers.TrackMhtEdit(TRUE);

@@ -80,7 +80,7 @@ void BoxSwitch::SetSavingFlag(bool saving)
     // The write's notifications are all queued once it has returned: they
     // are read as the program's own before the watch tells anything
     // again, so another program's change right after it is told.
-    if (!saving && m_pWatchThread)
+    if (!saving && m_watch.bSaving && m_pWatchThread)
         m_pWatchThread->TakeOwnWrites();
     m_watch.bSaving = saving ? 1 : 0;
 }

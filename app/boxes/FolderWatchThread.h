@@ -61,16 +61,17 @@ struct FolderNameEvent
 // message numbered as a request to read the folder (nReadRequests). It
 // keeps the latest name events, so the frame can tell where a paper went.
 // It ends by itself when the folder goes away (telling the frame once
-// more), and on stop(). On a share (NetworkMount) the notifications tell only this
-// machine's own changes, so there it also asks the server for the folder's
-// own stamp every two seconds, and at Poll(), lists the folder's names only
-// when that moved (a listing of a big box costs the network and the server
-// far more), and tells the frame when they changed (it cannot tell where a
-// paper went there), when the folder went, and when it is back (a share
-// that dropped and is mounted again): there it ends only on stop(). The
-// store's own writes are taken into the names last listed rather than
-// listed for, so a change of another machine's that came just before or
-// during a save is still told by the next listing.
+// more), and on stop(). On a share (NetworkMount) the notifications tell
+// only this machine's own changes, so there it also asks the server for
+// the folder's own stamp every two seconds, and at Poll(), lists the
+// folder's names only when that moved (a listing of a big box costs the
+// network and the server far more), and tells the frame when they changed
+// (it cannot tell where a paper went there), when the folder went, and
+// when it is back (a share that dropped and is mounted again): there it
+// ends only on stop(). The store's own writes are taken into the names
+// last listed rather than listed for, so a change of another machine's
+// that came just before or during a save is still told by the next
+// listing.
 class FolderWatchThread : public QThread
 {
     Q_OBJECT

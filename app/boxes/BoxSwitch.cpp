@@ -77,6 +77,11 @@ CEditEx *BoxSwitch::Editor() const
 
 void BoxSwitch::SetSavingFlag(bool saving)
 {
+    // The write's notifications are all queued once it has returned: they
+    // are read as the program's own before the watch tells anything
+    // again, so another program's change right after it is told.
+    if (!saving && m_watch.bSaving && m_pWatchThread)
+        m_pWatchThread->TakeOwnWrites();
     m_watch.bSaving = saving ? 1 : 0;
 }
 
@@ -97,11 +102,10 @@ void BoxSwitch::OnTimer(int id)
         break;
     case FrameHost::kSavingTimer:
         m_watch.bSaving = 0;
-        // A change that arrived while the program saved is read now.
-        if (m_bFolderChangePending) {
-            m_bFolderChangePending = 0;
-            m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
-        }
+        // A change that arrived while the program saved is read now,
+        // unless a reading since has.
+        if (m_pendingRequest)
+            m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED, std::exchange(m_pendingRequest, 0));
         break;
     case FrameHost::kPaperGoneTimer:
         // The folder is quiet: the list is read, the file back or not.
@@ -205,6 +209,9 @@ int BoxSwitch::ReloadPapers(const QString &folder, const QString &heldPaper)
         m_startScan = std::move(m_prefetch);
     // The folder in view read again keeps the window's paper listed.
     const QString held = !heldPaper.isEmpty() ? heldPaper : folder.isNull() ? OpenPaperFile() : QString();
+    // The start's scan was made before any request now waiting.
+    if (!ready)
+        NoteReading();
     const int scanned =
         ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, held);
     ++m_nRescans;
@@ -261,7 +268,8 @@ void BoxSwitch::StartWatch(const QString &folder, bool awayShare)
     m_awaitedFile.clear();
     StopWatchThread();
     m_watch.szWatchPath = folder;
-    m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, m_frame.host.Window(), awayShare);
+    m_pWatchThread = std::make_unique<FolderWatchThread>(folder, m_watch.bSaving, m_watch.nReadRequests,
+                                                         m_frame.host.Window(), awayShare);
     m_pWatchThread->start();
 }
 
@@ -302,7 +310,17 @@ QString BoxSwitch::MovedPaperPath(const QString &path)
     return moved;
 }
 
-void BoxSwitch::OnFolderChanged()
+void BoxSwitch::RequestReading()
+{
+    m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED, ++m_watch.nReadRequests);
+}
+
+void BoxSwitch::NoteReading()
+{
+    m_answeredRequest = m_watch.nReadRequests.load();
+}
+
+void BoxSwitch::OnFolderChanged(WPARAM request)
 {
     // A share's folder that went is back (its watch lists it on): the box
     // is read and watched anew, and what the window kept goes into it.
@@ -317,10 +335,15 @@ void BoxSwitch::OnFolderChanged()
     // into that file, never into a copy named anew.
     const bool endsNewPaper = IsNewPaperNamed();
     if (m_watch.bSaving && !endsNewPaper) {
-        m_bFolderChangePending = 1;
+        m_pendingRequest = ++m_watch.nReadRequests;
         m_frame.host.SetTimer(FrameHost::kSavingTimer, 200);
         return;
     }
+    // The change was there before a reading that has begun since it was
+    // told (the save that told it, the watch's message of it, and the
+    // folder's listing come in any order): that reading showed it.
+    if (request != 0 && request <= m_answeredRequest)
+        return;
     // The program's own change is read as ever. Another program's that took
     // the open paper's file away waits to see whether the file comes back:
     // nothing is read or written meanwhile.
@@ -457,6 +480,7 @@ int BoxSwitch::ReloadKeepingOpenPaper()
     Papers().FlushPendingSave();
     const bool hasFile = !m_frame.files.IsNewPaper() || IsNewPaperNamed();
     const QString path = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    NoteReading();
     const int scanned = m_frame.files.Reload(QString(), OpenPaperFile());
     const int found = FindOpenPaper(path, TRUE, nullptr);
     m_frame.files.SetCurSel(found);

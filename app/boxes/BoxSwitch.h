@@ -2,6 +2,7 @@
 
 #include "app/boxes/FolderWatchThread.h"
 #include "app/frame/FrameContext.h"
+#include "common/Messages.h"
 #include "common/WinTypes.h"
 
 #include <QElapsedTimer>
@@ -49,7 +50,14 @@ public:
     // into it.
     void TakeFolderBack(BOOL bSound, BOOL bLeaveSubBox);
 
-    void OnFolderChanged();
+    // WM_VOPA_FOLDERCHANGED: the box folder is read again when that is
+    // due. request: the message's number (WATCHDATA::nReadRequests), which
+    // a reading begun since it was made has answered; 0 is always read.
+    void OnFolderChanged(WPARAM request = 0);
+    // Asks for the box folder to be read again after a change of the
+    // program's own, with a numbered message: a reading that begins after
+    // the request answers it, whatever asked for it.
+    void RequestReading();
     // The watch's timers: the program's own burst, a rename, a save, the
     // wait for the open paper's file.
     void OnTimer(int id);
@@ -57,7 +65,8 @@ public:
     // read until the folder has been quiet a while: a checkout or a sync
     // tool writes the file again a moment later.
     bool AwaitsOpenPaper() const;
-    // WATCHDATA::bSaving: the store writes into the box folder.
+    // WATCHDATA::bSaving: the store writes into the box folder; false
+    // once its write has returned.
     void SetSavingFlag(bool saving);
     // Reads the box folder again (folder, or the current one when empty)
     // and tells the paper list at once. held: a paper listed whatever the
@@ -106,6 +115,9 @@ private:
     // new paper's first save made; empty for a new paper without one.
     QString OpenPaperFile() const;
     CEditEx *Editor() const;
+    // A reading of the box folder begins: it answers every request made
+    // so far.
+    void NoteReading();
 
     FrameContext m_frame;
     std::unique_ptr<FolderWatchThread> m_pWatchThread;
@@ -113,9 +125,11 @@ private:
     // The start's scan once taken, until it is settled.
     std::unique_ptr<BoxScanPrefetch> m_startScan;
     int m_nRescans = 0;
+    // The last request a reading has answered.
+    quint64 m_answeredRequest = 0;
     // A folder change arrived while the program saved: it is read when the
-    // saving is over.
-    int m_bFolderChangePending = 0;
+    // saving is over, under this request's number (0: none waits).
+    quint64 m_pendingRequest = 0;
     // The program's own burst is over and is read now (it never waits for
     // the open paper's file).
     bool m_bOwnBurstOver = false;

@@ -34,10 +34,11 @@ constexpr qint64 kStampSettledMs = 2500;
 
 } // namespace
 
-FolderWatchThread::FolderWatchThread(const QString &folder, const std::atomic<int> &saving, QObject *frame,
-                                     bool awayShare)
+FolderWatchThread::FolderWatchThread(const QString &folder, const std::atomic<int> &saving,
+                                     std::atomic<quint64> &readRequests, QObject *frame, bool awayShare)
     : m_folder(folder)
     , m_saving(saving)
+    , m_readRequests(readRequests)
     , m_frame(frame)
     , m_polls(awayShare || NetworkMount::Holds(folder))
 {
@@ -78,6 +79,12 @@ QList<FolderNameEvent> FolderWatchThread::NameEvents()
         quit();
     const QMutexLocker lock(&m_lock);
     return m_events;
+}
+
+void FolderWatchThread::TakeOwnWrites()
+{
+    if (m_fd >= 0 && !Collect() && !m_polls)
+        quit();
 }
 
 bool FolderWatchThread::Collect()
@@ -134,7 +141,7 @@ void FolderWatchThread::TellFrame()
     // Told also where a save began since the change was seen: the frame
     // reads the box once the save is over.
     if (!isInterruptionRequested())
-        PostWindowMessage(m_frame, WM_VOPA_FOLDERCHANGED);
+        PostWindowMessage(m_frame, WM_VOPA_FOLDERCHANGED, ++m_readRequests);
 }
 
 void FolderWatchThread::TakeInOwnChange(quint32 mask, const QString &name)

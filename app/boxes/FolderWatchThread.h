@@ -16,8 +16,8 @@ class QObject;
 
 // The folder-watch record of the main frame: the folders it tracks and the
 // flags by which the program marks changes of its own in the box folder.
-// Only bSaving is read by the watch thread, so only it is atomic; the watch
-// thread gets its own copy of the folder.
+// Only bSaving and nReadRequests are shared with the watch thread, so only
+// they are atomic; the watch thread gets its own copy of the folder.
 struct WATCHDATA
 {
     QString szPrevBoxPath; // folder of the box shown before
@@ -26,6 +26,11 @@ struct WATCHDATA
     int bOwnListChange = 0; // set before the program moves, drops, pastes or deletes files
     int bRenaming = 0;      // set when the program names or renames a paper
     std::atomic<int> bSaving = 0; // 1 while the store writes into the box folder
+    // The requests to read the box folder again that carry a number (the
+    // watch thread's and the program's own), counted as they are made; a
+    // reading answers every one made before it began. Never cleared, so
+    // an earlier watch's request is numbered below a later reading.
+    std::atomic<quint64> nReadRequests = 0;
 
     void Clear()
     {
@@ -52,19 +57,21 @@ struct FolderNameEvent
 
 // Watches the names in one folder (files and folders created, deleted or
 // renamed; not contents or attributes) and posts WM_VOPA_FOLDERCHANGED to the
-// frame for each burst of notifications, unless the store is saving. It keeps
-// the latest name events, so the frame can tell where a paper went. It ends
-// by itself when the folder goes away (telling the frame once more), and on
-// stop(). On a share (NetworkMount) the notifications tell only this
-// machine's own changes, so there it also asks the server for the folder's
-// own stamp every two seconds, and at Poll(), lists the folder's names only
-// when that moved (a listing of a big box costs the network and the server
-// far more), and tells the frame when they changed (it cannot tell where a
-// paper went there), when the folder went, and when it is back (a share
-// that dropped and is mounted again): there it ends only on stop(). The
-// store's own writes are taken into the names last listed rather than
-// listed for, so a change of another machine's that came just before or
-// during a save is still told by the next listing.
+// frame for each burst of notifications, unless the store is saving, each
+// message numbered as a request to read the folder (nReadRequests). It
+// keeps the latest name events, so the frame can tell where a paper went.
+// It ends by itself when the folder goes away (telling the frame once
+// more), and on stop(). On a share (NetworkMount) the notifications tell
+// only this machine's own changes, so there it also asks the server for
+// the folder's own stamp every two seconds, and at Poll(), lists the
+// folder's names only when that moved (a listing of a big box costs the
+// network and the server far more), and tells the frame when they changed
+// (it cannot tell where a paper went there), when the folder went, and
+// when it is back (a share that dropped and is mounted again): there it
+// ends only on stop(). The store's own writes are taken into the names
+// last listed rather than listed for, so a change of another machine's
+// that came just before or during a save is still told by the next
+// listing.
 class FolderWatchThread : public QThread
 {
     Q_OBJECT
@@ -72,7 +79,8 @@ class FolderWatchThread : public QThread
 public:
     // awayShare: the folder is on a share that cannot be reached now; the
     // window's thread asks it nothing more, and the thread asks on.
-    FolderWatchThread(const QString &folder, const std::atomic<int> &saving, QObject *frame, bool awayShare = false);
+    FolderWatchThread(const QString &folder, const std::atomic<int> &saving, std::atomic<quint64> &readRequests,
+                      QObject *frame, bool awayShare = false);
     ~FolderWatchThread() override;
 
     QString folder() const { return m_folder; }
@@ -89,6 +97,10 @@ public:
     // The latest name events, oldest first. The notifications waiting are
     // read first, so a change made before the call is among them.
     QList<FolderNameEvent> NameEvents();
+    // The store's write has returned while it still marks itself as
+    // saving: the notifications waiting, its own among them, are read now
+    // as its own.
+    void TakeOwnWrites();
 
 protected:
     void run() override;
@@ -114,11 +126,13 @@ private:
     // On a share, under m_lock: the names were listed while the folder had
     // stamp.
     void NoteListing(const std::optional<FileStamp> &stamp);
-    // Posts WM_VOPA_FOLDERCHANGED, unless the thread is asked to end.
+    // Posts WM_VOPA_FOLDERCHANGED with the next request's number, unless
+    // the thread is asked to end.
     void TellFrame();
 
     const QString m_folder;
     const std::atomic<int> &m_saving;
+    std::atomic<quint64> &m_readRequests;
     QObject *const m_frame;
     // The inotify descriptor. The thread and NameEvents read it, one at a
     // time under m_lock, which also guards m_events.

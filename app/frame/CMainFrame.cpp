@@ -784,7 +784,7 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
         CIVApp::PlaySoundEffect(LoadString(IDS_SOUND_DROP));
         return 0;
     case WM_VOPA_FOLDERCHANGED:
-        m_boxes->OnFolderChanged();
+        m_boxes->OnFolderChanged(wParam);
         return 0;
     case WM_VOPA_DEFERREDACTION:
         m_papers->RunDeferredAction(lParam);

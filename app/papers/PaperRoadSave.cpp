@@ -683,13 +683,19 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         return false;
     };
     if (m_frame.files.IsNewPaper()) {
-        if (!create(naming.newPath))
+        // The new paper's file is the frame's own change, as a save in
+        // place is: the folder watch passes over its writes, and the list
+        // is read once, for the message below.
+        m_frame.parts.boxes->SetSavingFlag(true);
+        const bool created = create(naming.newPath);
+        m_frame.parts.boxes->SetSavingFlag(false);
+        if (!created)
             return 0;
         m_dateIndex.FileUnderWriteDay(naming.newPath, QString(), false);
         // The new paper ends with this write: the list is read again and
         // the file becomes the open paper, whether or not the folder watch
         // reports it.
-        m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+        m_frame.parts.boxes->RequestReading();
     } else {
         const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
         if (naming.hasFiles) {

@@ -143,6 +143,40 @@ TEST_F(ShareBoxTest, AnotherMachinesChangeJustBeforeTheUsersOwnSaveReachesTheLis
     }
 }
 
+// Each reading of a big box on a share holds the window for seconds: a
+// new paper's first save reads it once, whatever the watch's looks at the
+// stamp the save moved find. Another
+// machine's paper that came just before such a save still reaches the list.
+TEST_F(ShareBoxTest, ANewPapersFirstSaveReadsTheBoxOnce)
+{
+    const auto saveNewPaper = [&](const QString &heading) {
+        frame->NewPaper(TRUE, TRUE);
+        frame->Editor()->SetSel(-1, -1, FALSE);
+        frame->Editor()->TypeText(heading + "\r\ntext");
+        ASSERT_TRUE(frame->IsTimerRunning(FrameHost::kAutoSaveTimer));
+        frame->OnTimer(FrameHost::kAutoSaveTimer);
+        // Shown at once, and selected.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return frame->GetPaperPath(CFileSet::kCurrent) == box + "/" + heading + ".txt"; }, 2000));
+    };
+    // Past the listings that make sure of the stamp the box was read with.
+    QTest::qWait(3000);
+    const int before = frame->Boxes().RescanCount();
+    saveNewPaper("Idea");
+    // Past the watch's looks at the stamp the save moved, with room for a
+    // busy machine.
+    QTest::qWait(5500);
+    EXPECT_EQ(frame->Boxes().RescanCount(), before + 1);
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/Idea.txt");
+
+    TestFiles::writeFile(served + "/c.txt", "c");
+    QTest::qWait(300);
+    saveNewPaper("Plan");
+    // Two seconds of the watch's pause, and more for a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("c.txt"); }, 8000));
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/Plan.txt");
+}
+
 TEST_F(ShareBoxTest, TheListIsReadAtOnceWhenTheWindowIsActiveAgainAndOnlyAShareIsListedOverAndOver)
 {
     ASSERT_TRUE(frame->Boxes().WatchThread());

@@ -57,6 +57,28 @@ TEST_F(PaperNamingTest, ANewPaperIsSavedUnderItsHeading300msAfterTheLastKeystrok
     EXPECT_EQ(frame->RecentName(0), "Shopping list.txt");
 }
 
+// The new paper's first save reads the box once, for the file it made; the
+// watch takes the file's writes for the program's own. What another
+// program wrote just before is in that one reading.
+TEST_F(PaperNamingTest, ANewPapersFirstSaveReadsTheBoxOnce)
+{
+    frame->NewPaper(TRUE, TRUE);
+    settle(300);
+    typeAtEnd("Idea\r\ntext");
+    write(box + "/capture.txt", "another program's");
+    const int before = frame->Boxes().RescanCount();
+    expireSaveTimer();
+    // Shown at once, and selected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetPaperPath(CFileSet::kCurrent) == box + "/Idea.txt"; }, 1000));
+    EXPECT_NE(frame->FindPaper(box + "/capture.txt"), -1);
+    // Past the save's quiet time and the rename's, with room for a busy
+    // machine.
+    settle(1500);
+    EXPECT_EQ(frame->Boxes().RescanCount(), before + 1);
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), box + "/Idea.txt");
+    EXPECT_EQ(read(box + "/Idea.txt"), "text");
+}
+
 TEST_F(PaperNamingTest, AChangedHeadingRenamesThePaperWithItsLabelAndRecords)
 {
     ASSERT_TRUE(frame->SetLabelByPath(box + "/memo.txt", 2));

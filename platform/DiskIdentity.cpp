@@ -4,7 +4,6 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <cstdlib>
@@ -51,15 +50,11 @@ QByteArray hardwareSerial(QByteArray folder)
 
 QByteArray DiskIdentity::of(const QByteArray &path)
 {
-    struct stat st, device;
-    if (::stat(path.constData(), &st) != 0)
+    const std::optional<MountTable::BlockDevice> device = MountTable::blockDeviceOf(path);
+    if (!device)
         return {};
-    const std::optional<MountTable::Mount> mount = MountTable::ofDevice(st.st_dev);
-    if (!mount || !mount->source.startsWith("/dev/") || ::stat(mount->source.constData(), &device) != 0
-        || !S_ISBLK(device.st_mode))
-        return {};
-    QByteArray disk = canonical(QByteArray("/sys/dev/block/") + QByteArray::number(major(device.st_rdev)) + ':'
-                                + QByteArray::number(minor(device.st_rdev)));
+    QByteArray disk = canonical(QByteArray("/sys/dev/block/") + QByteArray::number(major(device->number)) + ':'
+                                + QByteArray::number(minor(device->number)));
     if (disk.isEmpty())
         return {};
     // A partition's device is the disk's child.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace {
@@ -59,6 +60,18 @@ std::optional<MountTable::Mount> MountTable::ofDevice(dev_t device)
     return find([&](const QByteArray &numbers, const Mount &, const std::optional<Mount> &) {
         return numbers == number;
     });
+}
+
+std::optional<MountTable::BlockDevice> MountTable::blockDeviceOf(const QByteArray &path)
+{
+    struct stat st, device;
+    if (::stat(path.constData(), &st) != 0)
+        return std::nullopt;
+    const std::optional<Mount> mount = ofDevice(st.st_dev);
+    if (!mount || !mount->source.startsWith("/dev/") || ::stat(mount->source.constData(), &device) != 0
+        || !S_ISBLK(device.st_mode))
+        return std::nullopt;
+    return BlockDevice{mount->source, device.st_rdev};
 }
 
 std::optional<MountTable::Mount> MountTable::holding(const QByteArray &path)

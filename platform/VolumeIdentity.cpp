@@ -6,7 +6,6 @@
 #include <QList>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -58,15 +57,11 @@ QByteArray fromBootSector(const QByteArray &device)
 
 QByteArray VolumeIdentity::of(const QByteArray &path)
 {
-    struct stat st, device;
-    if (::stat(path.constData(), &st) != 0)
+    const std::optional<MountTable::BlockDevice> device = MountTable::blockDeviceOf(path);
+    if (!device)
         return {};
-    const std::optional<MountTable::Mount> mount = MountTable::ofDevice(st.st_dev);
-    if (!mount || !mount->source.startsWith("/dev/") || ::stat(mount->source.constData(), &device) != 0
-        || !S_ISBLK(device.st_mode))
-        return {};
-    QByteArray id = fromDeviceDatabase(device.st_rdev);
+    QByteArray id = fromDeviceDatabase(device->number);
     if (id.isEmpty())
-        id = fromBootSector(mount->source);
+        id = fromBootSector(device->node);
     return id;
 }

@@ -46,6 +46,11 @@ int fail(const QString &why);
 // foreground) with its arguments, its output going to the file log; it ends
 // with the test program, however that ends. Its pid, or -1.
 int startServer(const QString &program, const QStringList &arguments, const QString &log);
+// A port of the loopback no one listens on now, or 0: for a server to be
+// started on.
+int freePort();
+// Whether something takes connections on the loopback's port.
+bool portAnswers(int port);
 
 // Runs the child named on the command line, if there is one. Returns true
 // and sets exitCode when this process is a child.

@@ -7,13 +7,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,37 +87,6 @@ bool processRuns(int pid)
     return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
 }
 
-// A port of the loopback free now, or 0.
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
-
-// Whether something takes connections on the loopback's port.
-bool answers(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return connected;
-}
-
 bool writeText(const QString &path, const QString &text)
 {
     QFile file(path);
@@ -185,7 +151,7 @@ bool TestMount::serve(QString *why)
                      why))
             return false;
     }
-    m_port = freePort();
+    m_port = TestChild::freePort();
     const QString config = m_dir.filePath(QStringLiteral("sshd_config"));
     QFile hostPublic(hostKey + QStringLiteral(".pub"));
     const QStringList hostWords = hostPublic.open(QIODevice::ReadOnly)
@@ -239,7 +205,7 @@ bool TestMount::startServer(QString *why)
                                            log);
     m_serverPid = pid;
     for (int waited = 0; waited < 500; ++waited) {
-        if (answers(m_port))
+        if (TestChild::portAnswers(m_port))
             return true;
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             m_serverPid = -1;

@@ -16,7 +16,6 @@
 #include <cstdlib>
 
 #include <cups/cups.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -67,34 +66,6 @@ bool socketAnswers(const QString &path)
         return false;
     std::copy(name.begin(), name.end(), address.sun_path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return connected;
-}
-
-// A TCP port of the loopback no one listens on now.
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound ? ntohs(address.sin_port) : 0;
-}
-
-bool portAnswers(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(port));
     const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     if (fd >= 0)
         ::close(fd);
@@ -280,7 +251,7 @@ int TestPrintSystem::startDriverlessPrinter(const QString &name, QString *why)
     const QString log = path(QStringLiteral("log/") + name + QStringLiteral(".out"));
     // Another program may take the port between the look and the start.
     for (int tries = 0; tries < 5; ++tries) {
-        const int port = freePort();
+        const int port = TestChild::freePort();
         const int pid = TestChild::startServer(
             QStringLiteral("/usr/bin/env"),
             {QStringLiteral("LD_PRELOAD=") + QStringLiteral(VOPA_QUIET_DNSSD), findTool(QStringLiteral("ippeveprinter")),
@@ -291,8 +262,8 @@ int TestPrintSystem::startDriverlessPrinter(const QString &name, QString *why)
         if (pid <= 0)
             break;
         m_printerPids.insert(name, pid);
-        if (WaitUntil([&] { return portAnswers(port) || ::waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)
-            && portAnswers(port)) {
+        if (WaitUntil([&] { return TestChild::portAnswers(port) || ::waitpid(pid, nullptr, WNOHANG) == pid; }, 10000)
+            && TestChild::portAnswers(port)) {
             return port;
         }
         stopDriverlessPrinter(name);

@@ -112,6 +112,8 @@ private:
     bool grabKeycodes(Grab &grab);
     void ungrabKeycodes(const Grab &grab);
     QList<quint8> keycodesOf(quint32 keysym);
+    // The key table anew, after the keyboard map changed.
+    void renewKeySymbols();
     quint32 atom(const char *name);
     QByteArray property(quint32 window, quint32 property, quint32 type, quint32 maxLength = 4096);
     quint32 topLevelOf(quint32 window);

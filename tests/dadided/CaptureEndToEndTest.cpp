@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,6 +107,17 @@ protected:
         m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), args, helper));
         const QStringList focus{"search", "--onlyvisible", "--name", "^Selection - Helper$", "windowfocus", "--sync", "%1"};
         return QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs);
+    }
+
+    // Switches the keyboard layout of the test's X server.
+    bool setLayout(const QString &layout) const
+    {
+        QProcess setxkbmap;
+        setxkbmap.setProcessEnvironment(m_x.environment());
+        setxkbmap.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout});
+        return setxkbmap.waitForFinished(kStartMs) && setxkbmap.exitStatus() == QProcess::NormalExit
+            && setxkbmap.exitCode() == 0;
     }
 
     // A hot key held down the way a person holds it.
@@ -247,5 +259,37 @@ TEST_F(CaptureEndToEndTest, TheFixedPhraseMenuOfAHeldKeyTakesTheKeyboard)
     EXPECT_TRUE(pasted);
     EXPECT_TRUE(output.contains(QStringLiteral("pasted:お世話になっております。").toUtf8())) << output.toStdString();
     VopaSet::instance().removeValue("Option", "Teikei");
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, AfterTheNewPaperKeyAndTwoLayoutChangesTheCopyKeysFollowTheLayout)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        GTEST_SKIP() << "setxkbmap is not installed";
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    ASSERT_TRUE(startSelectionWindow()) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return papers().size() == 1; }, kStartMs));
+
+    // jp,us, the new-paper key, then Dvorak, where C sits where J was. The
+    // hook program's keys follow each change: the new-paper key is pressed
+    // until it arrives.
+    int newPapers = 0;
+    for (const char *layout : {"jp,us", "dvorak"}) {
+        ASSERT_TRUE(setLayout(QString::fromLatin1(layout))) << layout;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                (void)m_x.xdotool({"key", "ctrl+shift+k"});
+                return QTest::qWaitFor([&] { return frame->recorder.of(WM_VOPA_SHOWMODE).size() > newPapers; }, 1000);
+            },
+            kStartMs))
+            << layout;
+        newPapers = int(frame->recorder.of(WM_VOPA_SHOWMODE).size());
+    }
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return papers().size() == 2; }, kStartMs)) << papers().join(' ').toStdString();
     stop(station, dadided);
 }

@@ -4,7 +4,9 @@
 #include "tests/support/XServer.h"
 #include "tests/support/XWindows.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,18 @@ protected:
 
 const DesktopBridge::HotKey kCtrlShiftK{DesktopBridge::keysymOfVirtualKey('K'),
                                         DesktopBridge::Control | DesktopBridge::Shift};
+
+// Switches the keyboard layout of the test's X server, as the user's switch
+// does.
+bool setLayout(const XServer &x, const char *layout)
+{
+    QProcess setxkbmap;
+    setxkbmap.setProcessEnvironment(x.environment());
+    setxkbmap.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QString::fromLatin1(layout)});
+    return setxkbmap.waitForFinished(kWaitMs) && setxkbmap.exitStatus() == QProcess::NormalExit
+        && setxkbmap.exitCode() == 0;
+}
 
 } // namespace
 
@@ -146,4 +160,51 @@ TEST_F(DesktopBridgeTest, AWindowOnAnotherWorkspaceComesWithItsWorkspace)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return windows.currentDesktop() == 1 && windows.activeWindow() == far.id(); }, kWaitMs))
         << "workspace " << windows.currentDesktop() << ", active " << windows.activeWindow();
+}
+
+// The keys the bridge types follow every change of the layout, also two
+// changes in a row with no key typed between them (jp,us and then Dvorak,
+// which moves C; us and then AZERTY, which moves A) while the bridge asks
+// the server other things meanwhile, as the station asks whether the
+// new-paper key is still held.
+TEST_F(DesktopBridgeTest, KeyStrokesFollowEveryChangeOfTheKeyboardLayout)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        GTEST_SKIP() << "setxkbmap is not installed";
+    const struct
+    {
+        const char *first;
+        const char *then;
+        char letter;
+        const char *typed; // the key as xdotool types it on the layout
+    } changes[] = {{"jp,us", "dvorak", 'C', "ctrl+c"}, {"us", "fr", 'A', "ctrl+a"}};
+
+    // The listener's grab follows the layout (the hook program's part),
+    // and tells where the typist's key lands.
+    DesktopBridge listener(m_x.display());
+    DesktopBridge typist(m_x.display());
+    QSignalSpy pressed(&listener, &DesktopBridge::hotKeyPressed);
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.then);
+        const DesktopBridge::HotKey key{DesktopBridge::keysymOfVirtualKey(change.letter), DesktopBridge::Control};
+        ASSERT_TRUE(listener.grabHotKey(1, key));
+        // The typist's table in use on the layout before.
+        pressed.clear();
+        ASSERT_TRUE(typist.sendKeyStroke(key));
+        ASSERT_TRUE(pressed.wait(kWaitMs));
+        for (const char *layout : {change.first, change.then}) {
+            ASSERT_TRUE(setLayout(m_x, layout)) << layout;
+            // Both bridges have the change once the key typed on the new
+            // layout reaches the listener.
+            pressed.clear();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return m_x.xdotool({"key", change.typed}) && pressed.wait(1000); }, kWaitMs))
+                << layout;
+            QCoreApplication::processEvents();
+            (void)typist.keyHeld();
+        }
+        pressed.clear();
+        ASSERT_TRUE(typist.sendKeyStroke(key));
+        EXPECT_TRUE(pressed.wait(kWaitMs));
+    }
 }

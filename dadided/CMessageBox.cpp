@@ -195,9 +195,11 @@ bool CMessageBox::event(QEvent *event)
     auto *message = static_cast<WindowMessageEvent *>(event);
     if (message->message() != WM_VOPA_NOTICEUPDATE || m_closed)
         return true;
+    // A later notice whose block is gone was overtaken: its process started
+    // while this one started, and this one took the newer block already.
     if (message->wParam() == 1)
         Destroy();
-    else
+    else if (NamedBlock::exists(VopaNames::kDadidedMessage))
         ShowNotice();
     message->setResult(kTaken);
     return true;

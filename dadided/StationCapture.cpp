@@ -6,6 +6,7 @@
 #include "dadided/BrowserLog.h"
 #include "dadided/CDadidedApp.h"
 #include "dadided/CMainWnd.h"
+#include "dadided/CMessageBox.h"
 #include "dadided/CaptureClock.h"
 #include "dadided/CaptureDesktop.h"
 #include "dadided/DadidedCommandLine.h"
@@ -199,9 +200,11 @@ LRESULT StationCapture::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, co
 void StationCapture::StartClipboardCapture(bool ctrlA, int kind, bool fromForeground)
 {
     // One capture at a time: a second one while the first is being saved
-    // would take its clipboard and its box.
+    // would take its clipboard and its box. The refusal is told as the
+    // first capture's wait goes on, until its own notice.
     if (m_nBusy > 0) {
         MessageBeep();
+        ShowWaitingNotice(LoadString(kRefusedText));
         return;
     }
     const quint32 source = m_station.CaptureSource();
@@ -214,6 +217,7 @@ void StationCapture::StartClipboardCapture(bool ctrlA, int kind, bool fromForegr
     m_state.waitingCapture = true;
     m_state.noUsableFormat = false;
     m_clock->SetTimer(kTimeout, kTimeoutMs);
+    m_clock->SetTimer(kWaitingNotice, kWaitingNoticeMs);
     m_clock->SetTimer(kCopyKeys + (ctrlA ? 1 : 0), kCopyKeysMs);
 }
 
@@ -233,12 +237,19 @@ void StationCapture::OnClipboardChanged()
         return;
     }
     m_clock->KillTimer(kTimeout);
+    m_clock->KillTimer(kWaitingNotice);
     m_state.waitingCapture = false;
     PostWindowMessage(&m_station, WM_VOPA_CAPTUREREADY, 0, 0);
 }
 
+void StationCapture::ShowWaitingNotice(const QString &text)
+{
+    ShowNotice(false, text, {}, NOTICEDATA::kWaitingPath);
+}
+
 void StationCapture::FailCapture(const QString &text)
 {
+    m_clock->KillTimer(kWaitingNotice);
     ShowNotice(false, text);
     if (m_station.IsOneShot())
         EndOneShot();
@@ -252,6 +263,10 @@ void StationCapture::OnTimer(int id)
         m_state.readAtOnce = false;
         FailCapture(LoadString(m_state.noUsableFormat ? 61311 : 61312));
         m_state.noUsableFormat = false;
+        return;
+    }
+    if (id == kWaitingNotice) {
+        ShowWaitingNotice(LoadString(NOTICEDATA::kWaitingTextId));
         return;
     }
     if (id >= kCaptureMode && id <= kCaptureMode + 5) {
@@ -337,7 +352,9 @@ void StationCapture::SaveClipboard(bool chooseFolder, int box)
     if (chooseFolder)
         m_station.GetSaveFolder(box);
     BeginSave();
+    m_clock->SetTimer(kWaitingNotice, kWaitingNoticeMs);
     ReadClipboard([this](const QString &readText, const QString &readHtml, const PageHead &head) {
+        m_clock->KillTimer(kWaitingNotice);
         QString text = readText;
         QString html = readHtml;
         if (m_state.firefoxCapture || m_state.rssCapture)

@@ -43,9 +43,15 @@ public:
         kImageAddress = 30,  // an image address waits for its box
         kChooseBox = 40,     // the box chooser opens
         kHotKeyReleased = 60, // is the hot key let go?
+        kWaitingNotice = 70, // the capture has waited long enough to say so
         kDailyUpdate = 99,   // the daily start of the update tool
     };
     static constexpr int kTimeoutMs = 700;
+    // A wait of the capture (for the copy, for the page's head) longer than
+    // this shows the waiting notice.
+    static constexpr int kWaitingNoticeMs = 1000;
+    // The notice of a capture refused while another runs (a string number).
+    static constexpr int kRefusedText = 61352;
     static constexpr int kCaptureModeMs = 200;
     static constexpr int kCopyKeysMs = 100;
     static constexpr int kChooseBoxMs = 100;
@@ -127,6 +133,7 @@ public:
 private:
     void OnTimer(int id);
     void OnClipboardChanged();
+    void ShowWaitingNotice(const QString &text);
     void OnCaptureReady(WPARAM wParam, LPARAM lParam);
     void SaveClipboard(bool chooseFolder, int box);
     void SendCopyKeys(bool selectAll);

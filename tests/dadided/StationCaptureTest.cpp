@@ -548,3 +548,41 @@ TEST_F(StationCaptureTest, AnEmptyHtmlPartBesideTheTextSavesTheText)
     ASSERT_EQ(capture->notices.size(), 2);
     EXPECT_TRUE(capture->notices[0].success);
 }
+
+TEST_F(StationCaptureTest, AWaitForThePagesHeadShowsTheWaitingNoticeAndASecondCaptureMeanwhileIsTold)
+{
+    TestHttpsServer::trustAuthority();
+    auto server = std::make_unique<TestHttpsServer>();
+    TestHttpsServer::Response held;
+    held.hold = true;
+    server->setResponse("/slow.html", held);
+    copyOnCtrlC(QStringLiteral("待つ頁"), QStringLiteral("<p>待つ頁</p>"), server->url("/slow.html"));
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs);
+    ASSERT_TRUE(WaitUntil([&] { return server->requests() == QStringList{"/slow.html"}; }));
+    clock->Advance(StationCapture::kWaitingNoticeMs - 1);
+    EXPECT_TRUE(capture->notices.isEmpty());
+    clock->Advance(1);
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_EQ(capture->notices[0].text, QStringLiteral("ただいま、大急ぎで探しています。\r\nお待ち下さい。"));
+    EXPECT_EQ(capture->notices[0].path, QStringLiteral("heart"));
+
+    // The second press is refused, and says so while the first one waits.
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs);
+    EXPECT_EQ(desktop->keys, QStringList{"ctrl+c"});
+    ASSERT_EQ(capture->notices.size(), 2);
+    EXPECT_EQ(capture->notices[1].text, QStringLiteral("前の取り込みの途中です。\r\n終わってから、もう一度どうぞ。"));
+    EXPECT_EQ(capture->notices[1].path, QStringLiteral("heart"));
+
+    // The page's server gone: the paper is saved, and its notice ends the
+    // wait.
+    server.reset();
+    ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() == 3; }));
+    EXPECT_TRUE(capture->notices[2].success);
+    EXPECT_TRUE(capture->notices[2].path.endsWith(QStringLiteral("待つ頁.html")));
+    clock->Advance(10 * StationCapture::kWaitingNoticeMs);
+    EXPECT_EQ(capture->notices.size(), 3);
+    EXPECT_EQ(files(), QStringList{"待つ頁.html"});
+    NetTls::SetTestCertificateAuthority({});
+}

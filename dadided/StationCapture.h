@@ -47,11 +47,17 @@ public:
         kDailyUpdate = 99,   // the daily start of the update tool
     };
     static constexpr int kTimeoutMs = 700;
+    // A source that holds a new selection may still be making its copy: a
+    // browser copies a long page in a second or more (Chromium 1.8 MB of
+    // HTML in about 0.65 s, some 3 s on a busy machine), so ten seconds
+    // leave room for a selection of some 10 MB.
+    static constexpr int kLateCopyMs = 10000;
     // A wait of the capture (for the copy, for the page's head) longer than
     // this shows the waiting notice.
     static constexpr int kWaitingNoticeMs = 1000;
-    // The notice of a capture refused while another runs (a string number).
-    static constexpr int kRefusedText = 61352;
+    // The notices of the waits (string numbers).
+    static constexpr int kLateCopyText = 61350; // the copy did not come in time
+    static constexpr int kRefusedText = 61352;  // the capture before is still running
     static constexpr int kCaptureModeMs = 200;
     static constexpr int kCopyKeysMs = 100;
     static constexpr int kChooseBoxMs = 100;
@@ -133,6 +139,9 @@ public:
 private:
     void OnTimer(int id);
     void OnClipboardChanged();
+    // Takes the clipboard as the copy when it offers text or HTML.
+    bool TakeClipboard();
+    void OnCopyTimeout();
     void ShowWaitingNotice(const QString &text);
     void OnCaptureReady(WPARAM wParam, LPARAM lParam);
     void SaveClipboard(bool chooseFolder, int box);

@@ -1,6 +1,7 @@
 #include "tests/dadided/StationProcessFixture.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
+#include "tests/dadided/CaptureTestSupport.h"
 #include "tests/support/TestChild.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -22,14 +24,23 @@
 // selection, which it puts on the clipboard on Ctrl+C as a browser does:
 // text, HTML and the address of the page. With "nul" its selection holds
 // NULs, and it offers the page at its first copy and only the text after.
+// With "late" it is Chromium on a long page after Ctrl+A: the page selected
+// (the primary selection), and its copy on the clipboard 0.65 s after the
+// Ctrl+C; with "never" the copy never comes.
 VOPA_TEST_CHILD(selectionWindow)
 {
     class SelectionWindow : public QLabel
     {
     public:
-        explicit SelectionWindow(bool nul) : QLabel(QStringLiteral("選んだ文章です。")), m_nul(nul)
+        explicit SelectionWindow(const QStringList &modes)
+            : QLabel(QStringLiteral("選んだ文章です。"))
+            , m_nul(modes.contains(QStringLiteral("nul")))
+            , m_late(modes.contains(QStringLiteral("late")))
+            , m_never(modes.contains(QStringLiteral("never")))
         {
             setFocusPolicy(Qt::StrongFocus);
+            if (m_late || m_never)
+                QApplication::clipboard()->setText(QStringLiteral("長い頁"), QClipboard::Selection);
         }
 
     protected:
@@ -43,8 +54,14 @@ VOPA_TEST_CHILD(selectionWindow)
                 std::fflush(stdout);
                 return;
             }
-            if (event->key() != Qt::Key_C)
+            if (event->key() != Qt::Key_C || m_never)
                 return;
+            if (m_late) {
+                QTimer::singleShot(650, [] {
+                    QApplication::clipboard()->setMimeData(ChromiumLongCopy("http://127.0.0.1:1/long.html"));
+                });
+                return;
+            }
             auto *mime = new QMimeData;
             const QChar nul(0);
             if (!m_nul) {
@@ -61,10 +78,12 @@ VOPA_TEST_CHILD(selectionWindow)
         }
 
     private:
-        bool m_nul = false;
+        const bool m_nul;
+        const bool m_late;
+        const bool m_never;
         int m_copies = 0;
     };
-    SelectionWindow window(args.contains(QStringLiteral("nul")));
+    SelectionWindow window(args);
     window.setWindowTitle(QStringLiteral("Selection - Helper"));
     window.resize(300, 120);
     window.show();
@@ -107,6 +126,13 @@ protected:
         m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), args, helper));
         const QStringList focus{"search", "--onlyvisible", "--name", "^Selection - Helper$", "windowfocus", "--sync", "%1"};
         return QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs);
+    }
+
+    // Whether a notice of the station shows the text (a notice is named by
+    // its text).
+    bool noticeShows(const QString &text) const
+    {
+        return QTest::qWaitFor([&] { return m_x.xdotool({"search", "--name", text}); }, kStartMs);
     }
 
     // Switches the keyboard layout of the test's X server.
@@ -259,6 +285,36 @@ TEST_F(CaptureEndToEndTest, TheFixedPhraseMenuOfAHeldKeyTakesTheKeyboard)
     EXPECT_TRUE(pasted);
     EXPECT_TRUE(output.contains(QStringLiteral("pasted:お世話になっております。").toUtf8())) << output.toStdString();
     VopaSet::instance().removeValue("Option", "Teikei");
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, ALongPageChromiumCopiesLateIsCapturedWholeAndACopyThatNeverComesIsTold)
+{
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+
+    // 1.8 MB of HTML offered 0.65 s after the Ctrl+C, through the X
+    // server's clipboard.
+    ASSERT_TRUE(startSelectionWindow({"late"})) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !papers().isEmpty(); }, kStartMs));
+    ASSERT_EQ(papers(), QStringList{"長い頁.html"});
+    QFile file(folderOf("標準") + "/長い頁.html");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file.size() > 1800 * 1000; }, kStartMs)) << file.size();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray page = file.readAll();
+    EXPECT_TRUE(page.contains("<p>最後の段落です。</p>"));
+    EXPECT_TRUE(page.contains("URL:<A HREF=\"http://127.0.0.1:1/long.html\""));
+
+    // The page selected, and no copy ever.
+    m_helper->kill();
+    m_helper->waitForFinished(5000);
+    ASSERT_TRUE(startSelectionWindow({"never"})) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(noticeShows(QStringLiteral("コピーが間に合いませんでした。")));
+    EXPECT_EQ(papers(), QStringList{"長い頁.html"});
     stop(station, dadided);
 }
 

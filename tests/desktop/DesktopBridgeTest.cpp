@@ -10,6 +10,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 
 namespace {
@@ -30,6 +33,40 @@ protected:
 
 const DesktopBridge::HotKey kCtrlShiftK{DesktopBridge::keysymOfVirtualKey('K'),
                                         DesktopBridge::Control | DesktopBridge::Shift};
+
+// A program on the X server: a window the user sees and a hidden one, which
+// takes the selections as toolkits take them.
+class SelectionProgram
+{
+public:
+    explicit SelectionProgram(const XServer &x) : m_c(x.connect())
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        for (xcb_window_t *window : {&shown, &hidden}) {
+            *window = xcb_generate_id(m_c);
+            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, *window, screen->root, 0, 0, 10, 10, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        }
+        xcb_map_window(m_c, shown);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+    ~SelectionProgram() { xcb_disconnect(m_c); }
+
+    void take(const char *selection)
+    {
+        xcb_intern_atom_reply_t *name =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(qstrlen(selection)), selection), nullptr);
+        xcb_set_selection_owner(m_c, hidden, name->atom, XCB_CURRENT_TIME);
+        std::free(name);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+    xcb_window_t shown = 0;
+    xcb_window_t hidden = 0;
+
+private:
+    xcb_connection_t *m_c;
+};
 
 // Switches the keyboard layout of the test's X server, as the user's switch
 // does.
@@ -207,4 +244,50 @@ TEST_F(DesktopBridgeTest, KeyStrokesFollowEveryChangeOfTheKeyboardLayout)
         ASSERT_TRUE(typist.sendKeyStroke(key));
         EXPECT_TRUE(pressed.wait(kWaitMs));
     }
+}
+
+// A selection is the program's whose hidden window holds it, and no other
+// program's: a clipboard manager that takes the clipboard over is not the
+// browser. What is selected is new until the program copies it: Chromium
+// takes its primary selection again with each copy, Firefox does not.
+TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopied)
+{
+    DesktopBridge bridge(m_x.display());
+    ASSERT_TRUE(bridge.watchSelections());
+    SelectionProgram browser(m_x);
+    SelectionProgram manager(m_x);
+    // The bridge has read what the server told it until now.
+    const auto seen = [&] {
+        (void)bridge.pointer();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown)); // nobody's yet
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+
+    browser.take("PRIMARY"); // the user selects
+    seen();
+    EXPECT_TRUE(bridge.selectionHeldByClientOf("PRIMARY", browser.shown));
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("PRIMARY", manager.shown));
+    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(manager.shown));
+
+    browser.take("CLIPBOARD"); // its copy, as Firefox makes it
+    seen();
+    EXPECT_TRUE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+
+    QTest::qWait(1500);
+    browser.take("PRIMARY"); // a new selection, a moment later
+    manager.take("CLIPBOARD"); // which the manager's copy does not copy
+    seen();
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown));
+    EXPECT_TRUE(bridge.selectionHeldByClientOf("CLIPBOARD", manager.shown));
+    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
+
+    browser.take("CLIPBOARD"); // its copy, as Chromium makes it
+    browser.take("PRIMARY");
+    seen();
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("PRIMARY", 0));
 }

@@ -13,12 +13,15 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // A program of the test's own on the X server: a window holding a
 // selection, which it puts on the clipboard on Ctrl+C as a browser does:
@@ -26,7 +29,8 @@
 // NULs, and it offers the page at its first copy and only the text after.
 // With "late" it is Chromium on a long page after Ctrl+A: the page selected
 // (the primary selection), and its copy on the clipboard 0.65 s after the
-// Ctrl+C; with "never" the copy never comes.
+// Ctrl+C; with "never" the copy never comes. With "page=<address>" the page
+// is there.
 VOPA_TEST_CHILD(selectionWindow)
 {
     class SelectionWindow : public QLabel
@@ -37,6 +41,7 @@ VOPA_TEST_CHILD(selectionWindow)
             , m_nul(modes.contains(QStringLiteral("nul")))
             , m_late(modes.contains(QStringLiteral("late")))
             , m_never(modes.contains(QStringLiteral("never")))
+            , m_page(pageOf(modes))
         {
             setFocusPolicy(Qt::StrongFocus);
             if (m_late || m_never)
@@ -73,14 +78,24 @@ VOPA_TEST_CHILD(selectionWindow)
                     mime->setHtml(QStringLiteral("<p title=\"題") + nul + QStringLiteral("名\">前") + nul
                                   + QStringLiteral("後</p><p>二行目</p>"));
             }
-            mime->setData(QStringLiteral("text/x-moz-url-priv"), "http://127.0.0.1:1/dir/page.html");
+            mime->setData(QStringLiteral("text/x-moz-url-priv"), m_page);
             QApplication::clipboard()->setMimeData(mime);
         }
 
     private:
+        static QByteArray pageOf(const QStringList &modes)
+        {
+            for (const QString &mode : modes) {
+                if (mode.startsWith(QLatin1String("page=")))
+                    return mode.mid(5).toUtf8();
+            }
+            return "http://127.0.0.1:1/dir/page.html";
+        }
+
         const bool m_nul;
         const bool m_late;
         const bool m_never;
+        const QByteArray m_page;
         int m_copies = 0;
     };
     SelectionWindow window(args);
@@ -347,5 +362,37 @@ TEST_F(CaptureEndToEndTest, AfterTheNewPaperKeyAndTwoLayoutChangesTheCopyKeysFol
     }
     ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
     EXPECT_TRUE(QTest::qWaitFor([this] { return papers().size() == 2; }, kStartMs)) << papers().join(' ').toStdString();
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, AWaitForAPageWhoseServerHoldsTheHeadIsShownAndASecondCaptureMeanwhileIsTold)
+{
+    // The page's server takes the request for the head and never answers.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            held.emplace_back(socket);
+    });
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    const QString page = QStringLiteral("page=http://127.0.0.1:%1/held.html").arg(server.serverPort());
+    ASSERT_TRUE(startSelectionWindow({page})) << m_helper->readAll().toStdString();
+
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(noticeShows(QStringLiteral("大急ぎで探しています。")));
+    ASSERT_FALSE(held.empty());
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(noticeShows(QStringLiteral("前の取り込みの途中です。")));
+    EXPECT_TRUE(papers().isEmpty());
+
+    // The server gone, the page is saved.
+    server.close();
+    held.clear();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return papers() == QStringList{"選んだ文章です。.html"}; }, kStartMs))
+        << papers().join(' ').toStdString();
     stop(station, dadided);
 }

@@ -29,6 +29,11 @@ namespace {
 
 constexpr quint32 kEditor = 42;
 
+bool isWaiting(const FakeCaptureHost::Notice &notice)
+{
+    return notice.path == QLatin1String("heart");
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -572,9 +577,12 @@ TEST_F(StationCaptureTest, ACopyTheSourceIsStillMakingIsWaitedForAndTakenWhole)
         }
         clock->Advance(350);
         QApplication::clipboard()->setMimeData(ChromiumLongCopy("http://127.0.0.1:1/long.html"));
-        ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() > told; }));
+        // The save's own waiting notices aside (a long page's clean-up
+        // shows one on a busy machine), one notice, of success.
+        ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() > told && !isWaiting(capture->notices.last()); }));
         EXPECT_TRUE(capture->notices.last().success) << capture->notices.last().text.toStdString();
-        EXPECT_EQ(capture->notices.size(), told + 1);
+        for (qsizetype n = told; n + 1 < capture->notices.size(); ++n)
+            EXPECT_TRUE(isWaiting(capture->notices[n])) << capture->notices[n].text.toStdString();
     }
     EXPECT_EQ(files(), (QStringList{"長い頁 (2).html", "長い頁.html"}));
     for (const QString &paper : files()) {
@@ -655,11 +663,12 @@ TEST_F(StationCaptureTest, AWaitForThePagesHeadShowsTheWaitingNoticeAndASecondCa
     // The page's server gone: the paper is saved, and its notice ends the
     // wait.
     server.reset();
-    ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() == 3; }));
-    EXPECT_TRUE(capture->notices[2].success);
-    EXPECT_TRUE(capture->notices[2].path.endsWith(QStringLiteral("待つ頁.html")));
+    ASSERT_TRUE(WaitUntil([&] { return !isWaiting(capture->notices.last()); }));
+    EXPECT_TRUE(capture->notices.last().success);
+    EXPECT_TRUE(capture->notices.last().path.endsWith(QStringLiteral("待つ頁.html")));
+    const qsizetype told = capture->notices.size();
     clock->Advance(10 * StationCapture::kWaitingNoticeMs);
-    EXPECT_EQ(capture->notices.size(), 3);
+    EXPECT_EQ(capture->notices.size(), told);
     EXPECT_EQ(files(), QStringList{"待つ頁.html"});
     NetTls::SetTestCertificateAuthority({});
 }

@@ -78,7 +78,8 @@ public:
     bool watchSelections();
     // Whether the program of the window holds the primary selection and
     // took it after it last took the clipboard: what is selected in it was
-    // not copied yet. Unknown times (taken before the watch) count as new.
+    // not copied yet. A selection taken before the watch began is new until
+    // the program takes the clipboard.
     bool holdsNewSelection(quint32 window);
 
     // Makes the window the active one: asks the window manager as a pager

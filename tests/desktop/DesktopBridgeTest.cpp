@@ -253,6 +253,9 @@ TEST_F(DesktopBridgeTest, KeyStrokesFollowEveryChangeOfTheKeyboardLayout)
 TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopied)
 {
     DesktopBridge bridge(m_x.display());
+    // A selection made before the watch began is new until it is copied.
+    SelectionProgram earlier(m_x);
+    earlier.take("PRIMARY");
     ASSERT_TRUE(bridge.watchSelections());
     SelectionProgram browser(m_x);
     SelectionProgram manager(m_x);
@@ -262,7 +265,11 @@ TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopie
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
-    EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown)); // nobody's yet
+    EXPECT_TRUE(bridge.holdsNewSelection(earlier.shown));
+    earlier.take("CLIPBOARD");
+    seen();
+    EXPECT_FALSE(bridge.holdsNewSelection(earlier.shown));
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown)); // nobody else's
     EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
 
     browser.take("PRIMARY"); // the user selects

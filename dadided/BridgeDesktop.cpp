@@ -9,6 +9,13 @@ DesktopBridge::HotKey control(char letter)
 
 } // namespace
 
+BridgeDesktop::BridgeDesktop()
+{
+    // Who took the selections, and when, tells a new selection from one
+    // already copied.
+    DesktopBridge::instance().watchSelections();
+}
+
 std::optional<CaptureDesktop::WindowInfo> BridgeDesktop::ActiveWindow()
 {
     return DesktopBridge::instance().activeWindow();
@@ -48,4 +55,14 @@ bool BridgeDesktop::SendPasteKeys()
 bool BridgeDesktop::KeyHeld()
 {
     return DesktopBridge::instance().keyHeld();
+}
+
+bool BridgeDesktop::HoldsNewSelection(quint32 window)
+{
+    return DesktopBridge::instance().holdsNewSelection(window);
+}
+
+bool BridgeDesktop::OwnsClipboard(quint32 window)
+{
+    return DesktopBridge::instance().selectionHeldByClientOf("CLIPBOARD", window);
 }

@@ -6,6 +6,8 @@
 class BridgeDesktop : public CaptureDesktop
 {
 public:
+    BridgeDesktop();
+
     std::optional<WindowInfo> ActiveWindow() override;
     std::optional<WindowInfo> Window(quint32 window) override;
     std::optional<QPoint> Pointer() override;
@@ -13,4 +15,6 @@ public:
     bool SendCopyKeys(bool selectAll) override;
     bool SendPasteKeys() override;
     bool KeyHeld() override;
+    bool HoldsNewSelection(quint32 window) override;
+    bool OwnsClipboard(quint32 window) override;
 };

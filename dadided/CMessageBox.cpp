@@ -146,8 +146,8 @@ bool CMessageBox::ShowNotice()
         NamedBlock::remove(VopaNames::kDadidedMessage);
         m_data = NOTICEDATA::Decode(*block);
     } else if (m_wait) {
-        m_data.text = QStringLiteral("ただいま、大急ぎで探しています。\r\nお待ち下さい。");
-        m_data.path = QStringLiteral("heart");
+        m_data.text = LoadString(NOTICEDATA::kWaitingTextId);
+        m_data.path = NOTICEDATA::kWaitingPath;
     } else if (m_hide) {
         Destroy();
         Prompt::Message(nullptr, Prompt::NoIcon, QStringLiteral("終了！"), QString());
@@ -156,6 +156,9 @@ bool CMessageBox::ShowNotice()
         m_data.text = LoadString(61314);
     }
 
+    // The window is named by its text, as a screen reader or a window list
+    // reads it.
+    setWindowTitle(QString(m_data.text).remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     move(ScreenPlacement::CenterIn(ScreenPlacement::ForegroundMonitorRect(), kSize));
     show();
     raise();
@@ -195,9 +198,11 @@ bool CMessageBox::event(QEvent *event)
     auto *message = static_cast<WindowMessageEvent *>(event);
     if (message->message() != WM_VOPA_NOTICEUPDATE || m_closed)
         return true;
+    // A later notice whose block is gone was overtaken: its process started
+    // while this one started, and this one took the newer block already.
     if (message->wParam() == 1)
         Destroy();
-    else
+    else if (NamedBlock::exists(VopaNames::kDadidedMessage))
         ShowNotice();
     message->setResult(kTaken);
     return true;

@@ -19,10 +19,13 @@ struct NOTICEDATA
 
     static constexpr qsizetype kSize = 1564;
     static constexpr qsizetype kFieldUnits = 260;
+    // The path of a waiting notice, and its usual text (a string number).
+    static constexpr QLatin1String kWaitingPath{"heart"};
+    static constexpr int kWaitingTextId = 61351;
 
     QByteArray Encode() const;
     static NOTICEDATA Decode(const QByteArray &block);
-    bool IsWaiting() const { return path == QLatin1String("heart"); }
+    bool IsWaiting() const { return path == kWaitingPath; }
 };
 
 // The notice near the middle of the screen after a capture: success or

@@ -27,4 +27,9 @@ public:
     virtual bool SendPasteKeys() = 0;
     // Whether a key other than a modifier is down (a hot key still held).
     virtual bool KeyHeld() = 0;
+    // Whether the program of the window holds a primary selection it has
+    // not copied yet: something is selected in it.
+    virtual bool HoldsNewSelection(quint32 window) = 0;
+    // Whether the clipboard is held by the program of the window.
+    virtual bool OwnsClipboard(quint32 window) = 0;
 };

@@ -9,6 +9,8 @@ struct CaptureState
     bool readAtOnce = false;      // the next ready clipboard is saved without a box choice
     bool waitingCapture = false;  // waiting for the clipboard to change
     bool noUsableFormat = false;  // it changed meanwhile, without text or HTML
+    bool otherCopy = false;       // another program took the clipboard meanwhile
+    bool lateCopy = false;        // the source holds a new selection: its copy may come late
     bool firefoxTitle = false;    // the source's title names Firefox
     bool firefoxClass = false;    // the source's class is Firefox's
     bool rssCapture = false;      // a one-shot capture from the feed reader's log

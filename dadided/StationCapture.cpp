@@ -6,6 +6,7 @@
 #include "dadided/BrowserLog.h"
 #include "dadided/CDadidedApp.h"
 #include "dadided/CMainWnd.h"
+#include "dadided/CMessageBox.h"
 #include "dadided/CaptureClock.h"
 #include "dadided/CaptureDesktop.h"
 #include "dadided/DadidedCommandLine.h"
@@ -199,9 +200,11 @@ LRESULT StationCapture::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, co
 void StationCapture::StartClipboardCapture(bool ctrlA, int kind, bool fromForeground)
 {
     // One capture at a time: a second one while the first is being saved
-    // would take its clipboard and its box.
+    // would take its clipboard and its box. The refusal is told as the
+    // first capture's wait goes on, until its own notice.
     if (m_nBusy > 0) {
         MessageBeep();
+        ShowWaitingNotice(LoadString(kRefusedText));
         return;
     }
     const quint32 source = m_station.CaptureSource();
@@ -213,7 +216,10 @@ void StationCapture::StartClipboardCapture(bool ctrlA, int kind, bool fromForegr
     m_state.captureKind = kind;
     m_state.waitingCapture = true;
     m_state.noUsableFormat = false;
+    m_state.otherCopy = false;
+    m_state.lateCopy = false;
     m_clock->SetTimer(kTimeout, kTimeoutMs);
+    m_clock->SetTimer(kWaitingNotice, kWaitingNoticeMs);
     m_clock->SetTimer(kCopyKeys + (ctrlA ? 1 : 0), kCopyKeysMs);
 }
 
@@ -227,18 +233,61 @@ void StationCapture::OnClipboardChanged()
 {
     if (!m_state.waitingCapture)
         return;
+    // The copy asked for is the source's own: a clipboard manager that
+    // takes the clipboard over meanwhile offers a copy made before.
+    if (!m_desktop->OwnsClipboard(m_station.CaptureSource())) {
+        m_state.otherCopy = true;
+        return;
+    }
+    TakeClipboard();
+}
+
+bool StationCapture::TakeClipboard()
+{
     const QMimeData *mime = QApplication::clipboard()->mimeData();
     if (!mime || !HtmlClipboardFormat::HasUsableFormat(*mime)) {
         m_state.noUsableFormat = true;
-        return;
+        return false;
     }
     m_clock->KillTimer(kTimeout);
+    m_clock->KillTimer(kWaitingNotice);
     m_state.waitingCapture = false;
     PostWindowMessage(&m_station, WM_VOPA_CAPTUREREADY, 0, 0);
+    return true;
+}
+
+void StationCapture::OnCopyTimeout()
+{
+    if (!m_state.lateCopy && !m_state.noUsableFormat) {
+        // Something not copied yet is selected in the source: its copy may
+        // still be in the making, as a browser's copy of a long page is.
+        if (m_desktop->HoldsNewSelection(m_station.CaptureSource())) {
+            m_state.lateCopy = true;
+            m_clock->SetTimer(kTimeout, kLateCopyMs - kTimeoutMs);
+            return;
+        }
+        // A program whose clipboard another connection of its own holds
+        // (Wine's, say): nothing else came, so its copy is the one.
+        if (m_state.otherCopy && TakeClipboard())
+            return;
+    }
+    const int text = m_state.noUsableFormat ? 61311 : m_state.lateCopy ? kLateCopyText : 61312;
+    m_state.waitingCapture = false;
+    m_state.wholePage = false;
+    m_state.readAtOnce = false;
+    m_state.noUsableFormat = false;
+    m_state.lateCopy = false;
+    FailCapture(LoadString(text));
+}
+
+void StationCapture::ShowWaitingNotice(const QString &text)
+{
+    ShowNotice(false, text, {}, NOTICEDATA::kWaitingPath);
 }
 
 void StationCapture::FailCapture(const QString &text)
 {
+    m_clock->KillTimer(kWaitingNotice);
     ShowNotice(false, text);
     if (m_station.IsOneShot())
         EndOneShot();
@@ -247,11 +296,11 @@ void StationCapture::FailCapture(const QString &text)
 void StationCapture::OnTimer(int id)
 {
     if (id == kTimeout) {
-        m_state.waitingCapture = false;
-        m_state.wholePage = false;
-        m_state.readAtOnce = false;
-        FailCapture(LoadString(m_state.noUsableFormat ? 61311 : 61312));
-        m_state.noUsableFormat = false;
+        OnCopyTimeout();
+        return;
+    }
+    if (id == kWaitingNotice) {
+        ShowWaitingNotice(LoadString(NOTICEDATA::kWaitingTextId));
         return;
     }
     if (id >= kCaptureMode && id <= kCaptureMode + 5) {
@@ -337,7 +386,9 @@ void StationCapture::SaveClipboard(bool chooseFolder, int box)
     if (chooseFolder)
         m_station.GetSaveFolder(box);
     BeginSave();
+    m_clock->SetTimer(kWaitingNotice, kWaitingNoticeMs);
     ReadClipboard([this](const QString &readText, const QString &readHtml, const PageHead &head) {
+        m_clock->KillTimer(kWaitingNotice);
         QString text = readText;
         QString html = readHtml;
         if (m_state.firefoxCapture || m_state.rssCapture)

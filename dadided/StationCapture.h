@@ -43,9 +43,21 @@ public:
         kImageAddress = 30,  // an image address waits for its box
         kChooseBox = 40,     // the box chooser opens
         kHotKeyReleased = 60, // is the hot key let go?
+        kWaitingNotice = 70, // the capture has waited long enough to say so
         kDailyUpdate = 99,   // the daily start of the update tool
     };
     static constexpr int kTimeoutMs = 700;
+    // A source that holds a new selection may still be making its copy: a
+    // browser copies a long page in a second or more (Chromium 1.8 MB of
+    // HTML in about 0.65 s, some 3 s on a busy machine), so ten seconds
+    // leave room for a selection of some 10 MB.
+    static constexpr int kLateCopyMs = 10000;
+    // A wait of the capture (for the copy, for the page's head) longer than
+    // this shows the waiting notice.
+    static constexpr int kWaitingNoticeMs = 1000;
+    // The notices of the waits (string numbers).
+    static constexpr int kLateCopyText = 61350; // the copy did not come in time
+    static constexpr int kRefusedText = 61352;  // the capture before is still running
     static constexpr int kCaptureModeMs = 200;
     static constexpr int kCopyKeysMs = 100;
     static constexpr int kChooseBoxMs = 100;
@@ -127,6 +139,10 @@ public:
 private:
     void OnTimer(int id);
     void OnClipboardChanged();
+    // Takes the clipboard as the copy when it offers text or HTML.
+    bool TakeClipboard();
+    void OnCopyTimeout();
+    void ShowWaitingNotice(const QString &text);
     void OnCaptureReady(WPARAM wParam, LPARAM lParam);
     void SaveClipboard(bool chooseFolder, int box);
     void SendCopyKeys(bool selectAll);

@@ -68,6 +68,20 @@ public:
     // hot key is held, its grab sends every key to the program holding it.
     bool keyHeld();
 
+    // Whether the selection ("PRIMARY", "CLIPBOARD") is held by a window of
+    // the program (the X client) that made the window: a program's
+    // selection is owned by a hidden window of its own, not by the window
+    // the user sees. False without X11 or where no one holds it.
+    bool selectionHeldByClientOf(const char *selection, quint32 window);
+    // Watches which programs take the primary selection and the clipboard
+    // (XFixes), for holdsNewSelection. False without X11 or XFixes.
+    bool watchSelections();
+    // Whether the program of the window holds the primary selection and
+    // took it after it last took the clipboard: what is selected in it was
+    // not copied yet. A selection taken before the watch began is new until
+    // the program takes the clipboard.
+    bool holdsNewSelection(quint32 window);
+
     // Makes the window the active one: asks the window manager as a pager
     // asks, for the window's workspace and then the window, with the
     // server's time now (with no time, mutter only marks a window on
@@ -112,6 +126,8 @@ private:
     bool grabKeycodes(Grab &grab);
     void ungrabKeycodes(const Grab &grab);
     QList<quint8> keycodesOf(quint32 keysym);
+    // The key table anew, after the keyboard map changed.
+    void renewKeySymbols();
     quint32 atom(const char *name);
     QByteArray property(quint32 window, quint32 property, quint32 type, quint32 maxLength = 4096);
     quint32 topLevelOf(quint32 window);
@@ -130,6 +146,13 @@ private:
     // (CurrentTime) when none came.
     quint32 serverTime();
     void pollDrag();
+    // Asks the server for the changes of owner of the selection (XFixes).
+    bool watchOwners(const char *selection);
+    // A change of owner: a drag begins, or the time a program took the
+    // primary selection or the clipboard.
+    void noteOwner(const void *event);
+    // The bits of an id that tell the client that made it.
+    quint32 clientOf(quint32 window) const;
 
     struct Connection;
     std::unique_ptr<Connection> m_x;
@@ -141,4 +164,8 @@ private:
     bool m_drainScheduled = false;
     quint8 m_xfixesEvent = 0;   // the first event number of XFixes, 0 when not watching
     QTimer *m_dragPoll = nullptr;
+    // The server time each client last took the primary selection and the
+    // clipboard, by client.
+    QHash<quint32, quint32> m_primaryTaken;
+    QHash<quint32, quint32> m_clipboardTaken;
 };

@@ -120,6 +120,21 @@ TEST_F(CMessageBoxTest, ALaterNoticeReusesTheOpenOne)
     EXPECT_EQ(closed.count(), 1);
 }
 
+TEST_F(CMessageBoxTest, ALaterNoticeWhoseBlockTheOpenOneTookAlreadyChangesNothing)
+{
+    // A waiting notice and the final one started close together: the
+    // first process took the final block as it started, and the second
+    // finds it open with no block left.
+    writeNotice(QStringLiteral("取り込みに成功しました！"), 1, QStringLiteral("/box/a.html"));
+    CMessageBox open(false, false);
+    open.Create();
+    ASSERT_TRUE(open.ShowNotice());
+    EXPECT_EQ(SendMessageTimeout(open.windowId(), WM_VOPA_NOTICEUPDATE, 0, 0, 5000).value_or(0), 100);
+    EXPECT_EQ(open.Notice().text, QStringLiteral("取り込みに成功しました！"));
+    EXPECT_EQ(open.Notice().success, 1);
+    EXPECT_EQ(open.Notice().path, QStringLiteral("/box/a.html"));
+}
+
 TEST_F(CMessageBoxTest, OnlyANoticeIsTakenForTheOpenNotice)
 {
     // A stale value, or the id of a window that is no notice, names none.

@@ -1,6 +1,7 @@
 #include "tests/dadided/StationProcessFixture.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
+#include "tests/dadided/CaptureTestSupport.h"
 #include "tests/support/TestChild.h"
 
 #include <QApplication>
@@ -11,24 +12,40 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // A program of the test's own on the X server: a window holding a
 // selection, which it puts on the clipboard on Ctrl+C as a browser does:
 // text, HTML and the address of the page. With "nul" its selection holds
 // NULs, and it offers the page at its first copy and only the text after.
+// With "late" it is Chromium on a long page after Ctrl+A: the page selected
+// (the primary selection), and its copy on the clipboard 0.65 s after the
+// Ctrl+C; with "never" the copy never comes. With "page=<address>" the page
+// is there.
 VOPA_TEST_CHILD(selectionWindow)
 {
     class SelectionWindow : public QLabel
     {
     public:
-        explicit SelectionWindow(bool nul) : QLabel(QStringLiteral("選んだ文章です。")), m_nul(nul)
+        explicit SelectionWindow(const QStringList &modes)
+            : QLabel(QStringLiteral("選んだ文章です。"))
+            , m_nul(modes.contains(QStringLiteral("nul")))
+            , m_late(modes.contains(QStringLiteral("late")))
+            , m_never(modes.contains(QStringLiteral("never")))
+            , m_page(pageOf(modes))
         {
             setFocusPolicy(Qt::StrongFocus);
+            if (m_late || m_never)
+                QApplication::clipboard()->setText(QStringLiteral("長い頁"), QClipboard::Selection);
         }
 
     protected:
@@ -42,8 +59,14 @@ VOPA_TEST_CHILD(selectionWindow)
                 std::fflush(stdout);
                 return;
             }
-            if (event->key() != Qt::Key_C)
+            if (event->key() != Qt::Key_C || m_never)
                 return;
+            if (m_late) {
+                QTimer::singleShot(650, [] {
+                    QApplication::clipboard()->setMimeData(ChromiumLongCopy("http://127.0.0.1:1/long.html"));
+                });
+                return;
+            }
             auto *mime = new QMimeData;
             const QChar nul(0);
             if (!m_nul) {
@@ -55,15 +78,27 @@ VOPA_TEST_CHILD(selectionWindow)
                     mime->setHtml(QStringLiteral("<p title=\"題") + nul + QStringLiteral("名\">前") + nul
                                   + QStringLiteral("後</p><p>二行目</p>"));
             }
-            mime->setData(QStringLiteral("text/x-moz-url-priv"), "http://127.0.0.1:1/dir/page.html");
+            mime->setData(QStringLiteral("text/x-moz-url-priv"), m_page);
             QApplication::clipboard()->setMimeData(mime);
         }
 
     private:
-        bool m_nul = false;
+        static QByteArray pageOf(const QStringList &modes)
+        {
+            for (const QString &mode : modes) {
+                if (mode.startsWith(QLatin1String("page=")))
+                    return mode.mid(5).toUtf8();
+            }
+            return "http://127.0.0.1:1/dir/page.html";
+        }
+
+        const bool m_nul;
+        const bool m_late;
+        const bool m_never;
+        const QByteArray m_page;
         int m_copies = 0;
     };
-    SelectionWindow window(args.contains(QStringLiteral("nul")));
+    SelectionWindow window(args);
     window.setWindowTitle(QStringLiteral("Selection - Helper"));
     window.resize(300, 120);
     window.show();
@@ -106,6 +141,24 @@ protected:
         m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), args, helper));
         const QStringList focus{"search", "--onlyvisible", "--name", "^Selection - Helper$", "windowfocus", "--sync", "%1"};
         return QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs);
+    }
+
+    // Whether a notice of the station shows the text (a notice is named by
+    // its text).
+    bool noticeShows(const QString &text) const
+    {
+        return QTest::qWaitFor([&] { return m_x.xdotool({"search", "--name", text}); }, kStartMs);
+    }
+
+    // Switches the keyboard layout of the test's X server.
+    bool setLayout(const QString &layout) const
+    {
+        QProcess setxkbmap;
+        setxkbmap.setProcessEnvironment(m_x.environment());
+        setxkbmap.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout});
+        return setxkbmap.waitForFinished(kStartMs) && setxkbmap.exitStatus() == QProcess::NormalExit
+            && setxkbmap.exitCode() == 0;
     }
 
     // A hot key held down the way a person holds it.
@@ -247,5 +300,99 @@ TEST_F(CaptureEndToEndTest, TheFixedPhraseMenuOfAHeldKeyTakesTheKeyboard)
     EXPECT_TRUE(pasted);
     EXPECT_TRUE(output.contains(QStringLiteral("pasted:お世話になっております。").toUtf8())) << output.toStdString();
     VopaSet::instance().removeValue("Option", "Teikei");
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, ALongPageChromiumCopiesLateIsCapturedWholeAndACopyThatNeverComesIsTold)
+{
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+
+    // 1.8 MB of HTML offered 0.65 s after the Ctrl+C, through the X
+    // server's clipboard.
+    ASSERT_TRUE(startSelectionWindow({"late"})) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !papers().isEmpty(); }, kStartMs));
+    ASSERT_EQ(papers(), QStringList{"長い頁.html"});
+    QFile file(folderOf("標準") + "/長い頁.html");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file.size() > 1800 * 1000; }, kStartMs)) << file.size();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray page = file.readAll();
+    EXPECT_TRUE(page.contains("<p>最後の段落です。</p>"));
+    EXPECT_TRUE(page.contains("URL:<A HREF=\"http://127.0.0.1:1/long.html\""));
+
+    // The page selected, and no copy ever.
+    m_helper->kill();
+    m_helper->waitForFinished(5000);
+    ASSERT_TRUE(startSelectionWindow({"never"})) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(noticeShows(QStringLiteral("コピーが間に合いませんでした。")));
+    EXPECT_EQ(papers(), QStringList{"長い頁.html"});
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, AfterTheNewPaperKeyAndTwoLayoutChangesTheCopyKeysFollowTheLayout)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        GTEST_SKIP() << "setxkbmap is not installed";
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    ASSERT_TRUE(startSelectionWindow()) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return papers().size() == 1; }, kStartMs));
+
+    // jp,us, the new-paper key, then Dvorak, where C sits where J was. The
+    // hook program's keys follow each change: the new-paper key is pressed
+    // until it arrives.
+    int newPapers = 0;
+    for (const char *layout : {"jp,us", "dvorak"}) {
+        ASSERT_TRUE(setLayout(QString::fromLatin1(layout))) << layout;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                (void)m_x.xdotool({"key", "ctrl+shift+k"});
+                return QTest::qWaitFor([&] { return frame->recorder.of(WM_VOPA_SHOWMODE).size() > newPapers; }, 1000);
+            },
+            kStartMs))
+            << layout;
+        newPapers = int(frame->recorder.of(WM_VOPA_SHOWMODE).size());
+    }
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return papers().size() == 2; }, kStartMs)) << papers().join(' ').toStdString();
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, AWaitForAPageWhoseServerHoldsTheHeadIsShownAndASecondCaptureMeanwhileIsTold)
+{
+    // The page's server takes the request for the head and never answers.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            held.emplace_back(socket);
+    });
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    const QString page = QStringLiteral("page=http://127.0.0.1:%1/held.html").arg(server.serverPort());
+    ASSERT_TRUE(startSelectionWindow({page})) << m_helper->readAll().toStdString();
+
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(noticeShows(QStringLiteral("大急ぎで探しています。")));
+    ASSERT_FALSE(held.empty());
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(noticeShows(QStringLiteral("前の取り込みの途中です。")));
+    EXPECT_TRUE(papers().isEmpty());
+
+    // The server gone, the page is saved.
+    server.close();
+    held.clear();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return papers() == QStringList{"選んだ文章です。.html"}; }, kStartMs))
+        << papers().join(' ').toStdString();
     stop(station, dadided);
 }

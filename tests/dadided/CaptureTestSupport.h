@@ -57,6 +57,30 @@ public:
 #include <QCoreApplication>
 #include <QHash>
 #include <QMap>
+#include <QMimeData>
+
+// A long page as Chromium copies it after Ctrl+A: its HTML in UTF-8 (the
+// charset tag Chromium puts in front, then some 1.8 MB of the page), the
+// page's address in "chromium/x-source-url", and the text. Its last
+// paragraph tells that the paper holds it whole.
+inline QMimeData *ChromiumLongCopy(const QByteArray &address)
+{
+    static constexpr qsizetype kBytes = 1800 * 1000;
+    QByteArray html = "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"><h1>長い頁</h1>";
+    QString text = QStringLiteral("長い頁\n");
+    for (int n = 0; html.size() < kBytes; ++n) {
+        const QString line = QStringLiteral("段落%1：取り込みを試す長い文章です。").arg(n);
+        html += "<p>" + line.toUtf8() + " <a href=\"next.html\">next</a></p>\n";
+        text += line + QStringLiteral(" next\n");
+    }
+    html += "<p>最後の段落です。</p>";
+    text += QStringLiteral("最後の段落です。");
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("text/html"), html);
+    mime->setData(QStringLiteral("chromium/x-source-url"), address);
+    mime->setText(text);
+    return mime;
+}
 
 // A clock whose time moves only when the test says so.
 class FakeClock : public CaptureClock
@@ -136,6 +160,8 @@ public:
         return true;
     }
     bool KeyHeld() override { return keyHeld; }
+    bool HoldsNewSelection(quint32) override { return selectionHeld; }
+    bool OwnsClipboard(quint32) override { return clipboardOfSource; }
 
     void addWindow(quint32 id, const QString &title, const QString &windowClass = QStringLiteral("editor"),
                    qint64 pid = 4242)
@@ -147,6 +173,8 @@ public:
     quint32 active = 0;
     bool canActivate = true;
     bool keyHeld = false; // a key of the user's is down
+    bool selectionHeld = false;    // something not copied yet is selected in the source
+    bool clipboardOfSource = true; // the clipboard's changes are the source's
     QList<quint32> activated;
     QStringList keys;
     std::function<void()> onCopy; // what the program in front does on Ctrl+C

@@ -29,6 +29,11 @@ namespace {
 
 constexpr quint32 kEditor = 42;
 
+bool isWaiting(const FakeCaptureHost::Notice &notice)
+{
+    return notice.path == QLatin1String("heart");
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -547,4 +552,123 @@ TEST_F(StationCaptureTest, AnEmptyHtmlPartBesideTheTextSavesTheText)
     EXPECT_EQ(QString::fromUtf8(file("本文だけ.txt")), QStringLiteral("本文だけ\r\n次の行"));
     ASSERT_EQ(capture->notices.size(), 2);
     EXPECT_TRUE(capture->notices[0].success);
+}
+
+TEST_F(StationCaptureTest, ACopyTheSourceIsStillMakingIsWaitedForAndTakenWhole)
+{
+    // Chromium puts its copy of a long page on the clipboard some 0.65 s
+    // after the Ctrl+C; the page is selected in it meanwhile. A clipboard
+    // manager that offers the copy before in the meantime is not the copy.
+    desktop->selectionHeld = true;
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "with a clipboard manager" : "alone");
+        auto *before = new QMimeData;
+        before->setText(QStringLiteral("前のコピー"));
+        QApplication::clipboard()->setMimeData(before);
+        const qsizetype told = capture->notices.size();
+        station->OnCommand(CMainWnd::ID_CAPTURE);
+        clock->Advance(StationCapture::kCopyKeysMs + 300);
+        if (manager) {
+            desktop->clipboardOfSource = false;
+            auto *kept = new QMimeData;
+            kept->setText(QStringLiteral("前のコピー"));
+            QApplication::clipboard()->setMimeData(kept);
+            desktop->clipboardOfSource = true;
+        }
+        clock->Advance(350);
+        QApplication::clipboard()->setMimeData(ChromiumLongCopy("http://127.0.0.1:1/long.html"));
+        // The save's own waiting notices aside (a long page's clean-up
+        // shows one on a busy machine), one notice, of success.
+        ASSERT_TRUE(WaitUntil([&] { return capture->notices.size() > told && !isWaiting(capture->notices.last()); }));
+        EXPECT_TRUE(capture->notices.last().success) << capture->notices.last().text.toStdString();
+        for (qsizetype n = told; n + 1 < capture->notices.size(); ++n)
+            EXPECT_TRUE(isWaiting(capture->notices[n])) << capture->notices[n].text.toStdString();
+    }
+    EXPECT_EQ(files(), (QStringList{"長い頁 (2).html", "長い頁.html"}));
+    for (const QString &paper : files()) {
+        const QByteArray page = file(paper);
+        EXPECT_GT(page.size(), 1800 * 1000) << paper.toStdString();
+        EXPECT_TRUE(page.contains("<p>最後の段落です。</p>")) << paper.toStdString();
+    }
+}
+
+TEST_F(StationCaptureTest, ACopyThatNeverComesIsToldAsLateWhereSomethingIsSelected)
+{
+    // Meanwhile the waiting notice shows; nothing selected is told at once
+    // (the failure of "NoChangeOrNoUsableFormatInTimeIsAFailure").
+    desktop->selectionHeld = true;
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kWaitingNoticeMs - 1);
+    EXPECT_TRUE(capture->notices.isEmpty());
+    clock->Advance(1);
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_EQ(capture->notices[0].text, QStringLiteral("ただいま、大急ぎで探しています。\r\nお待ち下さい。"));
+    EXPECT_EQ(capture->notices[0].path, QStringLiteral("heart"));
+
+    clock->Advance(StationCapture::kLateCopyMs - StationCapture::kWaitingNoticeMs - 1);
+    EXPECT_EQ(capture->notices.size(), 1);
+    clock->Advance(1);
+    ASSERT_EQ(capture->notices.size(), 2);
+    EXPECT_FALSE(capture->notices[1].success);
+    EXPECT_EQ(capture->notices[1].text, QStringLiteral("取り込みに失敗しました。\r\nコピーが間に合いませんでした。"));
+    EXPECT_TRUE(capture->notices[1].path.isEmpty());
+    // A copy after the end is no capture's.
+    QApplication::clipboard()->setMimeData(ChromiumLongCopy("http://127.0.0.1:1/long.html"));
+    clock->Advance(StationCapture::kLateCopyMs);
+    EXPECT_EQ(capture->notices.size(), 2);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(StationCaptureTest, ACopyAnotherConnectionOfTheSourceMakesIsTakenOnceTheShortWaitIsOver)
+{
+    // A program whose clipboard is held by a connection other than its
+    // window's, with nothing of it in the primary selection.
+    desktop->clipboardOfSource = false;
+    copyOnCtrlC(QStringLiteral("別の接続のコピー"));
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kTimeoutMs - 1);
+    EXPECT_TRUE(files().isEmpty());
+    clock->Advance(1);
+    EXPECT_EQ(files(), QStringList{"別の接続のコピー.txt"});
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_TRUE(capture->notices[0].success);
+}
+
+TEST_F(StationCaptureTest, AWaitForThePagesHeadShowsTheWaitingNoticeAndASecondCaptureMeanwhileIsTold)
+{
+    TestHttpsServer::trustAuthority();
+    auto server = std::make_unique<TestHttpsServer>();
+    TestHttpsServer::Response held;
+    held.hold = true;
+    server->setResponse("/slow.html", held);
+    copyOnCtrlC(QStringLiteral("待つ頁"), QStringLiteral("<p>待つ頁</p>"), server->url("/slow.html"));
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs);
+    ASSERT_TRUE(WaitUntil([&] { return server->requests() == QStringList{"/slow.html"}; }));
+    clock->Advance(StationCapture::kWaitingNoticeMs - 1);
+    EXPECT_TRUE(capture->notices.isEmpty());
+    clock->Advance(1);
+    ASSERT_EQ(capture->notices.size(), 1);
+    EXPECT_EQ(capture->notices[0].text, QStringLiteral("ただいま、大急ぎで探しています。\r\nお待ち下さい。"));
+    EXPECT_EQ(capture->notices[0].path, QStringLiteral("heart"));
+
+    // The second press is refused, and says so while the first one waits.
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs);
+    EXPECT_EQ(desktop->keys, QStringList{"ctrl+c"});
+    ASSERT_EQ(capture->notices.size(), 2);
+    EXPECT_EQ(capture->notices[1].text, QStringLiteral("前の取り込みの途中です。\r\n終わってから、もう一度どうぞ。"));
+    EXPECT_EQ(capture->notices[1].path, QStringLiteral("heart"));
+
+    // The page's server gone: the paper is saved, and its notice ends the
+    // wait.
+    server.reset();
+    ASSERT_TRUE(WaitUntil([&] { return !isWaiting(capture->notices.last()); }));
+    EXPECT_TRUE(capture->notices.last().success);
+    EXPECT_TRUE(capture->notices.last().path.endsWith(QStringLiteral("待つ頁.html")));
+    const qsizetype told = capture->notices.size();
+    clock->Advance(10 * StationCapture::kWaitingNoticeMs);
+    EXPECT_EQ(capture->notices.size(), told);
+    EXPECT_EQ(files(), QStringList{"待つ頁.html"});
+    NetTls::SetTestCertificateAuthority({});
 }

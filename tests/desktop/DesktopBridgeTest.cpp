@@ -4,10 +4,15 @@
 #include "tests/support/XServer.h"
 #include "tests/support/XWindows.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 
 namespace {
@@ -28,6 +33,52 @@ protected:
 
 const DesktopBridge::HotKey kCtrlShiftK{DesktopBridge::keysymOfVirtualKey('K'),
                                         DesktopBridge::Control | DesktopBridge::Shift};
+
+// A program on the X server: a window the user sees and a hidden one, which
+// takes the selections as toolkits take them.
+class SelectionProgram
+{
+public:
+    explicit SelectionProgram(const XServer &x) : m_c(x.connect())
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        for (xcb_window_t *window : {&shown, &hidden}) {
+            *window = xcb_generate_id(m_c);
+            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, *window, screen->root, 0, 0, 10, 10, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        }
+        xcb_map_window(m_c, shown);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+    ~SelectionProgram() { xcb_disconnect(m_c); }
+
+    void take(const char *selection)
+    {
+        xcb_intern_atom_reply_t *name =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(qstrlen(selection)), selection), nullptr);
+        xcb_set_selection_owner(m_c, hidden, name->atom, XCB_CURRENT_TIME);
+        std::free(name);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+    xcb_window_t shown = 0;
+    xcb_window_t hidden = 0;
+
+private:
+    xcb_connection_t *m_c;
+};
+
+// Switches the keyboard layout of the test's X server, as the user's switch
+// does.
+bool setLayout(const XServer &x, const char *layout)
+{
+    QProcess setxkbmap;
+    setxkbmap.setProcessEnvironment(x.environment());
+    setxkbmap.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QString::fromLatin1(layout)});
+    return setxkbmap.waitForFinished(kWaitMs) && setxkbmap.exitStatus() == QProcess::NormalExit
+        && setxkbmap.exitCode() == 0;
+}
 
 } // namespace
 
@@ -146,4 +197,104 @@ TEST_F(DesktopBridgeTest, AWindowOnAnotherWorkspaceComesWithItsWorkspace)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return windows.currentDesktop() == 1 && windows.activeWindow() == far.id(); }, kWaitMs))
         << "workspace " << windows.currentDesktop() << ", active " << windows.activeWindow();
+}
+
+// The keys the bridge types follow every change of the layout, also two
+// changes in a row with no key typed between them (jp,us and then Dvorak,
+// which moves C; us and then AZERTY, which moves A) while the bridge asks
+// the server other things meanwhile, as the station asks whether the
+// new-paper key is still held.
+TEST_F(DesktopBridgeTest, KeyStrokesFollowEveryChangeOfTheKeyboardLayout)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        GTEST_SKIP() << "setxkbmap is not installed";
+    const struct
+    {
+        const char *first;
+        const char *then;
+        char letter;
+        const char *typed; // the key as xdotool types it on the layout
+    } changes[] = {{"jp,us", "dvorak", 'C', "ctrl+c"}, {"us", "fr", 'A', "ctrl+a"}};
+
+    // The listener's grab follows the layout (the hook program's part),
+    // and tells where the typist's key lands.
+    DesktopBridge listener(m_x.display());
+    DesktopBridge typist(m_x.display());
+    QSignalSpy pressed(&listener, &DesktopBridge::hotKeyPressed);
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.then);
+        const DesktopBridge::HotKey key{DesktopBridge::keysymOfVirtualKey(change.letter), DesktopBridge::Control};
+        ASSERT_TRUE(listener.grabHotKey(1, key));
+        // The typist's table in use on the layout before.
+        pressed.clear();
+        ASSERT_TRUE(typist.sendKeyStroke(key));
+        ASSERT_TRUE(pressed.wait(kWaitMs));
+        for (const char *layout : {change.first, change.then}) {
+            ASSERT_TRUE(setLayout(m_x, layout)) << layout;
+            // Both bridges have the change once the key typed on the new
+            // layout reaches the listener.
+            pressed.clear();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return m_x.xdotool({"key", change.typed}) && pressed.wait(1000); }, kWaitMs))
+                << layout;
+            QCoreApplication::processEvents();
+            (void)typist.keyHeld();
+        }
+        pressed.clear();
+        ASSERT_TRUE(typist.sendKeyStroke(key));
+        EXPECT_TRUE(pressed.wait(kWaitMs));
+    }
+}
+
+// A selection is the program's whose hidden window holds it, and no other
+// program's: a clipboard manager that takes the clipboard over is not the
+// browser. What is selected is new until the program copies it: Chromium
+// takes its primary selection again with each copy, Firefox does not.
+TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopied)
+{
+    DesktopBridge bridge(m_x.display());
+    // A selection made before the watch began is new until it is copied.
+    SelectionProgram earlier(m_x);
+    earlier.take("PRIMARY");
+    ASSERT_TRUE(bridge.watchSelections());
+    SelectionProgram browser(m_x);
+    SelectionProgram manager(m_x);
+    // The bridge has read what the server told it until now.
+    const auto seen = [&] {
+        (void)bridge.pointer();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    EXPECT_TRUE(bridge.holdsNewSelection(earlier.shown));
+    earlier.take("CLIPBOARD");
+    seen();
+    EXPECT_FALSE(bridge.holdsNewSelection(earlier.shown));
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown)); // nobody else's
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+
+    browser.take("PRIMARY"); // the user selects
+    seen();
+    EXPECT_TRUE(bridge.selectionHeldByClientOf("PRIMARY", browser.shown));
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("PRIMARY", manager.shown));
+    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(manager.shown));
+
+    browser.take("CLIPBOARD"); // its copy, as Firefox makes it
+    seen();
+    EXPECT_TRUE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+
+    QTest::qWait(1500);
+    browser.take("PRIMARY"); // a new selection, a moment later
+    manager.take("CLIPBOARD"); // which the manager's copy does not copy
+    seen();
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown));
+    EXPECT_TRUE(bridge.selectionHeldByClientOf("CLIPBOARD", manager.shown));
+    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
+
+    browser.take("CLIPBOARD"); // its copy, as Chromium makes it
+    browser.take("PRIMARY");
+    seen();
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.selectionHeldByClientOf("PRIMARY", 0));
 }

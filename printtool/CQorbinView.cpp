@@ -265,8 +265,12 @@ void CQorbinView::OnEndPrinting(bool printed)
 
 QString CQorbinView::PaperName() const
 {
-    QString name = QFileInfo(m_path).completeBaseName();
-    if (m_app.m_bDriven)
-        name = name.mid(VopaNames::kPrintFilePrefix.size());
+    // The title given whole, else the print file's own name.
+    QString name = m_app.CommandLine().title;
+    if (name.isEmpty()) {
+        name = QFileInfo(m_path).completeBaseName();
+        if (m_app.m_bDriven)
+            name = name.mid(VopaNames::kPrintFilePrefix.size());
+    }
     return name.isEmpty() ? QStringLiteral("Qorbin") : name;
 }

@@ -3,6 +3,7 @@
 #include "common/FileTime.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/PathLimits.h"
 #include "store/CFileSet.h"
 #include "store/PathParts.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <array>
-#include <climits>
 
 namespace {
 
@@ -48,13 +48,7 @@ QString PaperBackups::BackupName(const QDateTime &local, const QString &title, i
     // The number tells backups of one title and second apart: the title
     // gives way to it.
     const QString ext = (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) + QStringLiteral(".bak");
-    QString kept = title;
-    while (!kept.isEmpty() && QFile::encodeName(prefix + kept + ext).size() > NAME_MAX) {
-        kept.chop(1);
-        if (!kept.isEmpty() && kept.back().isHighSurrogate())
-            kept.chop(1);
-    }
-    return prefix + kept + ext;
+    return PathLimits::FittedName(prefix, title, ext);
 }
 
 bool PaperBackups::CopyPaper(const QString &path, const QString &title)

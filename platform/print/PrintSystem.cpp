@@ -1,6 +1,7 @@
 #include "platform/print/PrintSystem.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/PathLimits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -436,9 +437,9 @@ QString PrintSystem::PdfPathFor(const QString &name)
 {
     const QString folder = documentsFolder();
     QDir().mkpath(folder);
-    QString path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    QString path = QDir(folder).filePath(PathLimits::FittedName({}, name, QStringLiteral(".pdf")));
     for (int n = 2; nameTaken(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(n));
+        path = QDir(folder).filePath(PathLimits::FittedName({}, name, QStringLiteral(" (%1).pdf").arg(n)));
     return path;
 }
 

@@ -73,7 +73,8 @@ public:
 
     // Where a print that goes to no printer is written: "<name>.pdf" in the
     // documents folder, "<name> (2).pdf" and on where that is taken (by
-    // any entry, a link to nothing too).
+    // any entry, a link to nothing too); a long name gives way to the
+    // number and ".pdf" within a file name's bytes.
     static QString PdfPathFor(const QString &name);
     // Writes pdf as a new file at PdfPathFor(name), never over another
     // file; its path, or empty when it could not be written.

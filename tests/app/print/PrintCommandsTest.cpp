@@ -271,6 +271,27 @@ TEST_F(PrintCommandsTest, APrintWithoutPrinterTellsWhereThePdfFileIs)
                                 kWait));
 }
 
+// A paper whose file name takes 250 bytes prints: its print file's name
+// gives way within a file name's bytes, and the tool is given the title
+// whole, which names the PDF file and is its document's title.
+TEST_F(PrintCommandsTest, APaperWithALongNamePrintsUnderItsWholeTitle)
+{
+    const QString title(82, u'漢');
+    ASSERT_EQ(QFile::encodeName(title + ".txt").size(), 250);
+    write(box + "/" + title + ".txt", QStringLiteral("長い名前の紙の本文です。").toUtf8());
+    frame->RefreshPaperList();
+    ASSERT_TRUE(open(title + ".txt"));
+    qint64 tool = 0;
+    printFromTheDialog(tool);
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + title + ".pdf";
+    EXPECT_EQ(modal.texts, QStringList{PrintHandOff::PdfFileMessage(pdf)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TestFiles::pdfText(pdf).contains(QStringLiteral("長い名前の紙の本文です。")); },
+                                kWait));
+    EXPECT_EQ(TestFiles::pdfTitle(pdf), title);
+}
+
 // The preview runs in the tool the frame started; the frame's end ends that
 // tool and no other, so a preview the user opened on their own (the newest
 // print tool window) stays.

@@ -15,8 +15,13 @@ bool PrivateFolder::Ensure(const QString &path)
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    if (::lstat(native.constData(), &st) != 0)
         return false;
+    // Not the user's to write in, as far as the user is told.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        errno = EACCES;
+        return false;
+    }
     if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
         return false;
     return true;

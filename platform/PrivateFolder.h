@@ -9,6 +9,7 @@
 class PrivateFolder
 {
 public:
-    // Whether path is such a folder now; its parent must be there.
+    // Whether path is such a folder now; its parent must be there. On
+    // failure errno says why: EACCES for a folder not the user's.
     static bool Ensure(const QString &path);
 };

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include <cerrno>
 #include <climits>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -220,6 +221,8 @@ TEST_F(PaperBackupsTest, AFolderNotTheUsersOwnIsNeverUsed)
         writeFile(planted + "/2024-05-01-08-00-00 - theirs.bak", "theirs");
         PaperBackups kept = backups();
         EXPECT_TRUE(kept.WriteBackup("private words", "memo").isEmpty());
+        // Told as a folder the user may not write in (never as a name taken).
+        EXPECT_EQ(errno, EACCES);
         EXPECT_TRUE(kept.KeepCopy(box() + "/memo.txt", "memo").isEmpty());
         EXPECT_FALSE(kept.CopyPaper(box() + "/memo.txt", "memo"));
         EXPECT_TRUE(kept.List().isEmpty());

@@ -57,6 +57,7 @@ inline const QString kCleanerProgram = QStringLiteral("Cleaner");
 // Hand-off files.
 inline const QString kPrintFilePrefix = QStringLiteral("QORBIN");  // print file name starts with it
 inline const QString kPrintCharsetMark = QStringLiteral("CHARSET:"); // the argument after the print file: its code
+inline const QString kPrintTitleMark = QStringLiteral("TITLE:");     // the argument after the code: the paper's title
 inline const QString kMarliskList = QStringLiteral("Marlisk.ini");    // UTF-16 list of HTML papers
 
 // The edition the update tool is asked about.

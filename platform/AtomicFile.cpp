@@ -271,12 +271,13 @@ bool AtomicFile::writeHidden(const QString &path, const QByteArray &data, QStrin
     return put(path, data, true, error, FileAttributes::kHidden);
 }
 
-bool AtomicFile::create(const QString &path, const QByteArray &data, QString *error)
+bool AtomicFile::create(const QString &path, const QByteArray &data, QString *error, mode_t mode)
 {
-    return put(path, data, false, error);
+    return put(path, data, false, error, 0, mode);
 }
 
-bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, QString *error, quint32 windowsMarks)
+bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, QString *error, quint32 windowsMarks,
+                     mode_t newMode)
 {
     QByteArray target;
     if (!AtomicFile::target(path, replace, target, error))
@@ -300,7 +301,7 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(temp.fd(), 0666 & ~mask);
+        ::fchmod(temp.fd(), newMode & ~mask);
     }
     if (windowsMarks)
         FileAttributes::changeWindowsAttributes(temp.fd(), windowsMarks, 0);

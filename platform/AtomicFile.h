@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/types.h>
+
 // The one road by which papers and data files reach the disk. The bytes go to
 // a hidden temporary file beside the target, are flushed, take over the
 // target's permissions, our extended attributes and, where the file system
@@ -34,8 +36,10 @@ public:
     // write permission (root included), one Windows marks read-only, or one
     // this process may not write.
     static bool isWriteProtected(const QString &path);
-    // Writes data to path only when no file of that name exists yet.
-    static bool create(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // Writes data to path only when no file of that name exists yet. The
+    // file gets mode less the umask: one that holds what is the user's
+    // alone (a paper's typing kept aside, its pages as a PDF) asks 0600.
+    static bool create(const QString &path, const QByteArray &data, QString *error = nullptr, mode_t mode = 0666);
 
     // Copies a file the same way: through a hidden temporary file beside
     // the target, with the source's permissions, last-write time, label and
@@ -80,9 +84,10 @@ private:
     // The encoded path a write of path replaces (links followed) or
     // creates; false, with errno and error set, where it may not.
     static bool target(const QString &path, bool replace, QByteArray &target, QString *error);
-    // windowsMarks: Windows' attribute bits the file gets where they are kept.
+    // windowsMarks: Windows' attribute bits the file gets where they are
+    // kept; newMode: the permissions (less the umask) of a file made anew.
     static bool put(const QString &path, const QByteArray &data, bool replace, QString *error,
-                    quint32 windowsMarks = 0);
+                    quint32 windowsMarks = 0, mode_t newMode = 0666);
     enum class Flush { Now, ByCaller };
     static bool copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,
                          QString *error);

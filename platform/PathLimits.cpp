@@ -18,4 +18,15 @@ bool Fits(const QString &path)
     return true;
 }
 
+QString FittedName(const QString &prefix, const QString &part, const QString &suffix)
+{
+    QString kept = part;
+    while (!kept.isEmpty() && QFile::encodeName(prefix + kept + suffix).size() > NAME_MAX) {
+        kept.chop(1);
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+    }
+    return prefix + kept + suffix;
+}
+
 } // namespace PathLimits

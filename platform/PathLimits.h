@@ -9,4 +9,10 @@ namespace PathLimits {
 
 bool Fits(const QString &path);
 
+// The name prefix + part + suffix, part shortened from its end where the
+// whole would pass NAME_MAX bytes: a name the program makes from a paper's
+// (a backup's, a print file's, a PDF file's) keeps its own beginning and
+// end, and never half a character.
+QString FittedName(const QString &prefix, const QString &part, const QString &suffix);
+
 } // namespace PathLimits

@@ -168,11 +168,20 @@ void CQorbinView::PrintDirect()
     QPrinter &printer = m_app.Printer();
     printer.setDocName(PaperName());
     const bool toPrinter = printer.outputFormat() == QPrinter::NativeFormat;
+    // With no printer the pages go into a PDF file made first, the user's
+    // alone; where none can be made the print fails, naming the file.
     QString pdfPath;
+    bool pdfMade = true;
     if (!toPrinter && printer.outputFileName().isEmpty()) {
-        pdfPath = PrintSystem::PdfPathFor(PaperName());
-        printer.setOutputFileName(pdfPath);
+        pdfPath = PrintSystem::ReservePdf(PaperName());
+        pdfMade = !pdfPath.isEmpty();
+        printer.setOutputFileName(pdfMade ? pdfPath : PrintSystem::PdfPathFor(PaperName()));
     }
+    // The file made for these pages goes where it gets none of them.
+    const auto dropUnwritten = [&pdfPath] {
+        if (!pdfPath.isEmpty())
+            QFile::remove(pdfPath);
+    };
     const WindowId caller = m_hCallerWnd;
     TellGonePrinter();
     OnPreparePrinting(pdfPath);
@@ -180,13 +189,16 @@ void CQorbinView::PrintDirect()
     bool printed = true;
     {
         const PrintProgress::Work work(*m_progress, LoadString(kPrintingId));
-        if (!EnsureLayout())
+        if (!EnsureLayout()) {
+            dropUnwritten();
             return;
+        }
         if (toPrinter) {
             printed = PrintOnPrinter(printer, &failure);
-        } else if (!m_layout->Print(printer, false, PrintStep())) {
+        } else if (!pdfMade || !m_layout->Print(printer, false, PrintStep())) {
             printed = false;
             failure = PrintSystem::PdfFailedMessage(QDir::toNativeSeparators(printer.outputFileName()));
+            dropUnwritten();
         }
     }
     if (!failure.isEmpty())
@@ -265,8 +277,12 @@ void CQorbinView::OnEndPrinting(bool printed)
 
 QString CQorbinView::PaperName() const
 {
-    QString name = QFileInfo(m_path).completeBaseName();
-    if (m_app.m_bDriven)
-        name = name.mid(VopaNames::kPrintFilePrefix.size());
+    // The title given whole, else the print file's own name.
+    QString name = m_app.CommandLine().title;
+    if (name.isEmpty()) {
+        name = QFileInfo(m_path).completeBaseName();
+        if (m_app.m_bDriven)
+            name = name.mid(VopaNames::kPrintFilePrefix.size());
+    }
     return name.isEmpty() ? QStringLiteral("Qorbin") : name;
 }

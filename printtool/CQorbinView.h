@@ -88,7 +88,8 @@ private:
     // A failed print is told by the caller when it answers that it will,
     // else by the tool.
     void TellFailure(WindowId caller, const QString &message);
-    // The paper's name: the job's title and the name of its PDF file.
+    // The paper's name: the job's title and the name of its PDF file; the
+    // title the command line gave, else the print file's name.
     QString PaperName() const;
 
     CQorbinApp &m_app;

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileOps.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "store/StoreRandom.h"
@@ -384,8 +385,10 @@ QString CFolderSet::GetBackupFolder() const
     if (data.isEmpty())
         return ProgramFolder() + QStringLiteral("/Backup/");
     const QString backup = data + QStringLiteral("/Backup");
-    // A fresh home may not have the data folder's parent either.
-    QDir().mkpath(backup);
+    // A fresh home may not have the data folder's parent either. The
+    // backups hold papers' text: the folder is the user's alone.
+    QDir().mkpath(data);
+    PrivateFolder::Ensure(backup);
     return backup + QLatin1Char('/');
 }
 

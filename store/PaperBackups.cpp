@@ -3,6 +3,8 @@
 #include "common/FileTime.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/PathLimits.h"
+#include "platform/PrivateFolder.h"
 #include "store/CFileSet.h"
 #include "store/PathParts.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -15,13 +17,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <array>
-#include <climits>
 
 namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
 // Backups of one title made in one second take the numbers 2 to this.
 constexpr int kLastNumber = 99;
+// The permissions of typing kept aside.
+constexpr mode_t kPrivateMode = 0600;
 
 // The codes of the browser's choice, by index.
 const std::array<QString, 9> kCharsets = {
@@ -48,25 +51,24 @@ QString PaperBackups::BackupName(const QDateTime &local, const QString &title, i
     // The number tells backups of one title and second apart: the title
     // gives way to it.
     const QString ext = (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) + QStringLiteral(".bak");
-    QString kept = title;
-    while (!kept.isEmpty() && QFile::encodeName(prefix + kept + ext).size() > NAME_MAX) {
-        kept.chop(1);
-        if (!kept.isEmpty() && kept.back().isHighSurrogate())
-            kept.chop(1);
-    }
-    return prefix + kept + ext;
+    return PathLimits::FittedName(prefix, title, ext);
+}
+
+bool PaperBackups::IsUsable() const
+{
+    // On a first run the data folder above it may be missing too.
+    QDir().mkpath(QFileInfo(QDir::cleanPath(m_strFolder)).path());
+    return PrivateFolder::Ensure(m_strFolder);
 }
 
 bool PaperBackups::CopyPaper(const QString &path, const QString &title)
 {
+    if (!IsUsable())
+        return false;
     const QDateTime now = Now();
     const QString target = PathParts::Join(m_strFolder, BackupName(now, title));
-    if (!AtomicFile::copy(path, target, true)) {
-        // On a first run the data folder above it may be missing too.
-        QDir().mkpath(m_strFolder);
-        if (!AtomicFile::copy(path, target, true))
-            return false;
-    }
+    if (!AtomicFile::copy(path, target, true))
+        return false;
     // The copy took the paper's times.
     StampMade(target, now);
     return true;
@@ -74,7 +76,10 @@ bool PaperBackups::CopyPaper(const QString &path, const QString &title)
 
 QString PaperBackups::WriteBackup(const QByteArray &bytes, const QString &title)
 {
-    return NewBackup(title, [&bytes](const QString &target) { return AtomicFile::create(target, bytes); });
+    // Typing kept aside is the user's alone, whoever may read its paper.
+    return NewBackup(title, [&bytes](const QString &target) {
+        return AtomicFile::create(target, bytes, nullptr, kPrivateMode);
+    });
 }
 
 QString PaperBackups::KeepCopy(const QString &path, const QString &title)
@@ -84,8 +89,9 @@ QString PaperBackups::KeepCopy(const QString &path, const QString &title)
 
 QString PaperBackups::NewBackup(const QString &title, const std::function<bool(const QString &)> &make)
 {
+    if (!IsUsable())
+        return {};
     const QDateTime now = Now();
-    QDir().mkpath(m_strFolder);
     for (int n = 1; n <= kLastNumber; ++n) {
         const QString name = BackupName(now, title, n);
         const QString target = PathParts::Join(m_strFolder, name);
@@ -102,7 +108,7 @@ QString PaperBackups::NewBackup(const QString &title, const std::function<bool(c
 bool PaperBackups::RewriteBackup(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo backup(path);
-    if (backup.suffix() != QLatin1String("bak") || QDir(backup.absolutePath()) != QDir(m_strFolder)
+    if (backup.suffix() != QLatin1String("bak") || QDir(backup.absolutePath()) != QDir(m_strFolder) || !IsUsable()
         || !AtomicFile::write(path, bytes))
         return false;
     StampMade(path, Now());
@@ -128,6 +134,8 @@ BOOL PaperBackups::MakeBackupCopy(const CFileSet &files, int &backupTaken)
 
 QStringList PaperBackups::Names() const
 {
+    if (!IsUsable())
+        return {};
     QStringList names = QDir(m_strFolder).entryList({QStringLiteral("*.bak")}, QDir::Files, QDir::NoSort);
     std::sort(names.begin(), names.end());
     return names;

@@ -16,6 +16,10 @@ class CTextCodeConverter;
 // under "<copy time> - <title>.bak". A backup keeps the time it was made,
 // and backups more than 30 whole days old go when the main window closes.
 // What the backup browser lists, shows and deletes is here as well.
+//
+// The folder is the user's alone (PrivateFolder): one another user made,
+// or a link in its place, is never written, read or emptied. A copy keeps
+// its paper's permissions; typing written here is 0600.
 class PaperBackups
 {
 public:
@@ -72,6 +76,8 @@ public:
 
 private:
     QDateTime Now() const;
+    // Whether the folder is the user's own (made so where it is missing).
+    bool IsUsable() const;
     // A new backup named after title, numbered past the backups of that
     // name and time, that make writes; its path, or empty.
     QString NewBackup(const QString &title, const std::function<bool(const QString &)> &make);

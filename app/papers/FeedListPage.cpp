@@ -18,6 +18,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+namespace {
+
+// The read permissions of the group and others that the open file lacks.
+mode_t closedTo(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? (S_IRGRP | S_IROTH) & ~st.st_mode : 0;
+}
+
+} // namespace
+
 FeedListPage::FeedListPage(const FrameContext &frame)
     : m_frame(frame)
 {
@@ -46,6 +59,17 @@ bool FeedListPage::KeepReplacedFile(const QString &path, const QByteArray &page)
     return !backups.WriteBackup(replaced, QFileInfo(path).completeBaseName()).isEmpty();
 }
 
+bool FeedListPage::WritePage(const QString &path, const QByteArray &page, mode_t unreadable)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return AtomicFile::create(path, page, nullptr, 0666 & ~unreadable);
+    if (S_ISREG(st.st_mode) && (st.st_mode & unreadable) != 0)
+        ::chmod(native.constData(), st.st_mode & 07777 & ~unreadable);
+    return AtomicFile::write(path, page);
+}
+
 bool FeedListPage::Build(const QString &extraFeed)
 {
     QStringList feeds;
@@ -57,6 +81,7 @@ bool FeedListPage::Build(const QString &extraFeed)
     // Feed papers are text of the ANSI code page; unreadable ones are
     // passed over.
     QList<RSSDATA> items;
+    mode_t unreadable = 0;
     for (const QString &feed : std::as_const(feeds)) {
         if (QFileInfo(feed).suffix().compare(u"dat", Qt::CaseInsensitive) != 0)
             continue;
@@ -66,6 +91,7 @@ bool FeedListPage::Build(const QString &extraFeed)
             || !m_frame.converter.ConvertToUnicode(QStringLiteral("shift-jis"), file.readAll(), text))
             continue;
         RssListPage::ReadItems(text, items);
+        unreadable |= closedTo(file.handle());
     }
 
     const CTopic *box = m_frame.boxes.GetTopic(CFileSet::kCurrent);
@@ -74,7 +100,7 @@ bool FeedListPage::Build(const QString &extraFeed)
     // The page is a file of the box: the list is read again once, as the
     // program's own change.
     m_frame.parts.boxes->m_watch.bOwnListChange = 1;
-    if (!box || !KeepReplacedFile(page, bytes) || !AtomicFile::write(page, bytes)) {
+    if (!box || !KeepReplacedFile(page, bytes) || !WritePage(page, bytes, unreadable)) {
         Prompt::Information(m_frame.host.Window(), IDS_FEED_PAGE_FAILED);
         return false;
     }

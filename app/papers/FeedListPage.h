@@ -5,11 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 // The feed list page: the items of the box's feed papers (".dat", and a
 // file the feed fetcher names) newest first as "rsslist.html" in the box's
 // folder, shown in the second browser host. A file of that name that is not
 // the page as last written here (a paper of the user's own) goes to the
-// backups before the page replaces it.
+// backups before the page replaces it. The page is read by no one a feed
+// paper it shows is closed to.
 class FeedListPage
 {
 public:
@@ -24,6 +27,9 @@ private:
     // Keeps the file the page is to replace among the backups, unless it
     // holds the page itself; false when it could not be kept.
     bool KeepReplacedFile(const QString &path, const QByteArray &page) const;
+    // Writes the page at path, without the read permissions in unreadable:
+    // a new page is made so, one there before loses them first.
+    static bool WritePage(const QString &path, const QByteArray &page, mode_t unreadable);
 
     FrameContext m_frame;
     // The page as this window last wrote it.

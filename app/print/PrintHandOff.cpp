@@ -1,6 +1,7 @@
 #include "app/print/PrintHandOff.h"
 
 #include "common/Names.h"
+#include "platform/PathLimits.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ipc/HandOffFile.h"
 #include "platform/ipc/IpcClient.h"
@@ -168,16 +169,24 @@ QString PrintHandOff::PdfFileMessage(const QString &path)
     return QStringLiteral("プリンタが見つからないため、PDFファイルに印刷します。\n%1").arg(path);
 }
 
+QString PrintHandOff::PrintFileName(const QString &paperName)
+{
+    const QString suffix = QFileInfo(paperName).suffix();
+    const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    return PathLimits::FittedName(VopaNames::kPrintFilePrefix, paperName.chopped(ext.size()), ext);
+}
+
 PrintHandOff::Launch PrintHandOff::LaunchPrintTool(const PrintFile &file, Caller caller)
 {
     ClosePrintTool();
-    const QString path = HandOffFile::path(VopaNames::kPrintFilePrefix + file.paperName);
+    const QString path = HandOffFile::path(PrintFileName(file.paperName));
     const QByteArray content = caller == Caller::PreviewCommand ? file.bytes + QByteArray(1, '\0') : file.bytes;
     if (path.isEmpty() || !HandOffFile::create(path, content))
         return Launch::FileFailed;
     m_printFile = path;
     qint64 pid = 0;
-    const QStringList arguments{path, VopaNames::kPrintCharsetMark + file.charset};
+    const QStringList arguments{path, VopaNames::kPrintCharsetMark + file.charset,
+                                VopaNames::kPrintTitleMark + QFileInfo(file.paperName).completeBaseName()};
     if (!QProcess::startDetached(m_program, arguments, QString(), &pid) || pid <= 0) {
         HandOffFile::remove(path);
         m_printFile.clear();

@@ -13,8 +13,8 @@ class IpcEndpoint;
 
 // The main program's side of printing a text paper: it writes the print
 // file (the runtime folder, "QORBIN" and the paper's file name, created
-// exclusively), starts the print tool with the file and the code of its
-// bytes as separate arguments, waits for the tool's window to answer (it
+// exclusively), starts the print tool with the file, the code of its
+// bytes and the paper's title as separate arguments, waits for the tool's window to answer (it
 // reads the file before it can be found, so the answer is the
 // acknowledgement and the file is removed then), and gives the tool its
 // orders. The tool's replies arrive at this object's own window.
@@ -67,6 +67,10 @@ public:
     // HTML paper while the editor shows it (the browser previews the rest).
     static bool CanPreview(bool newPaper, const QString &ext);
     static bool UsesPrintTool(const QString &ext, bool editorShowsPaper);
+
+    // The print file's name: "QORBIN" and the paper's file name, the title
+    // cut (never its extension) where the whole would not fit a file name.
+    static QString PrintFileName(const QString &paperName);
 
     // The messages of a failed hand-off.
     static QString FileFailedMessage();

@@ -1,5 +1,6 @@
 #include "platform/ipc/RuntimeFolder.h"
 
+#include "platform/PrivateFolder.h"
 #include "platform/ipc/DisplayScope.h"
 
 #include <QDir>
@@ -115,15 +116,7 @@ QString RuntimeFolder::whyUnusable(const QString &folder)
 
 bool RuntimeFolder::ensurePrivateDirectory(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return false;
-    return true;
+    return PrivateFolder::Ensure(path);
 }
 
 QString RuntimeFolder::path()

@@ -1,6 +1,7 @@
 #include "platform/print/PrintSystem.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/PathLimits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +38,8 @@ constexpr int kWatchStepMs = 250;
 // Where Qt's print dialog keeps the print system's options it set (pages
 // per sheet, odd or even pages, banners, priority): name and value in turn.
 constexpr auto kDialogOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+// The permissions of the PDF files made here.
+constexpr mode_t kPdfMode = 0600;
 
 struct HttpClose
 {
@@ -334,6 +337,21 @@ bool nameTaken(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
 }
 
+// Writes pdf as a new file, the user's alone, at the free name for name;
+// its path, or empty.
+QString newPdf(const QByteArray &pdf, const QString &name)
+{
+    // Another program may take the free name first: the next one serves.
+    for (int tries = 0; tries < 100; ++tries) {
+        const QString path = PrintSystem::PdfPathFor(name);
+        if (AtomicFile::create(path, pdf, nullptr, kPdfMode))
+            return path;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 PrintSystem::Job PrintSystem::JobFor(const QPrinter &printer)
@@ -436,21 +454,18 @@ QString PrintSystem::PdfPathFor(const QString &name)
 {
     const QString folder = documentsFolder();
     QDir().mkpath(folder);
-    QString path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    QString path = QDir(folder).filePath(PathLimits::FittedName({}, name, QStringLiteral(".pdf")));
     for (int n = 2; nameTaken(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(n));
+        path = QDir(folder).filePath(PathLimits::FittedName({}, name, QStringLiteral(" (%1).pdf").arg(n)));
     return path;
 }
 
 QString PrintSystem::KeepPdf(const QByteArray &pdf, const QString &name)
 {
-    // Another program may take the free name first: the next one serves.
-    for (int tries = 0; tries < 100; ++tries) {
-        const QString path = PdfPathFor(name);
-        if (AtomicFile::create(path, pdf))
-            return QDir::toNativeSeparators(path);
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
+    return QDir::toNativeSeparators(newPdf(pdf, name));
+}
+
+QString PrintSystem::ReservePdf(const QString &name)
+{
+    return newPdf({}, name);
 }

@@ -73,9 +73,16 @@ public:
 
     // Where a print that goes to no printer is written: "<name>.pdf" in the
     // documents folder, "<name> (2).pdf" and on where that is taken (by
-    // any entry, a link to nothing too).
+    // any entry, a link to nothing too); a long name gives way to the
+    // number and ".pdf" within a file name's bytes.
     static QString PdfPathFor(const QString &name);
+    // The PDF files made here hold a paper's pages: they are the user's
+    // alone (0600), whoever may read the paper, as the user's documents
+    // are on Windows.
     // Writes pdf as a new file at PdfPathFor(name), never over another
     // file; its path, or empty when it could not be written.
     static QString KeepPdf(const QByteArray &pdf, const QString &name);
+    // Makes an empty file at PdfPathFor(name) the same way, for a print to
+    // write its pages into; its path, or empty when it could not be made.
+    static QString ReservePdf(const QString &name);
 };

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A PDF document of one page holding text.
@@ -116,6 +118,31 @@ TEST(PrintSystemTest, KeptPagesNeverReplaceAFile)
     EXPECT_EQ(TestFiles::readFile(second), "%PDF second");
     for (const QString &file : {own, first, second})
         QFile::remove(file);
+}
+
+// The PDF files made for a paper's pages are the user's alone whatever the
+// umask, and a title as long as a file name gives way to the number and
+// ".pdf", never half a character.
+TEST(PrintSystemTest, KeptPagesAreTheUsersAloneAndNumberedWithinANamesBytes)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString title(83, u'漢');
+    const mode_t umask = ::umask(022);
+    const QStringList made = {PrintSystem::KeepPdf("%PDF first", title), PrintSystem::KeepPdf("%PDF second", title),
+                              PrintSystem::ReservePdf(title)};
+    ::umask(umask);
+    EXPECT_EQ(made[0], documents + "/" + title + ".pdf");
+    EXPECT_EQ(made[1], documents + "/" + QString(82, u'漢') + " (2).pdf");
+    EXPECT_EQ(made[2], documents + "/" + QString(82, u'漢') + " (3).pdf");
+    const QList<QByteArray> contents = {"%PDF first", "%PDF second", ""};
+    for (int i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TestFiles::readFile(made[i]), contents[i]);
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(made[i]).constData(), &st), 0);
+        EXPECT_EQ(QString::number(st.st_mode & 07777, 8), "600");
+        QFile::remove(made[i]);
+    }
 }
 
 // A link to nothing with the kept file's name takes the name as a file

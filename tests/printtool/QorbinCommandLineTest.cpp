@@ -39,3 +39,31 @@ TEST(QorbinCommandLineTest, ArgumentsAreWholeElements)
         EXPECT_EQ(line.driven, c.driven);
     }
 }
+
+// The paper's title comes whole as the element after the code. It names the
+// PDF file a print may go to: only what a file name can hold is taken.
+TEST(QorbinCommandLineTest, TheTitleIsTheElementAfterTheCode)
+{
+    const QString file = RuntimeFolder::path() + "/QORBIN" + QString(81, u'漢') + ".txt";
+    struct Case
+    {
+        QStringList arguments;
+        QString title;
+    };
+    const Case cases[] = {
+        {{file, "CHARSET:utf-8", "TITLE:" + QString(82, u'漢')}, QString(82, u'漢')},
+        {{file, "CHARSET:utf-8", "TITLE:a.b c"}, "a.b c"},
+        {{file, "CHARSET:utf-8"}, QString()},
+        {{file, "TITLE:memo"}, QString()},
+        {{file, "CHARSET:utf-8", "TITLE:"}, QString()},
+        {{file, "CHARSET:utf-8", "TITLE:../../elsewhere/memo"}, QString()},
+        {{file, "CHARSET:utf-8", "TITLE:.."}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char('|')).toStdString());
+        const QorbinCommandLine line = QorbinCommandLine::Parse(c.arguments);
+        EXPECT_EQ(line.title, c.title);
+        EXPECT_EQ(line.path, file);
+        EXPECT_TRUE(line.driven);
+    }
+}

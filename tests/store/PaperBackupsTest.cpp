@@ -10,13 +10,35 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
+#include <cerrno>
 #include <climits>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace StoreTest;
 
 namespace {
 
 QString u(const char16_t *text) { return QString::fromUtf16(text); }
+
+// The permissions in octal, as ls shows them; "none" for nothing there.
+std::string modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8).toStdString()
+                                                                   : "none";
+}
+
+// Debian's umask while it lives.
+struct DebianUmask
+{
+    DebianUmask() : old(::umask(022)) {}
+    ~DebianUmask() { ::umask(old); }
+    mode_t old;
+};
 
 } // namespace
 
@@ -135,6 +157,80 @@ TEST_F(PaperBackupsTest, TheBackupFolderIsMadeWhenMissing)
     open("memo.txt");
     EXPECT_TRUE(PaperBackups(deeper, [this] { return now; }).MakeBackupCopy(files, taken));
     EXPECT_EQ(QDir(deeper).entryList(QDir::Files).size(), 1);
+}
+
+// What the folder holds is the user's alone, whatever the umask: the
+// folder is 0700 (one an older version left open to others is closed),
+// typing written here is 0600 whoever may read its paper, and a copy keeps
+// its paper's permissions, never more.
+TEST_F(PaperBackupsTest, TheFolderAndTheTypingItKeepsAreTheUsersAlone)
+{
+    const DebianUmask umask;
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    for (const mode_t paper : {0600u, 0640u, 0644u}) {
+        SCOPED_TRACE(QString::number(paper, 8).toStdString());
+        const QString path = box() + QStringLiteral("/p%1.txt").arg(paper, 0, 8);
+        writeFile(path, "the paper");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), paper), 0);
+        PaperBackups kept = backups();
+        EXPECT_EQ(modeOf(kept.WriteBackup("typed", "p")), "600");
+        EXPECT_EQ(modeOf(kept.KeepCopy(path, "p")), QString::number(paper, 8).toStdString());
+    }
+    EXPECT_EQ(modeOf(QDir::cleanPath(folder())), "700");
+
+    // A folder made anew, its data folder too.
+    const QString fresh = path("Vopa Data/Backup/");
+    EXPECT_EQ(modeOf(PaperBackups(fresh, [this] { return now; }).WriteBackup("typed", "p")), "600");
+    EXPECT_EQ(modeOf(QDir::cleanPath(fresh)), "700");
+}
+
+// A link in the folder's place, or a folder another user made there (open
+// to all, as one planted to catch the backups), is never used: nothing is
+// written there, listed from it or deleted in it.
+TEST_F(PaperBackupsTest, AFolderNotTheUsersOwnIsNeverUsed)
+{
+    writeFile(box() + "/memo.txt", "private words");
+    const QString elsewhere = path("elsewhere");
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        {"a link to a folder of the user's",
+         [&] { return QDir().mkpath(elsewhere) && QFile::link(elsewhere, QDir::cleanPath(folder())); }},
+        {"a folder of another user's, open to all",
+         [&] {
+             const passwd *other = ::getpwnam("nobody");
+             const QByteArray native = QFile::encodeName(QDir::cleanPath(folder()));
+             return other && QDir().mkpath(folder()) && ::chown(native.constData(), other->pw_uid, other->pw_gid) == 0
+                 && ::chmod(native.constData(), 0777) == 0;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QDir::cleanPath(folder()));
+        QDir(folder()).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        if (!c.plant()) {
+            ASSERT_NE(::geteuid(), 0u) << "the folder could not be planted";
+            continue; // only root gives a folder to another user
+        }
+        const QString planted = QFileInfo(folder()).canonicalFilePath();
+        writeFile(planted + "/2024-05-01-08-00-00 - theirs.bak", "theirs");
+        PaperBackups kept = backups();
+        EXPECT_TRUE(kept.WriteBackup("private words", "memo").isEmpty());
+        // Told as a folder the user may not write in (never as a name taken).
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_TRUE(kept.KeepCopy(box() + "/memo.txt", "memo").isEmpty());
+        EXPECT_FALSE(kept.CopyPaper(box() + "/memo.txt", "memo"));
+        EXPECT_TRUE(kept.List().isEmpty());
+        kept.DeleteAll();
+        EXPECT_EQ(QDir(planted).entryList(QDir::Files), QStringList{"2024-05-01-08-00-00 - theirs.bak"});
+    }
+    QFile::remove(QDir::cleanPath(folder()));
+    QDir(folder()).removeRecursively();
 }
 
 TEST_F(PaperBackupsTest, APaperUnsavedForFortyDaysGetsAFreshBackupThatThePurgeKeeps)

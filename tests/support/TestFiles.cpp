@@ -78,6 +78,20 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+QString pdfTitle(const QString &pdf)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return QStringLiteral("<no title>");
+    static const QString mark = QStringLiteral("Title:");
+    for (const QString &line : QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(mark))
+            return line.mid(mark.size()).trimmed();
+    }
+    return QStringLiteral("<no title>");
+}
+
 QList<PdfFont> pdfFonts(const QString &pdf)
 {
     QProcess tool;

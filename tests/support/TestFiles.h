@@ -35,6 +35,9 @@ QString writeScript(const QString &path, const QByteArray &body);
 // The text of a PDF file as pdftotext reads it, its pages in layout and
 // separated by form feeds; "<no text>" when it cannot be read.
 QString pdfText(const QString &pdf);
+// The document's title in a PDF file as pdfinfo reads it; "<no title>"
+// when it cannot be read.
+QString pdfTitle(const QString &pdf);
 // A page of a PDF file as pdftotext -bbox-layout reads it: its size and its
 // words with their boxes, in points from the page's top left corner.
 struct PdfWord

@@ -1,11 +1,14 @@
 // The feed report writes the feed list page into the current box: a file of
-// that name the page replaces goes to the backups first.
+// that name the page replaces goes to the backups first, and the page is
+// read by no one a feed paper it shows is closed to.
 
 #include "tests/app/PaperRoadFixture.h"
 
 #include "common/Messages.h"
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,4 +78,43 @@ TEST_F(FeedListPageTest, AFileThatCannotBeKeptIsNotReplaced)
     report();
     EXPECT_EQ(read(page()), "my own notes");
     EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_FEED_PAGE_FAILED)});
+}
+
+// The page shows the feed papers' items: it is read by no one a feed paper
+// is closed to, whether it is made now or was there before.
+TEST_F(FeedListPageTest, ThePageIsReadByNoOneAFeedIsClosedTo)
+{
+    const mode_t umask = ::umask(022);
+    const QString feed = box + "/news.dat";
+    write(feed, "A private item\r\nhttp://example.invalid/\r\n2024/05/01\r\nwords\r\n\\r\r\n");
+    frame->RefreshPaperList();
+    const auto modeOf = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    struct Case
+    {
+        const char *what;
+        mode_t feed;
+        bool pageThere;
+        mode_t page;
+    };
+    const Case cases[] = {
+        {"a private feed, the page made now", 0600, false, 0600},
+        {"a feed of the group, the page made now", 0640, false, 0640},
+        {"a feed open to all, the page made now", 0644, false, 0644},
+        {"a private feed, the page there before", 0600, true, 0600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(QFile::encodeName(feed).constData(), c.feed), 0);
+        QFile::remove(page());
+        if (c.pageThere)
+            write(page(), "<html>the page as an older build left it</html>");
+        report();
+        EXPECT_TRUE(read(page()).startsWith("<!DOCTYPE html"));
+        EXPECT_TRUE(QString::fromUtf8(read(page())).contains("A private item"));
+        EXPECT_EQ(QString::number(modeOf(page()), 8), QString::number(c.page, 8));
+    }
+    ::umask(umask);
 }

@@ -22,6 +22,7 @@
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
 #include "tests/app/RunningConverter.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestPrintSystem.h"
 
 #include <QPrintDialog>
@@ -32,6 +33,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -269,6 +271,57 @@ TEST_F(PrintCommandsTest, APrintWithoutPrinterTellsWhereThePdfFileIs)
     EXPECT_EQ(modal.texts, QStringList{PrintHandOff::PdfFileMessage(pdf)});
     EXPECT_TRUE(QTest::qWaitFor([&] { return TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。")); },
                                 kWait));
+}
+
+// A paper whose file name takes 250 bytes prints: its print file's name
+// gives way within a file name's bytes, and the tool is given the title
+// whole, which names the PDF file and is its document's title.
+TEST_F(PrintCommandsTest, APaperWithALongNamePrintsUnderItsWholeTitle)
+{
+    const QString title(82, u'漢');
+    ASSERT_EQ(QFile::encodeName(title + ".txt").size(), 250);
+    write(box + "/" + title + ".txt", QStringLiteral("長い名前の紙の本文です。").toUtf8());
+    frame->RefreshPaperList();
+    ASSERT_TRUE(open(title + ".txt"));
+    qint64 tool = 0;
+    printFromTheDialog(tool);
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    const QString pdf = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + title + ".pdf";
+    EXPECT_EQ(modal.texts, QStringList{PrintHandOff::PdfFileMessage(pdf)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TestFiles::pdfText(pdf).contains(QStringLiteral("長い名前の紙の本文です。")); },
+                                kWait));
+    EXPECT_EQ(TestFiles::pdfTitle(pdf), title);
+}
+
+// On a machine set up as Debian sets up its users (umask 022, homes open
+// to others), a private paper's pages kept as a PDF file with no printer
+// are the user's alone: another account reads none of them.
+TEST_F(PrintCommandsTest, APrivatePapersPdfFileIsTheUsersAlone)
+{
+    const OtherAccount::SharedHome shared;
+    ASSERT_TRUE(QFile::setPermissions(box + "/memo.txt", QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(open("memo.txt"));
+    qint64 tool = 0;
+    printFromTheDialog(tool);
+    EXPECT_TRUE(table().Run(ID_PRINT));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+    const QString pdf = modal.texts.value(0).section(u'\n', -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。")); },
+                                kWait));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+    EXPECT_EQ(QString::number(st.st_mode & 07777, 8), "600");
+
+    const QString why = OtherAccount::whyNot();
+    if (!why.isEmpty())
+        GTEST_SKIP() << "the file's mode was checked; another account's reading is not tried: " << why.toStdString();
+    // Beside it a file of the usual permissions is the other account's to
+    // read: the home is open to it.
+    const QString beside = QFileInfo(pdf).path() + "/open.txt";
+    write(beside, "open");
+    EXPECT_TRUE(OtherAccount::reads(beside));
+    EXPECT_FALSE(OtherAccount::reads(pdf));
 }
 
 // The preview runs in the tool the frame started; the frame's end ends that

@@ -116,6 +116,34 @@ TEST(PrintHandOffTest, ThePreviewCommandsRules)
     EXPECT_TRUE(PrintHandOff::MakePrintFile(files, converter, QString(), true, QStringLiteral("x")).paperName.isEmpty());
 }
 
+// The print file's name is "QORBIN" and the paper's file name; where that
+// would pass a file name's bytes the title gives way, never the extension
+// nor half a character.
+TEST(PrintHandOffTest, ThePrintFilesNameFitsAFileName)
+{
+    const QString four = QString::fromUtf16(u"𠮷");
+    struct Case
+    {
+        QString paper;
+        QString printFile;
+    };
+    const Case cases[] = {
+        {QString(), "QORBIN"},
+        {"paper.txt", "QORBINpaper.txt"},
+        {"a.b.html", "QORBINa.b.html"},
+        {QString(82, u'漢') + ".txt", "QORBIN" + QString(81, u'漢') + ".txt"},
+        {four.repeated(62) + ".txt", "QORBIN" + four.repeated(61) + ".txt"},
+        {QString(251, u'a') + ".txt", "QORBIN" + QString(245, u'a') + ".txt"},
+        {QString(255, u'a'), "QORBIN" + QString(249, u'a')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.paper.toStdString());
+        const QString name = PrintHandOff::PrintFileName(c.paper);
+        EXPECT_EQ(name, c.printFile);
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+    }
+}
+
 // The preview command with a real print tool: the tool answers once it has
 // read the file, which is then removed, and opens the preview; closing the
 // hand-off ends the tool.

@@ -2,6 +2,7 @@
 
 #include "dadided/ActiveContent.h"
 #include "dadided/HtmlText.h"
+#include "dadided/PageAddress.h"
 #include "dadided/PageCharset.h"
 
 #include <QStringList>
@@ -84,6 +85,16 @@ struct Prefixes
 Prefixes makePrefixes(QString base)
 {
     Prefixes prefixes;
+    // As a browser resolves: against the base's path, an origin's being
+    // "/", never its query or fragment.
+    base = PageAddress::AsBase(base);
+    const qsizetype authority = base.indexOf(QLatin1String("://"));
+    for (qsizetype i = authority < 0 ? 0 : authority + 3; i < base.size(); ++i) {
+        if (base[i] == QLatin1Char('?') || base[i] == QLatin1Char('#')) {
+            base.truncate(i);
+            break;
+        }
+    }
     qsizetype cut = base.lastIndexOf(QLatin1Char('\\'));
     if (cut < 0)
         cut = base.lastIndexOf(QLatin1Char('/'));

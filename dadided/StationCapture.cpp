@@ -12,6 +12,7 @@
 #include "dadided/DroppedData.h"
 #include "dadided/FixedPhrases.h"
 #include "dadided/HtmlClipboardFormat.h"
+#include "dadided/PageAddress.h"
 #include "dadided/PageImages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -34,6 +36,26 @@ const QString kSetting = QStringLiteral("Setting");
 QString dayOf(const QDateTime &moment)
 {
     return moment.date().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+// The page's title as a browser's window names it ("<title> — Mozilla
+// Firefox", "<title> - Chromium"), without the browser's name; none for a
+// window no browser we know names so.
+std::optional<QString> pageTitleOfWindow(const QString &windowTitle)
+{
+    static const QString kBrowsers[] = {
+        QStringLiteral("Mozilla Firefox"), QStringLiteral("Chromium"), QStringLiteral("Google Chrome"),
+    };
+    for (const QString &browser : kBrowsers) {
+        if (windowTitle == browser)
+            return QString();
+        for (const QString &dash : {QStringLiteral(" — "), QStringLiteral(" - ")}) {
+            const qsizetype at = windowTitle.lastIndexOf(dash + browser);
+            if (at >= 0)
+                return windowTitle.left(at).trimmed();
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -308,8 +330,10 @@ void StationCapture::NoteFirefox()
     // The class on Windows, or the class Firefox gives its windows on X11.
     if (active->title.contains(QLatin1String("Mozilla Firefox")))
         m_state.firefoxTitle = true;
+    // Debian's Firefox is "firefox-esr".
     if (active->windowClass.contains(QLatin1String("MozillaUIWindowClass"))
-        || active->windowClass.compare(QLatin1String("firefox"), Qt::CaseInsensitive) == 0)
+        || active->windowClass.compare(QLatin1String("firefox"), Qt::CaseInsensitive) == 0
+        || active->windowClass.compare(QLatin1String("firefox-esr"), Qt::CaseInsensitive) == 0)
         m_state.firefoxClass = true;
 }
 
@@ -380,6 +404,11 @@ bool StationCapture::Fetch(const QUrl &url, qint64 maxBytes, bool keepStart, int
 
 void StationCapture::FetchPageHead(const QString &address, std::function<void(const PageHead &)> done)
 {
+    // An origin names the site, not the page: its top page is another one.
+    if (PageAddress::IsOriginOnly(address)) {
+        done({});
+        return;
+    }
     const bool started = Fetch(QUrl(address), kPageHeadBytes, true, kPageHeadTimeoutMs,
                                [done](const PageFetcher::Reply &reply) {
                                    PageHead head;
@@ -410,8 +439,18 @@ void StationCapture::OnFetched(const PageFetcher::Reply &reply)
 
 QString StationCapture::FetchedTitle(const PageHead &head, const QString &address)
 {
-    if (!head.lookup.ok || !m_state.firefoxTitle || !m_state.firefoxClass
-        || !address.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+    if (!address.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return {};
+    // A title is only ever the captured page's, and the browser's window
+    // names it: Chromium's copies carry none either, and an origin (all
+    // Firefox may tell) names no page.
+    if (!m_state.firefoxTitle || !m_state.firefoxClass)
+        return pageTitleOfWindow(SourceTitle()).value_or(QString());
+    if (PageAddress::IsOriginOnly(address)) {
+        m_state.firefoxTitle = m_state.firefoxClass = false;
+        return pageTitleOfWindow(SourceTitle()).value_or(QString());
+    }
+    if (!head.lookup.ok)
         return {};
     m_state.firefoxTitle = m_state.firefoxClass = false;
     return PageCharset::TitleOfPage(head.body, head.contentType, m_converter);

@@ -104,8 +104,10 @@ public:
     // and a one-shot window stays.
     void BeginSave() { ++m_nBusy; }
     void EndSave();
-    // The title of the page fetched, when the source is Firefox (its copies
-    // carry none); empty otherwise.
+    // The title of the page a copy without one came from: fetched, when the
+    // source is Firefox with the page's whole address; else the page's
+    // title in the title of a browser's window (an origin alone is no
+    // page); empty otherwise.
     QString FetchedTitle(const PageHead &head, const QString &address);
 
     CaptureState &State() { return m_state; }

@@ -989,6 +989,7 @@ CapturedHtml::Result CapturedHtml::FixCapturedHtml(const QString &html, const Op
     const QString baseAddress = commentBaseTag(work, baseTag);
 
     Result result;
+    result.base = baseAddress.isEmpty() ? options.pageAddress : PageAddress::Resolve(options.pageAddress, baseAddress);
     result.title = trimTitle(HtmlText::DecodeReferences(RawTitle(work, options.rssCapture)));
     const Prefixes prefixes = makePrefixes(baseAddress.isEmpty() ? options.pageAddress : baseAddress);
     Scanner scanner(work, prefixes, options);

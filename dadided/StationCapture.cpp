@@ -75,7 +75,10 @@ StationCapture::StationCapture(CMainWnd &station, std::unique_ptr<CaptureClock> 
     m_clock->SetHandler([this](int id) { OnTimer(id); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &StationCapture::OnClipboardChanged);
     connect(&m_fetcher, &PageFetcher::fetched, this, &StationCapture::OnFetched);
-    connect(m_images.get(), &PageImages::finished, this, [this] {
+    connect(m_images.get(), &PageImages::finished, this, [this](const QString &path, int missing) {
+        // The paper is saved; pictures left on the web are told.
+        if (m_toldPages.remove(path) && missing > 0)
+            ShowNotice(false, LoadString(61350).replace(QLatin1String("%d"), QString::number(missing)));
         if (m_bEnding)
             EndOneShot();
     });
@@ -115,6 +118,9 @@ void StationCapture::PostRecentChanged()
 
 void StationCapture::StartPageImages(const PageImagesJob &job)
 {
+    // A feed's captures are saved without a word.
+    if (!m_state.rssCapture)
+        m_toldPages.insert(job.path);
     m_images->Start(job);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -149,6 +150,7 @@ private:
     std::unique_ptr<BrowserLog> m_log;
     std::unique_ptr<FixedPhrases> m_phrases;
     QHash<int, std::function<void(const PageFetcher::Reply &)>> m_fetches;
+    QSet<QString> m_toldPages; // pages whose pictures left on the web are told
     QString m_strCheckDate;
     std::function<void()> m_hotKeyCommand; // waits for its key to be let go
     int m_nKeyPollsLeft = 0;

@@ -1,6 +1,10 @@
 #include "tests/dadided/StationProcessFixture.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
+#include "dadided/CMessageBox.h"
+#include "platform/ipc/DisplayScope.h"
+#include "platform/ipc/RuntimeFolder.h"
+#include "tests/dadided/StationFixture.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -433,4 +437,59 @@ TEST_F(CaptureEndToEndTest, ABrowsersCopyWithASrcsetIsAPaperShowingThePicturesKe
         }
     }
     stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, PicturesTheServerCouldNotGiveAreToldAndThePaperIsSaved)
+{
+    // The notices, as an open notice takes them (its block lies in the
+    // folder of the station's display).
+    QList<NOTICEDATA> notices;
+    FakeWindow notice(VopaNames::kNoticeClass, QString());
+    const QString block = RuntimeFolder::path() + "/" + DisplayScope::keyOf(m_x.display(), QString()) + "/"
+        + VopaNames::kDadidedMessage + ".block";
+    notice.recorder.answer = [&notices, block](UINT message) -> LRESULT {
+        if (message != WM_VOPA_NOTICEUPDATE)
+            return 0;
+        if (const std::optional<QByteArray> data = RuntimeFolder::readSmallFile(block, NOTICEDATA::kSize)) {
+            QFile::remove(block);
+            notices.append(NOTICEDATA::Decode(*data));
+        }
+        return 100;
+    };
+    VopaSet::instance().writeString("Setting", "Message", QString::number(notice.id()));
+
+    // The page's server is gone by the time of the capture.
+    QString origin;
+    {
+        TestHttpsServer site(TestHttpsServer::Certificate::None);
+        ASSERT_TRUE(site.isListening());
+        origin = site.url("/").chopped(1);
+    }
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    ASSERT_TRUE(startBrowserWindow(QStringLiteral("firefox"), origin)) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.size() >= 2; }, kStartMs)) << notices.size();
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices[0].success);
+    EXPECT_EQ(notices[0].text, QStringLiteral("写真の頁です。ｶﾀｶﾅと髙。.html"));
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_FALSE(notices[1].success);
+    EXPECT_EQ(notices[1].text, QStringLiteral("取り込みました。\r\nただし画像2枚は保存できず、Web上のままです。"));
+
+    // The paper is there, its pictures' addresses on the web, resolved as
+    // a browser resolves them against an origin.
+    EXPECT_EQ(papers(), QStringList{"写真の頁です。ｶﾀｶﾅと髙。.html"});
+    EXPECT_FALSE(QFileInfo::exists(folderOf("標準") + "/写真の頁です。ｶﾀｶﾅと髙。.files"));
+    QFile file(folderOf("標準") + "/写真の頁です。ｶﾀｶﾅと髙。.html");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(page.contains(QStringLiteral("<img src=\"%1/dir/img/set1.png\" srcset=\"%1/img/set1.png 1x, %1/img/set2.png 2x\"")
+                                  .arg(origin)))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains(QLatin1String("http://img/")));
+    stop(station, dadided);
+    VopaSet::instance().removeValue("Setting", "Message");
 }

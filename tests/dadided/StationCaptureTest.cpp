@@ -612,3 +612,41 @@ TEST_F(StationCaptureTest, ACopyWithoutATitleTakesItsPagesOwnNeverTheSitesTopPag
     }
     NetTls::SetTestCertificateAuthority({});
 }
+
+TEST_F(StationCaptureTest, PicturesThatStayOnTheWebAreToldOnceThePaperIsSaved)
+{
+    TestHttpsServer::trustAuthority();
+    TestHttpsServer server;
+    TestHttpsServer::Response png;
+    png.body = QByteArray("\x89PNG\r\n\x1a\n") + "PNGDATA";
+    png.contentType = "image/png";
+    server.setResponse("/img/a.png", png);
+    const QString address = server.url("/dir/page.html");
+    const struct
+    {
+        QString html;
+        QString told; // empty: the success notice alone
+    } cases[] = {
+        {QStringLiteral("<p>一<img src=\"/img/a.png\"></p>"), {}},
+        {QStringLiteral("<p>二<img src=\"/img/a.png\"><img src=\"/img/gone.png\"><img src=\"/img/gone2.png\"></p>"),
+         QStringLiteral("取り込みました。\r\nただし画像2枚は保存できず、Web上のままです。")},
+    };
+    for (const auto &c : cases) {
+        capture->notices.clear();
+        copyOnCtrlC(QStringLiteral("本文"), c.html, address);
+        station->OnCommand(CMainWnd::ID_CAPTURE);
+        clock->Advance(StationCapture::kCopyKeysMs);
+        ASSERT_TRUE(WaitUntil([this] { return !capture->notices.isEmpty(); }));
+        // The step ends with its fetches: a notice comes only for what stayed.
+        const int expected = c.told.isEmpty() ? 1 : 2;
+        WaitUntil([&] { return capture->notices.size() >= expected && !faked->capture->IsBusy(); }, 10000);
+        QTest::qWait(200);
+        ASSERT_EQ(capture->notices.size(), expected) << c.html.toStdString();
+        EXPECT_TRUE(capture->notices[0].success);
+        if (!c.told.isEmpty()) {
+            EXPECT_FALSE(capture->notices[1].success);
+            EXPECT_EQ(capture->notices[1].text, c.told);
+        }
+    }
+    NetTls::SetTestCertificateAuthority({});
+}

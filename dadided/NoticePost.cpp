@@ -6,7 +6,10 @@
 #include "platform/ipc/NamedBlock.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
@@ -20,27 +23,56 @@ QList<QByteArray> &waiting()
     return notices;
 }
 
-// Since when the first waiting notice waits for the block.
-QElapsedTimer &waitingSince()
+// The notice this process wrote last, and the notice process started to
+// take it.
+struct Sent
 {
-    static QElapsedTimer clock;
-    return clock;
+    QByteArray block;
+    qint64 pid = 0;
+    QElapsedTimer since;
+};
+
+Sent &lastSent()
+{
+    static Sent sent;
+    return sent;
 }
 
-// Whether the block still holds a notice not taken, and not stale yet.
+// A process that ended is gone, or a zombie where no one reaped it yet.
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    const qsizetype close = fields.lastIndexOf(')');
+    return close >= 0 && fields.mid(close + 2, 1) != "Z";
+}
+
+// Whether the block still holds the notice written last, which its notice
+// may yet take: not taken, its process still there, not stale. A block
+// another process wrote, or one no notice will take, is not waited for.
 bool blockHeld()
 {
-    return NamedBlock::exists(VopaNames::kDadidedMessage) && waitingSince().elapsed() < NoticePost::kBlockLifeMs;
+    const Sent &sent = lastSent();
+    if (sent.pid == 0 || sent.since.elapsed() >= NoticePost::kBlockLifeMs)
+        return false;
+    const std::optional<QByteArray> block = NamedBlock::read(VopaNames::kDadidedMessage);
+    return block && *block == sent.block && running(sent.pid);
 }
 
 // The first waiting notice written and its notice started.
 void sendFirst()
 {
     const QByteArray block = waiting().takeFirst();
-    waitingSince().restart();
+    Sent &sent = lastSent();
+    sent = {block, 0, {}};
+    sent.since.start();
     if (!NamedBlock::write(VopaNames::kDadidedMessage, block))
         return;
-    StartProgram(VopaNames::kDadidedProgram, {VopaSwitches::kDadidedMessage});
+    const QString program = ProgramPath(VopaNames::kDadidedProgram);
+    if (QFileInfo(program).isExecutable())
+        QProcess::startDetached(program, {VopaSwitches::kDadidedMessage}, QString(), &sent.pid);
     // The notice takes the block as it starts; one that never came leaves
     // no old text for a later notice.
     QTimer::singleShot(NoticePost::kBlockLifeMs, [block] {
@@ -65,10 +97,8 @@ void sendWaiting()
 void NoticePost::Post(const QByteArray &block)
 {
     waiting().append(block);
-    if (waiting().size() > 1)
-        return; // goes out after those before it
-    waitingSince().start();
-    sendWaiting();
+    if (waiting().size() == 1)
+        sendWaiting();
 }
 
 void NoticePost::Flush()

@@ -4,11 +4,12 @@
 
 // How a process of the station hands its notices to the notice's own
 // process: through the one block "DADIDED_MESSAGE", which the notice takes
-// (removes) as it starts. One block carries one notice: a notice is
-// written only once the one before it was taken (or, never taken, went
-// stale), never over it, so that no notice is lost nor an open notice's
-// update finds nothing; those still waiting when the process ends go out
-// before it does.
+// (removes) as it starts. One block carries one notice: while the notice
+// process started for the one before may still take it (it has not, it is
+// running, the block is not stale), a notice waits and is never written
+// over it, so that no notice is lost nor an open notice's update finds
+// nothing; those still waiting when the process ends go out before it
+// does.
 class NoticePost
 {
 public:

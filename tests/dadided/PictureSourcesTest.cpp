@@ -39,6 +39,10 @@ TEST(PictureSourcesTest, RelativePictureAddressesResolveAsABrowserResolvesThem)
          R"(<img src="https://o.example/a.png" srcset="https://o.example/b.png 2x, data:image/gif;base64,R0 3x">)"},
         {R"(<!-- <img src="c.png"> --><p>srcset="d.png"</p><textarea><img src=e.png></textarea>)",
          R"(<!-- <img src="c.png"> --><p>srcset="d.png"</p><textarea><img src=e.png></textarea>)"},
+        // Past foreign content the page is read as a browser's tree reads it:
+        // an img leaves an svg, a textarea's text is still text.
+        {R"(<svg><style><img src="f.png"></style></svg><textarea><img src=g.png></textarea>)",
+         R"(<svg><style><img src="http://h.example/dir/f.png"></style></svg><textarea><img src=g.png></textarea>)"},
         // Without a base there is nothing to resolve against.
         {R"(<img src="c.png">)", R"(<img src="c.png">)", ""},
     };

@@ -6,6 +6,7 @@
 #include "dadided/BrowserLog.h"
 #include "dadided/CDadidedApp.h"
 #include "dadided/CMainWnd.h"
+#include "dadided/CMessageBox.h"
 #include "dadided/CaptureClock.h"
 #include "dadided/CaptureDesktop.h"
 #include "dadided/DadidedCommandLine.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <optional>
@@ -76,9 +78,8 @@ StationCapture::StationCapture(CMainWnd &station, std::unique_ptr<CaptureClock> 
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &StationCapture::OnClipboardChanged);
     connect(&m_fetcher, &PageFetcher::fetched, this, &StationCapture::OnFetched);
     connect(m_images.get(), &PageImages::finished, this, [this](const QString &path, int missing) {
-        // The paper is saved; pictures left on the web are told.
         if (m_toldPages.remove(path) && missing > 0)
-            ShowNotice(false, LoadString(61350).replace(QLatin1String("%d"), QString::number(missing)));
+            TellPicturesLeft(missing);
         if (m_bEnding)
             EndOneShot();
     });
@@ -92,7 +93,21 @@ StationCapture::~StationCapture() = default;
 
 void StationCapture::ShowNotice(bool success, const QString &text, const QString &detail, const QString &path)
 {
+    m_noticeShown.start();
     m_station.ShowDadidedMessage(success, text, detail, path);
+}
+
+void StationCapture::TellPicturesLeft(int missing)
+{
+    // The paper is saved: its notice has its moment on the screen first.
+    const qint64 shown = m_noticeShown.isValid() ? m_noticeShown.elapsed() : CMessageBox::kShowMs;
+    ++m_nNoticesDue;
+    QTimer::singleShot(int(qMax<qint64>(0, CMessageBox::kShowMs - shown)), this, [this, missing] {
+        --m_nNoticesDue;
+        ShowNotice(false, LoadString(61350).replace(QLatin1String("%d"), QString::number(missing)));
+        if (m_bEnding)
+            EndOneShot();
+    });
 }
 
 void StationCapture::ShowMessage(int stringId)
@@ -466,7 +481,7 @@ void StationCapture::EndOneShot()
 {
     // The image step of the page saved last still runs: the window waits.
     m_bEnding = true;
-    if (m_nBusy > 0 || m_images->IsBusy())
+    if (m_nBusy > 0 || m_images->IsBusy() || m_nNoticesDue > 0)
         return;
     m_station.close();
 }

@@ -8,6 +8,7 @@
 #include "dadided/PageCharset.h"
 #include "platform/net/http/PageFetcher.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -137,6 +138,8 @@ private:
     void DailyUpdate();
     void OnKeyPoll();
     void OnFetched(const PageFetcher::Reply &reply);
+    // Tells that pictures of a saved page stayed on the web.
+    void TellPicturesLeft(int missing);
 
     CMainWnd &m_station;
     std::unique_ptr<CaptureClock> m_clock;
@@ -151,6 +154,8 @@ private:
     std::unique_ptr<FixedPhrases> m_phrases;
     QHash<int, std::function<void(const PageFetcher::Reply &)>> m_fetches;
     QSet<QString> m_toldPages; // pages whose pictures left on the web are told
+    QElapsedTimer m_noticeShown; // since the last notice
+    int m_nNoticesDue = 0;       // notices that wait for the one before to be seen
     QString m_strCheckDate;
     std::function<void()> m_hotKeyCommand; // waits for its key to be let go
     int m_nKeyPollsLeft = 0;

@@ -7,6 +7,7 @@
 #include "dadided/CIconBox.h"
 #include "dadided/CMainWnd.h"
 #include "dadided/CMessageBox.h"
+#include "dadided/NoticePost.h"
 #include "dadided/COption.h"
 #include "dadided/CSettingDlg.h"
 #include "dadided/CaptureSequence.h"
@@ -265,6 +266,8 @@ BOOL CDadidedApp::StartResident()
 
 int CDadidedApp::ExitInstance()
 {
+    // A notice still waiting for the one before it is shown all the same.
+    NoticePost::Flush();
     if (m_pMainWnd) {
         m_pMainWnd->OnDestroy();
         m_pMainWnd.reset();

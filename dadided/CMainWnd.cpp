@@ -4,6 +4,7 @@
 #include "common/StringTable.h"
 #include "common/Switches.h"
 #include "dadided/CMessageBox.h"
+#include "dadided/NoticePost.h"
 #include "dadided/CSelectDlg.h"
 #include "dadided/BridgeDesktop.h"
 #include "dadided/StationCapture.h"
@@ -45,8 +46,6 @@ constexpr qsizetype kMaxCopyData = 8192;
 // to go when it is told to stop.
 constexpr int kStartWaitMs = 5000;
 constexpr int kStopWaitMs = 2000;
-// A notice block nobody took is removed after this.
-constexpr int kNoticeBlockLifeMs = 10000;
 // Why the hot keys failed where the station reaches no X server.
 constexpr int kNoX11DisplayText = 61342;
 
@@ -329,16 +328,7 @@ void CMainWnd::ShowDadidedMessage(bool success, const QString &text, const QStri
     notice.detail = detail;
     notice.path = path;
     notice.success = success ? 1 : 0;
-    const QByteArray block = notice.Encode();
-    if (!NamedBlock::write(VopaNames::kDadidedMessage, block))
-        return;
-    StartProgram(VopaNames::kDadidedProgram, {VopaSwitches::kDadidedMessage});
-    // The notice takes the block as it starts; one that never came leaves
-    // no old text for a later notice.
-    QTimer::singleShot(kNoticeBlockLifeMs, [block] {
-        if (NamedBlock::read(VopaNames::kDadidedMessage) == block)
-            NamedBlock::remove(VopaNames::kDadidedMessage);
-    });
+    NoticePost::Post(notice.Encode());
 }
 
 bool CMainWnd::SetScreenLock(bool lay)

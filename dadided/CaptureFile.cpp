@@ -128,12 +128,13 @@ QString CaptureFile::NumberedName(const QString &stem, const QString &extension,
 }
 
 int CaptureFile::CreateNumbered(const QString &folder, const QString &stem, const QString &extension,
-                                const std::function<bool(const QString &path)> &create, QString &path)
+                                const std::function<bool(const QString &path)> &create, QString &path,
+                                const QString &companion)
 {
     const QDir dir(folder);
     for (int number = 1; number <= kMaxNumber; ++number) {
         path = dir.filePath(NumberedName(stem, extension, number));
-        if (taken(path))
+        if (taken(path) || (!companion.isEmpty() && taken(dir.filePath(NumberedName(stem, companion, number)))))
             continue;
         errno = 0;
         if (create(path))
@@ -151,4 +152,12 @@ int CaptureFile::Write(const QString &folder, const QString &stem, const QString
     return CreateNumbered(
         folder, stem, extension, [&](const QString &candidate) { return AtomicFile::create(candidate, data, error); },
         path);
+}
+
+int CaptureFile::WritePage(const QString &folder, const QString &stem, const QString &extension,
+                           const QByteArray &data, QString &path)
+{
+    return CreateNumbered(
+        folder, stem, extension, [&](const QString &candidate) { return AtomicFile::create(candidate, data); }, path,
+        QStringLiteral(".files"));
 }

@@ -44,10 +44,17 @@ public:
 
     // Creates the file under the first free numbered name, through create
     // (which must create it exclusively and fail with EEXIST when the name
-    // is taken). The number used, 0 when nothing could be created.
+    // is taken). With a companion (".files") a number is free only where
+    // "stem (n)companion" is free too. The number used, 0 when nothing
+    // could be created.
     static int CreateNumbered(const QString &folder, const QString &stem, const QString &extension,
-                              const std::function<bool(const QString &path)> &create, QString &path);
+                              const std::function<bool(const QString &path)> &create, QString &path,
+                              const QString &companion = {});
     // Writes data as a new file that way; the number used, or 0.
     static int Write(const QString &folder, const QString &stem, const QString &extension, const QByteArray &data,
                      QString &path, QString *error = nullptr);
+    // Writes a page that way, under a name whose pictures folder
+    // ("<name>.files") is free as well: the folder it gets is its own.
+    static int WritePage(const QString &folder, const QString &stem, const QString &extension, const QByteArray &data,
+                         QString &path);
 };

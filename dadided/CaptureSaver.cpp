@@ -311,6 +311,7 @@ int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const Q
     CutToDocument(html);
     QString pageTitle;
     QString page;
+    QString base = address;
     if (!html.isEmpty()) {
         CapturedHtml::Options options;
         options.pageAddress = address;
@@ -328,6 +329,7 @@ int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const Q
         const CapturedHtml::Result cleaned = CapturedHtml::FixCapturedHtml(html, options);
         page = cleaned.page;
         pageTitle = cleaned.title;
+        base = cleaned.base;
         if (wholePage == 1 && !pageTitle.isEmpty())
             title = CaptureFile::MakeCaptureTitle(pageTitle, n);
     }
@@ -341,7 +343,7 @@ int CaptureSaver::SaveCapture(QString text, QString html, int wholePage, const Q
         QString path;
         if (!SaveTextFile(title, extension, bytes, &path, charset))
             return 0;
-        m_host.StartPageImages({path, page, charset, address, imageStorage == 2, bytes});
+        m_host.StartPageImages({path, page, charset, address, imageStorage == 2, bytes, base});
         m_state.firefoxTitle = m_state.firefoxClass = false;
         return 1;
     }
@@ -383,7 +385,12 @@ int CaptureSaver::SaveTextFile(QString &title, const QString &extension, const Q
         fits = CaptureFile::FitTitle(title, folder, extension);
     }
     QString path;
-    const int number = fits ? CaptureFile::Write(folder, title, extension, data, path) : 0;
+    // A page's pictures go into "<name>.files": a name whose folder some
+    // other hand made is not the page's.
+    const bool page = extension.compare(QLatin1String(".html"), Qt::CaseInsensitive) == 0;
+    const int number = !fits ? 0
+        : page               ? CaptureFile::WritePage(folder, title, extension, data, path)
+                             : CaptureFile::Write(folder, title, extension, data, path);
     if (number == 0) {
         m_host.ShowMessage(61266);
         return 0;

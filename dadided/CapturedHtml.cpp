@@ -2,6 +2,7 @@
 
 #include "dadided/ActiveContent.h"
 #include "dadided/HtmlText.h"
+#include "dadided/PageAddress.h"
 #include "dadided/PageCharset.h"
 
 #include <QStringList>
@@ -84,6 +85,16 @@ struct Prefixes
 Prefixes makePrefixes(QString base)
 {
     Prefixes prefixes;
+    // As a browser resolves: against the base's path, an origin's being
+    // "/", never its query or fragment.
+    base = PageAddress::AsBase(base);
+    const qsizetype authority = base.indexOf(QLatin1String("://"));
+    for (qsizetype i = authority < 0 ? 0 : authority + 3; i < base.size(); ++i) {
+        if (base[i] == QLatin1Char('?') || base[i] == QLatin1Char('#')) {
+            base.truncate(i);
+            break;
+        }
+    }
     qsizetype cut = base.lastIndexOf(QLatin1Char('\\'));
     if (cut < 0)
         cut = base.lastIndexOf(QLatin1Char('/'));
@@ -978,6 +989,7 @@ CapturedHtml::Result CapturedHtml::FixCapturedHtml(const QString &html, const Op
     const QString baseAddress = commentBaseTag(work, baseTag);
 
     Result result;
+    result.base = baseAddress.isEmpty() ? options.pageAddress : PageAddress::Resolve(options.pageAddress, baseAddress);
     result.title = trimTitle(HtmlText::DecodeReferences(RawTitle(work, options.rssCapture)));
     const Prefixes prefixes = makePrefixes(baseAddress.isEmpty() ? options.pageAddress : baseAddress);
     Scanner scanner(work, prefixes, options);

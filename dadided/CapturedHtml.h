@@ -40,6 +40,9 @@ public:
         QString page;
         // The page's title as it reads (references decoded), trimmed.
         QString title;
+        // What the page's relative addresses resolve against: its base
+        // tag's address, else the page's.
+        QString base;
     };
 
     static Result FixCapturedHtml(const QString &html, const Options &options);

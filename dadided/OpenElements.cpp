@@ -80,25 +80,55 @@ bool isBlankText(QStringView text)
 void OpenElements::ReadStartTags(QStringView text,
                                  const std::function<void(const HtmlTokenizer::Token &, HtmlElement::Name)> &visit)
 {
+    ReadTags(text, [&visit](const HtmlTokenizer::Token &tag, HtmlElement::Name name) {
+        if (tag.kind == HtmlTokenizer::Kind::StartTag)
+            visit(tag, name);
+    });
+}
+
+void OpenElements::ReadTags(QStringView text,
+                            const std::function<void(const HtmlTokenizer::Token &, HtmlElement::Name)> &visit)
+{
     HtmlTokenizer tokenizer(text);
     OpenElements tree(text);
+    // While the page is plain the tree need not be built (Deferred).
+    Deferred deferred;
+    bool plain = true;
     HtmlTokenizer::Token token;
     while (tokenizer.Next(token)) {
-        if (token.kind == HtmlTokenizer::Kind::Text && !token.rawText)
-            tree.Text(text.sliced(token.start, token.end - token.start));
+        if (token.kind == HtmlTokenizer::Kind::Text && !token.rawText) {
+            const QStringView read = text.sliced(token.start, token.end - token.start);
+            if (plain)
+                deferred.Text(read);
+            else
+                tree.Text(read);
+        }
         if (!token.complete || (token.kind != HtmlTokenizer::Kind::StartTag && token.kind != HtmlTokenizer::Kind::EndTag))
             continue;
         const HtmlElement::Name name = HtmlElement::Lookup(text.sliced(token.nameStart, token.nameEnd - token.nameStart));
         if (token.kind == HtmlTokenizer::Kind::EndTag) {
-            tree.EndTag(token, name);
+            if (plain)
+                deferred.EndTag(token, name, text);
+            else
+                tree.EndTag(token, name);
+            visit(token, name);
         } else {
-            const Space space = tree.StartTag(token, name);
+            if (plain && EndsPlain(name)) {
+                tree.Read(deferred);
+                deferred = {};
+                plain = false;
+            }
+            Space space = Space::Html;
+            if (plain)
+                deferred.StartTag(token, name, text);
+            else
+                space = tree.StartTag(token, name);
             const QStringView end = RawTextName(name);
             if (space == Space::Html && !end.isEmpty() && name != HtmlElement::Name::NoScript)
                 tokenizer.StartContent(RawContent(name), end);
             visit(token, name);
         }
-        tokenizer.AllowCData(tree.InForeignContent());
+        tokenizer.AllowCData(!plain && tree.InForeignContent());
     }
 }
 

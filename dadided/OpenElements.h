@@ -33,6 +33,9 @@ public:
     // its HTML elements hold it, noscript as markup), with its name.
     static void ReadStartTags(QStringView text,
                               const std::function<void(const HtmlTokenizer::Token &, HtmlElement::Name)> &visit);
+    // The same for each whole start and end tag (the token's kind tells).
+    static void ReadTags(QStringView text,
+                         const std::function<void(const HtmlTokenizer::Token &, HtmlElement::Name)> &visit);
 
     // A start tag (name looked up) of text: the namespace of its element.
     Space StartTag(const HtmlTokenizer::Token &tag, HtmlElement::Name name);

@@ -4,8 +4,9 @@
 #include "dadided/CaptureFile.h"
 #include "dadided/CaptureSaver.h"
 #include "dadided/HtmlText.h"
-#include "dadided/OpenElements.h"
+#include "dadided/PictureFolder.h"
 #include "dadided/PictureKind.h"
+#include "dadided/PictureSources.h"
 #include "platform/KeyedLabel.h"
 #include "platform/ProgramFolder.h"
 
@@ -22,27 +23,6 @@ namespace {
 const QString kOutsideProgram = QStringLiteral("Vopa_ZuraROriz");
 constexpr int kBase64Line = 76;
 constexpr int kQuotedLine = 75;
-
-// The src attribute of each img tag, as a browser reads the page (the
-// first one of a tag, as a browser takes it).
-std::vector<HtmlTokenizer::Attribute> imgSources(const QString &page)
-{
-    std::vector<HtmlTokenizer::Attribute> sources;
-    const QStringView text(page);
-    OpenElements::ReadStartTags(text, [&](const HtmlTokenizer::Token &tag, HtmlElement::Name name) {
-        if (name != HtmlElement::Name::Img)
-            return;
-        for (const HtmlTokenizer::Attribute &attribute : tag.attributes) {
-            const QStringView attributeName = text.sliced(attribute.nameStart, attribute.nameEnd - attribute.nameStart);
-            if (attributeName.compare(QLatin1String("src"), Qt::CaseInsensitive) != 0)
-                continue;
-            if (attribute.hasValue)
-                sources.push_back(attribute);
-            return;
-        }
-    });
-    return sources;
-}
 
 QString valueOf(const QString &page, const HtmlTokenizer::Attribute &attribute)
 {
@@ -123,37 +103,24 @@ PageImages::PageImages(PageFetcher &fetcher, QObject *parent) : QObject(parent),
 
 QStringList PageImages::ImageAddresses(const QString &page)
 {
+    return AllImageAddresses(page).mid(0, kMaxImages);
+}
+
+QStringList PageImages::AllImageAddresses(const QString &page)
+{
     QStringList addresses;
-    for (const HtmlTokenizer::Attribute &attribute : imgSources(page)) {
+    for (const HtmlTokenizer::Attribute &attribute : PictureSources::ImgSources(page)) {
         const QString source = valueOf(page, attribute);
         const QString address = HtmlText::DecodeReferences(source).trimmed();
         if (PageFetcher::IsFetchable(QUrl(address)) && !addresses.contains(source))
             addresses.append(source);
-        if (addresses.size() >= kMaxImages)
-            break;
     }
     return addresses;
 }
 
 QString PageImages::Rewrite(const QString &page, const QMap<QString, QString> &values)
 {
-    // Only the src values of img tags change, each written whole in double
-    // quotes: the rest of the page stays as it was read.
-    QString out;
-    out.reserve(page.size());
-    qsizetype from = 0;
-    for (const HtmlTokenizer::Attribute &attribute : imgSources(page)) {
-        const auto value = values.constFind(valueOf(page, attribute));
-        if (value == values.cend())
-            continue;
-        const bool quoted = attribute.end > attribute.valueEnd;
-        const qsizetype start = quoted ? attribute.valueStart - 1 : attribute.valueStart;
-        out += QStringView(page).sliced(from, start - from);
-        out += QLatin1Char('"') + HtmlText::Escape(*value) + QLatin1Char('"');
-        from = attribute.end;
-    }
-    out += QStringView(page).sliced(from);
-    return out;
+    return PictureSources::KeepOnly(page, values);
 }
 
 QByteArray PageImages::BuildArchive(const QByteArray &page, const QString &charset, const QString &address,
@@ -187,11 +154,18 @@ void PageImages::Start(const PageImagesJob &job)
 {
     auto running = std::make_shared<Job>();
     running->job = job;
-    for (const QString &source : ImageAddresses(job.page)) {
+    running->page = PictureSources::Resolve(job.page, job.base);
+    const QStringList addresses = AllImageAddresses(running->page);
+    // Those past the limit stay on the web.
+    running->missing = int(qMax<qsizetype>(0, addresses.size() - kMaxImages));
+    for (const QString &source : addresses.mid(0, kMaxImages)) {
         const QUrl url(HtmlText::DecodeReferences(source).trimmed());
         if (const int id = m_fetcher.Fetch(url, kMaxImageBytes, false, kTimeoutMs))
             running->pending.insert(id, source);
+        else
+            ++running->missing;
     }
+    running->asked = int(running->pending.size());
     m_jobs.append(running);
     if (running->pending.isEmpty())
         Finish(running);
@@ -218,55 +192,68 @@ void PageImages::OnFetched(const PageFetcher::Reply &reply)
 void PageImages::Finish(std::shared_ptr<Job> job)
 {
     m_jobs.removeOne(job);
-    if (job->job.archive)
-        KeepInArchive(*job);
-    else
-        KeepInFolder(*job);
-    emit finished(job->job.path);
+    const int kept = job->job.archive ? KeepInArchive(*job) : KeepInFolder(*job);
+    emit finished(job->job.path, job->missing + job->asked - kept);
 }
 
-void PageImages::Replace(const PageImagesJob &job, const QByteArray &bytes)
+bool PageImages::Replace(const PageImagesJob &job, const QByteArray &bytes)
 {
-    // Never over what the user (or anyone) wrote into the file since; a
-    // label set meanwhile stays.
+    // Never over what the user (or anyone) wrote into the file since, nor
+    // through a link that took its place; a label set meanwhile stays.
     QFile file(job.path);
-    if (!file.open(QIODevice::ReadOnly) || file.readAll() != job.written)
-        return;
+    if (QFileInfo(job.path).isSymLink() || !file.open(QIODevice::ReadOnly) || file.readAll() != job.written)
+        return false;
     file.close();
-    KeyedLabel::RewritePaper(job.path, bytes);
+    return KeyedLabel::RewritePaper(job.path, bytes);
 }
 
-void PageImages::KeepInFolder(const Job &job)
+int PageImages::KeepInFolder(const Job &job)
 {
     const QFileInfo page(job.job.path);
-    const QString folderName = page.completeBaseName() + QStringLiteral(".files");
-    const QString folder = page.dir().filePath(folderName);
+    PictureFolder folder;
     QMap<QString, QString> values;
-    for (const Part &image : job.images) {
-        if (!QDir().mkpath(folder))
-            break;
-        const QLatin1String extension = PictureKind::Of(image.bytes).extension;
-        const QString stem = imageStem(HtmlText::DecodeReferences(image.address), extension);
-        QString path;
-        if (!CaptureFile::Write(folder, stem, extension, image.bytes, path))
-            continue;
-        values.insert(image.address, QString::fromUtf8(QUrl::toPercentEncoding(folderName) + '/'
-                                                       + QUrl::toPercentEncoding(QFileInfo(path).fileName())));
+    if (!job.images.isEmpty() && folder.Make(page.absolutePath(), page.completeBaseName())) {
+        const QByteArray folderName = QUrl::toPercentEncoding(folder.Name());
+        for (const Part &image : job.images) {
+            const QLatin1String extension = PictureKind::Of(image.bytes).extension;
+            const QString name = folder.Write(imageStem(HtmlText::DecodeReferences(image.address), extension),
+                                              extension, image.bytes);
+            if (!name.isEmpty())
+                values.insert(image.address, QString::fromUtf8(folderName + '/' + QUrl::toPercentEncoding(name)));
+        }
+        folder.Flush();
     }
-    if (!values.isEmpty()) {
+    bool replaced = false;
+    if (!values.isEmpty() || job.page != job.job.page) {
         CMultiLangageControl converter;
-        QString rewritten = Rewrite(job.job.page, values);
-        Replace(job.job, CaptureSaver::PageBytes(rewritten, job.job.charset, converter));
+        QString rewritten = Rewrite(job.page, values);
+        replaced = Replace(job.job, CaptureSaver::PageBytes(rewritten, job.job.charset, converter));
     }
     const QString outside = ProgramPath(kOutsideProgram);
-    if (QFileInfo(outside).isExecutable())
-        QProcess::startDetached(outside, {QStringLiteral("/path=") + folder, QStringLiteral("/url=") + job.job.address});
+    if (QFileInfo(outside).isExecutable()) {
+        const QString path = !folder.Path().isEmpty() ? folder.Path()
+                                                      : page.dir().filePath(page.completeBaseName() + QStringLiteral(".files"));
+        QProcess::startDetached(outside, {QStringLiteral("/path=") + path, QStringLiteral("/url=") + job.job.address});
+    }
+    return replaced ? int(values.size()) : 0;
 }
 
-void PageImages::KeepInArchive(const Job &job)
+int PageImages::KeepInArchive(const Job &job)
 {
     QList<Part> images = job.images;
-    for (Part &image : images)
-        image.address = HtmlText::DecodeReferences(image.address);
-    Replace(job.job, BuildArchive(job.job.written, job.job.charset, job.job.address, images));
+    QMap<QString, QString> values;
+    for (Part &image : images) {
+        const QString address = HtmlText::DecodeReferences(image.address);
+        values.insert(image.address, address);
+        image.address = address;
+    }
+    // The archive's pictures stand for their img's src alone: what else the
+    // view could load for them goes.
+    QByteArray page = job.job.written;
+    QString rewritten = Rewrite(job.page, values);
+    if (rewritten != job.job.page) {
+        CMultiLangageControl converter;
+        page = CaptureSaver::PageBytes(rewritten, job.job.charset, converter);
+    }
+    return Replace(job.job, BuildArchive(page, job.job.charset, job.job.address, images)) ? int(images.size()) : 0;
 }

@@ -13,6 +13,7 @@
 #include "dadided/DroppedData.h"
 #include "dadided/FixedPhrases.h"
 #include "dadided/HtmlClipboardFormat.h"
+#include "dadided/PageAddress.h"
 #include "dadided/PageImages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
@@ -23,8 +24,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -35,6 +38,26 @@ const QString kSetting = QStringLiteral("Setting");
 QString dayOf(const QDateTime &moment)
 {
     return moment.date().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+// The page's title as a browser's window names it ("<title> — Mozilla
+// Firefox", "<title> - Chromium"), without the browser's name; none for a
+// window no browser we know names so.
+std::optional<QString> pageTitleOfWindow(const QString &windowTitle)
+{
+    static const QString kBrowsers[] = {
+        QStringLiteral("Mozilla Firefox"), QStringLiteral("Chromium"), QStringLiteral("Google Chrome"),
+    };
+    for (const QString &browser : kBrowsers) {
+        if (windowTitle == browser)
+            return QString();
+        for (const QString &dash : {QStringLiteral(" — "), QStringLiteral(" - ")}) {
+            const qsizetype at = windowTitle.lastIndexOf(dash + browser);
+            if (at >= 0)
+                return windowTitle.left(at).trimmed();
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -54,7 +77,9 @@ StationCapture::StationCapture(CMainWnd &station, std::unique_ptr<CaptureClock> 
     m_clock->SetHandler([this](int id) { OnTimer(id); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &StationCapture::OnClipboardChanged);
     connect(&m_fetcher, &PageFetcher::fetched, this, &StationCapture::OnFetched);
-    connect(m_images.get(), &PageImages::finished, this, [this] {
+    connect(m_images.get(), &PageImages::finished, this, [this](const QString &path, int missing) {
+        if (m_toldPages.remove(path) && missing > 0)
+            TellPicturesLeft(missing);
         if (m_bEnding)
             EndOneShot();
     });
@@ -68,7 +93,21 @@ StationCapture::~StationCapture() = default;
 
 void StationCapture::ShowNotice(bool success, const QString &text, const QString &detail, const QString &path)
 {
+    m_noticeShown.start();
     m_station.ShowDadidedMessage(success, text, detail, path);
+}
+
+void StationCapture::TellPicturesLeft(int missing)
+{
+    // The paper is saved: its notice has its moment on the screen first.
+    const qint64 shown = m_noticeShown.isValid() ? m_noticeShown.elapsed() : CMessageBox::kShowMs;
+    ++m_nNoticesDue;
+    QTimer::singleShot(int(qMax<qint64>(0, CMessageBox::kShowMs - shown)), this, [this, missing] {
+        --m_nNoticesDue;
+        ShowNotice(false, LoadString(61353).replace(QLatin1String("%d"), QString::number(missing)));
+        if (m_bEnding)
+            EndOneShot();
+    });
 }
 
 void StationCapture::ShowMessage(int stringId)
@@ -94,6 +133,9 @@ void StationCapture::PostRecentChanged()
 
 void StationCapture::StartPageImages(const PageImagesJob &job)
 {
+    // A feed's captures are saved without a word.
+    if (!m_state.rssCapture)
+        m_toldPages.insert(job.path);
     m_images->Start(job);
 }
 
@@ -357,8 +399,10 @@ void StationCapture::NoteFirefox()
     // The class on Windows, or the class Firefox gives its windows on X11.
     if (active->title.contains(QLatin1String("Mozilla Firefox")))
         m_state.firefoxTitle = true;
+    // Debian's Firefox is "firefox-esr".
     if (active->windowClass.contains(QLatin1String("MozillaUIWindowClass"))
-        || active->windowClass.compare(QLatin1String("firefox"), Qt::CaseInsensitive) == 0)
+        || active->windowClass.compare(QLatin1String("firefox"), Qt::CaseInsensitive) == 0
+        || active->windowClass.compare(QLatin1String("firefox-esr"), Qt::CaseInsensitive) == 0)
         m_state.firefoxClass = true;
 }
 
@@ -431,6 +475,11 @@ bool StationCapture::Fetch(const QUrl &url, qint64 maxBytes, bool keepStart, int
 
 void StationCapture::FetchPageHead(const QString &address, std::function<void(const PageHead &)> done)
 {
+    // An origin names the site, not the page: its top page is another one.
+    if (PageAddress::IsOriginOnly(address)) {
+        done({});
+        return;
+    }
     const bool started = Fetch(QUrl(address), kPageHeadBytes, true, kPageHeadTimeoutMs,
                                [done](const PageFetcher::Reply &reply) {
                                    PageHead head;
@@ -461,8 +510,18 @@ void StationCapture::OnFetched(const PageFetcher::Reply &reply)
 
 QString StationCapture::FetchedTitle(const PageHead &head, const QString &address)
 {
-    if (!head.lookup.ok || !m_state.firefoxTitle || !m_state.firefoxClass
-        || !address.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+    if (!address.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return {};
+    // A title is only ever the captured page's, and the browser's window
+    // names it: Chromium's copies carry none either, and an origin (all
+    // Firefox may tell) names no page.
+    if (!m_state.firefoxTitle || !m_state.firefoxClass)
+        return pageTitleOfWindow(SourceTitle()).value_or(QString());
+    if (PageAddress::IsOriginOnly(address)) {
+        m_state.firefoxTitle = m_state.firefoxClass = false;
+        return pageTitleOfWindow(SourceTitle()).value_or(QString());
+    }
+    if (!head.lookup.ok)
         return {};
     m_state.firefoxTitle = m_state.firefoxClass = false;
     return PageCharset::TitleOfPage(head.body, head.contentType, m_converter);
@@ -472,7 +531,7 @@ void StationCapture::EndOneShot()
 {
     // The image step of the page saved last still runs: the window waits.
     m_bEnding = true;
-    if (m_nBusy > 0 || m_images->IsBusy())
+    if (m_nBusy > 0 || m_images->IsBusy() || m_nNoticesDue > 0)
         return;
     m_station.close();
 }

@@ -8,8 +8,10 @@
 #include "dadided/PageCharset.h"
 #include "platform/net/http/PageFetcher.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -116,8 +118,10 @@ public:
     // and a one-shot window stays.
     void BeginSave() { ++m_nBusy; }
     void EndSave();
-    // The title of the page fetched, when the source is Firefox (its copies
-    // carry none); empty otherwise.
+    // The title of the page a copy without one came from: fetched, when the
+    // source is Firefox with the page's whole address; else the page's
+    // title in the title of a browser's window (an origin alone is no
+    // page); empty otherwise.
     QString FetchedTitle(const PageHead &head, const QString &address);
 
     CaptureState &State() { return m_state; }
@@ -150,6 +154,8 @@ private:
     void DailyUpdate();
     void OnKeyPoll();
     void OnFetched(const PageFetcher::Reply &reply);
+    // Tells that pictures of a saved page stayed on the web.
+    void TellPicturesLeft(int missing);
 
     CMainWnd &m_station;
     std::unique_ptr<CaptureClock> m_clock;
@@ -163,6 +169,9 @@ private:
     std::unique_ptr<BrowserLog> m_log;
     std::unique_ptr<FixedPhrases> m_phrases;
     QHash<int, std::function<void(const PageFetcher::Reply &)>> m_fetches;
+    QSet<QString> m_toldPages; // pages whose pictures left on the web are told
+    QElapsedTimer m_noticeShown; // since the last notice
+    int m_nNoticesDue = 0;       // notices that wait for the one before to be seen
     QString m_strCheckDate;
     std::function<void()> m_hotKeyCommand; // waits for its key to be let go
     int m_nKeyPollsLeft = 0;

@@ -8,6 +8,7 @@
 #include "dadided/CaptureSaver.h"
 #include "dadided/CaptureState.h"
 #include "dadided/CapturedHtml.h"
+#include "dadided/HtmlClipboardFormat.h"
 #include "dadided/PageImages.h"
 #include "platform/VopaSet.h"
 #include "platform/net/http/NetTls.h"
@@ -313,6 +314,41 @@ TEST_F(SavedPageTest, TheFilesBesideAPaperRunNothingOpenedOrFramedAndItsPictures
     EXPECT_EQ(shown.toString(), QStringLiteral("%1:0 %2:0 images.files/pic.jpg:3 images.files/real.png:3")
                                     .arg(server.url("/img/p.html"), server.url("/img/s.svg")))
         << shown.toString().toStdString();
+}
+
+TEST_F(SavedPageTest, APaperOfAPictureWithASrcsetOrSourcesShowsThePictureKeptOffline)
+{
+    // As both browsers copy them: the src absolute, the srcset and the
+    // picture's source as the page wrote them.
+    const struct
+    {
+        const char *path;
+        QByteArray body;
+    } pictures[] = {
+        {"/dir/img/set1.png", picture("PNG")},
+        {"/dir/img/set2.png", picture("JPEG")},
+        {"/dir/img/pic.webp", picture("PNG")},
+    };
+    for (const auto &p : pictures) {
+        TestHttpsServer::Response response;
+        response.body = p.body;
+        response.contentType = "image/png";
+        server.setResponse(QString::fromLatin1(p.path), response);
+    }
+    const QString copy = QStringLiteral(
+        "<p><img src=\"%1\" srcset=\"img/set1.png 1x, img/set2.png 2x\" alt=\"セット\"></p>"
+        "<picture><source srcset=\"img/pic.webp\" type=\"image/webp\"><img src=\"%1\" alt=\"ピクチャ\"></picture>"
+        "<p><img srcset=\"img/set2.png 1x\" src=\"img/set1.png\" alt=\"後\"></p>")
+                             .arg(server.url(QStringLiteral("/dir/img/set1.png")));
+    const QString html = QString::fromUtf8(HtmlClipboardFormat::Build(copy, server.url(QStringLiteral("/dir/p1.html"))));
+    const QString path = save(html, QStringLiteral("srcset"));
+    ASSERT_FALSE(path.isEmpty());
+
+    // The engine cannot reach the test server: every picture shown is the
+    // one kept beside the paper.
+    const QVariant shown = evaluated(path, QStringLiteral(
+        "Array.from(document.images).map(i => i.currentSrc.replace(/^file:.*\\//, 'file:') + ':' + i.naturalWidth).join(' ')"));
+    EXPECT_EQ(shown.toString(), QStringLiteral("file:set1.png:3 file:set1.png:3 file:set1.png:3")) << readFile(path).toStdString();
 }
 
 TEST(EngineTest, NoShapeRunsItsScriptOnceCleaned)

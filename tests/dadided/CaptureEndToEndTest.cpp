@@ -1,13 +1,20 @@
 #include "tests/dadided/StationProcessFixture.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
+#include "dadided/CMessageBox.h"
+#include "platform/ipc/DisplayScope.h"
+#include "platform/ipc/RuntimeFolder.h"
 #include "tests/dadided/CaptureTestSupport.h"
+#include "tests/dadided/StationFixture.h"
 #include "tests/support/TestChild.h"
+#include "tests/support/TestHttpsServer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -18,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -105,6 +113,120 @@ VOPA_TEST_CHILD(selectionWindow)
     return QApplication::exec();
 }
 
+
+// A browser's window as the test plays it: on Ctrl+C it puts on the
+// clipboard what Debian's Firefox ESR or Chromium put there for the whole
+// page (the page served at the origin given, "/dir/p1-utf8.html"), with the
+// window's title and class (its program's name) that browser's.
+VOPA_TEST_CHILD(browserWindow)
+{
+    const bool firefox = args.value(0) == QLatin1String("firefox");
+    const QString origin = args.value(1);
+    // The class of the window, as X11 tells it.
+    QCoreApplication::setApplicationName(firefox ? QStringLiteral("firefox-esr") : QStringLiteral("Chromium"));
+
+    class BrowserWindow : public QLabel
+    {
+    public:
+        BrowserWindow(bool firefox, const QString &origin)
+            : QLabel(QStringLiteral("写真の頁です。")), m_firefox(firefox), m_origin(origin)
+        {
+            setFocusPolicy(Qt::StrongFocus);
+        }
+
+    protected:
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            if (!(event->modifiers() & Qt::ControlModifier) || event->key() != Qt::Key_C)
+                return;
+            auto *mime = new QMimeData;
+            mime->setText(QStringLiteral("写真の頁です。ｶﾀｶﾅと髙。\n\n\n\n背景\n表\n\n次へ"));
+            if (m_firefox) {
+                // The copy's own addresses absolute, the srcset and the style
+                // as the page wrote them; the page's address its origin alone,
+                // in UTF-16.
+                mime->setHtml(QStringLiteral(
+                    "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\n"
+                    "<p>写真の頁です。ｶﾀｶﾅと髙。</p>\n"
+                    "<p><img src=\"HOST/dir/img/set1.png\" srcset=\"img/set1.png 1x, img/set2.png 2x\" alt=\"セット\"></p>\n"
+                    "<p><img src=\"HOST/dir/img/rel.png\" alt=\"相対\"></p>\n"
+                    "<picture><source srcset=\"img/pic.webp\" type=\"image/webp\"><img src=\"HOST/dir/img/set1.png\" alt=\"ピクチャ\"></picture>\n"
+                    "<div style=\"background-image: url('img/rel.png'); width: 120px; height: 80px\">背景</div>\n"
+                    "<table background=\"img/rel.png\"><tbody><tr><td>表</td></tr></tbody></table>\n"
+                    "<p><a href=\"HOST/dir/next.html\">次へ</a></p>\n").replace(QLatin1String("HOST"), m_origin));
+                mime->setData(QStringLiteral("text/x-moz-url-priv"), utf16(m_origin));
+                mime->setData(QStringLiteral("text/_moz_htmlcontext"), utf16(QStringLiteral("<html><body></body></html>")));
+                mime->setData(QStringLiteral("text/_moz_htmlinfo"), utf16(QStringLiteral("0,0")));
+            } else {
+                // Every block with the style it had; the page's address whole.
+                const QString style = QStringLiteral(
+                    " style=\"color: rgb(0, 0, 0); font-family: &quot;Times New Roman&quot;; font-size: medium; "
+                    "font-style: normal; font-weight: 400; white-space: normal; text-decoration-color: initial;\"");
+                mime->setHtml(QStringLiteral(
+                    "<p STYLE>写真の頁です。ｶﾀｶﾅと髙。</p><p STYLE><img src=\"HOST/dir/img/set1.png\" "
+                    "srcset=\"img/set1.png 1x, img/set2.png 2x\" alt=\"セット\"></p><p STYLE><img src=\"HOST/dir/img/rel.png\" "
+                    "alt=\"相対\"></p><picture STYLE><source srcset=\"img/pic.webp\" type=\"image/webp\"><img "
+                    "src=\"HOST/dir/img/set1.png\" alt=\"ピクチャ\"></picture><span STYLE></span><div style=\"color: rgb(0, 0, 0); "
+                    "background-image: url(&quot;img/rel.png&quot;); width: 120px; height: 80px;\">背景</div><table "
+                    "background=\"HOST/dir/img/rel.png\" STYLE><tbody><tr><td>表</td></tr></tbody></table><p STYLE><a "
+                    "href=\"HOST/dir/next.html\">次へ</a></p>")
+                                  .replace(QLatin1String(" STYLE"), style)
+                                  .replace(QLatin1String("HOST"), m_origin));
+                mime->setData(QStringLiteral("chromium/x-source-url"), (m_origin + "/dir/p1-utf8.html").toUtf8());
+            }
+            QApplication::clipboard()->setMimeData(mime);
+        }
+
+    private:
+        static QByteArray utf16(const QString &text)
+        {
+            return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        }
+
+        bool m_firefox;
+        QString m_origin;
+    };
+    BrowserWindow window(firefox, origin);
+    window.setWindowTitle(firefox ? QStringLiteral("ページ一の題名 — Mozilla Firefox") : QStringLiteral("ページ一の題名 - Chromium"));
+    window.resize(300, 120);
+    window.show();
+    return QApplication::exec();
+}
+
+namespace {
+
+// A small picture of the size and colour, as PNG.
+QByteArray png(int width, int height, Qt::GlobalColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// The site of the browsers' page, served from the machine (plain HTTP):
+// its pictures, the page and the site's top page, each with a title.
+void serveSite(TestHttpsServer &site)
+{
+    const auto serve = [&site](const char *path, const QByteArray &body, const QByteArray &type) {
+        TestHttpsServer::Response response;
+        response.body = body;
+        response.contentType = type;
+        site.setResponse(QString::fromLatin1(path), response);
+    };
+    serve("/dir/img/set1.png", png(3, 2, Qt::red), "image/png");
+    serve("/dir/img/set2.png", png(6, 4, Qt::blue), "image/png");
+    serve("/dir/img/rel.png", png(3, 2, Qt::green), "image/png");
+    serve("/dir/img/pic.webp", png(3, 2, Qt::yellow), "image/webp");
+    serve("/", QStringLiteral("<html><head><title>サイトのトップページ</title></head><body>top</body></html>").toUtf8(), "text/html");
+    serve("/dir/p1-utf8.html", QStringLiteral("<html><head><title>ページ一の題名</title></head><body>…</body></html>").toUtf8(),
+          "text/html");
+}
+
+} // namespace
+
 namespace {
 
 class CaptureEndToEndTest : public StationProcessFixture
@@ -140,6 +262,20 @@ protected:
         helper.insert(QStringLiteral("VOPA_TEST_DISPLAY"), m_x.display());
         m_helper.reset(TestChild::start(QStringLiteral("selectionWindow"), args, helper));
         const QStringList focus{"search", "--onlyvisible", "--name", "^Selection - Helper$", "windowfocus", "--sync", "%1"};
+        return QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs);
+    }
+
+    // A browser's window of the helper, in front.
+    bool startBrowserWindow(const QString &browser, const QString &origin)
+    {
+        if (m_helper && m_helper->state() != QProcess::NotRunning) {
+            m_helper->kill();
+            m_helper->waitForFinished(5000);
+        }
+        QProcessEnvironment helper = m_x.environment();
+        helper.insert(QStringLiteral("VOPA_TEST_DISPLAY"), m_x.display());
+        m_helper.reset(TestChild::start(QStringLiteral("browserWindow"), {browser, origin}, helper));
+        const QStringList focus{"search", "--onlyvisible", "--name", "^ページ一の題名", "windowfocus", "--sync", "%1"};
         return QTest::qWaitFor([&] { return m_x.xdotool(focus); }, kStartMs);
     }
 
@@ -301,6 +437,114 @@ TEST_F(CaptureEndToEndTest, TheFixedPhraseMenuOfAHeldKeyTakesTheKeyboard)
     EXPECT_TRUE(output.contains(QStringLiteral("pasted:お世話になっております。").toUtf8())) << output.toStdString();
     VopaSet::instance().removeValue("Option", "Teikei");
     stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, ABrowsersCopyWithASrcsetIsAPaperShowingThePicturesKept)
+{
+    TestHttpsServer site(TestHttpsServer::Certificate::None);
+    ASSERT_TRUE(site.isListening());
+    serveSite(site);
+    const QString origin = site.url("/").chopped(1);
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+
+    const struct
+    {
+        const char *browser;
+        const char *paper;
+    } browsers[] = {{"chromium", "写真の頁です。ｶﾀｶﾅと髙。"}, {"firefox", "写真の頁です。ｶﾀｶﾅと髙。 (2)"}};
+    for (const auto &b : browsers) {
+        SCOPED_TRACE(b.browser);
+        ASSERT_TRUE(startBrowserWindow(QString::fromLatin1(b.browser), origin)) << m_helper->readAll().toStdString();
+        ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+        const QString stem = QString::fromUtf8(b.paper);
+        const QString path = folderOf("標準") + "/" + stem + ".html";
+        const QByteArray folder = QUrl::toPercentEncoding(stem + ".files");
+        // Once the image step has named the kept pictures.
+        QByteArray written;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QFile file(path);
+                written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                return written.contains(folder + "/set1.png");
+            },
+            kStartMs))
+            << papers().join(' ').toStdString() << "\n" << written.toStdString();
+        const QString page = QString::fromUtf8(written);
+        EXPECT_EQ(QDir(folderOf("標準") + "/" + stem + ".files").entryList(QDir::Files), (QStringList{"rel.png", "set1.png"}));
+        // No address the view could load for a kept picture is left, and
+        // no relative one became an address of another host.
+        EXPECT_FALSE(page.contains(QLatin1String("srcset"), Qt::CaseInsensitive)) << written.toStdString();
+        for (const char *other : {"set2.png", "pic.webp", "http://img/", "http://dir/"})
+            EXPECT_FALSE(page.contains(QLatin1String(other))) << other << "\n" << written.toStdString();
+        EXPECT_EQ(page.count(QString::fromUtf8("<img src=\"" + folder + "/set1.png\"")), 2);
+        // The title is the page's own, from its window (the copies carry
+        // none, and Firefox's address is an origin, not the page).
+        EXPECT_TRUE(page.contains(QStringLiteral("TITLE:ページ一の題名<BR>"))) << written.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("サイトのトップページ")));
+        if (QLatin1String(b.browser) == QLatin1String("firefox")) {
+            EXPECT_FALSE(site.requests().contains(QStringLiteral("/")));
+            EXPECT_TRUE(page.contains(QStringLiteral("url('%1/img/rel.png')").arg(origin))) << written.toStdString();
+        }
+    }
+    stop(station, dadided);
+}
+
+TEST_F(CaptureEndToEndTest, PicturesTheServerCouldNotGiveAreToldAndThePaperIsSaved)
+{
+    // The notices, as an open notice takes them (its block lies in the
+    // folder of the station's display).
+    QList<NOTICEDATA> notices;
+    FakeWindow notice(VopaNames::kNoticeClass, QString());
+    const QString block = RuntimeFolder::path() + "/" + DisplayScope::keyOf(m_x.display(), QString()) + "/"
+        + VopaNames::kDadidedMessage + ".block";
+    notice.recorder.answer = [&notices, block](UINT message) -> LRESULT {
+        if (message != WM_VOPA_NOTICEUPDATE)
+            return 0;
+        if (const std::optional<QByteArray> data = RuntimeFolder::readSmallFile(block, NOTICEDATA::kSize)) {
+            QFile::remove(block);
+            notices.append(NOTICEDATA::Decode(*data));
+        }
+        return 100;
+    };
+    VopaSet::instance().writeString("Setting", "Message", QString::number(notice.id()));
+
+    // The page's server is gone by the time of the capture.
+    QString origin;
+    {
+        TestHttpsServer site(TestHttpsServer::Certificate::None);
+        ASSERT_TRUE(site.isListening());
+        origin = site.url("/").chopped(1);
+    }
+    const auto frame = fakeFrame();
+    QProcess *dadided = startDadided();
+    const WindowId station = waitForStation();
+    ASSERT_NE(station, 0u);
+    ASSERT_TRUE(startBrowserWindow(QStringLiteral("firefox"), origin)) << m_helper->readAll().toStdString();
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices.size() >= 2; }, kStartMs)) << notices.size();
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices[0].success);
+    EXPECT_EQ(notices[0].text, QStringLiteral("写真の頁です。ｶﾀｶﾅと髙。.html"));
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_FALSE(notices[1].success);
+    EXPECT_EQ(notices[1].text, QStringLiteral("取り込みました。\r\nただし画像2枚は保存できず、Web上のままです。"));
+
+    // The paper is there, its pictures' addresses on the web, resolved as
+    // a browser resolves them against an origin.
+    EXPECT_EQ(papers(), QStringList{"写真の頁です。ｶﾀｶﾅと髙。.html"});
+    EXPECT_FALSE(QFileInfo::exists(folderOf("標準") + "/写真の頁です。ｶﾀｶﾅと髙。.files"));
+    QFile file(folderOf("標準") + "/写真の頁です。ｶﾀｶﾅと髙。.html");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(page.contains(QStringLiteral("<img src=\"%1/dir/img/set1.png\" srcset=\"%1/img/set1.png 1x, %1/img/set2.png 2x\"")
+                                  .arg(origin)))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains(QLatin1String("http://img/")));
+    stop(station, dadided);
+    VopaSet::instance().removeValue("Setting", "Message");
 }
 
 TEST_F(CaptureEndToEndTest, ALongPageChromiumCopiesLateIsCapturedWholeAndACopyThatNeverComesIsTold)

@@ -312,3 +312,23 @@ TEST_F(CaptureSaverTest, AMissingBoxFolderOrNoRoomForANameWritesNothing)
     EXPECT_EQ(host.messages, (QList<int>{61279, 61266}));
     EXPECT_TRUE(QDir(deep).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+TEST_F(CaptureSaverTest, APageIsNamedSoThatItsPicturesFolderIsItsOwn)
+{
+    // A "<name>.files" someone else left or planted (a folder, a link)
+    // would be taken for the page's own: the page takes the next number.
+    state.captureKind = 1;
+    const QString html = QStringLiteral("Version:0.9\r\nSourceURL:http://h.example/p.html\r\n<html><body><p>頁</p></body></html>");
+    const QDir box(folderOf("標準"));
+    ASSERT_TRUE(box.mkdir(QStringLiteral("頁.files")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/tmp"), box.filePath(QStringLiteral("頁 (2).files"))));
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("頁"), html, 0));
+    EXPECT_EQ(files(), QStringList{"頁 (3).html"});
+    ASSERT_EQ(host.notices.size(), 1);
+    EXPECT_EQ(host.notices[0].text, QStringLiteral("頁 (3).html"));
+
+    // A text paper has no such folder.
+    state.captureKind = 0;
+    ASSERT_TRUE(saver.SaveCapture(QStringLiteral("頁"), {}, 0));
+    EXPECT_TRUE(files().contains(QStringLiteral("頁.txt")));
+}

@@ -179,3 +179,27 @@ TEST(CapturedHtmlTest, WithoutABodyEndThereIsNoAppendixButStillTheMarkAndTheLink
     EXPECT_EQ(page, QStringLiteral("<!-- saved from url=(0033)http://host.example/a/b/page.html -->\r\n"
                                    "<p><a href=\"http://host.example/a/b/q.html\">q</a>"));
 }
+
+TEST(CapturedHtmlTest, RelativeAddressesResolveAgainstThePagesPathAsABrowserResolvesThem)
+{
+    const struct
+    {
+        const char *address;
+        const char *html;
+        const char *expected;
+    } cases[] = {
+        // An address that is an origin alone (Firefox's) is its site's root,
+        // never a host made of a path's first segment.
+        {"http://127.0.0.1:18712", R"x(<img src="img/set1.png"><div style="background-image: url('img/bg.png')">)x",
+         R"x(<img src="http://127.0.0.1:18712/img/set1.png"><div style="background-image: url('http://127.0.0.1:18712/img/bg.png')">)x"},
+        {"http://127.0.0.1:18712", R"(<a href="../x.html">x</a><a href="/y.html">y</a>)",
+         R"(<a href="http://127.0.0.1:18712/x.html">x</a><a href="http://127.0.0.1:18712/y.html">y</a>)"},
+        // A query or a fragment is no folder.
+        {"http://h.example/dir/go.php?to=http://x.example/y/z", R"(<a href="a.html">)",
+         R"(<a href="http://h.example/dir/a.html">)"},
+        {"http://h.example/dir/p.html#part/two", R"(<img src=i.png>)", R"(<img src="http://h.example/dir/i.png">)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cleaned(QString::fromUtf8(c.html), optionsFor(QString::fromUtf8(c.address))), QString::fromUtf8(c.expected))
+            << c.address << " " << c.html;
+}

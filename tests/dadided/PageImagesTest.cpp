@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -279,4 +281,114 @@ TEST(PageImagesRewriteTest, OnlyTheSourcesOfImgTagsAsABrowserReadsThePageChange)
               QStringLiteral("<img src=\"p.files/a.png\"><p>=\"http://h.example/a\"</p>"
                              "<!-- <img src=\"http://h.example/c\"> --><textarea><img src='http://h.example/c'>"
                              "</textarea><img alt=x src=\"p.files/a.png\" src=http://h.example/b>"));
+}
+
+TEST_F(PageImagesTest, APaperShowsThePictureKeptNeverAnotherAddressOfItsImg)
+{
+    // As both browsers copy a picture with a srcset (the clean-up made its
+    // candidates absolute), a picture element, and one that is not had.
+    // The srcset and the source as the page wrote them, the src behind a
+    // value of its tag the clean-up took (data-src) relative too.
+    const QString a = server.url("/img/a.png");
+    const QString page = QStringLiteral("<p><img src=\"%1\" srcset=\"a.png 1x, a2.png 2x\" alt=\"set\"></p>"
+                                        "<picture><source srcset=\"a.webp\" type=\"image/webp\"><img src=\"%1\"></picture>"
+                                        "<img data-src=\"%1\" src=\"a.png\">"
+                                        "<img src=\"%2\" srcset=\"gone2.png 2x\">")
+                             .arg(a, server.url("/img/gone.png"));
+    for (const bool archive : {false, true}) {
+        SCOPED_TRACE(archive ? "web archive" : "page");
+        done.clear();
+        PageImagesJob job = save(page, archive);
+        job.base = server.url("/img/page.html");
+        images.Start(job);
+        ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
+        QByteArray written = readFile(job.path);
+        if (archive)
+            written.replace("=\r\n", "").replace("=3D", "=");
+        const QString rewritten = QString::fromUtf8(written);
+        for (const char *name : {"a2.png", "a.webp"})
+            EXPECT_FALSE(rewritten.contains(QLatin1String(name))) << name << ": " << written.toStdString();
+        EXPECT_TRUE(rewritten.contains(QStringLiteral("<source  type=\"image/webp\">"))) << written.toStdString();
+        // The picture not had keeps every address of its own, on the web.
+        EXPECT_TRUE(rewritten.contains(QStringLiteral("<img src=\"%1\" srcset=\"%2 2x\">")
+                                           .arg(server.url("/img/gone.png"), server.url("/img/gone2.png"))))
+            << written.toStdString();
+        if (!archive) {
+            EXPECT_EQ(rewritten.count(QLatin1String(" src=\"page.files/a.png\"")), 3) << written.toStdString();
+        }
+    }
+}
+
+TEST_F(PageImagesTest, TheStepTellsHowManyPicturesStayOnTheWeb)
+{
+    QList<int> missing;
+    QObject::connect(&images, &PageImages::finished, [&missing](const QString &, int count) { missing.append(count); });
+    // Not a picture, not there, a server gone, past the limit.
+    QString many;
+    for (int i = 0; i <= PageImages::kMaxImages; ++i) {
+        server.setResponse(QStringLiteral("/many/%1.png").arg(i), {200, kPng});
+        many += QStringLiteral("<img src=\"%1\">").arg(server.url(QStringLiteral("/many/%1.png").arg(i)));
+    }
+    const struct
+    {
+        QString page;
+        int missing;
+    } cases[] = {
+        {QStringLiteral("<img src=\"%1\"><img src=\"%1\">").arg(server.url("/img/a.png")), 0},
+        {QStringLiteral("<img src=\"%1\"><img src=\"%2\"><img src=\"%3\"><img src=\"http://127.0.0.1:1/x.png\">")
+             .arg(server.url("/img/a.png"), server.url("/img/b.png"), server.url("/img/gone.png")),
+         3},
+        {many, 1},
+        {QStringLiteral("<p>no picture</p>"), 0},
+    };
+    for (const auto &c : cases) {
+        done.clear();
+        missing.clear();
+        QDir(dir.filePath("page.files")).removeRecursively();
+        images.Start(save(c.page, false));
+        ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }, 60000));
+        EXPECT_EQ(missing, QList<int>{c.missing}) << c.page.left(200).toStdString();
+    }
+}
+
+TEST_F(PageImagesTest, ThePicturesGoIntoAFolderOfTheirOwnNeverOneSomeoneElsePutThere)
+{
+    // In a box shared with others, "page.files" may be there before the
+    // pictures come: a link to a folder of the user's, a link to nothing,
+    // or a folder holding a link under a picture's name. None is written
+    // into: the pictures get a new folder.
+    QTemporaryDir outside;
+    const QString mine = outside.filePath("mine");
+    ASSERT_TRUE(QDir().mkpath(mine));
+    QFile precious(outside.filePath("precious"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly) && precious.write("mine") == 4);
+    precious.close();
+    const QString planted = dir.filePath("page.files");
+    const std::function<bool()> plants[] = {
+        [&] { return QFile::link(mine, planted); },
+        [&] { return QFile::link(outside.filePath("made-through-the-link"), planted); },
+        [&] { return QDir().mkdir(planted) && QFile::link(precious.fileName(), planted + "/a.png"); },
+    };
+    int n = 0;
+    for (const auto &plant : plants) {
+        SCOPED_TRACE(++n);
+        done.clear();
+        QFile::remove(planted);
+        QDir(planted).removeRecursively();
+        QDir(dir.filePath("page (2).files")).removeRecursively();
+        ASSERT_TRUE(plant());
+        const PageImagesJob job = save(QStringLiteral("<img src=\"%1\">").arg(server.url("/img/a.png")), false);
+        images.Start(job);
+        ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
+        EXPECT_EQ(QDir(mine).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(outside.filePath("made-through-the-link")));
+        EXPECT_EQ(readFile(precious.fileName()), "mine");
+        const QFileInfo planted(dir.filePath("page.files"));
+        if (planted.isDir() && !planted.isSymLink()) {
+            EXPECT_EQ(QDir(planted.filePath()).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"a.png"});
+        }
+        EXPECT_EQ(readFile(dir.filePath("page (2).files/a.png")), kPng);
+        EXPECT_TRUE(readFile(job.path).contains("<img src=\"" + QUrl::toPercentEncoding("page (2).files") + "/a.png\">"))
+            << readFile(job.path).toStdString();
+    }
 }

@@ -554,6 +554,108 @@ TEST_F(StationCaptureTest, AnEmptyHtmlPartBesideTheTextSavesTheText)
     EXPECT_TRUE(capture->notices[0].success);
 }
 
+TEST_F(StationCaptureTest, ACopyWithoutATitleTakesItsPagesOwnNeverTheSitesTopPages)
+{
+    // Firefox ESR offers the origin alone as the page's address (UTF-16);
+    // its site's top page is another page, with a title of its own.
+    TestHttpsServer::trustAuthority();
+    TestHttpsServer server;
+    TestHttpsServer::Response page;
+    page.contentType = "text/html";
+    page.body = QStringLiteral("<html><head><title>サイトのトップページ</title></head><body>top</body></html>").toUtf8();
+    server.setResponse("/", page);
+    page.body = QStringLiteral("<html><head><title>頁一</title></head><body>p1</body></html>").toUtf8();
+    server.setResponse("/dir/p1.html", page);
+    VopaSet::instance().writeInt("Setting", "GetApd", 1);
+    const QString origin = server.url("/").chopped(1);
+    const QString firefox = QStringLiteral("ページ一の題名 — Mozilla Firefox");
+    const struct
+    {
+        const char *windowClass;
+        QString windowTitle;
+        QString address;
+        const char *title; // of the paper's appendix
+        bool pageFetched;
+    } cases[] = {
+        {"firefox", firefox, origin, "ページ一の題名", false},
+        {"firefox-esr", firefox, origin, "ページ一の題名", false},
+        // A whole address names the page: its own title is fetched.
+        {"firefox-esr", firefox, server.url("/dir/p1.html"), "頁一", true},
+        // Chromium's copies carry no title either: its window names the page.
+        {"Chromium", QStringLiteral("ページ一の題名 - Chromium"), server.url("/dir/p1.html"), "ページ一の題名", true},
+    };
+    quint32 window = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.windowClass), c.address).toStdString());
+        desktop->addWindow(++window, c.windowTitle, QString::fromLatin1(c.windowClass));
+        desktop->active = window;
+        station->SetCaptureSource(window);
+        const QString address = c.address;
+        desktop->onCopy = [address] {
+            auto *mime = new QMimeData;
+            mime->setText(QStringLiteral("写真の頁です。"));
+            mime->setHtml(QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\n"
+                                         "<p>写真の頁です。<img src=\"img/a.png\" srcset=\"img/a.png 1x, img/b.png 2x\"></p>"));
+            mime->setData(QStringLiteral("text/x-moz-url-priv"),
+                          QByteArray(reinterpret_cast<const char *>(address.utf16()), address.size() * 2));
+            QApplication::clipboard()->setMimeData(mime);
+        };
+        const QStringList papers = files();
+        station->OnCommand(CMainWnd::ID_CAPTURE);
+        clock->Advance(StationCapture::kCopyKeysMs);
+        ASSERT_TRUE(WaitUntil([&] { return files().size() > papers.size(); }));
+        QStringList added = files();
+        for (const QString &paper : papers)
+            added.removeOne(paper);
+        ASSERT_EQ(added.size(), 1);
+        const QString paper = QString::fromUtf8(file(added[0]));
+        EXPECT_TRUE(paper.contains(QStringLiteral("TITLE:%1<BR>").arg(QString::fromUtf8(c.title)))) << paper.toStdString();
+        EXPECT_EQ(server.requests().contains(QStringLiteral("/dir/p1.html")), c.pageFetched);
+        EXPECT_FALSE(server.requests().contains(QStringLiteral("/")));
+        EXPECT_FALSE(paper.contains(QLatin1String("//img/")));
+        WaitUntil([this] { return !capture->IsBusy(); });
+    }
+    NetTls::SetTestCertificateAuthority({});
+}
+
+TEST_F(StationCaptureTest, PicturesThatStayOnTheWebAreToldOnceThePaperIsSaved)
+{
+    TestHttpsServer::trustAuthority();
+    TestHttpsServer server;
+    TestHttpsServer::Response png;
+    png.body = QByteArray("\x89PNG\r\n\x1a\n") + "PNGDATA";
+    png.contentType = "image/png";
+    server.setResponse("/img/a.png", png);
+    const QString address = server.url("/dir/page.html");
+    const struct
+    {
+        QString html;
+        QString told; // empty: the success notice alone
+    } cases[] = {
+        {QStringLiteral("<p>一<img src=\"/img/a.png\"></p>"), {}},
+        {QStringLiteral("<p>二<img src=\"/img/a.png\"><img src=\"/img/gone.png\"><img src=\"/img/gone2.png\"></p>"),
+         QStringLiteral("取り込みました。\r\nただし画像2枚は保存できず、Web上のままです。")},
+    };
+    for (const auto &c : cases) {
+        capture->notices.clear();
+        copyOnCtrlC(QStringLiteral("本文"), c.html, address);
+        station->OnCommand(CMainWnd::ID_CAPTURE);
+        clock->Advance(StationCapture::kCopyKeysMs);
+        ASSERT_TRUE(WaitUntil([this] { return !capture->notices.isEmpty(); }));
+        // The step ends with its fetches: a notice comes only for what stayed.
+        const int expected = c.told.isEmpty() ? 1 : 2;
+        WaitUntil([&] { return capture->notices.size() >= expected && !faked->capture->IsBusy(); }, 10000);
+        QTest::qWait(200);
+        ASSERT_EQ(capture->notices.size(), expected) << c.html.toStdString();
+        EXPECT_TRUE(capture->notices[0].success);
+        if (!c.told.isEmpty()) {
+            EXPECT_FALSE(capture->notices[1].success);
+            EXPECT_EQ(capture->notices[1].text, c.told);
+        }
+    }
+    NetTls::SetTestCertificateAuthority({});
+}
+
 TEST_F(StationCaptureTest, ACopyTheSourceIsStillMakingIsWaitedForAndTakenWhole)
 {
     // Chromium puts its copy of a long page on the clipboard some 0.65 s

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -104,13 +105,19 @@ public:
     {
     }
 
-    quint16 listen(const QSslConfiguration &tls)
+    // Plain HTTP without a configuration.
+    quint16 listen(const std::optional<QSslConfiguration> &tls)
     {
-        m_server = new QSslServer(this);
-        m_server->setSslConfiguration(tls);
-        connect(m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
+        if (tls) {
+            auto *server = new QSslServer(this);
+            server->setSslConfiguration(*tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection())
-                adopt(static_cast<QSslSocket *>(socket));
+                adopt(socket);
         });
         return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
     }
@@ -124,18 +131,28 @@ private:
         bool answering = false;
     };
 
-    void adopt(QSslSocket *socket)
+    void adopt(QTcpSocket *socket)
     {
         socket->setParent(this);
         auto connection = std::make_shared<Connection>();
-        connect(socket, &QSslSocket::readyRead, this, [this, socket, connection] { read(socket, *connection); });
-        connect(socket, &QSslSocket::encryptedBytesWritten, this,
-                [this, socket, connection] { pump(socket, *connection); });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] { read(socket, *connection); });
+        if (auto *tls = qobject_cast<QSslSocket *>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, this,
+                    [this, socket, connection] { pump(socket, *connection); });
+        else
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, connection] { pump(socket, *connection); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         read(socket, *connection);
     }
 
-    void read(QSslSocket *socket, Connection &connection)
+    // What waits to go out, encrypted bytes in a buffer of their own.
+    static qint64 unsent(QTcpSocket *socket)
+    {
+        const auto *tls = qobject_cast<QSslSocket *>(socket);
+        return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    }
+
+    void read(QTcpSocket *socket, Connection &connection)
     {
         connection.request += socket->readAll();
         const qsizetype end = connection.request.indexOf("\r\n\r\n");
@@ -170,34 +187,34 @@ private:
 
     // Writes the body a piece at a time as the socket takes it, so a large
     // body never sits in the socket's buffer whole.
-    static void pump(QSslSocket *socket, Connection &connection)
+    static void pump(QTcpSocket *socket, Connection &connection)
     {
         if (!connection.answering)
             return;
-        // Encrypted bytes wait in a buffer of their own.
-        while (socket->bytesToWrite() + socket->encryptedBytesToWrite() < kChunk
-               && connection.sent < connection.body.size()) {
+        while (unsent(socket) < kChunk && connection.sent < connection.body.size()) {
             const qint64 n = qMin(kChunk, connection.body.size() - connection.sent);
             socket->write(connection.body.constData() + connection.sent, n);
             connection.sent += n;
         }
-        if (connection.sent == connection.body.size() && socket->bytesToWrite() + socket->encryptedBytesToWrite() == 0)
+        if (connection.sent == connection.body.size() && unsent(socket) == 0)
             socket->disconnectFromHost();
     }
 
     std::shared_ptr<TestHttpsServer::Shared> m_shared;
-    QSslServer *m_server = nullptr;
+    QTcpServer *m_server = nullptr;
 };
 
 TestHttpsServer::TestHttpsServer(Certificate certificate)
     : m_shared(std::make_shared<Shared>())
+    , m_plain(certificate == Certificate::None)
 {
-    if (!pki().ok)
+    if (!m_plain && !pki().ok)
         return;
     m_worker = new TestHttpsServerWorker(m_shared);
     m_worker->moveToThread(&m_thread);
     m_thread.start();
-    const QSslConfiguration tls = pki().serverConfiguration(certificate);
+    const std::optional<QSslConfiguration> tls =
+        m_plain ? std::nullopt : std::optional<QSslConfiguration>(pki().serverConfiguration(certificate));
     QMetaObject::invokeMethod(
         m_worker, [this, tls] { m_port = m_worker->listen(tls); }, Qt::BlockingQueuedConnection);
 }
@@ -218,7 +235,8 @@ QString TestHttpsServer::host() const
 
 QString TestHttpsServer::url(const QString &path) const
 {
-    return QStringLiteral("https://") + host() + (path.startsWith(u'/') ? path : u'/' + path);
+    return (m_plain ? QStringLiteral("http://") : QStringLiteral("https://")) + host()
+        + (path.startsWith(u'/') ? path : u'/' + path);
 }
 
 void TestHttpsServer::setResponse(const QString &path, const Response &response)

@@ -30,8 +30,10 @@ public:
     };
 
     // Trusted: a certificate of the test authority; Untrusted: a
-    // self-signed one for the same name, which every client must refuse.
-    enum class Certificate { Trusted, Untrusted };
+    // self-signed one for the same name, which every client must refuse;
+    // None: plain HTTP, as a page served from the machine (which a process
+    // of its own reaches without the test authority).
+    enum class Certificate { Trusted, Untrusted, None };
 
     explicit TestHttpsServer(Certificate certificate = Certificate::Trusted);
     ~TestHttpsServer();
@@ -65,4 +67,5 @@ private:
     QThread m_thread;
     TestHttpsServerWorker *m_worker = nullptr;
     quint16 m_port = 0;
+    bool m_plain = false;
 };

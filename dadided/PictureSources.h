@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dadided/HtmlTokenizer.h"
+
+#include <QMap>
+#include <QString>
+
+#include <vector>
+
+// The addresses a browser may load for the pictures of a page, as it reads
+// the page: an img element's src and the candidates of its srcset, which it
+// prefers, and the srcset of the source elements before the img in its
+// picture element, which it prefers to both. A paper shows the picture the
+// station kept only when none of the others can be taken instead.
+class PictureSources
+{
+public:
+    // The src attribute of each img tag (the first of a tag, as a browser
+    // takes it), in the page's order.
+    static std::vector<HtmlTokenizer::Attribute> ImgSources(const QString &page);
+
+    // The page with every relative picture address resolved against base
+    // (PageAddress::Resolve): the src of img tags and the candidates of the
+    // srcset of img and source tags. Inside a paper a relative address
+    // would name a file beside the paper, never the page's picture.
+    static QString Resolve(const QString &page, const QString &base);
+
+    // The page with the src value of every img tag that is a key of kept
+    // replaced by its value (written whole in double quotes, unless the
+    // value reads as the page's does). Such an img
+    // loses its srcset, and the source elements before it in its picture
+    // theirs: the picture kept is the one shown.
+    static QString KeepOnly(const QString &page, const QMap<QString, QString> &kept);
+
+    // A srcset's candidates: each address with its descriptors ("2x",
+    // "480w"), as a browser splits the list.
+    struct Candidate
+    {
+        QString address;
+        QString descriptors;
+    };
+    static std::vector<Candidate> SplitSrcset(QStringView srcset);
+    static QString JoinSrcset(const std::vector<Candidate> &candidates);
+};

@@ -125,7 +125,7 @@ bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list) 
         qToLittleEndian<quint32>(quint32(key >> 32), p + 4);
         p += 8;
     }
-    if (!AtomicFile::writeHidden(folder + kArrangeFile, bytes))
+    if (!AtomicFile::writeOwnHidden(folder + kArrangeFile, bytes))
         return false;
     if (m_pHost) {
         m_pHost->SetSavingFlag(true);
@@ -173,7 +173,7 @@ BOOL CFileSet::SaveAttachmentList()
     const CTopic *box = m_pFolderSet ? m_pFolderSet->GetTopic(kCurrent) : nullptr;
     QString folder = box ? box->GetCurrentPath() : m_strFolder;
     StripTrailingBackslash(folder);
-    return AtomicFile::writeHidden(folder + kAttachmentFile, attachmentListBytes(text)) ? TRUE : FALSE;
+    return AtomicFile::writeOwnHidden(folder + kAttachmentFile, attachmentListBytes(text)) ? TRUE : FALSE;
 }
 
 BOOL CFileSet::SetAttachmentFlag(int index, int flag)

@@ -34,8 +34,10 @@ QString FeedListPage::FeedFileOf(const QByteArray &report)
 
 bool FeedListPage::KeepReplacedFile(const QString &path, const QByteArray &page) const
 {
+    // A link in the page's place is replaced, never read nor written
+    // through: what it points to is no page of ours.
     QFile file(path);
-    if (!file.exists())
+    if (!file.exists() || QFileInfo(path).isSymLink())
         return true;
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -74,7 +76,7 @@ bool FeedListPage::Build(const QString &extraFeed)
     // The page is a file of the box: the list is read again once, as the
     // program's own change.
     m_frame.parts.boxes->m_watch.bOwnListChange = 1;
-    if (!box || !KeepReplacedFile(page, bytes) || !AtomicFile::write(page, bytes)) {
+    if (!box || !KeepReplacedFile(page, bytes) || !AtomicFile::writeOwn(page, bytes)) {
         Prompt::Information(m_frame.host.Window(), IDS_FEED_PAGE_FAILED);
         return false;
     }

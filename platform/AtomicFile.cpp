@@ -525,6 +525,22 @@ bool AtomicFile::writeOwnHidden(const QString &path, const QByteArray &data, QSt
     return put(path, data, true, Links::Replace, error, FileAttributes::kHidden);
 }
 
+QByteArray AtomicFile::readOwn(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st;
+    QFile file;
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!plain) {
+        ::close(fd);
+        return {};
+    }
+    return file.readAll();
+}
+
 bool AtomicFile::create(const QString &path, const QByteArray &data, QString *error)
 {
     return put(path, data, false, Links::Follow, error);

@@ -45,6 +45,9 @@ public:
     // replaced by the file, and what the link points to stays as it was.
     static bool writeOwn(const QString &path, const QByteArray &data, QString *error = nullptr);
     static bool writeOwnHidden(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // Reads such a file: only a plain file under that name, never through a
+    // link nor from a pipe or device put in its place; empty otherwise.
+    static QByteArray readOwn(const QString &path);
     // The file a write of path replaces: path itself, or the file its link
     // (or chain of links) finally points to, which may be missing.
     static QString landingPath(const QString &path);

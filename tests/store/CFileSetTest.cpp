@@ -512,8 +512,13 @@ TEST_F(CFileSetTest, TheBoxsOwnFilesAreNeverWrittenThroughALinkPlantedInTheirPla
     makeFile(paper("b.txt"), "2024-01-02T00:00:00", "2024-01-02T00:00:00");
     const QString outside = path("home/.bashrc");
     QDir().mkpath(path("home"));
+    // Nor read through one, nor from a pipe put there: the scan neither
+    // waits for a writer nor takes a file outside the box for the box's.
+    for (const char *own : {"Arrange.ini", "Attachment.ini"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(paper(own)).constData(), 0600), 0);
+    ASSERT_EQ(scan(0), QStringList({"b.txt", "a.txt"}));
     const auto plant = [&] {
-        writeFile(outside, "export PS1\n");
+        writeFile(outside, "a.txt,");
         for (const char *own : {"Arrange.ini", "Attachment.ini"}) {
             QFile::remove(paper(own));
             ASSERT_TRUE(QFile::link(outside, paper(own)));
@@ -524,14 +529,16 @@ TEST_F(CFileSetTest, TheBoxsOwnFilesAreNeverWrittenThroughALinkPlantedInTheirPla
         if (!afterReading)
             plant();
         ASSERT_EQ(scan(2), QStringList({"a.txt", "b.txt"}));
+        if (!afterReading)
+            EXPECT_EQ(files.GetAttachmentFlag(files.FindPaper("a.txt")), 0);
         if (afterReading)
             plant();
-        ASSERT_TRUE(files.SetAttachmentFlag(files.FindPaper("a.txt"), 1));
+        ASSERT_TRUE(files.SetAttachmentFlag(files.FindPaper("b.txt"), 1));
         ASSERT_TRUE(files.SaveArrange());
-        EXPECT_EQ(readFile(outside), "export PS1\n");
+        EXPECT_EQ(readFile(outside), "a.txt,");
         for (const char *own : {"Arrange.ini", "Attachment.ini"})
             EXPECT_FALSE(QFileInfo(paper(own)).isSymLink()) << own;
-        EXPECT_EQ(readFile(paper("Attachment.ini")), "a.txt,");
+        EXPECT_EQ(readFile(paper("Attachment.ini")), "b.txt,");
         EXPECT_EQ(arrangeKeys(readFile(paper("Arrange.ini"))).size(), 2);
     }
 }

@@ -312,7 +312,7 @@ void CEditAdBar::OnTimeFetched(bool ok)
 void CEditAdBar::OnDataFetched(bool ok)
 {
     const QString path = LocalEntryPath();
-    m_bLastFetch = ok && QDir().mkpath(m_strDataFolder) && AtomicFile::write(path, m_loader.GetData());
+    m_bLastFetch = ok && QDir().mkpath(m_strDataFolder) && AtomicFile::writeOwn(path, m_loader.GetData());
     m_loader.Reset();
     if (m_bLastFetch && m_strStamp.size() == 14) {
         m_bNewData = true;

@@ -1,12 +1,15 @@
 #include "platform/AtomicFile.h"
 
 #include "common/FileTime.h"
+#include "platform/FileAccess.h"
 #include "platform/FileAttributes.h"
 #include "platform/EncodedPath.h"
 #include "platform/NoReplaceRename.h"
 
 #include <QFile>
 #include <QList>
+#include <QRandomGenerator>
+#include <QtEndian>
 
 #include <cerrno>
 #include <climits>
@@ -32,6 +35,15 @@ using EncodedPath::nameOf;
 // Our temporary files are named ".<target name>.vopatmp-XXXXXX", so that a
 // sweep can tell them from anything else in a folder.
 constexpr char kTempMark[] = ".vopatmp-";
+// A paper written in place (see writeInPlace) first gets its new bytes
+// whole beside it under ".<name>.voparedo-XXXXXX", followed by the
+// trailer below, so that a writer killed in the middle leaves them where
+// the next sweep of the folder finds them and finishes the write.
+constexpr char kRedoMark[] = ".voparedo-";
+constexpr char kRedoMagic[] = "VOPAREDO";
+constexpr qsizetype kRedoTrailerBytes = 4 + 8 + 8 + 8; // name size, device, inode, magic
+// The in-place write goes in pieces of this size.
+constexpr qsizetype kInPlacePiece = 1 << 20;
 constexpr qsizetype kTempRandom = 6;
 constexpr qsizetype kTempNameBytes = 200;
 // As many links as the system itself follows in one path.
@@ -100,15 +112,6 @@ bool copyBytes(int source, int target, const struct stat &st)
     }
 }
 
-void syncFolder(const QByteArray &folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // The first bytes of a UTF-8 name, never cutting a character in two.
 QByteArray nameStart(const QByteArray &name, qsizetype maxBytes)
 {
@@ -169,30 +172,72 @@ qint64 secondsSince(const struct timespec &t)
     return qint64(now.tv_sec) - qint64(t.tv_sec);
 }
 
+void (*s_inPlacePieceWritten)() = nullptr;
+
+// A folder opened once: the names of a write are taken in it, whatever
+// happens to the path that led there meanwhile.
+class Folder
+{
+public:
+    explicit Folder(const QByteArray &path)
+        : m_path(path)
+        , m_fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~Folder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    const QByteArray &path() const { return m_path; }
+    QByteArray pathOf(const QByteArray &name) const { return m_path + '/' + name; }
+
+private:
+    QByteArray m_path;
+    int m_fd;
+};
+
+QByteArray randomLetters()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray letters(kTempRandom, Qt::Uninitialized);
+    for (char &c : letters)
+        c = kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+    return letters;
+}
+
+QByteArray hiddenName(const QByteArray &name, const char *mark, const QByteArray &letters)
+{
+    return '.' + nameStart(name, kTempNameBytes) + mark + letters;
+}
+
 // A hidden temporary file beside its target. It takes the target's name in
 // one rename when it is committed, and is removed when it is not. While it
 // lives its writer holds it locked, which tells a sweep it is not stale.
-// Makes a temporary of ours beside target (an encoded path) and holds it
-// locked: the open file, or -1 with errno set. path takes its name.
-int openTemporary(const QByteArray &target, QByteArray &path)
-{
-    path = folderOf(target) + "/." + nameStart(nameOf(target), kTempNameBytes) + kTempMark
-        + QByteArray(kTempRandom, 'X');
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::flock(fd, LOCK_EX);
-    return fd;
-}
-
+// It is made in the folder itself, exclusively and never through a link.
 class TempFile
 {
 public:
-    // target: the encoded path the file is to have, links followed.
-    explicit TempFile(const QByteArray &target)
-        : m_target(target)
-        , m_folder(folderOf(target))
-        , m_fd(openTemporary(target, m_temp))
+    // name: the name in folder the file is to have.
+    TempFile(const Folder &folder, const QByteArray &name)
+        : m_folder(folder)
+        , m_target(name)
     {
+        for (int tries = 0; m_fd < 0 && tries < 100; ++tries) {
+            m_letters = randomLetters();
+            m_name = hiddenName(name, kTempMark, m_letters);
+            m_fd = ::openat(folder.fd(), m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            0600);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
     }
     ~TempFile()
     {
@@ -201,8 +246,8 @@ public:
         const int err = errno;
         ::close(m_fd);
         // Its stick went away under it: the next settle there removes it.
-        if (::unlink(m_temp.constData()) != 0 && errno != ENOENT)
-            NoReplaceRename::leftBehind(m_temp);
+        if (::unlinkat(m_folder.fd(), m_name.constData(), 0) != 0 && errno != ENOENT)
+            NoReplaceRename::leftBehind(m_folder.pathOf(m_name));
         errno = err;
     }
     TempFile(const TempFile &) = delete;
@@ -210,7 +255,6 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
-    const QByteArray &target() const { return m_target; }
 
     // Flushes the file (unless the caller will) and gives it the target's
     // name; without replace an existing target stays and errno says EEXIST.
@@ -218,21 +262,107 @@ public:
     {
         if (flush && ::fsync(m_fd) != 0)
             return false;
-        if (!(replace ? ::rename(m_temp.constData(), m_target.constData()) == 0
-                      : NoReplaceRename::rename(m_temp, m_target)))
+        if (!(replace ? ::renameat(m_folder.fd(), m_name.constData(), m_folder.fd(), m_target.constData()) == 0
+                      : NoReplaceRename::rename(m_folder.pathOf(m_name), m_folder.pathOf(m_target))))
             return false;
         ::close(m_fd);
         m_fd = -1;
         if (flush)
-            syncFolder(m_folder);
+            ::fsync(m_folder.fd());
         return true;
     }
 
+    // Makes the file, which holds the new bytes, the record of an in-place
+    // write of the target (old, the target's status): the trailer is
+    // added, the whole flushed, and the file takes its redo name.
+    bool becomeRedo(const struct stat &old)
+    {
+        QByteArray trailer = m_target;
+        trailer.resize(m_target.size() + kRedoTrailerBytes);
+        char *p = trailer.data() + m_target.size();
+        qToLittleEndian<quint32>(quint32(m_target.size()), p);
+        qToLittleEndian<quint64>(quint64(old.st_dev), p + 4);
+        qToLittleEndian<quint64>(quint64(old.st_ino), p + 12);
+        std::memcpy(p + 20, kRedoMagic, 8);
+        const off_t end = ::lseek(m_fd, 0, SEEK_END);
+        if (end < 0 || !writeAll(m_fd, trailer.constData(), trailer.size()) || ::fsync(m_fd) != 0)
+            return false;
+        const QByteArray redo = hiddenName(m_target, kRedoMark, m_letters);
+        if (::renameat(m_folder.fd(), m_name.constData(), m_folder.fd(), redo.constData()) != 0)
+            return false;
+        m_name = redo;
+        ::fsync(m_folder.fd());
+        return true;
+    }
+
+    // Lets the file stay, unlocked, for the next sweep of its folder.
+    void leave()
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
 private:
+    const Folder &m_folder;
     QByteArray m_target;
-    QByteArray m_folder;
-    QByteArray m_temp;
-    int m_fd;
+    QByteArray m_name;
+    QByteArray m_letters;
+    int m_fd = -1;
+};
+
+// Takes room for size bytes in the file fd where the file system can, not
+// changing what it holds: a full disk refuses before a byte is written.
+bool reserveRoom(int fd, qsizetype size)
+{
+    return size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0 || errno == EOPNOTSUPP;
+}
+
+// Writes data over the file fd from its start and cuts it there, in pieces,
+// and flushes it.
+bool writeInPlace(int fd, const QByteArray &data)
+{
+    for (qsizetype at = 0; at < data.size(); at += kInPlacePiece) {
+        const qsizetype size = std::min(kInPlacePiece, data.size() - at);
+        for (qsizetype done = 0; done < size;) {
+            const ssize_t n = ::pwrite(fd, data.constData() + at + done, size_t(size - done), off_t(at + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        if (s_inPlacePieceWritten)
+            s_inPlacePieceWritten();
+    }
+    return ::ftruncate(fd, off_t(data.size())) == 0 && ::fsync(fd) == 0;
+}
+
+// The paper name in folder opened (access: O_WRONLY or O_RDWR) for an
+// in-place write, where it is still the plain file of device and inode:
+// the open file, or -1.
+int openSameFile(int folderFd, const QByteArray &name, int access, dev_t device, ino_t inode)
+{
+    const int fd = ::openat(folderFd, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode)
+        return fd;
+    ::close(fd);
+    errno = ESTALE;
+    return -1;
+}
+
+// What lies at a name of a folder before a replacing write.
+struct Old
+{
+    int fd = -1; // the plain file there, open for reading; -1 where there is none
+    struct stat st {};
+    ~Old()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 } // namespace
@@ -249,55 +379,196 @@ QString AtomicFile::landingPath(const QString &path)
     return QFile::decodeName(target);
 }
 
-bool AtomicFile::target(const QString &path, bool replace, QByteArray &target, QString *error)
+bool AtomicFile::target(const QString &path, bool replace, Links links, QByteArray &target, QString *error)
 {
     target = QFile::encodeName(path);
-    if (!replace)
+    if (!replace || links == Links::Replace || followLinks(target))
         return true;
-    if (!followLinks(target)) {
+    setError(error, path, errno);
+    return false;
+}
+
+namespace {
+
+// What lies at name in folder before a replacing write of path: a plain
+// file is opened for what the new one keeps of it, once it is known it may
+// be replaced. Anything else (a link in the place of a file of ours, where
+// the link is not followed) is replaced by the rename, or refused by it. False,
+// with errno and error set, where the write is refused.
+bool openOld(const Folder &folder, const QByteArray &name, const QString &path, Old &old, QString *error)
+{
+    if (::fstatat(folder.fd(), name.constData(), &old.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        old.st = {};
+        if (errno == ENOENT)
+            return true;
         setError(error, path, errno);
         return false;
     }
-    return !refusedReplacing(path, target, error);
+    if (!S_ISREG(old.st.st_mode))
+        return true;
+    if (refusedReplacing(path, folder.pathOf(name), error))
+        return false;
+    old.fd = ::openat(folder.fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (old.fd >= 0)
+        ::fstat(old.fd, &old.st);
+    return true;
 }
+
+bool isFile(const Old &old)
+{
+    return S_ISREG(old.st.st_mode);
+}
+
+// Gives the new file what the old one had: who may read and write it (its
+// owner and group where this process can give them: the answer), its
+// label, creation time and the marks Windows set on it.
+bool keepWhatTheOldHad(const Old &old, int fd)
+{
+    const bool owned = FileAccess::carry(old.fd, old.st, fd);
+    if (old.fd >= 0)
+        FileAttributes::carry(old.fd, fd);
+    return owned;
+}
+
+// Writes data into the old file itself, whose owner or group the new file
+// could not be given (another user's paper that this user may write): the
+// new bytes, whole in temp, become its redo record first, so that a writer
+// killed in the middle leaves them to the next sweep of the folder.
+bool replaceInPlace(TempFile &temp, const Folder &folder, const QByteArray &name, const Old &old,
+                    const QByteArray &data, quint32 windowsMarks)
+{
+    const int fd = openSameFile(folder.fd(), name, O_WRONLY, old.st.st_dev, old.st.st_ino);
+    if (fd < 0)
+        return false;
+    if (!reserveRoom(fd, data.size()) || !temp.becomeRedo(old.st)) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    if (!writeInPlace(fd, data)) {
+        const int err = errno;
+        ::close(fd);
+        temp.leave(); // part written: the next sweep finishes it
+        errno = err;
+        return false;
+    }
+    if (windowsMarks)
+        FileAttributes::changeWindowsAttributes(fd, windowsMarks, 0);
+    ::close(fd);
+    return true; // the record goes with temp
+}
+
+// Finishes the in-place write whose record a killed writer of ours left in
+// the folder: the paper it names, still the same file, gets the record's
+// bytes where it does not hold them, and the record goes. A record whose
+// paper went or was replaced stays.
+bool settleRedo(int folderFd, const QByteArray &name)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st, now;
+    bool settled = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+    QByteArray record;
+    if (settled) {
+        QFile file;
+        settled = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+        record = file.readAll();
+    }
+    const char *end = record.constData() + record.size();
+    settled = settled && record.size() >= kRedoTrailerBytes && std::memcmp(end - 8, kRedoMagic, 8) == 0;
+    if (settled) {
+        const qint64 nameBytes = qFromLittleEndian<quint32>(end - kRedoTrailerBytes);
+        const auto device = dev_t(qFromLittleEndian<quint64>(end - 24));
+        const auto inode = ino_t(qFromLittleEndian<quint64>(end - 16));
+        const qint64 dataBytes = record.size() - kRedoTrailerBytes - nameBytes;
+        const QByteArray paper = record.mid(dataBytes, nameBytes);
+        record.truncate(dataBytes);
+        const int paperFd = dataBytes < 0 || paper.isEmpty() || paper.contains('/') || paper == "." || paper == ".."
+            ? -1
+            : openSameFile(folderFd, paper, O_RDWR, device, inode);
+        settled = paperFd >= 0;
+        if (settled) {
+            QFile current;
+            current.open(paperFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+            settled = current.readAll() == record || (reserveRoom(paperFd, record.size()) && writeInPlace(paperFd, record));
+            ::close(paperFd);
+        }
+    }
+    settled = settled && ::unlinkat(folderFd, name.constData(), 0) == 0;
+    ::close(fd);
+    return settled;
+}
+
+} // namespace
 
 bool AtomicFile::write(const QString &path, const QByteArray &data, QString *error)
 {
-    return put(path, data, true, error);
+    return put(path, data, true, Links::Follow, error);
 }
 
 bool AtomicFile::writeHidden(const QString &path, const QByteArray &data, QString *error)
 {
-    return put(path, data, true, error, FileAttributes::kHidden);
+    return put(path, data, true, Links::Follow, error, FileAttributes::kHidden);
+}
+
+bool AtomicFile::writeOwn(const QString &path, const QByteArray &data, QString *error)
+{
+    return put(path, data, true, Links::Replace, error);
+}
+
+bool AtomicFile::writeOwnHidden(const QString &path, const QByteArray &data, QString *error)
+{
+    return put(path, data, true, Links::Replace, error, FileAttributes::kHidden);
+}
+
+QByteArray AtomicFile::readOwn(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st;
+    QFile file;
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!plain) {
+        ::close(fd);
+        return {};
+    }
+    return file.readAll();
 }
 
 bool AtomicFile::create(const QString &path, const QByteArray &data, QString *error, mode_t mode)
 {
-    return put(path, data, false, error, 0, mode);
+    return put(path, data, false, Links::Follow, error, 0, mode);
 }
 
-bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, QString *error, quint32 windowsMarks,
-                     mode_t newMode)
+bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
+                     quint32 windowsMarks, mode_t newMode)
 {
     QByteArray target;
-    if (!AtomicFile::target(path, replace, target, error))
+    if (!AtomicFile::target(path, replace, links, target, error))
         return false;
-    TempFile temp(target);
+    const Folder folder(folderOf(target));
+    const QByteArray name = nameOf(target);
+    Old old;
+    if (!folder.isOpen()) {
+        setError(error, path, errno);
+        return false;
+    }
+    if (replace && !openOld(folder, name, path, old, error))
+        return false;
+    TempFile temp(folder, name);
     if (!temp.isOpen() || !writeAll(temp.fd(), data.constData(), data.size())) {
         setError(error, path, errno);
         return false;
     }
-    // Keep what the old file had: its permissions, its label, its creation
-    // time and the marks Windows set on it.
-    struct stat old;
-    const bool existed = ::stat(temp.target().constData(), &old) == 0;
-    if (existed && replace) {
-        ::fchmod(temp.fd(), old.st_mode & 07777);
-        const int oldFd = ::open(temp.target().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (oldFd >= 0) {
-            FileAttributes::carry(oldFd, temp.fd());
-            ::close(oldFd);
-        }
+    bool owned = true;
+    if (isFile(old)) {
+        owned = keepWhatTheOldHad(old, temp.fd());
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -305,7 +576,7 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
     }
     if (windowsMarks)
         FileAttributes::changeWindowsAttributes(temp.fd(), windowsMarks, 0);
-    if (!temp.commit(replace)) {
+    if (!(owned ? temp.commit(replace) : replaceInPlace(temp, folder, name, old, data, windowsMarks))) {
         setError(error, path, errno);
         return false;
     }
@@ -320,30 +591,43 @@ void AtomicFile::sweepBesideLinkTarget(const QString &path, const QByteArray &ta
     // write through the link takes the stale ones of that target.
     if (target == QFile::encodeName(path))
         return;
-    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
-    sweep(folderOf(target), '.' + nameStart(name, kTempNameBytes) + kTempMark, kStaleSeconds);
+    sweep(folderOf(target), nameStart(nameOf(target), kTempNameBytes), kStaleSeconds);
 }
 
 bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QString *error)
 {
-    return copyFile(from, to, replace, false, Flush::Now, error);
+    return copyFile(from, to, replace, Copy::Same, Flush::Now, error);
 }
 
 bool AtomicFile::copyUnflushed(const QString &from, const QString &to, QString *error)
 {
-    return copyFile(from, to, false, false, Flush::ByCaller, error);
+    return copyFile(from, to, false, Copy::Own, Flush::ByCaller, error);
 }
 
 bool AtomicFile::copyAsNew(const QString &from, const QString &to, bool replace, QString *error)
 {
-    return copyFile(from, to, replace, true, Flush::Now, error);
+    return copyFile(from, to, replace, Copy::AsNew, Flush::Now, error);
 }
 
-bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,
+bool AtomicFile::copyOwn(const QString &from, const QString &to, bool replace, QString *error)
+{
+    return copyFile(from, to, replace, Copy::Own, Flush::Now, error);
+}
+
+bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, Copy kind, Flush flush,
                           QString *error)
 {
     QByteArray target;
-    if (!AtomicFile::target(to, replace, target, error))
+    if (!AtomicFile::target(to, replace, kind == Copy::Own ? Links::Replace : Links::Follow, target, error))
+        return false;
+    const Folder folder(folderOf(target));
+    const QByteArray name = nameOf(target);
+    Old old;
+    if (!folder.isOpen()) {
+        setError(error, to, errno);
+        return false;
+    }
+    if (replace && !openOld(folder, name, to, old, error))
         return false;
     const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (source < 0) {
@@ -351,14 +635,20 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
         return false;
     }
     struct stat st;
-    TempFile temp(target);
+    TempFile temp(folder, name);
     bool ok = ::fstat(source, &st) == 0 && temp.isOpen() && copyBytes(source, temp.fd(), st);
     if (ok) {
-        // Same permissions, last-write time, label and Windows' marks; the
-        // creation time is the source's, or now for a new file.
-        ::fchmod(temp.fd(), st.st_mode & 07777);
+        // The same file in another place keeps who may read and write it
+        // (its owner and group where this process can give them); the
+        // user's copy and the program's are their own, with the source's
+        // permissions. All keep the last-write time, label and Windows'
+        // marks; the creation time is the source's, or now for a new file.
+        if (kind == Copy::Same)
+            FileAccess::carry(source, st, temp.fd());
+        else
+            ::fchmod(temp.fd(), st.st_mode & 07777);
         FileAttributes::carry(source, temp.fd());
-        if (asNew)
+        if (kind == Copy::AsNew)
             FileAttributes::setCreationTime(temp.fd(), FileTime::now());
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(temp.fd(), times);
@@ -381,10 +671,13 @@ bool AtomicFile::renameNoReplace(const QString &from, const QString &to, QString
     return false;
 }
 
-bool AtomicFile::isTemporaryName(const QByteArray &name)
+namespace {
+
+// Whether name ends with mark and the random letters after it.
+bool hasMark(const QByteArray &name, const char *mark)
 {
-    const qsizetype markAt = name.size() - kTempRandom - qsizetype(sizeof kTempMark - 1);
-    if (!name.startsWith('.') || markAt < 1 || !QByteArrayView(name).sliced(markAt).startsWith(kTempMark))
+    const qsizetype markAt = name.size() - kTempRandom - qsizetype(std::strlen(mark));
+    if (!name.startsWith('.') || markAt < 1 || !QByteArrayView(name).sliced(markAt).startsWith(mark))
         return false;
     for (const char c : QByteArrayView(name).last(kTempRandom)) {
         const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -394,9 +687,27 @@ bool AtomicFile::isTemporaryName(const QByteArray &name)
     return true;
 }
 
+// Whether a temporary or redo record name is that of a file whose name
+// begins with stem (as far as the name keeps it).
+bool isNamedFor(const QByteArray &name, const QByteArray &stem)
+{
+    const qsizetype rest = name.size() - 1 - stem.size() - kTempRandom;
+    return name.startsWith('.' + stem)
+        && (rest == qsizetype(sizeof kTempMark - 1) || rest == qsizetype(sizeof kRedoMark - 1));
+}
+
+} // namespace
+
+bool AtomicFile::isTemporaryName(const QByteArray &name)
+{
+    return hasMark(name, kTempMark) || hasMark(name, kRedoMark);
+}
+
 bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds)
 {
-    if (!isTemporaryName(name))
+    if (hasMark(name, kRedoMark))
+        return settleRedo(folderFd, name); // whatever its age: no writer holds it
+    if (!hasMark(name, kTempMark))
         return false;
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -414,10 +725,10 @@ bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint
 
 int AtomicFile::removeStaleTemporaries(const QString &folder, qint64 minAgeSeconds)
 {
-    return sweep(QFile::encodeName(folder), ".", minAgeSeconds);
+    return sweep(QFile::encodeName(folder), {}, minAgeSeconds);
 }
 
-int AtomicFile::sweep(const QByteArray &folder, const QByteArray &prefix, qint64 minAgeSeconds)
+int AtomicFile::sweep(const QByteArray &folder, const QByteArray &stem, qint64 minAgeSeconds)
 {
     // The claims of killed writers first: a claim's source may be one of
     // the temporaries that go below.
@@ -429,11 +740,16 @@ int AtomicFile::sweep(const QByteArray &folder, const QByteArray &prefix, qint64
     QList<QByteArray> names;
     while (const struct dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name.startsWith(prefix) && isTemporaryName(name))
+        if (isTemporaryName(name) && (stem.isEmpty() || isNamedFor(name, stem)))
             names.append(name);
     }
     for (const QByteArray &name : std::as_const(names))
         removed += removeStaleTemporary(::dirfd(dir), name, minAgeSeconds) ? 1 : 0;
     ::closedir(dir);
     return removed;
+}
+
+void AtomicFile::watchInPlaceWrites(void (*pieceWritten)())
+{
+    s_inPlacePieceWritten = pieceWritten;
 }

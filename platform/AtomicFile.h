@@ -8,9 +8,10 @@
 
 // The one road by which papers and data files reach the disk. The bytes go to
 // a hidden temporary file beside the target, are flushed, take over the
-// target's permissions, our extended attributes and, where the file system
-// keeps them, Windows' creation time and attributes, and then replace the
-// target in one rename. A failed write leaves the old file as it was.
+// target's owner, group, permissions, access list, extended attributes and,
+// where the file system keeps them, Windows' creation time and attributes,
+// and then replace the target in one rename. A failed write leaves the old
+// file as it was.
 //
 // A file without write permission, or one Windows marks read-only, is never
 // replaced, whoever runs the program (the rename would ignore the mode): the
@@ -19,7 +20,18 @@
 // A symbolic link is never replaced by a file either: a write or a
 // replacing copy through a link writes the file it finally points to
 // (beside that file, in that file's folder), and the link stays a link. A
-// link that points at nothing is refused (ENOENT).
+// link that points at nothing is refused (ENOENT). That is for papers, which
+// may be links; the program's own files are never written through a link
+// (writeOwn).
+//
+// A replacement keeps who may read and write the file: its owner, group,
+// permissions, access list and extended attributes. Where the new file
+// cannot be given the old one's owner and group (another user's paper this
+// user may write, through the group or an access list), the old file itself
+// is written instead: the new bytes are first kept whole beside it in a
+// hidden redo record (".<name>.voparedo-XXXXXX", held locked by its writer),
+// which a writer killed in the middle leaves for the next sweep of the
+// folder to finish the write from.
 class AtomicFile
 {
 public:
@@ -29,6 +41,15 @@ public:
     // attachment files): where the file system keeps Windows' attributes,
     // the file has the hidden one, whether it is new or replaced.
     static bool writeHidden(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // The same for a file the program keeps for itself (a box's order and
+    // attachment lists, settings, records): never written through a
+    // symbolic link nor outside path's folder. A link in its place is
+    // replaced by the file, and what the link points to stays as it was.
+    static bool writeOwn(const QString &path, const QByteArray &data, QString *error = nullptr);
+    static bool writeOwnHidden(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // Reads such a file: only a plain file under that name, never through a
+    // link nor from a pipe or device put in its place; empty otherwise.
+    static QByteArray readOwn(const QString &path);
     // The file a write of path replaces: path itself, or the file its link
     // (or chain of links) finally points to, which may be missing.
     static QString landingPath(const QString &path);
@@ -42,21 +63,26 @@ public:
     static bool create(const QString &path, const QByteArray &data, QString *error = nullptr, mode_t mode = 0666);
 
     // Copies a file the same way: through a hidden temporary file beside
-    // the target, with the source's permissions, last-write time, label and
-    // creation time. Without replace an existing target stays (EEXIST).
+    // the target, with the source's owner and group (where this process can
+    // give them), permissions, access list, extended attributes, last-write
+    // time, label and creation time. Without replace an existing target stays (EEXIST).
     // This is the same file in another place: a move's copy, a mirror. The
     // bytes are shared with the source where the file system can (a
     // reflink), else copied; either way the copy is a file of its own.
     static bool copy(const QString &from, const QString &to, bool replace, QString *error = nullptr);
-    // The same copy without replace, whose flush is the caller's: one that
-    // makes many copies makes them last together (syncfs) before anything
-    // names them.
+    // A copy of the program's own (as copyOwn) without replace, whose flush
+    // is the caller's: one that makes many copies makes them last together
+    // (syncfs) before anything names them.
     static bool copyUnflushed(const QString &from, const QString &to, QString *error = nullptr);
     // A copy the user makes: a new file, as copies are on Windows. It keeps
     // the source's permissions, last-write time and label, and is created
     // now, so it never takes the source's place in records keyed by the
     // creation time.
     static bool copyAsNew(const QString &from, const QString &to, bool replace, QString *error = nullptr);
+    // A copy the program keeps for itself (a backup): the program's own
+    // file, with the source's permissions, last-write time, label and
+    // creation time, never written through a link (as writeOwn).
+    static bool copyOwn(const QString &from, const QString &to, bool replace, QString *error = nullptr);
 
     // On failure errno tells why, and error (when given) says so in words.
 
@@ -67,7 +93,9 @@ public:
 
     // Temporary files of writers that were killed stay behind. A
     // temporary of ours is removed when no writer holds it any more and
-    // it was last written at least minAgeSeconds ago; before them go the
+    // it was last written at least minAgeSeconds ago; a redo record of ours
+    // that no writer holds finishes its write (the paper it names, still
+    // the same file, gets its bytes) and goes, whatever its age; before them go the
     // empty claims in the folder that the journal shows killed writers of
     // ours made (NoReplaceRename::settleClaims). Nothing else in the folder
     // is touched. Answers how many went. A write through a link does the
@@ -77,22 +105,33 @@ public:
     // The same for one name in an open folder (for a scan that reads the
     // names anyway); false when it is not a stale temporary of ours.
     static bool removeStaleTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds = kStaleSeconds);
-    // Whether a file name has the form of our temporary files.
+    // A stand-in for tests: pieceWritten, when given, runs after each piece
+    // of an in-place write (a test kills the process there).
+    static void watchInPlaceWrites(void (*pieceWritten)());
+
+    // Whether a file name has the form of our temporary files or redo records.
     static bool isTemporaryName(const QByteArray &name);
 
 private:
-    // The encoded path a write of path replaces (links followed) or
-    // creates; false, with errno and error set, where it may not.
-    static bool target(const QString &path, bool replace, QByteArray &target, QString *error);
+    // Whether a replacing write follows a link at the target's name to the
+    // file it points to (a paper), or replaces the link (our own files).
+    enum class Links { Follow, Replace };
+    // The encoded path a write of path replaces or creates; false, with
+    // errno and error set, where a link followed leads nowhere.
+    static bool target(const QString &path, bool replace, Links links, QByteArray &target, QString *error);
     // windowsMarks: Windows' attribute bits the file gets where they are
     // kept; newMode: the permissions (less the umask) of a file made anew.
-    static bool put(const QString &path, const QByteArray &data, bool replace, QString *error,
+    static bool put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
                     quint32 windowsMarks = 0, mode_t newMode = 0666);
     enum class Flush { Now, ByCaller };
-    static bool copyFile(const QString &from, const QString &to, bool replace, bool asNew, Flush flush,
+    // Same: the same file in another place; AsNew: a copy the user makes;
+    // Own: a copy the program keeps for itself.
+    enum class Copy { Same, AsNew, Own };
+    static bool copyFile(const QString &from, const QString &to, bool replace, Copy kind, Flush flush,
                          QString *error);
-    // Removes the stale temporaries in folder whose names begin with prefix.
-    static int sweep(const QByteArray &folder, const QByteArray &prefix, qint64 minAgeSeconds);
+    // Removes the stale temporaries in folder (those of files whose names
+    // begin with stem, where one is given) and finishes its redo records.
+    static int sweep(const QByteArray &folder, const QByteArray &stem, qint64 minAgeSeconds);
     // After a write of path that landed on target.
     static void sweepBesideLinkTarget(const QString &path, const QByteArray &target);
 };

@@ -330,7 +330,7 @@ bool VopaSet::beginWrite()
         return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     const QByteArray lockPath = QFile::encodeName(m_path + QStringLiteral(".lock"));
-    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_lockFd >= 0) {
         while (::flock(m_lockFd, LOCK_EX) != 0 && errno == EINTR) {
         }
@@ -349,7 +349,7 @@ bool VopaSet::endWrite()
     bool ok = true;
     // Every write that lands takes what the disk refused before with it.
     if (m_dirty || !m_unwritten.isEmpty()) {
-        ok = AtomicFile::write(m_path, serialize().toUtf8());
+        ok = AtomicFile::writeOwn(m_path, serialize().toUtf8());
         const int refusal = ok ? 0 : errno;
         m_stamp = FileStamp::of(m_path);
         if (ok) {

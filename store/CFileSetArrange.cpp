@@ -9,7 +9,6 @@
 #include "store/StoreHost.h"
 #include "store/codec/Cp932.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
@@ -58,18 +57,16 @@ QStringList CFileSet::AttachmentNames(const QString &list)
 QList<quint64> CFileSet::ReadArrangeKeys(const QString &folder)
 {
     QList<quint64> keys;
-    QFile file(folder + kArrangeFile);
-    if (!file.open(QIODevice::ReadOnly))
+    // The box's own file: a link or a pipe in its place is no order.
+    const QByteArray bytes = AtomicFile::readOwn(folder + kArrangeFile);
+    if (bytes.size() < 4 || qFromLittleEndian<qint32>(bytes.constData()) != kArrangeMagic)
         return keys;
-    const QByteArray head = file.read(8);
-    if (head.size() < 4 || qFromLittleEndian<qint32>(head.constData()) != kArrangeMagic)
-        return keys;
-    const qint32 count = head.size() == 8 ? qFromLittleEndian<qint32>(head.constData() + 4) : 0;
+    const qint32 count = bytes.size() >= 8 ? qFromLittleEndian<qint32>(bytes.constData() + 4) : 0;
     // The count is believed only as far as the file holds keys.
-    const qint64 present = std::min<qint64>(std::max(count, 0), (file.size() - 8) / 8);
+    const qint64 present = std::min<qint64>(std::max(count, 0), (bytes.size() - 8) / 8);
     if (present <= 0)
         return keys;
-    const QByteArray body = file.read(present * 8);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(8, present * 8);
     keys.reserve(body.size() / 8);
     for (qsizetype at = 0; at + 8 <= body.size(); at += 8) {
         const quint32 low = qFromLittleEndian<quint32>(body.constData() + at);
@@ -125,7 +122,7 @@ bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list) 
         qToLittleEndian<quint32>(quint32(key >> 32), p + 4);
         p += 8;
     }
-    if (!AtomicFile::writeHidden(folder + kArrangeFile, bytes))
+    if (!AtomicFile::writeOwnHidden(folder + kArrangeFile, bytes))
         return false;
     if (m_pHost) {
         m_pHost->SetSavingFlag(true);
@@ -143,10 +140,8 @@ BOOL CFileSet::SaveArrange()
 
 QString CFileSet::ReadAttachmentList(const QString &folder)
 {
-    QFile file(folder + kAttachmentFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
+    // The box's own file: a link or a pipe in its place is no list.
+    const QByteArray bytes = AtomicFile::readOwn(folder + kAttachmentFile);
     if (bytes.startsWith(kUtf8Signature))
         return QString::fromUtf8(bytes.mid(kUtf8Signature.size()));
     // Windows writes CP932, and so does this program; older versions of it
@@ -173,7 +168,7 @@ BOOL CFileSet::SaveAttachmentList()
     const CTopic *box = m_pFolderSet ? m_pFolderSet->GetTopic(kCurrent) : nullptr;
     QString folder = box ? box->GetCurrentPath() : m_strFolder;
     StripTrailingBackslash(folder);
-    return AtomicFile::writeHidden(folder + kAttachmentFile, attachmentListBytes(text)) ? TRUE : FALSE;
+    return AtomicFile::writeOwnHidden(folder + kAttachmentFile, attachmentListBytes(text)) ? TRUE : FALSE;
 }
 
 BOOL CFileSet::SetAttachmentFlag(int index, int flag)

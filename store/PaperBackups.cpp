@@ -67,7 +67,7 @@ bool PaperBackups::CopyPaper(const QString &path, const QString &title)
         return false;
     const QDateTime now = Now();
     const QString target = PathParts::Join(m_strFolder, BackupName(now, title));
-    if (!AtomicFile::copy(path, target, true))
+    if (!AtomicFile::copyOwn(path, target, true))
         return false;
     // The copy took the paper's times.
     StampMade(target, now);
@@ -84,7 +84,7 @@ QString PaperBackups::WriteBackup(const QByteArray &bytes, const QString &title)
 
 QString PaperBackups::KeepCopy(const QString &path, const QString &title)
 {
-    return NewBackup(title, [&path](const QString &target) { return AtomicFile::copy(path, target, false); });
+    return NewBackup(title, [&path](const QString &target) { return AtomicFile::copyOwn(path, target, false); });
 }
 
 QString PaperBackups::NewBackup(const QString &title, const std::function<bool(const QString &)> &make)
@@ -109,7 +109,7 @@ bool PaperBackups::RewriteBackup(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo backup(path);
     if (backup.suffix() != QLatin1String("bak") || QDir(backup.absolutePath()) != QDir(m_strFolder) || !IsUsable()
-        || !AtomicFile::write(path, bytes))
+        || !AtomicFile::writeOwn(path, bytes))
         return false;
     StampMade(path, Now());
     return true;

@@ -57,7 +57,7 @@ void CInetTest::OnLoadComplete(int, int statusCode)
 {
     const bool arrived = m_loader.GetFailure() == CInetLoader::Failure::None && statusCode == 200
                          && m_loader.GetSize() > 0;
-    const bool written = arrived && AtomicFile::write(DownloadPath(), m_loader.GetData());
+    const bool written = arrived && AtomicFile::writeOwn(DownloadPath(), m_loader.GetData());
     // The installer is on disk now; its bytes need not stay in memory.
     m_loader.Reset();
     OnDownloadFinished(written);

@@ -171,7 +171,7 @@ void CMainFrame::OnUpdateInfo(int statusCode)
     QByteArray answer = m_infoLoader.GetData();
     answer.replace('\r', QByteArray());
     m_infoLoader.Reset();
-    if (!AtomicFile::write(QDir(m_folders.work).filePath(kOnlineInfoFile), answer)) {
+    if (!AtomicFile::writeOwn(QDir(m_folders.work).filePath(kOnlineInfoFile), answer)) {
         EndCheck(0);
         return;
     }

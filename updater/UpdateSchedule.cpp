@@ -65,5 +65,5 @@ bool UpdateSchedule::WriteUpdateRecord(const QString &workFolder, QDate today, b
 {
     if (!QDir(workFolder).exists())
         return false;
-    return AtomicFile::write(QDir(workFolder).filePath(kRecordFile), RecordFor(today, direct));
+    return AtomicFile::writeOwn(QDir(workFolder).filePath(kRecordFile), RecordFor(today, direct));
 }

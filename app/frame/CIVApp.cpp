@@ -333,7 +333,7 @@ void CIVApp::FirstRun(bool newestSystem)
     const QString source = firstBox + QLatin1Char('/') + name;
     if (!firstBox.isEmpty() && QFileInfo::exists(source)) {
         const QString target = m_pMainWnd->GetDefaultDataFolder(FALSE) + QLatin1Char('/') + name;
-        if (AtomicFile::copy(source, target, true))
+        if (AtomicFile::copyOwn(source, target, true))
             __WriteProfileString(kOption, QStringLiteral("TeikeiFile"), firstBox);
     }
     if (!newestSystem)

@@ -1262,7 +1262,7 @@ void CMainFrame::SyncFixedPhraseFile()
                                                                   GetDefaultDataFolder(FALSE));
     if (target == source)
         return;
-    AtomicFile::copy(source, target, true);
+    AtomicFile::copyOwn(source, target, true);
 }
 
 // ---- roads that later commands fill in ---------------------------------------

@@ -70,5 +70,5 @@ bool DesktopEntry::WriteTo(const QString &path) const
     const QByteArray text = Text();
     if (text.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    return AtomicFile::write(path, text);
+    return AtomicFile::writeOwn(path, text);
 }

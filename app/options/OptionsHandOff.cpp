@@ -168,7 +168,7 @@ void OptionsHandOff::MoveFixedPhraseBackup(const QString &oldSetting)
     const QString newBackup = FixedPhraseBackupPath(optionString("Teikei"), defaultFolder);
     if (!QFileInfo::exists(working) || newBackup == oldBackup)
         return;
-    if (!AtomicFile::copy(working, newBackup, true))
+    if (!AtomicFile::copyOwn(working, newBackup, true))
         return;
     // Only a backup that is surely the old one goes.
     if (QFileInfo(oldBackup).isAbsolute() && oldBackup != working)

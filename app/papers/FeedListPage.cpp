@@ -47,8 +47,10 @@ QString FeedListPage::FeedFileOf(const QByteArray &report)
 
 bool FeedListPage::KeepReplacedFile(const QString &path, const QByteArray &page) const
 {
+    // A link in the page's place is replaced, never read nor written
+    // through: what it points to is no page of ours.
     QFile file(path);
-    if (!file.exists())
+    if (!file.exists() || QFileInfo(path).isSymLink())
         return true;
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -67,7 +69,7 @@ bool FeedListPage::WritePage(const QString &path, const QByteArray &page, mode_t
         return AtomicFile::create(path, page, nullptr, 0666 & ~unreadable);
     if (S_ISREG(st.st_mode) && (st.st_mode & unreadable) != 0)
         ::chmod(native.constData(), st.st_mode & 07777 & ~unreadable);
-    return AtomicFile::write(path, page);
+    return AtomicFile::writeOwn(path, page);
 }
 
 bool FeedListPage::Build(const QString &extraFeed)

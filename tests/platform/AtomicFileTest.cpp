@@ -329,6 +329,66 @@ TEST(AtomicFile, ALinkToNothingOrToItselfIsRefusedAndNothingIsMade)
     EXPECT_EQ(hiddenNames(dir.path()), QStringList({"dangling.txt", "gone", "loop.txt", "source.txt"}));
 }
 
+TEST(AtomicFile, TheProgramsOwnFilesReplaceALinkInTheirPlaceAndNeverWriteThroughIt)
+{
+    // Someone who may write the box left links where the program keeps its
+    // files: to a file of the user's elsewhere, to nothing, to a paper of
+    // the box. Each write or copy of the program's own makes a file of the
+    // box under that name, and what the link pointed to stays as it was.
+    QTemporaryDir dir;
+    const QString box = dir.filePath("box"), home = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(box) && QDir().mkpath(home));
+    const QString outside = home + "/.bashrc", paper = box + "/paper.txt";
+    const QString source = dir.filePath("source.txt");
+    ASSERT_TRUE(AtomicFile::write(source, "copied"));
+    const struct
+    {
+        const char *what;
+        QByteArray linkText;
+        std::function<bool(const QString &)> write;
+    } cases[] = {
+        {"to a file outside", QFile::encodeName(outside), [](const QString &p) { return AtomicFile::writeOwn(p, "own"); }},
+        {"hidden, relative", "../home/.bashrc", [](const QString &p) { return AtomicFile::writeOwnHidden(p, "own"); }},
+        {"to a paper of the box", "paper.txt", [](const QString &p) { return AtomicFile::writeOwn(p, "own"); }},
+        {"to nothing", "gone/nothing", [](const QString &p) { return AtomicFile::writeOwn(p, "own"); }},
+        {"copied over", "../home/.bashrc",
+         [&](const QString &p) { return AtomicFile::copyOwn(source, p, true) && readFile(p) == "copied"; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(AtomicFile::write(outside, "export PS1"));
+        ASSERT_TRUE(AtomicFile::write(paper, "the paper"));
+        const QString own = box + "/Attachment.ini";
+        QFile::remove(own);
+        ASSERT_EQ(::symlink(c.linkText.constData(), QFile::encodeName(own).constData()), 0);
+        ASSERT_TRUE(c.write(own));
+        EXPECT_FALSE(isLink(own));
+        EXPECT_TRUE(QFileInfo(own).isFile());
+        EXPECT_EQ(readFile(outside), "export PS1");
+        EXPECT_EQ(readFile(paper), "the paper");
+        EXPECT_FALSE(QFileInfo::exists(box + "/gone"));
+    }
+    EXPECT_EQ(hiddenNames(box), QStringList({"Attachment.ini", "paper.txt"}));
+    EXPECT_EQ(hiddenNames(home), QStringList({".bashrc"}));
+
+    // A file of ours keeps what a replaced paper keeps, and a write-protected
+    // one is refused as a paper is.
+    const QString own = box + "/Arrange.ini";
+    ASSERT_TRUE(AtomicFile::writeOwn(own, "first"));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0640), 0);
+    ASSERT_TRUE(FileAttributes::write(own, FileAttributes::kLabel, "x"));
+    ASSERT_TRUE(AtomicFile::writeOwn(own, "second"));
+    EXPECT_EQ(readFile(own), "second");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FileAttributes::read(own, FileAttributes::kLabel).value_or(""), "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0444), 0);
+    EXPECT_FALSE(AtomicFile::writeOwn(own, "third"));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(readFile(own), "second");
+}
+
 // A copy that never ends: its source is a pipe nobody writes to.
 VOPA_TEST_CHILD(stuckCopy)
 {

@@ -503,6 +503,46 @@ TEST_F(CFileSetTest, AttachmentListGoesToTheOpenSubBox)
     EXPECT_FALSE(QFile::exists(paper("Attachment.ini")));
 }
 
+TEST_F(CFileSetTest, TheBoxsOwnFilesAreNeverWrittenThroughALinkPlantedInTheirPlace)
+{
+    // Someone who may write the box put links where the order and the
+    // attachment list are kept, to a file of the user's outside the box:
+    // before the box was read, and again after it.
+    makeFile(paper("a.txt"), "2024-01-01T00:00:00", "2024-01-01T00:00:00");
+    makeFile(paper("b.txt"), "2024-01-02T00:00:00", "2024-01-02T00:00:00");
+    const QString outside = path("home/.bashrc");
+    QDir().mkpath(path("home"));
+    // Nor read through one, nor from a pipe put there: the scan neither
+    // waits for a writer nor takes a file outside the box for the box's.
+    for (const char *own : {"Arrange.ini", "Attachment.ini"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(paper(own)).constData(), 0600), 0);
+    ASSERT_EQ(scan(0), QStringList({"b.txt", "a.txt"}));
+    const auto plant = [&] {
+        writeFile(outside, "a.txt,");
+        for (const char *own : {"Arrange.ini", "Attachment.ini"}) {
+            QFile::remove(paper(own));
+            ASSERT_TRUE(QFile::link(outside, paper(own)));
+        }
+    };
+    for (const bool afterReading : {false, true}) {
+        SCOPED_TRACE(afterReading ? "planted after the box was read" : "planted before");
+        if (!afterReading)
+            plant();
+        ASSERT_EQ(scan(2), QStringList({"a.txt", "b.txt"}));
+        if (!afterReading)
+            EXPECT_EQ(files.GetAttachmentFlag(files.FindPaper("a.txt")), 0);
+        if (afterReading)
+            plant();
+        ASSERT_TRUE(files.SetAttachmentFlag(files.FindPaper("b.txt"), 1));
+        ASSERT_TRUE(files.SaveArrange());
+        EXPECT_EQ(readFile(outside), "a.txt,");
+        for (const char *own : {"Arrange.ini", "Attachment.ini"})
+            EXPECT_FALSE(QFileInfo(paper(own)).isSymLink()) << own;
+        EXPECT_EQ(readFile(paper("Attachment.ini")), "b.txt,");
+        EXPECT_EQ(arrangeKeys(readFile(paper("Arrange.ini"))).size(), 2);
+    }
+}
+
 class ScheduleBoxTest : public CFileSetTest
 {
 protected:

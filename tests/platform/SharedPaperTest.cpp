@@ -1,0 +1,272 @@
+// Papers of a box that colleagues share on one machine: a save, a save cut
+// short and a move keep who may read and write the paper. The test runs as
+// root and makes the accounts' processes itself (ids no account uses), so
+// it skips elsewhere.
+
+#include "platform/AtomicFile.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileOps.h"
+
+#include "tests/support/TestChild.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestMount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <grp.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using TestFiles::readFile;
+
+namespace {
+
+// The colleague who made the paper, the user who saves it, someone the
+// paper's access list lets write it; the colleagues' group and the user's own.
+constexpr uid_t kColleague = 4087001, kUser = 4087002, kListed = 4087003;
+constexpr gid_t kTeam = 4087010, kUserGroup = 4087011;
+
+QString whyNot()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("only root can make another account's papers and processes");
+    if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("getfacl")).isEmpty())
+        return QStringLiteral("setfacl and getfacl (package acl) are missing");
+    return {};
+}
+
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput() + process.readAllStandardError();
+}
+
+// The access list as getfacl shows it, without the header that names the file.
+QByteArray accessList(const QString &path)
+{
+    return run(QStringLiteral("getfacl"), {QStringLiteral("-c"), QStringLiteral("-n"), path});
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A folder every account can reach, made by root; removed at the end.
+struct SharedFolder
+{
+    SharedFolder()
+    {
+        QByteArray pattern("/tmp/vopa-shared-XXXXXX");
+        if (::mkdtemp(pattern.data()))
+            path = QFile::decodeName(pattern);
+    }
+    ~SharedFolder()
+    {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+    QString path;
+};
+
+// A paper of owner in the team's group, 0660, that the access list lets
+// kListed write too, with an attribute of the colleagues' own.
+void makePaper(const QString &path, const QByteArray &text, uid_t owner)
+{
+    TestFiles::writeFile(path, text);
+    const QByteArray p = QFile::encodeName(path);
+    ASSERT_EQ(::chown(p.constData(), owner, kTeam), 0);
+    ASSERT_EQ(::chmod(p.constData(), 0660), 0);
+    ASSERT_TRUE(run(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:%1:rw-").arg(kListed), path})
+                    .isEmpty());
+    ASSERT_TRUE(FileAttributes::write(path, "user.memo", "会議"));
+}
+
+// What must stay of a paper whoever saves it.
+struct Access
+{
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    QByteArray list;
+    QByteArray memo;
+    bool operator==(const Access &) const = default;
+};
+
+Access accessOf(const QString &path)
+{
+    const struct stat st = statOf(path);
+    return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777), accessList(path),
+            FileAttributes::read(path, "user.memo").value_or("(none)")};
+}
+
+void PrintTo(const Access &a, std::ostream *out)
+{
+    *out << a.owner << ':' << a.group << ' ' << std::oct << a.mode << std::dec << ' ' << a.memo.toStdString() << '\n'
+         << a.list.toStdString();
+}
+
+// The user's process: its own group first, and the team's.
+int becomeTheUser()
+{
+    const gid_t groups[] = {kUserGroup, kTeam};
+    if (::setgroups(2, groups) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0)
+        return TestChild::fail(QStringLiteral("cannot become the user"));
+    return 0;
+}
+
+QByteArray textOf(const QString &fill, const QString &size)
+{
+    return QByteArray(size.toLongLong(), fill.toLatin1().at(0));
+}
+
+void killHere()
+{
+    ::raise(SIGKILL);
+}
+
+} // namespace
+
+// args: the paper, the character its new text is made of, the text's size.
+VOPA_TEST_CHILD(saveAsTheUser)
+{
+    if (becomeTheUser() != 0)
+        return 1;
+    QString error;
+    return AtomicFile::write(args.at(0), textOf(args.at(1), args.at(2)), &error) ? 0 : TestChild::fail(error);
+}
+
+// The same, killed once the first piece of an in-place write is written.
+VOPA_TEST_CHILD(saveAsTheUserAndDie)
+{
+    if (becomeTheUser() != 0)
+        return 1;
+    AtomicFile::watchInPlaceWrites(killHere);
+    AtomicFile::write(args.at(0), textOf(args.at(1), args.at(2)));
+    return TestChild::fail(QStringLiteral("the save was not written in place"));
+}
+
+// A look at the folder by the user's program (as a scan of the box makes).
+VOPA_TEST_CHILD(sweepAsTheUser)
+{
+    if (becomeTheUser() != 0)
+        return 1;
+    const int settled = AtomicFile::removeStaleTemporaries(args.at(0));
+    return settled == 1 ? 0 : TestChild::fail(QStringLiteral("%1 settled").arg(settled));
+}
+
+TEST(SharedPaper, ASaveKeepsOwnerGroupModeAccessListAndAttributes)
+{
+    if (const QString why = whyNot(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const struct
+    {
+        const char *what;
+        mode_t folderMode;
+        uid_t paperOwner;
+    } cases[] = {
+        {"a colleague's paper in a setgid group folder", 02770, kColleague},
+        {"a colleague's paper in a plain group folder", 0770, kColleague},
+        {"the user's own paper in the team's group", 0770, kUser},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedFolder folder;
+        ASSERT_FALSE(folder.path.isEmpty());
+        const QByteArray f = QFile::encodeName(folder.path);
+        ASSERT_EQ(::chown(f.constData(), kColleague, kTeam), 0);
+        ASSERT_EQ(::chmod(f.constData(), c.folderMode), 0);
+        const QString paper = folder.path + QString::fromUtf8("/議事録.txt");
+        makePaper(paper, "old text", c.paperOwner);
+        const Access before = accessOf(paper);
+        ASSERT_NE(before.list.indexOf(QByteArray("user:") + QByteArray::number(kListed)), -1) << before.list.data();
+
+        TestChild::Result saved = TestChild::run("saveAsTheUser", {paper, "n", "12"});
+        ASSERT_EQ(saved.exitCode, 0) << saved.output.toStdString();
+        EXPECT_EQ(readFile(paper), QByteArray(12, 'n'));
+        EXPECT_EQ(accessOf(paper), before);
+        EXPECT_EQ(entries(folder.path), QStringList({QString::fromUtf8("議事録.txt")}));
+    }
+}
+
+TEST(SharedPaper, ASaveKilledInTheMiddleOfWritingInPlaceLosesNothing)
+{
+    if (const QString why = whyNot(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SharedFolder folder;
+    ASSERT_FALSE(folder.path.isEmpty());
+    const QByteArray f = QFile::encodeName(folder.path);
+    ASSERT_EQ(::chown(f.constData(), kColleague, kTeam), 0);
+    ASSERT_EQ(::chmod(f.constData(), 02770), 0);
+    const QString paper = folder.path + "/paper.txt";
+    // Longer than one piece of the write, and the new text longer than the old.
+    const qsizetype oldSize = 3 << 20, newSize = (3 << 20) + 5;
+    makePaper(paper, QByteArray(oldSize, 'o'), kColleague);
+    const Access before = accessOf(paper);
+
+    std::unique_ptr<QProcess> child(TestChild::start("saveAsTheUserAndDie", {paper, "n", QString::number(newSize)}));
+    ASSERT_TRUE(child->waitForFinished(30000));
+    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
+
+    // Cut in the middle: the paper is neither text, and the new one is
+    // whole beside it in a hidden record of the user's.
+    const QByteArray cut = readFile(paper);
+    EXPECT_TRUE(cut.startsWith(QByteArray(1 << 20, 'n')));
+    EXPECT_TRUE(cut.endsWith('o')) << cut.size() << " " << cut.count('n') << " " << int(cut.back());
+    const QStringList left = entries(folder.path);
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    const QString record = folder.path + '/' + left.first();
+    EXPECT_TRUE(AtomicFile::isTemporaryName(QFile::encodeName(left.first())));
+    EXPECT_TRUE(readFile(record).startsWith(QByteArray(newSize, 'n')));
+    EXPECT_EQ(statOf(record).st_uid, kUser);
+
+    // Another account's sweep leaves it; the user's finishes the save.
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder.path), 0);
+    EXPECT_TRUE(QFile::exists(record));
+    TestChild::Result swept = TestChild::run("sweepAsTheUser", {folder.path});
+    EXPECT_EQ(swept.exitCode, 0) << swept.output.toStdString();
+    EXPECT_EQ(readFile(paper), QByteArray(newSize, 'n'));
+    EXPECT_EQ(accessOf(paper), before);
+    EXPECT_EQ(entries(folder.path), QStringList({"paper.txt"}));
+}
+
+TEST(SharedPaper, AMoveToAnotherFileSystemKeepsOwnerGroupModeAccessListAndAttributes)
+{
+    if (const QString why = whyNot(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QString why;
+    const std::unique_ptr<TestMount> memory = TestMount::smallDisk(&why);
+    if (!memory)
+        GTEST_SKIP() << why.toStdString();
+    SharedFolder folder;
+    ASSERT_FALSE(folder.path.isEmpty());
+    const QString paper = folder.path + "/paper.txt";
+    makePaper(paper, "text", kColleague);
+    Access before = accessOf(paper);
+    if (!FileAttributes::supported(memory->path()))
+        before.memo = "(none)"; // where the file system keeps no attributes of users
+
+    const QList<FileOps::Result> moved = FileOps::move({paper}, memory->path(), {});
+    ASSERT_EQ(moved.size(), 1);
+    ASSERT_TRUE(moved.first().done()) << moved.first().error.toStdString();
+    EXPECT_FALSE(QFile::exists(paper));
+    EXPECT_EQ(readFile(moved.first().target), "text");
+    EXPECT_EQ(accessOf(moved.first().target), before);
+}

@@ -5,6 +5,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/WholeFile.h"
 #include "store/CFolderSet.h"
 #include "store/StoreHost.h"
 #include "store/codec/Cp932.h"
@@ -65,8 +66,9 @@ QList<quint64> CFileSet::ReadArrangeKeys(const QString &folder)
     if (head.size() < 4 || qFromLittleEndian<qint32>(head.constData()) != kArrangeMagic)
         return keys;
     const qint32 count = head.size() == 8 ? qFromLittleEndian<qint32>(head.constData() + 4) : 0;
-    // The count is believed only as far as the file holds keys.
-    const qint64 present = std::min<qint64>(std::max(count, 0), (file.size() - 8) / 8);
+    // The count is believed only as far as the file holds keys, and no
+    // further than a file of the box may be read.
+    const qint64 present = std::min<qint64>(std::max(count, 0), (std::min(file.size(), kLargestPaperBytes) - 8) / 8);
     if (present <= 0)
         return keys;
     const QByteArray body = file.read(present * 8);
@@ -143,10 +145,7 @@ BOOL CFileSet::SaveArrange()
 
 QString CFileSet::ReadAttachmentList(const QString &folder)
 {
-    QFile file(folder + kAttachmentFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = WholeFile::read(folder + kAttachmentFile).bytes;
     if (bytes.startsWith(kUtf8Signature))
         return QString::fromUtf8(bytes.mid(kUtf8Signature.size()));
     // Windows writes CP932, and so does this program; older versions of it

@@ -7,6 +7,7 @@
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
 #include "platform/AtomicFile.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -34,12 +35,12 @@ QString FeedListPage::FeedFileOf(const QByteArray &report)
 
 bool FeedListPage::KeepReplacedFile(const QString &path, const QByteArray &page) const
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFile::Bytes read = WholeFile::read(path);
+    if (!read.read())
         return false;
-    const QByteArray replaced = file.readAll();
+    const QByteArray &replaced = read.bytes;
     if (replaced == page || replaced == m_written)
         return true;
     PaperBackups backups = BackupBrowser::Backups(m_frame.files, m_frame.boxes);
@@ -60,10 +61,9 @@ bool FeedListPage::Build(const QString &extraFeed)
     for (const QString &feed : std::as_const(feeds)) {
         if (QFileInfo(feed).suffix().compare(u"dat", Qt::CaseInsensitive) != 0)
             continue;
-        QFile file(feed);
+        const WholeFile::Bytes read = WholeFile::read(feed);
         QString text;
-        if (!file.open(QIODevice::ReadOnly)
-            || !m_frame.converter.ConvertToUnicode(QStringLiteral("shift-jis"), file.readAll(), text))
+        if (!read.read() || !m_frame.converter.ConvertToUnicode(QStringLiteral("shift-jis"), read.bytes, text))
             continue;
         RssListPage::ReadItems(text, items);
     }

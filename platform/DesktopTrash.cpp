@@ -106,14 +106,15 @@ QByteArray uidName() { return QByteArray::number(::getuid()); }
 
 // "$top/.Trash/<uid>" where "$top/.Trash" is a real folder with the sticky
 // bit, which the administrator made for every user.
-std::optional<Trash> sharedTopTrash(const QByteArray &top, const Folder &topFolder)
+// (base: the top's path without its last slash, empty for the root.)
+std::optional<Trash> sharedTopTrash(const QByteArray &base, const Folder &topFolder)
 {
     Folder shared(::openat(topFolder.fd(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!shared.valid() || ::fstat(shared.fd(), &st) != 0 || !(st.st_mode & S_ISVTX))
         return std::nullopt;
     const QByteArray uid = uidName();
-    return openTrash(top + "/.Trash/" + uid, subFolder(shared.fd(), uid.constData(), true));
+    return openTrash(base + "/.Trash/" + uid, subFolder(shared.fd(), uid.constData(), true));
 }
 
 std::optional<Trash> topTrash(const QByteArray &top)
@@ -121,11 +122,11 @@ std::optional<Trash> topTrash(const QByteArray &top)
     const Folder topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!topFolder.valid())
         return std::nullopt;
-    if (std::optional<Trash> shared = sharedTopTrash(top, topFolder))
+    const QByteArray base = top == "/" ? QByteArray() : top;
+    if (std::optional<Trash> shared = sharedTopTrash(base, topFolder))
         return shared;
     const QByteArray own = ".Trash-" + uidName();
-    const QByteArray base = top.endsWith('/') ? top : top + '/';
-    return openTrash(base + own, subFolder(topFolder.fd(), own.constData(), true));
+    return openTrash(base + '/' + own, subFolder(topFolder.fd(), own.constData(), true));
 }
 
 std::optional<dev_t> deviceOf(const QByteArray &path)
@@ -224,7 +225,9 @@ Claim moveIn(const QByteArray &entry, const Trash &trash, const QByteArray &name
                                                                                             : Claim::Failed;
 }
 
-DesktopTrash::Outcome failed(int err) { return {false, QString(), err}; }
+// A refusal with its reason; a step that failed without one counts as an
+// error of the disk.
+DesktopTrash::Outcome failed(int err) { return {false, QString(), err ? err : EIO}; }
 
 } // namespace
 

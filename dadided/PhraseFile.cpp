@@ -2,6 +2,7 @@
 
 #include "common/DateFormat.h"
 #include "common/StringTable.h"
+#include "platform/WholeFile.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QFile>
@@ -107,10 +108,7 @@ QString labelOf(int n, const QString &text)
 
 QString ReadText(const QString &path, CTextCodeConverter &converter)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = WholeFile::read(path).bytes;
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);

@@ -4,6 +4,7 @@
 #include "common/StringTable.h"
 #include "editors/CEditFrame.h"
 #include "platform/VopaSet.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/MessageBeep.h"
 #include "store/PaperText.h"
 #include "store/codec/PaperCharset.h"
@@ -676,9 +677,10 @@ void CEditCore::InsertSignature()
 {
     const QString date = m_pFrame ? m_pFrame->FormatDateString() : QString();
     QString text;
-    QFile file(m_pFrame ? m_pFrame->GetDataRoot() + QStringLiteral("/署名.txt") : QString());
-    if (m_pFrame && file.open(QIODevice::ReadOnly))
-        text = kCrLf + ForeignText(m_pFrame->DecodeText(file.readAll())).replace(QLatin1String("%date%"), date);
+    const WholeFile::Bytes signature =
+        m_pFrame ? WholeFile::read(m_pFrame->GetDataRoot() + QStringLiteral("/署名.txt")) : WholeFile::Bytes();
+    if (signature.read())
+        text = kCrLf + ForeignText(m_pFrame->DecodeText(signature.bytes)).replace(QLatin1String("%date%"), date);
     else
         text = LoadString(IDS_SIGNATURE_FALLBACK).replace(QLatin1String("%s"), date);
     const int anchor = GetAnchor(), caret = GetCaret();

@@ -9,6 +9,7 @@
 #include "common/StringTable.h"
 #include "editors/CEditFrame.h"
 #include "editors/DroppedFiles.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/Prompt.h"
 #include "store/FileLinks.h"
 #include "store/PaperText.h"
@@ -178,6 +179,12 @@ void CEditEx::DropFiles(const QStringList &paths, const QPoint &globalPos, int p
 
 void CEditEx::DropTextFile(const QString &path, const QPoint &globalPos, int pos)
 {
+    // Too large to read: it can still be opened (and refused there),
+    // linked or named.
+    if (WholeFile::isTooLarge(path)) {
+        DropOtherFile({path}, globalPos, pos);
+        return;
+    }
     const QFileInfo info(path);
     if (info.size() > kBigDropBytes
         && !Prompt::AskYesNo(this, LoadString(IDS_ASK_READ_BIG_FILE).arg(info.fileName()).arg(info.size() >> 20),

@@ -11,6 +11,7 @@
 #include "editors/CFindResultBox.h"
 #include "editors/FindHost.h"
 #include "editors/IPageFind.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/gui/Prompt.h"
 #include "store/BatchSearchThread.h"
@@ -536,11 +537,11 @@ void CFindDlg::ShowPendingBrowserHit()
 QPair<QString, int> CFindDlg::BuildBrowserPhrase(const QString &search, const QString &path, int hitNo)
 {
     const QStringList words = search.split(u' ', Qt::SkipEmptyParts);
-    QFile file(path);
-    if (words.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+    const WholeFile::Bytes read = words.isEmpty() ? WholeFile::Bytes() : WholeFile::read(path);
+    if (read.bytes.isEmpty())
         return {};
     PaperSearch decoder(search, Options(), QString());
-    const QString text = decoder.Decode(file.readAll(), m_host->FileCharset(path), path).value_or(QString());
+    const QString text = decoder.Decode(read.bytes, m_host->FileCharset(path), path).value_or(QString());
     int counter = 0;
     for (qsizetype at = text.indexOf(words.first()); at >= 0; at = text.indexOf(words.first(), at + 1)) {
         const qsizetype lineStart = std::max<qsizetype>(0, text.lastIndexOf(QLatin1String("\r\n"), at) + 2);

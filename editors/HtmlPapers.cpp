@@ -125,7 +125,10 @@ BOOL HtmlPapers::ShowFileInBrowser(const QString &path, BOOL useViewer)
     }
     if (IWebBrowser *browser = host->NavigateBlankAndWait()) {
         const QString location = browser->GetLocationURL();
-        if (!path.isEmpty() && (location.isEmpty() || location == u"about:blank"))
+        // A page too large for a paper stays unread: the web view would
+        // read it whole (pictures and PDF documents come with useViewer).
+        if (!path.isEmpty() && (location.isEmpty() || location == u"about:blank")
+            && (useViewer || !WholeFile::isTooLarge(path)))
             browser->Navigate(path);
     }
     host->BringControlToTop(FALSE);

@@ -4,6 +4,7 @@
 #include "linkconv/RelativeBatch.h"
 #include "linkconv/StaleTemporarySweep.h"
 #include "platform/KeyedLabel.h"
+#include "platform/WholeFile.h"
 #include "store/codec/PaperCharset.h"
 
 #include <QFile>
@@ -17,11 +18,11 @@ namespace {
 
 const QByteArray kMarkStart = QByteArrayLiteral("<!-- saved from url=");
 
-// A file's bytes; a file that cannot be read counts as empty.
+// A file's bytes; a file that cannot be read, or is larger than a paper
+// may be, counts as empty.
 QByteArray readBytes(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return WholeFile::read(path).bytes;
 }
 
 QByteArrayView upToFirstZero(const QByteArray &bytes)
@@ -88,7 +89,10 @@ ConvertWorker::~ConvertWorker()
 
 int ConvertWorker::ConvertZoneFile(const QString &path)
 {
-    const QByteArray bytes = readBytes(path);
+    const WholeFile::Bytes read = WholeFile::read(path);
+    if (read.tooLarge())
+        return PageLibrary::kFailed;
+    const QByteArray &bytes = read.bytes;
     const QByteArrayView text = upToFirstZero(bytes);
     qsizetype tag = text.indexOf("<HTML");
     if (tag < 0)

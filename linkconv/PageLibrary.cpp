@@ -114,7 +114,14 @@ bool sameBytes(const QString &a, const QString &b)
     QFile fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
         return false;
-    return fa.readAll() == fb.readAll();
+    // A piece at a time: a picture may be larger than any paper.
+    constexpr qint64 kPiece = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray piece = fa.read(kPiece);
+        if (piece.isEmpty() || piece != fb.read(kPiece))
+            return false;
+    }
+    return fb.atEnd();
 }
 
 // Puts the images of one page into the page's folder of files, each a copy

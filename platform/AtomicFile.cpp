@@ -5,6 +5,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/EncodedPath.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QList>
@@ -494,7 +495,9 @@ bool settleRedo(int folderFd, const QByteArray &name)
         if (settled) {
             QFile current;
             current.open(paperFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-            settled = current.readAll() == record || (reserveRoom(paperFd, record.size()) && writeInPlace(paperFd, record));
+            // The paper is read only where it may hold the record already.
+            const bool holdsRecord = current.size() == record.size() && current.readAll() == record;
+            settled = holdsRecord || (reserveRoom(paperFd, record.size()) && writeInPlace(paperFd, record));
             ::close(paperFd);
         }
     }
@@ -538,7 +541,7 @@ QByteArray AtomicFile::readOwn(const QString &path)
         ::close(fd);
         return {};
     }
-    return file.readAll();
+    return WholeFile::read(file).bytes;
 }
 
 bool AtomicFile::create(const QString &path, const QByteArray &data, QString *error, mode_t mode)

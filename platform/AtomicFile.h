@@ -48,7 +48,8 @@ public:
     static bool writeOwn(const QString &path, const QByteArray &data, QString *error = nullptr);
     static bool writeOwnHidden(const QString &path, const QByteArray &data, QString *error = nullptr);
     // Reads such a file: only a plain file under that name, never through a
-    // link nor from a pipe or device put in its place; empty otherwise.
+    // link nor from a pipe or device put in its place, nor past the size
+    // of the largest paper; empty otherwise.
     static QByteArray readOwn(const QString &path);
     // The file a write of path replaces: path itself, or the file its link
     // (or chain of links) finally points to, which may be missing.

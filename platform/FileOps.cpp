@@ -2,6 +2,7 @@
 
 #include "common/FileTime.h"
 #include "platform/AtomicFile.h"
+#include "platform/DesktopTrash.h"
 #include "platform/FileAttributes.h"
 #include "platform/NoReplaceRename.h"
 
@@ -492,11 +493,12 @@ QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, c
     bool cancelled = forGood == Answer::Cancel;
     for (const QString &path : paths) {
         Result result{path, {}, Status::Skipped, {}};
+        DesktopTrash::Outcome trashed;
         if (cancelled) {
             result.status = Status::Cancelled;
         } else if (notThere(path, kindOf(path), result)) {
             // missing, or out of reach: said in result
-        } else if (toTrash && QFile::moveToTrash(path)) {
+        } else if (toTrash && (trashed = DesktopTrash::put(path)).done) {
             result.status = Status::Done;
         } else {
             Answer answer = forGood;
@@ -508,8 +510,14 @@ QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, c
                 result.status = Status::Cancelled;
             else if (answer == Answer::Yes || answer == Answer::YesToAll)
                 result.status = removeTree(path, &result.error) ? Status::Done : Status::Failed;
-            if (result.status == Status::Failed)
+            if (result.status == Status::Failed) {
                 result.errorNumber = errno;
+            } else if (toTrash && result.status == Status::Skipped) {
+                // Kept where it was: why the trash could not take it.
+                result.errorNumber = trashed.errorNumber;
+                result.error = QStringLiteral("%1: ゴミ箱に入れられません（%2）。")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(trashed.errorNumber)));
+            }
         }
         results.append(result);
     }

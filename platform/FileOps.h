@@ -65,7 +65,9 @@ public:
     static QList<Result> move(const QStringList &sources, const QString &folder, const Options &options);
     // Copying an entry into its own folder always makes a numbered copy.
     static QList<Result> copy(const QStringList &sources, const QString &folder, const Options &options);
-    // To the desktop trash, or for good (asked once for the whole list).
+    // To the desktop trash (DesktopTrash), or for good (asked once for the
+    // whole list). An entry the trash cannot take is deleted for good only
+    // with a yes to NoTrash; kept, its result says why the trash refused.
     static QList<Result> remove(const QStringList &paths, bool toTrash, const Options &options);
     // Moves one entry to the exact path target, whose name may differ from
     // its own, as move() moves it (another file system, questions, no folder

@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "common/StringTable.h"
+#include "platform/WholeFile.h"
 #include "platform/ipc/HandOffFile.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/print/PrintSystem.h"
@@ -48,8 +49,9 @@ QString fillIn(QString format, const QStringList &values)
     return format;
 }
 
-// The largest print file: a paper's positions are ints (the editor's and
-// the layout's), so no paper's text takes more bytes than that.
+// The largest print file the main program hands over: a paper's positions
+// are ints (the editor's and the layout's), so no paper's text takes more
+// bytes than that.
 constexpr qint64 kMaxPrintFileBytes = std::numeric_limits<int>::max();
 
 std::optional<QByteArray> readFile(const QString &path, bool handOff)
@@ -62,7 +64,8 @@ std::optional<QByteArray> readFile(const QString &path, bool handOff)
             HandOffFile::remove(path);
         return bytes;
     }
-    return HandOffFile::readRegularFile(path, kMaxPrintFileBytes);
+    // Any other file given to preview is a paper.
+    return HandOffFile::readRegularFile(path, kLargestPaperBytes);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // sub-folder history, the editor position and the code memory.
 
 #include "common/StringIds.h"
+#include "platform/WholeFile.h"
 #include "store/CFileSet.h"
 
 #include "common/FileTime.h"
@@ -210,12 +211,14 @@ BOOL CFileSet::IsChangedElsewhere(const QString &path)
         return FALSE;
     if (now->size != m_seen->stamp.size)
         return TRUE;
-    // Of the same size: its bytes tell, read once per change of its stamp.
+    // Of the same size: its bytes tell, read once per change of its stamp
+    // (a file that grows meanwhile is no longer as seen).
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return TRUE;
     const std::optional<FileStamp> read = FileStamp::of(file.handle());
-    if (qHash(file.readAll()) != m_seen->hash || !read)
+    const WholeFile::Bytes bytes = WholeFile::read(file, m_seen->stamp.size);
+    if (!bytes.read() || qHash(bytes.bytes) != m_seen->hash || !read)
         return TRUE;
     m_seen->stamp = *read;
     return FALSE;

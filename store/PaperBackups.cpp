@@ -5,6 +5,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/PathLimits.h"
 #include "platform/PrivateFolder.h"
+#include "platform/WholeFile.h"
 #include "store/CFileSet.h"
 #include "store/PathParts.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -162,12 +163,12 @@ QStringList PaperBackups::List() const
 bool PaperBackups::ReadBackup(const QString &name, CTextCodeConverter &converter, const QString &defaultCharset,
                               QString &charset, QString &text) const
 {
-    QFile file(PathParts::Join(m_strFolder, name));
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFile::Bytes read = WholeFile::read(PathParts::Join(m_strFolder, name));
+    if (!read.read())
         return false;
     // A backup is read as its paper is opened.
     std::optional<PaperCharset::Reading> reading =
-        PaperCharset::Read(converter, QString(), file.readAll(), defaultCharset, charset);
+        PaperCharset::Read(converter, QString(), read.bytes, defaultCharset, charset);
     charset = reading ? std::move(reading->code) : QString();
     text = reading ? std::move(reading->text) : QString();
     return true;

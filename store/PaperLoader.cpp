@@ -3,6 +3,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/FileStamp.h"
+#include "platform/WholeFile.h"
 #include "store/CFileSet.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
@@ -40,7 +41,16 @@ LoadedPaper PaperLoader::LoadPaperText(const QString &path, const QString &title
         return paper;
     // Taken before the bytes: a change while they are read shows later.
     const std::optional<FileStamp> stamp = FileStamp::of(file.handle());
-    const QByteArray bytes = file.readAll();
+    const WholeFile::Bytes read = WholeFile::read(file);
+    if (read.tooLarge()) {
+        paper.opened = true;
+        paper.tooLarge = true;
+        m_files.SetShownOnly(path, false);
+        return paper;
+    }
+    if (!read.read())
+        return paper;
+    const QByteArray &bytes = read.bytes;
     // What the window shows from now on: a save tells another program's
     // change from it.
     m_files.RememberFileSeen(path, bytes, stamp);
@@ -160,10 +170,10 @@ void PaperLoader::GetFileCharset(const QString &path, QString &name, const QStri
     QString text = textIn;
     const bool readHere = text.isEmpty();
     if (readHere) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const WholeFile::Bytes read = WholeFile::read(path);
+        if (!read.read())
             return;
-        bytes = file.readAll();
+        bytes = read.bytes;
         // The declaration is ASCII: the bytes read as Latin-1 hold it where
         // their ANSI reading would.
         text = QString::fromLatin1(bytes);

@@ -15,8 +15,9 @@ class CTextCodeConverter;
 // What reading a paper for the editor gives.
 struct LoadedPaper
 {
-    bool opened = false; // false: the file could not be read
-    bool isText = false; // false: data, shown elsewhere or refused
+    bool opened = false;   // false: the file could not be read
+    bool tooLarge = false; // more than a paper may hold: left unread
+    bool isText = false;   // false: data, shown elsewhere or refused
     bool isTxt = false;  // a ".txt" paper
     int charCount = 0;   // ".txt" papers: characters of the text
     QString text;        // the title line, CR LF, and the paper's text
@@ -37,7 +38,8 @@ public:
     // records the line ends, notes the forms it held, and shows the "[[" "]]"
     // of a ".txt" paper as marks unless it holds brackets of its own. A
     // paper whose zero bytes show as their marks is shown only
-    // (CFileSet::IsShownOnly).
+    // (CFileSet::IsShownOnly). A file of more than kLargestPaperBytes is
+    // too large, decided from its size before a byte is read.
     LoadedPaper LoadPaperText(const QString &path, const QString &title, const QString &ext);
     // A paper's bytes read as opening reads them (PaperCharset::Read): in
     // ChosenCharset, else in the code decided for it; nullopt for data. For

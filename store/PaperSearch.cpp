@@ -2,6 +2,7 @@
 
 #include "common/StringIds.h"
 #include "common/StringTable.h"
+#include "platform/WholeFile.h"
 #include "store/CFileSet.h"
 #include "store/PaperText.h"
 #include "store/codec/PaperCharset.h"
@@ -160,10 +161,11 @@ bool PaperSearch::FileContains(const QString &path, bool htmlMode, const QString
     const QString name = fileNameOf(path);
     if (m_pattern.Find(m_pattern.Prepare(name), 0, true))
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A paper too large to open is found by its name alone.
+    const WholeFile::Bytes bytes = WholeFile::read(path);
+    if (!bytes.read())
         return false;
-    const std::optional<QString> read = Decode(file.readAll(), charset, path);
+    const std::optional<QString> read = Decode(bytes.bytes, charset, path);
     if (!read)
         return false;
     const QString &text = *read;

@@ -12,6 +12,7 @@
 #include "editors/CWBParent.h"
 #include "editors/IBrowserFrame.h"
 #include "platform/VopaSet.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/PaperText.h"
@@ -92,15 +93,15 @@ QList<CommandTable::MenuItem> CharsetCommands::MenuLayout()
 
 bool CharsetCommands::ReadOpenPaper(const QString &path, QString &text) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFile::Bytes read = WholeFile::read(path);
+    if (!read.read())
         return false;
     // In the code it was read in; data, which no code reads whole, is not
     // converted.
     QString fallback;
     m_frame.files.GetDefaultCharset(fallback);
     std::optional<PaperCharset::Reading> reading = PaperCharset::Read(
-        m_frame.converter, path, file.readAll(), fallback, m_frame.parts.papers->Loader().m_strOpenCharset);
+        m_frame.converter, path, read.bytes, fallback, m_frame.parts.papers->Loader().m_strOpenCharset);
     if (!reading)
         return false;
     text = PaperText::WithCrLf(std::move(reading->text));

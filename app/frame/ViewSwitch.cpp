@@ -283,10 +283,15 @@ void ViewSwitch::ShowPaperSource()
     const QString path = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const PaperLoader &loader = Papers().Loader();
     if (!m_frame.settings.m_bNoBaseCharsetQuestion && !loader.m_strForcedCharset.isEmpty()
-        && loader.m_strForcedPath == path)
-        Editor()->SetText(Papers().ReadPaperInCharset(path, m_frame.files.GetPaperTitle(CFileSet::kCurrent),
-                                                      m_frame.files.GetPaperExt(CFileSet::kCurrent),
-                                                      loader.m_strForcedCharset));
+        && loader.m_strForcedPath == path) {
+        const LoadedPaper paper = Papers().ReadPaperInCharset(path, m_frame.files.GetPaperTitle(CFileSet::kCurrent),
+                                                              m_frame.files.GetPaperExt(CFileSet::kCurrent),
+                                                              loader.m_strForcedCharset);
+        if (paper.tooLarge)
+            Papers().RefuseTooLarge(path, false);
+        else
+            Editor()->SetText(paper.text);
+    }
     Papers().m_bHtmlEdit = 0;
     m_frame.panes.mainHost->ShowHost(false);
     Papers().BlankBrowser();

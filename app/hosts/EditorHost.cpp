@@ -9,6 +9,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
+#include "platform/WholeFile.h"
 #include "store/BoxFolderRules.h"
 #include "store/CTopic.h"
 #include "store/FileFailure.h"
@@ -225,12 +226,10 @@ void EditorHost::OpenWithDesktop(const QString &path)
 
 bool EditorHost::ReadTextFile(const QString &path, QString &text) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFile::Bytes read = WholeFile::read(path);
+    if (!read.read())
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
+    const QByteArray &bytes = read.bytes;
     // As opening would read it, stray bytes marked; data brings no text, and
     // the file can still be opened, linked or named.
     std::optional<PaperCharset::Reading> reading = m_frame.Papers().Loader().ReadPaper(path, bytes);

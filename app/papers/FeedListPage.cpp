@@ -7,6 +7,7 @@
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
 #include "platform/AtomicFile.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
@@ -49,12 +50,12 @@ bool FeedListPage::KeepReplacedFile(const QString &path, const QByteArray &page)
 {
     // A link in the page's place is replaced, never read nor written
     // through: what it points to is no page of ours.
-    QFile file(path);
-    if (!file.exists() || QFileInfo(path).isSymLink())
+    if (QFileInfo(path).isSymLink() || !QFileInfo::exists(path))
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFile::Bytes read = WholeFile::read(path);
+    if (!read.read())
         return false;
-    const QByteArray replaced = file.readAll();
+    const QByteArray &replaced = read.bytes;
     if (replaced == page || replaced == m_written)
         return true;
     PaperBackups backups = BackupBrowser::Backups(m_frame.files, m_frame.boxes);
@@ -88,9 +89,11 @@ bool FeedListPage::Build(const QString &extraFeed)
         if (QFileInfo(feed).suffix().compare(u"dat", Qt::CaseInsensitive) != 0)
             continue;
         QFile file(feed);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const WholeFile::Bytes read = WholeFile::read(file);
         QString text;
-        if (!file.open(QIODevice::ReadOnly)
-            || !m_frame.converter.ConvertToUnicode(QStringLiteral("shift-jis"), file.readAll(), text))
+        if (!read.read() || !m_frame.converter.ConvertToUnicode(QStringLiteral("shift-jis"), read.bytes, text))
             continue;
         RssListPage::ReadItems(text, items);
         unreadable |= closedTo(file.handle());

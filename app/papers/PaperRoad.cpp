@@ -494,7 +494,8 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         m_nNextViewMode = -1;
     }
     m_bHtmlEdit = mode == 1;
-    const bool inBrowser = html && mode != 2;
+    // A page too large to read is not handed to the web view either.
+    const bool inBrowser = html && mode != 2 && !loaded.tooLarge;
     if (FILEDATA *record = m_frame.files.GetFileData(index); html && !record->hasFilesFolder && ext == QLatin1String(".html")) {
         const QFileInfo companion(path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".files"));
         if (companion.isDir()) {
@@ -522,7 +523,9 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         m_frame.parts.status->UpdateStatusInfo(0);
     m_frame.parts.status->ShowStatusParts(true);
 
-    if (!loaded.isText) {
+    if (loaded.tooLarge) {
+        RefuseTooLarge(path, inBrowser);
+    } else if (!loaded.isText) {
         RefuseInEditor(IDS_NOT_TEXT, m_frame.files.GetPaperFileName(index), inBrowser);
     } else {
         Editor()->SetReadOnlyFlag(m_frame.files.IsReadOnly());
@@ -533,11 +536,15 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         if (inBrowser && QFileInfo(path).size() != 0) {
             m_strHtmlSource = std::move(loaded.text);
             StartLoaderThreads(m_strHtmlSource, ext);
-        } else if (!ConfirmPaperCharset(path, title, ext, loaded.text, forcedPending)) {
+        } else if (!ConfirmPaperCharset(path, title, ext, loaded, forcedPending)) {
             Editor()->ShowCoverWindow(FALSE);
             m_frame.files.SetCurSel(CFileSet::kNewPaper);
             NewPaper(TRUE, TRUE);
             return TRUE;
+        } else if (loaded.tooLarge) {
+            // It grew past the limit before it was read again.
+            Editor()->ShowCoverWindow(FALSE);
+            RefuseTooLarge(path, inBrowser);
         } else {
             PutTextIntoEditor(loaded.text, caret, inBrowser);
         }
@@ -563,7 +570,7 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     return TRUE;
 }
 
-bool PaperRoad::ConfirmPaperCharset(const QString &path, const QString &title, const QString &ext, QString &text,
+bool PaperRoad::ConfirmPaperCharset(const QString &path, const QString &title, const QString &ext, LoadedPaper &paper,
                                      bool forcedPending)
 {
     QString defaultCharset;
@@ -583,25 +590,25 @@ bool PaperRoad::ConfirmPaperCharset(const QString &path, const QString &title, c
     if (chosen.isEmpty()) {
         Prompt::Warning(m_frame.host.Window(), QStringLiteral("紙の読み込みを中止しました。"));
         m_loader.m_strOpenCharset = defaultCharset;
-        text.clear();
+        paper.text.clear();
         return false;
     }
-    text = ReadPaperInCharset(path, title, ext, chosen);
+    paper = ReadPaperInCharset(path, title, ext, chosen);
     m_frame.host.UpdateTitleBar();
     return true;
 }
 
-QString PaperRoad::ReadPaperInCharset(const QString &path, const QString &title, const QString &ext,
-                                       QString charset)
+LoadedPaper PaperRoad::ReadPaperInCharset(const QString &path, const QString &title, const QString &ext,
+                                           QString charset)
 {
     m_loader.m_strForcedCharset = charset;
     m_loader.m_strForcedPath = path;
-    QString text = m_loader.LoadPaperText(path, title, ext).text;
+    LoadedPaper paper = m_loader.LoadPaperText(path, title, ext);
     m_loader.m_strForcedCharset.clear();
     m_loader.m_strForcedPath.clear();
     m_frame.files.RememberCharset(path, charset);
     m_loader.m_strOpenCharset = charset;
-    return text;
+    return paper;
 }
 
 void PaperRoad::PutTextIntoEditor(const QString &text, int caret, bool inBrowser)
@@ -612,6 +619,11 @@ void PaperRoad::PutTextIntoEditor(const QString &text, int caret, bool inBrowser
     Editor()->SetSel(caret, caret, TRUE);
     if (!inBrowser)
         Editor()->ShowCoverWindow(FALSE);
+}
+
+void PaperRoad::RefuseTooLarge(const QString &path, bool inBrowser)
+{
+    RefuseInEditor(IDS_TOO_LARGE, QFileInfo(path).fileName(), inBrowser);
 }
 
 void PaperRoad::RefuseInEditor(int stringId, const QString &fileName, bool inBrowser)

@@ -100,7 +100,9 @@ public:
     // Reads path again in charset, which becomes the open paper's code and
     // is remembered for it; the text as the editor shows it. charset is a
     // copy: callers pass the forced code, which the reading clears.
-    QString ReadPaperInCharset(const QString &path, const QString &title, const QString &ext, QString charset);
+    LoadedPaper ReadPaperInCharset(const QString &path, const QString &title, const QString &ext, QString charset);
+    // Puts the notice of a paper too large for the editor in its place.
+    void RefuseTooLarge(const QString &path, bool inBrowser);
 
     // ---- Naming and saving from the heading (PaperRoadSave.cpp) ----
     // The keystroke timer expired: backup, then name, rename or save.
@@ -231,9 +233,9 @@ private:
     BOOL OpenViewerDocument(int index, BOOL bSelect, int previousMode);
     BOOL OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode);
     // Asks for the code of a paper read in a code of another family than
-    // the default code; false when the reading was cancelled. text takes the
-    // paper as read again in the chosen code.
-    bool ConfirmPaperCharset(const QString &path, const QString &title, const QString &ext, QString &text,
+    // the default code; false when the reading was cancelled. paper takes
+    // the paper as read again in the chosen code.
+    bool ConfirmPaperCharset(const QString &path, const QString &title, const QString &ext, LoadedPaper &paper,
                              bool forcedPending);
     void PutTextIntoEditor(const QString &text, int caret, bool inBrowser);
     // Shows a warning in place of a paper the editor cannot take.

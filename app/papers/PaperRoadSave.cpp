@@ -22,6 +22,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/NoReplaceRename.h"
 #include "platform/VopaSet.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/CFileSet.h"
@@ -925,12 +926,12 @@ void PaperRoad::EscapeTextToHtml(QString &text, bool markers)
 BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldTitle, const QString &newTitle,
                                          QString &out, BOOL bWrite)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const WholeFile::Bytes read = WholeFile::read(path);
+    if (!read.read()) {
         Tell(LoadString(IDS_READ_FAILED));
         return FALSE;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = read.bytes;
     // Read as opening reads it; data, which no code reads whole, is left
     // as it is, and so is a page whose zero bytes no writing gives back.
     std::optional<PaperCharset::Reading> reading = m_loader.ReadPaper(path, bytes);

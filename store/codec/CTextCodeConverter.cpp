@@ -1,6 +1,7 @@
 #include "store/codec/CTextCodeConverter.h"
 
 #include "platform/VopaSet.h"
+#include "platform/WholeFile.h"
 #include "store/codec/CodeNames.h"
 #include "store/codec/CodeScan.h"
 #include "store/codec/Cp932.h"
@@ -414,11 +415,8 @@ int CTextCodeConverter::GetMbcsByteLength(const QByteArray &bytes)
 void CTextCodeConverter::GetFileCharset(const QString &path, QString &name, QByteArray bytes)
 {
     name.clear();
-    if (bytes.isEmpty() && !path.isEmpty()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-    }
+    if (bytes.isEmpty() && !path.isEmpty())
+        bytes = WholeFile::read(path).bytes;
     bytes = upToFirstZero(bytes).toByteArray();
     if (bytes.isEmpty())
         return;

@@ -10,10 +10,12 @@
 #include "store/codec/CTextCodeConverter.h"
 #include "common/FileTime.h"
 #include "platform/FileAttributes.h"
+#include "tests/support/MemoryUse.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 using namespace StoreTest;
@@ -212,6 +214,19 @@ TEST_F(BatchSearchTest, FileContainsByNameOrByTextOutsideMarkup)
     PaperSearch wide(u8("ｃａｔ"), {}, QStringLiteral("shift_jis"));
     EXPECT_TRUE(wide.FileContains(box + QStringLiteral("/utf8.txt"), false, QString()));
     EXPECT_FALSE(cat.FileContains(box + QStringLiteral("/missing.txt"), false, QString()));
+}
+
+TEST_F(BatchSearchTest, APaperTooLargeToOpenIsFoundByItsNameAloneAndNeverRead)
+{
+    for (const char *name : {"/猫の巨大.txt", "/巨大.txt"}) {
+        QFile file(box + u8(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(4) << 30));
+    }
+    const MemoryUse::AddressSpaceLimit limit(qint64(1) << 30);
+    PaperSearch cat(u8("猫"), {}, QStringLiteral("shift_jis"));
+    EXPECT_TRUE(cat.FileContains(box + u8("/猫の巨大.txt"), false, QString()));
+    EXPECT_FALSE(cat.FileContains(box + u8("/巨大.txt"), false, QString()));
 }
 
 TEST(FindDateRangeTest, DaysAsTheSettingsKeepThem)

@@ -3,9 +3,11 @@
 #include "store/CFileSet.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "platform/VopaSet.h"
+#include "platform/WholeFile.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <random>
@@ -438,4 +440,30 @@ TEST(PaperLoaderNames, CharsetFamiliesAndSupportedNames)
     QString heading = "a/b:c\td";
     PaperLoader::MakeSafeFileName(heading);
     EXPECT_EQ(heading, u(u"a／b：c    d"));
+}
+
+TEST_F(PaperLoaderTest, APaperOfTheLargestSizeIsReadAndOneByteMoreIsTooLarge)
+{
+    QByteArray text(kLargestPaperBytes, 'x');
+    for (qsizetype at = 62; at < text.size(); at += 64) {
+        text[at] = '\r';
+        text[at + 1] = '\n';
+    }
+    LoadedPaper paper = load(put("largest.txt", text));
+    EXPECT_TRUE(paper.opened);
+    EXPECT_FALSE(paper.tooLarge);
+    EXPECT_TRUE(paper.isText);
+    EXPECT_EQ(paper.text.size(), QString("largest\r\n").size() + kLargestPaperBytes);
+
+    // One byte more, which its size tells before anything is read.
+    const QString larger = path("box/larger.txt");
+    QFile file(larger);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kLargestPaperBytes + 1));
+    file.close();
+    paper = load(larger);
+    EXPECT_TRUE(paper.opened);
+    EXPECT_TRUE(paper.tooLarge);
+    EXPECT_FALSE(paper.isText);
+    EXPECT_TRUE(paper.text.isEmpty());
 }

@@ -21,12 +21,14 @@
 #include "panes/CTopicOptionDlg.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
+#include "platform/DesktopTrash.h"
 #include "platform/FileAttributes.h"
 #include "platform/gui/MessageBeep.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 
 namespace {
 
@@ -204,6 +206,70 @@ TEST_F(BoxCommandsTest, EmptyingTheTrashAsksFirstAndForgetsOnlyTheLabelsOfWhatWe
     EXPECT_EQ(__GetProfileInt("LabelForOldWin", key, 0), 0);
     frame->LoadRecent();
     EXPECT_EQ(frame->RecentFolder(0), QString());
+}
+
+// The desktop's trash notes, by the whole original path each names.
+QMap<QString, QString> trashNotes()
+{
+    QMap<QString, QString> byPath;
+    const QDir info(DesktopTrash::homeTrash() + "/info");
+    for (const QString &note : info.entryList({"*.trashinfo"}, QDir::Files)) {
+        for (const QByteArray &line : TestFiles::readFile(info.filePath(note)).split('\n')) {
+            if (line.startsWith("Path="))
+                byPath.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(5))), note.chopped(10));
+        }
+    }
+    return byPath;
+}
+
+TEST_F(BoxCommandsTest, TheLongestNamesGoToTheDesktopsTrashFromTheTrashBoxAndAsASubBox)
+{
+    // A name the program gives a heading of 82 あ, and the longest there is.
+    const QStringList names = {QString("あ").repeated(82) + ".txt", QString("あ").repeated(83) + "xy.txt"};
+    for (const QString &name : names)
+        write(trash + '/' + name, name.toUtf8());
+    modal.NextAnswer(Prompt::Yes);
+    frame->RouteCommand(ID_EMPTY_TRASH);
+    QMap<QString, QString> noted = trashNotes();
+    for (const QString &name : names) {
+        EXPECT_FALSE(QFileInfo::exists(trash + '/' + name));
+        const QString kept = noted.value(QFileInfo(trash).canonicalFilePath() + '/' + name);
+        ASSERT_FALSE(kept.isEmpty()) << "no note of " << name.toStdString();
+        EXPECT_EQ(read(DesktopTrash::homeTrash() + "/files/" + kept), name.toUtf8());
+    }
+
+    // An open sub-box of long names holding long names.
+    const QString sub = box + '/' + QString("箱").repeated(83) + 'x';
+    const QString inside = QString("い").repeated(83) + ".txt";
+    ASSERT_TRUE(QDir().mkpath(sub));
+    write(sub + '/' + inside, "inside");
+    ASSERT_TRUE(frame->OpenPath(sub + '/' + inside, FALSE));
+    ASSERT_TRUE(current()->IsSubBoxOpen());
+    modal.texts.clear();
+    modal.NextAnswer(Prompt::Yes);
+    frame->RouteCommand(ID_DELETE_SUBFOLDER);
+    EXPECT_FALSE(QFileInfo::exists(sub));
+    EXPECT_FALSE(current()->IsSubBoxOpen());
+    EXPECT_EQ(modal.texts.size(), 1); // the question alone
+    noted = trashNotes();
+    const QString kept = noted.value(QFileInfo(box).canonicalFilePath() + '/' + QFileInfo(sub).fileName());
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(read(DesktopTrash::homeTrash() + "/files/" + kept + '/' + inside), "inside");
+}
+
+TEST_F(BoxCommandsTest, ASubBoxTheTrashCannotTakeStaysAndTheUserIsToldWhy)
+{
+    ASSERT_TRUE(frame->OpenPath(box + "/sub/deeper/note.txt", FALSE));
+    // The desktop's trash cannot be made: a file holds its place.
+    QDir(DesktopTrash::homeTrash()).removeRecursively();
+    write(DesktopTrash::homeTrash(), "in the way");
+    modal.texts.clear();
+    modal.NextAnswer(Prompt::Yes);
+    frame->RouteCommand(ID_DELETE_SUBFOLDER);
+    QFile::remove(DesktopTrash::homeTrash());
+    EXPECT_EQ(read(box + "/sub/deeper/note.txt"), "note");
+    ASSERT_EQ(modal.texts.size(), 2);
+    EXPECT_TRUE(modal.texts[1].contains("ゴミ箱に入れられません")) << modal.texts[1].toStdString();
 }
 
 TEST_F(BoxCommandsTest, RemovingABoxKeepsItsFolderAndRefusesTheLastAndTheTrash)

@@ -12,6 +12,7 @@
 #include "tests/support/XWindows.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -627,6 +629,49 @@ TEST_F(TwoLoginsTest, TheirMainWindowsOnOnePaperKeepEachOthersTyping)
     EXPECT_TRUE(onLocal->waitForFinished(20000));
     EXPECT_TRUE(onRemote->waitForFinished(20000));
     QFile::remove(paper);
+}
+
+// A paper of 4 GiB a colleague left with truncate, handed to the running
+// window: it is refused from its size, unread, and the window goes on.
+TEST(HandOverTest, AHandedOverPaperTooLargeForTheEditorIsRefusedUnread)
+{
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("StayTask"), 0);
+    __WriteProfileInt(QStringLiteral("Option"), QStringLiteral("Rennowdate"), 0);
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A read of the whole paper fails at once here instead of taking the
+    // machine's memory.
+    first.setChildProcessModifier([] {
+        const struct rlimit limit = {rlim_t(6) << 30, rlim_t(6) << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    first.start(kVopa, {});
+    const QList<WindowId> frames = waitForFrames(1);
+    ASSERT_EQ(frames.size(), 1);
+
+    QString huge;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(huge = paperOfTheFirstBox(QStringLiteral("巨大.txt"), {})).isEmpty(); },
+                                20000));
+    ASSERT_TRUE(QFile::resize(huge, qint64(4) << 30));
+    QElapsedTimer took;
+    took.start();
+    auto second = startVopa({huge});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    // The window answers at once: the paper was taken, and the close comes
+    // after it.
+    EXPECT_TRUE(PostMessage(frames.first(), WM_CLOSE));
+    EXPECT_TRUE(first.waitForFinished(20000));
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    // It was the open paper, and no process of the test's ever held even
+    // a gigabyte.
+    EXPECT_EQ(setting("LatestPath"), huge);
+    struct rusage children {};
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 1024 * 1024);
+    EXPECT_EQ(QFileInfo(huge).size(), qint64(4) << 30);
 }
 
 TEST(HandOverTest, OneShotSwitchesEndWithoutAWindow)

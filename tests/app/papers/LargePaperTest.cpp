@@ -1,16 +1,23 @@
 // A very large paper: opening it, refreshing the status bar while it is open
 // and leaving it never lay the whole paper out at once (which froze the
-// window for seconds to minutes); the editor lays it out in slices.
+// window for seconds to minutes); the editor lays it out in slices. A paper
+// larger than the editor takes is refused from its size, unread.
 
 #include "tests/app/PaperRoadFixture.h"
 
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
+#include "platform/WholeFile.h"
 #include "store/StatusInfo.h"
+#include "tests/support/MemoryUse.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextLayout>
 
 namespace {
@@ -45,6 +52,21 @@ protected:
     QString lineColumnShown() const { return frame->StatusParent()->Bar()->PartText(1); }
 };
 
+// Papers of 4 GiB that a colleague left with truncate, and a small one.
+class TooLargePaperTest : public PaperRoadFixture
+{
+protected:
+    void prepare() override
+    {
+        for (const char *name : {"巨大.txt", "巨大.html"}) {
+            QFile file(box + '/' + QString::fromUtf8(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(qint64(4) << 30));
+        }
+        write(box + "/small.txt", "small text");
+    }
+};
+
 } // namespace
 
 TEST_F(LargePaperTest, TheStatusBarOfAnOpenPaperLaysNothingOut)
@@ -73,4 +95,31 @@ TEST_F(LargePaperTest, LeavingItLaysNothingOutAndShowsTheNextPapersCaret)
     EXPECT_FALSE(forced);
     EXPECT_EQ(editor()->GetWindowText(), "small\r\nsmall text");
     EXPECT_EQ(lineColumnShown(), StatusInfo::LineColText(0, 0));
+}
+
+TEST_F(TooLargePaperTest, ItIsRefusedFromItsSizeUnreadAndTheWindowGoesOn)
+{
+    const QString notice = LoadString(IDS_TOO_LARGE);
+    {
+        // A read of the whole file would fail at once here.
+        const MemoryUse::AddressSpaceLimit limit(qint64(1) << 30);
+        MemoryUse::resetPeak();
+        const qint64 peakBefore = MemoryUse::statusKiB("VmHWM");
+        QElapsedTimer took;
+        took.start();
+        for (const char *name : {"巨大.txt", "巨大.html"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(open(QString::fromUtf8(name)));
+            EXPECT_EQ(editor()->GetWindowText(), notice);
+            EXPECT_FALSE(editor()->isEnabled());
+            // The page went to no web view, which would read it whole.
+            EXPECT_TRUE(editor()->isVisibleTo(frame.get()));
+        }
+        EXPECT_LT(took.elapsed(), 10000);
+        EXPECT_LT(MemoryUse::statusKiB("VmHWM") - peakBefore, 128 * 1024);
+    }
+    EXPECT_EQ(QFileInfo(box + "/巨大.txt").size(), qint64(4) << 30);
+    ASSERT_TRUE(open("small.txt"));
+    EXPECT_EQ(editor()->GetWindowText(), "small\r\nsmall text");
+    EXPECT_TRUE(editor()->isEnabled());
 }

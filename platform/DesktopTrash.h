@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The desktop's trash as the desktops of Linux keep it (the freedesktop.org
+// trash): an entry goes, in one rename, into "files" of the trash of its
+// own file system, beside a note in "info" that names its original path
+// and when it went, from which a file manager puts it back.
+//
+// The home's file system has the home's trash, $XDG_DATA_HOME/Trash;
+// another file system (a stick, a second disk) the trash at its top:
+// "$top/.Trash/<uid>" where "$top/.Trash" is a folder with the sticky bit
+// (not a link), else "$top/.Trash-<uid>", made where it is missing. A
+// trash folder at the top must be this user's own folder, never a link.
+// Nothing is ever copied from one file system to another: where the trash
+// of the entry's file system cannot be used, the entry stays where it was
+// and put() says why.
+//
+// The note is made first, by an exclusive create, and only then the entry
+// moved; a name taken in the trash (by a note or an entry) takes the next
+// number, "name (2).ext". A name too long for its note ("name.trashinfo"
+// within the system's 255 bytes) is cut in the trash, keeping its
+// extension; the note keeps the whole original path.
+class DesktopTrash
+{
+public:
+    struct Outcome
+    {
+        bool done = false;
+        QString trashed;     // where the entry lies in the trash
+        int errorNumber = 0; // why it could not go there (errno)
+    };
+
+    // Moves the entry at path (a file, a link, a whole folder) into the
+    // trash.
+    static Outcome put(const QString &path);
+
+    // The home's trash folder.
+    static QString homeTrash();
+    // The name an entry of that name takes in the trash: cut to fit its
+    // note, numbered from 2 on.
+    static QByteArray trashName(const QByteArray &name, int number, bool isFolder);
+};

@@ -189,6 +189,7 @@ private:
     int m_bFindContinue = 0;
     QPoint m_position;
     QRect m_result;             // ResultX, ResultY, ResultCX, ResultCY
+    QRect m_resultPlaced;       // where the result layout was put on the screen
     QSize m_compact{613, 207};
     int m_bReplaceLayout = 0;
     int m_bLastReplace = 0;

@@ -352,6 +352,7 @@ void CFindDlg::SetLayout(BOOL result)
         // Kept from a day with another monitor or screen, the result
         // layout comes whole onto this day's; what is stored stays for the
         // day that monitor is back, unless the user moves or resizes it.
+        m_resultKept = m_result;
         ScreenFit::Place(this, m_result.topLeft(), m_result.size());
         m_resultPlaced = QRect(pos(), size());
         m_nLayoutMode = 2;
@@ -460,11 +461,12 @@ void CFindDlg::resizeEvent(QResizeEvent *event)
         return;
     PlaceResultList();
     m_result.setSize(size());
-    if (size() == m_resultPlaced.size())
-        return;
+    // The size the layout was fitted to on this day's screens is not the
+    // user's: the one kept stays.
+    const QSize shown = size() == m_resultPlaced.size() ? m_resultKept.size() : size();
     VopaSet::Batch batch;
-    __WriteProfileInt(kWindow, QStringLiteral("ResultCX"), std::max(width(), ScaleX(kWidth)));
-    __WriteProfileInt(kWindow, QStringLiteral("ResultCY"), std::max(height(), ScaleY(kResultMinHeight)));
+    __WriteProfileInt(kWindow, QStringLiteral("ResultCX"), std::max(shown.width(), ScaleX(kWidth)));
+    __WriteProfileInt(kWindow, QStringLiteral("ResultCY"), std::max(shown.height(), ScaleY(kResultMinHeight)));
 }
 
 void CFindDlg::moveEvent(QMoveEvent *event)
@@ -474,10 +476,11 @@ void CFindDlg::moveEvent(QMoveEvent *event)
     if (m_nLayoutMode != 2)
         return;
     m_result.moveTo(m_position);
-    if (m_position != m_resultPlaced.topLeft() && m_position.x() > 0 && m_position.y() > 0) {
+    const QPoint shown = m_position == m_resultPlaced.topLeft() ? m_resultKept.topLeft() : m_position;
+    if (shown.x() > 0 && shown.y() > 0) {
         VopaSet::Batch batch;
-        __WriteProfileInt(kWindow, QStringLiteral("ResultX"), m_position.x());
-        __WriteProfileInt(kWindow, QStringLiteral("ResultY"), m_position.y());
+        __WriteProfileInt(kWindow, QStringLiteral("ResultX"), shown.x());
+        __WriteProfileInt(kWindow, QStringLiteral("ResultY"), shown.y());
     }
 }
 

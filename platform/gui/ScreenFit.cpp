@@ -90,6 +90,13 @@ QMargins drawnFrame(const QWidget *window)
             outer.bottom() - inner.bottom()};
 }
 
+// The larger of each side of two frames.
+QMargins larger(const QMargins &a, const QMargins &b)
+{
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+            std::max(a.bottom(), b.bottom())};
+}
+
 // A frame drawn around the window or another of the program, where one is.
 std::optional<QMargins> knownFrame(const QWidget *window)
 {
@@ -106,27 +113,48 @@ std::optional<QMargins> knownFrame(const QWidget *window)
     return std::nullopt;
 }
 
-// The frame's corner and the client size that put a window whose frame
-// would be outer, frame drawn around its client area, whole on the screens.
-QRect fitOuter(const QRect &outer, const QMargins &frame)
+// The frame a window is fitted with: no smaller than the guess, as a frame
+// drawn can grow (openbox adds a handle below a window that becomes
+// resizable).
+QMargins fitFrame(const std::optional<QMargins> &known)
 {
-    const QRect fit = ScreenFit::FitFrame(outer, ScreenFit::WorkAreas());
-    return {fit.topLeft(), fit.size().shrunkBy(frame)};
+    return known && known->isNull() ? QMargins() : larger(known.value_or(kFrameGuess), kFrameGuess);
 }
 
-// A frame's corner as move takes it and a client size, as fitOuter gives.
-void apply(QWidget *window, const QRect &placed)
+// Puts a window's frame's corner at corner, its client area of size below
+// it, assumed the frame it is fitted with where none is drawn yet. Qt takes
+// a position as the frame's corner for a window not made yet, which the
+// window manager frames there; a window made is given its client area, in
+// one request, as a window manager can take a move and a resize given
+// apart as it takes a change of the window's size limits between them.
+void placeCorner(QWidget *window, const QPoint &corner, const QSize &size, const QMargins &assumed)
 {
-    window->resize(placed.size());
-    window->move(placed.topLeft());
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        window->resize(size);
+        window->move(corner);
+        return;
+    }
+    const QMargins drawn = drawnFrame(window);
+    const QMargins frame = hasNoFrame(window) || !drawn.isNull() ? drawn : assumed;
+    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size));
+}
+
+// Places a window whose frame would be outer, frame drawn around its
+// client area, whole on the screens.
+void fitOuter(QWidget *window, const QRect &outer, const QMargins &frame)
+{
+    const QRect fit = ScreenFit::FitFrame(outer, ScreenFit::WorkAreas());
+    placeCorner(window, fit.topLeft(), fit.size().shrunkBy(frame), frame);
 }
 
 } // namespace
 
 namespace ScreenFit {
 
-QRect FitFrame(const QRect &frame, const QList<QRect> &areas)
+QRect FitFrame(const QRect &frame, const QList<QRect> &givenAreas)
 {
+    QList<QRect> areas = givenAreas;
+    areas.removeIf([](const QRect &area) { return area.isEmpty(); });
     if (frame.isEmpty() || wholeOn(frame, areas))
         return frame;
     const int index = areaFor(frame, areas);
@@ -162,11 +190,6 @@ QScreen *ScreenFor(const QRect &rect)
     return index >= 0 ? screens[index] : QGuiApplication::primaryScreen();
 }
 
-QMargins FrameMargins(const QWidget *window)
-{
-    return knownFrame(window).value_or(kFrameGuess);
-}
-
 void SetGeometry(QWidget *window, const QRect &geometry)
 {
     // Not framed yet, a placement that shows at least a title bar is kept.
@@ -175,20 +198,19 @@ void SetGeometry(QWidget *window, const QRect &geometry)
         window->setGeometry(geometry);
         return;
     }
-    const QMargins frame = known.value_or(kFrameGuess);
-    apply(window, fitOuter(geometry.marginsAdded(frame), frame));
+    const QMargins frame = fitFrame(known);
+    fitOuter(window, geometry.marginsAdded(frame), frame);
 }
 
 void Place(QWidget *window, const QPoint &framePosition, const QSize &size)
 {
     const std::optional<QMargins> known = knownFrame(window);
     if (wholeOn(QRect(framePosition, size.grownBy(known.value_or(kLeastFrame))), WorkAreas())) {
-        window->resize(size);
-        window->move(framePosition);
+        placeCorner(window, framePosition, size, known.value_or(kLeastFrame));
         return;
     }
-    const QMargins frame = known.value_or(kFrameGuess);
-    apply(window, fitOuter(QRect(framePosition, size.grownBy(frame)), frame));
+    const QMargins frame = fitFrame(known);
+    fitOuter(window, QRect(framePosition, size.grownBy(frame)), frame);
 }
 
 void CentreWhereThePointerIs(QWidget *window, const QSize &size)
@@ -199,11 +221,10 @@ void CentreWhereThePointerIs(QWidget *window, const QSize &size)
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QMargins frame = FrameMargins(window);
+    const QMargins frame = fitFrame(knownFrame(window));
     QRect outer(QPoint(), size.grownBy(frame).boundedTo(area.size()));
     outer.moveCenter(area.center());
-    window->resize(outer.size().shrunkBy(frame));
-    window->move(outer.topLeft());
+    placeCorner(window, outer.topLeft(), outer.size().shrunkBy(frame), frame);
 }
 
 } // namespace ScreenFit

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -28,12 +27,6 @@ QList<QRect> WorkAreas();
 // The screen whose work area a rectangle overlaps most, else the nearest
 // one; the primary where there is no screen to choose from.
 QScreen *ScreenFor(const QRect &rect);
-
-// What the window manager's frame adds around a top-level window's client
-// area: its own frame once it was framed; else another framed window's of
-// the program; none for a window without one; else a frame as large as
-// window managers draw them.
-QMargins FrameMargins(const QWidget *window);
 
 // Gives the window its client rectangle geometry, fitted to the screens: a
 // placement on them is applied exactly; one that is moved is applied with

@@ -795,16 +795,27 @@ VOPA_TEST_CHILD(resultLayoutAtItsPlace)
         if (!PlacedWindow::Shown(&dialog))
             return TestChild::fail(name + QStringLiteral("the dialog never showed"));
         dialog.SetLayout(TRUE);
+        // The result layout is larger than the compact one: its size has
+        // come once it stands.
+        const auto placedAt = [&] {
+            return QRect(PlacedWindow::FrameOf(&dialog).topLeft(), PlacedWindow::ClientOf(&dialog).size());
+        };
+        (void)QTest::qWaitFor([&] { return placedAt().height() >= dialog.minimumHeight(); }, 5000);
         if (const QString placed = PlacedWindow::WaitWholeOnTheScreens(&dialog); !placed.isEmpty())
             failures << name + placed;
-        else if (c.onScreen && QRect(dialog.pos(), dialog.size()) != c.kept)
-            failures << name + QStringLiteral("moved from where it was kept");
-        const QRect stored(__GetProfileInt(window, QStringLiteral("ResultX"), 0),
-                           __GetProfileInt(window, QStringLiteral("ResultY"), 0),
-                           __GetProfileInt(window, QStringLiteral("ResultCX"), 0),
-                           __GetProfileInt(window, QStringLiteral("ResultCY"), 0));
-        if (stored != c.kept)
-            failures << name + QStringLiteral("kept ") + QString::fromStdString(ScreenShare::Text(stored));
+        else if (c.onScreen && !QTest::qWaitFor([&] { return placedAt() == c.kept; }, 2000))
+            failures << name + QStringLiteral("moved from where it was kept, to ")
+                            + QString::fromStdString(ScreenShare::Text(placedAt()));
+        const auto stored = [&] {
+            return QRect(__GetProfileInt(window, QStringLiteral("ResultX"), 0),
+                         __GetProfileInt(window, QStringLiteral("ResultY"), 0),
+                         __GetProfileInt(window, QStringLiteral("ResultCX"), 0),
+                         __GetProfileInt(window, QStringLiteral("ResultCY"), 0));
+        };
+        // The sizes it passes through on its way are written as they come;
+        // what stands once it is placed is what was kept.
+        if (!QTest::qWaitFor([&] { return stored() == c.kept; }, 3000))
+            failures << name + QStringLiteral("kept ") + QString::fromStdString(ScreenShare::Text(stored()));
     }
 
     __WriteProfileInt(window, QStringLiteral("RepDlgX"), 1200);

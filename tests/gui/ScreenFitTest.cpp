@@ -51,6 +51,7 @@ TEST(ScreenFitTest, AFrameOffTheScreensComesWholeOntoTheOneItOverlapsMostOrTheNe
         {"in the gap, nearer the monitor", two, QRect(1500, 1460, 400, 300), QRect(1500, 1140, 400, 300)},
         {"in the gap, nearer the laptop", two, QRect(1400, 2000, 300, 200), QRect(1066, 2000, 300, 200)},
         {"no screen at all", {}, QRect(5000, 5000, 300, 200), QRect(5000, 5000, 300, 200)},
+        {"no screen but an empty one", {QRect()}, QRect(5000, 5000, 300, 200), QRect(5000, 5000, 300, 200)},
     };
     for (const auto &c : cases)
         EXPECT_EQ(text(ScreenFit::FitFrame(c.frame, c.areas)), text(c.expected)) << c.name;

@@ -162,7 +162,7 @@ VOPA_TEST_CHILD(notesAtTheirPlaces)
         const QString placed = PlacedWindow::WaitWholeOnTheScreens(&note);
         if (!placed.isEmpty())
             failures << QString::fromLatin1(cases[i].name) + QStringLiteral(": ") + placed;
-        else if (cases[i].kept && note.pos() != cases[i].place)
+        else if (cases[i].kept && PlacedWindow::FrameOf(&note).topLeft() != cases[i].place)
             failures << QString::fromLatin1(cases[i].name) + QStringLiteral(": moved");
         // What is kept is the place the user gave.
         if (note.Tag().x != cases[i].place.x() || note.Tag().y != cases[i].place.y())

@@ -9,6 +9,7 @@
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
 #include "platform/gui/KeyboardState.h"
+#include "platform/gui/ScreenFit.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/NamedBlock.h"
@@ -95,10 +96,10 @@ void CDropDlg::UpdateLayout()
     } else {
         at = m_remembered;
     }
-    if (at.y() + height > work.y() + work.height())
-        at.setY(work.y() + work.height() - height);
-    if (at.y() < work.y())
-        at.setY(0);
+    // Whole on the monitor of the window in front: its top is that
+    // monitor's top, not the top of the desktop (another monitor's where
+    // the laptop sits below one).
+    at = ScreenFit::FitFrame(QRect(at, QSize(kWidth, height)), {work}).topLeft();
     setGeometry(at.x(), at.y(), kWidth, height);
     m_lastPosition = at;
     // The rows shown from the first layout on.

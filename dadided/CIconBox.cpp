@@ -1,5 +1,7 @@
 #include "dadided/CIconBox.h"
 
+#include "platform/gui/ScreenFit.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
@@ -15,7 +17,8 @@ CIconBox::CIconBox()
 
 void CIconBox::Create()
 {
-    setGeometry(QRect(QCursor::pos() + QPoint(30, 30), QSize(40, 40)));
+    // Beside the pointer, whole on the screen at its edges.
+    ScreenFit::Place(this, QCursor::pos() + QPoint(30, 30), QSize(40, 40));
     m_timer.start(kShowMs, this);
     show();
 }

@@ -2,8 +2,26 @@
 
 #include "platform/desktop/DesktopBridge.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace {
+
+// The screen whose pixels hold a point of the root window, as the desktop
+// bridge gives it: a screen keeps its origin at any scale and scales its
+// size.
+QScreen *screenAtPixel(const QPoint &pixel)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        if (QRect(geometry.topLeft(), geometry.size() * screen->devicePixelRatio()).contains(pixel))
+            return screen;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 namespace ScreenPlacement {
 
@@ -11,7 +29,9 @@ QRect ForegroundMonitorRect()
 {
     QScreen *screen = nullptr;
     if (const auto active = DesktopBridge::instance().activeWindow())
-        screen = QGuiApplication::screenAt(active->frame.center());
+        screen = screenAtPixel(active->frame.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();

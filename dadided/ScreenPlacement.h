@@ -8,7 +8,8 @@
 namespace ScreenPlacement {
 
 // GetForegroundMonitorRect: the work area of the screen that holds the
-// foreground window, the primary screen's when there is none (or no X11).
+// foreground window; where there is none (or no X11), the pointer's, else
+// the primary screen's.
 QRect ForegroundMonitorRect();
 
 // The top-left corner of a window of that size centred on the work area as

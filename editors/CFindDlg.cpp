@@ -13,6 +13,7 @@
 #include "platform/gui/DropDownCombo.h"
 #include "platform/gui/FontSubstitution.h"
 #include "platform/gui/MessageBeep.h"
+#include "platform/gui/ScreenFit.h"
 #include "store/BatchSearchThread.h"
 #include "store/CFileSet.h"
 
@@ -272,7 +273,7 @@ void CFindDlg::InitDialog()
     m_compact = QSize(ScaleX(kWidth), ScaleY(kCompactHeight));
     resize(m_compact);
     if (QWidget *owner = parentWidget())
-        move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
+        ScreenFit::Place(this, owner->geometry().center() - QPoint(width() / 2, height() / 2), m_compact);
     m_position = pos();
     m_result.setWidth(std::max(profileInt(kWindow, QStringLiteral("ResultCX"), m_compact.width()), ScaleX(kWidth)));
     m_result.setHeight(std::max(profileInt(kWindow, QStringLiteral("ResultCY"), m_compact.height() + 228),
@@ -348,8 +349,12 @@ void CFindDlg::SetLayout(BOOL result)
     if (result) {
         setMinimumSize(ScaleX(kWidth), ScaleY(kResultMinHeight));
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        move(m_result.topLeft());
-        resize(m_result.size());
+        // Kept from a day with another monitor or screen, the result
+        // layout comes whole onto this day's; what is stored stays for the
+        // day that monitor is back, unless the user moves or resizes it.
+        m_resultKept = m_result;
+        ScreenFit::Place(this, m_result.topLeft(), m_result.size());
+        m_resultPlaced = QRect(pos(), size());
         m_nLayoutMode = 2;
         m_hint->hide();
         m_icon->hide();
@@ -456,9 +461,12 @@ void CFindDlg::resizeEvent(QResizeEvent *event)
         return;
     PlaceResultList();
     m_result.setSize(size());
+    // The size the layout was fitted to on this day's screens is not the
+    // user's: the one kept stays.
+    const QSize shown = size() == m_resultPlaced.size() ? m_resultKept.size() : size();
     VopaSet::Batch batch;
-    __WriteProfileInt(kWindow, QStringLiteral("ResultCX"), std::max(width(), ScaleX(kWidth)));
-    __WriteProfileInt(kWindow, QStringLiteral("ResultCY"), std::max(height(), ScaleY(kResultMinHeight)));
+    __WriteProfileInt(kWindow, QStringLiteral("ResultCX"), std::max(shown.width(), ScaleX(kWidth)));
+    __WriteProfileInt(kWindow, QStringLiteral("ResultCY"), std::max(shown.height(), ScaleY(kResultMinHeight)));
 }
 
 void CFindDlg::moveEvent(QMoveEvent *event)
@@ -468,10 +476,11 @@ void CFindDlg::moveEvent(QMoveEvent *event)
     if (m_nLayoutMode != 2)
         return;
     m_result.moveTo(m_position);
-    if (m_position.x() > 0 && m_position.y() > 0) {
+    const QPoint shown = m_position == m_resultPlaced.topLeft() ? m_resultKept.topLeft() : m_position;
+    if (shown.x() > 0 && shown.y() > 0) {
         VopaSet::Batch batch;
-        __WriteProfileInt(kWindow, QStringLiteral("ResultX"), m_position.x());
-        __WriteProfileInt(kWindow, QStringLiteral("ResultY"), m_position.y());
+        __WriteProfileInt(kWindow, QStringLiteral("ResultX"), shown.x());
+        __WriteProfileInt(kWindow, QStringLiteral("ResultY"), shown.y());
     }
 }
 

@@ -189,6 +189,8 @@ private:
     int m_bFindContinue = 0;
     QPoint m_position;
     QRect m_result;             // ResultX, ResultY, ResultCX, ResultCY
+    QRect m_resultKept;         // the result layout's place and size as kept
+    QRect m_resultPlaced;       // where they put it on this day's screens
     QSize m_compact{613, 207};
     int m_bReplaceLayout = 0;
     int m_bLastReplace = 0;

@@ -1,6 +1,7 @@
 #include "editors/CFindReplaceDlg.h"
 
 #include "platform/VopaSet.h"
+#include "platform/gui/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,10 +46,11 @@ CFindReplaceDlg::CFindReplaceDlg(QWidget *owner)
 
     const int x = __GetProfileInt(kSection, QStringLiteral("RepDlgX"), -1);
     const int y = __GetProfileInt(kSection, QStringLiteral("RepDlgY"), -1);
+    // Where it last stood, or over the owner's corner, whole on a screen.
     if (x >= 0 && y >= 0)
-        move(x, y);
+        ScreenFit::Place(this, QPoint(x, y), sizeHint());
     else if (owner)
-        move(owner->mapToGlobal(QPoint(0, 0)));
+        ScreenFit::Place(this, owner->mapToGlobal(QPoint(0, 0)), sizeHint());
     yes->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "panes/CHintDlg.h"
 
 #include "panes/HintHost.h"
+#include "platform/gui/ScreenFit.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -74,7 +75,8 @@ void CHintDlg::OnTimer(int id)
         const QPoint cursor = m_host->CursorPos();
         if (cursor != m_ptRest)
             return;
-        move(cursor + QPoint(5, 20));
+        // Below the pointer, whole on the screen at its edges.
+        ScreenFit::Place(this, cursor + QPoint(5, 20), size());
         show();
         SetTimer(kMoveTimer, 500);
         return;

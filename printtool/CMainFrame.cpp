@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "common/StringTable.h"
+#include "platform/gui/ScreenFit.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/WindowMessageEvent.h"
@@ -28,7 +29,9 @@ CMainFrame::CMainFrame(CQorbinApp &app) : m_app(app)
     m_view = new CQorbinView(app, *this);
     setCentralWidget(m_view);
     BuildMenu();
-    resize(800, 900);
+    // Its size where the screen it opens on holds it, else as large as that
+    // screen.
+    ScreenFit::CentreWhereThePointerIs(this, QSize(800, 900));
     connect(&m_view->Progress(), &PrintProgress::idle, this, &CMainFrame::RunDeferredOrders, Qt::QueuedConnection);
 }
 

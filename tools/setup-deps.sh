@@ -25,12 +25,13 @@ packages=(
 # through a closed folder. The print tests
 # start a print system of their own (cupsd, a queue on the cups-pdf driver,
 # lpadmin and cupsreject to change it under a print, and the print system's
-# own driverless printer, ippeveprinter).
+# own driverless printer, ippeveprinter). xrandr (x11-xserver-utils) cuts
+# a test's X server into monitors, as a laptop beside another monitor.
 test_packages=(
   ibus ibus-anthy ibus-mozc libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6
   ntfs-3g
-  mutter xwayland
+  mutter xwayland x11-xserver-utils
   openssh-server sshfs
   e2fsprogs acl
   cups-daemon cups-client printer-driver-cups-pdf cups-ipp-utils

@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/FontSubstitution.h"
+#include "platform/gui/ScreenFit.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +22,9 @@ void CTagNote::SetTag(const CTagSet::TAGDATA &tag)
 {
     m_tag = tag;
     setToolTip(PaperPath());
-    move(tag.x, tag.y);
+    // A place kept on a day with another monitor or screen comes whole
+    // onto this day's; the record keeps it for the day that monitor is back.
+    ScreenFit::Place(this, QPoint(tag.x, tag.y), size());
     update();
 }
 

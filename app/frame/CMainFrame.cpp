@@ -68,6 +68,7 @@
 #include "platform/gui/DisplayConnection.h"
 #include "platform/gui/InputMethodSwitch.h"
 #include "platform/gui/Prompt.h"
+#include "platform/gui/ScreenFit.h"
 #include "platform/gui/SessionEnd.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/IpcEndpoint.h"
@@ -89,6 +90,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -546,6 +548,7 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
         CreateDefaultBoxes(FALSE);
     QRect placement = normalGeometry().isValid() ? normalGeometry() : geometry();
     int command = showCommand;
+    std::optional<int> storedZoom;
     if (m_bFirstShow) {
         // Space held at start, or a start that died while restoring the
         // layout, falls back to the default layout.
@@ -562,6 +565,8 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
             m_wndDockBar->show();
             int zoom = 0;
             LoadWindowState(placement, zoom);
+            if (WindowState::HasStoredPlacement())
+                storedZoom = zoom;
             if (zoom)
                 command = SW_SHOWMAXIMIZED;
         } else {
@@ -614,7 +619,13 @@ void CMainFrame::LoadWindow(int startMode, int showCommand)
     if (m_settings.m_bTopMost)
         m_window->ApplyTopMost();
     if (!isVisible() || command != 0) {
-        setGeometry(placement);
+        // A placement from another day or monitor comes onto a screen of
+        // this one; a maximised window's normal placement too, where it
+        // goes back to.
+        if (storedZoom)
+            m_window->ShowPlacement(placement, *storedZoom);
+        else
+            ScreenFit::SetGeometry(this, placement);
         switch (command) {
         case SW_SHOWMAXIMIZED:
             showMaximized();

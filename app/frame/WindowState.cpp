@@ -4,6 +4,7 @@
 #include "app/frame/CMainChild.h"
 #include "app/frame/FrameSettings.h"
 #include "app/frame/ForegroundRequest.h"
+#include "app/frame/UserPlacement.h"
 #include "app/hosts/FrameHost.h"
 #include "app/papers/PaperRoad.h"
 #include "common/CommandIds.h"
@@ -16,6 +17,7 @@
 #include "panes/CMyDockBar.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
+#include "platform/gui/ScreenFit.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/CFileSet.h"
@@ -187,6 +189,15 @@ void WindowState::LoadWindowState(QRect &rect, int &zoom) const
     rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+void WindowState::ShowPlacement(const QRect &rect, int zoom)
+{
+    QWidget *window = m_frame.host.Window();
+    if (!m_placement)
+        m_placement = new UserPlacement(window);
+    m_placement->Shown(rect, zoom);
+    ScreenFit::SetGeometry(window, rect);
+}
+
 bool WindowState::HasStoredPlacement()
 {
     return VopaSet::instance().hasSection(kWindowMain);
@@ -195,9 +206,14 @@ bool WindowState::HasStoredPlacement()
 void WindowState::SaveWindowState()
 {
     const QWidget *window = m_frame.host.Window();
-    const QRect r = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+    QRect r = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+    int zoom = window->isMaximized() ? 1 : 0;
+    if (m_placement) {
+        r = m_placement->Rect(r);
+        zoom = m_placement->Zoom(window->isMaximized());
+    }
     VopaSet::Batch batch;
-    __WriteProfileInt(kWindowMain, QStringLiteral("Zoom"), window->isMaximized() ? 1 : 0);
+    __WriteProfileInt(kWindowMain, QStringLiteral("Zoom"), zoom);
     __WriteProfileInt(kWindowMain, QStringLiteral("X"), r.left());
     __WriteProfileInt(kWindowMain, QStringLiteral("Y"), r.top());
     __WriteProfileInt(kWindowMain, QStringLiteral("CX"), r.width());

@@ -11,6 +11,7 @@
 #include <memory>
 
 class ForegroundRequest;
+class UserPlacement;
 
 // How the main window presents itself: the caption, the paper number in the
 // menu bar, the placement kept in "Window\Main", and the items that Windows
@@ -59,8 +60,11 @@ public:
     // browser give its document title.
     void UpdateTitleBar(BOOL bDocTitle);
     void SaveWindowState();
-    // The placement in "Window\Main", pulled back onto the screen.
+    // The placement in "Window\Main", negative coordinates taken as 0.
     void LoadWindowState(QRect &rect, int &zoom) const;
+    // The window shows that placement, fitted to the screens of the day, as
+    // it is about to: it stays what is stored unless the user changes it.
+    void ShowPlacement(const QRect &rect, int zoom);
     // Whether a placement was stored at all (a first start has none).
     static bool HasStoredPlacement();
     // The window was minimised or restored from it: the tag program follows
@@ -89,4 +93,5 @@ private:
     FrameContext m_frame;
     int &m_bNoLayoutSave;
     std::unique_ptr<ForegroundRequest> m_foreground;
+    UserPlacement *m_placement = nullptr;
 };

@@ -5,10 +5,16 @@
 #include "platform/VopaSet.h"
 #include "platform/ipc/NamedBlock.h"
 #include "tests/dadided/StationFixture.h"
+#include "tests/support/PlacedWindow.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestWait.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XServer.h"
+#include "tests/support/XWindows.h"
 
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -167,4 +173,75 @@ TEST_F(CDropDlgTest, TheStationClosesItUnlessADragIsOverIt)
     EXPECT_TRUE(drop.IsRejected());
     drop.OnDropWindow(9, 0);
     EXPECT_TRUE(WaitUntil([&closed] { return closed; }, 5000));
+}
+
+// The drop window as the station opens it, on the test's X server; args:
+// the work area it is to stand in, "x y width height".
+VOPA_TEST_CHILD(dropWindowInFront)
+{
+    const QRect area(args.value(0).toInt(), args.value(1).toInt(), args.value(2).toInt(), args.value(3).toInt());
+    CDropDlg drop;
+    if (!drop.Create())
+        return TestChild::fail(QStringLiteral("no drop window"));
+    drop.show();
+    if (!PlacedWindow::Shown(&drop))
+        return TestChild::fail(QStringLiteral("the drop window never showed"));
+    (void)QTest::qWaitFor([&] { return area.contains(PlacedWindow::FrameOf(&drop)); }, 2000);
+    if (!area.contains(PlacedWindow::FrameOf(&drop)))
+        return TestChild::fail(QStringLiteral("the drop window is at ")
+                               + QString::fromStdString(ScreenShare::Text(PlacedWindow::FrameOf(&drop))));
+    return 0;
+}
+
+// A laptop below a larger monitor, the window in front and the pointer on
+// the laptop: the drop window opens whole on the laptop, also with the
+// pointer at its top edge, where its top would be above the laptop's; and
+// on the monitor above, with the window in front there.
+TEST_F(CDropDlgTest, ItOpensOnTheMonitorOfTheWindowInFrontWithTheLaptopBelowAnother)
+{
+    writeManyBoxes(3);
+    XServer server;
+    if (!server.isRunning())
+        GTEST_SKIP() << server.skipReason().toStdString();
+    const QRect monitor(0, 0, 1280, 600);
+    const QRect laptop(0, 600, 1024, 424);
+    if (!server.setMonitors({monitor, laptop}))
+        GTEST_SKIP() << server.skipReason().toStdString();
+    // Made before the window manager, which takes it in as it starts (one
+    // made as openbox starts can be left unmanaged).
+    XServer::Window editor(server, "作業中", "Editor", 4242);
+    WindowManager manager(server);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    XWindows windows(server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.windowsOf(4242).contains(editor.id()); }, 10000));
+    const struct
+    {
+        const char *where;
+        QRect area;
+        QPoint window;
+        QPoint pointer;
+    } cases[] = {
+        {"the laptop, the pointer in its middle", laptop, QPoint(100, 700), QPoint(300, 800)},
+        {"the laptop, the pointer at its top", laptop, QPoint(100, 700), QPoint(300, 605)},
+        {"the laptop, the pointer at its bottom", laptop, QPoint(100, 700), QPoint(300, 1020)},
+        {"the monitor above", monitor, QPoint(100, 100), QPoint(300, 300)},
+    };
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("VOPA_TEST_DISPLAY"), server.display());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(server.xdotool({"windowmove", QString::number(editor.id()), QString::number(c.window.x()),
+                                    QString::number(c.window.y()), "windowactivate", "--sync",
+                                    QString::number(editor.id()), "mousemove", QString::number(c.pointer.x()),
+                                    QString::number(c.pointer.y())}));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return windows.activeWindow() == editor.id() && c.area.contains(windows.frameOf(editor.id())); },
+            10000));
+        const QStringList area{QString::number(c.area.x()), QString::number(c.area.y()),
+                               QString::number(c.area.width()), QString::number(c.area.height())};
+        std::unique_ptr<QProcess> child(TestChild::start(QStringLiteral("dropWindowInFront"), area, environment));
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+    }
 }

@@ -1,6 +1,11 @@
+#include "dadided/CIconBox.h"
 #include "dadided/CMessageBox.h"
 #include "dadided/CSelectDlg.h"
 #include "dadided/ScreenPlacement.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -27,4 +32,21 @@ TEST(ScreenPlacementTest, CentredOnTheWorkArea)
     for (const auto &c : cases)
         EXPECT_EQ(ScreenPlacement::CenterIn(c.area, c.size), c.expected)
             << c.area.x() << "," << c.area.y() << " " << c.area.width() << "x" << c.area.height();
+}
+
+// The icon that stands beside the pointer after a capture, with the pointer
+// at the screen's edges: whole on the screen.
+TEST(ScreenPlacementTest, TheIconBesideThePointerStandsWholeOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint pointer : {QPoint(100, 100), screen.bottomRight(), QPoint(screen.right() - 10, 100)}) {
+        QCursor::setPos(pointer);
+        if (QCursor::pos() != pointer)
+            GTEST_SKIP() << "the platform does not move the pointer";
+        CIconBox icon;
+        icon.Create();
+        EXPECT_TRUE(screen.contains(icon.geometry())) << pointer.x() << "," << pointer.y();
+        if (pointer == QPoint(100, 100))
+            EXPECT_EQ(icon.pos(), QPoint(130, 130));
+    }
 }

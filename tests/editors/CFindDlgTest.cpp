@@ -19,8 +19,12 @@
 #include "store/CTopic.h"
 #include "tests/editors/EditTestSupport.h"
 #include "tests/support/DropDownCombos.h"
+#include "tests/support/PlacedWindow.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWait.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XServer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,6 +36,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleOptionGroupBox>
@@ -756,4 +761,80 @@ TEST_F(CFindDlgTest, EveryLabelStandsWholeAndApartAtALargerFont)
         EXPECT_EQ(placeFaults(&question).toStdString(), "") << f.what << ", the question";
     }
     QApplication::setFont(before);
+}
+
+// The result layout at the place and size kept on a day with a monitor
+// right of, below, above or left of the screen left (800 x 800), or larger
+// than that screen: it opens whole on the screen with its title bar, and
+// what is kept stays for the day the monitor is back; at a place on the
+// screen it opens exactly there. The replace question at its place kept
+// right of the screen opens whole on it too. Runs on the test's X server.
+VOPA_TEST_CHILD(resultLayoutAtItsPlace)
+{
+    const QString window = QStringLiteral("Window\\Find");
+    const struct
+    {
+        const char *name;
+        QRect kept;
+        bool onScreen;
+    } cases[] = {
+        {"right", QRect(1000, 100, 640, 450), false}, {"below", QRect(50, 1000, 640, 450), false},
+        {"above", QRect(50, -600, 640, 450), false},  {"left", QRect(-900, 100, 640, 450), false},
+        {"larger", QRect(20, 30, 1000, 900), false},  {"on the screen", QRect(60, 70, 650, 460), true},
+    };
+    FakeFindHost host;
+    QStringList failures;
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name) + QStringLiteral(": ");
+        __WriteProfileInt(window, QStringLiteral("ResultX"), c.kept.x());
+        __WriteProfileInt(window, QStringLiteral("ResultY"), c.kept.y());
+        __WriteProfileInt(window, QStringLiteral("ResultCX"), c.kept.width());
+        __WriteProfileInt(window, QStringLiteral("ResultCY"), c.kept.height());
+        CFindDlg dialog(&host);
+        dialog.show();
+        if (!PlacedWindow::Shown(&dialog))
+            return TestChild::fail(name + QStringLiteral("the dialog never showed"));
+        dialog.SetLayout(TRUE);
+        // The result layout is larger than the compact one: its size has
+        // come once it stands.
+        const auto placedAt = [&] {
+            return QRect(PlacedWindow::FrameOf(&dialog).topLeft(), PlacedWindow::ClientOf(&dialog).size());
+        };
+        (void)QTest::qWaitFor([&] { return placedAt().height() >= dialog.minimumHeight(); }, 5000);
+        if (const QString placed = PlacedWindow::WaitWholeOnTheScreens(&dialog); !placed.isEmpty())
+            failures << name + placed;
+        else if (c.onScreen && !QTest::qWaitFor([&] { return placedAt() == c.kept; }, 2000))
+            failures << name + QStringLiteral("moved from where it was kept, to ")
+                            + QString::fromStdString(ScreenShare::Text(placedAt()));
+        const auto stored = [&] {
+            return QRect(__GetProfileInt(window, QStringLiteral("ResultX"), 0),
+                         __GetProfileInt(window, QStringLiteral("ResultY"), 0),
+                         __GetProfileInt(window, QStringLiteral("ResultCX"), 0),
+                         __GetProfileInt(window, QStringLiteral("ResultCY"), 0));
+        };
+        // The sizes it passes through on its way are written as they come;
+        // what stands once it is placed is what was kept.
+        if (!QTest::qWaitFor([&] { return stored() == c.kept; }, 3000))
+            failures << name + QStringLiteral("kept ") + QString::fromStdString(ScreenShare::Text(stored()));
+    }
+
+    __WriteProfileInt(window, QStringLiteral("RepDlgX"), 1200);
+    __WriteProfileInt(window, QStringLiteral("RepDlgY"), 300);
+    CFindReplaceDlg question(&host.window);
+    question.show();
+    if (const QString placed = PlacedWindow::WaitWholeOnTheScreens(&question); !placed.isEmpty())
+        failures << QStringLiteral("the replace question: ") + placed;
+    return failures.isEmpty() ? 0 : TestChild::fail(failures.join(QStringLiteral("; ")));
+}
+
+TEST(CFindDlgPlacementTest, TheResultLayoutKeptOffTheScreenOpensWholeOnIt)
+{
+    XServer server(QSize(800, 800));
+    WindowManager manager(server);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    std::unique_ptr<QProcess> child(
+        TestChild::start(QStringLiteral("resultLayoutAtItsPlace"), {}, server.environment()));
+    ASSERT_TRUE(child->waitForFinished(90000));
+    EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
 }

@@ -2,7 +2,9 @@
 #include "panes/CPubDocFileMoveDlg.h"
 #include "panes/HintHost.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,20 @@ TEST_F(CHintDlgTest, ANewTextHidesTheShownHintBeforeWaitingAgain)
     EXPECT_FALSE(hint.IsTimerRunning(CHintDlg::kMoveTimer));
     EXPECT_TRUE(hint.IsTimerRunning(CHintDlg::kRestTimer));
     EXPECT_EQ(hint.width(), hint.fontMetrics().horizontalAdvance(QStringLiteral("another")) + 4);
+}
+
+TEST_F(CHintDlgTest, AHintAtTheScreensEdgeStandsWholeOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint cursor : {screen.bottomRight(), QPoint(screen.right() - 3, screen.center().y()),
+                                QPoint(screen.center().x(), screen.bottom() - 10)}) {
+        host.cursor = cursor;
+        hint.ShowHint(QStringLiteral("いちばん右下のボタンの説明"));
+        hint.OnTimer(CHintDlg::kRestTimer);
+        ASSERT_TRUE(hint.isVisible());
+        EXPECT_TRUE(screen.contains(hint.geometry())) << cursor.x() << "," << cursor.y();
+        hint.hide();
+    }
 }
 
 TEST(CPubDocFileMoveDlgTest, EachButtonGivesItsChoice)

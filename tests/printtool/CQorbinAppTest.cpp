@@ -12,10 +12,13 @@
 #include "printtool/PrintProgress.h"
 #include "store/codec/Cp932.h"
 #include "tests/printtool/QorbinTestSupport.h"
+#include "tests/support/PlacedWindow.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPrintSystem.h"
 #include "tests/support/TestWait.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XServer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -840,4 +844,39 @@ TEST_F(CQorbinAppTest, APrintWaitingForAnUnreachablePrinterCanBeCancelled)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_FALSE(busyWindowShown());
     EXPECT_TRUE(WaitUntil([&] { return system->activeJobs(queue) == 0; }, 10000));
+}
+
+// The preview of a paper the user opens with the tool, on the test's X
+// server; args: "fits" (the screen holds 800 x 900: it has that size) or
+// "smaller" (it does not: the window is as large as the screen).
+VOPA_TEST_CHILD(previewOnTheScreen)
+{
+    StringTable::setProgram(QStringLiteral("qorbin"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath("QORBIN note.txt");
+    TestFiles::writeFile(file, "some text");
+    CQorbinApp app;
+    if (!app.InitInstance({file}))
+        return TestChild::fail(QStringLiteral("the tool did not start"));
+    Qorbin::CMainFrame *frame = app.MainFrame();
+    if (const QString placed = PlacedWindow::WaitWholeOnTheScreens(frame); !placed.isEmpty())
+        return TestChild::fail(placed);
+    const QSize size = PlacedWindow::ClientOf(frame).size();
+    if (args.value(0) == QLatin1String("fits") && size != QSize(800, 900))
+        return TestChild::fail(QStringLiteral("%1 x %2, not 800 x 900").arg(size.width()).arg(size.height()));
+    return 0;
+}
+
+TEST(QorbinPreviewPlacementTest, ThePreviewFitsTheScreenItOpensOn)
+{
+    for (const auto &[screen, fit] : {std::pair(QSize(1024, 768), "smaller"), std::pair(QSize(1280, 1024), "fits")}) {
+        SCOPED_TRACE(fit);
+        XServer server(screen);
+        WindowManager manager(server);
+        if (!manager.isRunning())
+            GTEST_SKIP() << manager.skipReason().toStdString();
+        std::unique_ptr<QProcess> child(TestChild::start(QStringLiteral("previewOnTheScreen"), {fit}, server.environment()));
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+    }
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
-XServer::XServer()
+XServer::XServer(const QSize &screen)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
@@ -18,12 +18,12 @@ XServer::XServer()
     // themselves: a server that ends while another starts on its freed
     // number could take the new one's socket with it.
     for (int attempt = 0; attempt < 8 && m_display.isEmpty(); ++attempt)
-        start(xvfb, 1000 + int(QRandomGenerator::global()->bounded(30000)));
+        start(xvfb, 1000 + int(QRandomGenerator::global()->bounded(30000)), screen);
     if (m_display.isEmpty())
         m_reason = QStringLiteral("Xvfb does not start");
 }
 
-void XServer::start(const QString &xvfb, int number)
+void XServer::start(const QString &xvfb, int number, const QSize &screen)
 {
     // The server writes the number to standard output once it accepts
     // connections. It never resets: a reset as the last client (an xdotool
@@ -32,7 +32,8 @@ void XServer::start(const QString &xvfb, int number)
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(xvfb, {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"), QStringLiteral("1"),
                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
-                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+                          QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     if (!m_server.waitForStarted(10000))
         return;
     QByteArray output;
@@ -61,6 +62,41 @@ void XServer::stop()
         m_server.kill();
         m_server.waitForFinished(5000);
     }
+}
+
+bool XServer::setMonitors(const QList<QRect> &monitors)
+{
+    const QString xrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
+    if (xrandr.isEmpty() || !isRunning()) {
+        m_reason = isRunning() ? QStringLiteral("xrandr is not installed") : m_reason;
+        return false;
+    }
+    const auto run = [&](const QStringList &arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(xrandr, arguments);
+        return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    };
+    // The first monitor takes the server's one output, which ends the
+    // monitor RandR made of it; the others have none, as on a server whose
+    // outputs are not monitors of their own.
+    for (int i = 0; i < monitors.size(); ++i) {
+        const QRect &m = monitors[i];
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(m.width())
+                                     .arg(m.width() / 4)
+                                     .arg(m.height())
+                                     .arg(m.height() / 4)
+                                     .arg(m.x())
+                                     .arg(m.y());
+        if (!run({QStringLiteral("--setmonitor"), QStringLiteral("monitor%1").arg(i), geometry,
+                  i == 0 ? QStringLiteral("screen") : QStringLiteral("none")})) {
+            m_reason = QStringLiteral("xrandr does not set the monitors");
+            return false;
+        }
+    }
+    return true;
 }
 
 QProcessEnvironment XServer::environment() const

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // An X server of the test's own (Xvfb), started by the test and ended with
@@ -14,7 +15,8 @@
 class XServer : public XDisplay
 {
 public:
-    XServer();
+    // screen: the size of the server's one screen (its root window).
+    explicit XServer(const QSize &screen = QSize(1280, 1024));
     ~XServer() override;
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
@@ -26,6 +28,12 @@ public:
     // The server ends under its programs, as a display goes away (a killed
     // X server, a lost ssh -X connection).
     void stop();
+    // The monitors that cut the screen up, as RandR's monitors do where a
+    // laptop has another monitor beside, above or below it: the screen's
+    // parts outside them are on no monitor, as the gaps of monitors of
+    // different sizes are. Where xrandr is missing it does nothing and
+    // answers false, with skipReason() saying so.
+    bool setMonitors(const QList<QRect> &monitors);
 
     // What a window manager sees on the display a program runs on (its
     // DISPLAY): the windows on the root from the lowest to the highest, and
@@ -67,7 +75,7 @@ public:
     };
 
 private:
-    void start(const QString &xvfb, int number);
+    void start(const QString &xvfb, int number, const QSize &screen);
 
     QProcess m_server;
     QString m_display;

@@ -76,6 +76,59 @@ int XWindows::currentDesktop()
     return current.isEmpty() ? -1 : int(current.first());
 }
 
+QRect XWindows::rootRect(quint32 window)
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+    xcb_translate_coordinates_reply_t *origin =
+        xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr);
+    QRect rect;
+    if (geometry && origin)
+        rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    return rect;
+}
+
+QRect XWindows::clientOf(quint32 window)
+{
+    return rootRect(window);
+}
+
+QRect XWindows::frameOf(quint32 window)
+{
+    // What the window manager draws around the window, as it names it:
+    // mutter's frame window is larger, by the borders the pointer takes
+    // for resizing.
+    const QList<quint32> extents = values(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    if (extents.size() == 4)
+        return rootRect(window).adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    return rootRect(window);
+}
+
+bool XWindows::isMaximized(quint32 window)
+{
+    const QList<quint32> state = values(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    return state.contains(atom("_NET_WM_STATE_MAXIMIZED_VERT")) && state.contains(atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+void XWindows::requestRestore(quint32 window)
+{
+    constexpr quint32 kRemove = 0;
+    constexpr quint32 kFromApplication = 1;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("_NET_WM_STATE");
+    message.data.data32[0] = kRemove;
+    message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[3] = kFromApplication;
+    xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(m_c);
+}
+
 quint32 XWindows::atom(const char *name)
 {
     xcb_intern_atom_reply_t *reply =

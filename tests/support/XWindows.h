@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 
 class XDisplay;
 
@@ -30,9 +31,19 @@ public:
     bool isNormal(quint32 window);
     // The workspace shown (_NET_CURRENT_DESKTOP), -1 where none is named.
     int currentDesktop();
+    // Where a top-level window stands on the screen: its own rectangle, and
+    // the window manager's frame around it (the window itself where none
+    // frames it), in the root's coordinates.
+    QRect clientOf(quint32 window);
+    QRect frameOf(quint32 window);
+    // Whether the window manager shows the window maximised, and the
+    // request that it no longer does, as its title bar's button asks.
+    bool isMaximized(quint32 window);
+    void requestRestore(quint32 window);
 
 private:
     quint32 atom(const char *name);
+    QRect rootRect(quint32 window);
     QList<quint32> values(quint32 window, const char *property, quint32 type);
 
     struct xcb_connection_t *m_c = nullptr;

@@ -6,7 +6,12 @@
 #include "platform/ipc/IpcEndpoint.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "vopatag/CTagNote.h"
+#include "tests/support/PlacedWindow.h"
+#include "tests/support/TestChild.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XServer.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -121,4 +126,58 @@ TEST_F(CTagProgramTest, GoesWhenNeitherAMainWindowNorTheStationRuns)
     ASSERT_TRUE(tags.Create());
     QSignalSpy closed(&tags, &CTagProgram::closed);
     EXPECT_TRUE(closed.wait(CTagProgram::kWatchMs * 3));
+}
+
+// Notes at the places kept on a day with a monitor right of, below, above
+// or left of the screen left (800 x 800), or with a sliver of them on it:
+// each stands whole on the screen; one on it stays exactly where it was.
+// args: none. Runs on the test's X server.
+VOPA_TEST_CHILD(notesAtTheirPlaces)
+{
+    const struct
+    {
+        const char *name;
+        QPoint place;
+        bool kept;
+    } cases[] = {
+        {"right", QPoint(1000, 100), false}, {"below", QPoint(100, 1000), false},
+        {"above", QPoint(100, -300), false}, {"left", QPoint(-500, 100), false},
+        {"a sliver at the right edge", QPoint(786, 300), false},
+        {"a sliver at the bottom", QPoint(300, 797), false},
+        {"on the screen", QPoint(300, 400), true},
+    };
+    std::vector<std::unique_ptr<CTagNote>> notes;
+    for (const auto &c : cases) {
+        CTagSet::TAGDATA tag;
+        tag.Name = QString::fromLatin1(c.name) + QStringLiteral(".txt");
+        tag.Dir = QStringLiteral("/papers");
+        tag.x = c.place.x();
+        tag.y = c.place.y();
+        notes.push_back(std::make_unique<CTagNote>(tag));
+        notes.back()->show();
+    }
+    QStringList failures;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        CTagNote &note = *notes[i];
+        const QString placed = PlacedWindow::WaitWholeOnTheScreens(&note);
+        if (!placed.isEmpty())
+            failures << QString::fromLatin1(cases[i].name) + QStringLiteral(": ") + placed;
+        else if (cases[i].kept && PlacedWindow::FrameOf(&note).topLeft() != cases[i].place)
+            failures << QString::fromLatin1(cases[i].name) + QStringLiteral(": moved");
+        // What is kept is the place the user gave.
+        if (note.Tag().x != cases[i].place.x() || note.Tag().y != cases[i].place.y())
+            failures << QString::fromLatin1(cases[i].name) + QStringLiteral(": its record changed");
+    }
+    return failures.isEmpty() ? 0 : TestChild::fail(failures.join(QStringLiteral("; ")));
+}
+
+TEST(CTagNoteTest, ANoteKeptOffTheScreenOpensWholeOnIt)
+{
+    XServer server(QSize(800, 800));
+    WindowManager manager(server);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    std::unique_ptr<QProcess> child(TestChild::start(QStringLiteral("notesAtTheirPlaces"), {}, server.environment()));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
 }

@@ -91,11 +91,16 @@ protected:
         quint32 window = 0;
         if (!QTest::qWaitFor([&] { return (window = otherWindow(windows, skip)) != 0; }, kWait))
             return 0;
-        const QString id = QString::number(window);
-        if (!server.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id, QStringLiteral("key"),
-                             QStringLiteral("Escape")}))
-            server.xdotool({QStringLiteral("key"), QStringLiteral("--window"), id, QStringLiteral("Escape")});
-        return window;
+        // It takes the keyboard as it shows; where the window manager has
+        // not given it yet, it is asked for. No waiting xdotool: one ended
+        // by its time limit in the middle of a key would leave the key
+        // held, and its repeats would answer every later question.
+        const auto hasKeyboard = [&] { return windows.activeWindow() == window && windows.inputFocus() == window; };
+        if (!QTest::qWaitFor(hasKeyboard, 2000))
+            server.xdotool({QStringLiteral("windowactivate"), QString::number(window)});
+        if (!QTest::qWaitFor(hasKeyboard, kWait))
+            return 0;
+        return server.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}) ? window : 0;
     }
 
     std::unique_ptr<QProcess> first;

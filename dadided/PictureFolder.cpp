@@ -1,6 +1,7 @@
 #include "dadided/PictureFolder.h"
 
 #include "dadided/CaptureFile.h"
+#include "platform/DescriptorWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,20 +14,6 @@
 namespace {
 
 const QString kSuffix = QStringLiteral(".files");
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -70,7 +57,7 @@ QString PictureFolder::Write(const QString &stem, const QString &extension, cons
                 continue;
             return {};
         }
-        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
         ::close(fd);
         if (written)
             return name;

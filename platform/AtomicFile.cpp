@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "common/FileTime.h"
+#include "platform/DescriptorWrite.h"
 #include "platform/FileAccess.h"
 #include "platform/FileAttributes.h"
 #include "platform/EncodedPath.h"
@@ -57,21 +58,6 @@ void setError(QString *error, const QString &path, int err)
     errno = err;
 }
 
-bool writeAll(int fd, const char *p, qsizetype left)
-{
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // The devices whose file system refused a shared extent: they are not
 // asked again, for asking costs a call per copy.
 std::vector<dev_t> &cloneRefused()
@@ -108,7 +94,7 @@ bool copyBytes(int source, int target, const struct stat &st)
             return true;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || !writeAll(target, buffer.constData(), n))
+        if (n < 0 || !WriteAll(target, buffer.constData(), n))
             return false;
     }
 }
@@ -286,7 +272,7 @@ public:
         qToLittleEndian<quint64>(quint64(old.st_ino), p + 12);
         std::memcpy(p + 20, kRedoMagic, 8);
         const off_t end = ::lseek(m_fd, 0, SEEK_END);
-        if (end < 0 || !writeAll(m_fd, trailer.constData(), trailer.size()) || ::fsync(m_fd) != 0)
+        if (end < 0 || !WriteAll(m_fd, trailer.constData(), trailer.size()) || ::fsync(m_fd) != 0)
             return false;
         const QByteArray redo = hiddenName(m_target, kRedoMark, m_letters);
         if (::renameat(m_folder.fd(), m_name.constData(), m_folder.fd(), redo.constData()) != 0)
@@ -565,7 +551,7 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
     if (replace && !openOld(folder, name, path, old, error))
         return false;
     TempFile temp(folder, name);
-    if (!temp.isOpen() || !writeAll(temp.fd(), data.constData(), data.size())) {
+    if (!temp.isOpen() || !WriteAll(temp.fd(), data.constData(), data.size())) {
         setError(error, path, errno);
         return false;
     }

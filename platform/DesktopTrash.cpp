@@ -1,5 +1,6 @@
 #include "platform/DesktopTrash.h"
 
+#include "platform/DescriptorWrite.h"
 #include "platform/EncodedPath.h"
 
 #include <QDateTime>
@@ -171,20 +172,6 @@ QByteArray noteText(const QByteArray &originalPath)
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 enum class Claim { Made, Taken, Failed };
 
 // The note for name, made exclusively.
@@ -195,7 +182,7 @@ Claim writeNote(const Trash &trash, const QByteArray &name, const QByteArray &te
                             0600);
     if (fd < 0)
         return errno == EEXIST ? Claim::Taken : Claim::Failed;
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
     if (written)

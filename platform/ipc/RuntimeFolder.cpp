@@ -1,5 +1,6 @@
 #include "platform/ipc/RuntimeFolder.h"
 
+#include "platform/DescriptorWrite.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ipc/DisplayScope.h"
 
@@ -32,29 +33,13 @@ QString homeFolder()
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/Qel/Vopa/runtime");
 }
 
-bool writeAll(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Writes data to a new file made with O_EXCL, mode 0600.
 bool writeNewFile(const QByteArray &path, const QByteArray &data)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    const bool ok = writeAll(fd, data);
+    const bool ok = WriteAll(fd, data);
     ::close(fd);
     if (!ok)
         ::unlink(path.constData());
@@ -81,7 +66,7 @@ int probeWrite(const QString &folder)
     if (fd < 0)
         return errno;
     errno = 0;
-    const bool written = writeAll(fd, QByteArray(64, ' '));
+    const bool written = WriteAll(fd, QByteArray(64, ' '));
     // A write that took nothing without an error took nothing for want of room.
     const int err = written ? 0 : (errno ? errno : ENOSPC);
     ::close(fd);

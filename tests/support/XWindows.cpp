@@ -105,6 +105,28 @@ QRect XWindows::frameOf(quint32 window)
     return rootRect(window);
 }
 
+quint32 XWindows::frameWindowOf(quint32 window)
+{
+    quint32 child = window;
+    for (int depth = 0; child && depth < 8; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, child), nullptr);
+        const quint32 parent = tree ? tree->parent : 0;
+        std::free(tree);
+        if (!parent || parent == m_root)
+            return parent ? child : 0;
+        child = parent;
+    }
+    return 0;
+}
+
+bool XWindows::exists(quint32 window)
+{
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+    std::free(attributes);
+    return attributes != nullptr;
+}
+
 bool XWindows::isMaximized(quint32 window)
 {
     const QList<quint32> state = values(window, "_NET_WM_STATE", XCB_ATOM_ATOM);

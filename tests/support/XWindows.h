@@ -40,6 +40,11 @@ public:
     // request that it no longer does, as its title bar's button asks.
     bool isMaximized(quint32 window);
     void requestRestore(quint32 window);
+    // The root's child that holds a top-level window: the window manager's
+    // frame, or the window itself where none frames it; and whether a
+    // window still exists on the display.
+    quint32 frameWindowOf(quint32 window);
+    bool exists(quint32 window);
 
 private:
     quint32 atom(const char *name);

@@ -188,8 +188,9 @@ TEST_F(FullDiskWindowTest, KeysTypedAheadAnswerNothingAndLeaveTheTypingWhereItIs
             EXPECT_TRUE(windows.windowsOf(vopa->processId()).contains(question));
         }
         // The user, having read it, stays.
-        if (windows.windowsOf(vopa->processId()).contains(question))
+        if (windows.windowsOf(vopa->processId()).contains(question)) {
             ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !windows.windowsOf(vopa->processId()).contains(question); }, kWait));
     }
     // Room again: the close writes the typing into the paper it belongs to.

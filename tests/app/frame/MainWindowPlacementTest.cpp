@@ -75,6 +75,8 @@ public:
                 return m_window && m_windows.frameOf(m_window) != m_windows.clientOf(m_window);
             },
             kWait);
+        if (m_window)
+            m_frame = m_windows.frameWindowOf(m_window);
     }
     ~RunningVopa() { close(); }
 
@@ -96,13 +98,26 @@ public:
             m_process.waitForFinished(5000);
             return false;
         }
+        letGo();
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 
 private:
+    // The X server gives a program started next the window ids of the one
+    // that ended, so its main window can have the same id. A window manager
+    // still letting go of the old window (mutter, moments behind) would
+    // move the new one to where it puts the old back on the root. Its frame
+    // goes last, after that move.
+    void letGo()
+    {
+        if (m_frame && m_frame != m_window)
+            (void)QTest::qWaitFor([&] { return !m_windows.exists(m_frame); }, kWait);
+    }
+
     XWindows m_windows;
     QProcess m_process;
     quint32 m_window = 0;
+    quint32 m_frame = 0;
 };
 
 } // namespace

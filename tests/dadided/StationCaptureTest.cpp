@@ -102,6 +102,17 @@ protected:
         };
     }
 
+    // A wait that goes on shows the waiting notice, not a moment before.
+    void expectTheWaitingNoticeAfterItsWait()
+    {
+        clock->Advance(StationCapture::kWaitingNoticeMs - 1);
+        EXPECT_TRUE(capture->notices.isEmpty());
+        clock->Advance(1);
+        ASSERT_EQ(capture->notices.size(), 1);
+        EXPECT_EQ(capture->notices[0].text, QStringLiteral("ただいま、大急ぎで探しています。\r\nお待ち下さい。"));
+        EXPECT_EQ(capture->notices[0].path, QStringLiteral("heart"));
+    }
+
     QStringList files(const char *box = "標準") const
     {
         return QDir(folderOf(box)).entryList(QDir::Files, QDir::Name);
@@ -700,12 +711,7 @@ TEST_F(StationCaptureTest, ACopyThatNeverComesIsToldAsLateWhereSomethingIsSelect
     // (the failure of "NoChangeOrNoUsableFormatInTimeIsAFailure").
     desktop->selectionHeld = true;
     station->OnCommand(CMainWnd::ID_CAPTURE);
-    clock->Advance(StationCapture::kWaitingNoticeMs - 1);
-    EXPECT_TRUE(capture->notices.isEmpty());
-    clock->Advance(1);
-    ASSERT_EQ(capture->notices.size(), 1);
-    EXPECT_EQ(capture->notices[0].text, QStringLiteral("ただいま、大急ぎで探しています。\r\nお待ち下さい。"));
-    EXPECT_EQ(capture->notices[0].path, QStringLiteral("heart"));
+    ASSERT_NO_FATAL_FAILURE(expectTheWaitingNoticeAfterItsWait());
 
     clock->Advance(StationCapture::kLateCopyMs - StationCapture::kWaitingNoticeMs - 1);
     EXPECT_EQ(capture->notices.size(), 1);
@@ -747,12 +753,7 @@ TEST_F(StationCaptureTest, AWaitForThePagesHeadShowsTheWaitingNoticeAndASecondCa
     station->OnCommand(CMainWnd::ID_CAPTURE);
     clock->Advance(StationCapture::kCopyKeysMs);
     ASSERT_TRUE(WaitUntil([&] { return server->requests() == QStringList{"/slow.html"}; }));
-    clock->Advance(StationCapture::kWaitingNoticeMs - 1);
-    EXPECT_TRUE(capture->notices.isEmpty());
-    clock->Advance(1);
-    ASSERT_EQ(capture->notices.size(), 1);
-    EXPECT_EQ(capture->notices[0].text, QStringLiteral("ただいま、大急ぎで探しています。\r\nお待ち下さい。"));
-    EXPECT_EQ(capture->notices[0].path, QStringLiteral("heart"));
+    ASSERT_NO_FATAL_FAILURE(expectTheWaitingNoticeAfterItsWait());
 
     // The second press is refused, and says so while the first one waits.
     station->OnCommand(CMainWnd::ID_CAPTURE);

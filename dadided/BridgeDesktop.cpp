@@ -57,9 +57,14 @@ bool BridgeDesktop::KeyHeld()
     return DesktopBridge::instance().keyHeld();
 }
 
-bool BridgeDesktop::HoldsNewSelection(quint32 window)
+bool BridgeDesktop::HoldsSelectionToCopy(quint32 window)
 {
-    return DesktopBridge::instance().holdsNewSelection(window);
+    return DesktopBridge::instance().holdsSelectionToCopy(window);
+}
+
+void BridgeDesktop::NoteCopyCaptured(quint32 window)
+{
+    DesktopBridge::instance().noteCopyCaptured(window);
 }
 
 bool BridgeDesktop::OwnsClipboard(quint32 window)

@@ -15,6 +15,7 @@ public:
     bool SendCopyKeys(bool selectAll) override;
     bool SendPasteKeys() override;
     bool KeyHeld() override;
-    bool HoldsNewSelection(quint32 window) override;
+    bool HoldsSelectionToCopy(quint32 window) override;
+    void NoteCopyCaptured(quint32 window) override;
     bool OwnsClipboard(quint32 window) override;
 };

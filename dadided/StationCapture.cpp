@@ -281,7 +281,9 @@ void StationCapture::OnClipboardChanged()
         m_state.otherCopy = true;
         return;
     }
-    TakeClipboard();
+    // The selection stays what it was: captured again, it is copied again.
+    if (TakeClipboard())
+        m_desktop->NoteCopyCaptured(m_station.CaptureSource());
 }
 
 bool StationCapture::TakeClipboard()
@@ -303,7 +305,7 @@ void StationCapture::OnCopyTimeout()
     if (!m_state.lateCopy && !m_state.noUsableFormat) {
         // Something not copied yet is selected in the source: its copy may
         // still be in the making, as a browser's copy of a long page is.
-        if (m_desktop->HoldsNewSelection(m_station.CaptureSource())) {
+        if (m_desktop->HoldsSelectionToCopy(m_station.CaptureSource())) {
             m_state.lateCopy = true;
             m_clock->SetTimer(kTimeout, kLateCopyMs - kTimeoutMs);
             return;

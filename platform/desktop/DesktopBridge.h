@@ -74,13 +74,16 @@ public:
     // the user sees. False without X11 or where no one holds it.
     bool selectionHeldByClientOf(const char *selection, quint32 window);
     // Watches which programs take the primary selection and the clipboard
-    // (XFixes), for holdsNewSelection. False without X11 or XFixes.
+    // (XFixes), for holdsSelectionToCopy. False without X11 or XFixes.
     bool watchSelections();
-    // Whether the program of the window holds the primary selection and
-    // took it after it last took the clipboard: what is selected in it was
-    // not copied yet. A selection taken before the watch began is new until
-    // the program takes the clipboard.
-    bool holdsNewSelection(quint32 window);
+    // Whether the program of the window holds the primary selection that a
+    // capture may ask it to copy: one it took after it last took the
+    // clipboard (not copied yet; one taken before the watch began counts
+    // until the program takes the clipboard), or the one whose last copy a
+    // capture took (the user captures the same selection again).
+    bool holdsSelectionToCopy(quint32 window);
+    // A capture has taken the copy of the program of the window.
+    void noteCopyCaptured(quint32 window);
 
     // Makes the window the active one: asks the window manager as a pager
     // asks, for the window's workspace and then the window, with the
@@ -168,4 +171,6 @@ private:
     // clipboard, by client.
     QHash<quint32, quint32> m_primaryTaken;
     QHash<quint32, quint32> m_clipboardTaken;
+    // The server time a capture last took a client's copy.
+    QHash<quint32, quint32> m_copyCaptured;
 };

@@ -72,6 +72,8 @@ VOPA_TEST_CHILD(selectionWindow)
             if (m_late) {
                 QTimer::singleShot(650, [] {
                     QApplication::clipboard()->setMimeData(ChromiumLongCopy("http://127.0.0.1:1/long.html"));
+                    // Chromium takes its selection again with each copy.
+                    QApplication::clipboard()->setText(QStringLiteral("長い頁"), QClipboard::Selection);
                 });
                 return;
             }
@@ -547,7 +549,7 @@ TEST_F(CaptureEndToEndTest, PicturesTheServerCouldNotGiveAreToldAndThePaperIsSav
     VopaSet::instance().removeValue("Setting", "Message");
 }
 
-TEST_F(CaptureEndToEndTest, ALongPageChromiumCopiesLateIsCapturedWholeAndACopyThatNeverComesIsTold)
+TEST_F(CaptureEndToEndTest, ALongPageChromiumCopiesLateIsCapturedWholeEachTimeAndACopyThatNeverComesIsTold)
 {
     const auto frame = fakeFrame();
     QProcess *dadided = startDadided();
@@ -567,13 +569,19 @@ TEST_F(CaptureEndToEndTest, ALongPageChromiumCopiesLateIsCapturedWholeAndACopyTh
     EXPECT_TRUE(page.contains("<p>最後の段落です。</p>"));
     EXPECT_TRUE(page.contains("URL:<A HREF=\"http://127.0.0.1:1/long.html\""));
 
+    // Captured again, the same selection: its copy is as late again.
+    ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return papers().size() == 2; }, kStartMs)) << papers().join(' ').toStdString();
+    QFile again(folderOf("標準") + "/" + papers().filter(QStringLiteral("(2)")).value(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.size() > 1800 * 1000; }, kStartMs)) << again.fileName().toStdString();
+
     // The page selected, and no copy ever.
     m_helper->kill();
     m_helper->waitForFinished(5000);
     ASSERT_TRUE(startSelectionWindow({"never"})) << m_helper->readAll().toStdString();
     ASSERT_TRUE(m_x.xdotool({"key", "ctrl+shift+g"}));
     EXPECT_TRUE(noticeShows(QStringLiteral("コピーが間に合いませんでした。")));
-    EXPECT_EQ(papers(), QStringList{"長い頁.html"});
+    EXPECT_EQ(papers().size(), 2);
     stop(station, dadided);
 }
 

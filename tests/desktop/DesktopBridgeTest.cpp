@@ -249,7 +249,8 @@ TEST_F(DesktopBridgeTest, KeyStrokesFollowEveryChangeOfTheKeyboardLayout)
 // A selection is the program's whose hidden window holds it, and no other
 // program's: a clipboard manager that takes the clipboard over is not the
 // browser. What is selected is new until the program copies it: Chromium
-// takes its primary selection again with each copy, Firefox does not.
+// takes its primary selection again with each copy, Firefox does not. A
+// copy a capture took leaves it to capture again.
 TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopied)
 {
     DesktopBridge bridge(m_x.display());
@@ -265,24 +266,24 @@ TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopie
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
-    EXPECT_TRUE(bridge.holdsNewSelection(earlier.shown));
+    EXPECT_TRUE(bridge.holdsSelectionToCopy(earlier.shown));
     earlier.take("CLIPBOARD");
     seen();
-    EXPECT_FALSE(bridge.holdsNewSelection(earlier.shown));
+    EXPECT_FALSE(bridge.holdsSelectionToCopy(earlier.shown));
     EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown)); // nobody else's
-    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.holdsSelectionToCopy(browser.shown));
 
     browser.take("PRIMARY"); // the user selects
     seen();
     EXPECT_TRUE(bridge.selectionHeldByClientOf("PRIMARY", browser.shown));
     EXPECT_FALSE(bridge.selectionHeldByClientOf("PRIMARY", manager.shown));
-    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
-    EXPECT_FALSE(bridge.holdsNewSelection(manager.shown));
+    EXPECT_TRUE(bridge.holdsSelectionToCopy(browser.shown));
+    EXPECT_FALSE(bridge.holdsSelectionToCopy(manager.shown));
 
     browser.take("CLIPBOARD"); // its copy, as Firefox makes it
     seen();
     EXPECT_TRUE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown));
-    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.holdsSelectionToCopy(browser.shown));
 
     QTest::qWait(1500);
     browser.take("PRIMARY"); // a new selection, a moment later
@@ -290,11 +291,30 @@ TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopie
     seen();
     EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown));
     EXPECT_TRUE(bridge.selectionHeldByClientOf("CLIPBOARD", manager.shown));
-    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_TRUE(bridge.holdsSelectionToCopy(browser.shown));
 
     browser.take("CLIPBOARD"); // its copy, as Chromium makes it
     browser.take("PRIMARY");
     seen();
-    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.holdsSelectionToCopy(browser.shown));
     EXPECT_FALSE(bridge.selectionHeldByClientOf("PRIMARY", 0));
+
+    // A copy a capture took leaves the selection one to capture again, in
+    // both browsers' ways, until the user copies it.
+    for (const bool chromium : {true, false}) {
+        SCOPED_TRACE(chromium ? "chromium" : "firefox");
+        QTest::qWait(50);
+        browser.take("CLIPBOARD");
+        if (chromium)
+            browser.take("PRIMARY");
+        seen();
+        bridge.noteCopyCaptured(browser.shown);
+        seen();
+        EXPECT_TRUE(bridge.holdsSelectionToCopy(browser.shown));
+        EXPECT_FALSE(bridge.holdsSelectionToCopy(manager.shown));
+        QTest::qWait(50);
+        browser.take("CLIPBOARD");
+        seen();
+        EXPECT_FALSE(bridge.holdsSelectionToCopy(browser.shown));
+    }
 }

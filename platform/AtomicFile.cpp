@@ -38,12 +38,14 @@ using EncodedPath::nameOf;
 // sweep can tell them from anything else in a folder.
 constexpr char kTempMark[] = ".vopatmp-";
 // A paper written in place (see writeInPlace) first gets its new bytes
-// whole beside it under ".<name>.voparedo-XXXXXX", followed by the
-// trailer below, so that a writer killed in the middle leaves them where
-// the next sweep of the folder finds them and finishes the write.
+// whole beside it under ".<name>.voparedo-XXXXXX", then its old bytes, its
+// name and the trailer below, so that a writer killed in the middle leaves
+// them where the next sweep of the folder finds them and finishes the
+// write: only while the paper still holds what the write left of the two.
 constexpr char kRedoMark[] = ".voparedo-";
 constexpr char kRedoMagic[] = "VOPAREDO";
-constexpr qsizetype kRedoTrailerBytes = 4 + 8 + 8 + 8; // name size, device, inode, magic
+// Name size, old size, device, inode, magic.
+constexpr qsizetype kRedoTrailerBytes = 4 + 8 + 8 + 8 + 8;
 // The in-place write goes in pieces of this size.
 constexpr qsizetype kInPlacePiece = 1 << 20;
 constexpr qsizetype kTempRandom = 6;
@@ -260,17 +262,19 @@ public:
     }
 
     // Makes the file, which holds the new bytes, the record of an in-place
-    // write of the target (old, the target's status): the trailer is
-    // added, the whole flushed, and the file takes its redo name.
-    bool becomeRedo(const struct stat &old)
+    // write of the target (old, the target's status; oldBytes, what it
+    // holds): the old bytes and the trailer are added, the whole flushed,
+    // and the file takes its redo name.
+    bool becomeRedo(const struct stat &old, const QByteArray &oldBytes)
     {
-        QByteArray trailer = m_target;
-        trailer.resize(m_target.size() + kRedoTrailerBytes);
-        char *p = trailer.data() + m_target.size();
+        QByteArray trailer = oldBytes + m_target;
+        trailer.resize(oldBytes.size() + m_target.size() + kRedoTrailerBytes);
+        char *p = trailer.data() + oldBytes.size() + m_target.size();
         qToLittleEndian<quint32>(quint32(m_target.size()), p);
-        qToLittleEndian<quint64>(quint64(old.st_dev), p + 4);
-        qToLittleEndian<quint64>(quint64(old.st_ino), p + 12);
-        std::memcpy(p + 20, kRedoMagic, 8);
+        qToLittleEndian<quint64>(quint64(oldBytes.size()), p + 4);
+        qToLittleEndian<quint64>(quint64(old.st_dev), p + 12);
+        qToLittleEndian<quint64>(quint64(old.st_ino), p + 20);
+        std::memcpy(p + 28, kRedoMagic, 8);
         const off_t end = ::lseek(m_fd, 0, SEEK_END);
         if (end < 0 || !WriteAll(m_fd, trailer.constData(), trailer.size()) || ::fsync(m_fd) != 0)
             return false;
@@ -417,17 +421,33 @@ bool keepWhatTheOldHad(const Old &old, int fd)
     return owned;
 }
 
+// The whole of the file open at fd, from its start: false where it cannot
+// be read or holds more than maxBytes.
+bool readFromStart(int fd, QByteArray &bytes, qint64 maxBytes)
+{
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0))
+        return false;
+    WholeFile::Bytes read = WholeFile::read(file, maxBytes);
+    bytes = std::move(read.bytes);
+    return read.read();
+}
+
 // Writes data into the old file itself, whose owner or group the new file
 // could not be given (another user's paper that this user may write): the
-// new bytes, whole in temp, become its redo record first, so that a writer
-// killed in the middle leaves them to the next sweep of the folder.
+// new bytes, whole in temp, become its redo record first, with the old
+// ones, so that a writer killed in the middle leaves them to the next
+// sweep of the folder.
 bool replaceInPlace(TempFile &temp, const Folder &folder, const QByteArray &name, const Old &old,
                     const QByteArray &data, quint32 windowsMarks)
 {
+    QByteArray oldBytes;
+    if (!readFromStart(old.fd, oldBytes, kLargestPaperBytes))
+        return false;
     const int fd = openSameFile(folder.fd(), name, O_WRONLY, old.st.st_dev, old.st.st_ino);
     if (fd < 0)
         return false;
-    if (!reserveRoom(fd, data.size()) || !temp.becomeRedo(old.st)) {
+    if (!reserveRoom(fd, data.size()) || !temp.becomeRedo(old.st, oldBytes)) {
         const int err = errno;
         ::close(fd);
         errno = err;
@@ -446,10 +466,25 @@ bool replaceInPlace(TempFile &temp, const Folder &folder, const QByteArray &name
     return true; // the record goes with temp
 }
 
+// Whether the paper holds what an in-place write of now over was could
+// leave: the new bytes up to some point, the old ones after it, the length
+// the longer of the two parts. Anything else is someone's since.
+bool leftByTheWrite(const QByteArray &paper, const QByteArray &now, const QByteArray &was)
+{
+    const qsizetype most = std::min(paper.size(), now.size());
+    qsizetype at = 0;
+    while (at < most && paper[at] == now[at])
+        ++at;
+    if (at >= was.size())
+        return paper.size() == at;
+    return paper.size() == was.size() && std::memcmp(paper.constData() + at, was.constData() + at, size_t(was.size() - at)) == 0;
+}
+
 // Finishes the in-place write whose record a killed writer of ours left in
-// the folder: the paper it names, still the same file, gets the record's
-// bytes where it does not hold them, and the record goes. A record whose
-// paper went or was replaced stays.
+// the folder: the paper it names, still the same file and still holding
+// what the write left, gets the record's bytes, and the record goes. A
+// record whose paper went, was replaced or was written by someone since
+// stays, with the user's text in it.
 bool settleRedo(int folderFd, const QByteArray &name)
 {
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -469,23 +504,26 @@ bool settleRedo(int folderFd, const QByteArray &name)
     settled = settled && record.size() >= kRedoTrailerBytes && std::memcmp(end - 8, kRedoMagic, 8) == 0;
     if (settled) {
         const qint64 nameBytes = qFromLittleEndian<quint32>(end - kRedoTrailerBytes);
+        const auto oldBytes = qint64(qFromLittleEndian<quint64>(end - 32));
         const auto device = dev_t(qFromLittleEndian<quint64>(end - 24));
         const auto inode = ino_t(qFromLittleEndian<quint64>(end - 16));
-        const qint64 dataBytes = record.size() - kRedoTrailerBytes - nameBytes;
-        const QByteArray paper = record.mid(dataBytes, nameBytes);
-        record.truncate(dataBytes);
-        const int paperFd = dataBytes < 0 || paper.isEmpty() || paper.contains('/') || paper == "." || paper == ".."
+        const qint64 dataBytes = record.size() - kRedoTrailerBytes - nameBytes - oldBytes;
+        const bool sizesFit = nameBytes >= 0 && oldBytes >= 0 && dataBytes >= 0;
+        const QByteArray paper = sizesFit ? record.mid(dataBytes + oldBytes, nameBytes) : QByteArray();
+        const QByteArray was = sizesFit ? record.mid(dataBytes, oldBytes) : QByteArray();
+        record.truncate(std::max<qint64>(dataBytes, 0));
+        const int paperFd = !sizesFit || paper.isEmpty() || paper.contains('/') || paper == "." || paper == ".."
             ? -1
             : openSameFile(folderFd, paper, O_RDWR, device, inode);
         settled = paperFd >= 0;
-        if (settled) {
-            QFile current;
-            current.open(paperFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-            // The paper is read only where it may hold the record already.
-            const bool holdsRecord = current.size() == record.size() && current.readAll() == record;
-            settled = holdsRecord || (reserveRoom(paperFd, record.size()) && writeInPlace(paperFd, record));
+        QByteArray current;
+        // Never longer than both texts where it is what the write left.
+        settled = settled && readFromStart(paperFd, current, std::max(record.size(), was.size()))
+            && leftByTheWrite(current, record, was);
+        if (settled && current != record)
+            settled = reserveRoom(paperFd, record.size()) && writeInPlace(paperFd, record);
+        if (paperFd >= 0)
             ::close(paperFd);
-        }
     }
     settled = settled && ::unlinkat(folderFd, name.constData(), 0) == 0;
     ::close(fd);

@@ -168,8 +168,9 @@ VOPA_TEST_CHILD(sweepAsTheUser)
 {
     if (becomeTheUser() != 0)
         return 1;
+    // How many records the sweep is to settle: one, unless told.
     const int settled = AtomicFile::removeStaleTemporaries(args.at(0));
-    return settled == 1 ? 0 : TestChild::fail(QStringLiteral("%1 settled").arg(settled));
+    return settled == args.value(1, QStringLiteral("1")).toInt() ? 0 : TestChild::fail(QStringLiteral("%1 settled").arg(settled));
 }
 
 TEST(SharedPaper, ASaveKeepsOwnerGroupModeAccessListAndAttributes)
@@ -206,45 +207,63 @@ TEST(SharedPaper, ASaveKeepsOwnerGroupModeAccessListAndAttributes)
     }
 }
 
+// Killed in the middle of writing a colleague's paper in place: the user's
+// next sweep finishes the save, unless someone wrote the paper since, whose
+// text then stays, with the user's beside it in the record.
 TEST(SharedPaper, ASaveKilledInTheMiddleOfWritingInPlaceLosesNothing)
 {
     if (const QString why = whyNot(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    SharedFolder folder;
-    ASSERT_FALSE(folder.path.isEmpty());
-    const QByteArray f = QFile::encodeName(folder.path);
-    ASSERT_EQ(::chown(f.constData(), kColleague, kTeam), 0);
-    ASSERT_EQ(::chmod(f.constData(), 02770), 0);
-    const QString paper = folder.path + "/paper.txt";
-    // Longer than one piece of the write, and the new text longer than the old.
-    const qsizetype oldSize = 3 << 20, newSize = (3 << 20) + 5;
-    makePaper(paper, QByteArray(oldSize, 'o'), kColleague);
-    const Access before = accessOf(paper);
+    for (const bool writtenSince : {false, true}) {
+        SCOPED_TRACE(writtenSince ? "written by the colleague since" : "left as the write left it");
+        SharedFolder folder;
+        ASSERT_FALSE(folder.path.isEmpty());
+        const QByteArray f = QFile::encodeName(folder.path);
+        ASSERT_EQ(::chown(f.constData(), kColleague, kTeam), 0);
+        ASSERT_EQ(::chmod(f.constData(), 02770), 0);
+        const QString paper = folder.path + "/paper.txt";
+        // Longer than one piece of the write, and the new text longer than the old.
+        const qsizetype oldSize = 3 << 20, newSize = (3 << 20) + 5;
+        makePaper(paper, QByteArray(oldSize, 'o'), kColleague);
+        const Access before = accessOf(paper);
 
-    std::unique_ptr<QProcess> child(TestChild::start("saveAsTheUserAndDie", {paper, "n", QString::number(newSize)}));
-    ASSERT_TRUE(child->waitForFinished(30000));
-    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
+        std::unique_ptr<QProcess> child(
+            TestChild::start("saveAsTheUserAndDie", {paper, "n", QString::number(newSize)}));
+        ASSERT_TRUE(child->waitForFinished(30000));
+        ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
 
-    // Cut in the middle: the paper is neither text, and the new one is
-    // whole beside it in a hidden record of the user's.
-    const QByteArray cut = readFile(paper);
-    EXPECT_TRUE(cut.startsWith(QByteArray(1 << 20, 'n')));
-    EXPECT_TRUE(cut.endsWith('o')) << cut.size() << " " << cut.count('n') << " " << int(cut.back());
-    const QStringList left = entries(folder.path);
-    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
-    const QString record = folder.path + '/' + left.first();
-    EXPECT_TRUE(AtomicFile::isTemporaryName(QFile::encodeName(left.first())));
-    EXPECT_TRUE(readFile(record).startsWith(QByteArray(newSize, 'n')));
-    EXPECT_EQ(statOf(record).st_uid, kUser);
+        // Cut in the middle: the paper is neither text, and the new one is
+        // whole beside it in a hidden record of the user's.
+        const QByteArray cut = readFile(paper);
+        EXPECT_TRUE(cut.startsWith(QByteArray(1 << 20, 'n')));
+        EXPECT_TRUE(cut.endsWith('o')) << cut.size() << " " << cut.count('n') << " " << int(cut.back());
+        const QStringList left = entries(folder.path);
+        ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+        const QString record = folder.path + '/' + left.first();
+        EXPECT_TRUE(AtomicFile::isTemporaryName(QFile::encodeName(left.first())));
+        EXPECT_TRUE(readFile(record).startsWith(QByteArray(newSize, 'n')));
+        EXPECT_EQ(statOf(record).st_uid, kUser);
 
-    // Another account's sweep leaves it; the user's finishes the save.
-    EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder.path), 0);
-    EXPECT_TRUE(QFile::exists(record));
-    TestChild::Result swept = TestChild::run("sweepAsTheUser", {folder.path});
-    EXPECT_EQ(swept.exitCode, 0) << swept.output.toStdString();
-    EXPECT_EQ(readFile(paper), QByteArray(newSize, 'n'));
-    EXPECT_EQ(accessOf(paper), before);
-    EXPECT_EQ(entries(folder.path), QStringList({"paper.txt"}));
+        // Another account's sweep leaves it; the user's finishes the save.
+        EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder.path), 0);
+        EXPECT_TRUE(QFile::exists(record));
+        QFile colleagues(paper);
+        if (writtenSince) {
+            ASSERT_TRUE(colleagues.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            ASSERT_EQ(colleagues.write("書き直しました\n"), qint64(strlen("書き直しました\n")));
+            colleagues.close();
+        }
+        TestChild::Result swept = TestChild::run("sweepAsTheUser", {folder.path, writtenSince ? "0" : "1"});
+        EXPECT_EQ(swept.exitCode, 0) << swept.output.toStdString();
+        EXPECT_EQ(accessOf(paper), before);
+        if (writtenSince) {
+            EXPECT_EQ(readFile(paper), "書き直しました\n");
+            EXPECT_TRUE(readFile(record).startsWith(QByteArray(newSize, 'n')));
+        } else {
+            EXPECT_EQ(readFile(paper), QByteArray(newSize, 'n'));
+            EXPECT_EQ(entries(folder.path), QStringList({"paper.txt"}));
+        }
+    }
 }
 
 TEST(SharedPaper, AMoveToAnotherFileSystemKeepsOwnerGroupModeAccessListAndAttributes)

@@ -139,14 +139,17 @@ bool followLinks(QByteArray &path)
 
 // A file without write permission, or one Windows marks read-only, is
 // never replaced (Windows refused to open it for writing; a rename here
-// would not ask), not even by root.
-bool refusedReplacing(const QString &path, const QByteArray &target, QString *error)
+// would not ask), not even by root. A file of the program's own (boxsOwn)
+// that another member of a shared box wrote last is the box's, not that
+// member's: only the mark refuses it, and the folder decides.
+bool refusedReplacing(const QString &path, const QByteArray &target, QString *error, bool boxsOwn = false)
 {
     struct stat st;
     if (::stat(target.constData(), &st) != 0)
         return false;
     int why = FileAttributes::isMarkedReadOnly(target, st) ? EACCES : 0;
-    if (why == 0 && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+    const bool othersOwn = boxsOwn && st.st_uid != ::geteuid();
+    if (why == 0 && !othersOwn && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         why = errno;
     if (why == 0)
         return false;
@@ -384,9 +387,11 @@ namespace {
 // What lies at name in folder before a replacing write of path: a plain
 // file is opened for what the new one keeps of it, once it is known it may
 // be replaced. Anything else (a link in the place of a file of ours, where
-// the link is not followed) is replaced by the rename, or refused by it. False,
-// with errno and error set, where the write is refused.
-bool openOld(const Folder &folder, const QByteArray &name, const QString &path, Old &old, QString *error)
+// the link is not followed) is replaced by the rename, or refused by it.
+// boxsOwn: the file is one of the program's own (see refusedReplacing).
+// False, with errno and error set, where the write is refused.
+bool openOld(const Folder &folder, const QByteArray &name, const QString &path, bool boxsOwn, Old &old,
+             QString *error)
 {
     if (::fstatat(folder.fd(), name.constData(), &old.st, AT_SYMLINK_NOFOLLOW) != 0) {
         old.st = {};
@@ -397,7 +402,7 @@ bool openOld(const Folder &folder, const QByteArray &name, const QString &path, 
     }
     if (!S_ISREG(old.st.st_mode))
         return true;
-    if (refusedReplacing(path, folder.pathOf(name), error))
+    if (refusedReplacing(path, folder.pathOf(name), error, boxsOwn))
         return false;
     old.fd = ::openat(folder.fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (old.fd >= 0)
@@ -586,7 +591,7 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
         setError(error, path, errno);
         return false;
     }
-    if (replace && !openOld(folder, name, path, old, error))
+    if (replace && !openOld(folder, name, path, links == Links::Replace, old, error))
         return false;
     TempFile temp(folder, name);
     if (!temp.isOpen() || !WriteAll(temp.fd(), data.constData(), data.size())) {
@@ -603,7 +608,10 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
     }
     if (windowsMarks)
         FileAttributes::changeWindowsAttributes(temp.fd(), windowsMarks, 0);
-    if (!(owned ? temp.commit(replace) : replaceInPlace(temp, folder, name, old, data, windowsMarks))) {
+    // The program's own files are the box's, not a colleague's paper: the
+    // user's copy takes the name of the last member's, as the folder allows.
+    const bool inPlace = !owned && links == Links::Follow;
+    if (!(inPlace ? replaceInPlace(temp, folder, name, old, data, windowsMarks) : temp.commit(replace))) {
         setError(error, path, errno);
         return false;
     }
@@ -654,7 +662,7 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
         setError(error, to, errno);
         return false;
     }
-    if (replace && !openOld(folder, name, to, old, error))
+    if (replace && !openOld(folder, name, to, kind == Copy::Own, old, error))
         return false;
     const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (source < 0) {

@@ -153,6 +153,15 @@ VOPA_TEST_CHILD(saveAsTheUser)
     return AtomicFile::write(args.at(0), textOf(args.at(1), args.at(2)), &error) ? 0 : TestChild::fail(error);
 }
 
+// args: a file of the program's own, its new text.
+VOPA_TEST_CHILD(writeOwnAsTheUser)
+{
+    if (becomeTheUser() != 0)
+        return 1;
+    QString error;
+    return AtomicFile::writeOwn(args.at(0), args.at(1).toUtf8(), &error) ? 0 : TestChild::fail(error);
+}
+
 // The same, killed once the first piece of an in-place write is written.
 VOPA_TEST_CHILD(saveAsTheUserAndDie)
 {
@@ -264,6 +273,30 @@ TEST(SharedPaper, ASaveKilledInTheMiddleOfWritingInPlaceLosesNothing)
             EXPECT_EQ(entries(folder.path), QStringList({"paper.txt"}));
         }
     }
+}
+
+// The box's own list, last written by a colleague whose umask left it
+// 0644: the user's program still writes it, as the shared folder allows.
+TEST(SharedPaper, TheBoxsOwnFilesAColleagueWroteLastAreWrittenStill)
+{
+    if (const QString why = whyNot(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SharedFolder folder;
+    ASSERT_FALSE(folder.path.isEmpty());
+    const QByteArray f = QFile::encodeName(folder.path);
+    ASSERT_EQ(::chown(f.constData(), kColleague, kTeam), 0);
+    ASSERT_EQ(::chmod(f.constData(), 02770), 0);
+    const QString list = folder.path + "/Arrange.ini";
+    TestFiles::writeFile(list, "colleague's order");
+    const QByteArray l = QFile::encodeName(list);
+    ASSERT_EQ(::chown(l.constData(), kColleague, kTeam), 0);
+    ASSERT_EQ(::chmod(l.constData(), 0644), 0);
+
+    TestChild::Result written = TestChild::run("writeOwnAsTheUser", {list, "user's order"});
+    EXPECT_EQ(written.exitCode, 0) << written.output.toStdString();
+    EXPECT_EQ(readFile(list), "user's order");
+    EXPECT_EQ(statOf(list).st_gid, kTeam);
+    EXPECT_EQ(entries(folder.path), QStringList({"Arrange.ini"}));
 }
 
 TEST(SharedPaper, AMoveToAnotherFileSystemKeepsOwnerGroupModeAccessListAndAttributes)

@@ -47,15 +47,19 @@ CFindReplaceDlg::CFindReplaceDlg(QWidget *owner)
     const int x = __GetProfileInt(kSection, QStringLiteral("RepDlgX"), -1);
     const int y = __GetProfileInt(kSection, QStringLiteral("RepDlgY"), -1);
     // Where it last stood, or over the owner's corner, whole on a screen.
-    if (x >= 0 && y >= 0)
+    if (x >= 0 && y >= 0) {
         ScreenFit::Place(this, QPoint(x, y), sizeHint());
-    else if (owner)
+        if (pos() != QPoint(x, y))
+            m_fittedAt = pos();
+    } else if (owner)
         ScreenFit::Place(this, owner->mapToGlobal(QPoint(0, 0)), sizeHint());
     yes->setFocus();
 }
 
 void CFindReplaceDlg::SavePosition()
 {
+    if (m_fittedAt && pos() == *m_fittedAt)
+        return;
     VopaSet::Batch batch;
     __WriteProfileInt(kSection, QStringLiteral("RepDlgX"), frameGeometry().left());
     __WriteProfileInt(kSection, QStringLiteral("RepDlgY"), frameGeometry().top());

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+
+#include <optional>
 
 // The question of a replace, hit by hit: replace (Accepted), skip (kSkip)
 // or stop (Rejected). It opens where the user last left it.
@@ -22,4 +25,8 @@ protected:
 
 private:
     void SavePosition();
+
+    // Where it was put when what was stored lay off the screens of the day:
+    // answered there, the stored place stays the user's.
+    std::optional<QPoint> m_fittedAt;
 };

@@ -824,6 +824,14 @@ VOPA_TEST_CHILD(resultLayoutAtItsPlace)
     question.show();
     if (const QString placed = PlacedWindow::WaitWholeOnTheScreens(&question); !placed.isEmpty())
         failures << QStringLiteral("the replace question: ") + placed;
+    // Answered where it was put, what was stored stays for the day the
+    // monitor is back.
+    question.OnSkip();
+    if (__GetProfileInt(window, QStringLiteral("RepDlgX"), 0) != 1200
+        || __GetProfileInt(window, QStringLiteral("RepDlgY"), 0) != 300)
+        failures << QStringLiteral("the replace question kept %1,%2")
+                        .arg(__GetProfileInt(window, QStringLiteral("RepDlgX"), 0))
+                        .arg(__GetProfileInt(window, QStringLiteral("RepDlgY"), 0));
     return failures.isEmpty() ? 0 : TestChild::fail(failures.join(QStringLiteral("; ")));
 }
 

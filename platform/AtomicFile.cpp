@@ -578,8 +578,13 @@ bool AtomicFile::create(const QString &path, const QByteArray &data, QString *er
     return put(path, data, false, Links::Follow, error, 0, mode);
 }
 
+bool AtomicFile::writeOwnPrivate(const QString &path, const QByteArray &data, QString *error)
+{
+    return put(path, data, true, Links::Replace, error, 0, 0600, 0700);
+}
+
 bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
-                     quint32 windowsMarks, mode_t newMode)
+                     quint32 windowsMarks, mode_t newMode, mode_t modeLimit)
 {
     QByteArray target;
     if (!AtomicFile::target(path, replace, links, target, error))
@@ -606,6 +611,9 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
         ::umask(mask);
         ::fchmod(temp.fd(), newMode & ~mask);
     }
+    struct stat made;
+    if (::fstat(temp.fd(), &made) == 0 && (made.st_mode & ~modeLimit & 07777))
+        ::fchmod(temp.fd(), made.st_mode & modeLimit);
     if (windowsMarks)
         FileAttributes::changeWindowsAttributes(temp.fd(), windowsMarks, 0);
     // The program's own files are the box's, not a colleague's paper: the

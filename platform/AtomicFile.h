@@ -47,6 +47,10 @@ public:
     // replaced by the file, and what the link points to stays as it was.
     static bool writeOwn(const QString &path, const QByteArray &data, QString *error = nullptr);
     static bool writeOwnHidden(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // The same for a file of the user's alone (the settings, which name the
+    // papers by their headings): readable by no one else whatever the umask
+    // and whatever it allowed before.
+    static bool writeOwnPrivate(const QString &path, const QByteArray &data, QString *error = nullptr);
     // Reads such a file: only a plain file under that name, never through a
     // link nor from a pipe or device put in its place, nor past the size
     // of the largest paper; empty otherwise.
@@ -121,9 +125,10 @@ private:
     // errno and error set, where a link followed leads nowhere.
     static bool target(const QString &path, bool replace, Links links, QByteArray &target, QString *error);
     // windowsMarks: Windows' attribute bits the file gets where they are
-    // kept; newMode: the permissions (less the umask) of a file made anew.
+    // kept; newMode: the permissions (less the umask) of a file made anew;
+    // modeLimit: the permissions the file never has beyond.
     static bool put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
-                    quint32 windowsMarks = 0, mode_t newMode = 0666);
+                    quint32 windowsMarks = 0, mode_t newMode = 0666, mode_t modeLimit = 07777);
     enum class Flush { Now, ByCaller };
     // Same: the same file in another place; AsNew: a copy the user makes;
     // Own: a copy the program keeps for itself.

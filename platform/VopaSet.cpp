@@ -349,7 +349,11 @@ bool VopaSet::endWrite()
     bool ok = true;
     // Every write that lands takes what the disk refused before with it.
     if (m_dirty || !m_unwritten.isEmpty()) {
-        ok = AtomicFile::writeOwn(m_path, serialize().toUtf8());
+        // The settings name papers by their headings, as the user's part
+        // of Windows' registry does, which only the user reads; a settings
+        // file kept beside the program is as its folder allows.
+        ok = m_iniUse ? AtomicFile::writeOwn(m_path, serialize().toUtf8())
+                      : AtomicFile::writeOwnPrivate(m_path, serialize().toUtf8());
         const int refusal = ok ? 0 : errno;
         m_stamp = FileStamp::of(m_path);
         if (ok) {

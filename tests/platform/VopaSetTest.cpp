@@ -12,9 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
 
 class VopaSetTest : public ::testing::Test
 {
@@ -299,4 +307,31 @@ TEST_F(VopaSetTest, AVopaIniInTheProgramFolderSwitchesToPortableUse)
     QFile(m_dir.filePath("vopa.ini")).open(QIODevice::WriteOnly);
     EXPECT_EQ(VopaSet::defaultPath(m_dir.path(), &ini), m_dir.filePath("vopa.ini"));
     EXPECT_TRUE(ini);
+}
+
+// The settings name papers by their headings: under Debian's umask, and
+// even where an older file let others read it, they are the user's alone.
+// A settings file kept beside the program is as its folder allows.
+TEST_F(VopaSetTest, TheSettingsAreReadByTheUserAlone)
+{
+    const mode_t umask = ::umask(022);
+    {
+        VopaSet set(path());
+        set.writeString("Recent", "File1", QString::fromUtf8("/箱/秘密の見出し.txt"));
+    }
+    EXPECT_EQ(modeOf(path()) & 077, 0u);
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    {
+        VopaSet set(path());
+        set.writeInt("Option", "Sound", 1);
+    }
+    EXPECT_EQ(modeOf(path()) & 077, 0u);
+
+    const QString portable = m_dir.filePath(QStringLiteral("vopa.ini"));
+    {
+        VopaSet set(portable, true);
+        set.writeInt("Option", "Sound", 1);
+    }
+    EXPECT_EQ(modeOf(portable) & 077, 044u);
+    ::umask(umask);
 }

@@ -57,9 +57,14 @@ bool BridgeDesktop::KeyHeld()
     return DesktopBridge::instance().keyHeld();
 }
 
-bool BridgeDesktop::HoldsSelectionToCopy(quint32 window)
+bool BridgeDesktop::HoldsNewSelection(quint32 window)
 {
-    return DesktopBridge::instance().holdsSelectionToCopy(window);
+    return DesktopBridge::instance().holdsNewSelection(window);
+}
+
+bool BridgeDesktop::HoldsCapturedSelection(quint32 window)
+{
+    return DesktopBridge::instance().holdsCapturedSelection(window);
 }
 
 void BridgeDesktop::NoteCopyCaptured(quint32 window)

@@ -15,7 +15,8 @@ public:
     bool SendCopyKeys(bool selectAll) override;
     bool SendPasteKeys() override;
     bool KeyHeld() override;
-    bool HoldsSelectionToCopy(quint32 window) override;
+    bool HoldsNewSelection(quint32 window) override;
+    bool HoldsCapturedSelection(quint32 window) override;
     void NoteCopyCaptured(quint32 window) override;
     bool OwnsClipboard(quint32 window) override;
 };

@@ -28,9 +28,11 @@ public:
     // Whether a key other than a modifier is down (a hot key still held).
     virtual bool KeyHeld() = 0;
     // Whether the program of the window holds a primary selection it has
-    // not copied yet, or the one a capture took last: something is
-    // selected in it, to copy.
-    virtual bool HoldsSelectionToCopy(quint32 window) = 0;
+    // not copied yet: something is selected in it.
+    virtual bool HoldsNewSelection(quint32 window) = 0;
+    // Whether it holds the one whose copy a capture took last: selected
+    // still, or cleared (which leaves a program holding it).
+    virtual bool HoldsCapturedSelection(quint32 window) = 0;
     // The capture took the copy of the program of the window.
     virtual void NoteCopyCaptured(quint32 window) = 0;
     // Whether the clipboard is held by the program of the window.

@@ -11,6 +11,7 @@ struct CaptureState
     bool noUsableFormat = false;  // it changed meanwhile, without text or HTML
     bool otherCopy = false;       // another program took the clipboard meanwhile
     bool lateCopy = false;        // the source holds a new selection: its copy may come late
+    bool copyAgain = false;       // it holds the one captured last: its copy may come as late again
     bool firefoxTitle = false;    // the source's title names Firefox
     bool firefoxClass = false;    // the source's class is Firefox's
     bool rssCapture = false;      // a one-shot capture from the feed reader's log

@@ -260,6 +260,7 @@ void StationCapture::StartClipboardCapture(bool ctrlA, int kind, bool fromForegr
     m_state.noUsableFormat = false;
     m_state.otherCopy = false;
     m_state.lateCopy = false;
+    m_state.copyAgain = false;
     m_clock->SetTimer(kTimeout, kTimeoutMs);
     m_clock->SetTimer(kWaitingNotice, kWaitingNoticeMs);
     m_clock->SetTimer(kCopyKeys + (ctrlA ? 1 : 0), kCopyKeysMs);
@@ -267,8 +268,10 @@ void StationCapture::StartClipboardCapture(bool ctrlA, int kind, bool fromForegr
 
 void StationCapture::SendCopyKeys(bool selectAll)
 {
-    if (!m_state.rssCapture)
-        m_desktop->SendCopyKeys(selectAll);
+    if (m_state.rssCapture)
+        return;
+    m_copyAskedAt = m_clock->CurrentTime();
+    m_desktop->SendCopyKeys(selectAll);
 }
 
 void StationCapture::OnClipboardChanged()
@@ -281,9 +284,14 @@ void StationCapture::OnClipboardChanged()
         m_state.otherCopy = true;
         return;
     }
-    // The selection stays what it was: captured again, it is copied again.
-    if (TakeClipboard())
-        m_desktop->NoteCopyCaptured(m_station.CaptureSource());
+    // The selection stays what it was: captured again, its copy takes as
+    // long again.
+    const quint32 source = m_station.CaptureSource();
+    if (TakeClipboard()) {
+        m_desktop->NoteCopyCaptured(source);
+        if (m_copyAskedAt.isValid())
+            m_copyTookMs.insert(source, m_copyAskedAt.msecsTo(m_clock->CurrentTime()));
+    }
 }
 
 bool StationCapture::TakeClipboard()
@@ -303,12 +311,24 @@ bool StationCapture::TakeClipboard()
 void StationCapture::OnCopyTimeout()
 {
     if (!m_state.lateCopy && !m_state.noUsableFormat) {
+        const quint32 source = m_station.CaptureSource();
         // Something not copied yet is selected in the source: its copy may
         // still be in the making, as a browser's copy of a long page is.
-        if (m_desktop->HoldsSelectionToCopy(m_station.CaptureSource())) {
+        if (m_desktop->HoldsNewSelection(source)) {
             m_state.lateCopy = true;
             m_clock->SetTimer(kTimeout, kLateCopyMs - kTimeoutMs);
             return;
+        }
+        // The selection captured last, still selected or cleared: the same
+        // copy comes within twice the time it took then; none by then, and
+        // nothing is selected.
+        if (!m_state.copyAgain && m_desktop->HoldsCapturedSelection(source)) {
+            const qint64 wait = std::min<qint64>(2 * m_copyTookMs.value(source) + kTimeoutMs, kLateCopyMs);
+            m_state.copyAgain = true;
+            if (wait > kTimeoutMs) {
+                m_clock->SetTimer(kTimeout, int(wait - kTimeoutMs));
+                return;
+            }
         }
         // A program whose clipboard another connection of its own holds
         // (Wine's, say): nothing else came, so its copy is the one.
@@ -321,6 +341,7 @@ void StationCapture::OnCopyTimeout()
     m_state.readAtOnce = false;
     m_state.noUsableFormat = false;
     m_state.lateCopy = false;
+    m_state.copyAgain = false;
     FailCapture(LoadString(text));
 }
 

@@ -8,6 +8,7 @@
 #include "dadided/PageCharset.h"
 #include "platform/net/http/PageFetcher.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -176,5 +177,9 @@ private:
     std::function<void()> m_hotKeyCommand; // waits for its key to be let go
     int m_nKeyPollsLeft = 0;
     int m_nBusy = 0;
+    // When the copy keys went, and how long each source's last copy took
+    // from them, by source window.
+    QDateTime m_copyAskedAt;
+    QHash<quint32, qint64> m_copyTookMs;
     bool m_bEnding = false;
 };

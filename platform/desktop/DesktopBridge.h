@@ -74,14 +74,17 @@ public:
     // the user sees. False without X11 or where no one holds it.
     bool selectionHeldByClientOf(const char *selection, quint32 window);
     // Watches which programs take the primary selection and the clipboard
-    // (XFixes), for holdsSelectionToCopy. False without X11 or XFixes.
+    // (XFixes), for holdsNewSelection. False without X11 or XFixes.
     bool watchSelections();
-    // Whether the program of the window holds the primary selection that a
-    // capture may ask it to copy: one it took after it last took the
-    // clipboard (not copied yet; one taken before the watch began counts
-    // until the program takes the clipboard), or the one whose last copy a
-    // capture took (the user captures the same selection again).
-    bool holdsSelectionToCopy(quint32 window);
+    // Whether the program of the window holds the primary selection and
+    // took it after it last took the clipboard: what is selected in it was
+    // not copied yet. A selection taken before the watch began is new until
+    // the program takes the clipboard.
+    bool holdsNewSelection(quint32 window);
+    // Whether it holds the selection whose last copy a capture took (see
+    // noteCopyCaptured): the same selection, or none any more, since a
+    // program that clears its selection keeps holding it.
+    bool holdsCapturedSelection(quint32 window);
     // A capture has taken the copy of the program of the window.
     void noteCopyCaptured(quint32 window);
 

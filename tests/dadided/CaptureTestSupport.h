@@ -160,7 +160,8 @@ public:
         return true;
     }
     bool KeyHeld() override { return keyHeld; }
-    bool HoldsSelectionToCopy(quint32) override { return selectionHeld; }
+    bool HoldsNewSelection(quint32) override { return selectionHeld; }
+    bool HoldsCapturedSelection(quint32) override { return capturedSelectionHeld; }
     void NoteCopyCaptured(quint32) override {}
     bool OwnsClipboard(quint32) override { return clipboardOfSource; }
 
@@ -174,7 +175,8 @@ public:
     quint32 active = 0;
     bool canActivate = true;
     bool keyHeld = false; // a key of the user's is down
-    bool selectionHeld = false;    // something to copy is selected in the source
+    bool selectionHeld = false;    // something not copied yet is selected in the source
+    bool capturedSelectionHeld = false; // the selection a capture copied, or none, is held
     bool clipboardOfSource = true; // the clipboard's changes are the source's
     QList<quint32> activated;
     QStringList keys;

@@ -727,6 +727,37 @@ TEST_F(StationCaptureTest, ACopyThatNeverComesIsToldAsLateWhereSomethingIsSelect
     EXPECT_TRUE(files().isEmpty());
 }
 
+// The selection captured last, captured again: its copy is waited for as
+// long as twice the time it took then. Cleared meanwhile (a browser keeps
+// holding a selection it clears), nothing comes, and nothing selected is
+// told once that time is over, not after the long wait.
+TEST_F(StationCaptureTest, TheSelectionCapturedLastIsWaitedForAsLongAsItsCopyTookAndClearedIsToldSoon)
+{
+    const int took = 1500; // from the copy keys
+    const auto captureWithACopyAfter = [&](int ms) {
+        station->OnCommand(CMainWnd::ID_CAPTURE);
+        clock->Advance(StationCapture::kCopyKeysMs + ms);
+        QApplication::clipboard()->setMimeData(ChromiumLongCopy("http://127.0.0.1:1/long.html"));
+    };
+    desktop->selectionHeld = true;
+    captureWithACopyAfter(took);
+    ASSERT_TRUE(WaitUntil([&] { return files().size() == 1; }));
+    desktop->selectionHeld = false;
+    desktop->capturedSelectionHeld = true;
+    captureWithACopyAfter(took + took / 2);
+    ASSERT_TRUE(WaitUntil([&] { return files().size() == 2; })) << files().join(' ').toStdString();
+
+    const qsizetype told = capture->notices.size();
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    const int wait = 2 * (took + took / 2) + StationCapture::kTimeoutMs;
+    clock->Advance(wait - 1);
+    ASSERT_TRUE(std::all_of(capture->notices.begin() + told, capture->notices.end(), isWaiting));
+    clock->Advance(1);
+    ASSERT_GT(capture->notices.size(), told);
+    EXPECT_EQ(capture->notices.last().text, QStringLiteral("取り込みに失敗しました。\r\n文書を選択していますか？"));
+    EXPECT_EQ(files().size(), 2);
+}
+
 TEST_F(StationCaptureTest, ACopyAnotherConnectionOfTheSourceMakesIsTakenOnceTheShortWaitIsOver)
 {
     // A program whose clipboard is held by a connection other than its

@@ -250,7 +250,7 @@ TEST_F(DesktopBridgeTest, KeyStrokesFollowEveryChangeOfTheKeyboardLayout)
 // program's: a clipboard manager that takes the clipboard over is not the
 // browser. What is selected is new until the program copies it: Chromium
 // takes its primary selection again with each copy, Firefox does not. A
-// copy a capture took leaves it to capture again.
+// copy a capture took leaves it the captured one.
 TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopied)
 {
     DesktopBridge bridge(m_x.display());
@@ -266,24 +266,24 @@ TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopie
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
-    EXPECT_TRUE(bridge.holdsSelectionToCopy(earlier.shown));
+    EXPECT_TRUE(bridge.holdsNewSelection(earlier.shown));
     earlier.take("CLIPBOARD");
     seen();
-    EXPECT_FALSE(bridge.holdsSelectionToCopy(earlier.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(earlier.shown));
     EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown)); // nobody else's
-    EXPECT_FALSE(bridge.holdsSelectionToCopy(browser.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
 
     browser.take("PRIMARY"); // the user selects
     seen();
     EXPECT_TRUE(bridge.selectionHeldByClientOf("PRIMARY", browser.shown));
     EXPECT_FALSE(bridge.selectionHeldByClientOf("PRIMARY", manager.shown));
-    EXPECT_TRUE(bridge.holdsSelectionToCopy(browser.shown));
-    EXPECT_FALSE(bridge.holdsSelectionToCopy(manager.shown));
+    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(manager.shown));
 
     browser.take("CLIPBOARD"); // its copy, as Firefox makes it
     seen();
     EXPECT_TRUE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown));
-    EXPECT_FALSE(bridge.holdsSelectionToCopy(browser.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
 
     QTest::qWait(1500);
     browser.take("PRIMARY"); // a new selection, a moment later
@@ -291,16 +291,16 @@ TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopie
     seen();
     EXPECT_FALSE(bridge.selectionHeldByClientOf("CLIPBOARD", browser.shown));
     EXPECT_TRUE(bridge.selectionHeldByClientOf("CLIPBOARD", manager.shown));
-    EXPECT_TRUE(bridge.holdsSelectionToCopy(browser.shown));
+    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
 
     browser.take("CLIPBOARD"); // its copy, as Chromium makes it
     browser.take("PRIMARY");
     seen();
-    EXPECT_FALSE(bridge.holdsSelectionToCopy(browser.shown));
+    EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
     EXPECT_FALSE(bridge.selectionHeldByClientOf("PRIMARY", 0));
 
-    // A copy a capture took leaves the selection one to capture again, in
-    // both browsers' ways, until the user copies it.
+    // A copy a capture took leaves the selection the captured one, in both
+    // browsers' ways, until the user copies or selects anew.
     for (const bool chromium : {true, false}) {
         SCOPED_TRACE(chromium ? "chromium" : "firefox");
         QTest::qWait(50);
@@ -308,13 +308,24 @@ TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopie
         if (chromium)
             browser.take("PRIMARY");
         seen();
+        EXPECT_FALSE(bridge.holdsCapturedSelection(browser.shown));
         bridge.noteCopyCaptured(browser.shown);
         seen();
-        EXPECT_TRUE(bridge.holdsSelectionToCopy(browser.shown));
-        EXPECT_FALSE(bridge.holdsSelectionToCopy(manager.shown));
+        EXPECT_TRUE(bridge.holdsCapturedSelection(browser.shown));
+        EXPECT_FALSE(bridge.holdsNewSelection(browser.shown));
+        EXPECT_FALSE(bridge.holdsCapturedSelection(manager.shown));
         QTest::qWait(50);
         browser.take("CLIPBOARD");
         seen();
-        EXPECT_FALSE(bridge.holdsSelectionToCopy(browser.shown));
+        EXPECT_FALSE(bridge.holdsCapturedSelection(browser.shown));
     }
+    QTest::qWait(50);
+    browser.take("CLIPBOARD");
+    seen();
+    bridge.noteCopyCaptured(browser.shown);
+    QTest::qWait(1500);
+    browser.take("PRIMARY");
+    seen();
+    EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
+    EXPECT_FALSE(bridge.holdsCapturedSelection(browser.shown));
 }

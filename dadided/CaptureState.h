@@ -16,4 +16,13 @@ struct CaptureState
     bool firefoxClass = false;    // the source's class is Firefox's
     bool rssCapture = false;      // a one-shot capture from the feed reader's log
     bool firefoxCapture = false;  // a one-shot capture from the browser extension's log
+
+    // What a wait for the copy has learnt: gone with its start and its end.
+    void ForgetCopyWait()
+    {
+        noUsableFormat = false;
+        otherCopy = false;
+        lateCopy = false;
+        copyAgain = false;
+    }
 };

@@ -257,10 +257,7 @@ void StationCapture::StartClipboardCapture(bool ctrlA, int kind, bool fromForegr
     }
     m_state.captureKind = kind;
     m_state.waitingCapture = true;
-    m_state.noUsableFormat = false;
-    m_state.otherCopy = false;
-    m_state.lateCopy = false;
-    m_state.copyAgain = false;
+    m_state.ForgetCopyWait();
     m_clock->SetTimer(kTimeout, kTimeoutMs);
     m_clock->SetTimer(kWaitingNotice, kWaitingNoticeMs);
     m_clock->SetTimer(kCopyKeys + (ctrlA ? 1 : 0), kCopyKeysMs);
@@ -339,9 +336,7 @@ void StationCapture::OnCopyTimeout()
     m_state.waitingCapture = false;
     m_state.wholePage = false;
     m_state.readAtOnce = false;
-    m_state.noUsableFormat = false;
-    m_state.lateCopy = false;
-    m_state.copyAgain = false;
+    m_state.ForgetCopyWait();
     FailCapture(LoadString(text));
 }
 

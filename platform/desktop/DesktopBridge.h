@@ -157,6 +157,8 @@ private:
     // A change of owner: a drag begins, or the time a program took the
     // primary selection or the clipboard.
     void noteOwner(const void *event);
+    // A client that held a selection has gone.
+    void forgetClient(quint32 client);
     // The bits of an id that tell the client that made it.
     quint32 clientOf(quint32 window) const;
 
@@ -176,4 +178,6 @@ private:
     QHash<quint32, quint32> m_clipboardTaken;
     // The server time a capture last took a client's copy.
     QHash<quint32, quint32> m_copyCaptured;
+    // The client that holds each watched selection, as last told.
+    QHash<quint32, quint32> m_selectionOwners;
 };

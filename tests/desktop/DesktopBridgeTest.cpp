@@ -13,6 +13,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 
 namespace {
@@ -328,4 +330,43 @@ TEST_F(DesktopBridgeTest, ASelectionIsTheProgramsThatHoldsItAndNewUntilItIsCopie
     seen();
     EXPECT_TRUE(bridge.holdsNewSelection(browser.shown));
     EXPECT_FALSE(bridge.holdsCapturedSelection(browser.shown));
+}
+
+TEST_F(DesktopBridgeTest, AProgramGivenTheIdsOfOneThatClosedHoldsANewSelection)
+{
+    DesktopBridge bridge(m_x.display());
+    ASSERT_TRUE(bridge.watchSelections());
+    const auto seen = [&] {
+        (void)bridge.pointer();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    xcb_connection_t *c = m_x.connect();
+    const quint32 mask = xcb_get_setup(c)->resource_id_mask;
+    xcb_disconnect(c);
+    // A browser whose selection a capture copied, closed at once.
+    auto browser = std::make_unique<SelectionProgram>(m_x);
+    const xcb_window_t closedShown = browser->shown;
+    browser->take("PRIMARY");
+    browser->take("CLIPBOARD");
+    browser->take("PRIMARY");
+    seen();
+    bridge.noteCopyCaptured(closedShown);
+    browser.reset();
+    seen();
+
+    // The server hands its ids to a program that comes next; the first
+    // free ones go first, so one of a few does.
+    std::vector<std::unique_ptr<SelectionProgram>> others;
+    SelectionProgram *next = nullptr;
+    for (int i = 0; i < 8 && !next; ++i) {
+        others.push_back(std::make_unique<SelectionProgram>(m_x));
+        if ((others.back()->shown & ~mask) == (closedShown & ~mask))
+            next = others.back().get();
+    }
+    ASSERT_NE(next, nullptr) << "no program was given the closed one's ids";
+    next->take("PRIMARY"); // the user selects in it, a moment after
+    seen();
+    EXPECT_TRUE(bridge.holdsNewSelection(next->shown));
+    EXPECT_FALSE(bridge.holdsCapturedSelection(next->shown));
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QObject>
+
+class QWidget;
+
+// Whether the user moves or resizes a window through its window manager,
+// which tells a program where the window went, never who moved it. On X11
+// the user's hand shows in one of two ways: the window manager takes the
+// keyboard from the window while it moves or resizes it by its frame or by
+// keys (openbox and mutter do; the window hears its keyboard grabbed and
+// given back), or a mouse button is held with the pointer on the window's
+// frame or the resize borders around it (kwin grabs only the pointer). The
+// window's new place can come as the window manager lets go (openbox and
+// mutter tell it only then), so a moment after either still counts. Off
+// X11 nothing counts.
+class UserMoveWatch : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    // How long after the user's hand was last seen a change is still theirs.
+    static constexpr int kAfterMs = 1000;
+    // How far outside a window's frame its resize borders reach.
+    static constexpr int kBorderReach = 16;
+
+    explicit UserMoveWatch(QWidget *window);
+    ~UserMoveWatch() override;
+
+    // Whether the user moves or resizes the window now, or did a moment ago.
+    bool UserMoving();
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    bool ButtonHeldOnFrame() const;
+
+    QWidget *m_window;
+    // The window manager holds the keyboard the window had.
+    bool m_keyboardTaken = false;
+    // Since the user's hand was last seen.
+    QElapsedTimer m_seen;
+};

@@ -3,9 +3,12 @@
 #include "platform/gui/DisplayConnection.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -29,6 +32,7 @@ constexpr int kDeepestFrame = 16;
 UserMoveWatch::UserMoveWatch(QWidget *window)
     : QObject(window)
     , m_window(window)
+    , m_handUnseen(OnXWayland())
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -40,6 +44,8 @@ UserMoveWatch::~UserMoveWatch()
 
 bool UserMoveWatch::UserMoving()
 {
+    if (m_handUnseen)
+        return true;
     if (m_keyboardTaken || ButtonHeldOnFrame())
         m_seen.start();
     return m_seen.isValid() && m_seen.elapsed() < kAfterMs;
@@ -64,6 +70,15 @@ bool UserMoveWatch::nativeEventFilter(const QByteArray &eventType, void *message
     // Any other change of the keyboard's owner ends the grab for the window.
     m_keyboardTaken = taken;
     return false;
+}
+
+bool UserMoveWatch::OnXWayland()
+{
+    if (!DisplayConnection::Xcb())
+        return false;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.cbegin(), screens.cend(),
+                       [](const QScreen *screen) { return screen->name().startsWith(QLatin1String("XWAYLAND")); });
 }
 
 bool UserMoveWatch::ButtonHeldOnFrame() const

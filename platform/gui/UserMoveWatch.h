@@ -14,8 +14,10 @@ class QWidget;
 // given back), or a mouse button is held with the pointer on the window's
 // frame or the resize borders around it (kwin grabs only the pointer). The
 // window's new place can come as the window manager lets go (openbox and
-// mutter tell it only then), so a moment after either still counts. Off
-// X11 nothing counts.
+// mutter tell it only then), so a moment after either still counts. On the
+// XWayland of a Wayland session the compositor moves a window with a hand
+// the X server never sees (no grab, no button): there every change counts.
+// Off X11 nothing counts.
 class UserMoveWatch : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -34,8 +36,11 @@ public:
 
 private:
     bool ButtonHeldOnFrame() const;
+    // Whether the screens are XWayland's (its outputs are named so).
+    static bool OnXWayland();
 
     QWidget *m_window;
+    const bool m_handUnseen;
     // The window manager holds the keyboard the window had.
     bool m_keyboardTaken = false;
     // Since the user's hand was last seen.

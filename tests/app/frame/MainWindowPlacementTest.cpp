@@ -5,19 +5,25 @@
 // test's own, under openbox (which leaves a window where it is asked to be,
 // a sliver of it on the screen), under mutter (which maximises a window as
 // large as the screen) and under kwin (which places a window again after
-// its first paint).
+// its first paint); and on the XWayland of mutter on Wayland.
 
 #include "common/Messages.h"
 #include "common/Names.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "tests/support/ScreenShare.h"
+#include "tests/support/TestChild.h"
+#include "tests/support/WaylandDesktop.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 #include "tests/support/XWindows.h"
 
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +65,7 @@ std::string text(const Placement &placement)
 class RunningVopa
 {
 public:
-    RunningVopa(const XServer &server, const QStringList &extraEnvironment = {})
+    RunningVopa(const XDisplay &server, const QStringList &extraEnvironment = {})
         : m_windows(server)
     {
         // Nothing else of the system is to be started from here.
@@ -388,4 +394,63 @@ TEST(MainWindowPlacementTest, TheUsersDragIsStored)
     }
     if (!skips.reasons.isEmpty())
         GTEST_SKIP() << skips.text();
+}
+
+// Inside mutter's Wayland session: the pointer, through mutter's
+// remote-desktop input, as the user's own hand moves it, to the point
+// "x y", pressed there, moved by "dx dy" in steps and let go.
+VOPA_TEST_CHILD(dragThroughTheCompositor)
+{
+    const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+    QDBusInterface desktop(service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service);
+    const QDBusReply<QDBusObjectPath> path = desktop.call(QStringLiteral("CreateSession"));
+    if (!path.isValid())
+        return TestChild::fail(QStringLiteral("no remote-desktop session: ") + path.error().message());
+    QDBusInterface session(service, path.value().path(), service + QStringLiteral(".Session"));
+    QString failed;
+    const auto call = [&](const char *method, const QVariantList &arguments = {}) {
+        const QDBusMessage reply = session.callWithArgumentList(QDBus::Block, QString::fromLatin1(method), arguments);
+        if (reply.type() == QDBusMessage::ErrorMessage && failed.isEmpty())
+            failed = QString::fromLatin1(method) + QStringLiteral(": ") + reply.errorMessage();
+    };
+    // Moves are relative: to the top left corner first.
+    const auto move = [&](double dx, double dy) {
+        call("NotifyPointerMotionRelative", {dx, dy});
+        QThread::msleep(50);
+    };
+    constexpr int kLeftButton = 272; // BTN_LEFT
+    call("Start");
+    move(-10000, -10000);
+    move(args.value(0).toDouble(), args.value(1).toDouble());
+    call("NotifyPointerButton", {kLeftButton, true});
+    for (int step = 0; step < 10; ++step)
+        move(args.value(2).toDouble() / 10, args.value(3).toDouble() / 10);
+    call("NotifyPointerButton", {kLeftButton, false});
+    call("Stop");
+    return failed.isEmpty() ? 0 : TestChild::fail(failed);
+}
+
+// In GNOME's session on Wayland the compositor moves the window with a
+// hand the X server never sees: the user's drag of the title bar is stored
+// all the same.
+TEST(MainWindowPlacementTest, TheUsersDragIsStoredOnWayland)
+{
+    WaylandDesktop desktop;
+    if (!desktop.isRunning())
+        GTEST_SKIP() << desktop.skipReason().toStdString();
+    store({QRect(200, 150, 700, 400), 0});
+    RunningVopa vopa(desktop);
+    ASSERT_TRUE(vopa.shown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().activeWindow() == vopa.window(); }, kWait));
+    const QRect before = vopa.client();
+    const QPoint hold(before.center().x(), (vopa.frame().top() + before.top()) / 2);
+    std::unique_ptr<QProcess> drag(desktop.startChildInside(
+        QStringLiteral("dragThroughTheCompositor"), {number(hold.x()), number(hold.y()), "100", "60"}));
+    ASSERT_TRUE(drag->waitForFinished(kWait));
+    ASSERT_EQ(drag->exitCode(), 0) << drag->readAll().toStdString();
+    const QRect wanted = before.translated(100, 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.client() == wanted; }, kWait)) << ScreenShare::Text(vopa.client());
+    ASSERT_TRUE(vopa.placeTold());
+    ASSERT_TRUE(vopa.closeByItsButton());
+    EXPECT_EQ(text(stored()), text({wanted, 0}));
 }

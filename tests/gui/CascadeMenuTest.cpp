@@ -95,6 +95,7 @@ TEST(CascadeMenuTest, ALevelRunsOnOntoAMonitorOnlyWhereOneLiesToItsRight)
     const Screen laptopBelow{{0, 1080, 1366, 768}, {0, 1080, 1366, 768}};
     // Right of the laptop, its top 300 pixels lower.
     const Screen monitorRightLower{{1366, 300, 1920, 1080}, {1366, 300, 1920, 1080}};
+    const Screen monitorLeft{{-1920, 0, 1920, 1080}, {-1920, 0, 1920, 1080}};
     const QSize cell(460, 20);
     const struct
     {
@@ -114,8 +115,8 @@ TEST(CascadeMenuTest, ALevelRunsOnOntoAMonitorOnlyWhereOneLiesToItsRight)
          {1366 - 460, 100, 464, 10 * 20 + 4}, false},
         {"monitor right of the laptop but lower, rows beside it", {laptopLeft, monitorRightLower}, {1200, 400},
          {1200, 400, 464, 10 * 20 + 4}, true},
-        {"the laptop right of the monitor, on the monitor", {laptopLeft, {{-1920, 0, 1920, 1080}, {-1920, 0, 1920, 1080}}},
-         {-200, 300}, {-200, 300, 464, 10 * 20 + 4}, true},
+        {"the laptop right of the monitor, on the monitor", {laptopLeft, monitorLeft}, {-200, 300},
+         {-200, 300, 464, 10 * 20 + 4}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.layout);
@@ -137,7 +138,8 @@ VOPA_TEST_CHILD(levelNearTheRightEdge)
     const QPoint at(args.value(0).toInt(), args.value(1).toInt());
     const QRect room(args.value(2).toInt(), args.value(3).toInt(), args.value(4).toInt(), args.value(5).toInt());
     CascadeMenu menu;
-    NumberedLevel *level = new NumberedLevel(menu, 12, QStringLiteral("とても長い名前の付いた下の箱、その名前はまだまだ先まで続きますその"));
+    const QString name = QStringLiteral("とても長い名前の付いた下の箱、その名前はまだまだ先まで続きますその");
+    NumberedLevel *level = new NumberedLevel(menu, 12, name);
     level->ShowAt(at);
     if (!PlacedWindow::Shown(level))
         return TestChild::fail(QStringLiteral("the level never showed"));

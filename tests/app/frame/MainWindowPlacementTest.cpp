@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -216,7 +217,8 @@ TEST(MainWindowPlacementTest, AMaximisedWindowRestoredComesWholeOntoTheScreen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShare::Of(vopa.frame(), screen) == 1.0; }, 5000))
         << ScreenShare::Text(vopa.frame());
     EXPECT_TRUE(ScreenShare::TitleBarOn(vopa.frame(), vopa.client(), screen)) << ScreenShare::Text(vopa.frame());
-    ASSERT_TRUE(vopa.close());
+    // Closed after the program has heard the window is no longer maximised.
+    ASSERT_TRUE(vopa.closeByItsButton());
     // Restored by the user, not maximised; the normal placement is day 1's.
     EXPECT_EQ(text(stored()), text({normal, 0}));
 }
@@ -258,15 +260,23 @@ TEST(MainWindowPlacementTest, ADayAtScaleTwoKeepsTheSizeAndPlaceOfTheDayBefore)
 
 namespace {
 
-// What a test under each window manager skipped, to be said at its end.
-struct Skips
+// Runs body on a laptop's screen (1366 x 768) under openbox, mutter and
+// kwin in turn; answers why any could not run, for the test to skip with.
+std::string underEveryManager(const std::function<void(WindowManager::Kind, const XServer &)> &body)
 {
-    QStringList reasons;
-    void add(const WindowManager &manager) { reasons.append(manager.skipReason()); }
-    std::string text() const { return reasons.join(QStringLiteral("; ")).toStdString(); }
-};
-
-const WindowManager::Kind kEveryManager[] = {WindowManager::Openbox, WindowManager::Mutter, WindowManager::Kwin};
+    QStringList skipped;
+    for (const WindowManager::Kind kind : {WindowManager::Openbox, WindowManager::Mutter, WindowManager::Kwin}) {
+        SCOPED_TRACE(WindowManager::name(kind));
+        XServer server(QSize(1366, 768));
+        WindowManager manager(server, kind);
+        if (!manager.isRunning()) {
+            skipped.append(manager.skipReason());
+            continue;
+        }
+        body(kind, server);
+    }
+    return skipped.join(QStringLiteral("; ")).toStdString();
+}
 
 // Where the pointer takes a window's bottom right corner: openbox's grip
 // lies inside the frame it names, kwin's and mutter's just outside.
@@ -320,15 +330,7 @@ TEST(MainWindowPlacementTest, AMoveTheWindowManagerMakesIsNotStored)
 {
     // Not nearly as large as the laptop, which mutter would maximise.
     const Placement cases[] = {{QRect(1566, 100, 1000, 600), 0}, {QRect(200, 150, 700, 400), 0}};
-    Skips skips;
-    for (const WindowManager::Kind kind : kEveryManager) {
-        SCOPED_TRACE(WindowManager::name(kind));
-        XServer server(QSize(1366, 768));
-        WindowManager manager(server, kind);
-        if (!manager.isRunning()) {
-            skips.add(manager);
-            continue;
-        }
+    const std::string skipped = underEveryManager([&](WindowManager::Kind, const XServer &server) {
         for (const Placement &day1 : cases) {
             SCOPED_TRACE(text(day1));
             store(day1);
@@ -343,9 +345,9 @@ TEST(MainWindowPlacementTest, AMoveTheWindowManagerMakesIsNotStored)
             ASSERT_TRUE(vopa.closeByItsButton());
             EXPECT_EQ(text(stored()), text(day1));
         }
-    }
-    if (!skips.reasons.isEmpty())
-        GTEST_SKIP() << skips.text();
+    });
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 // The user drags the window by its title bar, or its bottom right corner
@@ -353,15 +355,7 @@ TEST(MainWindowPlacementTest, AMoveTheWindowManagerMakesIsNotStored)
 TEST(MainWindowPlacementTest, TheUsersDragIsStored)
 {
     const QRect day1(200, 150, 700, 400);
-    Skips skips;
-    for (const WindowManager::Kind kind : kEveryManager) {
-        SCOPED_TRACE(WindowManager::name(kind));
-        XServer server(QSize(1366, 768));
-        WindowManager manager(server, kind);
-        if (!manager.isRunning()) {
-            skips.add(manager);
-            continue;
-        }
+    const std::string skipped = underEveryManager([&](WindowManager::Kind kind, const XServer &server) {
         const struct
         {
             const char *what;
@@ -391,9 +385,9 @@ TEST(MainWindowPlacementTest, TheUsersDragIsStored)
             ASSERT_TRUE(vopa.closeByItsButton());
             EXPECT_EQ(text(stored()), text({dropped, 0}));
         }
-    }
-    if (!skips.reasons.isEmpty())
-        GTEST_SKIP() << skips.text();
+    });
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 // Inside mutter's Wayland session: the pointer, through mutter's

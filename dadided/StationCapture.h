@@ -9,7 +9,6 @@
 #include "platform/net/http/PageFetcher.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -171,8 +170,7 @@ private:
     std::unique_ptr<FixedPhrases> m_phrases;
     QHash<int, std::function<void(const PageFetcher::Reply &)>> m_fetches;
     QSet<QString> m_toldPages; // pages whose pictures left on the web are told
-    QElapsedTimer m_noticeShown; // since the last notice
-    int m_nNoticesDue = 0;       // notices that wait for the one before to be seen
+    int m_followsShownMs = 0; // the notice told now waits for the one before to be seen that long
     QString m_strCheckDate;
     std::function<void()> m_hotKeyCommand; // waits for its key to be let go
     int m_nKeyPollsLeft = 0;

@@ -4,6 +4,7 @@
 #include "dadided/CaptureFile.h"
 #include "dadided/CaptureSaver.h"
 #include "dadided/HtmlText.h"
+#include "dadided/OpenElements.h"
 #include "dadided/PictureFolder.h"
 #include "dadided/PictureKind.h"
 #include "dadided/PictureSources.h"
@@ -17,6 +18,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +121,30 @@ QStringList PageImages::AllImageAddresses(const QString &page)
     return addresses;
 }
 
+int PageImages::OnTheWeb(const QString &page, const std::vector<HtmlTokenizer::Attribute> &addresses)
+{
+    return int(std::count_if(addresses.begin(), addresses.end(), [&page](const HtmlTokenizer::Attribute &attribute) {
+        return PageFetcher::IsFetchable(QUrl(HtmlText::DecodeReferences(valueOf(page, attribute)).trimmed()));
+    }));
+}
+
+std::vector<HtmlTokenizer::Attribute> PageImages::FrameSources(const QString &page)
+{
+    std::vector<HtmlTokenizer::Attribute> sources;
+    OpenElements::ReadStartTags(page, [&](const HtmlTokenizer::Token &tag, HtmlElement::Name name) {
+        if (name != HtmlElement::Name::IFrame && name != HtmlElement::Name::Frame)
+            return;
+        for (const HtmlTokenizer::Attribute &attribute : tag.attributes) {
+            if (attribute.nameEnd - attribute.nameStart == 3 && HtmlText::MatchAt(page, attribute.nameStart, QLatin1String("src"))) {
+                if (attribute.hasValue)
+                    sources.push_back(attribute);
+                return;
+            }
+        }
+    });
+    return sources;
+}
+
 QString PageImages::Rewrite(const QString &page, const QMap<QString, QString> &values)
 {
     return PictureSources::KeepOnly(page, values);
@@ -156,8 +183,11 @@ void PageImages::Start(const PageImagesJob &job)
     running->job = job;
     running->page = PictureSources::Resolve(job.page, job.base);
     const QStringList addresses = AllImageAddresses(running->page);
-    // Those past the limit stay on the web.
-    running->missing = int(qMax<qsizetype>(0, addresses.size() - kMaxImages));
+    // Those past the limit stay on the web, as do a drawing's pictures and
+    // what a frame shows.
+    running->missing = int(qMax<qsizetype>(0, addresses.size() - kMaxImages))
+        + OnTheWeb(running->page, PictureSources::DrawingSources(running->page));
+    running->frames = OnTheWeb(running->page, FrameSources(running->page));
     for (const QString &source : addresses.mid(0, kMaxImages)) {
         const QUrl url(HtmlText::DecodeReferences(source).trimmed());
         if (const int id = m_fetcher.Fetch(url, kMaxImageBytes, false, kTimeoutMs))
@@ -193,7 +223,7 @@ void PageImages::Finish(std::shared_ptr<Job> job)
 {
     m_jobs.removeOne(job);
     const int kept = job->job.archive ? KeepInArchive(*job) : KeepInFolder(*job);
-    emit finished(job->job.path, job->missing + job->asked - kept);
+    emit finished(job->job.path, job->missing + job->asked - kept, job->frames);
 }
 
 bool PageImages::Replace(const PageImagesJob &job, const QByteArray &bytes)

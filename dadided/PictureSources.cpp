@@ -26,6 +26,7 @@ struct Pictures
 {
     std::vector<Img> imgs;
     std::vector<Attribute> otherSourceSets; // of source elements no img of a picture takes
+    std::vector<Attribute> drawingLinks;    // every href and xlink:href of an SVG image
 };
 
 bool named(QStringView text, qsizetype start, qsizetype end, QLatin1String name)
@@ -65,6 +66,13 @@ Pictures readPictures(const QString &page)
         }
         if (!start)
             return;
+        if (name == HtmlElement::Name::Image) {
+            for (const QLatin1String link : {QLatin1String("href"), QLatin1String("xlink:href")}) {
+                const std::vector<Attribute> links = attributesNamed(text, tag, link);
+                pictures.drawingLinks.insert(pictures.drawingLinks.end(), links.begin(), links.end());
+            }
+            return;
+        }
         if (name == HtmlElement::Name::Source) {
             const std::vector<Attribute> sets = attributesNamed(text, tag, QLatin1String("srcset"));
             std::vector<Attribute> &into = inPicture ? pending : pictures.otherSourceSets;
@@ -216,7 +224,29 @@ QString PictureSources::Resolve(const QString &page, const QString &baseAddress)
     }
     for (const Attribute &set : pictures.otherSourceSets)
         resolveSrcset(page, set, base, edits);
+    for (const Attribute &link : pictures.drawingLinks)
+        resolveSource(page, link, base, edits);
     return applied(page, std::move(edits));
+}
+
+std::vector<HtmlTokenizer::Attribute> PictureSources::DrawingSources(const QString &page)
+{
+    std::vector<Attribute> sources;
+    const QStringView text(page);
+    OpenElements::ReadStartTags(text, [&](const Token &tag, HtmlElement::Name name) {
+        if (name != HtmlElement::Name::Image)
+            return;
+        // SVG's href before the xlink:href of old, as a browser takes them.
+        for (const QLatin1String link : {QLatin1String("href"), QLatin1String("xlink:href")}) {
+            for (const Attribute &attribute : attributesNamed(text, tag, link)) {
+                if (attribute.hasValue) {
+                    sources.push_back(attribute);
+                    return;
+                }
+            }
+        }
+    });
+    return sources;
 }
 
 QString PictureSources::KeepOnly(const QString &page, const QMap<QString, QString> &kept)

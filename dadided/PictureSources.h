@@ -20,10 +20,16 @@ public:
     static std::vector<HtmlTokenizer::Attribute> ImgSources(const QString &page);
 
     // The page with every relative picture address resolved against base
-    // (PageAddress::Resolve): the src of img tags and the candidates of the
-    // srcset of img and source tags. Inside a paper a relative address
+    // (PageAddress::Resolve): the src of img tags, the candidates of the
+    // srcset of img and source tags, and the href (and xlink:href) of the
+    // image elements of SVG drawings. Inside a paper a relative address
     // would name a file beside the paper, never the page's picture.
     static QString Resolve(const QString &page, const QString &base);
+
+    // The picture of each image element of an SVG drawing: its href, else
+    // its xlink:href, as a browser takes it. The station keeps none of
+    // them: a drawing's pictures stay on the web.
+    static std::vector<HtmlTokenizer::Attribute> DrawingSources(const QString &page);
 
     // The page with the src value of every img tag that is a key of kept
     // replaced by its value (written whole in double quotes, unless the

@@ -76,9 +76,13 @@ StationCapture::StationCapture(CMainWnd &station, std::unique_ptr<CaptureClock> 
     m_clock->SetHandler([this](int id) { OnTimer(id); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &StationCapture::OnClipboardChanged);
     connect(&m_fetcher, &PageFetcher::fetched, this, &StationCapture::OnFetched);
-    connect(m_images.get(), &PageImages::finished, this, [this](const QString &path, int missing) {
-        if (m_toldPages.remove(path) && missing > 0)
-            TellPicturesLeft(missing);
+    connect(m_images.get(), &PageImages::finished, this, [this](const QString &path, int missing, int frames) {
+        if (m_toldPages.remove(path)) {
+            if (missing > 0)
+                TellLeftOnTheWeb(61353, missing);
+            if (frames > 0)
+                TellLeftOnTheWeb(61354, frames);
+        }
         if (m_bEnding)
             EndOneShot();
     });
@@ -95,12 +99,12 @@ void StationCapture::ShowNotice(bool success, const QString &text, const QString
     m_station.ShowDadidedMessage(success, text, detail, path, m_followsShownMs);
 }
 
-void StationCapture::TellPicturesLeft(int missing)
+void StationCapture::TellLeftOnTheWeb(int textId, int count)
 {
-    // The paper is saved: its notice has its moment on the screen first,
-    // counted from when its notice showed it.
+    // The paper is saved: its notice (and the one told before this) has its
+    // moment on the screen first, counted from when its notice showed it.
     m_followsShownMs = CMessageBox::kShowMs;
-    ShowNotice(false, LoadString(61353).replace(QLatin1String("%d"), QString::number(missing)));
+    ShowNotice(false, LoadString(textId).replace(QLatin1String("%d"), QString::number(count)));
     m_followsShownMs = 0;
 }
 

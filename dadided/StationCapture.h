@@ -154,8 +154,9 @@ private:
     void DailyUpdate();
     void OnKeyPoll();
     void OnFetched(const PageFetcher::Reply &reply);
-    // Tells that pictures of a saved page stayed on the web.
-    void TellPicturesLeft(int missing);
+    // Tells what of a saved page stayed on the web (its pictures, 61353;
+    // its frames' contents, 61354), once the notice before has been seen.
+    void TellLeftOnTheWeb(int textId, int count);
 
     CMainWnd &m_station;
     std::unique_ptr<CaptureClock> m_clock;

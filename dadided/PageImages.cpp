@@ -4,7 +4,6 @@
 #include "dadided/CaptureFile.h"
 #include "dadided/CaptureSaver.h"
 #include "dadided/HtmlText.h"
-#include "dadided/OpenElements.h"
 #include "dadided/PictureFolder.h"
 #include "dadided/PictureKind.h"
 #include "dadided/PictureSources.h"
@@ -128,23 +127,6 @@ int PageImages::OnTheWeb(const QString &page, const std::vector<HtmlTokenizer::A
     }));
 }
 
-std::vector<HtmlTokenizer::Attribute> PageImages::FrameSources(const QString &page)
-{
-    std::vector<HtmlTokenizer::Attribute> sources;
-    OpenElements::ReadStartTags(page, [&](const HtmlTokenizer::Token &tag, HtmlElement::Name name) {
-        if (name != HtmlElement::Name::IFrame && name != HtmlElement::Name::Frame)
-            return;
-        for (const HtmlTokenizer::Attribute &attribute : tag.attributes) {
-            if (attribute.nameEnd - attribute.nameStart == 3 && HtmlText::MatchAt(page, attribute.nameStart, QLatin1String("src"))) {
-                if (attribute.hasValue)
-                    sources.push_back(attribute);
-                return;
-            }
-        }
-    });
-    return sources;
-}
-
 QString PageImages::Rewrite(const QString &page, const QMap<QString, QString> &values)
 {
     return PictureSources::KeepOnly(page, values);
@@ -187,7 +169,9 @@ void PageImages::Start(const PageImagesJob &job)
     // what a frame shows.
     running->missing = int(qMax<qsizetype>(0, addresses.size() - kMaxImages))
         + OnTheWeb(running->page, PictureSources::DrawingSources(running->page));
-    running->frames = OnTheWeb(running->page, FrameSources(running->page));
+    running->frames = OnTheWeb(running->page, PictureSources::SourcesOf(running->page, {HtmlElement::Name::IFrame,
+                                                                                        HtmlElement::Name::Frame},
+                                                                     {QLatin1String("src")}));
     for (const QString &source : addresses.mid(0, kMaxImages)) {
         const QUrl url(HtmlText::DecodeReferences(source).trimmed());
         if (const int id = m_fetcher.Fetch(url, kMaxImageBytes, false, kTimeoutMs))

@@ -94,7 +94,6 @@ private:
     static QStringList AllImageAddresses(const QString &page);
     // How many of the attributes name an address on the web.
     static int OnTheWeb(const QString &page, const std::vector<HtmlTokenizer::Attribute> &addresses);
-    static std::vector<HtmlTokenizer::Attribute> FrameSources(const QString &page);
     void OnFetched(const PageFetcher::Reply &reply);
     // By value: the job leaves the list it may be referred from.
     void Finish(std::shared_ptr<Job> job);

@@ -189,22 +189,31 @@ void resolveSrcset(const QString &page, const Attribute &attribute, const QUrl &
 
 } // namespace
 
-std::vector<HtmlTokenizer::Attribute> PictureSources::ImgSources(const QString &page)
+std::vector<HtmlTokenizer::Attribute> PictureSources::SourcesOf(const QString &page,
+                                                               std::initializer_list<HtmlElement::Name> elements,
+                                                               std::initializer_list<QLatin1String> names)
 {
     std::vector<Attribute> sources;
     const QStringView text(page);
     OpenElements::ReadStartTags(text, [&](const Token &tag, HtmlElement::Name name) {
-        if (name != HtmlElement::Name::Img)
+        if (std::find(elements.begin(), elements.end(), name) == elements.end())
             return;
-        for (const Attribute &attribute : tag.attributes) {
-            if (!named(text, attribute.nameStart, attribute.nameEnd, QLatin1String("src")))
-                continue;
-            if (attribute.hasValue)
-                sources.push_back(attribute);
-            return;
+        for (const QLatin1String source : names) {
+            for (const Attribute &attribute : tag.attributes) {
+                if (!named(text, attribute.nameStart, attribute.nameEnd, source))
+                    continue;
+                if (attribute.hasValue)
+                    sources.push_back(attribute);
+                return;
+            }
         }
     });
     return sources;
+}
+
+std::vector<HtmlTokenizer::Attribute> PictureSources::ImgSources(const QString &page)
+{
+    return SourcesOf(page, {HtmlElement::Name::Img}, {QLatin1String("src")});
 }
 
 QString PictureSources::Resolve(const QString &page, const QString &baseAddress)
@@ -231,22 +240,8 @@ QString PictureSources::Resolve(const QString &page, const QString &baseAddress)
 
 std::vector<HtmlTokenizer::Attribute> PictureSources::DrawingSources(const QString &page)
 {
-    std::vector<Attribute> sources;
-    const QStringView text(page);
-    OpenElements::ReadStartTags(text, [&](const Token &tag, HtmlElement::Name name) {
-        if (name != HtmlElement::Name::Image)
-            return;
-        // SVG's href before the xlink:href of old, as a browser takes them.
-        for (const QLatin1String link : {QLatin1String("href"), QLatin1String("xlink:href")}) {
-            for (const Attribute &attribute : attributesNamed(text, tag, link)) {
-                if (attribute.hasValue) {
-                    sources.push_back(attribute);
-                    return;
-                }
-            }
-        }
-    });
-    return sources;
+    // SVG's href before the xlink:href of old, as a browser takes them.
+    return SourcesOf(page, {HtmlElement::Name::Image}, {QLatin1String("href"), QLatin1String("xlink:href")});
 }
 
 QString PictureSources::KeepOnly(const QString &page, const QMap<QString, QString> &kept)

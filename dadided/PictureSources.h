@@ -1,10 +1,12 @@
 #pragma once
 
+#include "dadided/HtmlElement.h"
 #include "dadided/HtmlTokenizer.h"
 
 #include <QMap>
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 // The addresses a browser may load for the pictures of a page, as it reads
@@ -18,6 +20,12 @@ public:
     // The src attribute of each img tag (the first of a tag, as a browser
     // takes it), in the page's order.
     static std::vector<HtmlTokenizer::Attribute> ImgSources(const QString &page);
+    // The address of each start tag of the elements, as a browser reads the
+    // page: the first attribute of the first of the names the tag has (one
+    // without a value gives none).
+    static std::vector<HtmlTokenizer::Attribute> SourcesOf(const QString &page,
+                                                           std::initializer_list<HtmlElement::Name> elements,
+                                                           std::initializer_list<QLatin1String> names);
 
     // The page with every relative picture address resolved against base
     // (PageAddress::Resolve): the src of img tags, the candidates of the

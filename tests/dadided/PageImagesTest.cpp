@@ -388,8 +388,9 @@ TEST_F(PageImagesTest, ADrawingsPicturesAndTheFramesThatShowTheWebAreCounted)
         images.Start(job);
         ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }, 20000));
         EXPECT_EQ(counted, (QList<std::pair<int, int>>{{c.missing, c.frames}}));
-        if (!c.written.isEmpty())
+        if (!c.written.isEmpty()) {
             EXPECT_TRUE(QString::fromUtf8(readFile(job.path)).contains(c.written)) << readFile(job.path).toStdString();
+        }
     }
 }
 

@@ -351,6 +351,49 @@ TEST_F(PageImagesTest, TheStepTellsHowManyPicturesStayOnTheWeb)
     }
 }
 
+// A drawing's pictures stay on the web, their addresses made absolute as
+// the page had them, and are counted with the pictures left there; a frame
+// that shows a page of the web is counted apart. What the paper holds
+// itself (a data address) or shows nothing (no address, about:blank) is not.
+TEST_F(PageImagesTest, ADrawingsPicturesAndTheFramesThatShowTheWebAreCounted)
+{
+    QList<std::pair<int, int>> counted;
+    QObject::connect(&images, &PageImages::finished,
+                     [&counted](const QString &, int missing, int frames) { counted.append({missing, frames}); });
+    const struct
+    {
+        QString page;
+        int missing;
+        int frames;
+        QString written; // a piece the rewritten page holds; empty: the page as saved
+    } cases[] = {
+        {QStringLiteral("<svg><image href=\"img/a.png\"></image><image xlink:href=\"d/b.png\"/>"
+                        "<image href=\"data:image/png;base64,AAAA\"/></svg><img src=\"%1\">")
+             .arg(server.url("/img/a.png")),
+         2, 0, QStringLiteral("<image xlink:href=\"%1\"/>").arg(server.url("/img/d/b.png"))},
+        {QStringLiteral("<svg><image href=\"a.png\" xlink:href=\"b.png\"/></svg>"), 1, 0,
+         QStringLiteral("<image href=\"%1\" xlink:href=\"%2\"/>").arg(server.url("/img/a.png"), server.url("/img/b.png"))},
+        {QStringLiteral("<iframe src=\"%1\"></iframe><iframe></iframe><iframe src=\"about:blank\"></iframe>"
+                        "<frameset><frame src=\"%1\"></frameset>")
+             .arg(server.url("/frame.html")),
+         0, 2, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page.toStdString());
+        done.clear();
+        counted.clear();
+        QDir(dir.filePath("page.files")).removeRecursively();
+        PageImagesJob job = save(c.page, false);
+        job.base = server.url("/img/page.html");
+        images.Start(job);
+        ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }, 20000));
+        EXPECT_EQ(counted, (QList<std::pair<int, int>>{{c.missing, c.frames}}));
+        if (!c.written.isEmpty()) {
+            EXPECT_TRUE(QString::fromUtf8(readFile(job.path)).contains(c.written)) << readFile(job.path).toStdString();
+        }
+    }
+}
+
 TEST_F(PageImagesTest, ThePicturesGoIntoAFolderOfTheirOwnNeverOneSomeoneElsePutThere)
 {
     // In a box shared with others, "page.files" may be there before the

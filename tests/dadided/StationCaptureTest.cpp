@@ -667,6 +667,35 @@ TEST_F(StationCaptureTest, PicturesThatStayOnTheWebAreToldOnceThePaperIsSaved)
     NetTls::SetTestCertificateAuthority({});
 }
 
+// What a saved page shows only from the web stays on it, its addresses
+// whole, and is told: an SVG drawing's pictures (which the station leaves
+// there) among the pictures, then the frames, whose contents the browsers
+// never copy; the inlined styles keep their attributes whole.
+TEST_F(StationCaptureTest, WhatAPaperShowsOnlyFromTheWebKeepsItsAddressesAndIsTold)
+{
+    TestHttpsServer server(TestHttpsServer::Certificate::None);
+    ASSERT_TRUE(server.isListening());
+    const QString origin = server.url("/").chopped(1);
+    desktop->onCopy = [origin] { QApplication::clipboard()->setMimeData(ChromiumShapesCopy(origin)); };
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs);
+    ASSERT_TRUE(WaitUntil([this] { return capture->notices.size() >= 3; }, 10000)) << capture->notices.size();
+    EXPECT_TRUE(capture->notices[0].success);
+    EXPECT_EQ(capture->notices[1].text, QStringLiteral("取り込みました。\r\nただし画像2枚は保存できず、Web上のままです。"));
+    EXPECT_EQ(capture->notices[2].text,
+              QStringLiteral("取り込みました。\r\nただしフレーム1個の中身は保存できず、Web上のままです。"));
+    EXPECT_FALSE(capture->notices[2].success);
+
+    ASSERT_EQ(files(), QStringList{"図と枠の頁です。.html"});
+    const QString paper = QString::fromUtf8(file(QStringLiteral("図と枠の頁です。.html")));
+    for (const QString &kept : {QStringLiteral("<image href=\"%1/dir/img/a.png\""),
+                                QStringLiteral("<image xlink:href=\"%1/dir/img/b.png\""),
+                                QStringLiteral("<iframe src=\"%1/dir/next.html\""),
+                                QStringLiteral("color: white; background-image: url(&quot;%1/dir/img/q1.png&quot;); width: 200px; "
+                                               "height: 60px;\">白い字</div>")})
+        EXPECT_TRUE(paper.contains(kept.arg(origin))) << kept.toStdString() << "\n" << paper.toStdString();
+}
+
 TEST_F(StationCaptureTest, ACopyTheSourceIsStillMakingIsWaitedForAndTakenWhole)
 {
     // Chromium puts its copy of a long page on the clipboard some 0.65 s

@@ -6,6 +6,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/MemoryUse.h"
 #include "tests/support/TestMount.h"
 
 #include <QDir>
@@ -249,6 +250,22 @@ TEST_F(CFileSetTest, AScanRemovesStaleTemporariesOfInterruptedSaves)
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QFileInfo::exists(fresh));
     EXPECT_TRUE(QFileInfo::exists(users));
+}
+
+// A record of a save of the user's as large as no save makes (a terabyte,
+// taking no room): it is never read, and the box opens.
+TEST_F(CFileSetTest, ARecordLargerThanAnySaveMakesIsLeftAndTheBoxOpens)
+{
+    makeFile(paper("A.txt"), "2024-01-01T00:00:00", "2024-01-01T00:00:00");
+    const QString record = paper(".A.txt.voparedo-x1Y2z3");
+    writeFile(record, "");
+    ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0600), 0);
+    ASSERT_EQ(::truncate(QFile::encodeName(record).constData(), off_t(1) << 40), 0);
+
+    const MemoryUse::AddressSpaceLimit limit(qint64(1) << 30);
+    EXPECT_NO_THROW(EXPECT_EQ(scan(2), QStringList{"A.txt"}));
+    EXPECT_EQ(readFile(paper("A.txt")), "text");
+    EXPECT_EQ(QFileInfo(record).size(), qint64(1) << 40);
 }
 
 namespace {

@@ -148,6 +148,15 @@ void killHere()
     ::raise(SIGKILL);
 }
 
+// The folder as a box of the team's: owner's, the team's group, mode.
+void shareWithTheTeam(const SharedFolder &folder, uid_t owner, mode_t mode)
+{
+    ASSERT_FALSE(folder.path.isEmpty());
+    const QByteArray f = QFile::encodeName(folder.path);
+    ASSERT_EQ(::chown(f.constData(), owner, kTeam), 0);
+    ASSERT_EQ(::chmod(f.constData(), mode), 0);
+}
+
 // A folder of the colleagues (the team's group) with the colleague's paper
 // the user saves, "paper.txt", and the user's own "mine.txt" (0644).
 constexpr char kUsersText[] = "the user's own text\n";
@@ -357,10 +366,7 @@ TEST(SharedPaper, AColleagueCannotTurnTheRecordOfASaveIntoAnOrderToWriteTheUsers
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         SharedFolder folder;
-        ASSERT_FALSE(folder.path.isEmpty());
-        const QByteArray f = QFile::encodeName(folder.path);
-        ASSERT_EQ(::chown(f.constData(), c.folderOwner, kTeam), 0);
-        ASSERT_EQ(::chmod(f.constData(), c.folderMode), 0);
+        ASSERT_NO_FATAL_FAILURE(shareWithTheTeam(folder, c.folderOwner, c.folderMode));
         // The listed colleague may write in the folder, and the folder
         // gives new files an entry for them.
         for (const QString &entry : {QStringLiteral("u:%1:rwx"), QStringLiteral("d:u:%1:rw-")}) {
@@ -425,10 +431,7 @@ TEST(SharedPaper, ARecordThatIsNotTheUsersAloneIsNeverActedOn)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         SharedFolder folder;
-        ASSERT_FALSE(folder.path.isEmpty());
-        const QByteArray f = QFile::encodeName(folder.path);
-        ASSERT_EQ(::chown(f.constData(), kColleague, kTeam), 0);
-        ASSERT_EQ(::chmod(f.constData(), 02770), 0);
+        ASSERT_NO_FATAL_FAILURE(shareWithTheTeam(folder, kColleague, 02770));
         const QString mine = folder.path + "/mine.txt";
         makeUsersPaper(mine);
         const QString record = folder.path + "/.mine.txt.voparedo-Forged";

@@ -7,12 +7,12 @@
 #include "dadided/PictureFolder.h"
 #include "dadided/PictureKind.h"
 #include "dadided/PictureSources.h"
+#include "platform/AtomicFile.h"
 #include "platform/KeyedLabel.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -213,12 +213,12 @@ void PageImages::Finish(std::shared_ptr<Job> job)
 bool PageImages::Replace(const PageImagesJob &job, const QByteArray &bytes)
 {
     // Never over what the user (or anyone) wrote into the file since, nor
-    // through a link that took its place; a label set meanwhile stays.
-    QFile file(job.path);
-    if (QFileInfo(job.path).isSymLink() || !file.open(QIODevice::ReadOnly) || file.readAll() != job.written)
+    // through a link that took its place, then or while the page is read:
+    // the page is read and written as the program's own files are. A label
+    // set meanwhile stays.
+    if (AtomicFile::readOwn(job.path) != job.written)
         return false;
-    file.close();
-    return KeyedLabel::RewritePaper(job.path, bytes);
+    return KeyedLabel::RewritePaper(job.path, bytes, false, KeyedLabel::AtLink::Replace);
 }
 
 int PageImages::KeepInFolder(const Job &job)

@@ -3,6 +3,7 @@
 #include "common/WinTypes.h"
 #include "platform/FileOps.h"
 #include "platform/FileStamp.h"
+#include "platform/RedoRecord.h"
 #include "store/PaperText.h"
 
 #include <QDateTime>
@@ -343,6 +344,12 @@ private:
     // stale temporaries go, the order file is written anew when it lacks
     // papers, the day placeholders and cut marks come in.
     void FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned);
+    // The stale temporaries among the hidden names a scan met go, and the
+    // saves killed writers left unfinished are finished; one that cannot
+    // be (its paper written since) has its typing kept in a backup, and
+    // the host is told where.
+    void SweepHiddenNames(const QString &folder, const QList<QByteArray> &names);
+    void KeepUnfinishedSave(int folderFd, const RedoRecord::Unfinished &save);
     // The labels a scan filters by: the paper's own, else the settings'.
     std::function<int(const FILEDATA &)> LabelReader() const;
     // Writes "Arrange.ini" of folder from list and has the frame rescan.

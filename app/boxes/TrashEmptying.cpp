@@ -40,8 +40,8 @@ TrashEmptying::~TrashEmptying()
     if (!m_thread)
         return;
     m_answering->store(false);
-    if (m_window)
-        m_window->disconnect();
+    // The window goes with its count's timer, which reads this part.
+    delete m_window;
     m_thread->disconnect();
     if (m_thread->StopAndWait(kStopWaitMs)) {
         ForgetLabels();

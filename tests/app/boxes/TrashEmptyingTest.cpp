@@ -70,10 +70,74 @@ protected:
         }
         return nullptr;
     }
+    // count papers in the trash box, every tenth a page with its pictures,
+    // with a label the settings keep by creation time and a recent entry on
+    // the first paper and the last (keys: their label keys); their names.
+    QStringList fill(int count)
+    {
+        QDir(DesktopTrash::homeTrash()).removeRecursively();
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            names.append(QString("紙%1").arg(i, 4, 10, QLatin1Char('0')) + (i % 10 == 0 ? ".html" : ".txt"));
+            TestFiles::writeFile(trash + '/' + names.last(), QByteArray::number(i));
+            if (i % 10 == 0)
+                pictures(trash + '/' + names.last(), QByteArray::number(i));
+        }
+        for (const QString &name : {names.first(), names.last()}) {
+            EXPECT_TRUE(frame->SetLabelByPath(trash + '/' + name, 2));
+            keys.insert(name, KeyedLabel::KeyOf(FileTime::toLocal(FileAttributes::creationTime(trash + '/' + name))));
+            frame->AddRecent(trash + '/' + name, 2000);
+        }
+        frame->SelectBox(2, 0, 1, 1, 1);
+        return names;
+    }
+    // Of names, those still in the trash box, once checked that they are
+    // papers there with their pictures and nothing else, and that each of
+    // the others lies in the desktop's trash beside its note, a page with
+    // its pictures.
+    QStringList stayedWhole(const QStringList &names) const
+    {
+        QStringList stayed;
+        QStringList expected;
+        const QMap<QString, std::string> trashed = inDesktopTrash();
+        int notes = 0;
+        for (const QString &name : names) {
+            const bool page = name.endsWith(".html");
+            const QString pictures = name.chopped(5) + ".files";
+            if (QFileInfo::exists(trash + '/' + name)) {
+                stayed.append(name);
+                expected.append(name);
+                if (page)
+                    expected.append(pictures);
+                continue;
+            }
+            EXPECT_EQ(trashed.value(name), original(name));
+            ++notes;
+            if (page) {
+                EXPECT_EQ(trashed.value(pictures), original(pictures));
+                ++notes;
+            }
+        }
+        expected.sort();
+        EXPECT_EQ(left(), expected.join(", ").toStdString());
+        EXPECT_EQ(trashed.size(), notes);
+        return stayed;
+    }
+    // Whether the label of each of the first and last paper is kept just
+    // where the paper stayed.
+    void expectLabelsKeptOf(const QStringList &stayed) const
+    {
+        for (const QString &name : keys.keys()) {
+            EXPECT_EQ(__GetProfileInt("LabelForOldWin", keys.value(name), 0), stayed.contains(name) ? 2 : 0)
+                << name.toStdString();
+        }
+    }
     std::string original(const QString &name) const
     {
         return (QFileInfo(trash).canonicalFilePath() + '/' + name).toStdString();
     }
+
+    QMap<QString, QString> keys;
 };
 
 } // namespace
@@ -81,23 +145,7 @@ protected:
 TEST_F(TrashEmptyingTest, ManyPapersGoBehindAProgressWindowWhoseStopLeavesTheRestListedAndCounted)
 {
     constexpr int kPapers = 1000;
-    QDir(DesktopTrash::homeTrash()).removeRecursively();
-    QStringList names;
-    for (int i = 0; i < kPapers; ++i) {
-        names.append(QString("紙%1").arg(i, 4, 10, QLatin1Char('0')) + (i % 10 == 0 ? ".html" : ".txt"));
-        TestFiles::writeFile(trash + '/' + names.last(), QByteArray::number(i));
-        if (i % 10 == 0)
-            pictures(trash + '/' + names.last(), QByteArray::number(i));
-    }
-    // A label the settings keep by creation time and a recent entry, on
-    // the first paper and the last.
-    QMap<QString, QString> keys;
-    for (const QString &name : {names.first(), names.last()}) {
-        ASSERT_TRUE(frame->SetLabelByPath(trash + '/' + name, 2));
-        keys.insert(name, KeyedLabel::KeyOf(FileTime::toLocal(FileAttributes::creationTime(trash + '/' + name))));
-        frame->AddRecent(trash + '/' + name, 2000);
-    }
-    frame->SelectBox(2, 0, 1, 1, 1);
+    const QStringList names = fill(kPapers);
     ASSERT_EQ(frame->GetPaperCount(), kPapers);
 
     modal.NextAnswer(Prompt::Yes);
@@ -125,50 +173,29 @@ TEST_F(TrashEmptyingTest, ManyPapersGoBehindAProgressWindowWhoseStopLeavesTheRes
     ASSERT_TRUE(emptied());
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); })) << "the progress window stays";
 
-    // What stayed: papers, each page with its pictures, nothing else.
-    QStringList stayed;
-    for (const QString &name : names) {
-        if (QFileInfo::exists(trash + '/' + name))
-            stayed.append(name);
-    }
-    QStringList expected;
-    for (const QString &name : stayed) {
-        expected.append(name);
-        if (name.endsWith(".html"))
-            expected.append(name.chopped(5) + ".files");
-    }
-    expected.sort();
-    EXPECT_EQ(left(), expected.join(", ").toStdString());
+    const QStringList stayed = stayedWhole(names);
     // The list and the trash box's count are those papers.
     EXPECT_TRUE(WaitUntil([&] { return frame->GetPaperCount() == stayed.size(); }))
         << frame->GetPaperCount() << " listed, " << stayed.size() << " left";
-    // What went lies in the desktop's trash beside its note, each page with
-    // its pictures.
-    const QMap<QString, std::string> trashed = inDesktopTrash();
-    int gone = 0;
-    int pagesGone = 0;
-    for (const QString &name : names) {
-        if (stayed.contains(name))
-            continue;
-        ++gone;
-        EXPECT_EQ(trashed.value(name), original(name));
-        if (name.endsWith(".html")) {
-            ++pagesGone;
-            EXPECT_EQ(trashed.value(name.chopped(5) + ".files"), original(name.chopped(5) + ".files"));
-        }
-    }
-    EXPECT_EQ(trashed.size(), gone + pagesGone);
     // Records of what went are forgotten, of what stayed kept.
+    expectLabelsKeptOf(stayed);
     frame->LoadRecent();
     QStringList recent;
     for (int i = 0; i < CRecentSet::kEntries; ++i)
         recent.append(frame->RecentName(i));
-    for (const QString &name : keys.keys()) {
-        const bool kept = stayed.contains(name);
-        EXPECT_EQ(__GetProfileInt("LabelForOldWin", keys.value(name), 0), kept ? 2 : 0) << name.toStdString();
-        EXPECT_EQ(recent.contains(name), kept) << name.toStdString();
-    }
-    std::cout << gone << " of " << kPapers << " papers went before the stop\n";
+    for (const QString &name : keys.keys())
+        EXPECT_EQ(recent.contains(name), stayed.contains(name)) << name.toStdString();
+    std::cout << kPapers - stayed.size() << " of " << kPapers << " papers went before the stop\n";
+}
+
+TEST_F(TrashEmptyingTest, AFrameThatGoesMidwayStopsTheWorkWithEveryPaperWholeOnOneSide)
+{
+    const QStringList names = fill(1000);
+    modal.NextAnswer(Prompt::Yes);
+    frame->RouteCommand(ID_EMPTY_TRASH);
+    ASSERT_TRUE(progressWindow());
+    frame.reset();
+    expectLabelsKeptOf(stayedWhole(names));
 }
 
 TEST_F(TrashEmptyingTest, EachPagesPicturesGoWithItAndThoseWhosePageIsGoneGoToo)
@@ -180,21 +207,18 @@ TEST_F(TrashEmptyingTest, EachPagesPicturesGoWithItAndThoseWhosePageIsGoneGoToo)
     TestFiles::writeFile(trash + "/memo.txt", "memo");
     pictures(trash + "/消えた.html", "orphan");
 
-    frame->SelectBox(2, 0, 1, 1, 1);
-    ASSERT_EQ(frame->GetPaperCount(), 3);
-    modal.NextAnswer(Prompt::Yes);
-    frame->RouteCommand(ID_EMPTY_TRASH);
-    ASSERT_TRUE(emptied());
-    EXPECT_EQ(left(), "");
-
-    // A trash box that looks empty may hold pictures still.
-    pictures(trash + "/後で.html", "orphan later");
-    frame->SelectBox(2, 0, 1, 1, 1);
-    ASSERT_EQ(frame->GetPaperCount(), 0);
-    modal.NextAnswer(Prompt::Yes);
-    frame->RouteCommand(ID_EMPTY_TRASH);
-    ASSERT_TRUE(emptied());
-    EXPECT_EQ(left(), "");
+    // The second time the trash box looks empty, but holds pictures still.
+    for (const int listed : {3, 0}) {
+        SCOPED_TRACE(listed);
+        frame->SelectBox(2, 0, 1, 1, 1);
+        ASSERT_EQ(frame->GetPaperCount(), listed);
+        modal.NextAnswer(Prompt::Yes);
+        frame->RouteCommand(ID_EMPTY_TRASH);
+        ASSERT_TRUE(emptied());
+        EXPECT_EQ(left(), "");
+        if (listed > 0)
+            pictures(trash + "/後で.html", "orphan later");
+    }
 
     const QMap<QString, std::string> trashed = inDesktopTrash();
     for (const QString name : {"頁.html", "頁.files", "a.b.htm", "a.b.files", "memo.txt", "消えた.files", "後で.files"})

@@ -487,39 +487,58 @@ QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, c
 {
     QList<Result> results;
     const auto ask = [&](const Confirmation &c) { return options.confirm ? options.confirm(c) : Answer::No; };
+    const auto goOn = [&](qsizetype index) { return !options.goOn || options.goOn(index); };
     Answer forGood = Answer::No;
     if (!toTrash && !paths.isEmpty())
         forGood = ask({Question::DeletePermanently, paths.first(), {}, int(paths.size())});
     bool cancelled = forGood == Answer::Cancel;
-    for (const QString &path : paths) {
-        Result result{path, {}, Status::Skipped, {}};
-        DesktopTrash::Outcome trashed;
-        if (cancelled) {
-            result.status = Status::Cancelled;
-        } else if (notThere(path, kindOf(path), result)) {
-            // missing, or out of reach: said in result
-        } else if (toTrash && (trashed = DesktopTrash::put(path)).done) {
+    // The entries that are there go to the trash together, which makes
+    // their notes last with one sync.
+    QList<qsizetype> present;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        results.append({paths[i], {}, cancelled ? Status::Cancelled : Status::Skipped, {}});
+        if (!cancelled && !notThere(paths[i], kindOf(paths[i]), results.last()))
+            present.append(i);
+    }
+    QList<DesktopTrash::Outcome> trashed;
+    if (toTrash && !cancelled) {
+        QStringList there;
+        for (const qsizetype i : present)
+            there.append(paths[i]);
+        trashed = DesktopTrash::putAll(there, [&](qsizetype k) { return goOn(present[k]); });
+    }
+    bool forGoodToAll = false;
+    for (qsizetype k = 0; k < present.size(); ++k) {
+        Result &result = results[present[k]];
+        const QString &path = result.source;
+        const DesktopTrash::Outcome outcome = toTrash ? trashed[k] : DesktopTrash::Outcome();
+        if (outcome.done) {
             result.status = Status::Done;
-        } else {
-            Answer answer = forGood;
-            if (toTrash) {
-                answer = ask({Question::NoTrash, path, {}, 1});
-                cancelled = answer == Answer::Cancel;
-            }
-            if (cancelled)
-                result.status = Status::Cancelled;
-            else if (answer == Answer::Yes || answer == Answer::YesToAll)
-                result.status = removeTree(path, &result.error) ? Status::Done : Status::Failed;
-            if (result.status == Status::Failed) {
-                result.errorNumber = errno;
-            } else if (toTrash && result.status == Status::Skipped) {
-                // Kept where it was: why the trash could not take it.
-                result.errorNumber = trashed.errorNumber;
-                result.error = QStringLiteral("%1: ゴミ箱に入れられません（%2）。")
-                                   .arg(path, QString::fromLocal8Bit(std::strerror(trashed.errorNumber)));
-            }
+            continue;
         }
-        results.append(result);
+        if (cancelled || (toTrash && outcome.errorNumber == ECANCELED)) {
+            result.status = Status::Cancelled;
+            continue;
+        }
+        Answer answer = forGood;
+        if (toTrash) {
+            answer = forGoodToAll ? Answer::YesToAll : ask({Question::NoTrash, path, {}, 1});
+            forGoodToAll = answer == Answer::YesToAll;
+            cancelled = answer == Answer::Cancel;
+        }
+        const bool yes = answer == Answer::Yes || answer == Answer::YesToAll;
+        if (cancelled || (yes && !goOn(present[k])))
+            result.status = Status::Cancelled;
+        else if (yes)
+            result.status = removeTree(path, &result.error) ? Status::Done : Status::Failed;
+        if (result.status == Status::Failed) {
+            result.errorNumber = errno;
+        } else if (toTrash && result.status == Status::Skipped) {
+            // Kept where it was: why the trash could not take it.
+            result.errorNumber = outcome.errorNumber;
+            result.error = QStringLiteral("%1: ゴミ箱に入れられません（%2）。")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(outcome.errorNumber)));
+        }
     }
     return results;
 }

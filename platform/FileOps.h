@@ -60,6 +60,10 @@ public:
         // instead of asking to replace it.
         bool renameOnCollision = false;
         Confirm confirm;
+        // Asked before an entry of remove's list goes, with its index in
+        // the list: false leaves it and those after it where they are
+        // (Cancelled), as the shell's progress window's stop does.
+        std::function<bool(qsizetype)> goOn;
     };
 
     static QList<Result> move(const QStringList &sources, const QString &folder, const Options &options);
@@ -67,7 +71,8 @@ public:
     static QList<Result> copy(const QStringList &sources, const QString &folder, const Options &options);
     // To the desktop trash (DesktopTrash), or for good (asked once for the
     // whole list). An entry the trash cannot take is deleted for good only
-    // with a yes to NoTrash; kept, its result says why the trash refused.
+    // with a yes to NoTrash (a yes to all answers it for the rest of the
+    // list); kept, its result says why the trash refused.
     static QList<Result> remove(const QStringList &paths, bool toTrash, const Options &options);
     // Moves one entry to the exact path target, whose name may differ from
     // its own, as move() moves it (another file system, questions, no folder

@@ -19,6 +19,10 @@ class CFolderSet;
 class CTextCodeConverter;
 class StoreHost;
 
+// A page's pictures lie beside it in "<title>.files", a folder the paper
+// list does not show.
+inline constexpr QLatin1String kPictureFolderSuffix(".files");
+
 // One entry of the paper list: a paper file or a sub-folder of the open box
 // as the folder scan saw it, or a day placeholder of a schedule box.
 struct FILEDATA
@@ -82,6 +86,7 @@ public:
     // labels, cut files, questions of file operations); none in tests
     // that do not pass one.
     void SetStoreHost(StoreHost *host) { m_pHost = host; }
+    StoreHost *GetStoreHost() const { return m_pHost; }
     // The clock that "today" and the schedule days are taken from.
     void SetClock(std::function<QDateTime()> clock);
     // The present local time by that clock.
@@ -281,10 +286,6 @@ public:
     // To the trash with recycle set, else for good (the user is asked).
     // results, when given, tells what became of each path.
     BOOL DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOps::Result> *results = nullptr);
-    // The same, and the label kept in the settings for a paper goes with
-    // the paper: only of those really deleted; a paper that stays (the user
-    // cancelled, it could not go) keeps its label. One result per path.
-    QList<FileOps::Result> DeletePapersAndLabels(const QStringList &paths, BOOL recycle);
     // The current paper's file mode.
     BOOL SetReadOnly(BOOL readOnly);
     // Whether the window may write the current paper: not when its box has

@@ -288,23 +288,6 @@ BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOp
     return FileOps::allDone(results) ? TRUE : FALSE;
 }
 
-QList<FileOps::Result> CFileSet::DeletePapersAndLabels(const QStringList &paths, BOOL recycle)
-{
-    // The settings keep a label by the paper's creation time, which is
-    // read while the paper is still there.
-    QStringList keys;
-    for (const QString &path : paths)
-        keys.append(FileTimeKey(FileTime::toLocal(FileAttributes::creationTime(path))));
-    QList<FileOps::Result> results;
-    DeletePapers(paths, recycle, &results);
-    VopaSet::Batch batch;
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        if (results[i].done())
-            KeyedLabel::Forget(keys[i]);
-    }
-    return results;
-}
-
 BOOL CFileSet::SetReadOnly(BOOL readOnly)
 {
     m_nReadOnly = -1;

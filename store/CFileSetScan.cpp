@@ -33,7 +33,6 @@ namespace {
 
 const QString kArrangeName = QStringLiteral("Arrange.ini");
 const QString kAttachmentName = QStringLiteral("Attachment.ini");
-const QString kCompanionSuffix = QStringLiteral(".files");
 
 // Local FILETIMEs for many files at once. The zone offset is looked up once
 // per quarter hour of UTC time and reused when it is the same at both ends of
@@ -413,7 +412,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
             FILEDATA d;
             d.isFolder = isFolder ? 1 : 0;
             if (isFolder) {
-                if (name.endsWith(kCompanionSuffix)) {
+                if (name.endsWith(kPictureFolderSuffix)) {
                     part.companions.insert(name);
                     continue;
                 }
@@ -472,7 +471,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
 
     for (ScanItem &item : items) {
         FILEDATA &d = item.data;
-        d.hasFilesFolder = IsHtmlExt(d.ext, FALSE) && companions.contains(d.title + kCompanionSuffix) ? 1 : 0;
+        d.hasFilesFolder = IsHtmlExt(d.ext, FALSE) && companions.contains(d.title + kPictureFolderSuffix) ? 1 : 0;
     }
 
     if (mode == 0) {

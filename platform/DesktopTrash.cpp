@@ -1,5 +1,6 @@
 #include "platform/DesktopTrash.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DescriptorWrite.h"
 #include "platform/EncodedPath.h"
 
@@ -291,4 +292,15 @@ DesktopTrash::Outcome DesktopTrash::put(const QString &pathIn)
             return failed(err);
     }
     return failed(EEXIST);
+}
+
+bool DesktopTrash::takeBack(const QString &trashed, const QString &original)
+{
+    if (!AtomicFile::renameNoReplace(trashed, original))
+        return false;
+    // The note lies in "info" beside "files", named after the entry.
+    const QFileInfo entry(trashed);
+    QFile::remove(QFileInfo(entry.path()).path() + QStringLiteral("/info/") + entry.fileName()
+                  + QLatin1String(kInfoSuffix));
+    return true;
 }

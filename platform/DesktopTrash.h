@@ -35,6 +35,9 @@ public:
     // Moves the entry at path (a file, a link, a whole folder) into the
     // trash.
     static Outcome put(const QString &path);
+    // Puts an entry put() moved to trashed back at original (never over
+    // an entry there) and lets its note go; false where it stays.
+    static bool takeBack(const QString &trashed, const QString &original);
 
     // The home's trash folder.
     static QString homeTrash();

@@ -17,6 +17,12 @@
 // are copied, verified and only then removed, keeping permissions,
 // last-write time, label and creation time. A copy is a new paper: it keeps
 // permissions, last-write time and label, and is created when it is made.
+//
+// An entry may have a companion that goes wherever it goes, as the shell
+// carries a saved page's folder of pictures with the page: moved, copied,
+// trashed and deleted with it as one, under the name that matches the
+// entry's new one. Where a name of either is taken, the two take the first
+// number free for both.
 class FileOps
 {
 public:
@@ -36,6 +42,9 @@ public:
         // The system's reason (errno) where the file system refused or the
         // entry was missing; 0 for the other refusals, which error names.
         int errorNumber = 0;
+        // Where the entry's companion is now, when one went with a move or
+        // a copy.
+        QString companion;
         bool done() const { return status == Status::Done; }
     };
 
@@ -60,6 +69,10 @@ public:
         // instead of asking to replace it.
         bool renameOnCollision = false;
         Confirm confirm;
+        // The path of the companion an entry at path has, named after it
+        // beside it (empty for an entry that has none); a companion goes
+        // along where a folder is there under that name.
+        std::function<QString(const QString &path)> companion;
     };
 
     static QList<Result> move(const QStringList &sources, const QString &folder, const Options &options);

@@ -14,6 +14,7 @@
 #include "platform/KeyedLabel.h"
 #include "platform/NetworkMount.h"
 #include "platform/VopaSet.h"
+#include "store/CompanionFolder.h"
 #include "store/FileFailure.h"
 #include "store/StoreHost.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -72,6 +73,8 @@ FileOps::Options shellOptions(StoreHost *host, bool renameOnCollision)
     options.confirm = [host](const FileOps::Confirmation &question) {
         return host ? host->ConfirmFileOperation(question) : FileOps::Answer::No;
     };
+    // A captured page's pictures go wherever it goes.
+    options.companion = CompanionFolder::Of;
     return options;
 }
 
@@ -259,12 +262,27 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
             if (labels[i] > 0 && results[i].done() && LabelOfFile(results[i].target) != labels[i])
                 WriteLabel(results[i].target, labels[i]);
         }
+        LeadMovedPagesLinks(results);
     }
     if (resultsOut)
         *resultsOut = results;
     // What stayed is named, with why; a replacement the user declined is not.
     setError(error, FileFailure::NotMoved(results, folder, copy));
     return FileOps::allDone(results) ? TRUE : FALSE;
+}
+
+void CFileSet::LeadMovedPagesLinks(const QList<FileOps::Result> &results)
+{
+    std::unique_ptr<CTextCodeConverter> own;
+    for (const FileOps::Result &result : results) {
+        const QString oldTitle = QFileInfo(result.source).completeBaseName();
+        if (!result.done() || result.companion.isEmpty() || QFileInfo(result.target).completeBaseName() == oldTitle)
+            continue;
+        if (!m_pConverter && !own)
+            own = std::make_unique<CTextCodeConverter>();
+        CompanionFolder::LeadLinksOfMovedPage(m_pConverter ? *m_pConverter : *own, result.target, oldTitle,
+                                              m_strDefaultCharset);
+    }
 }
 
 int CFileSet::LabelOfFile(const QString &path) const

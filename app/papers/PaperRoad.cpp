@@ -33,6 +33,7 @@
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
+#include "store/CompanionFolder.h"
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
 #include "store/CTopic.h"
@@ -497,7 +498,7 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     // A page too large to read is not handed to the web view either.
     const bool inBrowser = html && mode != 2 && !loaded.tooLarge;
     if (FILEDATA *record = m_frame.files.GetFileData(index); html && !record->hasFilesFolder && ext == QLatin1String(".html")) {
-        const QFileInfo companion(path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".files"));
+        const QFileInfo companion(CompanionFolder::Of(path));
         if (companion.isDir()) {
             record->hasFilesFolder = 1;
             m_frame.host.PaperListChanged(ListChange::CurrentRow);

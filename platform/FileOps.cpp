@@ -437,8 +437,9 @@ private:
 
     // Puts src (with its companion, where it has one) at target: a taken
     // name is numbered or, with the user's yes, replaced (files) or merged
-    // (folders). A name taken by a folder of the companion's name alone is
-    // another entry's: the entry takes a number.
+    // (folders). Only the same name is asked about: one taken in another
+    // case, or by a folder of the companion's name, is another entry's,
+    // and the entry takes a number.
     Status place(const QString &src, QString &target, bool numbered, const QString &companion, QString *error)
     {
         const Kind kind = kindOf(src);
@@ -452,7 +453,8 @@ private:
             // The entry's own name in another spelling is no other entry's.
             const bool taken = existing != Kind::Missing && !NoReplaceRename::isOwnName(encoded(src), encoded(target));
             if (taken || companionTaken(companion, target)) {
-                if (numbered || m_options.renameOnCollision || !taken) {
+                if (numbered || m_options.renameOnCollision || !taken
+                    || NoReplaceRename::isOtherSpelling(encoded(target))) {
                     target = freePathFor(folder, name, kind == Kind::Folder,
                                          companion.isEmpty() ? nullptr : m_options.companion);
                 } else {

@@ -22,7 +22,10 @@
 // carries a saved page's folder of pictures with the page: moved, copied,
 // trashed and deleted with it as one, under the name that matches the
 // entry's new one. Where a name of either is taken, the two take the first
-// number free for both.
+// number free for both. A name taken only in another case (a file system
+// that does not tell case apart, as a stick's) is another entry's: the
+// entry is numbered and nothing is asked; the question to replace is for
+// the same name alone.
 class FileOps
 {
 public:

@@ -580,3 +580,26 @@ TEST_F(FileOpsTest, APageMovedToAnotherFileSystemGoesWholeOrNotAtAll)
     EXPECT_EQ(readFile(disk->path() + "/page.files/inner/b.png"), "inner png");
     EXPECT_TRUE(entriesOf(path("box")).isEmpty());
 }
+
+TEST_F(FileOpsTest, OnAStickANameTakenInAnotherCaseIsAnotherPapersAndTheMovedOneIsNumbered)
+{
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    paper(path("home/Memo.txt"), "Memo's text");
+    paper(path("home/memo.txt"), "memo's text");
+    paper(path("home/again/Memo.txt"), "Memo again");
+    QList<FileOps::Confirmation> asked;
+    const auto results = FileOps::move({path("home/Memo.txt"), path("home/memo.txt"), path("home/again/Memo.txt")},
+                                       stick->path(), answering({Answer::Yes}, &asked));
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_TRUE(FileOps::allDone(results));
+    EXPECT_EQ(results[1].target, stick->path() + "/memo (2).txt");
+    EXPECT_EQ(entriesOf(stick->path()), QStringList({"Memo.txt", "memo (2).txt"}));
+    EXPECT_EQ(readFile(stick->path() + "/memo (2).txt"), "memo's text");
+    // The same name exactly is asked about, and replaced with the yes.
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].target, stick->path() + "/Memo.txt");
+    EXPECT_EQ(readFile(stick->path() + "/Memo.txt"), "Memo again");
+}

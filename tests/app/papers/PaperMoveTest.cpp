@@ -10,6 +10,7 @@
 #include "common/FileTime.h"
 #include "common/StringTable.h"
 #include "platform/FileAttributes.h"
+#include "tests/support/TestMount.h"
 
 #include <QFileInfo>
 
@@ -238,4 +239,46 @@ TEST_F(PaperMoveTest, ACapturedPageTakesItsPicturesToAnotherBoxIntoTheTrashBoxAn
     EXPECT_EQ(entries(box), QStringList({"memo.txt", "頁 (2).files", "頁 (2).html"}));
     EXPECT_EQ(read(box + "/頁 (2).files/a.png"), "png");
     EXPECT_EQ(entries(trash), QStringList{"頁.html"});
+}
+
+namespace {
+
+// A box on the home disk, the other on an exFAT stick of the test's own,
+// which compares names without regard to case.
+class PaperMoveToStickTest : public PaperMoveTest
+{
+protected:
+    void prepare() override
+    {
+        QString why;
+        stick = TestMount::exfat(&why);
+        if (!stick)
+            GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+        other = stick->path() + "/Other";
+        QDir().mkpath(other);
+        write(box + "/Memo.txt", "Memo's text");
+        write(box + "/memo.txt", "memo's text");
+    }
+
+    std::unique_ptr<TestMount> stick;
+};
+
+} // namespace
+
+TEST_F(PaperMoveToStickTest, TwoPapersNamedInAnotherCaseBothArriveOnTheStick)
+{
+    for (const QString name : {"Memo.txt", "memo.txt"}) {
+        SCOPED_TRACE(name.toStdString());
+        settle(300);
+        frame->SelectBox(0, 0, 1, 1, 1);
+        ASSERT_TRUE(open(name));
+        // Were the replace question asked, this yes (Alt+Y) would answer it.
+        modal.NextAnswer(Prompt::Yes);
+        ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
+    }
+    EXPECT_EQ(entries(other), QStringList({"Memo.txt", "memo (2).txt"}));
+    EXPECT_EQ(read(other + "/Memo.txt"), "Memo's text");
+    EXPECT_EQ(read(other + "/memo (2).txt"), "memo's text");
+    EXPECT_TRUE(entries(box).isEmpty());
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
 }

@@ -734,6 +734,12 @@ QList<FileOps::Result> FileOps::moveTo(const QString &source, const QString &tar
     return {transfer.runTo(QDir::cleanPath(source), QDir::cleanPath(target))};
 }
 
+QList<FileOps::Result> FileOps::copyTo(const QString &source, const QString &target, const Options &options)
+{
+    Transfer transfer(options, false);
+    return {transfer.runTo(QDir::cleanPath(source), QDir::cleanPath(target))};
+}
+
 FileOps::Result FileOps::makeFolder(const QString &path)
 {
     Result result{path, QDir::cleanPath(path), Status::Done, {}};

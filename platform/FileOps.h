@@ -89,6 +89,8 @@ public:
     // its own, as move() moves it (another file system, questions, no folder
     // into itself). One result.
     static QList<Result> moveTo(const QString &source, const QString &target, const Options &options);
+    // Copies one entry to the exact path target as copy() copies it.
+    static QList<Result> copyTo(const QString &source, const QString &target, const Options &options);
     // Renames in place; never replaces, never puts a folder below itself.
     static Result rename(const QString &path, const QString &newPath);
     // Makes a folder with its missing parents: done when made, skipped when

@@ -14,9 +14,9 @@
 #include "platform/KeyedLabel.h"
 #include "platform/NetworkMount.h"
 #include "platform/VopaSet.h"
-#include "store/CompanionFolder.h"
 #include "store/FileFailure.h"
 #include "store/StoreHost.h"
+#include "store/codec/CompanionFolder.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
 
@@ -273,15 +273,10 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
 
 void CFileSet::LeadMovedPagesLinks(const QList<FileOps::Result> &results)
 {
-    std::unique_ptr<CTextCodeConverter> own;
     for (const FileOps::Result &result : results) {
         const QString oldTitle = QFileInfo(result.source).completeBaseName();
-        if (!result.done() || result.companion.isEmpty() || QFileInfo(result.target).completeBaseName() == oldTitle)
-            continue;
-        if (!m_pConverter && !own)
-            own = std::make_unique<CTextCodeConverter>();
-        CompanionFolder::LeadLinksOfMovedPage(m_pConverter ? *m_pConverter : *own, result.target, oldTitle,
-                                              m_strDefaultCharset);
+        if (result.done() && !result.companion.isEmpty() && QFileInfo(result.target).completeBaseName() != oldTitle)
+            CompanionFolder::LeadLinksOfPage(result.target, oldTitle);
     }
 }
 

@@ -33,7 +33,6 @@
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
-#include "store/CompanionFolder.h"
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
 #include "store/CTopic.h"
@@ -41,6 +40,7 @@
 #include "store/MhtParts.h"
 #include "store/PaperText.h"
 #include "store/ViewModes.h"
+#include "store/codec/CompanionFolder.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QDialog>

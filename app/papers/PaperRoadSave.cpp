@@ -27,7 +27,6 @@
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
-#include "store/CompanionFolder.h"
 #include "store/CRecentSet.h"
 #include "store/CTagSet.h"
 #include "store/CTopic.h"
@@ -35,6 +34,7 @@
 #include "store/HeadingLinks.h"
 #include "store/PaperBackups.h"
 #include "store/PaperText.h"
+#include "store/codec/CompanionFolder.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
 

@@ -44,10 +44,9 @@ public:
                                         const QString &newTitle);
 
     // The page at path, which had oldTitle's name, leading its links into
-    // its own folder now: read as opening reads it (defaultCharset where
-    // nothing else tells), rewritten in place with its last-write time and
-    // label kept, and left as it is where it names no such link. False where
-    // it could not be read or written.
-    static bool LeadLinksOfMovedPage(CTextCodeConverter &converter, const QString &path, const QString &oldTitle,
-                                     const QString &defaultCharset);
+    // its own folder now: read as the main program opens it, rewritten in
+    // place with its last-write time and label kept, and left as it is
+    // where it names no such link. False where it could not be read or
+    // written.
+    static bool LeadLinksOfPage(const QString &path, const QString &oldTitle);
 };

@@ -1,4 +1,4 @@
-#include "store/CompanionFolder.h"
+#include "store/codec/CompanionFolder.h"
 
 #include "platform/KeyedLabel.h"
 #include "platform/WholeFile.h"
@@ -81,12 +81,14 @@ std::optional<CompanionFolder::Led> CompanionFolder::LeadLinks(CTextCodeConverte
     return led;
 }
 
-bool CompanionFolder::LeadLinksOfMovedPage(CTextCodeConverter &converter, const QString &path,
-                                           const QString &oldTitle, const QString &defaultCharset)
+bool CompanionFolder::LeadLinksOfPage(const QString &path, const QString &oldTitle)
 {
     const WholeFile::Bytes read = WholeFile::read(path);
     if (!read.read())
         return false;
+    CTextCodeConverter converter(CodecOptions::mainProgram());
+    QString defaultCharset;
+    converter.GetDefaultCharset(defaultCharset);
     const std::optional<PaperCharset::Reading> reading =
         PaperCharset::Read(converter, path, read.bytes, defaultCharset);
     if (!reading)

@@ -1,5 +1,6 @@
 #include "platform/DesktopTrash.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DescriptorWrite.h"
 #include "platform/EncodedPath.h"
 
@@ -484,4 +485,15 @@ DesktopTrash::Outcome DesktopTrash::put(const QString &path)
 QList<DesktopTrash::Outcome> DesktopTrash::putAll(const QStringList &paths, const std::function<bool(qsizetype)> &goOn)
 {
     return Trashing(goOn).putAll(paths);
+}
+
+bool DesktopTrash::takeBack(const QString &trashed, const QString &original)
+{
+    if (!AtomicFile::renameNoReplace(trashed, original))
+        return false;
+    // The note lies in "info" beside "files", named after the entry.
+    const QFileInfo entry(trashed);
+    QFile::remove(QFileInfo(entry.path()).path() + QStringLiteral("/info/") + entry.fileName()
+                  + QLatin1String(kInfoSuffix));
+    return true;
 }

@@ -48,6 +48,9 @@ public:
     // false, that entry and those after it stay where they are
     // (errorNumber ECANCELED).
     static QList<Outcome> putAll(const QStringList &paths, const std::function<bool(qsizetype)> &goOn = {});
+    // Puts an entry put() moved to trashed back at original (never over
+    // an entry there) and lets its note go; false where it stays.
+    static bool takeBack(const QString &trashed, const QString &original);
 
     // The home's trash folder.
     static QString homeTrash();

@@ -447,6 +447,26 @@ bool NoReplaceRename::isOwnName(const QByteArray &from, const QByteArray &to)
     return ::lstat(toPath.constData(), &st) == 0 && namesLike(folderOf(toPath), toName) == QList{fromName};
 }
 
+bool NoReplaceRename::isOtherSpelling(const QByteArray &pathIn)
+{
+    const QByteArray path = absolute(pathIn);
+    const QByteArray name = nameOf(path);
+    const QString spelled = QFile::decodeName(name);
+    QString other = spelled.toUpper();
+    if (other == spelled)
+        other = spelled.toLower();
+    // A name without case has no other spelling; and where its other case
+    // finds nothing, the system tells case apart and found this name. Only
+    // then is the folder read.
+    struct stat st;
+    const QByteArray folder = folderOf(path);
+    const QByteArray otherPath = (folder == "/" ? folder : folder + '/') + QFile::encodeName(other);
+    if (other == spelled || ::lstat(otherPath.constData(), &st) != 0)
+        return false;
+    const QList<QByteArray> names = namesLike(folder, name);
+    return !names.isEmpty() && !names.contains(name);
+}
+
 void NoReplaceRename::leftBehind(const QByteArray &temporary)
 {
     Claim claim;

@@ -278,7 +278,10 @@ public:
     // label) holds what was seen, and is known as it is now.
     BOOL IsChangedElsewhere(const QString &path);
     // Moves or copies the files and folders into the one folder that
-    // destination holds; labels follow the files that really moved. results,
+    // destination holds; labels follow the files that really moved, and a
+    // captured page's folder of pictures goes with its page, its links led
+    // into the folder's new name where a taken name numbered the page
+    // (CompanionFolder). results,
     // when given, tells where each source went; error names the entries
     // that stayed, each with why (empty when the user declined them).
     BOOL MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
@@ -364,6 +367,9 @@ private:
     // A file's label however it is kept (the label stream, else the
     // settings by its creation time); 0 for none.
     int LabelOfFile(const QString &path) const;
+    // The pages that went under another name with their folders of
+    // pictures link them under that name.
+    void LeadMovedPagesLinks(const QList<FileOps::Result> &results);
     int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
     // The form in which names are compared: case, width, kana type and
     // diacritics folded away.

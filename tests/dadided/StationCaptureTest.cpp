@@ -265,6 +265,35 @@ TEST_F(StationCaptureTest, DroppedFilesAreCopiedWithNamesTheBoxHasNot)
     EXPECT_EQ(VopaSet::instance().getString("Recent", "0"), QStringLiteral("photo (2).jpg"));
 }
 
+TEST_F(StationCaptureTest, ADroppedPageComesWithItsPicturesUnderTheNameItsCopyTakes)
+{
+    QTemporaryDir outside;
+    const QString page = outside.filePath("頁.html");
+    QDir().mkpath(outside.filePath("頁.files"));
+    for (const auto &[path, bytes] : {std::pair{page, QByteArray(R"(<img src="%E9%A0%81.files/a.png">)")},
+                                      std::pair{outside.filePath("頁.files/a.png"), QByteArray("png")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // The box holds a page of its name, whose pictures are its own.
+    QDir().mkpath(folderOf("標準") + "/頁.files");
+    QFile existing(folderOf("標準") + "/頁.html");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    station->GetSaveFolder(0);
+    ASSERT_TRUE(DropBlocks::WriteFiles({page}));
+    station->WindowProc(WM_VOPA_DROPDATA, 1, 1, {}, true);
+    EXPECT_EQ(QDir(folderOf("標準")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"頁 (2).files", "頁 (2).html", "頁.files", "頁.html"}));
+    EXPECT_EQ(file("頁 (2).html"), QByteArray(R"(<img src="%E9%A0%81%20%282%29.files/a.png">)"));
+    EXPECT_EQ(file("頁 (2).files/a.png"), QByteArray("png"));
+    // A copy: what was dropped stays as it was.
+    EXPECT_EQ(readFile(page), QByteArray(R"(<img src="%E9%A0%81.files/a.png">)"));
+    EXPECT_EQ(readFile(outside.filePath("頁.files/a.png")), QByteArray("png"));
+}
+
 TEST_F(StationCaptureTest, DroppedTextIsSavedAsAPaper)
 {
     station->GetSaveFolder(1);

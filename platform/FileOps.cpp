@@ -454,18 +454,18 @@ private:
         return answer;
     }
 
-    // Whether the name the entry's companion would take beside target is
-    // taken.
-    bool companionTaken(const QString &companion, const QString &target) const
+    // What stands where the entry's companion would go beside target.
+    Kind companionThere(const QString &companion, const QString &target) const
     {
-        return !companion.isEmpty() && kindOf(m_options.companion(target)) != Kind::Missing;
+        return companion.isEmpty() ? Kind::Missing : kindOf(m_options.companion(target));
     }
 
     // Puts src (with its companion, where it has one) at target: a taken
     // name is numbered or, with the user's yes, replaced (files) or merged
     // (folders). Only the same name is asked about: one taken in another
     // case, or by a folder of the companion's name, is another entry's,
-    // and the entry takes a number.
+    // and the entry takes a number. So is an entry whose companion's place
+    // holds anything but a folder: a link there is never merged through.
     Status place(const QString &src, QString &target, bool numbered, const QString &companion, QString *error)
     {
         const Kind kind = kindOf(src);
@@ -478,8 +478,10 @@ private:
                 return failed(target, errno, error);
             // The entry's own name in another spelling is no other entry's.
             const bool taken = existing != Kind::Missing && !NoReplaceRename::isOwnName(encoded(src), encoded(target));
-            if (taken || companionTaken(companion, target)) {
+            const Kind companionKind = companionThere(companion, target);
+            if (taken || companionKind != Kind::Missing) {
                 if (numbered || m_options.renameOnCollision || !taken
+                    || (companionKind != Kind::Missing && companionKind != Kind::Folder)
                     || NoReplaceRename::isOtherSpelling(encoded(target))) {
                     target = freePathFor(folder, name, kind == Kind::Folder,
                                          companion.isEmpty() ? nullptr : m_options.companion);
@@ -539,8 +541,8 @@ private:
             return m_move ? moveOne(src, target, kind, replace, error) : copyOne(src, target, kind, replace, error);
         const Going entry{src, target, kind, replace};
         const Going folder{companion, m_options.companion(target), kindOf(companion), false};
-        if (kindOf(folder.target) != Kind::Missing) {
-            if (replace)
+        if (const Kind there = kindOf(folder.target); there != Kind::Missing) {
+            if (replace && there == Kind::Folder)
                 return replaceWithCompanion(entry, folder, error);
             // Taken meanwhile: the next free name.
             errno = EEXIST;

@@ -505,6 +505,24 @@ TEST_F(FileOpsTest, ReplacingAPageMergesItsFolderIntoTheReplacedPagesOne)
     EXPECT_TRUE(entriesOf(path("a")).isEmpty());
 }
 
+// In a shared box a colleague may leave a link where the replaced page's
+// folder stands: the user's yes to replacing the page never sends its
+// pictures through it. The moved page takes a number instead.
+TEST_F(FileOpsTest, ALinkInThePlaceOfTheReplacedPagesFolderIsNeverMergedThrough)
+{
+    pageWithPictures(path("a/page.html"));
+    paper(path("b/page.html"), "old page");
+    paper(path("elsewhere/a.png"), "the user's own");
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("b/page.files")));
+    const auto results = FileOps::move({path("a/page.html")}, path("b"), carryingPictures(answering({Answer::Yes})));
+    ASSERT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
+    EXPECT_EQ(results[0].target, path("b/page (2).html"));
+    expectPictures(path("b/page (2).files"));
+    EXPECT_EQ(readFile(path("b/page.html")), "old page");
+    EXPECT_EQ(entriesOf(path("elsewhere")), QStringList{"a.png"});
+    EXPECT_EQ(readFile(path("elsewhere/a.png")), "the user's own");
+}
+
 TEST_F(FileOpsTest, AFolderListedWithItsPageGoesOnceWithIt)
 {
     pageWithPictures(path("a/page.html"));

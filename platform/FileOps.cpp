@@ -466,8 +466,15 @@ QList<FileOps::Result> transferAll(const QStringList &sources, const QString &fo
         return results;
     }
     Transfer transfer(options, move);
-    for (const QString &source : sources)
+    bool goesOn = true;
+    for (const QString &source : sources) {
+        if (!goesOn) {
+            results.append({source, {}, FileOps::Status::Cancelled, {}});
+            continue;
+        }
         results.append(transfer.run(QDir::cleanPath(source), QDir::cleanPath(folder)));
+        goesOn = !options.progress || options.progress(results.size(), sources.size());
+    }
     return results;
 }
 

@@ -54,12 +54,19 @@ public:
     };
     using Confirm = std::function<Answer(const Confirmation &)>;
 
+    // Told after each entry of a move or copy how many of the list are
+    // done; false stops it there.
+    using Progress = std::function<bool(qsizetype done, qsizetype total)>;
+
     struct Options
     {
         // A target name that is taken becomes "name (2).ext", "name (3).ext", ...
         // instead of asking to replace it.
         bool renameOnCollision = false;
         Confirm confirm;
+        // Where the user stopped the operation, the entries not begun stay
+        // where they are (Cancelled).
+        Progress progress;
     };
 
     static QList<Result> move(const QStringList &sources, const QString &folder, const Options &options);

@@ -32,6 +32,16 @@ public:
     // Before papers move: the browser lets go of any file it shows
     // ("about:blank").
     virtual void ReleaseBrowser() {}
+    // A move or copy of total entries begins, goes on (done of total after
+    // each entry; false stops it before the next) and ends: a long one
+    // shows how far it is and may be stopped.
+    virtual void FileOperationBegins(qsizetype total, bool copy)
+    {
+        Q_UNUSED(total);
+        Q_UNUSED(copy);
+    }
+    virtual bool FileOperationGoesOn(qsizetype done) { return done >= 0; }
+    virtual void FileOperationEnds() {}
 
 protected:
     ~StoreHost() = default;

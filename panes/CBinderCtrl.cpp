@@ -323,8 +323,12 @@ void CBinderCtrl::PlaceReadProgress()
     if (!m_readBar)
         return;
     const int margin = 2;
-    const int height = m_readBar->sizeHint().height();
-    m_readBar->setGeometry(margin, viewport()->height() - height - margin, viewport()->width() - 2 * margin, height);
+    const int width = viewport()->width() - 2 * margin;
+    // A narrow list breaks the text: the bar grows to hold every line.
+    const QRect text = m_readBar->fontMetrics().boundingRect(QRect(0, 0, qMax(width - 2 * margin, 1), 1000),
+                                                             Qt::AlignCenter | Qt::TextWordWrap, m_readBar->text());
+    const int height = qMax(m_readBar->sizeHint().height(), text.height() + 2 * margin);
+    m_readBar->setGeometry(margin, viewport()->height() - height - margin, width, height);
 }
 
 void CBinderCtrl::resizeEvent(QResizeEvent *e)

@@ -8,9 +8,12 @@
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/RedoRecord.h"
 #include "platform/VopaSet.h"
 #include "store/CFolderSet.h"
 #include "store/FolderReader.h"
+#include "store/PaperBackups.h"
+#include "store/StoreHost.h"
 
 #include <QFile>
 
@@ -20,18 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-void removeStaleTemporaries(const QString &folder, const QList<QByteArray> &names)
-{
-    if (names.isEmpty())
-        return;
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    for (const QByteArray &name : names)
-        AtomicFile::removeStaleTemporary(dirFd, name);
-    ::close(dirFd);
-}
 
 QString formatDate(const QString &layout, const QDate &date)
 {
@@ -168,6 +159,41 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
     return true;
 }
 
+void CFileSet::SweepHiddenNames(const QString &folder, const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    // Only the frame's set keeps a save it cannot finish aside, and tells.
+    const bool keeps = m_pFolderSet && m_pHost;
+    for (const QByteArray &name : names) {
+        RedoRecord::Unfinished unfinished;
+        if (!RedoRecord::isRecordName(name))
+            AtomicFile::removeStaleTemporary(dirFd, name);
+        else if (RedoRecord::settle(dirFd, name, &unfinished) == RedoRecord::Outcome::Outdated && keeps)
+            KeepUnfinishedSave(dirFd, unfinished);
+    }
+    ::close(dirFd);
+}
+
+void CFileSet::KeepUnfinishedSave(int folderFd, const RedoRecord::Unfinished &save)
+{
+    const QString name = QFile::decodeName(save.paper);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    PaperBackups backups(m_pFolderSet->GetBackupFolder(), [this] { return Now(); });
+    const QString backup = backups.WriteBackup(save.typing, dot > 0 ? name.left(dot) : name);
+    // Without a backup the record keeps the typing, and the next opening
+    // of the box tries again.
+    if (backup.isEmpty()) {
+        m_pHost->Tell(LoadString(IDS_UNFINISHED_SAVE_NOT_KEPT).arg(name, backups.Folder()));
+        return;
+    }
+    RedoRecord::forget(folderFd, save);
+    m_pHost->Tell(LoadString(IDS_UNFINISHED_SAVE_KEPT).arg(name, backup));
+}
+
 std::function<int(const FILEDATA &)> CFileSet::LabelReader() const
 {
     return [this](const FILEDATA &d) { return ReadLabel(d.path, &d.creation, d.labelInSettings); };
@@ -180,7 +206,7 @@ void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, Scanned
     // no claim is listed as a paper.
     if (NoReplaceRename::settleClaims(QFile::encodeName(terms.folder)) > 0)
         ReadFolder(terms, scanned, LabelReader());
-    removeStaleTemporaries(terms.folder, scanned.hiddenNames);
+    SweepHiddenNames(terms.folder, scanned.hiddenNames);
     list = std::move(scanned.list);
     if (scanned.rewriteOrder && m_bWriteOrder)
         StoreArrange(terms.folder, list);

@@ -22,7 +22,6 @@ namespace {
 
 const QString kArrangeName = QStringLiteral("Arrange.ini");
 const QString kAttachmentName = QStringLiteral("Attachment.ini");
-const QString kCompanionSuffix = QStringLiteral(".files");
 
 // Whether an entry is left out as Windows leaves it out, by the marks the
 // file system keeps of it: hidden, system and temporary entries are not
@@ -318,7 +317,7 @@ bool FolderReader::ReadName(const QByteArray &encodedName, Item &item, Part &par
     FILEDATA d;
     d.isFolder = isFolder ? 1 : 0;
     if (isFolder) {
-        if (name.endsWith(kCompanionSuffix)) {
+        if (name.endsWith(kPictureFolderSuffix)) {
             part.companions.insert(name);
             return false;
         }
@@ -405,7 +404,7 @@ void FolderReader::Place(size_t first)
 {
     for (size_t i = first; i < m_items.size(); ++i) {
         FILEDATA &d = m_items[i].data;
-        d.hasFilesFolder = CFileSet::IsHtmlExt(d.ext, FALSE) && m_companions.contains(d.title + kCompanionSuffix) ? 1 : 0;
+        d.hasFilesFolder = CFileSet::IsHtmlExt(d.ext, FALSE) && m_companions.contains(d.title + kPictureFolderSuffix) ? 1 : 0;
     }
     if (m_terms.sortMode == 0) {
         // A paper whose creation time no one keeps (its last write stands
@@ -471,7 +470,7 @@ void FolderReader::Finish(CFileSet::ScannedFolder &out)
     // named in capitals), its piece did not know the folder yet.
     for (Item &item : m_items) {
         FILEDATA &d = item.data;
-        d.hasFilesFolder = CFileSet::IsHtmlExt(d.ext, FALSE) && m_companions.contains(d.title + kCompanionSuffix) ? 1 : 0;
+        d.hasFilesFolder = CFileSet::IsHtmlExt(d.ext, FALSE) && m_companions.contains(d.title + kPictureFolderSuffix) ? 1 : 0;
     }
     out.list.reserve(qsizetype(m_sorted.size()) + m_terms.days);
     for (const int i : m_sorted)
@@ -576,7 +575,7 @@ std::optional<FILEDATA> FolderReader::ReadEntry(const CFileSet::ScanTerms &terms
     if (!reader.ReadName(QFile::encodeName(path.mid(reader.m_prefix.size())), item, part))
         return std::nullopt;
     struct statx sx;
-    const QByteArray companion = QFile::encodeName(item.data.title + kCompanionSuffix);
+    const QByteArray companion = QFile::encodeName(item.data.title + kPictureFolderSuffix);
     item.data.hasFilesFolder = CFileSet::IsHtmlExt(item.data.ext, FALSE)
             && ::statx(reader.m_dirFd, companion.constData(), 0, STATX_TYPE, &sx) == 0 && S_ISDIR(sx.stx_mode)
         ? 1

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 FrameStoreHost::FrameStoreHost(CMainFrame &frame)
@@ -26,8 +27,8 @@ FrameStoreHost::~FrameStoreHost() = default;
 void FrameStoreHost::FileOperationBegins(qsizetype total, bool copy)
 {
     m_total = total;
-    m_progress = std::make_unique<WorkProgress>(m_frame.isVisible() ? &m_frame : nullptr,
-                                                LoadString(copy ? IDS_COPYING_PAPERS_OF : IDS_MOVING_PAPERS_OF));
+    m_progress = std::make_unique<WorkProgress>(m_frame.isVisible() ? &m_frame : nullptr, LoadString(IDS_PROGRAM_TITLE),
+                                                LoadString(copy ? IDS_COPYING_PAPERS : IDS_MOVING_PAPERS));
 }
 
 bool FrameStoreHost::FileOperationGoesOn(qsizetype done)
@@ -104,4 +105,10 @@ void FrameStoreHost::ReleaseBrowser()
     CWBParent *host = m_frame.MainHost();
     if (host && host->GetBrowser())
         m_frame.Papers().Html().ShowFileInBrowser(QStringLiteral("about:blank"));
+}
+
+void FrameStoreHost::Tell(const QString &text)
+{
+    // Met in the middle of reading a box: said once the list is whole.
+    QTimer::singleShot(0, &m_frame, [frame = &m_frame, text] { frame->Papers().TellKeptAside(text); });
 }

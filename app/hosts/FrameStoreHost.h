@@ -9,7 +9,8 @@ class WorkProgress;
 
 // What the store tells the main frame as it works, answered by the frame's
 // parts: the folder watch's record of its writes, the clipboard's cut
-// files, the questions of file operations and the browser's documents.
+// files, the questions of file operations, the browser's documents and
+// what the paper road tells of typing kept aside.
 class FrameStoreHost final : public StoreHost
 {
 public:
@@ -26,6 +27,7 @@ public:
     void FileOperationBegins(qsizetype total, bool copy) override;
     bool FileOperationGoesOn(qsizetype done) override;
     void FileOperationEnds() override;
+    void Tell(const QString &text) override;
 
 private:
     CMainFrame &m_frame;

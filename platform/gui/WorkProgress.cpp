@@ -1,15 +1,8 @@
 #include "platform/gui/WorkProgress.h"
 
-#include "common/StringIds.h"
-#include "common/StringTable.h"
+#include "platform/gui/ProgressWindow.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QLocale>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -20,9 +13,10 @@ constexpr qint64 kEventsEveryMs = 50;
 
 } // namespace
 
-WorkProgress::WorkProgress(QWidget *parent, QString format)
+WorkProgress::WorkProgress(QWidget *parent, QString title, QString text)
     : m_parent(parent)
-    , m_format(std::move(format))
+    , m_title(std::move(title))
+    , m_text(std::move(text))
 {
     m_started.start();
     m_sinceEvents.start();
@@ -30,45 +24,29 @@ WorkProgress::WorkProgress(QWidget *parent, QString format)
 
 WorkProgress::~WorkProgress()
 {
-    delete m_window;
+    if (m_window)
+        m_window->Finish();
 }
 
 void WorkProgress::Show()
 {
-    m_window = new QDialog(m_parent, Qt::Dialog);
-    m_window->setWindowTitle(LoadString(IDS_PROGRAM_TITLE));
-    m_window->setObjectName(QStringLiteral("workProgress"));
-    // The user's input goes to this window alone while the work goes on.
+    m_window = new ProgressWindow(m_parent, m_title, m_text);
+    // The work runs on the window's thread: no other window of the
+    // program may start anything until it ends.
     m_window->setWindowModality(Qt::ApplicationModal);
-    m_text = new QLabel(m_window);
-    m_bar = new QProgressBar(m_window);
-    m_bar->setTextVisible(false);
-    auto *stop = new QPushButton(QStringLiteral("中止"), m_window);
-    stop->setObjectName(QStringLiteral("stop"));
-    stop->setAutoDefault(false);
-    // 中止, Escape or the window's close button stop the work.
-    QObject::connect(stop, &QPushButton::clicked, m_window, [this] { m_stopped = true; });
-    QObject::connect(m_window, &QDialog::rejected, m_window, [this] { m_stopped = true; });
-    auto *column = new QVBoxLayout(m_window);
-    column->addWidget(m_text);
-    column->addWidget(m_bar);
-    column->addWidget(stop, 0, Qt::AlignRight);
-    m_window->setMinimumWidth(m_text->fontMetrics().averageCharWidth() * 48);
     m_window->show();
     m_window->raise();
 }
 
 bool WorkProgress::Step(qsizetype done, qsizetype total)
 {
-    if (m_stopped || m_sinceEvents.elapsed() < kEventsEveryMs || m_started.elapsed() < kShowAfterMs)
-        return !m_stopped;
+    const bool stopped = m_window && m_window->IsStopAsked();
+    if (stopped || m_sinceEvents.elapsed() < kEventsEveryMs || m_started.elapsed() < kShowAfterMs)
+        return !stopped;
     m_sinceEvents.restart();
     if (!m_window)
         Show();
-    const QLocale numbers(QLocale::Japanese, QLocale::Japan);
-    m_text->setText(m_format.arg(numbers.toString(done), numbers.toString(total)));
-    m_bar->setRange(0, int(qMax<qsizetype>(total, 1)));
-    m_bar->setValue(int(done));
+    m_window->SetProgress(int(done), int(total));
     QApplication::processEvents();
-    return !m_stopped;
+    return m_window && !m_window->IsStopAsked();
 }

@@ -1,5 +1,7 @@
 #include "platform/gui/WorkProgress.h"
 
+#include "platform/gui/ProgressWindow.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -23,16 +25,16 @@ TEST(WorkProgressTest, LongWorkShowsHowFarItIsAndStopsWhenTheUserSaysSo)
     QElapsedTimer clock;
     clock.start();
     {
-        WorkProgress quick(&window, QStringLiteral("紙を移しています… %1 / %2"));
+        WorkProgress quick(&window, QStringLiteral("Vopa"), QStringLiteral("紙を移しています…"));
         for (int step = 1; step <= 1000; ++step)
             EXPECT_TRUE(quick.Step(step, 1000));
         if (clock.elapsed() < 400)
             EXPECT_EQ(quick.Window(), nullptr);
     }
 
-    QPointer<QDialog> shown;
+    QPointer<ProgressWindow> shown;
     {
-        WorkProgress progress(&window, QStringLiteral("紙を移しています… %1 / %2"));
+        WorkProgress progress(&window, QStringLiteral("Vopa"), QStringLiteral("紙を移しています…"));
         qsizetype step = 0;
         QElapsedTimer working;
         working.start();
@@ -43,9 +45,13 @@ TEST(WorkProgressTest, LongWorkShowsHowFarItIsAndStopsWhenTheUserSaysSo)
         shown = progress.Window();
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(shown->windowModality(), Qt::ApplicationModal);
-        EXPECT_EQ(shown->findChild<QLabel *>()->text(),
-                  QStringLiteral("紙を移しています… %1 / 100,000").arg(QLocale(QLocale::Japanese).toString(step)));
-        QPushButton *stop = shown->findChild<QPushButton *>(QStringLiteral("stop"));
+        QStringList texts;
+        for (const QLabel *label : shown->findChildren<QLabel *>())
+            texts.append(label->text());
+        EXPECT_TRUE(texts.contains(QStringLiteral("紙を移しています…"))) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("%1 / 100,000").arg(QLocale(QLocale::Japanese).toString(step))))
+            << texts.join(u'|').toStdString();
+        QPushButton *stop = shown->findChild<QPushButton *>();
         ASSERT_NE(stop, nullptr);
         EXPECT_EQ(stop->text(), QStringLiteral("中止"));
         // The click reaches the window while the work lets the events
@@ -59,5 +65,5 @@ TEST(WorkProgressTest, LongWorkShowsHowFarItIsAndStopsWhenTheUserSaysSo)
         EXPECT_FALSE(goesOn);
         EXPECT_FALSE(progress.Step(++step, 100000));
     }
-    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
 }

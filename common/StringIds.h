@@ -283,4 +283,8 @@ enum StringId : int {
     IDS_DATA_ROOT_NOT_MOVED = 62705, // "「%1」を「%2」へ移動できませんでした。..."
     IDS_MOVE_HERE = 62750, // the menu of a right-button drag
     IDS_COPY_HERE = 62751,
+    IDS_READING_PAPERS = 62930,    // "紙を読み込んでいます…", before the folder's names are counted
+    IDS_READING_PAPERS_OF = 62931, // "紙を読み込んでいます… %1 / %2"
+    IDS_MOVING_PAPERS = 62932,     // the progress window of a move of many papers
+    IDS_COPYING_PAPERS = 62933,
 };

@@ -19,8 +19,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -283,6 +285,56 @@ QRect CBinderCtrl::LabelRect(int row) const
     const QRect icon = CBinderDelegate::IconRect(cell, m_model->Indent(row));
     const int right = header()->length() - header()->offset();
     return QRect(QPoint(icon.right() + 1, cell.top()), QPoint(right - 1, cell.bottom()));
+}
+
+void CBinderCtrl::ShowReadProgress(qsizetype read, qsizetype total)
+{
+    if (!m_readBar) {
+        m_readBar = new QProgressBar(viewport());
+        m_readBar->setObjectName(QStringLiteral("readProgress"));
+        m_readBar->setAlignment(Qt::AlignCenter);
+        m_readBar->setTextVisible(true);
+    }
+    if (total < 0) {
+        m_readBar->setRange(0, 0);
+        m_readBar->setFormat(LoadString(IDS_READING_PAPERS));
+    } else {
+        const QLocale numbers(QLocale::Japanese, QLocale::Japan);
+        m_readBar->setRange(0, int(qMax<qsizetype>(total, 1)));
+        m_readBar->setValue(int(read));
+        m_readBar->setFormat(LoadString(IDS_READING_PAPERS_OF).arg(numbers.toString(read), numbers.toString(total)));
+    }
+    PlaceReadProgress();
+    m_readBar->show();
+    // The list takes clicks and keys meanwhile.
+    viewport()->setCursor(Qt::BusyCursor);
+}
+
+void CBinderCtrl::HideReadProgress()
+{
+    if (!m_readBar || m_readBar->isHidden())
+        return;
+    m_readBar->hide();
+    viewport()->unsetCursor();
+}
+
+void CBinderCtrl::PlaceReadProgress()
+{
+    if (!m_readBar)
+        return;
+    const int margin = 2;
+    const int width = viewport()->width() - 2 * margin;
+    // A narrow list breaks the text: the bar grows to hold every line.
+    const QRect text = m_readBar->fontMetrics().boundingRect(QRect(0, 0, qMax(width - 2 * margin, 1), 1000),
+                                                             Qt::AlignCenter | Qt::TextWordWrap, m_readBar->text());
+    const int height = qMax(m_readBar->sizeHint().height(), text.height() + 2 * margin);
+    m_readBar->setGeometry(margin, viewport()->height() - height - margin, width, height);
+}
+
+void CBinderCtrl::resizeEvent(QResizeEvent *e)
+{
+    QTreeView::resizeEvent(e);
+    PlaceReadProgress();
 }
 
 void CBinderCtrl::paintEvent(QPaintEvent *e)

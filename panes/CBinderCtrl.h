@@ -15,6 +15,7 @@
 class CBCDropTarget;
 class CBinderFrame;
 class CBinderModel;
+class QProgressBar;
 struct FILEDATA;
 
 // What changed for the paper list, with the frame's numbers.
@@ -86,6 +87,10 @@ public:
     void UpdateSelectionOrder();
     // Column order and widths back into Window\Binder.
     void SaveColumnLayout() const;
+    // The box folder is read behind the list: read of total names (total
+    // -1 while they are counted), at the foot of the list.
+    void ShowReadProgress(qsizetype read, qsizetype total);
+    void HideReadProgress();
 
     // ---- Drags (CBinderCtrlDrag.cpp)
     // Drags the selected papers out as files; with rightButton the place
@@ -168,6 +173,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
@@ -195,6 +201,7 @@ private:
     // Shows items at a point of the screen and runs the one chosen.
     void TrackMenu(const QList<MENUITEM> &items, const QPoint &global);
     void PutOnClipboard(bool cut);
+    void PlaceReadProgress();
 
     CBinderFrame *m_frame;
     CBinderModel *m_model;
@@ -209,4 +216,6 @@ private:
     // A right press on the selection waits to see whether it drags.
     bool m_bPendingRightDrag = false;
     QPoint m_pendingPress;
+    // The reading's progress, made with the first reading behind the list.
+    QProgressBar *m_readBar = nullptr;
 };

@@ -19,18 +19,16 @@ constexpr int kHeaderSize = 20;
 
 bool CDropFile::AddFile(const QString &path)
 {
-    if (path.isEmpty() || m_paths.contains(path))
+    if (path.isEmpty() || m_added.contains(path))
         return false;
-    if (m_files) {
-        const int index = m_files->FindPaper(path, TRUE);
-        if (index >= 0 && m_files->GetFileData(index)->placeholder)
-            return false;
-    }
+    if (m_files && m_files->IsPlaceholder(path))
+        return false;
     if (!PathLimits::Fits(path)) {
         m_tooLong.append(path);
         return false;
     }
     m_paths.append(path);
+    m_added.insert(path);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,5 +52,7 @@ public:
 private:
     CFileSet *m_files;
     QStringList m_paths;
+    // The same, to find a path again at once in a sweep of many.
+    QSet<QString> m_added;
     QStringList m_tooLong;
 };

@@ -689,8 +689,25 @@ QList<FileOps::Result> transferAll(const QStringList &sourcesIn, const QString &
         sources.append(QDir::cleanPath(source));
     const QHash<QString, qsizetype> listed = listedCompanions(sources, options);
     Transfer transfer(options, move);
-    for (const QString &source : sources)
-        results.append(listed.contains(source) ? FileOps::Result{} : transfer.run(source, QDir::cleanPath(folder)));
+    // A stop asked before an entry leaves it and those after it where they
+    // are; a listed companion goes with its entry, whose result it takes.
+    bool goesOn = true;
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QString &source = sources[i];
+        if (listed.contains(source)) {
+            results.append(FileOps::Result{});
+            continue;
+        }
+        goesOn = goesOn && (!options.goOn || options.goOn(i));
+        if (!goesOn) {
+            FileOps::Result stopped;
+            stopped.source = source;
+            stopped.status = FileOps::Status::Cancelled;
+            results.append(stopped);
+            continue;
+        }
+        results.append(transfer.run(source, QDir::cleanPath(folder)));
+    }
     for (auto it = listed.cbegin(); it != listed.cend(); ++it)
         results[sources.indexOf(it.key())] = companionResult(it.key(), results[it.value()]);
     return results;

@@ -72,9 +72,9 @@ public:
         // instead of asking to replace it.
         bool renameOnCollision = false;
         Confirm confirm;
-        // Asked before an entry of remove's list goes, with its index in
-        // the list: false leaves it and those after it where they are
-        // (Cancelled), as the shell's progress window's stop does.
+        // Asked before an entry of the list goes (remove, move, copy), with
+        // its index in the list: false leaves it and those after it where
+        // they are (Cancelled), as the shell's progress window's stop does.
         std::function<bool(qsizetype)> goOn;
         // The path of the companion an entry at path has, named after it
         // beside it (empty for an entry that has none); a companion goes

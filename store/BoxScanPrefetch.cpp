@@ -2,6 +2,7 @@
 
 #include "common/FileTime.h"
 #include "platform/VopaSet.h"
+#include "store/FolderScan.h"
 #include "store/ScanSnapshot.h"
 
 #include <QFile>
@@ -59,17 +60,28 @@ void BoxScanPrefetch::ReadStart(const TermsSource &source)
         return;
     }
     const ScanSnapshot snapshot(m_snapshotFile);
-    if (std::optional<CFileSet::ScannedFolder> kept = snapshot.Load(m_terms, [this] { m_mayReadKept.acquire(); })) {
-        m_scanned = std::move(*kept);
-        m_read = m_fromSnapshot = true;
-        return;
+    const ScanSnapshot::Holds holds = snapshot.Check(m_terms);
+    const auto mayRead = [this] { m_mayReadKept.acquire(); };
+    if (holds == ScanSnapshot::Holds::Fresh) {
+        if (std::optional<CFileSet::ScannedFolder> kept = snapshot.Load(m_terms, mayRead)) {
+            m_scanned = std::move(*kept);
+            m_read = m_fromSnapshot = true;
+            return;
+        }
     }
+    // Kept for the next start on the reading's thread once it is read: a
+    // few milliseconds of writing into the page cache, in pieces.
     const std::optional<ScanSnapshot::Stamp> stamp = ScanSnapshot::StampOf(m_terms.folder);
-    m_read = CFileSet::ReadFolder(m_terms, m_scanned);
-    // Kept for the next start before the window takes it: a few
-    // milliseconds of writing into the page cache, in pieces.
-    if (m_read && stamp)
-        snapshot.Save(m_terms, *stamp, m_scanned);
+    m_scan = std::make_unique<FolderScan>(m_terms, [snapshot, terms = m_terms, stamp](const CFileSet::ScannedFolder &read) {
+        if (stamp)
+            snapshot.Save(terms, *stamp, read);
+    });
+    // The last start's rows stand in for the names not read yet, as long as
+    // the folder holds those names.
+    if (holds == ScanSnapshot::Holds::Stale) {
+        if (std::optional<CFileSet::ScannedFolder> kept = snapshot.Load(m_terms, mayRead, true))
+            m_scan->Keep(std::move(kept->list));
+    }
 }
 
 bool BoxScanPrefetch::Watch()
@@ -91,6 +103,7 @@ BoxScanPrefetch::~BoxScanPrefetch()
     Proceed();
     if (m_worker.joinable())
         m_worker.join();
+    m_scan.reset();
     StopWatch();
 }
 
@@ -117,7 +130,37 @@ std::optional<CFileSet::ScannedFolder> BoxScanPrefetch::Take(const CFileSet::Sca
         return std::nullopt;
     Proceed();
     m_readDone.acquire();
-    const bool usable = m_read && terms == m_terms && FolderUnchanged();
+    return TakeRead(terms);
+}
+
+BoxScanPrefetch::Handed BoxScanPrefetch::Hand(const CFileSet::ScanTerms &terms, qsizetype many)
+{
+    if (!m_worker.joinable() || std::exchange(m_taken, true))
+        return {};
+    Proceed();
+    m_readDone.acquire();
+    // The watch goes on, for the window to ask at the reading's end.
+    if (m_scan && terms == m_terms && !m_scan->WaitUnlessMany(many))
+        return {std::nullopt, std::move(m_scan)};
+    return {TakeRead(terms), nullptr};
+}
+
+bool BoxScanPrefetch::UnchangedSince(const QList<FILEDATA> &list)
+{
+    const bool unchanged = m_watchFd >= 0 && FolderUnchanged(list);
+    StopWatch();
+    return unchanged;
+}
+
+std::optional<CFileSet::ScannedFolder> BoxScanPrefetch::TakeRead(const CFileSet::ScanTerms &terms)
+{
+    if (std::unique_ptr<FolderScan> scan = std::move(m_scan); scan && terms == m_terms) {
+        if (std::optional<CFileSet::ScannedFolder> read = scan->TakeResult()) {
+            m_scanned = std::move(*read);
+            m_read = true;
+        }
+    }
+    const bool usable = m_read && terms == m_terms && FolderUnchanged(m_scanned.list);
     StopWatch();
     if (!usable)
         return std::nullopt;
@@ -142,14 +185,14 @@ void BoxScanPrefetch::Settle(std::function<void()> changed)
     });
 }
 
-bool BoxScanPrefetch::FolderUnchanged() const
+bool BoxScanPrefetch::FolderUnchanged(const QList<FILEDATA> &list) const
 {
     char buffer[sizeof(inotify_event) + NAME_MAX + 1];
     if (::read(m_watchFd, buffer, sizeof buffer) > 0 || errno != EAGAIN)
         return false;
     // A sub-folder's own time changes with its contents, which the watch
     // of this folder does not see.
-    for (const FILEDATA &entry : m_scanned.list) {
+    for (const FILEDATA &entry : list) {
         if (!entry.isFolder)
             continue;
         struct statx sx;

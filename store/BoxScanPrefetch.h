@@ -3,6 +3,7 @@
 #include "store/CFileSet.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <semaphore>
 #include <thread>
@@ -14,8 +15,12 @@
 // says so), and scans itself otherwise. With a snapshot file the worker
 // takes the scan kept there by the last run when the folder is as it was
 // (settling, once the window is up, reads the folder again and tells when
-// what was shown no longer holds), or keeps its own read there for the
-// next run.
+// what was shown no longer holds); else the folder is read on a thread of
+// its own (FolderScan), the kept scan's rows standing in for the names not
+// read yet, and that read is kept there for the next run. A window may take
+// that reading over while it goes on (Hand).
+class FolderScan;
+
 class BoxScanPrefetch
 {
 public:
@@ -47,6 +52,19 @@ public:
     // still what a scan would read now, else none. Answers once.
     std::optional<CFileSet::ScannedFolder> Take(const CFileSet::ScanTerms &terms);
 
+    // For the window: what Take gives, once the reading is done or ready;
+    // else, while the folder is read and holds at least many rows (names,
+    // or kept rows), the reading itself, which the window shows as it goes.
+    struct Handed
+    {
+        std::optional<CFileSet::ScannedFolder> scanned;
+        std::unique_ptr<FolderScan> reading;
+    };
+    Handed Hand(const CFileSet::ScanTerms &terms, qsizetype many);
+    // Once a reading handed on ended with list: whether nothing changed in
+    // the folder since the read began. The watch ends.
+    bool UnchangedSince(const QList<FILEDATA> &list);
+
     // When Take gave the kept scan: reads the folder again on the worker,
     // keeps that read, and calls changed there when it differs.
     void Settle(std::function<void()> changed);
@@ -56,8 +74,10 @@ private:
     // when the terms ask for a label filter.
     bool Watch();
     // Whether the watch saw nothing happen in the folder and its
-    // sub-folders still have the times the scan read.
-    bool FolderUnchanged() const;
+    // sub-folders still have the times list gives them.
+    bool FolderUnchanged(const QList<FILEDATA> &list) const;
+    // Take once the worker is done.
+    std::optional<CFileSet::ScannedFolder> TakeRead(const CFileSet::ScanTerms &terms);
     // The worker's read at start: the kept scan when it holds, else a read
     // of the folder, which it keeps.
     void ReadStart(const TermsSource &source);
@@ -77,5 +97,7 @@ private:
     std::binary_semaphore m_mayReadKept{0};
     bool m_proceeded = false;
     CFileSet::ScannedFolder m_scanned;
+    // The folder's reading at start, when no kept scan stood for it.
+    std::unique_ptr<FolderScan> m_scan;
     std::thread m_worker;
 };

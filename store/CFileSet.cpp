@@ -71,14 +71,42 @@ FILEDATA *CFileSet::Entry(int index)
 int CFileSet::Reload(const QString &folder, const QString &held)
 {
     m_nCurrent = kNewPaper;
+    m_bPartial = false;
     if (!folder.isNull())
         m_strFolder = folder;
     m_nScanResult = ScanFolder(m_papers, m_strFolder, held);
     return m_nScanResult;
 }
 
+void CFileSet::BeginPartial(const QString &folder)
+{
+    m_nCurrent = kNewPaper;
+    m_strFolder = folder;
+    m_papers.clear();
+    m_nRealCount = 0;
+    m_nScanResult = 1;
+    m_bPartial = true;
+}
+
+void CFileSet::ShowPartial(QList<FILEDATA> &&rows)
+{
+    const FILEDATA *open = Entry(kCurrent);
+    std::optional<FILEDATA> openRow = open ? std::optional(*open) : std::nullopt;
+    m_papers = std::move(rows);
+    if (openRow) {
+        int found = FindPaper(openRow->path, TRUE);
+        if (found < 0) {
+            m_papers.prepend(*openRow);
+            found = 0;
+        }
+        m_nCurrent = found;
+    }
+    m_nRealCount = int(m_papers.size());
+}
+
 void CFileSet::ClearPapers()
 {
+    m_bPartial = false;
     m_papers.clear();
     m_strFolder.clear();
     m_nCurrent = kNewPaper;
@@ -197,7 +225,9 @@ int CFileSet::FindIn(const QList<FILEDATA> &list, const QString &name, BOOL with
                 continue;
             if (e.path.compare(name, pass) == 0)
                 return i;
-            const QString fileName = fileNameOf(e.path);
+            // The name within the path: a box holds many papers, and each
+            // look-up walks them all.
+            const QStringView fileName = QStringView(e.path).sliced(e.path.lastIndexOf(QLatin1Char('/')) + 1);
             if (fileName.compare(name, pass) == 0)
                 return i;
         }
@@ -208,6 +238,15 @@ int CFileSet::FindIn(const QList<FILEDATA> &list, const QString &name, BOOL with
 int CFileSet::FindPaper(const QString &name, BOOL withPlaceholders, Qt::CaseSensitivity cs) const
 {
     return FindIn(m_papers, name, withPlaceholders, cs);
+}
+
+BOOL CFileSet::IsPlaceholder(const QString &name) const
+{
+    qsizetype dated = 0;
+    while (dated < m_papers.size() && m_papers[dated].dated)
+        ++dated;
+    const int found = FindIn(m_papers.first(dated), name, TRUE);
+    return found >= 0 && m_papers[found].placeholder ? TRUE : FALSE;
 }
 
 int CFileSet::GetLatestPaperIndex() const

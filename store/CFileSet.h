@@ -144,10 +144,26 @@ public:
     // false when the folder cannot be opened.
     static bool ReadFolder(const ScanTerms &terms, ScannedFolder &out,
                            const std::function<int(const FILEDATA &)> &labelOf = {});
+    // A reading of folder behind the window begins: the list is empty, and
+    // the new paper current, until its rows come (ShowPartial) and its end
+    // is taken (ReloadScanned).
+    void BeginPartial(const QString &folder);
+    // Rows of that reading stand for the list meanwhile: the open paper
+    // keeps its row (first, where they lack it), and an order written
+    // meanwhile keeps the places of the papers not read yet.
+    void ShowPartial(QList<FILEDATA> &&rows);
+    // Whether the list holds the rows of a reading under way.
+    bool IsPartial() const { return m_bPartial; }
     void ClearPapers();
     BOOL IsFolderMissing() const { return m_nScanResult == 0; }
     BOOL SetSortMode(int mode);
     int SetSortModeAndReload(int mode);
+    // Puts the papers already read in the order of the sort mode set, as a
+    // scan would list them (the order file read now), without reading the
+    // folder again or writing anything; the open paper stays current. A
+    // paper the order file lacks is listed first until the next scan writes
+    // the file.
+    void Resort();
     int GetSortMode() const { return m_nSortMode; }
     void SetLabelFilter(int filter) { m_nLabelFilter = filter; }
     int GetLabelFilter() const { return m_nLabelFilter; }
@@ -169,11 +185,17 @@ public:
     void SetCurSel(int index);
     BOOL IsNewPaper() const { return m_nCurrent == kNewPaper; }
     int GetPaperCount(BOOL realOnly = FALSE) const;
+    // Every entry of the list, day placeholders too.
+    const QList<FILEDATA> &GetPapers() const { return m_papers; }
     // The entry whose path or file name is name. Names compare exactly (a
     // file system that tells case apart holds "A.txt" and "a.txt" as two
     // papers); with Qt::CaseInsensitive an exact match comes first, then one
     // in another case.
     int FindPaper(const QString &name, BOOL withPlaceholders = FALSE, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    // Whether name (a path or file name) is a schedule day's placeholder,
+    // which has no file; only the dated entries that lead the list are
+    // looked at.
+    BOOL IsPlaceholder(const QString &name) const;
     int GetLatestPaperIndex() const;
     BOOL IsUntitledTextPaper() const;
 
@@ -333,6 +355,9 @@ public:
     void GetDefaultCharset(QString &charset) const { charset = m_strDefaultCharset; }
 
 private:
+    // The reading of a folder lists entries as the paper set names them.
+    friend class FolderReader;
+
     BOOL WritePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
                         const PaperFormat &format, bool create, QString *error);
     // -100 becomes the current index; null for the new paper and for an
@@ -387,6 +412,7 @@ private:
     int m_nReadOnly = -1;
     QString m_strFolder;
     int m_nScanResult = 0;
+    bool m_bPartial = false;
     int m_nCurrent = kNewPaper;
     QStringList m_subDirHistory;
     QList<FILEDATA> m_papers;

@@ -106,11 +106,12 @@ bool CFileSet::StoreArrange(const QString &folder, const QList<FILEDATA> &list) 
     keys.reserve(list.size());
     for (const FILEDATA &e : list)
         keys.append(OrderKey(e.creation));
-    // Under a label filter the list shows only some papers: the others must
+    // Under a label filter, or while a reading behind the window has not
+    // listed every paper, the list shows only some papers: the others must
     // not lose their places in the order. Where no one keeps creation
     // times, a key that no listed paper holds may be a paper's all the
     // same, by the time Windows keeps for it: it keeps its place too.
-    if (m_nLabelFilter || !FileAttributes::keepsCreationTimes(folder))
+    if (m_nLabelFilter || m_bPartial || !FileAttributes::keepsCreationTimes(folder))
         keys = MergeArrangeKeys(ReadArrangeKeys(folder), keys);
     QByteArray bytes(8 + 8 * keys.size(), Qt::Uninitialized);
     char *p = bytes.data();

@@ -66,6 +66,28 @@ private:
     StoreHost *const m_host;
 };
 
+// A move or copy told to the host from its beginning to its end.
+class OperationProgress
+{
+public:
+    OperationProgress(StoreHost *host, qsizetype total, bool copy)
+        : m_host(host)
+    {
+        if (m_host)
+            m_host->FileOperationBegins(total, copy);
+    }
+    ~OperationProgress()
+    {
+        if (m_host)
+            m_host->FileOperationEnds();
+    }
+    OperationProgress(const OperationProgress &) = delete;
+    OperationProgress &operator=(const OperationProgress &) = delete;
+
+private:
+    StoreHost *const m_host;
+};
+
 FileOps::Options shellOptions(StoreHost *host, bool renameOnCollision)
 {
     FileOps::Options options;
@@ -253,8 +275,11 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
     QList<FileOps::Result> results;
     {
         const SavingFlag saving(m_pHost);
-        results = copy ? FileOps::copy(sources, folder, shellOptions(m_pHost, renameOnCollision))
-                       : FileOps::move(sources, folder, shellOptions(m_pHost, renameOnCollision));
+        const OperationProgress progress(m_pHost, sources.size(), copy);
+        FileOps::Options options = shellOptions(m_pHost, renameOnCollision);
+        if (m_pHost)
+            options.goOn = [host = m_pHost](qsizetype done) { return host->FileOperationGoesOn(done); };
+        results = copy ? FileOps::copy(sources, folder, options) : FileOps::move(sources, folder, options);
         // Labels follow the files that really went; the others keep theirs.
         VopaSet::Batch batch;
         for (qsizetype i = 0; i < results.size(); ++i) {

@@ -298,6 +298,17 @@ bool ScanSnapshot::Stamp::Settled() const
 // the time zone the local times were taken in.
 QByteArray ScanSnapshot::Header(const CFileSet::ScanTerms &terms, const Stamp &stamp) const
 {
+    QByteArray bytes = TermsPart(terms);
+    for (const qint64 field : {qint64(stamp.device), qint64(stamp.inode), stamp.modifiedNs, stamp.changedNs})
+        put(bytes, field);
+    // Even, so that the records' texts that follow lie on their own alignment.
+    if (bytes.size() % 2)
+        bytes.append('\0');
+    return bytes;
+}
+
+QByteArray ScanSnapshot::TermsPart(const CFileSet::ScanTerms &terms) const
+{
     QByteArray bytes;
     put(bytes, kMagic);
     put(bytes, kVersion);
@@ -307,23 +318,35 @@ QByteArray ScanSnapshot::Header(const CFileSet::ScanTerms &terms, const Stamp &s
                                qint32(terms.days), qint32(terms.showBackups), qint32(terms.systemFolders)})
         put(bytes, field);
     putString(bytes, terms.schedule ? terms.today : QString());
-    for (const qint64 field : {qint64(stamp.device), qint64(stamp.inode), stamp.modifiedNs, stamp.changedNs})
-        put(bytes, field);
-    // Even, so that the records' texts that follow lie on their own alignment.
-    if (bytes.size() % 2)
-        bytes.append('\0');
     return bytes;
 }
 
+bool ScanSnapshot::OfTerms(QByteArrayView header, const CFileSet::ScanTerms &terms) const
+{
+    // The stamp's part is as long whatever the stamp.
+    return header.size() == Header(terms, Stamp()).size() && header.startsWith(TermsPart(terms));
+}
+
+ScanSnapshot::Holds ScanSnapshot::Check(const CFileSet::ScanTerms &terms) const
+{
+    const std::optional<Stamp> stamp = StampOf(terms.folder);
+    const KeptFile file(m_file);
+    const QByteArrayView header = file.parts().header;
+    if (!stamp || header.isEmpty() || !OfTerms(header, terms))
+        return Holds::Nothing;
+    return header == QByteArrayView(Header(terms, *stamp)) ? Holds::Fresh : Holds::Stale;
+}
+
 std::optional<CFileSet::ScannedFolder> ScanSnapshot::Load(const CFileSet::ScanTerms &terms,
-                                                          const std::function<void()> &beforeRecords) const
+                                                          const std::function<void()> &beforeRecords,
+                                                          bool stale) const
 {
     const std::optional<Stamp> stamp = StampOf(terms.folder);
     if (!stamp)
         return std::nullopt;
     KeptFile file(m_file);
     const Parts &kept = file.parts();
-    if (kept.header.isEmpty() || kept.header != QByteArrayView(Header(terms, *stamp)))
+    if (kept.header.isEmpty() || !(stale ? OfTerms(kept.header, terms) : kept.header == QByteArrayView(Header(terms, *stamp))))
         return std::nullopt;
     if (beforeRecords)
         beforeRecords();

@@ -36,12 +36,19 @@ public:
     // The stamp of folder now; none when it cannot be read.
     static std::optional<Stamp> StampOf(const QString &folder);
 
+    // What the kept file holds for terms: nothing, the scan of the folder
+    // as it is, or a scan of the folder as it was before its names changed.
+    enum class Holds { Nothing, Fresh, Stale };
+    Holds Check(const CFileSet::ScanTerms &terms) const;
+
     // The kept scan of terms.folder under terms, while the folder still has
-    // the stamp it had when that scan began. beforeRecords, when given, is
-    // called once the kept file is known to hold, before its records are
-    // read.
+    // the stamp it had when that scan began (with stale, whatever its stamp
+    // now: its rows only stand in for a reading of the folder). beforeRecords,
+    // when given, is called once the kept file is known to hold, before its
+    // records are read.
     std::optional<CFileSet::ScannedFolder> Load(const CFileSet::ScanTerms &terms,
-                                                const std::function<void()> &beforeRecords = {}) const;
+                                                const std::function<void()> &beforeRecords = {},
+                                                bool stale = false) const;
 
     // Keeps scanned, read under terms after stamp was taken. A scan is not
     // kept (and the kept one goes) when its taking writes into the folder
@@ -56,6 +63,10 @@ private:
     static constexpr qint64 kClockStepNs = 100'000'000;
 
     QByteArray Header(const CFileSet::ScanTerms &terms, const Stamp &stamp) const;
+    // The header's part before the folder's stamp.
+    QByteArray TermsPart(const CFileSet::ScanTerms &terms) const;
+    // Whether a kept header is of terms, whatever the folder's stamp.
+    bool OfTerms(QByteArrayView header, const CFileSet::ScanTerms &terms) const;
 
     QString m_file;
 };

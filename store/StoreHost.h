@@ -32,6 +32,16 @@ public:
     // Before papers move: the browser lets go of any file it shows
     // ("about:blank").
     virtual void ReleaseBrowser() {}
+    // A move or copy of total entries begins, goes on (asked before each
+    // entry with how many are done; false stops it there) and ends: a long
+    // one shows how far it is and may be stopped.
+    virtual void FileOperationBegins(qsizetype total, bool copy)
+    {
+        Q_UNUSED(total);
+        Q_UNUSED(copy);
+    }
+    virtual bool FileOperationGoesOn(qsizetype done) { return done >= 0; }
+    virtual void FileOperationEnds() {}
     // What the user must read of the store's own work as a box is read (a
     // save a killed program left unfinished, its typing kept aside): the
     // frame shows it once what it does now is done.

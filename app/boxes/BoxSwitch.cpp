@@ -24,11 +24,16 @@
 #include "store/CFileSet.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
+#include "store/FolderReader.h"
+#include "store/FolderScan.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 #include <utility>
 
@@ -56,6 +61,7 @@ BoxSwitch::BoxSwitch(const FrameContext &frame)
 
 BoxSwitch::~BoxSwitch()
 {
+    m_reading.reset();
     StopWatchThread();
 }
 
@@ -154,7 +160,7 @@ int BoxSwitch::SelectBox(int box, BOOL bSound, BOOL bOpenPaper, BOOL bLeaveSubBo
         m_frame.panes.secondHost->ShowHost(false);
 
     if (bRefresh)
-        ReloadPapers(folder);
+        ReloadPapers(folder, QString(), Behind::ShowingRows);
     if (m_frame.panes.list)
         m_frame.panes.list->m_boxSwitching = 1;
     if (topic->IsSubBoxOpen())
@@ -200,24 +206,162 @@ void BoxSwitch::SettleStartScan()
     scan->Settle([window] { PostWindowMessage(window, WM_VOPA_FOLDERCHANGED); });
 }
 
-int BoxSwitch::ReloadPapers(const QString &folder, const QString &heldPaper)
+int BoxSwitch::ReloadPapers(const QString &folder, const QString &heldPaper, Behind behind)
 {
+    const QString path = folder.isNull() ? m_frame.files.GetFolder() : folder;
     std::optional<CFileSet::ScannedFolder> ready;
-    if (m_prefetch && !folder.isNull())
-        ready = m_prefetch->Take(m_frame.files.TermsOf(folder));
+    if (m_prefetch && !folder.isNull()) {
+        BoxScanPrefetch::Handed handed = m_prefetch->Hand(
+            m_frame.files.TermsOf(folder), behind == Behind::Never ? std::numeric_limits<qsizetype>::max() : kManyPapers);
+        m_startScan = std::move(m_prefetch);
+        if (handed.reading) {
+            ReadBehind(folder, std::move(handed.reading), Behind::ShowingRows, true);
+            m_readingFromStart = true;
+            m_frame.host.PaperListChanged(ListChange::NewCount);
+            return 1;
+        }
+        ready = std::move(handed.scanned);
+    }
     if (m_prefetch)
         m_startScan = std::move(m_prefetch);
     // The folder in view read again keeps the window's paper listed.
     const QString held = !heldPaper.isEmpty() ? heldPaper : folder.isNull() ? OpenPaperFile() : QString();
+    // A reading of the folder in view that goes on behind the window
+    // starts again from the rows it shows; another folder's goes.
+    const bool sameFolder = path == m_frame.files.GetFolder() && !m_frame.files.IsFolderMissing();
+    const bool restart = m_reading && m_readingShown && sameFolder;
+    if (restart)
+        behind = Behind::ShowingRows;
+    StopReadingBehind();
+    if (!sameFolder || behind == Behind::Never)
+        m_changeRead.reset();
     // The start's scan was made before any request now waiting.
     if (!ready)
         NoteReading();
-    const int scanned =
-        ready ? m_frame.files.ReloadScanned(folder, std::move(*ready)) : m_frame.files.Reload(folder, held);
+    CFileSet::ScanTerms terms = m_frame.files.TermsOf(path);
+    terms.held = held;
+    if (!ready && behind != Behind::Never && MayReadBehind(terms)) {
+        auto reading = std::make_unique<FolderScan>(terms);
+        // The rows shown stand for their names until these are read.
+        if (sameFolder)
+            reading->Keep(m_frame.files.GetPapers());
+        if (!reading->WaitUnlessMany(kManyPapers)) {
+            const QList<FILEDATA> shown = sameFolder && !restart ? m_frame.files.GetPapers() : QList<FILEDATA>();
+            ReadBehind(path, std::move(reading), behind, !restart);
+            if (!shown.isEmpty() && m_readingShown)
+                m_frame.files.ShowPartial(QList<FILEDATA>(shown));
+            m_frame.host.PaperListChanged(ListChange::NewCount);
+            return 1;
+        }
+        ready = reading->TakeResult();
+    }
+    const int scanned = ready ? m_frame.files.ReloadScanned(path, std::move(*ready)) : m_frame.files.Reload(folder, held);
     ++m_nRescans;
     // The list learns the new count before anything can repaint it.
     m_frame.host.PaperListChanged(ListChange::NewCount);
     return scanned;
+}
+
+bool BoxSwitch::MayReadBehind(const CFileSet::ScanTerms &terms)
+{
+    return terms.labelFilter == 0 && !terms.schedule;
+}
+
+void BoxSwitch::ReadBehind(const QString &folder, std::unique_ptr<FolderScan> reading, Behind behind, bool begin)
+{
+    m_reading = std::move(reading);
+    m_readingShown = behind == Behind::ShowingRows;
+    m_readingFromStart = false;
+    m_reading->WantRows(m_readingShown);
+    if (m_readingShown && begin)
+        m_frame.files.BeginPartial(folder);
+    if (m_frame.panes.list)
+        m_frame.panes.list->ShowReadProgress(0, -1);
+    // News come on the reading's thread: the window takes them in turn.
+    QWidget *window = m_frame.host.Window();
+    m_reading->SetNotify([this, window] { QMetaObject::invokeMethod(window, [this] { OnReadingNews(); }, Qt::QueuedConnection); });
+}
+
+void BoxSwitch::StopReadingBehind()
+{
+    if (!m_reading)
+        return;
+    m_reading.reset();
+    if (m_frame.panes.list)
+        m_frame.panes.list->HideReadProgress();
+}
+
+void BoxSwitch::OnReadingNews()
+{
+    if (!m_reading)
+        return;
+    FolderScan::News news = m_reading->TakeNews();
+    if (news.ended) {
+        EndReading();
+        return;
+    }
+    if (m_frame.panes.list)
+        m_frame.panes.list->ShowReadProgress(news.read, news.names);
+    if (news.rows && m_readingShown) {
+        m_frame.files.ShowPartial(std::move(*news.rows));
+        m_frame.host.PaperListChanged(ListChange::NewCount);
+    }
+}
+
+void BoxSwitch::EndReading()
+{
+    const std::unique_ptr<FolderScan> reading = std::move(m_reading);
+    std::optional<CFileSet::ScannedFolder> scanned = reading->TakeResult();
+    if (m_frame.panes.list)
+        m_frame.panes.list->HideReadProgress();
+    const std::optional<ChangeRead> change = std::exchange(m_changeRead, std::nullopt);
+    const ListBefore before = ListNow();
+    if (!scanned) {
+        // The folder could not be read any more: read as ever, which says so.
+        ReloadPapers(QString());
+    } else {
+        // What changed in the folder since the start's reading began, which
+        // no watch of the window saw, is read again.
+        if (std::exchange(m_readingFromStart, false) && m_startScan && !m_startScan->UnchangedSince(scanned->list))
+            RequestReading();
+        // The paper the window holds keeps its row until a reading of its
+        // own (held, whatever marks it) tells whether it is there.
+        const FILEDATA *open = m_frame.files.GetFileData(CFileSet::kCurrent);
+        if (!change && open
+            && std::none_of(scanned->list.cbegin(), scanned->list.cend(),
+                            [open](const FILEDATA &d) { return d.path == open->path; })) {
+            scanned->list.prepend(*open);
+            RequestReading();
+        }
+        m_frame.files.ReloadScanned(m_frame.files.GetFolder(), std::move(*scanned));
+        ++m_nRescans;
+    }
+    if (change) {
+        ShowChangedFolder(before, *change);
+        return;
+    }
+    const int found = before.path.isEmpty() ? -1 : m_frame.files.FindPaper(before.path);
+    m_frame.files.SetCurSel(found);
+    m_frame.host.PaperListChanged(found >= 0 ? ListChange::NewCountShown : ListChange::NewCount);
+    m_frame.host.UpdateTitleBar();
+}
+
+int BoxSwitch::ListPaper(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (m_reading && QDir::cleanPath(folder) == QDir::cleanPath(m_frame.files.GetFolder())) {
+        CFileSet::ScanTerms terms = m_frame.files.TermsOf(m_frame.files.GetFolder());
+        terms.held = path;
+        if (const std::optional<FILEDATA> row = FolderReader::ReadEntry(terms, path)) {
+            QList<FILEDATA> rows = m_frame.files.GetPapers();
+            rows.prepend(*row);
+            m_frame.files.ShowPartial(std::move(rows));
+            m_frame.host.PaperListChanged(ListChange::NewCount);
+        }
+    } else {
+        ReloadPapers(QString(), path);
+    }
+    return m_frame.files.FindPaper(path, TRUE);
 }
 
 void BoxSwitch::ApplyBoxFormat(int box, BOOL bRedraw)
@@ -374,19 +518,45 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
     if (m_watch.bRenaming)
         m_frame.host.SetTimer(FrameHost::kRenameTimer, 200);
 
-    const int current = m_frame.files.GetCurSel();
-    const int count = m_frame.files.GetPaperCount();
-    // The new paper's stand-in path names no file of the box.
-    const QString path = current == -1 ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
-    const QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
-    const bool named = IsNewPaperNamed();
     // The open paper's file went and was waited for.
     m_frame.host.KillTimer(FrameHost::kPaperGoneTimer);
-    const QString awaitedFile = std::exchange(m_awaitedFile, QString());
-    const bool awaited = !path.isEmpty() && awaitedFile == path;
-
-    if (!ReloadPapers(QString()))
+    ChangeRead change{endsNewPaper, typed, std::exchange(m_awaitedFile, QString())};
+    const ListBefore before = ListNow();
+    if (!ReloadPapers(QString(), QString(), Behind::KeepingRows))
         Papers().TypingFollowsFolder();
+    // A box of many papers is read behind the window: what follows waits
+    // for its end, together with what another change meanwhile asks.
+    if (m_reading) {
+        if (m_changeRead) {
+            change.endsNewPaper |= m_changeRead->endsNewPaper;
+            change.typed |= m_changeRead->typed;
+            if (change.awaitedFile.isEmpty())
+                change.awaitedFile = m_changeRead->awaitedFile;
+        }
+        m_changeRead = change;
+        return;
+    }
+    ShowChangedFolder(before, change);
+}
+
+BoxSwitch::ListBefore BoxSwitch::ListNow() const
+{
+    ListBefore before;
+    before.current = m_frame.files.GetCurSel();
+    before.count = m_frame.files.GetPaperCount();
+    // The new paper's stand-in path names no file of the box.
+    before.path = before.current == -1 ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    before.title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    before.named = IsNewPaperNamed();
+    return before;
+}
+
+void BoxSwitch::ShowChangedFolder(const ListBefore &before, const ChangeRead &change)
+{
+    const int current = before.current;
+    const int count = before.count;
+    const QString &path = before.path;
+    const bool awaited = !path.isEmpty() && change.awaitedFile == path;
 
     // Keep the open paper selected by its name (its new name after a rename).
     bool newlyNamed = false;
@@ -398,7 +568,7 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
     m_frame.files.SetCurSel(found);
     m_frame.host.UpdateTitleBar();
     if (found != -1) {
-        if (endsNewPaper)
+        if (change.endsNewPaper)
             Papers().SavePendingTyping();
         // Papers came or went: the links to them are found again.
         if (m_frame.settings.m_bEditLink && m_frame.panes.editor)
@@ -408,7 +578,7 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
         // Its file came back: the window shows it as the other program
         // wrote it, the caret where it was, unless it holds typing, which
         // the next save writes.
-        else if (awaited && !typed) {
+        else if (awaited && !change.typed) {
             m_frame.files.RememberSelection(Papers().SelectionEnd());
             Papers().ReloadCurrentPaper();
         }
@@ -422,7 +592,7 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
         // was typed, until the user moves on.
         Papers().KeepUnsavedPaper();
         m_frame.host.PaperListChanged(ListChange::NewCount);
-    } else if (current == -1 && named) {
+    } else if (current == -1 && before.named) {
         // The new paper's file is not listed (a name the list never shows,
         // or it went meanwhile): it was written and is closed, so the
         // typing that follows starts afresh rather than writing copies of
@@ -435,7 +605,7 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
         m_frame.files.SetCurSel(-1);
         m_frame.host.PaperListChanged(ListChange::NewCount);
     } else if (newCount == count && !placeholderNow) {
-        Prompt::Information(m_frame.host.Window(), LoadString(IDS_PAPER_GONE).replace(QStringLiteral("%s"), title));
+        Prompt::Information(m_frame.host.Window(), LoadString(IDS_PAPER_GONE).replace(QStringLiteral("%s"), before.title));
         m_frame.files.SetCurSel(-1);
         Papers().NewPaper(1, 1);
         m_frame.host.PaperListChanged(ListChange::NewCount);
@@ -480,6 +650,8 @@ int BoxSwitch::ReloadKeepingOpenPaper()
     Papers().FlushPendingSave();
     const bool hasFile = !m_frame.files.IsNewPaper() || IsNewPaperNamed();
     const QString path = m_frame.files.IsNewPaper() ? QString() : m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    StopReadingBehind();
+    m_changeRead.reset();
     NoteReading();
     const int scanned = m_frame.files.Reload(QString(), OpenPaperFile());
     const int found = FindOpenPaper(path, TRUE, nullptr);
@@ -494,6 +666,23 @@ int BoxSwitch::ReloadKeepingOpenPaper()
     m_frame.host.UpdateTitleBar();
     m_frame.host.UpdateButtons();
     return scanned;
+}
+
+int BoxSwitch::ResortKeepingOpenPaper()
+{
+    Papers().FlushPendingSave();
+    // A name the save just gave is no row yet, and a folder that went has
+    // no rows: the folder is read.
+    if (!Papers().m_strRenamedPath.isEmpty() || m_frame.files.IsFolderMissing())
+        return ReloadKeepingOpenPaper();
+    m_frame.files.Resort();
+    // A reading behind the window goes on in the new order.
+    if (m_reading)
+        ReloadPapers(QString(), QString(), m_readingShown ? Behind::ShowingRows : Behind::KeepingRows);
+    m_frame.host.PaperListChanged(ListChange::NewCountShown);
+    m_frame.host.UpdateTitleBar();
+    m_frame.host.UpdateButtons();
+    return 1;
 }
 
 bool BoxSwitch::AwaitsOpenPaper() const

@@ -4,13 +4,16 @@
 #include "app/frame/FrameContext.h"
 #include "common/Messages.h"
 #include "common/WinTypes.h"
+#include "store/CFileSet.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class BoxScanPrefetch;
+class FolderScan;
 class CEditEx;
 class CommandTable;
 
@@ -39,6 +42,9 @@ public:
     // becomes that paper), and a paper that went gives way to the new
     // paper. 0 when the folder could not be read.
     int ReloadKeepingOpenPaper();
+    // The same for a new sort order: the papers already read are put in it
+    // (the folder is read only where a save just named a paper anew).
+    int ResortKeepingOpenPaper();
     // A tag of the current box changed in the tag program.
     void OnTagChanged(int tag);
     // Command 33403: the schedule-term choice of a schedule box.
@@ -68,11 +74,28 @@ public:
     // WATCHDATA::bSaving: the store writes into the box folder; false
     // once its write has returned.
     void SetSavingFlag(bool saving);
+    // Where a box of many papers may be read behind the window, which
+    // answers meanwhile: never (the list is whole when the reading
+    // returns), showing the rows as they are read (a switch), or keeping
+    // the rows shown until the reading ends (a folder change).
+    enum class Behind { Never, ShowingRows, KeepingRows };
+    // A box of at least this many papers (names in its folder, or rows that
+    // stand for them) is read behind the window where that may be.
+    static constexpr qsizetype kManyPapers = 5000;
     // Reads the box folder again (folder, or the current one when empty)
     // and tells the paper list at once. held: a paper listed whatever the
     // filter and Windows' marks say (by default the window's own, when the
-    // current folder is read).
-    int ReloadPapers(const QString &folder, const QString &held = QString());
+    // current folder is read). A box of many papers read behind the window
+    // answers 1 as soon as its folder could be opened.
+    int ReloadPapers(const QString &folder, const QString &held = QString(), Behind behind = Behind::Never);
+    // Whether the box folder is being read behind the window.
+    bool ReadsBehind() const { return m_reading != nullptr; }
+    // Ends a reading behind the window, whose rows then stay as they are:
+    // a reading of the caller's own follows.
+    void StopReadingBehind();
+    // The row of the paper at path (a file), listed at once where its box
+    // is being read behind the window; -1 when it is not listed.
+    int ListPaper(const QString &path);
     // The scan of the start's box read while the window was built; the
     // next reading of the list takes it when it still holds, else drops it.
     void OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch);
@@ -98,6 +121,37 @@ public:
     WATCHDATA m_watch;
 
 private:
+    // What a folder change knew before its reading, for the list read
+    // again behind the window.
+    struct ChangeRead
+    {
+        bool endsNewPaper = false; // a new paper's first save named it
+        bool typed = false;        // the window held typing its file had not got
+        QString awaitedFile;       // the open paper's file, waited for
+    };
+    // The list as it stood before a reading was taken.
+    struct ListBefore
+    {
+        int current = -1;
+        int count = 0;
+        QString path; // the open paper's; empty for the new paper
+        QString title;
+        bool named = false; // the new paper had its file made
+    };
+    ListBefore ListNow() const;
+    // After a folder change's reading: the open paper kept by its name, or
+    // told gone.
+    void ShowChangedFolder(const ListBefore &before, const ChangeRead &change);
+    // terms may be read behind the window (not under a label filter, whose
+    // labels come from the settings, nor a schedule box's days).
+    static bool MayReadBehind(const CFileSet::ScanTerms &terms);
+    // Takes on a reading of folder behind the window; begin: the list
+    // starts anew (another folder, or a switch).
+    void ReadBehind(const QString &folder, std::unique_ptr<FolderScan> reading, Behind behind, bool begin);
+    // The reading told of news: its progress, rows, or end.
+    void OnReadingNews();
+    // The reading ended: its list is taken and the open paper kept.
+    void EndReading();
     PaperRoad &Papers() const;
     // The new paper has had its file made by its first save, and the list
     // has not been read since.
@@ -122,6 +176,15 @@ private:
     FrameContext m_frame;
     std::unique_ptr<FolderWatchThread> m_pWatchThread;
     std::unique_ptr<BoxScanPrefetch> m_prefetch;
+    // The box folder read behind the window, and whether the list shows its
+    // rows as they come.
+    std::unique_ptr<FolderScan> m_reading;
+    bool m_readingShown = false;
+    // The reading came from the start's prefetch, whose watch saw the
+    // folder from before it began.
+    bool m_readingFromStart = false;
+    // A folder change waits for the reading behind the window.
+    std::optional<ChangeRead> m_changeRead;
     // The start's scan once taken, until it is settled.
     std::unique_ptr<BoxScanPrefetch> m_startScan;
     int m_nRescans = 0;

@@ -142,7 +142,7 @@ BOOL ListCommands::SetSortMode(int mode)
     if (files.GetSortMode() == mode)
         return FALSE;
     files.SetSortMode(mode);
-    m_frame.parts.boxes->ReloadKeepingOpenPaper();
+    m_frame.parts.boxes->ResortKeepingOpenPaper();
     if (CTopic *topic = m_frame.boxes.GetTopic(CFileSet::kCurrent)) {
         topic->SetSort(mode);
         m_frame.boxes.SaveTopics();

@@ -92,11 +92,9 @@ BOOL PathOpener::OpenPath(const QString &pathIn, BOOL bAsNewBox)
         }
         // A paper the list leaves out as Windows does (marked hidden or
         // system) opens when it is named: the list holds it while it is
-        // open.
-        if (info.isFile()) {
-            boxSwitch.ReloadPapers(QString(), path);
-            index = m_frame.files.FindPaper(path, TRUE);
-        }
+        // open. So does one its box's reading has not reached yet.
+        if (info.isFile())
+            index = boxSwitch.ListPaper(path);
     }
     if (index < 0) {
         papers.NewPaper(1, 1);

@@ -7,6 +7,7 @@
 #include "common/StringTable.h"
 #include "editors/CWBParent.h"
 #include "platform/gui/Prompt.h"
+#include "platform/gui/WorkProgress.h"
 #include "platform/ipc/WindowMessageEvent.h"
 
 #include <QClipboard>
@@ -15,6 +16,30 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+
+FrameStoreHost::FrameStoreHost(CMainFrame &frame)
+    : m_frame(frame)
+{
+}
+
+FrameStoreHost::~FrameStoreHost() = default;
+
+void FrameStoreHost::FileOperationBegins(qsizetype total, bool copy)
+{
+    m_total = total;
+    m_progress = std::make_unique<WorkProgress>(m_frame.isVisible() ? &m_frame : nullptr, LoadString(IDS_PROGRAM_TITLE),
+                                                LoadString(copy ? IDS_COPYING_PAPERS : IDS_MOVING_PAPERS));
+}
+
+bool FrameStoreHost::FileOperationGoesOn(qsizetype done)
+{
+    return !m_progress || m_progress->Step(done, m_total);
+}
+
+void FrameStoreHost::FileOperationEnds()
+{
+    m_progress.reset();
+}
 
 void FrameStoreHost::SetSavingFlag(bool saving)
 {

@@ -2,7 +2,10 @@
 
 #include "store/StoreHost.h"
 
+#include <memory>
+
 class CMainFrame;
+class WorkProgress;
 
 // What the store tells the main frame as it works, answered by the frame's
 // parts: the folder watch's record of its writes, the clipboard's cut
@@ -11,7 +14,8 @@ class CMainFrame;
 class FrameStoreHost final : public StoreHost
 {
 public:
-    explicit FrameStoreHost(CMainFrame &frame) : m_frame(frame) {}
+    explicit FrameStoreHost(CMainFrame &frame);
+    ~FrameStoreHost();
 
     void SetSavingFlag(bool saving) override;
     void PostFolderChanged() override;
@@ -20,8 +24,14 @@ public:
     bool GetCutFiles(QStringList &paths) override;
     FileOps::Answer ConfirmFileOperation(const FileOps::Confirmation &question) override;
     void ReleaseBrowser() override;
+    void FileOperationBegins(qsizetype total, bool copy) override;
+    bool FileOperationGoesOn(qsizetype done) override;
+    void FileOperationEnds() override;
     void Tell(const QString &text) override;
 
 private:
     CMainFrame &m_frame;
+    // The move or copy under way, and how many entries it has.
+    std::unique_ptr<WorkProgress> m_progress;
+    qsizetype m_total = 0;
 };

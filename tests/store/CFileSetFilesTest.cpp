@@ -500,3 +500,57 @@ TEST_F(CFileSetFilesTest, CharsetMemory)
     files.GetDefaultCharset(code);
     EXPECT_EQ(code, "utf-8");
 }
+
+// A move or copy tells the frame how far it is before each paper, so that
+// a long one shows it; where the user stops it, the papers not begun stay
+// where they are with their labels, and only those that went are done.
+TEST_F(CFileSetFilesTest, AMoveTellsHowFarItIsAndStopsWhereTheUserStopsIt)
+{
+    class StoppingHost : public FakeHost
+    {
+    public:
+        void FileOperationBegins(qsizetype total, bool copy) override { begun.append({total, copy}); }
+        bool FileOperationGoesOn(qsizetype done) override
+        {
+            steps.append(done);
+            return done < stopAt;
+        }
+        void FileOperationEnds() override { ++ended; }
+
+        QList<std::pair<qsizetype, bool>> begun;
+        QList<qsizetype> steps;
+        int ended = 0;
+        qsizetype stopAt = 2;
+    } stopping;
+    files.SetStoreHost(&stopping);
+    QStringList papers;
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        papers.append(paper(QString::fromLatin1(name)));
+        files.WriteLabel(papers.last(), 3);
+    }
+    QDir().mkpath(path("other"));
+    files.Reload(box());
+    QList<FileOps::Result> results;
+    QString error;
+    EXPECT_FALSE(files.MoveOrCopyPapers(papers, {path("other")}, FALSE, FALSE, &results, &error));
+    EXPECT_EQ(stopping.begun, (QList<std::pair<qsizetype, bool>>{{5, false}}));
+    EXPECT_EQ(stopping.steps, (QList<qsizetype>{0, 1, 2}));
+    EXPECT_EQ(stopping.ended, 1);
+    ASSERT_EQ(results.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const QString moved = path("other/") + QFileInfo(papers[i]).fileName();
+        EXPECT_EQ(results[i].status, i < 2 ? FileOps::Status::Done : FileOps::Status::Cancelled);
+        EXPECT_EQ(QFile::exists(papers[i]), i >= 2);
+        EXPECT_EQ(files.ReadLabel(i < 2 ? moved : papers[i], nullptr), 3);
+    }
+    // A stop is the user's: nothing to read about the papers that stayed.
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    // A copy that goes on to its end is told as one.
+    stopping.stopAt = 100;
+    stopping.steps.clear();
+    EXPECT_TRUE(files.MoveOrCopyPapers(papers.mid(2), {path("other")}, TRUE, FALSE));
+    EXPECT_EQ(stopping.begun.last(), (std::pair<qsizetype, bool>{3, true}));
+    EXPECT_EQ(stopping.steps, (QList<qsizetype>{0, 1, 2}));
+}

@@ -296,7 +296,9 @@ void CBinderCtrl::ShowReadProgress(qsizetype read, qsizetype total)
         m_readBar->setTextVisible(true);
     }
     if (total < 0) {
-        m_readBar->setRange(0, 0);
+        // An empty bar, not Qt's busy one: that one draws no text.
+        m_readBar->setRange(0, 1);
+        m_readBar->setValue(0);
         m_readBar->setFormat(LoadString(IDS_READING_PAPERS));
     } else {
         const QLocale numbers(QLocale::Japanese, QLocale::Japan);

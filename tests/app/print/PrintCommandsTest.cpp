@@ -107,20 +107,7 @@ protected:
             return browser && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
         }, kWait);
     }
-    // A print system of the test's own with the queue "vopa-pdf", its
-    // default; null (the test then skips) where none can run.
-    std::unique_ptr<TestPrintSystem> printSystem()
-    {
-        QString why;
-        std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-        if (!system || !system->addQueue(kQueue, &why)) {
-            skipped = why;
-            return nullptr;
-        }
-        return system;
-    }
     const QString kQueue = QStringLiteral("vopa-pdf");
-    QString skipped;
 };
 
 } // namespace
@@ -435,11 +422,9 @@ TEST_F(PrintCommandsTest, TheGroupRowAloneSaysNoPageIsSelected)
 // and why, and where the pages were kept; nothing is printed.
 TEST_F(PrintCommandsTest, APrintTheQueueRefusesIsToldByTheMainWindow)
 {
-    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.refusing = {kQueue}});
     if (!system)
-        GTEST_SKIP() << skipped.toStdString();
-    QString why;
-    ASSERT_TRUE(system->reject(kQueue, &why)) << why.toStdString();
+        return;
     ASSERT_TRUE(open("memo.txt"));
     qint64 tool = 0;
     printFromTheDialog(tool);
@@ -463,13 +448,11 @@ TEST_F(PrintCommandsTest, APrintTheQueueRefusesIsToldByTheMainWindow)
 // paper, and where the pages were kept.
 TEST_F(PrintCommandsTest, APaperThePrinterLacksIsToldByTheMainWindow)
 {
-    const std::unique_ptr<TestPrintSystem> system = printSystem();
-    if (!system)
-        GTEST_SKIP() << skipped.toStdString();
     const QString driverless = QStringLiteral("driverless");
-    QString why;
-    if (!system->addDriverlessQueue(driverless, &why))
-        GTEST_SKIP() << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system =
+        TestPrintSystem::startForTest({.taking = {kQueue}, .driverless = driverless});
+    if (!system)
+        return;
     __WriteProfileString(QStringLiteral("Print"), QStringLiteral("Printer"), driverless);
     __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), 1);
     ASSERT_TRUE(open("memo.txt"));
@@ -494,9 +477,9 @@ TEST_F(PrintCommandsTest, APaperThePrinterLacksIsToldByTheMainWindow)
 // carries the page's title.
 TEST_F(PrintCommandsTest, AnHtmlPagesCopiesAreMadeOnceUnderItsTitle)
 {
-    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.taking = {kQueue}});
     if (!system)
-        GTEST_SKIP() << skipped.toStdString();
+        return;
     write(box + "/page.html", QStringLiteral("<html><head><meta charset=\"utf-8\"><title>日本語のページ</title></head>"
                                              "<body><p>one page of text</p></body></html>")
                                   .toUtf8());
@@ -525,9 +508,9 @@ TEST_F(PrintCommandsTest, AnHtmlPagesCopiesAreMadeOnceUnderItsTitle)
 // kept as a PDF file.
 TEST_F(PrintCommandsTest, AnHtmlPageWhosePrinterWentIsToldAndKept)
 {
-    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.taking = {kQueue}});
     if (!system)
-        GTEST_SKIP() << skipped.toStdString();
+        return;
     write(box + "/page.html", "<html><head><title>t</title></head><body><p>a page to keep</p></body></html>");
     ASSERT_TRUE(loadInBrowser(QStringLiteral("page.html")));
     QString why;

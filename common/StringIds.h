@@ -277,4 +277,7 @@ enum StringId : int {
     IDS_DATA_ROOT_NOT_MOVED = 62705, // "「%1」を「%2」へ移動できませんでした。..."
     IDS_MOVE_HERE = 62750, // the menu of a right-button drag
     IDS_COPY_HERE = 62751,
+    IDS_NON_UTF8_NAMES_NOT_LISTED = 62760,   // "名前がUTF-8でないファイルやフォルダが%1個あり、..."
+    IDS_NON_UTF8_NAMES_NOT_SEARCHED = 62761, // "名前がUTF-8でないファイルやフォルダ%1個は探せませんでした。..."
+    IDS_NON_UTF8_NAME_NOT_OPENED = 62762,    // "「%1」は、名前がUTF-8でないため開けません。..."
 };

@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QHash>
 #include <QIcon>
+#include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QTreeView>
 
 #include <memory>
@@ -86,6 +88,11 @@ public:
     void UpdateSelectionOrder();
     // Column order and widths back into Window\Binder.
     void SaveColumnLayout() const;
+    // The note the list's place shows below it while the folder in view
+    // holds entries the list cannot show (their names are not UTF-8): how
+    // many, and that renaming them brings them in. Its text is empty while
+    // there are none.
+    QLabel *NonUtf8Note() const { return m_nonUtf8Note; }
 
     // ---- Drags (CBinderCtrlDrag.cpp)
     // Drags the selected papers out as files; with rightButton the place
@@ -168,6 +175,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
@@ -180,6 +188,8 @@ private:
     void RepaintRow(int row);
     void ScrollToRow(int row);
     void OnKeyTimer();
+    // The note follows the count of the scan just read.
+    void UpdateNonUtf8Note();
     void ShowRepairMenu(const QPoint &pos);
     void LoadColumnLayout();
     QRect LabelRect(int row) const;
@@ -209,4 +219,6 @@ private:
     // A right press on the selection waits to see whether it drags.
     bool m_bPendingRightDrag = false;
     QPoint m_pendingPress;
+    // Placed by the dock's paper view, which then holds it.
+    QPointer<QLabel> m_nonUtf8Note;
 };

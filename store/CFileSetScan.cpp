@@ -8,6 +8,7 @@
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/NonUtf8Names.h"
 #include "platform/NoReplaceRename.h"
 #include "platform/VopaSet.h"
 #include "store/CFolderSet.h"
@@ -106,15 +107,15 @@ QList<QByteArray> folderNames(int dirFd)
     return names;
 }
 
-// A name that does not read as UTF-8 cannot be addressed by a paper path.
-bool decodeName(const QByteArray &bytes, QString &name)
+// Counts an entry that would be listed but for its name: a file or a
+// folder (links followed).
+void countNonUtf8Entry(int dirFd, const QByteArray &name, CFileSet::NonUtf8Entries &count)
 {
-    name = QString::fromUtf8(bytes);
-    for (const char c : bytes) {
-        if (c & 0x80)
-            return name.toUtf8() == bytes;
-    }
-    return true;
+    struct statx sx;
+    if (::statx(dirFd, name.constData(), 0, STATX_TYPE, &sx) != 0)
+        return;
+    count.files += S_ISREG(sx.stx_mode) ? 1 : 0;
+    count.folders += S_ISDIR(sx.stx_mode) ? 1 : 0;
 }
 
 // "Attachment.ini": a paper is listed when its name followed by a comma
@@ -186,6 +187,7 @@ struct ScanPart
     std::vector<ScanItem> items;
     QSet<QString> companions;
     QList<QByteArray> hiddenNames;
+    CFileSet::NonUtf8Entries nonUtf8;
 };
 
 // How many threads read a folder of that many names: one for a small folder,
@@ -346,16 +348,18 @@ CFileSet::ScanTerms CFileSet::TermsOf(const QString &folderPath) const
     return MakeTerms(folder, m_nSortMode, m_nLabelFilter, IsScheduleFolder(folder), Now());
 }
 
-int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, const QString &held)
+int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, const QString &held,
+                         NonUtf8Entries *nonUtf8)
 {
     list.clear();
     ScanTerms terms = TermsOf(folderPath);
     terms.held = held;
     ScannedFolder scanned;
-    if (!ReadFolder(terms, scanned, LabelReader()))
-        return 0;
-    FinishScan(list, terms, std::move(scanned));
-    return 1;
+    const bool read = ReadFolder(terms, scanned, LabelReader());
+    const NonUtf8Entries leftOut = read ? FinishScan(list, terms, std::move(scanned)) : NonUtf8Entries();
+    if (nonUtf8)
+        *nonUtf8 = leftOut;
+    return read ? 1 : 0;
 }
 
 int CFileSet::ReloadScanned(const QString &folder, ScannedFolder &&scanned)
@@ -363,7 +367,7 @@ int CFileSet::ReloadScanned(const QString &folder, ScannedFolder &&scanned)
     m_nCurrent = kNewPaper;
     m_strFolder = folder;
     m_papers.clear();
-    FinishScan(m_papers, TermsOf(folder), std::move(scanned));
+    m_nonUtf8 = FinishScan(m_papers, TermsOf(folder), std::move(scanned));
     m_nScanResult = 1;
     return m_nScanResult;
 }
@@ -395,7 +399,6 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
         part.items.reserve(size_t(end - begin));
         for (qsizetype i = begin; i < end; ++i) {
             const QByteArray &encodedName = names[i];
-            QString name;
             // Hidden entries are never listed; temporary files that an
             // interrupted save left behind go when the scan is finished.
             if (encodedName.startsWith('.')) {
@@ -403,8 +406,13 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
                     part.hiddenNames.append(encodedName);
                 continue;
             }
-            if (!decodeName(encodedName, name))
+            // A name that is not UTF-8 cannot be addressed by a paper path:
+            // it is counted, for the user to be told, and left alone.
+            if (!NonUtf8Names::IsUtf8(encodedName)) {
+                countNonUtf8Entry(dirFd, encodedName, part.nonUtf8);
                 continue;
+            }
+            const QString name = QString::fromUtf8(encodedName);
             struct statx sx;
             if (::statx(dirFd, encodedName.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME, &sx)
                 != 0)
@@ -477,6 +485,8 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
         std::move(part.items.begin(), part.items.end(), std::back_inserter(items));
         companions.unite(part.companions);
         out.hiddenNames += part.hiddenNames;
+        out.nonUtf8.files += part.nonUtf8.files;
+        out.nonUtf8.folders += part.nonUtf8.folders;
     }
 
     for (ScanItem &item : items) {
@@ -509,7 +519,8 @@ std::function<int(const FILEDATA &)> CFileSet::LabelReader() const
     return [this](const FILEDATA &d) { return ReadLabel(d.path, &d.creation, d.labelInSettings); };
 }
 
-void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned)
+CFileSet::NonUtf8Entries CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms,
+                                              ScannedFolder &&scanned)
 {
     // The empty claims of killed renames go first: where one went (or a
     // renamed paper took its new name), the folder is read again, so that
@@ -525,6 +536,7 @@ void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, Scanned
     if (terms.schedule)
         AddDayPlaceholders(list, folderPrefix(terms.folder), terms.days);
     ApplyCutMarks(list, {});
+    return scanned.nonUtf8;
 }
 
 void CFileSet::AddDayPlaceholders(QList<FILEDATA> &list, const QString &prefix, int days) const

@@ -44,9 +44,9 @@ public:
     // The queues a test prints to.
     struct Queues
     {
-        QStringList taking;   // the first of all the default
-        QStringList refusing; // queues that refuse jobs (cupsreject)
-        QString driverless;   // a driverless printer's queue, where named
+        QStringList taking = {};   // the first of all the default
+        QStringList refusing = {}; // queues that refuse jobs (cupsreject)
+        QString driverless = {};   // a driverless printer's queue, where named
     };
     // What a test that prints sets up first: a print system with those
     // queues. Where the machine cannot run one, or has no driverless

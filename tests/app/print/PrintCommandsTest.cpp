@@ -92,6 +92,26 @@ protected:
             return print.result();
         });
     }
+    // 印刷を開始 for memo.txt through the print dialog, which closes as the
+    // print starts; then the main window's one message names printer, says
+    // why, and ends with the file the pages were kept in; the tool ends.
+    void printTheMemoAndHearWhy(const QString &printer, const QString &why)
+    {
+        ASSERT_TRUE(open("memo.txt"));
+        qint64 tool = 0;
+        printFromTheDialog(tool);
+        EXPECT_TRUE(table().Run(ID_PRINT));
+        EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+        const QString message = modal.texts.value(0);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「%1」で印刷できませんでした。").arg(printer)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(why)) << message.toStdString();
+        const QString pdf = message.section(u'\n', -1);
+        EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
+        ASSERT_GT(tool, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+    }
     // The page shown by the browser, as a click on it shows it.
     bool openInBrowser(const QString &name)
     {
@@ -425,19 +445,9 @@ TEST_F(PrintCommandsTest, APrintTheQueueRefusesIsToldByTheMainWindow)
     const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.refusing = {kQueue}});
     if (!system)
         return;
-    ASSERT_TRUE(open("memo.txt"));
-    qint64 tool = 0;
-    printFromTheDialog(tool);
-    EXPECT_TRUE(table().Run(ID_PRINT));
-    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
-    const QString message = modal.texts.value(0);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「vopa-pdf」で印刷できませんでした。"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("受け付けていません"))) << message.toStdString();
-    const QString pdf = message.section(u'\n', -1);
-    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
-    ASSERT_GT(tool, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+    printTheMemoAndHearWhy(kQueue, QStringLiteral("受け付けていません"));
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(modal.texts.size(), 1);
     EXPECT_TRUE(system->printed(kQueue).isEmpty());
 }
@@ -455,19 +465,9 @@ TEST_F(PrintCommandsTest, APaperThePrinterLacksIsToldByTheMainWindow)
         return;
     __WriteProfileString(QStringLiteral("Print"), QStringLiteral("Printer"), driverless);
     __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), 1);
-    ASSERT_TRUE(open("memo.txt"));
-    qint64 tool = 0;
-    printFromTheDialog(tool);
-    EXPECT_TRUE(table().Run(ID_PRINT));
-    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
-    const QString message = modal.texts.value(0);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「driverless」で印刷できませんでした。"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("用紙「B5」"))) << message.toStdString();
-    const QString pdf = message.section(u'\n', -1);
-    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
-    ASSERT_GT(tool, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+    printTheMemoAndHearWhy(driverless, QStringLiteral("用紙「B5」"));
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(system->activeJobs(driverless), 0);
     EXPECT_TRUE(system->driverlessPrinted(driverless).isEmpty());
 }

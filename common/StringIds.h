@@ -287,4 +287,7 @@ enum StringId : int {
     IDS_READING_PAPERS_OF = 62931, // "紙を読み込んでいます… %1 / %2"
     IDS_MOVING_PAPERS = 62932,     // the progress window of a move of many papers
     IDS_COPYING_PAPERS = 62933,
+    IDS_NON_UTF8_NAMES_NOT_LISTED = 62760,   // "名前がUTF-8でないファイルやフォルダが%1個あり、..."
+    IDS_NON_UTF8_NAMES_NOT_SEARCHED = 62761, // "名前がUTF-8でないファイルやフォルダ%1個は探せませんでした。..."
+    IDS_NON_UTF8_NAME_NOT_OPENED = 62762,    // "「%1」は、名前がUTF-8でないため開けません。..."
 };

@@ -205,6 +205,9 @@ void CFindDlg::CreateControls()
     m_progress->setObjectName(QString::number(IDC_PROGRESS));
     m_progress->setTextVisible(false);
     m_progress->hide();
+    m_unsearchedNote = label(QString(), IDC_UNSEARCHED);
+    m_unsearchedNote->setWordWrap(true);
+    m_unsearchedNote->hide();
     m_replaceLabel->hide();
     m_replaceBox->hide();
     m_replaceAllButton->hide();
@@ -390,7 +393,13 @@ void CFindDlg::FixCompactSize()
 void CFindDlg::PlaceResultList()
 {
     const int top = ScaleY(kCompactHeight) + (m_bHighMode ? ScaleY(kAdvancedHeight) : 0);
-    m_list->setGeometry(2, top, width() - 4, std::max(0, height() - kListBottomMargin - top));
+    // The note takes the bar's row, which the list leaves free, and more
+    // where its text needs more lines.
+    const int noteWidth = width() - ScaleX(8);
+    const int noteHeight = m_unsearchedNote->isHidden() ? 0 : m_unsearchedNote->heightForWidth(noteWidth);
+    const int bottom = std::max(kListBottomMargin, noteHeight + ScaleY(8));
+    m_list->setGeometry(2, top, width() - 4, std::max(0, height() - bottom - top));
+    m_unsearchedNote->setGeometry(ScaleX(4), height() - ScaleY(4) - noteHeight, noteWidth, noteHeight);
     const QSize bar(ScaleX(150), ScaleY(16));
     m_progress->setGeometry(width() - ScaleX(4) - bar.width(), height() - ScaleY(4) - bar.height(), bar.width(),
                             bar.height());

@@ -50,7 +50,7 @@ public:
         IDC_BATCH = 1092, IDC_REPLACE_ALL = 1228, IDC_CONTINUE = 1226, IDC_PLAIN = 1449, IDC_UPLOW = 1438,
         IDC_FULLHALF = 1439, IDC_REGEX = 1450, IDC_ADVANCED = 1468, IDC_SUBDIR = 1229, IDC_DEPTH = 1283,
         IDC_SOURCE = 1227, IDC_DATE = 1442, IDC_DATE_START = 1447, IDC_DATE_END = 1448, IDC_HINT = 1272,
-        IDC_RESULTS = 1099, IDC_PROGRESS = 1161, IDC_ALL_BOXES = 1469,
+        IDC_RESULTS = 1099, IDC_PROGRESS = 1161, IDC_ALL_BOXES = 1469, IDC_UNSEARCHED = 1470,
     };
 
     explicit CFindDlg(FindHost *host);
@@ -137,7 +137,7 @@ private:
     void ReplaceAll();
     int AskReplace();
     void OnBatchRows(const QList<FINDDATA> &rows);
-    void OnBatchDone(int hits, bool stopped);
+    void OnBatchDone(int hits, bool stopped, int nonUtf8Names);
     void ShowEditorHit(int row, int paperRow);
     void SelectBrowserHit(const FINDDATA &row, const QString &text, const QString &path);
     void ShowPendingBrowserHit();
@@ -152,6 +152,8 @@ private:
     // Controls
     CFindResultBox *m_list = nullptr;
     QProgressBar *m_progress = nullptr;
+    // Below the result list: the files a batch search could not search.
+    QLabel *m_unsearchedNote = nullptr;
     QLabel *m_findLabel = nullptr;
     QComboBox *m_findBox = nullptr;
     QLabel *m_replaceLabel = nullptr;

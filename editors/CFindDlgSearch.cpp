@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -347,6 +348,8 @@ void CFindDlg::OnBatchSearch()
     m_batchButton->setText(LoadString(IDS_STOP_SEARCH));
     setWindowTitle(LoadString(IDS_SEARCHING));
     m_list->ClearResults();
+    m_unsearchedNote->hide();
+    PlaceResultList();
     m_progress->setRange(0, 200);
     m_progress->setValue(0);
     m_progress->show();
@@ -357,6 +360,7 @@ void CFindDlg::OnBatchSearch()
         if (const FILEDATA *entry = files.GetFileData(i))
             request.entries.append(*entry);
     }
+    request.nonUtf8 = files.GetNonUtf8Entries();
     request.depth = m_bHighMode && m_subDirCheck->isChecked() ? m_depthSpin->value() : 0;
     CFolderSet &boxes = m_host->Boxes();
     for (int b = 0; m_bHighMode && m_allBoxesCheck->isChecked() && b < boxes.GetCount(); ++b) {
@@ -391,11 +395,17 @@ void CFindDlg::OnBatchRows(const QList<FINDDATA> &rows)
     m_list->AddRows(rows);
 }
 
-void CFindDlg::OnBatchDone(int hits, bool stopped)
+void CFindDlg::OnBatchDone(int hits, bool stopped, int nonUtf8Names)
 {
     EndBatchThread();
     m_progress->setValue(0);
     m_progress->hide();
+    // Said where the results are, for as long as they stand.
+    if (nonUtf8Names > 0) {
+        m_unsearchedNote->setText(LoadString(IDS_NON_UTF8_NAMES_NOT_SEARCHED).arg(nonUtf8Names));
+        m_unsearchedNote->show();
+        PlaceResultList();
+    }
     setWindowTitle(LoadString(IDS_SEARCH_RESULT_CAPTION)
                        .replace(QLatin1String("%s"), m_strSearchedBoxes)
                        .replace(QLatin1String("%d"), QString::number(hits)));

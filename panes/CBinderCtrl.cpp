@@ -9,6 +9,7 @@
 #include "panes/CBinderFrame.h"
 #include "panes/CBinderHeader.h"
 #include "panes/CBinderModel.h"
+#include "panes/CBinderView.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/DesktopIcons.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
@@ -77,9 +79,22 @@ CBinderCtrl::CBinderCtrl(CBinderFrame *frame, QWidget *parent)
         UpdateSelectionOrder();
     });
     LoadColumnLayout();
+    // A note as the desktop's tips look, wrapped in the list's width.
+    m_nonUtf8Note = new QLabel(this);
+    m_nonUtf8Note->setObjectName(QStringLiteral("nonUtf8Note"));
+    m_nonUtf8Note->setWordWrap(true);
+    m_nonUtf8Note->setFrameShape(QFrame::Box);
+    m_nonUtf8Note->setMargin(3);
+    m_nonUtf8Note->setAutoFillBackground(true);
+    m_nonUtf8Note->setBackgroundRole(QPalette::ToolTipBase);
+    m_nonUtf8Note->setForegroundRole(QPalette::ToolTipText);
+    m_nonUtf8Note->hide();
 }
 
-CBinderCtrl::~CBinderCtrl() = default;
+CBinderCtrl::~CBinderCtrl()
+{
+    delete m_nonUtf8Note;
+}
 
 
 // ---------------------------------------------------------------- columns
@@ -354,6 +369,27 @@ void CBinderCtrl::paintEvent(QPaintEvent *e)
     QTreeView::paintEvent(e);
 }
 
+void CBinderCtrl::hideEvent(QHideEvent *e)
+{
+    QTreeView::hideEvent(e);
+    // The link list took the list's place: the note goes with the list.
+    if (isHidden())
+        m_nonUtf8Note->hide();
+}
+
+void CBinderCtrl::UpdateNonUtf8Note()
+{
+    const int count = m_frame->BinderFileSet().GetNonUtf8Entries().Count();
+    const QString text = count > 0 ? LoadString(IDS_NON_UTF8_NAMES_NOT_LISTED).arg(count) : QString();
+    if (text == m_nonUtf8Note->text())
+        return;
+    m_nonUtf8Note->setText(text);
+    if (text.isEmpty())
+        m_nonUtf8Note->hide();
+    if (auto *view = qobject_cast<CBinderView *>(parentWidget()))
+        view->PlacePanes();
+}
+
 void CBinderCtrl::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QTreeView::drawRow(painter, option, index);
@@ -507,6 +543,7 @@ void CBinderCtrl::UpdateList(ListChange kind)
     case ListChange::NewCountShown: {
         const int scroll = verticalScrollBar()->value();
         m_model->Reload();
+        UpdateNonUtf8Note();
         const int row = CurrentRow();
         if (kind == ListChange::NewCount) {
             // The new count, without scrolling and with no row selected.

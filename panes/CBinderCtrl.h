@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QHash>
 #include <QIcon>
+#include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QTreeView>
 
 #include <memory>
@@ -91,6 +93,11 @@ public:
     // -1 while they are counted), at the foot of the list.
     void ShowReadProgress(qsizetype read, qsizetype total);
     void HideReadProgress();
+    // The note the list's place shows below it while the folder in view
+    // holds entries the list cannot show (their names are not UTF-8): how
+    // many, and that renaming them brings them in. Its text is empty while
+    // there are none.
+    QLabel *NonUtf8Note() const { return m_nonUtf8Note; }
 
     // ---- Drags (CBinderCtrlDrag.cpp)
     // Drags the selected papers out as files; with rightButton the place
@@ -174,6 +181,7 @@ protected:
     void timerEvent(QTimerEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
@@ -186,6 +194,8 @@ private:
     void RepaintRow(int row);
     void ScrollToRow(int row);
     void OnKeyTimer();
+    // The note follows the count of the scan just read.
+    void UpdateNonUtf8Note();
     void ShowRepairMenu(const QPoint &pos);
     void LoadColumnLayout();
     QRect LabelRect(int row) const;
@@ -218,4 +228,6 @@ private:
     QPoint m_pendingPress;
     // The reading's progress, made with the first reading behind the list.
     QProgressBar *m_readBar = nullptr;
+    // Placed by the dock's paper view, which then holds it.
+    QPointer<QLabel> m_nonUtf8Note;
 };

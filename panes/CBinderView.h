@@ -6,7 +6,7 @@ class CMyDockBar;
 
 // The paper view of the list dock: the ancestor-box strip and, beside or
 // below it, the paper list (or the link list), as the dock's strip size
-// says.
+// says; below the paper list its note, while it has one.
 class CBinderView : public QWidget
 {
     Q_OBJECT
@@ -21,6 +21,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Places the paper list's note at the bottom of place, where the list
+    // has one; the height it takes.
+    int PlaceNote(QWidget *main, const QRect &place);
+
     CMyDockBar *m_dock;
     const bool m_bSideBySide;
 };

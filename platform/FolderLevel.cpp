@@ -1,6 +1,7 @@
 #include "platform/FolderLevel.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/NonUtf8Names.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -151,7 +152,7 @@ private:
 // A name that is not UTF-8 is left out, as the folder scan leaves it.
 bool isUtf8(std::string_view bytes)
 {
-    return QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
+    return NonUtf8Names::IsUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 QString decode(std::string_view bytes)

@@ -50,13 +50,13 @@ bool BatchSearch::Run(const std::atomic<bool> &stop, const std::function<void(QL
                       const std::function<void(int)> &progress)
 {
     m_hits = 0;
+    m_nonUtf8Names = 0;
+    CountNonUtf8(m_request.nonUtf8, 0);
     std::vector<Job> jobs;
     if (!ListPapers(m_request.entries, QString(), 0, stop, jobs))
         return false;
     for (const auto &[name, folder] : m_request.otherBoxes) {
-        QList<FILEDATA> entries;
-        m_folders.ScanFolder(entries, folder);
-        if (!ListPapers(entries, name, 0, stop, jobs))
+        if (!ListPapers(ScanFolder(folder, 0), name, 0, stop, jobs))
             return false;
     }
     return SearchPapers(jobs, stop, rows, progress);
@@ -75,10 +75,8 @@ bool BatchSearch::ListPapers(const QList<FILEDATA> &entries, const QString &subB
             // narrows papers only.
             if (level >= m_request.depth)
                 continue;
-            QList<FILEDATA> inner;
-            m_folders.ScanFolder(inner, entry.path);
             const QString path = subBox.isEmpty() ? entry.title : subBox + QLatin1Char('/') + entry.title;
-            if (!ListPapers(inner, path, level + 1, stop, jobs))
+            if (!ListPapers(ScanFolder(entry.path, level + 1), path, level + 1, stop, jobs))
                 return false;
             continue;
         }
@@ -87,6 +85,21 @@ bool BatchSearch::ListPapers(const QList<FILEDATA> &entries, const QString &subB
         jobs.push_back({entry, subBox});
     }
     return true;
+}
+
+QList<FILEDATA> BatchSearch::ScanFolder(const QString &folder, int level)
+{
+    QList<FILEDATA> entries;
+    CFileSet::NonUtf8Entries nonUtf8;
+    m_folders.ScanFolder(entries, folder, QString(), &nonUtf8);
+    CountNonUtf8(nonUtf8, level);
+    return entries;
+}
+
+void BatchSearch::CountNonUtf8(const CFileSet::NonUtf8Entries &entries, int level)
+{
+    // A sub-box below the depth would not have been entered anyway.
+    m_nonUtf8Names += entries.files + (level < m_request.depth ? entries.folders : 0);
 }
 
 bool BatchSearch::SearchPapers(const std::vector<Job> &jobs, const std::atomic<bool> &stop,

@@ -35,6 +35,7 @@ struct BatchSearchRequest
 {
     QString folder;            // the box folder in use (its open sub-box, else the box)
     QList<FILEDATA> entries;   // that folder's entries as the paper list shows them
+    CFileSet::NonUtf8Entries nonUtf8; // and those it leaves out, their names not being UTF-8
     // The other boxes searched after it (all boxes): their names and
     // folders; their rows name the box before the sub-box path.
     QList<std::pair<QString, QString>> otherBoxes;
@@ -73,6 +74,10 @@ public:
              const std::function<void(int entries)> &progress = {});
     // Hits found, plus one for every paper found by its title alone.
     int HitCount() const { return m_hits; }
+    // What could not be searched as its name is not UTF-8 (NonUtf8Names):
+    // the files of the folders searched, and the sub-boxes that would have
+    // been entered.
+    int NonUtf8NameCount() const { return m_nonUtf8Names; }
 
 private:
     // One paper to search, in list order.
@@ -85,10 +90,15 @@ private:
     // when stopped.
     bool ListPapers(const QList<FILEDATA> &entries, const QString &subBox, int level, const std::atomic<bool> &stop,
                     std::vector<Job> &jobs);
+    // A folder's entries at level as the paper list would show them; what
+    // its names that are not UTF-8 keep from the search is counted.
+    QList<FILEDATA> ScanFolder(const QString &folder, int level);
+    void CountNonUtf8(const CFileSet::NonUtf8Entries &entries, int level);
     bool SearchPapers(const std::vector<Job> &jobs, const std::atomic<bool> &stop,
                       const std::function<void(QList<FINDDATA>)> &rows, const std::function<void(int)> &progress);
 
     BatchSearchRequest m_request;
     CFileSet m_folders; // lists sub-box folders as the paper list would
     int m_hits = 0;
+    int m_nonUtf8Names = 0;
 };

@@ -56,5 +56,5 @@ void BatchSearchThread::run()
                 send();
         });
     send();
-    emit searchDone(search.HitCount(), !finished);
+    emit searchDone(search.HitCount(), !finished, search.NonUtf8NameCount());
 }

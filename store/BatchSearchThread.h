@@ -27,8 +27,9 @@ public:
 signals:
     void rowsFound(const QList<FINDDATA> &rows);
     void progressed(int entries);
-    // The last signal of a run: the hit count and whether it was stopped.
-    void searchDone(int hits, bool stopped);
+    // The last signal of a run: the hit count, whether it was stopped, and
+    // how many files could not be searched as their names are not UTF-8.
+    void searchDone(int hits, bool stopped, int nonUtf8Names);
 
 protected:
     void run() override;

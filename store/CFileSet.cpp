@@ -74,7 +74,7 @@ int CFileSet::Reload(const QString &folder, const QString &held)
     m_bPartial = false;
     if (!folder.isNull())
         m_strFolder = folder;
-    m_nScanResult = ScanFolder(m_papers, m_strFolder, held);
+    m_nScanResult = ScanFolder(m_papers, m_strFolder, held, &m_nonUtf8);
     return m_nScanResult;
 }
 
@@ -110,6 +110,7 @@ void CFileSet::ClearPapers()
     m_papers.clear();
     m_strFolder.clear();
     m_nCurrent = kNewPaper;
+    m_nonUtf8 = {};
 }
 
 BOOL CFileSet::SetSortMode(int mode)

@@ -120,12 +120,21 @@ public:
         QString held;
         bool operator==(const ScanTerms &) const = default;
     };
+    // The files and folders a scan left out because their names are not
+    // UTF-8 (NonUtf8Names): the user is told how many.
+    struct NonUtf8Entries
+    {
+        int files = 0;
+        int folders = 0;
+        int Count() const { return files + folders; }
+    };
     // The entries a scan read, before it writes anything or marks the list.
     struct ScannedFolder
     {
         QList<FILEDATA> list; // in the list's order, without day placeholders
         bool rewriteOrder = false; // a paper is missing from the order file
         QList<QByteArray> hiddenNames; // hidden names met (stale temporaries among them)
+        NonUtf8Entries nonUtf8;
     };
 
     // --- Scan and list
@@ -133,7 +142,10 @@ public:
     int Reload(const QString &folder = QString(), const QString &held = QString());
     // Reload with a scan that was read beforehand under TermsOf(folder).
     int ReloadScanned(const QString &folder, ScannedFolder &&scanned);
-    int ScanFolder(QList<FILEDATA> &list, const QString &folder, const QString &held = QString());
+    // nonUtf8, when given, receives the entries the scan left out because
+    // their names are not UTF-8.
+    int ScanFolder(QList<FILEDATA> &list, const QString &folder, const QString &held = QString(),
+                   NonUtf8Entries *nonUtf8 = nullptr);
     // The terms a scan of folder would run under now.
     ScanTerms TermsOf(const QString &folder) const;
     // The same from the settings, for a box whose sort and schedule are known.
@@ -156,6 +168,9 @@ public:
     bool IsPartial() const { return m_bPartial; }
     void ClearPapers();
     BOOL IsFolderMissing() const { return m_nScanResult == 0; }
+    // The entries of the folder in view that the list leaves out because
+    // their names are not UTF-8.
+    const NonUtf8Entries &GetNonUtf8Entries() const { return m_nonUtf8; }
     BOOL SetSortMode(int mode);
     int SetSortModeAndReload(int mode);
     // Puts the papers already read in the order of the sort mode set, as a
@@ -372,7 +387,8 @@ private:
     // What a scan does after reading: the claims of killed renames and the
     // stale temporaries go, the order file is written anew when it lacks
     // papers, the day placeholders and cut marks come in.
-    void FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned);
+    // Returns the folder's entries whose names are not UTF-8.
+    NonUtf8Entries FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned);
     // The stale temporaries among the hidden names a scan met go, and the
     // saves killed writers left unfinished are finished; one that cannot
     // be (its paper written since) has its typing kept in a backup, and
@@ -407,6 +423,7 @@ private:
 
     int m_nLabelFilter = 0;
     int m_nRealCount = 0;
+    NonUtf8Entries m_nonUtf8;
     int m_nSortMode = 0;
     int m_nLabelCount = 6;
     int m_nReadOnly = -1;

@@ -105,16 +105,18 @@ CFileSet::ScanTerms CFileSet::TermsOf(const QString &folderPath) const
     return MakeTerms(folder, m_nSortMode, m_nLabelFilter, IsScheduleFolder(folder), Now());
 }
 
-int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, const QString &held)
+int CFileSet::ScanFolder(QList<FILEDATA> &list, const QString &folderPath, const QString &held,
+                         NonUtf8Entries *nonUtf8)
 {
     list.clear();
     ScanTerms terms = TermsOf(folderPath);
     terms.held = held;
     ScannedFolder scanned;
-    if (!ReadFolder(terms, scanned, LabelReader()))
-        return 0;
-    FinishScan(list, terms, std::move(scanned));
-    return 1;
+    const bool read = ReadFolder(terms, scanned, LabelReader());
+    const NonUtf8Entries leftOut = read ? FinishScan(list, terms, std::move(scanned)) : NonUtf8Entries();
+    if (nonUtf8)
+        *nonUtf8 = leftOut;
+    return read ? 1 : 0;
 }
 
 int CFileSet::ReloadScanned(const QString &folder, ScannedFolder &&scanned)
@@ -123,7 +125,7 @@ int CFileSet::ReloadScanned(const QString &folder, ScannedFolder &&scanned)
     m_bPartial = false;
     m_strFolder = folder;
     m_papers.clear();
-    FinishScan(m_papers, TermsOf(folder), std::move(scanned));
+    m_nonUtf8 = FinishScan(m_papers, TermsOf(folder), std::move(scanned));
     m_nScanResult = 1;
     return m_nScanResult;
 }
@@ -199,7 +201,8 @@ std::function<int(const FILEDATA &)> CFileSet::LabelReader() const
     return [this](const FILEDATA &d) { return ReadLabel(d.path, &d.creation, d.labelInSettings); };
 }
 
-void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned)
+CFileSet::NonUtf8Entries CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms,
+                                              ScannedFolder &&scanned)
 {
     // The empty claims of killed renames go first: where one went (or a
     // renamed paper took its new name), the folder is read again, so that
@@ -215,6 +218,7 @@ void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, Scanned
     if (terms.schedule)
         AddDayPlaceholders(list, FolderReader::Prefix(terms.folder), terms.days);
     ApplyCutMarks(list, {});
+    return scanned.nonUtf8;
 }
 
 void CFileSet::AddDayPlaceholders(QList<FILEDATA> &list, const QString &prefix, int days) const

@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ClaimJournal.h"
 #include "platform/NetworkMount.h"
+#include "platform/NonUtf8Names.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,8 @@ QString FileFailure::RenameFailed(int err, const QString &newPath)
 
 QString FileFailure::NotFound(const QString &path)
 {
+    if (NonUtf8Names::IsReadingOfOne(path))
+        return LoadString(IDS_NON_UTF8_NAME_NOT_OPENED).arg(path);
     if (!IsUnreachable(path))
         return LoadString(IDS_PATH_NOT_FOUND);
     return withCause(LoadString(IDS_CANNOT_OPEN).arg(QFileInfo(path).fileName()), ENOTCONN, path);

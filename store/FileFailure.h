@@ -33,7 +33,9 @@ public:
     static QString RenameFailed(int err, const QString &newPath);
     // A file at path that was to be opened is not there: 61227 (moved or
     // renamed), unless its drive no longer answers (a stick pulled out):
-    // then that it could not be opened, and why.
+    // then that it could not be opened, and why; or unless path is the
+    // reading of a name that is not UTF-8 (NonUtf8Names): then that such a
+    // name cannot be opened, and that renaming it to UTF-8 mends that.
     static QString NotFound(const QString &path);
     // The folder a move or copy of sources was to go into is not there:
     // 61327, unless its drive no longer answers: then every entry stayed,

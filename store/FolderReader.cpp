@@ -4,6 +4,7 @@
 
 #include "common/FileTime.h"
 #include "platform/AtomicFile.h"
+#include "platform/NonUtf8Names.h"
 
 #include <QFile>
 #include <QHash>
@@ -66,15 +67,15 @@ QList<QByteArray> folderNames(int dirFd)
     return names;
 }
 
-// A name that does not read as UTF-8 cannot be addressed by a paper path.
-bool decodeName(const QByteArray &bytes, QString &name)
+// Counts an entry that would be listed but for its name: a file or a
+// folder (links followed).
+void countNonUtf8Entry(int dirFd, const QByteArray &name, CFileSet::NonUtf8Entries &count)
 {
-    name = QString::fromUtf8(bytes);
-    for (const char c : bytes) {
-        if (c & 0x80)
-            return name.toUtf8() == bytes;
-    }
-    return true;
+    struct statx sx;
+    if (::statx(dirFd, name.constData(), 0, STATX_TYPE, &sx) != 0)
+        return;
+    count.files += S_ISREG(sx.stx_mode) ? 1 : 0;
+    count.folders += S_ISDIR(sx.stx_mode) ? 1 : 0;
 }
 
 // How many threads read that many names: one for a few, where starting
@@ -145,6 +146,7 @@ struct FolderReader::Part
     std::vector<Item> items;
     QSet<QString> companions;
     QList<QByteArray> hiddenNames;
+    CFileSet::NonUtf8Entries nonUtf8;
 };
 
 // The order of the list as a strict weak order: an entry is inserted before
@@ -298,9 +300,13 @@ bool FolderReader::ReadName(const QByteArray &encodedName, Item &item, Part &par
             part.hiddenNames.append(encodedName);
         return false;
     }
-    QString name;
-    if (!decodeName(encodedName, name))
+    // A name that is not UTF-8 cannot be addressed by a paper path: it is
+    // counted, for the user to be told, and left alone.
+    if (!NonUtf8Names::IsUtf8(encodedName)) {
+        countNonUtf8Entry(m_dirFd, encodedName, part.nonUtf8);
         return false;
+    }
+    const QString name = QString::fromUtf8(encodedName);
     struct statx sx;
     if (::statx(m_dirFd, encodedName.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_SIZE | STATX_BTIME, &sx) != 0)
         return false;
@@ -395,6 +401,8 @@ void FolderReader::ReadPiece(qsizetype count)
         std::move(part.items.begin(), part.items.end(), std::back_inserter(m_items));
         m_companions.unite(part.companions);
         m_hiddenNames += part.hiddenNames;
+        m_nonUtf8.files += part.nonUtf8.files;
+        m_nonUtf8.folders += part.nonUtf8.folders;
     }
     m_next = end;
     Place(first);
@@ -476,6 +484,7 @@ void FolderReader::Finish(CFileSet::ScannedFolder &out)
     for (const int i : m_sorted)
         out.list.append(std::move(m_items[size_t(i)].data));
     out.hiddenNames = std::move(m_hiddenNames);
+    out.nonUtf8 = m_nonUtf8;
     out.rewriteOrder = m_rewriteOrder;
     m_items.clear();
     m_sorted.clear();

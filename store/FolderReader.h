@@ -106,6 +106,7 @@ private:
     std::vector<int> m_sorted;
     QSet<QString> m_companions;
     QList<QByteArray> m_hiddenNames;
+    CFileSet::NonUtf8Entries m_nonUtf8;
     bool m_rewriteOrder = false;
     // Kept rows, each with its name, in their list's order.
     std::vector<Item> m_kept;

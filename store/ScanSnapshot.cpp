@@ -185,10 +185,12 @@ std::optional<QList<FILEDATA>> readList(QByteArrayView bytes)
     return list;
 }
 
-// A scan whose taking writes into the folder is read by the start itself.
+// A scan whose taking writes into the folder is read by the start itself,
+// and so is one that left names out for not being UTF-8, which the user is
+// told of (the kept file holds the list alone).
 bool keepable(const CFileSet::ScannedFolder &scanned, const ScanSnapshot::Stamp &stamp)
 {
-    return !scanned.rewriteOrder && scanned.hiddenNames.isEmpty() && stamp.Settled();
+    return !scanned.rewriteOrder && scanned.hiddenNames.isEmpty() && scanned.nonUtf8.Count() == 0 && stamp.Settled();
 }
 
 struct Parts

@@ -53,7 +53,8 @@ public:
     // Keeps scanned, read under terms after stamp was taken. A scan is not
     // kept (and the kept one goes) when its taking writes into the folder
     // (a new order file, stale temporaries to remove), which the start
-    // reads itself, or when the folder had not settled.
+    // reads itself, when it left out names that are not UTF-8 (the kept
+    // file holds no count of them), or when the folder had not settled.
     void Save(const CFileSet::ScanTerms &terms, const Stamp &stamp, const CFileSet::ScannedFolder &scanned) const;
     // Keeps scanned as Save does, when it is not what is kept already, and
     // answers whether its list differs from the one kept before.

@@ -18,6 +18,7 @@
 #include "editors/CWBParent.h"
 #include "panes/CBinderCtrl.h"
 #include "platform/AtomicFile.h"
+#include "platform/NonUtf8Names.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/Prompt.h"
 #include "store/CFileSet.h"
@@ -25,6 +26,7 @@
 #include "store/CRecentSet.h"
 #include "store/CTopic.h"
 #include "store/DateIndex.h"
+#include "store/FileFailure.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -85,7 +87,12 @@ BOOL PaperCommands::OpenChosenFile(const QString &file, bool intoBox)
     // Files that cannot be written are refused as before, each with its
     // own reason.
     if (!QFileInfo(file).isFile()) {
-        Prompt::Information(Window(), IDS_FILE_NOT_FOUND);
+        // A name the dialog listed but that is not UTF-8 is there all the
+        // same: the user is told why it does not open.
+        if (NonUtf8Names::IsReadingOfOne(file))
+            Prompt::Information(Window(), FileFailure::NotFound(file));
+        else
+            Prompt::Information(Window(), IDS_FILE_NOT_FOUND);
         return FALSE;
     }
     if (AtomicFile::isWriteProtected(file)) {

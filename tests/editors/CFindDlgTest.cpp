@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -501,6 +502,48 @@ TEST_F(CFindDlgTest, ABatchSearchOverAllBoxesIsTitledByAllBoxes)
                                             : u8("A箱を探した結果 [1件見つかりました]"));
     }
     __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("FindAllBoxes"), 0);
+}
+
+// Papers whose names are not UTF-8 (a box from a Windows zip) cannot be
+// searched: the search over every box says how many under its results,
+// whole beside the list; a search that met none says nothing.
+TEST_F(CFindDlgTest, ABatchSearchSaysHowManyPapersItCouldNotSearchByName)
+{
+    makeBoxes({{"A", {u8("one\r\ncat\r\n")}}, {"B", {u8("two\r\ncat cat\r\n")}}});
+    const QByteArray sjisName("\x83\x6c\x83\x52.txt"); // ネコ.txt in Shift_JIS
+    TestFiles::NamedFiles named;
+    for (const char *name : {"A", "B"})
+        named.file(box(name), sjisName, "cat");
+    host.files.Reload(box("A"));
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("HighMode"), 1);
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("FindAllBoxes"), 1);
+    CFindDlg dialog(&host);
+    dialog.show();
+    const auto *note = dialog.findChild<QLabel *>(QString::number(CFindDlg::IDC_UNSEARCHED));
+    ASSERT_TRUE(note);
+    const auto search = [&](const char *text) {
+        dialog.FindTextBox()->setEditText(QString::fromLatin1(text));
+        dialog.OnBatchSearch();
+        return WaitUntil([&] { return !dialog.IsSearching(); });
+    };
+    ASSERT_TRUE(search("cat"));
+    EXPECT_EQ(dialog.windowTitle(), u8("全ての箱を探した結果 [3件見つかりました]"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), LoadString(IDS_NON_UTF8_NAMES_NOT_SEARCHED).arg(2));
+    const QRect list = dialog.ResultList()->geometry();
+    EXPECT_GT(note->y(), list.bottom());
+    EXPECT_TRUE(dialog.rect().contains(note->geometry())) << note->geometry().width();
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("FindAllBoxes"), 0);
+    for (const char *name : {"A", "B"})
+        ASSERT_EQ(::rename((QFile::encodeName(box(name)) + '/' + sjisName).constData(),
+                           QFile::encodeName(box(name) + u8("/ネコ.txt")).constData()),
+                  0);
+    host.files.Reload(box("A"));
+    ASSERT_TRUE(search("dog"));
+    EXPECT_FALSE(note->isVisible());
+    __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("HighMode"), 0);
 }
 
 TEST_F(CFindDlgTest, TheFieldsSearchAndReplaceWithExactlyWhatWasTyped)

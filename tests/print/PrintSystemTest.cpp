@@ -46,12 +46,11 @@ QByteArray onePage(const QString &text)
 // printer and why.
 TEST(PrintSystemTest, OnlyAJobThePrintSystemTookCountsAsPrinted)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    const std::unique_ptr<TestPrintSystem> system =
+        TestPrintSystem::startForTest({.taking = {"taking", "paused", "refusing", "removed"}});
     if (!system)
-        GTEST_SKIP() << why.toStdString();
-    for (const char *queue : {"taking", "paused", "refusing", "removed"})
-        ASSERT_TRUE(system->addQueue(QLatin1String(queue), &why)) << why.toStdString();
+        return;
+    QString why;
     ASSERT_TRUE(system->pause(QStringLiteral("paused"), &why)) << why.toStdString();
     ASSERT_TRUE(system->reject(QStringLiteral("refusing"), &why)) << why.toStdString();
     ASSERT_TRUE(system->removeQueue(QStringLiteral("removed"), &why)) << why.toStdString();
@@ -172,13 +171,10 @@ TEST(PrintSystemTest, ALinkToNothingTakesTheKeptFilesName)
 // within seconds, which is no print either; a paper it has prints.
 TEST(PrintSystemTest, APaperTheDriverlessPrinterLacksIsNoPrint)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-    if (!system)
-        GTEST_SKIP() << why.toStdString();
     const QString queue = QStringLiteral("driverless");
-    if (!system->addDriverlessQueue(queue, &why))
-        GTEST_SKIP() << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.driverless = queue});
+    if (!system)
+        return;
     const QByteArray pdf = onePage(QStringLiteral("a page for a driverless printer"));
 
     QPrinter printer(QPrinter::HighResolution);
@@ -213,12 +209,10 @@ TEST(PrintSystemTest, APaperTheDriverlessPrinterLacksIsNoPrint)
 // system that does not answer.
 TEST(PrintSystemTest, AWaitForASilentPrintSystemEnds)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-    if (!system)
-        GTEST_SKIP() << why.toStdString();
     const QString queue = QStringLiteral("taking");
-    ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.taking = {queue}});
+    if (!system)
+        return;
     const QByteArray pdf = onePage(QStringLiteral("a page nobody answers for"));
     PrintSystem::Job job{queue, QStringLiteral("待つ紙"), 1, false, {}};
     job.paper = QPageSize(QPageSize::A4);

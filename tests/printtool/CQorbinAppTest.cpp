@@ -321,14 +321,12 @@ TEST_F(CQorbinAppTest, TheSetupShowsAndChangesWhatThePrintUses)
 // any test that ends the tool: its dialog runs its own loop.
 TEST_F(CQorbinAppTest, ASetupConfirmedAsItStandsKeepsThePaper)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-    if (!system)
-        GTEST_SKIP() << why.toStdString();
     const QString a4Queue = QStringLiteral("vopa-a4");
     const QString letterQueue = QStringLiteral("vopa-letter");
-    ASSERT_TRUE(system->addQueue(a4Queue, &why)) << why.toStdString();
-    ASSERT_TRUE(system->addQueue(letterQueue, &why)) << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.taking = {a4Queue, letterQueue}});
+    if (!system)
+        return;
+    QString why;
     ASSERT_TRUE(system->setPaper(letterQueue, QStringLiteral("Letter"), &why)) << why.toStdString();
     struct Case
     {
@@ -383,12 +381,10 @@ TEST_F(CQorbinAppTest, ASetupConfirmedAsItStandsKeepsThePaper)
 // naming the printer, and A4 is taken in its place, never silently.
 TEST_F(CQorbinAppTest, TheSetupTellsAPaperThePrinterLacks)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    const std::unique_ptr<TestPrintSystem> system =
+        TestPrintSystem::startForTest({.driverless = QStringLiteral("driverless")});
     if (!system)
-        GTEST_SKIP() << why.toStdString();
-    if (!system->addDriverlessQueue(QStringLiteral("driverless"), &why))
-        GTEST_SKIP() << why.toStdString();
+        return;
     const QString print = QStringLiteral("Print");
     __WriteProfileInt(print, QStringLiteral("Paper"), PRINTSETTINGS::A4);
     CQorbinApp tool;
@@ -416,14 +412,11 @@ TEST_F(CQorbinAppTest, TheSetupTellsAPaperThePrinterLacks)
 // (The last test whose dialog runs its own loop: its print ends the tool.)
 TEST_F(CQorbinAppTest, TheMenusSetupChangesTheOpenPreviewAsThePrint)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-    if (!system)
-        GTEST_SKIP() << why.toStdString();
     const QString chosen = QStringLiteral("vopa-a");
     const QString before = QStringLiteral("vopa-b");
-    for (const QString &queue : {chosen, before})
-        ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.taking = {chosen, before}});
+    if (!system)
+        return;
     const QString print = QStringLiteral("Print");
     __WriteProfileString(print, QStringLiteral("Printer"), before);
     __WriteProfileInt(print, QStringLiteral("Paper"), PRINTSETTINGS::A4);
@@ -598,12 +591,10 @@ TEST_F(CQorbinAppTest, APaperOpenedDirectlyIsPrintedInItsOwnCode)
 // as a job named after the paper.
 TEST_F(CQorbinAppTest, TheSetupChoosesThePrinterThePrintGoesTo)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    const std::unique_ptr<TestPrintSystem> system =
+        TestPrintSystem::startForTest({.taking = {"vopa-pdf", "other-pdf"}});
     if (!system)
-        GTEST_SKIP() << why.toStdString();
-    for (const char *queue : {"vopa-pdf", "other-pdf"})
-        ASSERT_TRUE(system->addQueue(QLatin1String(queue), &why)) << why.toStdString();
+        return;
     const QString print = QStringLiteral("Print");
     __WriteProfileInt(print, QStringLiteral("Paper"), 1);
     __WriteProfileInt(print, QStringLiteral("Lmargin"), 30);
@@ -686,11 +677,10 @@ TEST_F(CQorbinAppTest, APrintThePrintSystemDidNotTakeIsToldAndKept)
     TestFiles::writeFile(file, "a note to print");
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     for (const Case &c : cases) {
-        QString why;
-        const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+        const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.taking = {queue}});
         if (!system)
-            GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
+            return;
+        QString why;
         CQorbinApp tool;
         ASSERT_TRUE(tool.InitInstance({file}));
         ASSERT_EQ(tool.Printer().printerName(), queue);
@@ -714,13 +704,10 @@ TEST_F(CQorbinAppTest, APrintThePrintSystemDidNotTakeIsToldAndKept)
 // and the paper, and its pages are kept as a PDF file.
 TEST_F(CQorbinAppTest, APaperThePrinterLacksIsToldAndKept)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-    if (!system)
-        GTEST_SKIP() << why.toStdString();
     const QString queue = QStringLiteral("driverless");
-    if (!system->addDriverlessQueue(queue, &why))
-        GTEST_SKIP() << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.driverless = queue});
+    if (!system)
+        return;
     const QString print = QStringLiteral("Print");
     __WriteProfileInt(print, QStringLiteral("Paper"), PRINTSETTINGS::B5);
     QTemporaryDir folder;
@@ -746,12 +733,11 @@ TEST_F(CQorbinAppTest, APaperThePrinterLacksIsToldAndKept)
 // before the print, with the printer the pages go to instead.
 TEST_F(CQorbinAppTest, APrinterThatHasGoneIsToldBeforeThePrint)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
+    const std::unique_ptr<TestPrintSystem> system =
+        TestPrintSystem::startForTest({.taking = {"vopa-pdf", "gone-pdf"}});
     if (!system)
-        GTEST_SKIP() << why.toStdString();
-    for (const char *queue : {"vopa-pdf", "gone-pdf"})
-        ASSERT_TRUE(system->addQueue(QLatin1String(queue), &why)) << why.toStdString();
+        return;
+    QString why;
     const QString print = QStringLiteral("Print");
     __WriteProfileString(print, QStringLiteral("Printer"), QStringLiteral("gone-pdf"));
     QTemporaryDir folder;
@@ -773,13 +759,10 @@ TEST_F(CQorbinAppTest, APrinterThatHasGoneIsToldBeforeThePrint)
 // either (the documents folder takes no files), the message says so too.
 TEST_F(CQorbinAppTest, ARefusedPrintWhosePagesCannotBeKeptSaysSo)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-    if (!system)
-        GTEST_SKIP() << why.toStdString();
     const QString queue = QStringLiteral("vopa-pdf");
-    ASSERT_TRUE(system->addQueue(queue, &why)) << why.toStdString();
-    ASSERT_TRUE(system->reject(queue, &why)) << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.refusing = {queue}});
+    if (!system)
+        return;
     // The documents folder on a file system that makes no files (as a
     // read-only or full one), even for root.
     const QString userDirs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -806,13 +789,10 @@ TEST_F(CQorbinAppTest, ARefusedPrintWhosePagesCannotBeKeptSaysSo)
 // message.
 TEST_F(CQorbinAppTest, APrintWaitingForAnUnreachablePrinterCanBeCancelled)
 {
-    QString why;
-    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-    if (!system)
-        GTEST_SKIP() << why.toStdString();
     const QString queue = QStringLiteral("driverless");
-    if (!system->addDriverlessQueue(queue, &why))
-        GTEST_SKIP() << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.driverless = queue});
+    if (!system)
+        return;
     system->stopDriverlessPrinter(queue);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("note.txt"));

@@ -62,7 +62,7 @@ protected:
         files.SetSortMode(2); // by name: folders first
         BatchSearchRequest r;
         r.folder = box;
-        files.ScanFolder(r.entries, box);
+        files.ScanFolder(r.entries, box, QString(), &r.nonUtf8);
         r.depth = depth;
         r.pattern = u8(pattern);
         r.sortMode = 2;
@@ -162,6 +162,48 @@ TEST_F(BatchSearchTest, DepthSourceModeAndDates)
     all.otherBoxes = {{QStringLiteral("Other"), other}};
     EXPECT_EQ(run(all).mid(run(all).size() - 2),
               (QStringList{u8("P Other ../other/note.txt"), u8("  1 1 猫")}));
+}
+
+// Papers and sub-boxes whose names are not UTF-8 (a box unpacked from a
+// Windows zip) cannot be searched: each folder the search goes through
+// counts its own papers, the box in use as the list counted them, the
+// sub-boxes entered and the other boxes, and the sub-boxes it would have
+// entered; what is found stays as it was.
+TEST_F(BatchSearchTest, PapersWhoseNamesAreNotUtf8AreCountedAsNotSearched)
+{
+    const QString other = path(QStringLiteral("other"));
+    QDir().mkpath(other);
+    const QByteArray sjisName("\x83\x65\x83\x58\x83\x67.txt"); // テスト.txt
+    const QByteArray text = encoded("shift_jis", "テスト\r\n名前の読めない猫\r\n");
+    const QStringList before = run(request("猫", 2));
+    TestFiles::NamedFiles named;
+    for (const QString &folder : {box, box + QStringLiteral("/sub"), box + QStringLiteral("/sub/sub2"), other})
+        named.file(folder, sjisName, text);
+    for (const QString &folder : {box, box + QStringLiteral("/sub")})
+        named.folder(folder, "\x8e\x91\x97\xbf"); // 資料
+    const struct
+    {
+        int depth;
+        bool otherBoxes;
+        int notSearched;
+    } cases[] = {{0, false, 1}, {1, false, 3}, {2, false, 5}, {2, true, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << (c.otherBoxes ? ", all boxes" : ""));
+        BatchSearchRequest r = request("猫", c.depth);
+        if (c.otherBoxes)
+            r.otherBoxes = {{QStringLiteral("Other"), other}};
+        BatchSearch search(r);
+        std::atomic<bool> stop{false};
+        QStringList rows;
+        EXPECT_TRUE(search.Run(stop, [&](QList<FINDDATA> found) {
+            for (const FINDDATA &row : found)
+                rows += describe(row);
+        }));
+        EXPECT_EQ(search.NonUtf8NameCount(), c.notSearched);
+        if (c.depth == 2 && !c.otherBoxes) {
+            EXPECT_EQ(rows, before);
+        }
+    }
 }
 
 TEST_F(BatchSearchTest, TheWorkerSendsRowsAndStops)

@@ -356,6 +356,26 @@ TEST_F(BoxScanPrefetchTest, AScanThatWritesIntoTheFolderIsNotKept)
     EXPECT_FALSE(QFileInfo::exists(snapshot));
 }
 
+// Nor is a scan that left out names that are not UTF-8: every start reads
+// the folder and counts them, so that the window tells them.
+TEST_F(BoxScanPrefetchTest, AScanThatLeftNamesOutIsNotKept)
+{
+    makeFile(paper("a.txt"), "2024-01-01T00:00:00", "2024-02-01T00:00:00");
+    TestFiles::NamedFiles named;
+    named.file(box(), "\x83\x65\x83\x58\x83\x67.txt", "Shift_JIS");
+    QThread::msleep(150);
+    const QString snapshot = path("cache/startbox.scan");
+    for (int start = 0; start < 2; ++start) {
+        BoxScanPrefetch prefetch([this] { return std::optional(files.TermsOf(box())); }, snapshot);
+        const std::optional<CFileSet::ScannedFolder> taken = prefetch.Take(files.TermsOf(box()));
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->list.size(), 1);
+        EXPECT_EQ(taken->nonUtf8.files, 1) << start;
+        prefetch.Settle({});
+    }
+    EXPECT_FALSE(QFileInfo::exists(snapshot));
+}
+
 // The records of a kept scan read their texts where the kept file lies: they
 // read the same once that file is replaced and removed, copies included,
 // and a path handed on as a terminated text ends where the path does.

@@ -254,6 +254,38 @@ TEST_F(CFileSetTest, AScanRemovesStaleTemporariesOfInterruptedSaves)
     EXPECT_TRUE(QFileInfo::exists(users));
 }
 
+// A box unpacked from a zip made on Japanese Windows (names as Shift_JIS
+// bytes) and an EUC-JP tar: what the list cannot name is counted, files,
+// folders and links to them, never hidden names or links to nothing, and
+// left as it is; renamed to UTF-8, a file comes into the list.
+TEST_F(CFileSetTest, NamesThatAreNotUtf8AreCountedAndLeftAsTheyAre)
+{
+    makeFile(paper("a.txt"), "2024-01-01T00:00:00", "2024-01-01T00:00:00");
+    const QByteArray shiftJis("\x83\x65\x83\x58\x83\x67.txt"); // テスト.txt
+    TestFiles::NamedFiles named;
+    const QByteArray sjisFile = named.file(box(), shiftJis, "Shift_JIS の名前の紙");
+    named.folder(box(), "\xbb\xf1\xce\xc1"); // 資料 in EUC-JP
+    named.file(box(), ".\x83\x65.txt", "hidden");
+    named.link(box(), "\x83\x8a\x83\x93\x83\x4e.txt", "a.txt");
+    named.link(box(), "\x83\x4e.txt", "nowhere");
+
+    EXPECT_EQ(scan(2), QStringList{"a.txt"});
+    EXPECT_EQ(files.GetNonUtf8Entries().files, 2);
+    EXPECT_EQ(files.GetNonUtf8Entries().folders, 1);
+    QList<FILEDATA> list;
+    CFileSet::NonUtf8Entries leftOut;
+    EXPECT_EQ(files.ScanFolder(list, box(), QString(), &leftOut), 1);
+    EXPECT_EQ(leftOut.Count(), 3);
+    EXPECT_EQ(TestFiles::readNamedFile(sjisFile), "Shift_JIS の名前の紙");
+
+    // As convmv -f cp932 -t utf8 renames it.
+    ASSERT_EQ(::rename(sjisFile.constData(), QFile::encodeName(paper("テスト.txt")).constData()), 0);
+    EXPECT_EQ(scan(2), (QStringList{"a.txt", "テスト.txt"}));
+    EXPECT_EQ(files.GetNonUtf8Entries().Count(), 2);
+    EXPECT_EQ(files.Reload(path("gone")), 0);
+    EXPECT_EQ(files.GetNonUtf8Entries().Count(), 0);
+}
+
 // A record of a save of the user's as large as no save makes (a terabyte,
 // taking no room): it is never read, and the box opens.
 TEST_F(CFileSetTest, ARecordLargerThanAnySaveMakesIsLeftAndTheBoxOpens)

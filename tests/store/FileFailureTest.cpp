@@ -214,6 +214,37 @@ TEST_F(FileFailureTest, ACauseNamesTheDriveThatNoLongerAnswersAndNeverCallsItsPa
                   LoadString(IDS_CANNOT_OPEN).arg("memo.txt") + '\n' + LoadString(IDS_CAUSE_UNREACHABLE));
 }
 
+// A path handed over for a file whose name, or whose folder's name, is not
+// UTF-8 (each byte that is no UTF-8 read as U+FFFD) is told as such a name,
+// not as a file that went; a path that only holds U+FFFD where no such
+// name stands is missing.
+TEST_F(FileFailureTest, APathThatIsTheReadingOfANameThatIsNotUtf8IsNotCalledMissing)
+{
+    const QByteArray sjis("\x83\x65\x83\x58\x83\x67"); // テスト in Shift_JIS
+    TestFiles::NamedFiles named;
+    named.file(box(), sjis + ".txt", "there");
+    named.folder(box(), sjis);
+    writeFile(box() + "/�.txt", "a UTF-8 name that holds U+FFFD");
+    const auto reading = [&](const QByteArray &tail) {
+        return QString::fromUtf8(QFile::encodeName(box()) + '/' + tail);
+    };
+    const QString unnamed = LoadString(IDS_NON_UTF8_NAME_NOT_OPENED);
+    const struct
+    {
+        QString path;
+        QString told;
+    } cases[] = {
+        {reading(sjis + ".txt"), unnamed.arg(reading(sjis + ".txt"))},
+        {reading(sjis + "/memo.txt"), unnamed.arg(reading(sjis + "/memo.txt"))},
+        {reading(sjis + ".htm"), LoadString(IDS_PATH_NOT_FOUND)},
+        {box() + "/�.htm", LoadString(IDS_PATH_NOT_FOUND)},
+        {box() + "/none.txt", LoadString(IDS_PATH_NOT_FOUND)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileFailure::NotFound(c.path), c.told) << c.path.toStdString();
+    EXPECT_EQ(TestFiles::readNamedFile(QFile::encodeName(box()) + '/' + sjis + ".txt"), "there");
+}
+
 // The paper set's writes and moves on a stick that was pulled out.
 TEST_F(FileFailureTest, WritesAndMovesOnAPulledStickSayTheDriveNoLongerAnswers)
 {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -69,6 +71,63 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+namespace {
+
+int removeNamedEntry(const char *path, const struct stat *, int type, struct FTW *)
+{
+    return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+
+} // namespace
+
+NamedFiles::~NamedFiles()
+{
+    for (auto made = m_made.crbegin(); made != m_made.crend(); ++made)
+        ::nftw(made->constData(), removeNamedEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+QByteArray NamedFiles::file(const QString &folder, const QByteArray &name, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << path.toHex().constData();
+    if (fd >= 0) {
+        m_made.append(path);
+        EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    return path;
+}
+
+QByteArray NamedFiles::folder(const QString &folder, const QByteArray &name)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    EXPECT_EQ(::mkdir(path.constData(), 0755), 0) << path.toHex().constData();
+    m_made.append(path);
+    return path;
+}
+
+QByteArray NamedFiles::link(const QString &folder, const QByteArray &name, const QByteArray &target)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    EXPECT_EQ(::symlink(target.constData(), path.constData()), 0) << path.toHex().constData();
+    m_made.append(path);
+    return path;
+}
+
+QByteArray readNamedFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<missing>";
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
 }
 
 QByteArray linkText(const QString &path)

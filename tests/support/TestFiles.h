@@ -19,6 +19,29 @@ namespace TestFiles {
 QByteArray readFile(const QString &path);
 // Writes bytes over path; a failure fails the test.
 void writeFile(const QString &path, const QByteArray &bytes);
+// Files and folders named by bytes that need not be UTF-8 (names from a
+// zip made on Windows, unpacked without its code), which Qt cannot name,
+// nor so remove with the rest of a temporary folder: made here, each at
+// folder's bytes, "/" and name, and removed with what they hold when this
+// goes (those renamed meanwhile are left to their new names' owners).
+class NamedFiles
+{
+public:
+    NamedFiles() = default;
+    NamedFiles(const NamedFiles &) = delete;
+    NamedFiles &operator=(const NamedFiles &) = delete;
+    ~NamedFiles();
+
+    // The path's bytes; a failure fails the test.
+    QByteArray file(const QString &folder, const QByteArray &name, const QByteArray &bytes);
+    QByteArray folder(const QString &folder, const QByteArray &name);
+    QByteArray link(const QString &folder, const QByteArray &name, const QByteArray &target);
+
+private:
+    QList<QByteArray> m_made;
+};
+// readFile's answer for a path given as bytes.
+QByteArray readNamedFile(const QByteArray &path);
 // A little-endian number of size bytes as the extended attribute name of
 // path (Windows' data as ntfs-3g shows it: "system.ntfs_crtime", 8 bytes,
 // "system.ntfs_attrib", 4), set and read without the code under test; a

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <utility>
 #include <csignal>
@@ -114,6 +116,29 @@ TestPrintSystem::~TestPrintSystem()
 {
     stop();
     pointCupsAt(m_previousServer);
+}
+
+std::unique_ptr<TestPrintSystem> TestPrintSystem::startForTest(const Queues &queues)
+{
+    QString why;
+    const auto skip = [&why] { GTEST_SKIP() << why.toStdString(); };
+    std::unique_ptr<TestPrintSystem> system = start(&why);
+    if (!system) {
+        skip();
+        return nullptr;
+    }
+    for (const QString &queue : queues.taking + queues.refusing) {
+        if (!system->addQueue(queue, &why)
+            || (queues.refusing.contains(queue) && !system->reject(queue, &why))) {
+            ADD_FAILURE() << "the queue " << queue.toStdString() << ": " << why.toStdString();
+            return nullptr;
+        }
+    }
+    if (!queues.driverless.isEmpty() && !system->addDriverlessQueue(queues.driverless, &why)) {
+        skip();
+        return nullptr;
+    }
+    return system;
 }
 
 bool TestPrintSystem::configure(QString *why)

@@ -41,6 +41,19 @@ public:
     // nullptr, with why, where the machine cannot run one (not root, no
     // cupsd, no cups-pdf driver, no Ghostscript, or cupsd does not start).
     static std::unique_ptr<TestPrintSystem> start(QString *why);
+    // The queues a test prints to.
+    struct Queues
+    {
+        QStringList taking = {};   // the first of all the default
+        QStringList refusing = {}; // queues that refuse jobs (cupsreject)
+        QString driverless = {};   // a driverless printer's queue, where named
+    };
+    // What a test that prints sets up first: a print system with those
+    // queues. Where the machine cannot run one, or has no driverless
+    // printer, the running test is skipped, saying why; a queue the
+    // scheduler refuses to add or to set fails it. Either way the answer is
+    // nullptr, and the test returns.
+    static std::unique_ptr<TestPrintSystem> startForTest(const Queues &queues);
     ~TestPrintSystem();
     TestPrintSystem(const TestPrintSystem &) = delete;
     TestPrintSystem &operator=(const TestPrintSystem &) = delete;

@@ -1,7 +1,8 @@
 // The program started on a path that is not there (a deleted paper, a
 // symbolic link that loops, a name whose bytes are not UTF-8): the start
-// says so once and leaves the window where what is typed next is kept, in
-// a box whose folder is there, or, where no box has its folder, in one that
+// says so once (for the name that is not UTF-8, that such a name does not
+// open) and leaves the window where what is typed next is kept, in a box
+// whose folder is there, or, where no box has its folder, in one that
 // takes no typing and says why.
 
 #include "tests/app/PaperRoadFixture.h"
@@ -55,6 +56,14 @@ protected:
         return {deleted, loop, QString::fromLocal8Bit(badName())};
     }
 
+    // What the start says of a path of missingPaths().
+    QString told(const QString &path) const
+    {
+        if (path == QString::fromLocal8Bit(badName()))
+            return LoadString(IDS_NON_UTF8_NAME_NOT_OPENED).arg(path);
+        return LoadString(IDS_PATH_NOT_FOUND);
+    }
+
     QTemporaryDir data;
     const QStringList kNames{QStringLiteral("Box"), QStringLiteral("Other"), QStringLiteral("ゴミ箱")};
 };
@@ -82,7 +91,7 @@ TEST_F(StartOnMissingPathTest, TheWindowShowsABoxThatKeepsWhatIsTyped)
             CIVApp app;
             ASSERT_TRUE(app.InitInstance({path}));
             CMainFrame *frame = app.MainFrame();
-            EXPECT_EQ(script.texts, QStringList{LoadString(IDS_PATH_NOT_FOUND)});
+            EXPECT_EQ(script.texts, QStringList{told(path)});
             EXPECT_EQ(frame->CFolderSet::GetCurSel(), c.shown);
             EXPECT_EQ(frame->windowTitle(), kNames[c.shown] + QStringLiteral(" - Vopadesk"));
             EXPECT_TRUE(frame->IsNewPaper());
@@ -109,7 +118,7 @@ TEST_F(StartOnMissingPathTest, WithoutABoxFolderTheWindowTakesNoTypingAndSaysWhy
         CIVApp app;
         ASSERT_TRUE(app.InitInstance({path}));
         CMainFrame *frame = app.MainFrame();
-        EXPECT_EQ(script.texts, QStringList{LoadString(IDS_PATH_NOT_FOUND)});
+        EXPECT_EQ(script.texts, QStringList{told(path)});
         EXPECT_EQ(frame->CFolderSet::GetCurSel(), 0);
         EXPECT_TRUE(frame->IsFolderMissing());
         EXPECT_TRUE(frame->Editor()->IsReadOnly());

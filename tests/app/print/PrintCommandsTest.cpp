@@ -92,6 +92,26 @@ protected:
             return print.result();
         });
     }
+    // 印刷を開始 for memo.txt through the print dialog, which closes as the
+    // print starts; then the main window's one message names printer, says
+    // why, and ends with the file the pages were kept in; the tool ends.
+    void printTheMemoAndHearWhy(const QString &printer, const QString &why)
+    {
+        ASSERT_TRUE(open("memo.txt"));
+        qint64 tool = 0;
+        printFromTheDialog(tool);
+        EXPECT_TRUE(table().Run(ID_PRINT));
+        EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
+        const QString message = modal.texts.value(0);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「%1」で印刷できませんでした。").arg(printer)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(why)) << message.toStdString();
+        const QString pdf = message.section(u'\n', -1);
+        EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
+        ASSERT_GT(tool, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+    }
     // The page shown by the browser, as a click on it shows it.
     bool openInBrowser(const QString &name)
     {
@@ -107,20 +127,7 @@ protected:
             return browser && browser->GetReadyState() == IWebBrowser::READYSTATE_COMPLETE;
         }, kWait);
     }
-    // A print system of the test's own with the queue "vopa-pdf", its
-    // default; null (the test then skips) where none can run.
-    std::unique_ptr<TestPrintSystem> printSystem()
-    {
-        QString why;
-        std::unique_ptr<TestPrintSystem> system = TestPrintSystem::start(&why);
-        if (!system || !system->addQueue(kQueue, &why)) {
-            skipped = why;
-            return nullptr;
-        }
-        return system;
-    }
     const QString kQueue = QStringLiteral("vopa-pdf");
-    QString skipped;
 };
 
 } // namespace
@@ -435,24 +442,12 @@ TEST_F(PrintCommandsTest, TheGroupRowAloneSaysNoPageIsSelected)
 // and why, and where the pages were kept; nothing is printed.
 TEST_F(PrintCommandsTest, APrintTheQueueRefusesIsToldByTheMainWindow)
 {
-    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.refusing = {kQueue}});
     if (!system)
-        GTEST_SKIP() << skipped.toStdString();
-    QString why;
-    ASSERT_TRUE(system->reject(kQueue, &why)) << why.toStdString();
-    ASSERT_TRUE(open("memo.txt"));
-    qint64 tool = 0;
-    printFromTheDialog(tool);
-    EXPECT_TRUE(table().Run(ID_PRINT));
-    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
-    const QString message = modal.texts.value(0);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「vopa-pdf」で印刷できませんでした。"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("受け付けていません"))) << message.toStdString();
-    const QString pdf = message.section(u'\n', -1);
-    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
-    ASSERT_GT(tool, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+        return;
+    printTheMemoAndHearWhy(kQueue, QStringLiteral("受け付けていません"));
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(modal.texts.size(), 1);
     EXPECT_TRUE(system->printed(kQueue).isEmpty());
 }
@@ -463,28 +458,16 @@ TEST_F(PrintCommandsTest, APrintTheQueueRefusesIsToldByTheMainWindow)
 // paper, and where the pages were kept.
 TEST_F(PrintCommandsTest, APaperThePrinterLacksIsToldByTheMainWindow)
 {
-    const std::unique_ptr<TestPrintSystem> system = printSystem();
-    if (!system)
-        GTEST_SKIP() << skipped.toStdString();
     const QString driverless = QStringLiteral("driverless");
-    QString why;
-    if (!system->addDriverlessQueue(driverless, &why))
-        GTEST_SKIP() << why.toStdString();
+    const std::unique_ptr<TestPrintSystem> system =
+        TestPrintSystem::startForTest({.taking = {kQueue}, .driverless = driverless});
+    if (!system)
+        return;
     __WriteProfileString(QStringLiteral("Print"), QStringLiteral("Printer"), driverless);
     __WriteProfileInt(QStringLiteral("Print"), QStringLiteral("Paper"), 1);
-    ASSERT_TRUE(open("memo.txt"));
-    qint64 tool = 0;
-    printFromTheDialog(tool);
-    EXPECT_TRUE(table().Run(ID_PRINT));
-    EXPECT_EQ(modal.dialogs, QStringList{"CPrintOptionDlg"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.texts.isEmpty(); }, kWait));
-    const QString message = modal.texts.value(0);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("プリンタ「driverless」で印刷できませんでした。"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("用紙「B5」"))) << message.toStdString();
-    const QString pdf = message.section(u'\n', -1);
-    EXPECT_TRUE(TestFiles::pdfText(pdf).contains(QStringLiteral("印刷の見出しです。"))) << message.toStdString();
-    ASSERT_GT(tool, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(tool); }, kWait));
+    printTheMemoAndHearWhy(driverless, QStringLiteral("用紙「B5」"));
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(system->activeJobs(driverless), 0);
     EXPECT_TRUE(system->driverlessPrinted(driverless).isEmpty());
 }
@@ -494,9 +477,9 @@ TEST_F(PrintCommandsTest, APaperThePrinterLacksIsToldByTheMainWindow)
 // carries the page's title.
 TEST_F(PrintCommandsTest, AnHtmlPagesCopiesAreMadeOnceUnderItsTitle)
 {
-    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.taking = {kQueue}});
     if (!system)
-        GTEST_SKIP() << skipped.toStdString();
+        return;
     write(box + "/page.html", QStringLiteral("<html><head><meta charset=\"utf-8\"><title>日本語のページ</title></head>"
                                              "<body><p>one page of text</p></body></html>")
                                   .toUtf8());
@@ -525,9 +508,9 @@ TEST_F(PrintCommandsTest, AnHtmlPagesCopiesAreMadeOnceUnderItsTitle)
 // kept as a PDF file.
 TEST_F(PrintCommandsTest, AnHtmlPageWhosePrinterWentIsToldAndKept)
 {
-    const std::unique_ptr<TestPrintSystem> system = printSystem();
+    const std::unique_ptr<TestPrintSystem> system = TestPrintSystem::startForTest({.taking = {kQueue}});
     if (!system)
-        GTEST_SKIP() << skipped.toStdString();
+        return;
     write(box + "/page.html", "<html><head><title>t</title></head><body><p>a page to keep</p></body></html>");
     ASSERT_TRUE(loadInBrowser(QStringLiteral("page.html")));
     QString why;

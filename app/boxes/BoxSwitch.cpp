@@ -101,6 +101,12 @@ void BoxSwitch::OnTimer(int id)
             m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
         break;
     case FrameHost::kSavingTimer:
+        // The pause's write of a large paper still runs on its worker: its
+        // own notifications are still to come.
+        if (Papers().IsSaving()) {
+            m_frame.host.SetTimer(FrameHost::kSavingTimer, 200);
+            break;
+        }
         m_watch.bSaving = 0;
         // A change that arrived while the program saved is read now,
         // unless a reading since has.
@@ -352,7 +358,8 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
     if (!ownBurst && !ownBurstOver && AwaitOpenPaper())
         return;
     // Whether the window holds typing its file has not got.
-    const bool typed = m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer) || Papers().HoldsUnsavedPaper();
+    const bool typed = m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer) || Papers().IsSaving()
+        || Papers().HoldsUnsavedPaper();
     // What was typed lands in its paper before the list changes under it.
     if (!endsNewPaper)
         Papers().SavePendingTyping();

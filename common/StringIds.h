@@ -198,6 +198,10 @@ enum StringId : int {
     IDS_REPAIR_SHARE_GONE = 62266,
     IDS_CHANGE_ELSEWHERE_KEPT = 62267,     // "「%1」…「%2」…": another program's version in that backup, typing saved
     IDS_CHANGE_ELSEWHERE_NOT_KEPT = 62268, // "「%1」…「%2」…": no backup could be made of it: nothing written
+    // A save killed in the middle, its paper written since: the typing the
+    // save was to write, kept in a backup as the box is read.
+    IDS_UNFINISHED_SAVE_KEPT = 62278,     // "「%1」…「%2」…": the paper, the backup
+    IDS_UNFINISHED_SAVE_NOT_KEPT = 62279, // "「%1」…「%2」…": the paper, the backup folder
     IDS_LINK_TARGET_MISSING = 62269,    // "「%1」…「%2」…": the paper is a link to nothing
     // "%1…": leaving or closing where what was typed could be written
     // nowhere (%1 why); No stays, Yes lets the typing go.
@@ -258,6 +262,8 @@ enum StringId : int {
     IDS_FOLDER_ADDED_AS_BOX = 62504,
     IDS_ASK_TRASH_FOLDER = 62505,
     IDS_NO_UPPER_LEVEL = 62506, // 上の階層へ in a box's own folder
+    IDS_EMPTYING_TRASH_TITLE = 62530, // the progress window of ゴミ箱を空にする
+    IDS_EMPTYING_TRASH = 62531,
     IDS_FEED_PAGE_FAILED = 62650,
     IDS_NAME_NOT_LINKABLE = 62651,
     IDS_ASK_READ_BIG_FILE = 62652,

@@ -32,8 +32,14 @@ constexpr int kRegisterWaitMs = 2000;
 
 } // namespace
 
+// A window of the desktop's own, as the drop window was a child of the
+// desktop, never one the window manager frames: a browser that drags
+// (Chromium) keeps the windows it knows from their parents' events, and a
+// window framed while its drag runs is shown inside a frame it does not
+// watch yet; the drop would be lost.
 CDropDlg::CDropDlg()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::X11BypassWindowManagerHint)
     , m_target(*this)
     , m_nPopup(__GetProfileInt(kSetting, QStringLiteral("Popup"), 1))
     , m_nRowLimit(qMax(1, __GetProfileInt(kSetting, QStringLiteral("TrayNum"), 6)))

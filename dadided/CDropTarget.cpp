@@ -179,19 +179,21 @@ bool CDropTarget::HandOver(const QMimeData &mime, int box, const QPoint &menuAt)
         PostMessage(station, WM_VOPA_DROPDATA, 1, 1);
         return true;
     }
-    if (!mime.hasText() && !mime.hasHtml()) {
-        PostMessage(station, WM_VOPA_DROPDATA, 0, 0);
+    // What the drag offered may still come to nothing (no text, an empty
+    // page, data that never came): told, not lost in silence.
+    const QString text = mime.hasText() ? mime.text() : QString();
+    const QByteArray html = HtmlClipboardFormat::FromMime(mime);
+    if (text.isEmpty() && html.isEmpty()) {
+        CMainWnd::ShowDadidedMessage(false, LoadString(61311));
         return false;
     }
     int choice = 1;
-    if (mime.hasText() && mime.hasHtml() && __GetProfileInt(kSetting, QStringLiteral("SelectAvailData"), 0) != 0) {
+    if (!text.isEmpty() && !html.isEmpty() && __GetProfileInt(kSetting, QStringLiteral("SelectAvailData"), 0) != 0) {
         choice = askFormat(menuAt);
         if (choice != 1 && choice != 2)
             return false;
     }
     __WriteProfileInt(kSetting, QStringLiteral("HTMLSave"), choice == 1 ? 1 : 0);
-    const QString text = mime.hasText() ? mime.text() : QString();
-    const QByteArray html = HtmlClipboardFormat::FromMime(mime);
     const QString source = html.isEmpty() ? QString() : HtmlClipboardFormat::SourceUrl(mime);
     if (!DropBlocks::WriteText(text, source, html))
         return false;

@@ -321,14 +321,15 @@ Prompt::Answer CMainWnd::DadidedMessageBox(int stringId, Prompt::Icon icon, int 
     return Prompt::Ok;
 }
 
-void CMainWnd::ShowDadidedMessage(bool success, const QString &text, const QString &detail, const QString &path)
+void CMainWnd::ShowDadidedMessage(bool success, const QString &text, const QString &detail, const QString &path,
+                                  int afterShownMs)
 {
     NOTICEDATA notice;
     notice.text = !text.isEmpty() ? text : LoadString(success ? 61313 : 61314);
     notice.detail = detail;
     notice.path = path;
     notice.success = success ? 1 : 0;
-    NoticePost::Post(notice.Encode());
+    NoticePost::Post(notice.Encode(), afterShownMs);
 }
 
 bool CMainWnd::SetScreenLock(bool lay)

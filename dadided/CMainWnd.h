@@ -85,9 +85,10 @@ public:
     // A message box over the capture source with the program's title;
     // detailId, where given, names the text that stands under it.
     Prompt::Answer DadidedMessageBox(int stringId, Prompt::Icon icon, int detailId = 0);
-    // The notice after a capture, shown by a process of its own.
+    // The notice after a capture, shown by a process of its own;
+    // afterShownMs: once the notice before it has been shown that long.
     static void ShowDadidedMessage(bool success, const QString &text = {}, const QString &detail = {},
-                            const QString &path = {});
+                                   const QString &path = {}, int afterShownMs = 0);
     // The cover over the capture source while the box chooser is open.
     bool SetScreenLock(bool lay);
     // Opens the box chooser over the capture source; its answer comes back

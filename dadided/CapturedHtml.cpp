@@ -4,6 +4,7 @@
 #include "dadided/HtmlText.h"
 #include "dadided/PageAddress.h"
 #include "dadided/PageCharset.h"
+#include "dadided/ValuePlaces.h"
 
 #include <QStringList>
 
@@ -82,12 +83,31 @@ struct Prefixes
     bool ampersand = false; // the base holds an "&"
 };
 
+// The characters of an address that could end the value or the quotes it
+// is written into, as "%XX": a base comes from the page (its base tag), and
+// its folder goes in front of the page's own values.
+QString safeAddress(const QString &address, QStringView unsafe)
+{
+    QString safe;
+    for (const QChar c : address) {
+        if (c.unicode() > 0x20 && c.unicode() != 0x7f && !unsafe.contains(c))
+            safe += c;
+        else
+            safe += QStringLiteral("%%1").arg(c.unicode() & 0xff, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return safe;
+}
+
+constexpr QStringView kUnsafeInValues = u"\"'<>`";
+// A value written without quotes in a style's url(: no parenthesis either.
+constexpr QStringView kUnsafeUnquoted = u"\"'<>`()";
+
 Prefixes makePrefixes(QString base)
 {
     Prefixes prefixes;
     // As a browser resolves: against the base's path, an origin's being
     // "/", never its query or fragment.
-    base = PageAddress::AsBase(base);
+    base = safeAddress(PageAddress::AsBase(base), kUnsafeInValues);
     const qsizetype authority = base.indexOf(QLatin1String("://"));
     for (qsizetype i = authority < 0 ? 0 : authority + 3; i < base.size(); ++i) {
         if (base[i] == QLatin1Char('?') || base[i] == QLatin1Char('#')) {
@@ -125,6 +145,11 @@ qsizetype lastOf(QStringView text, char16_t c)
     }
     return -1;
 }
+
+// How a rewritten value is written: where the page's own quotes hold it,
+// in double quotes of its own, or bare within a style's url( that stands in
+// another attribute's value.
+enum class Writing { AsWritten, InOwnQuotes, CssUnquoted };
 
 // How a value is made absolute: the prefix that goes in front of the part
 // of it that stays.
@@ -403,6 +428,7 @@ public:
         , m_text(m_p, m_n)
         , m_prefixes(prefixes)
         , m_options(options)
+        , m_places(work)
     {
     }
 
@@ -788,10 +814,16 @@ private:
     qsizetype OnAttribute(AttributeKind attribute, qsizetype pos)
     {
         const qsizetype nameEnd = pos + NameLength(attribute);
-        const qsizetype valueEnd = ValueEnd(nameEnd);
+        qsizetype valueEnd = ValueEnd(nameEnd);
         m_tag = TagKind::None;
         m_importValue = false;
-        Rewrite(pos, nameEnd, valueEnd);
+        // A style's address within an attribute's value (a style attribute)
+        // ends with that value at the latest: its quotes stay the value's.
+        const bool css = attribute == AttributeKind::Url || attribute == AttributeKind::Import;
+        const ValuePlaces::Place place = css ? m_places.At(pos) : ValuePlaces::Place();
+        if (place.inValue)
+            valueEnd = qMin(valueEnd, place.valueEnd);
+        Rewrite(pos, nameEnd, valueEnd, css, place);
         return valueEnd;
     }
 
@@ -853,7 +885,19 @@ private:
         return false;
     }
 
-    void Rewrite(qsizetype attribute, qsizetype nameEnd, qsizetype valueEnd)
+    // The length of a character reference at at that stands for a quote
+    // (a style's "url(&quot;...&quot;)" as browsers copy it), with that
+    // quote; 0 for none.
+    qsizetype QuoteReferenceAt(qsizetype at, qsizetype end, char32_t &quote) const
+    {
+        if (at >= end || m_p[at] != u'&')
+            return 0;
+        char32_t second = 0;
+        const qsizetype length = HtmlText::ReadReference(QStringView(m_work).first(end), at, true, quote, second);
+        return length > 0 && second == 0 && (quote == U'"' || quote == U'\'') ? length : 0;
+    }
+
+    void Rewrite(qsizetype attribute, qsizetype nameEnd, qsizetype valueEnd, bool css, const ValuePlaces::Place &place)
     {
         qsizetype quote = -1;
         for (qsizetype i = nameEnd; i < valueEnd; ++i) {
@@ -874,7 +918,7 @@ private:
         const qsizetype anchor = Anchor(attribute, valueEnd, anchorLength);
         qsizetype start = 0;
         qsizetype end = 0;
-        bool unquoted = false;
+        Writing writing = Writing::AsWritten;
         if (quoted && anchor >= 0 && quote - (anchor + anchorLength) <= 6) {
             start = quote + 1;
             end = partner;
@@ -885,7 +929,18 @@ private:
             start = open + 1;
             while (start < valueEnd && m_p[start] == u' ')
                 ++start;
-            if (start < valueEnd && isQuote(m_p[start])) {
+            char32_t referenced = 0;
+            if (const qsizetype length = css ? QuoteReferenceAt(start, valueEnd, referenced) : 0) {
+                // Quotes written as references are the quotes they stand for.
+                start += length;
+                end = start;
+                char32_t closing = 0;
+                qsizetype closeLength = 0;
+                while (end < valueEnd && !((closeLength = QuoteReferenceAt(end, valueEnd, closing)) > 0 && closing == referenced))
+                    ++end;
+                if (end >= valueEnd)
+                    return;
+            } else if (start < valueEnd && isQuote(m_p[start])) {
                 end = start + 1;
                 while (end < valueEnd && m_p[end] != m_p[start])
                     ++end;
@@ -896,29 +951,44 @@ private:
                 end = start;
                 while (end < valueEnd && !isBlank(m_p[end]) && m_p[end] != u')')
                     ++end;
-                unquoted = true;
+                writing = UnquotedWriting(css, place, start, end);
             }
         }
         const Resolved resolved = resolve(QStringView(m_work).sliced(start, end - start), m_prefixes);
         Skip(start, end);
-        if (unquoted)
+        if (writing == Writing::InOwnQuotes)
             m_out->Put(QLatin1Char('"'));
         if (!m_adFrame)
-            EmitValue(resolved);
-        if (unquoted)
+            EmitValue(resolved, writing);
+        if (writing == Writing::InOwnQuotes)
             m_out->Put(QLatin1Char('"'));
     }
 
+    // How a value the page wrote without quotes is written: in double
+    // quotes of its own where it stands as an attribute's value or in a
+    // style element's text; else within the value of another attribute
+    // (a style attribute's url(, a word in a title), where a quote would end
+    // that value, so without quotes (and ending with that value).
+    Writing UnquotedWriting(bool css, const ValuePlaces::Place &cssPlace, qsizetype start, qsizetype &end)
+    {
+        const ValuePlaces::Place place = css ? cssPlace : m_places.At(start);
+        if (!place.inTag || (!css && place.inValue && place.valueStart == start && place.quote == 0))
+            return Writing::InOwnQuotes;
+        if (place.inValue)
+            end = qMin(end, place.valueEnd);
+        return css ? Writing::CssUnquoted : Writing::AsWritten;
+    }
+
     // The new value: "&amp;" as "&", without blanks at its ends, nothing
-    // for a script's address.
-    void EmitValue(const Resolved &resolved)
+    // for a script's address; written so that what holds it stays whole.
+    void EmitValue(const Resolved &resolved, Writing writing)
     {
         // The common case: the pieces go out as they are (the last "." in
         // the part that stays).
         const QStringView first = resolved.prefix.isEmpty() ? resolved.rest : resolved.prefix;
         const bool clean = !resolved.scheme && !resolved.ampersand && resolved.lastDot >= 0 && !first.isEmpty()
             && !first.front().isSpace() && !resolved.rest.back().isSpace();
-        if (clean) {
+        if (clean && writing == Writing::AsWritten) {
             if (!HtmlText::MatchAt(resolved.rest, resolved.lastDot, QLatin1String(".js"))) {
                 m_out->Put(resolved.prefix);
                 m_out->Put(resolved.rest);
@@ -940,10 +1010,20 @@ private:
             m_out->Put(piece.sliced(from));
         }
         const QStringView value = m_out->From(start).trimmed();
-        if (isScriptFile(value))
+        if (isScriptFile(value)) {
             m_out->Keep(start, {});
-        else
+            return;
+        }
+        if (writing == Writing::AsWritten) {
             m_out->Keep(start, value);
+            return;
+        }
+        // Within quotes of its own no '"' of the value may end them; a
+        // style's address without quotes holds no quote, blank nor
+        // parenthesis: as "%XX", which an address reads the same.
+        const QString safe = safeAddress(value.toString(), writing == Writing::CssUnquoted ? kUnsafeUnquoted : u"\"");
+        m_out->Keep(start, {});
+        m_out->Put(safe);
     }
 
     const QString &m_work;
@@ -952,6 +1032,7 @@ private:
     const QStringView m_text;
     const Prefixes &m_prefixes;
     const CapturedHtml::Options &m_options;
+    ValuePlaces m_places; // asked only where a value's place decides how it is written
     Output *m_out = nullptr;
     qsizetype m_mark = 0;
     std::vector<Edit> m_edits; // not shared: no copy on a change

@@ -10,10 +10,12 @@
 #include "dadided/PictureKind.h"
 #include "dadided/StationCapture.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileOps.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "platform/ipc/NamedBlock.h"
 #include "platform/ipc/WindowMessageEvent.h"
+#include "store/codec/CompanionFolder.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -260,18 +262,35 @@ bool DroppedData::CopyDroppedFile(const QString &source, QString &name, const QS
     QString extension;
     DroppedFileName(info.fileName(), stem, extension);
     const QString from = info.canonicalFilePath();
+    // A captured page comes with its folder of pictures, under a name
+    // that is free for both.
+    const QString pictures = CompanionFolder::Of(source);
+    const bool withPictures = !pictures.isEmpty() && QFileInfo(pictures).isDir();
     QString target;
     // A copy the user makes: a new paper, created now.
     const int number = CaptureFile::CreateNumbered(
         folder, stem, extension, [&](const QString &path) { return AtomicFile::copyAsNew(from, path, false); },
-        target);
+        target, withPictures ? QStringLiteral(".files") : QString());
     if (number == 0)
         return false;
+    if (withPictures && !CopyPictures(pictures, target, info.completeBaseName())) {
+        QFile::remove(target);
+        return false;
+    }
     QFile copied(target);
     if (copied.open(QIODevice::ReadOnly))
         copied.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
     name = QFileInfo(target).fileName();
     DadidedRecentList().AddRecent(target, -1);
+    return true;
+}
+
+bool DroppedData::CopyPictures(const QString &pictures, const QString &page, const QString &oldTitle)
+{
+    if (!FileOps::allDone(FileOps::copyTo(pictures, CompanionFolder::Of(page), {})))
+        return false;
+    if (QFileInfo(page).completeBaseName() != oldTitle)
+        CompanionFolder::LeadLinksOfPage(page, oldTitle);
     return true;
 }
 

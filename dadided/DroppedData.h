@@ -34,7 +34,8 @@ public:
     void CaptureFromCache(const QString &address);
     // SaveDroppedFiles: true when at least one file was taken.
     bool SaveDroppedFiles(const QStringList &files);
-    // CopyDroppedFile: the file as a new one in the folder; its name.
+    // CopyDroppedFile: the file as a new one in the folder, a captured
+    // page with its folder of pictures; its name.
     bool CopyDroppedFile(const QString &source, QString &name, const QString &folder);
     // SaveDroppedData: text (UTF-8 block), UTF-16 text with its source line,
     // "HTML Format" bytes; each empty when its block is missing.
@@ -50,6 +51,9 @@ private:
     void TellClippingTool();
     void SaveFetchedImage(const QString &address, const QByteArray &bytes);
     void NoticeFiles(const QStringList &names, const QString &lastPath, const QString &box);
+    // A page's folder of pictures copied beside its copy page, whose links
+    // are led to it where the copy took another name than oldTitle.
+    static bool CopyPictures(const QString &pictures, const QString &page, const QString &oldTitle);
 
     StationCapture &m_capture;
     QString m_strImagePath;

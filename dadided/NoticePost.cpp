@@ -13,23 +13,32 @@
 #include <QThread>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 constexpr int kPollMs = 20;
 
-QList<QByteArray> &waiting()
+struct Waiting
 {
-    static QList<QByteArray> notices;
+    QByteArray block;
+    int afterShownMs = 0;
+};
+
+QList<Waiting> &waiting()
+{
+    static QList<Waiting> notices;
     return notices;
 }
 
-// The notice this process wrote last, and the notice process started to
-// take it.
+// The notice this process wrote last, the notice process started to take
+// it, and since when its notice has it on the screen (once seen taken).
 struct Sent
 {
     QByteArray block;
     qint64 pid = 0;
     QElapsedTimer since;
+    QElapsedTimer shown;
 };
 
 Sent &lastSent()
@@ -61,18 +70,57 @@ bool blockHeld()
     return block && *block == sent.block && running(sent.pid);
 }
 
+// How long the notice sent last has been shown: -1 while it waits to be
+// taken; from the moment it was seen taken (or seen never to be).
+qint64 shownFor()
+{
+    Sent &sent = lastSent();
+    if (sent.block.isEmpty())
+        return std::numeric_limits<qint64>::max(); // none before
+    if (!sent.shown.isValid()) {
+        if (blockHeld())
+            return -1;
+        sent.shown.start();
+    }
+    return sent.shown.elapsed();
+}
+
+// Notes when the notice sent last is taken, as it is taken.
+void watchTaken()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    QTimer::singleShot(kPollMs, [] {
+        watching = false;
+        if (shownFor() < 0)
+            watchTaken();
+    });
+}
+
+// How long the next notice must still wait; 0 to go now.
+int waitBefore(const Waiting &next)
+{
+    const qint64 shown = shownFor();
+    if (shown < 0)
+        return kPollMs;
+    return next.afterShownMs > shown ? int(next.afterShownMs - shown) : 0;
+}
+
 // The first waiting notice written and its notice started.
 void sendFirst()
 {
-    const QByteArray block = waiting().takeFirst();
+    const QByteArray block = waiting().takeFirst().block;
     Sent &sent = lastSent();
-    sent = {block, 0, {}};
+    sent = {block, 0, {}, {}};
     sent.since.start();
     if (!NamedBlock::write(VopaNames::kDadidedMessage, block))
         return;
     const QString program = ProgramPath(VopaNames::kDadidedProgram);
     if (QFileInfo(program).isExecutable())
         QProcess::startDetached(program, {VopaSwitches::kDadidedMessage}, QString(), &sent.pid);
+    watchTaken();
     // The notice takes the block as it starts; one that never came leaves
     // no old text for a later notice.
     QTimer::singleShot(NoticePost::kBlockLifeMs, [block] {
@@ -84,8 +132,8 @@ void sendFirst()
 void sendWaiting()
 {
     while (!waiting().isEmpty()) {
-        if (blockHeld()) {
-            QTimer::singleShot(kPollMs, sendWaiting);
+        if (const int wait = waitBefore(waiting().first())) {
+            QTimer::singleShot(wait, sendWaiting);
             return;
         }
         sendFirst();
@@ -94,9 +142,9 @@ void sendWaiting()
 
 } // namespace
 
-void NoticePost::Post(const QByteArray &block)
+void NoticePost::Post(const QByteArray &block, int afterShownMs)
 {
-    waiting().append(block);
+    waiting().append({block, afterShownMs});
     if (waiting().size() == 1)
         sendWaiting();
 }
@@ -106,8 +154,8 @@ void NoticePost::Flush()
     QElapsedTimer clock;
     clock.start();
     while (!waiting().isEmpty()) {
-        if (blockHeld() && clock.elapsed() < kFlushMs) {
-            QThread::msleep(kPollMs);
+        if (const int wait = waitBefore(waiting().first()); wait > 0 && clock.elapsed() < kFlushMs) {
+            QThread::msleep(qMin(wait, kPollMs));
             continue;
         }
         sendFirst();

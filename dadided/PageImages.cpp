@@ -7,16 +7,18 @@
 #include "dadided/PictureFolder.h"
 #include "dadided/PictureKind.h"
 #include "dadided/PictureSources.h"
+#include "platform/AtomicFile.h"
 #include "platform/KeyedLabel.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +120,13 @@ QStringList PageImages::AllImageAddresses(const QString &page)
     return addresses;
 }
 
+int PageImages::OnTheWeb(const QString &page, const std::vector<HtmlTokenizer::Attribute> &addresses)
+{
+    return int(std::count_if(addresses.begin(), addresses.end(), [&page](const HtmlTokenizer::Attribute &attribute) {
+        return PageFetcher::IsFetchable(QUrl(HtmlText::DecodeReferences(valueOf(page, attribute)).trimmed()));
+    }));
+}
+
 QString PageImages::Rewrite(const QString &page, const QMap<QString, QString> &values)
 {
     return PictureSources::KeepOnly(page, values);
@@ -156,8 +165,13 @@ void PageImages::Start(const PageImagesJob &job)
     running->job = job;
     running->page = PictureSources::Resolve(job.page, job.base);
     const QStringList addresses = AllImageAddresses(running->page);
-    // Those past the limit stay on the web.
-    running->missing = int(qMax<qsizetype>(0, addresses.size() - kMaxImages));
+    // Those past the limit stay on the web, as do a drawing's pictures and
+    // what a frame shows.
+    running->missing = int(qMax<qsizetype>(0, addresses.size() - kMaxImages))
+        + OnTheWeb(running->page, PictureSources::DrawingSources(running->page));
+    running->frames = OnTheWeb(running->page, PictureSources::SourcesOf(running->page, {HtmlElement::Name::IFrame,
+                                                                                        HtmlElement::Name::Frame},
+                                                                     {QLatin1String("src")}));
     for (const QString &source : addresses.mid(0, kMaxImages)) {
         const QUrl url(HtmlText::DecodeReferences(source).trimmed());
         if (const int id = m_fetcher.Fetch(url, kMaxImageBytes, false, kTimeoutMs))
@@ -193,18 +207,18 @@ void PageImages::Finish(std::shared_ptr<Job> job)
 {
     m_jobs.removeOne(job);
     const int kept = job->job.archive ? KeepInArchive(*job) : KeepInFolder(*job);
-    emit finished(job->job.path, job->missing + job->asked - kept);
+    emit finished(job->job.path, job->missing + job->asked - kept, job->frames);
 }
 
 bool PageImages::Replace(const PageImagesJob &job, const QByteArray &bytes)
 {
     // Never over what the user (or anyone) wrote into the file since, nor
-    // through a link that took its place; a label set meanwhile stays.
-    QFile file(job.path);
-    if (QFileInfo(job.path).isSymLink() || !file.open(QIODevice::ReadOnly) || file.readAll() != job.written)
+    // through a link that took its place, then or while the page is read:
+    // the page is read and written as the program's own files are. A label
+    // set meanwhile stays.
+    if (AtomicFile::readOwn(job.path) != job.written)
         return false;
-    file.close();
-    return KeyedLabel::RewritePaper(job.path, bytes);
+    return KeyedLabel::RewritePaper(job.path, bytes, false, KeyedLabel::AtLink::Replace);
 }
 
 int PageImages::KeepInFolder(const Job &job)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dadided/HtmlTokenizer.h"
 #include "platform/net/http/PageFetcher.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // A page that was just saved, for its image step.
 struct PageImagesJob
@@ -72,8 +74,10 @@ public:
 
 signals:
     // The step of a page ended (also when nothing was fetched); missing:
-    // how many of its images were not kept and stay on the web.
-    void finished(const QString &path, int missing);
+    // how many of its pictures were not kept and stay on the web (those of
+    // its SVG drawings among them); frames: how many of its frames show
+    // what stayed on the web, as the browsers copy only the frame.
+    void finished(const QString &path, int missing, int frames);
 
 private:
     struct Job
@@ -84,9 +88,12 @@ private:
         QString page;    // the page with its picture addresses resolved
         int asked = 0;   // images fetched
         int missing = 0; // images not even fetched
+        int frames = 0;  // frames whose contents stay on the web
     };
 
     static QStringList AllImageAddresses(const QString &page);
+    // How many of the attributes name an address on the web.
+    static int OnTheWeb(const QString &page, const std::vector<HtmlTokenizer::Attribute> &addresses);
     void OnFetched(const PageFetcher::Reply &reply);
     // By value: the job leaves the list it may be referred from.
     void Finish(std::shared_ptr<Job> job);

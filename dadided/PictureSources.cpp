@@ -26,6 +26,7 @@ struct Pictures
 {
     std::vector<Img> imgs;
     std::vector<Attribute> otherSourceSets; // of source elements no img of a picture takes
+    std::vector<Attribute> drawingLinks;    // every href and xlink:href of an SVG image
 };
 
 bool named(QStringView text, qsizetype start, qsizetype end, QLatin1String name)
@@ -65,6 +66,13 @@ Pictures readPictures(const QString &page)
         }
         if (!start)
             return;
+        if (name == HtmlElement::Name::Image) {
+            for (const QLatin1String link : {QLatin1String("href"), QLatin1String("xlink:href")}) {
+                const std::vector<Attribute> links = attributesNamed(text, tag, link);
+                pictures.drawingLinks.insert(pictures.drawingLinks.end(), links.begin(), links.end());
+            }
+            return;
+        }
         if (name == HtmlElement::Name::Source) {
             const std::vector<Attribute> sets = attributesNamed(text, tag, QLatin1String("srcset"));
             std::vector<Attribute> &into = inPicture ? pending : pictures.otherSourceSets;
@@ -181,22 +189,31 @@ void resolveSrcset(const QString &page, const Attribute &attribute, const QUrl &
 
 } // namespace
 
-std::vector<HtmlTokenizer::Attribute> PictureSources::ImgSources(const QString &page)
+std::vector<HtmlTokenizer::Attribute> PictureSources::SourcesOf(const QString &page,
+                                                               std::initializer_list<HtmlElement::Name> elements,
+                                                               std::initializer_list<QLatin1String> names)
 {
     std::vector<Attribute> sources;
     const QStringView text(page);
     OpenElements::ReadStartTags(text, [&](const Token &tag, HtmlElement::Name name) {
-        if (name != HtmlElement::Name::Img)
+        if (std::find(elements.begin(), elements.end(), name) == elements.end())
             return;
-        for (const Attribute &attribute : tag.attributes) {
-            if (!named(text, attribute.nameStart, attribute.nameEnd, QLatin1String("src")))
-                continue;
-            if (attribute.hasValue)
-                sources.push_back(attribute);
-            return;
+        for (const QLatin1String source : names) {
+            for (const Attribute &attribute : tag.attributes) {
+                if (!named(text, attribute.nameStart, attribute.nameEnd, source))
+                    continue;
+                if (attribute.hasValue)
+                    sources.push_back(attribute);
+                return;
+            }
         }
     });
     return sources;
+}
+
+std::vector<HtmlTokenizer::Attribute> PictureSources::ImgSources(const QString &page)
+{
+    return SourcesOf(page, {HtmlElement::Name::Img}, {QLatin1String("src")});
 }
 
 QString PictureSources::Resolve(const QString &page, const QString &baseAddress)
@@ -216,7 +233,15 @@ QString PictureSources::Resolve(const QString &page, const QString &baseAddress)
     }
     for (const Attribute &set : pictures.otherSourceSets)
         resolveSrcset(page, set, base, edits);
+    for (const Attribute &link : pictures.drawingLinks)
+        resolveSource(page, link, base, edits);
     return applied(page, std::move(edits));
+}
+
+std::vector<HtmlTokenizer::Attribute> PictureSources::DrawingSources(const QString &page)
+{
+    // SVG's href before the xlink:href of old, as a browser takes them.
+    return SourcesOf(page, {HtmlElement::Name::Image}, {QLatin1String("href"), QLatin1String("xlink:href")});
 }
 
 QString PictureSources::KeepOnly(const QString &page, const QMap<QString, QString> &kept)

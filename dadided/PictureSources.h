@@ -1,10 +1,12 @@
 #pragma once
 
+#include "dadided/HtmlElement.h"
 #include "dadided/HtmlTokenizer.h"
 
 #include <QMap>
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 // The addresses a browser may load for the pictures of a page, as it reads
@@ -18,12 +20,24 @@ public:
     // The src attribute of each img tag (the first of a tag, as a browser
     // takes it), in the page's order.
     static std::vector<HtmlTokenizer::Attribute> ImgSources(const QString &page);
+    // The address of each start tag of the elements, as a browser reads the
+    // page: the first attribute of the first of the names the tag has (one
+    // without a value gives none).
+    static std::vector<HtmlTokenizer::Attribute> SourcesOf(const QString &page,
+                                                           std::initializer_list<HtmlElement::Name> elements,
+                                                           std::initializer_list<QLatin1String> names);
 
     // The page with every relative picture address resolved against base
-    // (PageAddress::Resolve): the src of img tags and the candidates of the
-    // srcset of img and source tags. Inside a paper a relative address
+    // (PageAddress::Resolve): the src of img tags, the candidates of the
+    // srcset of img and source tags, and the href (and xlink:href) of the
+    // image elements of SVG drawings. Inside a paper a relative address
     // would name a file beside the paper, never the page's picture.
     static QString Resolve(const QString &page, const QString &base);
+
+    // The picture of each image element of an SVG drawing: its href, else
+    // its xlink:href, as a browser takes it. The station keeps none of
+    // them: a drawing's pictures stay on the web.
+    static std::vector<HtmlTokenizer::Attribute> DrawingSources(const QString &page);
 
     // The page with the src value of every img tag that is a key of kept
     // replaced by its value (written whole in double quotes, unless the

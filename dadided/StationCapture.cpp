@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
 
 #include <optional>
@@ -77,9 +76,13 @@ StationCapture::StationCapture(CMainWnd &station, std::unique_ptr<CaptureClock> 
     m_clock->SetHandler([this](int id) { OnTimer(id); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &StationCapture::OnClipboardChanged);
     connect(&m_fetcher, &PageFetcher::fetched, this, &StationCapture::OnFetched);
-    connect(m_images.get(), &PageImages::finished, this, [this](const QString &path, int missing) {
-        if (m_toldPages.remove(path) && missing > 0)
-            TellPicturesLeft(missing);
+    connect(m_images.get(), &PageImages::finished, this, [this](const QString &path, int missing, int frames) {
+        if (m_toldPages.remove(path)) {
+            if (missing > 0)
+                TellLeftOnTheWeb(61353, missing);
+            if (frames > 0)
+                TellLeftOnTheWeb(61354, frames);
+        }
         if (m_bEnding)
             EndOneShot();
     });
@@ -93,21 +96,16 @@ StationCapture::~StationCapture() = default;
 
 void StationCapture::ShowNotice(bool success, const QString &text, const QString &detail, const QString &path)
 {
-    m_noticeShown.start();
-    m_station.ShowDadidedMessage(success, text, detail, path);
+    m_station.ShowDadidedMessage(success, text, detail, path, m_followsShownMs);
 }
 
-void StationCapture::TellPicturesLeft(int missing)
+void StationCapture::TellLeftOnTheWeb(int textId, int count)
 {
-    // The paper is saved: its notice has its moment on the screen first.
-    const qint64 shown = m_noticeShown.isValid() ? m_noticeShown.elapsed() : CMessageBox::kShowMs;
-    ++m_nNoticesDue;
-    QTimer::singleShot(int(qMax<qint64>(0, CMessageBox::kShowMs - shown)), this, [this, missing] {
-        --m_nNoticesDue;
-        ShowNotice(false, LoadString(61353).replace(QLatin1String("%d"), QString::number(missing)));
-        if (m_bEnding)
-            EndOneShot();
-    });
+    // The paper is saved: its notice (and the one told before this) has its
+    // moment on the screen first, counted from when its notice showed it.
+    m_followsShownMs = CMessageBox::kShowMs;
+    ShowNotice(false, LoadString(textId).replace(QLatin1String("%d"), QString::number(count)));
+    m_followsShownMs = 0;
 }
 
 void StationCapture::ShowMessage(int stringId)
@@ -549,7 +547,7 @@ void StationCapture::EndOneShot()
 {
     // The image step of the page saved last still runs: the window waits.
     m_bEnding = true;
-    if (m_nBusy > 0 || m_images->IsBusy() || m_nNoticesDue > 0)
+    if (m_nBusy > 0 || m_images->IsBusy())
         return;
     m_station.close();
 }

@@ -9,7 +9,6 @@
 #include "platform/net/http/PageFetcher.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -155,8 +154,9 @@ private:
     void DailyUpdate();
     void OnKeyPoll();
     void OnFetched(const PageFetcher::Reply &reply);
-    // Tells that pictures of a saved page stayed on the web.
-    void TellPicturesLeft(int missing);
+    // Tells what of a saved page stayed on the web (its pictures, 61353;
+    // its frames' contents, 61354), once the notice before has been seen.
+    void TellLeftOnTheWeb(int textId, int count);
 
     CMainWnd &m_station;
     std::unique_ptr<CaptureClock> m_clock;
@@ -171,8 +171,7 @@ private:
     std::unique_ptr<FixedPhrases> m_phrases;
     QHash<int, std::function<void(const PageFetcher::Reply &)>> m_fetches;
     QSet<QString> m_toldPages; // pages whose pictures left on the web are told
-    QElapsedTimer m_noticeShown; // since the last notice
-    int m_nNoticesDue = 0;       // notices that wait for the one before to be seen
+    int m_followsShownMs = 0; // the notice told now waits for the one before to be seen that long
     QString m_strCheckDate;
     std::function<void()> m_hotKeyCommand; // waits for its key to be let go
     int m_nKeyPollsLeft = 0;

@@ -6,12 +6,12 @@
 #include "platform/FileAttributes.h"
 #include "platform/EncodedPath.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/RedoRecord.h"
+#include "platform/TempFile.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QList>
-#include <QRandomGenerator>
-#include <QtEndian>
 
 #include <cerrno>
 #include <climits>
@@ -34,22 +34,6 @@ namespace {
 using EncodedPath::folderOf;
 using EncodedPath::nameOf;
 
-// Our temporary files are named ".<target name>.vopatmp-XXXXXX", so that a
-// sweep can tell them from anything else in a folder.
-constexpr char kTempMark[] = ".vopatmp-";
-// A paper written in place (see writeInPlace) first gets its new bytes
-// whole beside it under ".<name>.voparedo-XXXXXX", then its old bytes, its
-// name and the trailer below, so that a writer killed in the middle leaves
-// them where the next sweep of the folder finds them and finishes the
-// write: only while the paper still holds what the write left of the two.
-constexpr char kRedoMark[] = ".voparedo-";
-constexpr char kRedoMagic[] = "VOPAREDO";
-// Name size, old size, device, inode, magic.
-constexpr qsizetype kRedoTrailerBytes = 4 + 8 + 8 + 8 + 8;
-// The in-place write goes in pieces of this size.
-constexpr qsizetype kInPlacePiece = 1 << 20;
-constexpr qsizetype kTempRandom = 6;
-constexpr qsizetype kTempNameBytes = 200;
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinkHops = 40;
 
@@ -99,17 +83,6 @@ bool copyBytes(int source, int target, const struct stat &st)
         if (n < 0 || !WriteAll(target, buffer.constData(), n))
             return false;
     }
-}
-
-// The first bytes of a UTF-8 name, never cutting a character in two.
-QByteArray nameStart(const QByteArray &name, qsizetype maxBytes)
-{
-    if (name.size() <= maxBytes)
-        return name;
-    qsizetype end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(name.at(end)) & 0xC0) == 0x80)
-        --end;
-    return name.left(end);
 }
 
 // Where a replacing write of path lands: a symbolic link (a link to a link
@@ -164,8 +137,6 @@ qint64 secondsSince(const struct timespec &t)
     return qint64(now.tv_sec) - qint64(t.tv_sec);
 }
 
-void (*s_inPlacePieceWritten)() = nullptr;
-
 // A folder opened once: the names of a write are taken in it, whatever
 // happens to the path that led there meanwhile.
 class Folder
@@ -193,159 +164,6 @@ private:
     QByteArray m_path;
     int m_fd;
 };
-
-QByteArray randomLetters()
-{
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray letters(kTempRandom, Qt::Uninitialized);
-    for (char &c : letters)
-        c = kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
-    return letters;
-}
-
-QByteArray hiddenName(const QByteArray &name, const char *mark, const QByteArray &letters)
-{
-    return '.' + nameStart(name, kTempNameBytes) + mark + letters;
-}
-
-// A hidden temporary file beside its target. It takes the target's name in
-// one rename when it is committed, and is removed when it is not. While it
-// lives its writer holds it locked, which tells a sweep it is not stale.
-// It is made in the folder itself, exclusively and never through a link.
-class TempFile
-{
-public:
-    // name: the name in folder the file is to have.
-    TempFile(const Folder &folder, const QByteArray &name)
-        : m_folder(folder)
-        , m_target(name)
-    {
-        for (int tries = 0; m_fd < 0 && tries < 100; ++tries) {
-            m_letters = randomLetters();
-            m_name = hiddenName(name, kTempMark, m_letters);
-            m_fd = ::openat(folder.fd(), m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0600);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~TempFile()
-    {
-        if (m_fd < 0)
-            return;
-        const int err = errno;
-        ::close(m_fd);
-        // Its stick went away under it: the next settle there removes it.
-        if (::unlinkat(m_folder.fd(), m_name.constData(), 0) != 0 && errno != ENOENT)
-            NoReplaceRename::leftBehind(m_folder.pathOf(m_name));
-        errno = err;
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-
-    // Flushes the file (unless the caller will) and gives it the target's
-    // name; without replace an existing target stays and errno says EEXIST.
-    bool commit(bool replace, bool flush = true)
-    {
-        if (flush && ::fsync(m_fd) != 0)
-            return false;
-        if (!(replace ? ::renameat(m_folder.fd(), m_name.constData(), m_folder.fd(), m_target.constData()) == 0
-                      : NoReplaceRename::rename(m_folder.pathOf(m_name), m_folder.pathOf(m_target))))
-            return false;
-        ::close(m_fd);
-        m_fd = -1;
-        if (flush)
-            ::fsync(m_folder.fd());
-        return true;
-    }
-
-    // Makes the file, which holds the new bytes, the record of an in-place
-    // write of the target (old, the target's status; oldBytes, what it
-    // holds): the old bytes and the trailer are added, the whole flushed,
-    // and the file takes its redo name.
-    bool becomeRedo(const struct stat &old, const QByteArray &oldBytes)
-    {
-        QByteArray trailer = oldBytes + m_target;
-        trailer.resize(oldBytes.size() + m_target.size() + kRedoTrailerBytes);
-        char *p = trailer.data() + oldBytes.size() + m_target.size();
-        qToLittleEndian<quint32>(quint32(m_target.size()), p);
-        qToLittleEndian<quint64>(quint64(oldBytes.size()), p + 4);
-        qToLittleEndian<quint64>(quint64(old.st_dev), p + 12);
-        qToLittleEndian<quint64>(quint64(old.st_ino), p + 20);
-        std::memcpy(p + 28, kRedoMagic, 8);
-        const off_t end = ::lseek(m_fd, 0, SEEK_END);
-        if (end < 0 || !WriteAll(m_fd, trailer.constData(), trailer.size()) || ::fsync(m_fd) != 0)
-            return false;
-        const QByteArray redo = hiddenName(m_target, kRedoMark, m_letters);
-        if (::renameat(m_folder.fd(), m_name.constData(), m_folder.fd(), redo.constData()) != 0)
-            return false;
-        m_name = redo;
-        ::fsync(m_folder.fd());
-        return true;
-    }
-
-    // Lets the file stay, unlocked, for the next sweep of its folder.
-    void leave()
-    {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    const Folder &m_folder;
-    QByteArray m_target;
-    QByteArray m_name;
-    QByteArray m_letters;
-    int m_fd = -1;
-};
-
-// Takes room for size bytes in the file fd where the file system can, not
-// changing what it holds: a full disk refuses before a byte is written.
-bool reserveRoom(int fd, qsizetype size)
-{
-    return size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0 || errno == EOPNOTSUPP;
-}
-
-// Writes data over the file fd from its start and cuts it there, in pieces,
-// and flushes it.
-bool writeInPlace(int fd, const QByteArray &data)
-{
-    for (qsizetype at = 0; at < data.size(); at += kInPlacePiece) {
-        const qsizetype size = std::min(kInPlacePiece, data.size() - at);
-        for (qsizetype done = 0; done < size;) {
-            const ssize_t n = ::pwrite(fd, data.constData() + at + done, size_t(size - done), off_t(at + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        if (s_inPlacePieceWritten)
-            s_inPlacePieceWritten();
-    }
-    return ::ftruncate(fd, off_t(data.size())) == 0 && ::fsync(fd) == 0;
-}
-
-// The paper name in folder opened (access: O_WRONLY or O_RDWR) for an
-// in-place write, where it is still the plain file of device and inode:
-// the open file, or -1.
-int openSameFile(int folderFd, const QByteArray &name, int access, dev_t device, ino_t inode)
-{
-    const int fd = ::openat(folderFd, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode)
-        return fd;
-    ::close(fd);
-    errno = ESTALE;
-    return -1;
-}
 
 // What lies at a name of a folder before a replacing write.
 struct Old
@@ -416,123 +234,32 @@ bool isFile(const Old &old)
 }
 
 // Gives the new file what the old one had: who may read and write it (its
-// owner and group where this process can give them: the answer), its
-// label, creation time and the marks Windows set on it.
-bool keepWhatTheOldHad(const Old &old, int fd)
+// owner and group where this process can give them), its label, creation
+// time and the marks Windows set on it.
+void keepWhatTheOldHad(const Old &old, int fd)
 {
-    const bool owned = FileAccess::carry(old.fd, old.st, fd);
+    FileAccess::carry(old.fd, old.st, fd);
     if (old.fd >= 0)
         FileAttributes::carry(old.fd, fd);
-    return owned;
 }
 
-// The whole of the file open at fd, from its start: false where it cannot
-// be read or holds more than maxBytes.
-bool readFromStart(int fd, QByteArray &bytes, qint64 maxBytes)
+// Readies the new file fd to take the place of old: what the old file had,
+// or, for a new file, newMode less the umask; never more permissions than
+// modeLimit; Windows' windowsMarks where the file system keeps them.
+void takeTheTargetsPlace(const Old &old, int fd, quint32 windowsMarks, mode_t newMode, mode_t modeLimit)
 {
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0))
-        return false;
-    WholeFile::Bytes read = WholeFile::read(file, maxBytes);
-    bytes = std::move(read.bytes);
-    return read.read();
-}
-
-// Writes data into the old file itself, whose owner or group the new file
-// could not be given (another user's paper that this user may write): the
-// new bytes, whole in temp, become its redo record first, with the old
-// ones, so that a writer killed in the middle leaves them to the next
-// sweep of the folder.
-bool replaceInPlace(TempFile &temp, const Folder &folder, const QByteArray &name, const Old &old,
-                    const QByteArray &data, quint32 windowsMarks)
-{
-    QByteArray oldBytes;
-    if (!readFromStart(old.fd, oldBytes, kLargestPaperBytes))
-        return false;
-    const int fd = openSameFile(folder.fd(), name, O_WRONLY, old.st.st_dev, old.st.st_ino);
-    if (fd < 0)
-        return false;
-    if (!reserveRoom(fd, data.size()) || !temp.becomeRedo(old.st, oldBytes)) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return false;
+    if (isFile(old)) {
+        keepWhatTheOldHad(old, fd);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, newMode & ~mask);
     }
-    if (!writeInPlace(fd, data)) {
-        const int err = errno;
-        ::close(fd);
-        temp.leave(); // part written: the next sweep finishes it
-        errno = err;
-        return false;
-    }
+    struct stat made;
+    if (::fstat(fd, &made) == 0 && (made.st_mode & ~modeLimit & 07777))
+        ::fchmod(fd, made.st_mode & modeLimit);
     if (windowsMarks)
         FileAttributes::changeWindowsAttributes(fd, windowsMarks, 0);
-    ::close(fd);
-    return true; // the record goes with temp
-}
-
-// Whether the paper holds what an in-place write of now over was could
-// leave: the new bytes up to some point, the old ones after it, the length
-// the longer of the two parts. Anything else is someone's since.
-bool leftByTheWrite(const QByteArray &paper, const QByteArray &now, const QByteArray &was)
-{
-    const qsizetype most = std::min(paper.size(), now.size());
-    qsizetype at = 0;
-    while (at < most && paper[at] == now[at])
-        ++at;
-    if (at >= was.size())
-        return paper.size() == at;
-    return paper.size() == was.size() && std::memcmp(paper.constData() + at, was.constData() + at, size_t(was.size() - at)) == 0;
-}
-
-// Finishes the in-place write whose record a killed writer of ours left in
-// the folder: the paper it names, still the same file and still holding
-// what the write left, gets the record's bytes, and the record goes. A
-// record whose paper went, was replaced or was written by someone since
-// stays, with the user's text in it.
-bool settleRedo(int folderFd, const QByteArray &name)
-{
-    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st, now;
-    bool settled = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
-        && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
-    QByteArray record;
-    if (settled) {
-        QFile file;
-        settled = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-        record = file.readAll();
-    }
-    const char *end = record.constData() + record.size();
-    settled = settled && record.size() >= kRedoTrailerBytes && std::memcmp(end - 8, kRedoMagic, 8) == 0;
-    if (settled) {
-        const qint64 nameBytes = qFromLittleEndian<quint32>(end - kRedoTrailerBytes);
-        const auto oldBytes = qint64(qFromLittleEndian<quint64>(end - 32));
-        const auto device = dev_t(qFromLittleEndian<quint64>(end - 24));
-        const auto inode = ino_t(qFromLittleEndian<quint64>(end - 16));
-        const qint64 dataBytes = record.size() - kRedoTrailerBytes - nameBytes - oldBytes;
-        const bool sizesFit = nameBytes >= 0 && oldBytes >= 0 && dataBytes >= 0;
-        const QByteArray paper = sizesFit ? record.mid(dataBytes + oldBytes, nameBytes) : QByteArray();
-        const QByteArray was = sizesFit ? record.mid(dataBytes, oldBytes) : QByteArray();
-        record.truncate(std::max<qint64>(dataBytes, 0));
-        const int paperFd = !sizesFit || paper.isEmpty() || paper.contains('/') || paper == "." || paper == ".."
-            ? -1
-            : openSameFile(folderFd, paper, O_RDWR, device, inode);
-        settled = paperFd >= 0;
-        QByteArray current;
-        // Never longer than both texts where it is what the write left.
-        settled = settled && readFromStart(paperFd, current, std::max(record.size(), was.size()))
-            && leftByTheWrite(current, record, was);
-        if (settled && current != record)
-            settled = reserveRoom(paperFd, record.size()) && writeInPlace(paperFd, record);
-        if (paperFd >= 0)
-            ::close(paperFd);
-    }
-    settled = settled && ::unlinkat(folderFd, name.constData(), 0) == 0;
-    ::close(fd);
-    return settled;
 }
 
 } // namespace
@@ -598,28 +325,21 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
     }
     if (replace && !openOld(folder, name, path, links == Links::Replace, old, error))
         return false;
-    TempFile temp(folder, name);
+    TempFile temp(folder.fd(), folder.path(), name);
     if (!temp.isOpen() || !WriteAll(temp.fd(), data.constData(), data.size())) {
         setError(error, path, errno);
         return false;
     }
-    bool owned = true;
-    if (isFile(old)) {
-        owned = keepWhatTheOldHad(old, temp.fd());
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(temp.fd(), newMode & ~mask);
-    }
-    struct stat made;
-    if (::fstat(temp.fd(), &made) == 0 && (made.st_mode & ~modeLimit & 07777))
-        ::fchmod(temp.fd(), made.st_mode & modeLimit);
-    if (windowsMarks)
-        FileAttributes::changeWindowsAttributes(temp.fd(), windowsMarks, 0);
-    // The program's own files are the box's, not a colleague's paper: the
-    // user's copy takes the name of the last member's, as the folder allows.
-    const bool inPlace = !owned && links == Links::Follow;
-    if (!(inPlace ? replaceInPlace(temp, folder, name, old, data, windowsMarks) : temp.commit(replace))) {
+    // A paper whose owner and group the new file cannot have (a
+    // colleague's) is written in place; until then the file stays this
+    // user's alone, for it becomes the write's record. The program's own
+    // files are the box's, not a colleague's paper: the user's copy takes
+    // the name of the last member's, as the folder allows.
+    const bool inPlace = isFile(old) && links == Links::Follow && !FileAccess::giveOwner(old.st, temp.fd());
+    if (!inPlace)
+        takeTheTargetsPlace(old, temp.fd(), windowsMarks, newMode, modeLimit);
+    if (!(inPlace ? RedoRecord::writeInPlace(temp, folder.fd(), name, old.fd, old.st, data, windowsMarks)
+                  : temp.commit(replace))) {
         setError(error, path, errno);
         return false;
     }
@@ -634,7 +354,7 @@ void AtomicFile::sweepBesideLinkTarget(const QString &path, const QByteArray &ta
     // write through the link takes the stale ones of that target.
     if (target == QFile::encodeName(path))
         return;
-    sweep(folderOf(target), nameStart(nameOf(target), kTempNameBytes), kStaleSeconds);
+    sweep(folderOf(target), TempFile::nameStart(nameOf(target)), kStaleSeconds);
 }
 
 bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QString *error)
@@ -678,7 +398,7 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
         return false;
     }
     struct stat st;
-    TempFile temp(folder, name);
+    TempFile temp(folder.fd(), folder.path(), name);
     bool ok = ::fstat(source, &st) == 0 && temp.isOpen() && copyBytes(source, temp.fd(), st);
     if (ok) {
         // The same file in another place keeps who may read and write it
@@ -714,43 +434,16 @@ bool AtomicFile::renameNoReplace(const QString &from, const QString &to, QString
     return false;
 }
 
-namespace {
-
-// Whether name ends with mark and the random letters after it.
-bool hasMark(const QByteArray &name, const char *mark)
-{
-    const qsizetype markAt = name.size() - kTempRandom - qsizetype(std::strlen(mark));
-    if (!name.startsWith('.') || markAt < 1 || !QByteArrayView(name).sliced(markAt).startsWith(mark))
-        return false;
-    for (const char c : QByteArrayView(name).last(kTempRandom)) {
-        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit)
-            return false;
-    }
-    return true;
-}
-
-// Whether a temporary or redo record name is that of a file whose name
-// begins with stem (as far as the name keeps it).
-bool isNamedFor(const QByteArray &name, const QByteArray &stem)
-{
-    const qsizetype rest = name.size() - 1 - stem.size() - kTempRandom;
-    return name.startsWith('.' + stem)
-        && (rest == qsizetype(sizeof kTempMark - 1) || rest == qsizetype(sizeof kRedoMark - 1));
-}
-
-} // namespace
-
 bool AtomicFile::isTemporaryName(const QByteArray &name)
 {
-    return hasMark(name, kTempMark) || hasMark(name, kRedoMark);
+    return TempFile::hasMark(name, TempFile::kMark) || RedoRecord::isRecordName(name);
 }
 
 bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds)
 {
-    if (hasMark(name, kRedoMark))
-        return settleRedo(folderFd, name); // whatever its age: no writer holds it
-    if (!hasMark(name, kTempMark))
+    if (RedoRecord::isRecordName(name)) // whatever its age: no writer holds it
+        return RedoRecord::settle(folderFd, name) == RedoRecord::Outcome::Finished;
+    if (!TempFile::hasMark(name, TempFile::kMark))
         return false;
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -783,7 +476,9 @@ int AtomicFile::sweep(const QByteArray &folder, const QByteArray &stem, qint64 m
     QList<QByteArray> names;
     while (const struct dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (isTemporaryName(name) && (stem.isEmpty() || isNamedFor(name, stem)))
+        const bool namedForStem = stem.isEmpty() || TempFile::isNamedFor(name, stem, TempFile::kMark)
+            || TempFile::isNamedFor(name, stem, RedoRecord::kMark);
+        if (isTemporaryName(name) && namedForStem)
             names.append(name);
     }
     for (const QByteArray &name : std::as_const(names))
@@ -794,5 +489,5 @@ int AtomicFile::sweep(const QByteArray &folder, const QByteArray &stem, qint64 m
 
 void AtomicFile::watchInPlaceWrites(void (*pieceWritten)())
 {
-    s_inPlacePieceWritten = pieceWritten;
+    RedoRecord::watchPieces(pieceWritten);
 }

@@ -28,10 +28,9 @@
 // permissions, access list and extended attributes. Where the new file
 // cannot be given the old one's owner and group (another user's paper this
 // user may write, through the group or an access list), the old file itself
-// is written instead: the new bytes are first kept whole beside it in a
-// hidden redo record (".<name>.voparedo-XXXXXX", held locked by its writer),
-// which a writer killed in the middle leaves for the next sweep of the
-// folder to finish the write from.
+// is written instead, through a redo record of the user's alone
+// (RedoRecord), which a writer killed in the middle leaves for the next
+// sweep of the folder to finish the write from.
 class AtomicFile
 {
 public:
@@ -98,9 +97,10 @@ public:
 
     // Temporary files of writers that were killed stay behind. A
     // temporary of ours is removed when no writer holds it any more and
-    // it was last written at least minAgeSeconds ago; a redo record of ours
-    // that no writer holds finishes its write (the paper it names, still
-    // the same file, gets its bytes) and goes, whatever its age; before them go the
+    // it was last written at least minAgeSeconds ago; a redo record that
+    // is ours alone and no writer holds finishes its write (the paper it
+    // names, still the same file, gets its bytes) and goes, whatever its
+    // age (RedoRecord::settle; one it cannot finish stays); before them go the
     // empty claims in the folder that the journal shows killed writers of
     // ours made (NoReplaceRename::settleClaims). Nothing else in the folder
     // is touched. Answers how many went. A write through a link does the

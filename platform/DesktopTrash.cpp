@@ -1,5 +1,6 @@
 #include "platform/DesktopTrash.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DescriptorWrite.h"
 #include "platform/EncodedPath.h"
 
@@ -7,14 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -166,23 +171,28 @@ QByteArray topOf(const QByteArray &folder, dev_t device)
     return top;
 }
 
-QByteArray noteText(const QByteArray &originalPath)
+QByteArray noteText(const QByteArray &notedPath, const QByteArray &deletionDate)
 {
-    return "[Trash Info]\nPath=" + originalPath.toPercentEncoding("/") + "\nDeletionDate="
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
+    return "[Trash Info]\nPath=" + notedPath.toPercentEncoding("/") + "\nDeletionDate=" + deletionDate + '\n';
+}
+
+QByteArray deletionDateNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
 }
 
 enum class Claim { Made, Taken, Failed };
 
-// The note for name, made exclusively.
-Claim writeNote(const Trash &trash, const QByteArray &name, const QByteArray &text)
+// The note for name, made exclusively; with flush it is on the disk when
+// this returns, else the caller syncs the notes of a group together.
+Claim writeNote(const Trash &trash, const QByteArray &name, const QByteArray &text, bool flush)
 {
     const QByteArray note = name + kInfoSuffix;
     const int fd = ::openat(trash.info.fd(), note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             0600);
     if (fd < 0)
         return errno == EEXIST ? Claim::Taken : Claim::Failed;
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, text) && (!flush || ::fsync(fd) == 0);
     const int err = errno;
     ::close(fd);
     if (written)
@@ -216,6 +226,232 @@ Claim moveIn(const QByteArray &entry, const Trash &trash, const QByteArray &name
 // error of the disk.
 DesktopTrash::Outcome failed(int err) { return {false, QString(), err ? err : EIO}; }
 
+// The trash of one file system, opened once for all the entries it takes.
+struct Place
+{
+    std::optional<Trash> trash;
+    int errorNumber = 0; // why it cannot be used
+    // What the notes leave out of an entry's path: nothing in the home's
+    // trash, the top and its slash in another file system's, so that the
+    // entry goes back wherever the stick is mounted next.
+    qsizetype notedFrom = 0;
+};
+
+// Many entries into their trashes: each folder's place is found once, each
+// trash opened once, and the notes of a group of entries are made durable
+// together before any of those entries moves.
+class Trashing
+{
+public:
+    explicit Trashing(const std::function<bool(qsizetype)> &goOn) : m_goOn(goOn) {}
+
+    QList<DesktopTrash::Outcome> putAll(const QStringList &paths)
+    {
+        m_outcomes = QList<DesktopTrash::Outcome>(paths.size(), failed(ECANCELED));
+        for (qsizetype start = 0; start < paths.size(); start += kGroup) {
+            if (!mayGo(start))
+                return m_outcomes;
+            std::vector<Entry> group;
+            for (qsizetype i = start; i < std::min(paths.size(), start + kGroup); ++i) {
+                if (std::optional<Entry> entry = prepare(i, paths[i]))
+                    group.push_back(std::move(*entry));
+            }
+            if (!putGroup(group))
+                return m_outcomes;
+        }
+        return m_outcomes;
+    }
+
+private:
+    // Entries whose notes are synced together: few enough that a stop
+    // waits for no more than one sync, many enough that the syncs cost
+    // little beside the moves.
+    static constexpr qsizetype kGroup = 256;
+
+    // An entry made ready to go.
+    struct Entry
+    {
+        qsizetype index = 0;
+        QByteArray original; // its whole path, the folder without links
+        QByteArray name;
+        const Place *place = nullptr;
+        bool isFolder = false;
+        int number = 0;     // of the name its note claimed
+        QByteArray claimed; // that name
+    };
+
+    bool mayGo(qsizetype index)
+    {
+        if (!m_goOn || m_goOn(index))
+            return true;
+        for (qsizetype i = index; i < m_outcomes.size(); ++i)
+            m_outcomes[i] = failed(ECANCELED);
+        return false;
+    }
+
+    std::optional<Entry> prepare(qsizetype index, const QString &pathIn)
+    {
+        const QFileInfo info(QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath()));
+        struct stat st;
+        if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) != 0)
+            return refuse(index, errno);
+        const auto [folderPath, place] = placeOf(info.path());
+        if (!place)
+            return refuse(index, folderPath.isEmpty() ? ENOENT : errno);
+        if (!place->trash)
+            return refuse(index, place->errorNumber);
+        Entry entry;
+        entry.index = index;
+        entry.name = QFile::encodeName(info.fileName());
+        entry.original = (folderPath == "/" ? QByteArray() : folderPath) + '/' + entry.name;
+        entry.place = place;
+        entry.isFolder = S_ISDIR(st.st_mode);
+        return entry;
+    }
+
+    std::nullopt_t refuse(qsizetype index, int err)
+    {
+        m_outcomes[index] = failed(err);
+        return std::nullopt;
+    }
+
+    // The folder without links (the note's path and the top of its file
+    // system are where the entry really is) and the trash its entries go
+    // to; no place where the folder cannot be read (errno says why).
+    std::pair<QByteArray, const Place *> placeOf(const QString &folder)
+    {
+        const auto known = m_folders.constFind(folder);
+        if (known != m_folders.constEnd())
+            return *known;
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        std::pair<QByteArray, const Place *> found{QFile::encodeName(canonical), nullptr};
+        const std::optional<dev_t> device = canonical.isEmpty() ? std::nullopt : deviceOf(found.first);
+        if (!device)
+            return found;
+        if (!m_homeDeviceKnown) {
+            m_homeDevice = homeTrashDevice();
+            m_homeDeviceKnown = true;
+        }
+        const QByteArray top = m_homeDevice == device ? QByteArray() : topOf(found.first, *device);
+        found.second = placeAt(top);
+        m_folders.insert(folder, found);
+        return found;
+    }
+
+    // The trash of the home (top empty) or of the file system whose top
+    // that is.
+    const Place *placeAt(const QByteArray &top)
+    {
+        const auto known = m_places.find(top);
+        if (known != m_places.end())
+            return &known->second;
+        Place place;
+        place.trash = top.isEmpty() ? openHomeTrash() : topTrash(top);
+        place.errorNumber = place.trash ? 0 : (errno ? errno : EIO);
+        place.notedFrom = top.isEmpty() ? 0 : top == "/" ? 1 : top.size() + 1;
+        return &m_places.emplace(top, std::move(place)).first->second;
+    }
+
+    // The group's notes first, made durable together (each on its own
+    // where the group is one entry), then the entries beside them. False
+    // where a stop left the rest.
+    bool putGroup(std::vector<Entry> &group)
+    {
+        const QByteArray date = deletionDateNow();
+        const bool flushEach = group.size() == 1;
+        std::vector<Entry *> claimed;
+        for (Entry &entry : group) {
+            if (claim(entry, date, 1, flushEach))
+                claimed.push_back(&entry);
+        }
+        if (!flushEach) {
+            if (const int err = syncNotes(claimed)) {
+                for (Entry *entry : claimed)
+                    unclaim(*entry, err);
+                return true;
+            }
+        }
+        for (size_t at = 0; at < claimed.size(); ++at) {
+            if (!mayGo(claimed[at]->index)) {
+                for (size_t rest = at; rest < claimed.size(); ++rest)
+                    unclaim(*claimed[rest], ECANCELED);
+                return false;
+            }
+            move(*claimed[at], date);
+        }
+        return true;
+    }
+
+    // A note for the entry under the first free name from number on.
+    bool claim(Entry &entry, const QByteArray &date, int from, bool flush)
+    {
+        const Trash &trash = *entry.place->trash;
+        const QByteArray text = noteText(entry.original.mid(entry.place->notedFrom), date);
+        for (int number = from; number <= kNumbers; ++number) {
+            const QByteArray name = DesktopTrash::trashName(entry.name, number, entry.isFolder);
+            const Claim note = writeNote(trash, name, text, flush);
+            if (note == Claim::Taken)
+                continue;
+            if (note == Claim::Failed) {
+                refuse(entry.index, errno);
+                return false;
+            }
+            entry.number = number;
+            entry.claimed = name;
+            return true;
+        }
+        refuse(entry.index, EEXIST);
+        return false;
+    }
+
+    void unclaim(const Entry &entry, int err)
+    {
+        ::unlinkat(entry.place->trash->info.fd(), (entry.claimed + kInfoSuffix).constData(), 0);
+        m_outcomes[entry.index] = failed(err);
+    }
+
+    // One sync of each file system whose trash took notes; the first
+    // failure's reason, else 0.
+    static int syncNotes(const std::vector<Entry *> &claimed)
+    {
+        std::vector<const Place *> synced;
+        for (const Entry *entry : claimed) {
+            if (std::find(synced.begin(), synced.end(), entry->place) != synced.end())
+                continue;
+            synced.push_back(entry->place);
+            if (::syncfs(entry->place->trash->info.fd()) != 0)
+                return errno ? errno : EIO;
+        }
+        return 0;
+    }
+
+    // The entry beside its note; a name an entry took meanwhile (one
+    // without a note) moves it on to the next number, whose note is
+    // flushed on its own before it moves.
+    void move(Entry &entry, const QByteArray &date)
+    {
+        const Trash &trash = *entry.place->trash;
+        for (;;) {
+            const Claim moved = moveIn(entry.original, trash, entry.claimed);
+            if (moved == Claim::Made) {
+                m_outcomes[entry.index] = {true, QFile::decodeName(trash.path + "/files/" + entry.claimed), 0};
+                return;
+            }
+            const int err = errno;
+            unclaim(entry, err);
+            if (moved == Claim::Failed || !claim(entry, date, entry.number + 1, true))
+                return;
+        }
+    }
+
+    const std::function<bool(qsizetype)> &m_goOn;
+    QList<DesktopTrash::Outcome> m_outcomes;
+    QHash<QString, std::pair<QByteArray, const Place *>> m_folders;
+    std::map<QByteArray, Place> m_places;
+    std::optional<dev_t> m_homeDevice;
+    bool m_homeDeviceKnown = false;
+};
+
 } // namespace
 
 QString DesktopTrash::homeTrash()
@@ -241,54 +477,23 @@ QByteArray DesktopTrash::trashName(const QByteArray &name, int number, bool isFo
     return stem + numbered + extension;
 }
 
-DesktopTrash::Outcome DesktopTrash::put(const QString &pathIn)
+DesktopTrash::Outcome DesktopTrash::put(const QString &path)
 {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath()));
-    struct stat entry;
-    if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &entry) != 0)
-        return failed(errno);
-    // The folder without links: the note's path and the top of its file
-    // system are where the entry really is.
-    const QString folder = QFileInfo(info.path()).canonicalFilePath();
-    if (folder.isEmpty())
-        return failed(ENOENT);
-    const QByteArray folderPath = QFile::encodeName(folder);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    const QByteArray original = (folderPath == "/" ? QByteArray() : folderPath) + '/' + name;
-    const std::optional<dev_t> device = deviceOf(folderPath);
-    if (!device)
-        return failed(errno);
+    return putAll({path}).constFirst();
+}
 
-    std::optional<Trash> trash;
-    QByteArray noted = original;
-    if (homeTrashDevice() == device) {
-        trash = openHomeTrash();
-    } else {
-        // Another file system's trash notes the path from its top, so the
-        // entry goes back wherever the stick is mounted next.
-        const QByteArray top = topOf(folderPath, *device);
-        trash = topTrash(top);
-        noted = top == "/" ? original.mid(1) : original.mid(top.size() + 1);
-    }
-    if (!trash)
-        return failed(errno);
+QList<DesktopTrash::Outcome> DesktopTrash::putAll(const QStringList &paths, const std::function<bool(qsizetype)> &goOn)
+{
+    return Trashing(goOn).putAll(paths);
+}
 
-    const bool isFolder = S_ISDIR(entry.st_mode);
-    const QByteArray text = noteText(noted);
-    for (int number = 1; number <= kNumbers; ++number) {
-        const QByteArray trashed = trashName(name, number, isFolder);
-        const Claim note = writeNote(*trash, trashed, text);
-        if (note == Claim::Failed)
-            return failed(errno);
-        if (note == Claim::Taken)
-            continue;
-        const Claim moved = moveIn(original, *trash, trashed);
-        if (moved == Claim::Made)
-            return {true, QFile::decodeName(trash->path + "/files/" + trashed), 0};
-        const int err = errno;
-        ::unlinkat(trash->info.fd(), (trashed + kInfoSuffix).constData(), 0);
-        if (moved == Claim::Failed)
-            return failed(err);
-    }
-    return failed(EEXIST);
+bool DesktopTrash::takeBack(const QString &trashed, const QString &original)
+{
+    if (!AtomicFile::renameNoReplace(trashed, original))
+        return false;
+    // The note lies in "info" beside "files", named after the entry.
+    const QFileInfo entry(trashed);
+    QFile::remove(QFileInfo(entry.path()).path() + QStringLiteral("/info/") + entry.fileName()
+                  + QLatin1String(kInfoSuffix));
+    return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // The desktop's trash as the desktops of Linux keep it (the freedesktop.org
 // trash): an entry goes, in one rename, into "files" of the trash of its
@@ -17,9 +21,10 @@
 // of the entry's file system cannot be used, the entry stays where it was
 // and put() says why.
 //
-// The note is made first, by an exclusive create, and only then the entry
-// moved; a name taken in the trash (by a note or an entry) takes the next
-// number, "name (2).ext". A name too long for its note ("name.trashinfo"
+// The note is made first, by an exclusive create, and is on the disk before
+// the entry moves, so that no crash leaves an entry in the trash without
+// its note; a name taken in the trash (by a note or an entry) takes the
+// next number, "name (2).ext". A name too long for its note ("name.trashinfo"
 // within the system's 255 bytes) is cut in the trash, keeping its
 // extension; the note keeps the whole original path.
 class DesktopTrash
@@ -35,6 +40,17 @@ public:
     // Moves the entry at path (a file, a link, a whole folder) into the
     // trash.
     static Outcome put(const QString &path);
+    // Moves many entries, one outcome each in their order. The notes of a
+    // group of entries are written and then made durable together (one
+    // sync of their file system) before any of those entries moves: a
+    // sync for each would cost far more than the moves. goOn, where given,
+    // is asked with an entry's index before it moves: once it answers
+    // false, that entry and those after it stay where they are
+    // (errorNumber ECANCELED).
+    static QList<Outcome> putAll(const QStringList &paths, const std::function<bool(qsizetype)> &goOn = {});
+    // Puts an entry put() moved to trashed back at original (never over
+    // an entry there) and lets its note go; false where it stays.
+    static bool takeBack(const QString &trashed, const QString &original);
 
     // The home's trash folder.
     static QString homeTrash();

@@ -62,7 +62,7 @@ bool FileAccess::carry(int fromFd, const struct stat &from, int toFd)
     struct stat to;
     if (::fstat(toFd, &to) != 0)
         return false;
-    if ((to.st_uid != from.st_uid || to.st_gid != from.st_gid) && ::fchown(toFd, from.st_uid, from.st_gid) != 0)
+    if (!giveOwner(from, toFd))
         ::fchown(toFd, uid_t(-1), from.st_gid); // the group alone, where the user is one of it
     // Set after the owner, whose change takes the capabilities away.
     bool hasAccessList = false;
@@ -79,4 +79,15 @@ bool FileAccess::carry(int fromFd, const struct stat &from, int toFd)
     // are the access list's mask.
     ::fchmod(toFd, from.st_mode & 07777);
     return ::fstat(toFd, &to) == 0 && to.st_uid == from.st_uid && to.st_gid == from.st_gid;
+}
+
+bool FileAccess::giveOwner(const struct stat &from, int toFd)
+{
+    struct stat to;
+    if (::fstat(toFd, &to) != 0)
+        return false;
+    if (to.st_uid == from.st_uid && to.st_gid == from.st_gid)
+        return true;
+    return ::fchown(toFd, from.st_uid, from.st_gid) == 0 && ::fstat(toFd, &to) == 0 && to.st_uid == from.st_uid
+        && to.st_gid == from.st_gid;
 }

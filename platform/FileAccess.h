@@ -15,4 +15,7 @@ public:
     // from has none. Answers whether toFd now has from's owner and group: a
     // user cannot give a file away, nor a group the user is not one of.
     static bool carry(int fromFd, const struct stat &from, int toFd);
+    // Gives toFd from's owner and group, where this process can, and
+    // nothing else: whether toFd has them now.
+    static bool giveOwner(const struct stat &from, int toFd);
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -118,6 +119,59 @@ bool isTargetFolder(const QString &folder, FileOps::Result &result)
     return false;
 }
 
+// The companion that goes with the entry at path: a folder there under
+// the name the options give it. Only a file (or a link) has one.
+QString companionOf(const FileOps::Options &options, const QString &path, Kind kind)
+{
+    if (!options.companion || (kind != Kind::File && kind != Kind::Link))
+        return {};
+    const QString companion = options.companion(path);
+    return !companion.isEmpty() && QFileInfo(companion).isDir() ? companion : QString();
+}
+
+// The listed companions of listed entries, each with its entry's place in
+// the list: they go with their entries, never on their own.
+QHash<QString, qsizetype> listedCompanions(const QStringList &paths, const FileOps::Options &options)
+{
+    QHash<QString, qsizetype> listed;
+    if (!options.companion)
+        return listed;
+    const QSet<QString> names(paths.begin(), paths.end());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString companion = companionOf(options, paths[i], kindOf(paths[i]));
+        if (!companion.isEmpty() && names.contains(companion))
+            listed.insert(companion, i);
+    }
+    return listed;
+}
+
+// A listed companion's result: what became of its entry.
+FileOps::Result companionResult(const QString &companion, const FileOps::Result &entry)
+{
+    FileOps::Result result = entry;
+    result.source = companion;
+    result.target = entry.companion;
+    result.companion.clear();
+    return result;
+}
+
+// The first of name, name (2), ... whose path is free in folder, and the
+// path of its companion too where the entry has one.
+QString freePathFor(const QString &folder, const QString &fileName, bool isFolder,
+                    const std::function<QString(const QString &)> &companion)
+{
+    // A name the system cannot answer for ends the search: what is done
+    // there fails with the system's reason.
+    const auto taken = [](const QString &path) {
+        const Kind kind = kindOf(path);
+        return kind != Kind::Missing && kind != Kind::Unreachable;
+    };
+    QString path = childPath(folder, fileName);
+    for (int n = 2; taken(path) || (companion && taken(companion(path))); ++n)
+        path = childPath(folder, FileOps::numberedName(fileName, n, isFolder));
+    return path;
+}
+
 bool sameFileContents(const QString &a, const QString &b)
 {
     QFile fa(a), fb(b);
@@ -153,6 +207,54 @@ bool sameTree(const QString &src, const QString &dst)
     }
     default: return false;
     }
+}
+
+// Entries into the desktop's trash together, each with its companion
+// just before it, one outcome per entry. A pair never parts: the entry
+// goes wherever its companion went without being asked again, an entry
+// whose companion stayed comes back to it, and a companion whose entry
+// stayed comes back to that.
+QList<DesktopTrash::Outcome> trashAll(const QStringList &paths, const QStringList &companions,
+                                      const std::function<bool(qsizetype)> &goOn)
+{
+    QStringList list;
+    QList<qsizetype> entryOf;     // for each of the list, its entry
+    QList<qsizetype> companionAt; // for each entry, its companion's place in the list, or -1
+    for (qsizetype k = 0; k < paths.size(); ++k) {
+        companionAt.append(companions[k].isEmpty() ? -1 : list.size());
+        if (!companions[k].isEmpty()) {
+            list.append(companions[k]);
+            entryOf.append(k);
+        }
+        list.append(paths[k]);
+        entryOf.append(k);
+    }
+    const QList<DesktopTrash::Outcome> outcomes = DesktopTrash::putAll(list, [&](qsizetype n) {
+        return (n > 0 && entryOf[n - 1] == entryOf[n]) || goOn(entryOf[n]);
+    });
+    QList<DesktopTrash::Outcome> results;
+    for (qsizetype n = 0; n < list.size(); ++n) {
+        if (n + 1 < list.size() && entryOf[n + 1] == entryOf[n])
+            continue; // a companion: its entry answers for it
+        const qsizetype k = entryOf[n];
+        DesktopTrash::Outcome entry = outcomes[n];
+        if (companionAt[k] >= 0) {
+            const DesktopTrash::Outcome &folder = outcomes[companionAt[k]];
+            if (folder.done && !entry.done)
+                DesktopTrash::takeBack(folder.trashed, companions[k]);
+            else if (!folder.done && entry.done && DesktopTrash::takeBack(entry.trashed, paths[k]))
+                entry = folder;
+        }
+        results.append(entry);
+    }
+    return results;
+}
+
+// An entry deleted for good with its companion, the companion first: an
+// entry whose companion could not go whole stays with what is left of it.
+bool removeWith(const QString &path, const QString &companion, QString *error)
+{
+    return (companion.isEmpty() || removeTree(companion, error)) && removeTree(path, error);
 }
 
 // The outcome of one step: Taken when the target name was claimed in the
@@ -237,8 +339,11 @@ public:
         }
         QString target = childPath(folder, QFileInfo(source).fileName());
         const Kind kind = kindOf(source);
-        result.status = place(source, target, ownFolder, &result.error);
+        const QString companion = companionOf(m_options, source, kind);
+        result.status = place(source, target, ownFolder, companion, &result.error);
         finish(source, target, kind, result);
+        if (result.done() && !companion.isEmpty())
+            result.companion = m_options.companion(target);
         return result;
     }
 
@@ -258,12 +363,21 @@ public:
         }
         QString placedAt = target;
         const Kind kind = kindOf(source);
-        result.status = place(source, placedAt, false, &result.error);
+        result.status = place(source, placedAt, false, {}, &result.error);
         finish(source, placedAt, kind, result);
         return result;
     }
 
 private:
+    // One entry to go from src to target.
+    struct Going
+    {
+        QString src;
+        QString target;
+        Kind kind;
+        bool replace;
+    };
+
     void finish(const QString &source, const QString &target, Kind kind, FileOps::Result &result)
     {
         if (result.status == Status::Done)
@@ -340,9 +454,19 @@ private:
         return answer;
     }
 
-    // Puts src at target: a taken name is numbered or, with the user's yes,
-    // replaced (files) or merged (folders).
-    Status place(const QString &src, QString &target, bool numbered, QString *error)
+    // Whether the name the entry's companion would take beside target is
+    // taken.
+    bool companionTaken(const QString &companion, const QString &target) const
+    {
+        return !companion.isEmpty() && kindOf(m_options.companion(target)) != Kind::Missing;
+    }
+
+    // Puts src (with its companion, where it has one) at target: a taken
+    // name is numbered or, with the user's yes, replaced (files) or merged
+    // (folders). Only the same name is asked about: one taken in another
+    // case, or by a folder of the companion's name, is another entry's,
+    // and the entry takes a number.
+    Status place(const QString &src, QString &target, bool numbered, const QString &companion, QString *error)
     {
         const Kind kind = kindOf(src);
         const QString folder = QFileInfo(target).path();
@@ -353,9 +477,12 @@ private:
             if (existing == Kind::Unreachable)
                 return failed(target, errno, error);
             // The entry's own name in another spelling is no other entry's.
-            if (existing != Kind::Missing && !NoReplaceRename::isOwnName(encoded(src), encoded(target))) {
-                if (numbered || m_options.renameOnCollision) {
-                    target = FileOps::freePath(folder, name, kind == Kind::Folder);
+            const bool taken = existing != Kind::Missing && !NoReplaceRename::isOwnName(encoded(src), encoded(target));
+            if (taken || companionTaken(companion, target)) {
+                if (numbered || m_options.renameOnCollision || !taken
+                    || NoReplaceRename::isOtherSpelling(encoded(target))) {
+                    target = freePathFor(folder, name, kind == Kind::Folder,
+                                         companion.isEmpty() ? nullptr : m_options.companion);
                 } else {
                     const Answer answer = ask({Question::Replace, src, target, 1});
                     if (answer == Answer::Cancel)
@@ -369,7 +496,7 @@ private:
                     replace = true;
                 }
             }
-            const Step step = m_move ? moveOne(src, target, kind, replace, error) : copyOne(src, target, kind, replace, error);
+            const Step step = carry(src, target, kind, replace, companion, error);
             if (step == Step::Failed)
                 m_errorNumber = errno;
             if (step != Step::Taken)
@@ -390,7 +517,7 @@ private:
         bool anyFailed = false, skipped = false;
         for (const QString &name : children(src)) {
             QString childTarget = childPath(target, name);
-            const Status s = place(childPath(src, name), childTarget, false, error);
+            const Status s = place(childPath(src, name), childTarget, false, {}, error);
             anyFailed |= s == Status::Failed;
             skipped |= s == Status::Skipped || s == Status::Cancelled;
         }
@@ -401,6 +528,61 @@ private:
         if (m_move && ::rmdir(encoded(src).constData()) != 0)
             return failed(src, errno, error);
         return Status::Done;
+    }
+
+    // The entry to target, and its companion to the name that matches
+    // target: both or neither.
+    Step carry(const QString &src, const QString &target, Kind kind, bool replace, const QString &companion,
+               QString *error)
+    {
+        if (companion.isEmpty())
+            return m_move ? moveOne(src, target, kind, replace, error) : copyOne(src, target, kind, replace, error);
+        const Going entry{src, target, kind, replace};
+        const Going folder{companion, m_options.companion(target), kindOf(companion), false};
+        if (kindOf(folder.target) != Kind::Missing) {
+            if (replace)
+                return replaceWithCompanion(entry, folder, error);
+            // Taken meanwhile: the next free name.
+            errno = EEXIST;
+            return Step::Taken;
+        }
+        return m_move ? moveTogether(entry, folder, error) : copyAll({folder, entry}, error);
+    }
+
+    // The user's yes to replacing the entry is a yes for what its
+    // companion holds: the companion merges into the one of the entry it
+    // replaces, pictures of the same name replaced, the others kept.
+    Step replaceWithCompanion(const Going &entry, const Going &folder, QString *error)
+    {
+        const bool replaceAll = m_replaceAll;
+        m_replaceAll = true;
+        const Status merged = merge(folder.src, folder.target, error);
+        m_replaceAll = replaceAll;
+        if (merged != Status::Done) {
+            errno = m_errorNumber ? m_errorNumber : EEXIST;
+            return Step::Failed;
+        }
+        return m_move ? moveOne(entry.src, entry.target, entry.kind, true, error)
+                      : copyOne(entry.src, entry.target, entry.kind, true, error);
+    }
+
+    // Renamed where one file system holds both, the companion first and
+    // put back where the entry cannot follow it; else both copied and
+    // checked before either source goes.
+    Step moveTogether(const Going &entry, const Going &folder, QString *error)
+    {
+        if (AtomicFile::renameNoReplace(folder.src, folder.target)) {
+            const Step step = moveOne(entry.src, entry.target, entry.kind, entry.replace, error);
+            if (step != Step::Done) {
+                const int err = errno;
+                AtomicFile::renameNoReplace(folder.target, folder.src);
+                errno = err;
+            }
+            return step;
+        }
+        if (errno != EXDEV)
+            return failure(folder.src, error);
+        return moveAcross({entry, folder}, error);
     }
 
     // A copy the user asked for is a new paper; a move's copy to another
@@ -414,6 +596,31 @@ private:
         return copyTree(src, target, !m_move, error);
     }
 
+    // Each entry copied in turn; where one cannot be, the copies made
+    // before it go again.
+    Step copyAll(const QList<Going> &entries, QString *error)
+    {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Going &e = entries[i];
+            const Step copied = copyOne(e.src, e.target, e.kind, e.replace, error);
+            if (copied != Step::Done) {
+                const int err = errno;
+                takeCopiesBack(entries.first(i));
+                errno = err;
+                return copied;
+            }
+        }
+        return Step::Done;
+    }
+
+    static void takeCopiesBack(const QList<Going> &entries)
+    {
+        for (const Going &e : entries) {
+            if (!e.replace)
+                removeTree(e.target, nullptr);
+        }
+    }
+
     Step moveOne(const QString &src, const QString &target, Kind kind, bool replace, QString *error)
     {
         const bool ok = replace ? ::rename(encoded(src).constData(), encoded(target).constData()) == 0
@@ -422,27 +629,37 @@ private:
             return Step::Done;
         if (errno != EXDEV)
             return failure(src, error);
-        // Another file system: copy, check the copy, and only then let the
-        // source go.
-        const Step copied = copyOne(src, target, kind, replace, error);
+        return moveAcross({{src, target, kind, replace}}, error);
+    }
+
+    // To another file system: every entry copied and its copy checked, and
+    // only then the sources let go, in their order. While the first is
+    // still whole (its folder refuses), nothing moved and the copies go
+    // again; what a later one's folder keeps of it stays there, its copy
+    // whole in the new place.
+    Step moveAcross(const QList<Going> &entries, QString *error)
+    {
+        const Step copied = copyAll(entries, error);
         if (copied != Step::Done)
             return copied;
-        if (!sameTree(src, target)) {
-            if (!replace)
-                removeTree(target, nullptr);
-            *error = QStringLiteral("%1: 写しが元と一致しません。").arg(target);
-            errno = EIO;
+        for (const Going &e : entries) {
+            if (!sameTree(e.src, e.target)) {
+                takeCopiesBack(entries);
+                *error = QStringLiteral("%1: 写しが元と一致しません。").arg(e.target);
+                errno = EIO;
+                return Step::Failed;
+            }
+        }
+        if (!removeTree(entries.first().src, error)) {
+            const int err = errno;
+            if (sameTree(entries.first().src, entries.first().target))
+                takeCopiesBack(entries);
+            errno = err;
             return Step::Failed;
         }
-        if (removeTree(src, error))
-            return Step::Done;
-        // The source could not go (its folder refuses): while it is still
-        // whole, the move did not happen and the copy goes again.
-        const int err = errno;
-        if (!replace && sameTree(src, target))
-            removeTree(target, nullptr);
-        errno = err;
-        return Step::Failed;
+        for (const Going &e : entries.sliced(1))
+            removeTree(e.src, nullptr);
+        return Step::Done;
     }
 
     const FileOps::Options &m_options;
@@ -453,21 +670,27 @@ private:
     QHash<QString, QString> m_canonical;
 };
 
-QList<FileOps::Result> transferAll(const QStringList &sources, const QString &folder, const FileOps::Options &options,
+QList<FileOps::Result> transferAll(const QStringList &sourcesIn, const QString &folder, const FileOps::Options &options,
                                    bool move)
 {
     QList<FileOps::Result> results;
     FileOps::Result refused;
     if (!isTargetFolder(folder, refused)) {
-        for (const QString &source : sources) {
+        for (const QString &source : sourcesIn) {
             refused.source = source;
             results.append(refused);
         }
         return results;
     }
+    QStringList sources;
+    for (const QString &source : sourcesIn)
+        sources.append(QDir::cleanPath(source));
+    const QHash<QString, qsizetype> listed = listedCompanions(sources, options);
     Transfer transfer(options, move);
     for (const QString &source : sources)
-        results.append(transfer.run(QDir::cleanPath(source), QDir::cleanPath(folder)));
+        results.append(listed.contains(source) ? FileOps::Result{} : transfer.run(source, QDir::cleanPath(folder)));
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+        results[sources.indexOf(it.key())] = companionResult(it.key(), results[it.value()]);
     return results;
 }
 
@@ -487,46 +710,80 @@ QList<FileOps::Result> FileOps::remove(const QStringList &paths, bool toTrash, c
 {
     QList<Result> results;
     const auto ask = [&](const Confirmation &c) { return options.confirm ? options.confirm(c) : Answer::No; };
+    const auto goOn = [&](qsizetype index) { return !options.goOn || options.goOn(index); };
+    const QHash<QString, qsizetype> listed = listedCompanions(paths, options);
     Answer forGood = Answer::No;
     if (!toTrash && !paths.isEmpty())
-        forGood = ask({Question::DeletePermanently, paths.first(), {}, int(paths.size())});
+        forGood = ask({Question::DeletePermanently, paths.first(), {}, int(paths.size() - listed.size())});
     bool cancelled = forGood == Answer::Cancel;
-    for (const QString &path : paths) {
-        Result result{path, {}, Status::Skipped, {}};
-        DesktopTrash::Outcome trashed;
-        if (cancelled) {
-            result.status = Status::Cancelled;
-        } else if (notThere(path, kindOf(path), result)) {
-            // missing, or out of reach: said in result
-        } else if (toTrash && (trashed = DesktopTrash::put(path)).done) {
-            result.status = Status::Done;
-        } else {
-            Answer answer = forGood;
-            if (toTrash) {
-                answer = ask({Question::NoTrash, path, {}, 1});
-                cancelled = answer == Answer::Cancel;
-            }
-            if (cancelled)
-                result.status = Status::Cancelled;
-            else if (answer == Answer::Yes || answer == Answer::YesToAll)
-                result.status = removeTree(path, &result.error) ? Status::Done : Status::Failed;
-            if (result.status == Status::Failed) {
-                result.errorNumber = errno;
-            } else if (toTrash && result.status == Status::Skipped) {
-                // Kept where it was: why the trash could not take it.
-                result.errorNumber = trashed.errorNumber;
-                result.error = QStringLiteral("%1: ゴミ箱に入れられません（%2）。")
-                                   .arg(path, QString::fromLocal8Bit(std::strerror(trashed.errorNumber)));
-            }
+    // The entries that are there go to the trash together, which makes
+    // their notes last with one sync.
+    QList<qsizetype> present;
+    QStringList companions;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        results.append({paths[i], {}, cancelled ? Status::Cancelled : Status::Skipped, {}});
+        if (listed.contains(paths[i]))
+            continue; // goes with its entry
+        const Kind kind = kindOf(paths[i]);
+        if (!cancelled && !notThere(paths[i], kind, results.last())) {
+            present.append(i);
+            companions.append(companionOf(options, paths[i], kind));
         }
-        results.append(result);
     }
+    QList<DesktopTrash::Outcome> trashed;
+    if (toTrash && !cancelled) {
+        QStringList there;
+        for (const qsizetype i : present)
+            there.append(paths[i]);
+        trashed = trashAll(there, companions, [&](qsizetype k) { return goOn(present[k]); });
+    }
+    bool forGoodToAll = false;
+    for (qsizetype k = 0; k < present.size(); ++k) {
+        Result &result = results[present[k]];
+        const QString &path = result.source;
+        const DesktopTrash::Outcome outcome = toTrash ? trashed[k] : DesktopTrash::Outcome();
+        if (outcome.done) {
+            result.status = Status::Done;
+            continue;
+        }
+        if (cancelled || (toTrash && outcome.errorNumber == ECANCELED)) {
+            result.status = Status::Cancelled;
+            continue;
+        }
+        Answer answer = forGood;
+        if (toTrash) {
+            answer = forGoodToAll ? Answer::YesToAll : ask({Question::NoTrash, path, {}, 1});
+            forGoodToAll = answer == Answer::YesToAll;
+            cancelled = answer == Answer::Cancel;
+        }
+        const bool yes = answer == Answer::Yes || answer == Answer::YesToAll;
+        if (cancelled || (yes && !goOn(present[k])))
+            result.status = Status::Cancelled;
+        else if (yes)
+            result.status = removeWith(path, companions[k], &result.error) ? Status::Done : Status::Failed;
+        if (result.status == Status::Failed) {
+            result.errorNumber = errno;
+        } else if (toTrash && result.status == Status::Skipped) {
+            // Kept where it was: why the trash could not take it.
+            result.errorNumber = outcome.errorNumber;
+            result.error = QStringLiteral("%1: ゴミ箱に入れられません（%2）。")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(outcome.errorNumber)));
+        }
+    }
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+        results[paths.indexOf(it.key())] = companionResult(it.key(), results[it.value()]);
     return results;
 }
 
 QList<FileOps::Result> FileOps::moveTo(const QString &source, const QString &target, const Options &options)
 {
     Transfer transfer(options, true);
+    return {transfer.runTo(QDir::cleanPath(source), QDir::cleanPath(target))};
+}
+
+QList<FileOps::Result> FileOps::copyTo(const QString &source, const QString &target, const Options &options)
+{
+    Transfer transfer(options, false);
     return {transfer.runTo(QDir::cleanPath(source), QDir::cleanPath(target))};
 }
 
@@ -588,16 +845,7 @@ QString FileOps::numberedName(const QString &fileName, int n, bool isFolder)
 
 QString FileOps::freePath(const QString &folder, const QString &fileName, bool isFolder)
 {
-    // A name the system cannot answer for ends the search: what is done
-    // there fails with the system's reason.
-    const auto taken = [](const QString &path) {
-        const Kind kind = kindOf(path);
-        return kind != Kind::Missing && kind != Kind::Unreachable;
-    };
-    QString path = childPath(folder, fileName);
-    for (int n = 2; taken(path); ++n)
-        path = childPath(folder, numberedName(fileName, n, isFolder));
-    return path;
+    return freePathFor(folder, fileName, isFolder, nullptr);
 }
 
 bool FileOps::allDone(const QList<Result> &results)

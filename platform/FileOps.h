@@ -17,6 +17,15 @@
 // are copied, verified and only then removed, keeping permissions,
 // last-write time, label and creation time. A copy is a new paper: it keeps
 // permissions, last-write time and label, and is created when it is made.
+//
+// An entry may have a companion that goes wherever it goes, as the shell
+// carries a saved page's folder of pictures with the page: moved, copied,
+// trashed and deleted with it as one, under the name that matches the
+// entry's new one. Where a name of either is taken, the two take the first
+// number free for both. A name taken only in another case (a file system
+// that does not tell case apart, as a stick's) is another entry's: the
+// entry is numbered and nothing is asked; the question to replace is for
+// the same name alone.
 class FileOps
 {
 public:
@@ -36,6 +45,9 @@ public:
         // The system's reason (errno) where the file system refused or the
         // entry was missing; 0 for the other refusals, which error names.
         int errorNumber = 0;
+        // Where the entry's companion is now, when one went with a move or
+        // a copy.
+        QString companion;
         bool done() const { return status == Status::Done; }
     };
 
@@ -60,6 +72,14 @@ public:
         // instead of asking to replace it.
         bool renameOnCollision = false;
         Confirm confirm;
+        // Asked before an entry of remove's list goes, with its index in
+        // the list: false leaves it and those after it where they are
+        // (Cancelled), as the shell's progress window's stop does.
+        std::function<bool(qsizetype)> goOn;
+        // The path of the companion an entry at path has, named after it
+        // beside it (empty for an entry that has none); a companion goes
+        // along where a folder is there under that name.
+        std::function<QString(const QString &path)> companion;
     };
 
     static QList<Result> move(const QStringList &sources, const QString &folder, const Options &options);
@@ -67,12 +87,15 @@ public:
     static QList<Result> copy(const QStringList &sources, const QString &folder, const Options &options);
     // To the desktop trash (DesktopTrash), or for good (asked once for the
     // whole list). An entry the trash cannot take is deleted for good only
-    // with a yes to NoTrash; kept, its result says why the trash refused.
+    // with a yes to NoTrash (a yes to all answers it for the rest of the
+    // list); kept, its result says why the trash refused.
     static QList<Result> remove(const QStringList &paths, bool toTrash, const Options &options);
     // Moves one entry to the exact path target, whose name may differ from
     // its own, as move() moves it (another file system, questions, no folder
     // into itself). One result.
     static QList<Result> moveTo(const QString &source, const QString &target, const Options &options);
+    // Copies one entry to the exact path target as copy() copies it.
+    static QList<Result> copyTo(const QString &source, const QString &target, const Options &options);
     // Renames in place; never replaces, never puts a folder below itself.
     static Result rename(const QString &path, const QString &newPath);
     // Makes a folder with its missing parents: done when made, skipped when

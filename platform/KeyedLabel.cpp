@@ -45,11 +45,11 @@ void KeyedLabel::Forget(const QString &key)
     VopaSet::instance().removeValue(section(), key);
 }
 
-bool KeyedLabel::RewritePaper(const QString &path, const QByteArray &bytes, bool keepLastWrite)
+bool KeyedLabel::RewritePaper(const QString &path, const QByteArray &bytes, bool keepLastWrite, AtLink atLink)
 {
     const KeyedLabel label = Of(path);
     const FILETIME written = FileAttributes::lastWriteTime(path);
-    if (!AtomicFile::write(path, bytes))
+    if (!(atLink == AtLink::Follow ? AtomicFile::write(path, bytes) : AtomicFile::writeOwn(path, bytes)))
         return false;
     if (keepLastWrite)
         FileAttributes::setLastWriteTime(path, written);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -298,14 +299,45 @@ bool madeWithClaim(const Claim &claim, const struct stat &named)
     return claim.madeAt > 0 && made >= claim.madeAt - 2 && made <= claim.madeAt + kClaimMadeWithin;
 }
 
+// Whether folder holds nothing (or cannot be read).
+bool holdsNothing(const QByteArray &folder)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return true;
+    bool empty = true;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+// Whether the empty entry at the claimed name may be the source itself,
+// renamed there, with another empty entry made since in the source's
+// place: only a source that held nothing can be, and it keeps its time.
+// A source that held something is never the empty claim, however close
+// their times (a new paper's text and its claim are written in the same
+// second, which is all a FAT time tells).
+bool mayBeTheSourceRenamed(const Claim &claim, const struct stat &named, const struct stat &source)
+{
+    if (sameEntry(named, source))
+        return true;
+    const bool heldNothing =
+        claim.kind == Claim::Kind::Folder ? holdsNothing(claim.source) : claim.sourceSize == 0;
+    return heldNothing && sameTime(named.st_mtim, source.st_mtim);
+}
+
 // Whether the claim's source stands where it stood, as it was, and is not
 // what the claimed name shows: then the rename never took place.
 bool sourceStaysBeside(const Claim &claim, const struct stat &named, const struct stat &source)
 {
     const bool folder = claim.kind == Claim::Kind::Folder;
     return (folder ? S_ISDIR(source.st_mode) : S_ISREG(source.st_mode) && source.st_size == claim.sourceSize)
-        && sameTime(source.st_mtim, claim.sourceTime) && !sameEntry(named, source)
-        && !sameTime(named.st_mtim, source.st_mtim);
+        && sameTime(source.st_mtim, claim.sourceTime) && !mayBeTheSourceRenamed(claim, named, source);
 }
 
 Outcome judgeClaimed(const Claim &claim)
@@ -413,6 +445,26 @@ bool NoReplaceRename::isOwnName(const QByteArray &from, const QByteArray &to)
     // system compared without regard to case, and found from's entry.
     struct stat st;
     return ::lstat(toPath.constData(), &st) == 0 && namesLike(folderOf(toPath), toName) == QList{fromName};
+}
+
+bool NoReplaceRename::isOtherSpelling(const QByteArray &pathIn)
+{
+    const QByteArray path = absolute(pathIn);
+    const QByteArray name = nameOf(path);
+    const QString spelled = QFile::decodeName(name);
+    QString other = spelled.toUpper();
+    if (other == spelled)
+        other = spelled.toLower();
+    // A name without case has no other spelling; and where its other case
+    // finds nothing, the system tells case apart and found this name. Only
+    // then is the folder read.
+    struct stat st;
+    const QByteArray folder = folderOf(path);
+    const QByteArray otherPath = (folder == "/" ? folder : folder + '/') + QFile::encodeName(other);
+    if (other == spelled || ::lstat(otherPath.constData(), &st) != 0)
+        return false;
+    const QList<QByteArray> names = namesLike(folder, name);
+    return !names.isEmpty() && !names.contains(name);
 }
 
 void NoReplaceRename::leftBehind(const QByteArray &temporary)

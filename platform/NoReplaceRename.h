@@ -36,6 +36,10 @@ public:
     // same folder that differs only in case, which the file system finds
     // as from's entry. Never for two names the folder lists.
     static bool isOwnName(const QByteArray &from, const QByteArray &to);
+    // Whether the entry the system finds at path is listed under another
+    // spelling only: a file system that does not tell case apart finds
+    // "memo.txt" under "Memo.txt", which is no entry of that name.
+    static bool isOtherSpelling(const QByteArray &path);
 
     // Takes away the claims whose writers were killed or lost their stick
     // in folder (every folder when empty), where the journal names them

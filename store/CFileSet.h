@@ -3,6 +3,7 @@
 #include "common/WinTypes.h"
 #include "platform/FileOps.h"
 #include "platform/FileStamp.h"
+#include "platform/RedoRecord.h"
 #include "store/PaperText.h"
 #include "store/PaperWrite.h"
 
@@ -19,6 +20,10 @@ class CFolderSet;
 class CTextCodeConverter;
 class StoreHost;
 struct KeyedLabel;
+
+// A page's pictures lie beside it in "<title>.files", a folder the paper
+// list does not show.
+inline constexpr QLatin1String kPictureFolderSuffix(".files");
 
 // One entry of the paper list: a paper file or a sub-folder of the open box
 // as the folder scan saw it, or a day placeholder of a schedule box.
@@ -83,6 +88,7 @@ public:
     // labels, cut files, questions of file operations); none in tests
     // that do not pass one.
     void SetStoreHost(StoreHost *host) { m_pHost = host; }
+    StoreHost *GetStoreHost() const { return m_pHost; }
     // The clock that "today" and the schedule days are taken from.
     void SetClock(std::function<QDateTime()> clock);
     // The present local time by that clock.
@@ -284,7 +290,10 @@ public:
     // label) holds what was seen, and is known as it is now.
     BOOL IsChangedElsewhere(const QString &path);
     // Moves or copies the files and folders into the one folder that
-    // destination holds; labels follow the files that really moved. results,
+    // destination holds; labels follow the files that really moved, and a
+    // captured page's folder of pictures goes with its page, its links led
+    // into the folder's new name where a taken name numbered the page
+    // (CompanionFolder). results,
     // when given, tells where each source went; error names the entries
     // that stayed, each with why (empty when the user declined them).
     BOOL MoveOrCopyPapers(const QStringList &sources, const QStringList &destination, BOOL copy, BOOL rename,
@@ -292,10 +301,6 @@ public:
     // To the trash with recycle set, else for good (the user is asked).
     // results, when given, tells what became of each path.
     BOOL DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOps::Result> *results = nullptr);
-    // The same, and the label kept in the settings for a paper goes with
-    // the paper: only of those really deleted; a paper that stays (the user
-    // cancelled, it could not go) keeps its label. One result per path.
-    QList<FileOps::Result> DeletePapersAndLabels(const QStringList &paths, BOOL recycle);
     // The current paper's file mode.
     BOOL SetReadOnly(BOOL readOnly);
     // Whether the window may write the current paper: not when its box has
@@ -358,6 +363,12 @@ private:
     // stale temporaries go, the order file is written anew when it lacks
     // papers, the day placeholders and cut marks come in.
     void FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, ScannedFolder &&scanned);
+    // The stale temporaries among the hidden names a scan met go, and the
+    // saves killed writers left unfinished are finished; one that cannot
+    // be (its paper written since) has its typing kept in a backup, and
+    // the host is told where.
+    void SweepHiddenNames(const QString &folder, const QList<QByteArray> &names);
+    void KeepUnfinishedSave(int folderFd, const RedoRecord::Unfinished &save);
     // The labels a scan filters by: the paper's own, else the settings'.
     std::function<int(const FILEDATA &)> LabelReader() const;
     // Writes "Arrange.ini" of folder from list and has the frame rescan.
@@ -371,6 +382,9 @@ private:
     // A file's label however it is kept (the label stream, else the
     // settings by its creation time); 0 for none.
     int LabelOfFile(const QString &path) const;
+    // The pages that went under another name with their folders of
+    // pictures link them under that name.
+    void LeadMovedPagesLinks(const QList<FileOps::Result> &results);
     int ClampLabel(int label) const { return label < 0 || label >= m_nLabelCount ? 0 : label; }
     // The form in which names are compared: case, width, kana type and
     // diacritics folded away.

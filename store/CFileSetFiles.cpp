@@ -17,6 +17,7 @@
 #include "store/FileFailure.h"
 #include "store/PaperWrite.h"
 #include "store/StoreHost.h"
+#include "store/codec/CompanionFolder.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/PaperCharset.h"
 
@@ -73,6 +74,8 @@ FileOps::Options shellOptions(StoreHost *host, bool renameOnCollision)
     options.confirm = [host](const FileOps::Confirmation &question) {
         return host ? host->ConfirmFileOperation(question) : FileOps::Answer::No;
     };
+    // A captured page's pictures go wherever it goes.
+    options.companion = CompanionFolder::Of;
     return options;
 }
 
@@ -294,12 +297,22 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
             if (labels[i] > 0 && results[i].done() && LabelOfFile(results[i].target) != labels[i])
                 WriteLabel(results[i].target, labels[i]);
         }
+        LeadMovedPagesLinks(results);
     }
     if (resultsOut)
         *resultsOut = results;
     // What stayed is named, with why; a replacement the user declined is not.
     setError(error, FileFailure::NotMoved(results, folder, copy));
     return FileOps::allDone(results) ? TRUE : FALSE;
+}
+
+void CFileSet::LeadMovedPagesLinks(const QList<FileOps::Result> &results)
+{
+    for (const FileOps::Result &result : results) {
+        const QString oldTitle = QFileInfo(result.source).completeBaseName();
+        if (result.done() && !result.companion.isEmpty() && QFileInfo(result.target).completeBaseName() != oldTitle)
+            CompanionFolder::LeadLinksOfPage(result.target, oldTitle);
+    }
 }
 
 int CFileSet::LabelOfFile(const QString &path) const
@@ -321,23 +334,6 @@ BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOp
     if (resultsOut)
         *resultsOut = results;
     return FileOps::allDone(results) ? TRUE : FALSE;
-}
-
-QList<FileOps::Result> CFileSet::DeletePapersAndLabels(const QStringList &paths, BOOL recycle)
-{
-    // The settings keep a label by the paper's creation time, which is
-    // read while the paper is still there.
-    QStringList keys;
-    for (const QString &path : paths)
-        keys.append(FileTimeKey(FileTime::toLocal(FileAttributes::creationTime(path))));
-    QList<FileOps::Result> results;
-    DeletePapers(paths, recycle, &results);
-    VopaSet::Batch batch;
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        if (results[i].done())
-            KeyedLabel::Forget(keys[i]);
-    }
-    return results;
 }
 
 BOOL CFileSet::SetReadOnly(BOOL readOnly)

@@ -9,8 +9,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/RedoRecord.h"
 #include "platform/VopaSet.h"
 #include "store/CFolderSet.h"
+#include "store/PaperBackups.h"
+#include "store/StoreHost.h"
 
 #include <QFile>
 #include <QHash>
@@ -30,7 +33,6 @@ namespace {
 
 const QString kArrangeName = QStringLiteral("Arrange.ini");
 const QString kAttachmentName = QStringLiteral("Attachment.ini");
-const QString kCompanionSuffix = QStringLiteral(".files");
 
 // Local FILETIMEs for many files at once. The zone offset is looked up once
 // per quarter hour of UTC time and reused when it is the same at both ends of
@@ -145,18 +147,6 @@ private:
 QString folderPrefix(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-void removeStaleTemporaries(const QString &folder, const QList<QByteArray> &names)
-{
-    if (names.isEmpty())
-        return;
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    for (const QByteArray &name : names)
-        AtomicFile::removeStaleTemporary(dirFd, name);
-    ::close(dirFd);
 }
 
 QString formatDate(const QString &layout, const QDate &date)
@@ -422,7 +412,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
             FILEDATA d;
             d.isFolder = isFolder ? 1 : 0;
             if (isFolder) {
-                if (name.endsWith(kCompanionSuffix)) {
+                if (name.endsWith(kPictureFolderSuffix)) {
                     part.companions.insert(name);
                     continue;
                 }
@@ -481,7 +471,7 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
 
     for (ScanItem &item : items) {
         FILEDATA &d = item.data;
-        d.hasFilesFolder = IsHtmlExt(d.ext, FALSE) && companions.contains(d.title + kCompanionSuffix) ? 1 : 0;
+        d.hasFilesFolder = IsHtmlExt(d.ext, FALSE) && companions.contains(d.title + kPictureFolderSuffix) ? 1 : 0;
     }
 
     if (mode == 0) {
@@ -504,6 +494,41 @@ bool CFileSet::ReadFolder(const ScanTerms &terms, ScannedFolder &out,
     return true;
 }
 
+void CFileSet::SweepHiddenNames(const QString &folder, const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    // Only the frame's set keeps a save it cannot finish aside, and tells.
+    const bool keeps = m_pFolderSet && m_pHost;
+    for (const QByteArray &name : names) {
+        RedoRecord::Unfinished unfinished;
+        if (!RedoRecord::isRecordName(name))
+            AtomicFile::removeStaleTemporary(dirFd, name);
+        else if (RedoRecord::settle(dirFd, name, &unfinished) == RedoRecord::Outcome::Outdated && keeps)
+            KeepUnfinishedSave(dirFd, unfinished);
+    }
+    ::close(dirFd);
+}
+
+void CFileSet::KeepUnfinishedSave(int folderFd, const RedoRecord::Unfinished &save)
+{
+    const QString name = QFile::decodeName(save.paper);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    PaperBackups backups(m_pFolderSet->GetBackupFolder(), [this] { return Now(); });
+    const QString backup = backups.WriteBackup(save.typing, dot > 0 ? name.left(dot) : name);
+    // Without a backup the record keeps the typing, and the next opening
+    // of the box tries again.
+    if (backup.isEmpty()) {
+        m_pHost->Tell(LoadString(IDS_UNFINISHED_SAVE_NOT_KEPT).arg(name, backups.Folder()));
+        return;
+    }
+    RedoRecord::forget(folderFd, save);
+    m_pHost->Tell(LoadString(IDS_UNFINISHED_SAVE_KEPT).arg(name, backup));
+}
+
 std::function<int(const FILEDATA &)> CFileSet::LabelReader() const
 {
     return [this](const FILEDATA &d) { return ReadLabel(d.path, &d.creation, d.labelInSettings); };
@@ -516,7 +541,7 @@ void CFileSet::FinishScan(QList<FILEDATA> &list, const ScanTerms &terms, Scanned
     // no claim is listed as a paper.
     if (NoReplaceRename::settleClaims(QFile::encodeName(terms.folder)) > 0)
         ReadFolder(terms, scanned, LabelReader());
-    removeStaleTemporaries(terms.folder, scanned.hiddenNames);
+    SweepHiddenNames(terms.folder, scanned.hiddenNames);
     list = std::move(scanned.list);
     if (scanned.rewriteOrder && m_bWriteOrder)
         StoreArrange(terms.folder, list);

@@ -32,6 +32,10 @@ public:
     // Before papers move: the browser lets go of any file it shows
     // ("about:blank").
     virtual void ReleaseBrowser() {}
+    // What the user must read of the store's own work as a box is read (a
+    // save a killed program left unfinished, its typing kept aside): the
+    // frame shows it once what it does now is done.
+    virtual void Tell(const QString &text) = 0;
 
 protected:
     ~StoreHost() = default;

@@ -26,12 +26,14 @@ packages=(
 # start a print system of their own (cupsd, a queue on the cups-pdf driver,
 # lpadmin and cupsreject to change it under a print, and the print system's
 # own driverless printer, ippeveprinter). xrandr (x11-xserver-utils) cuts
-# a test's X server into monitors, as a laptop beside another monitor.
+# a test's X server into monitors, as a laptop beside another monitor. KDE's
+# window manager (kwin-x11, with its Breeze title bars) places and moves
+# the main window as it does on our users' KDE desktops.
 test_packages=(
   ibus ibus-anthy ibus-mozc libglib2.0-bin
   fcitx5 fcitx5-anthy fcitx5-mozc fcitx5-frontend-qt6
   ntfs-3g
-  mutter xwayland x11-xserver-utils
+  mutter xwayland x11-xserver-utils kwin-x11 kwin-style-breeze
   openssh-server sshfs
   e2fsprogs acl
   cups-daemon cups-client printer-driver-cups-pdf cups-ipp-utils

@@ -6,6 +6,7 @@
 
 #include "app/boxes/BoxSwitch.h"
 #include "app/boxes/PathOpener.h"
+#include "app/boxes/TrashEmptying.h"
 #include "app/frame/CIVApp.h"
 #include "app/hosts/BoxHost.h"
 #include "app/hosts/FrameHost.h"
@@ -26,6 +27,7 @@
 #include "store/DefaultBoxMigration.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -38,8 +40,11 @@ const QString kSetting = QStringLiteral("Setting");
 BoxCommands::BoxCommands(const FrameContext &frame, BoxHost &host)
     : m_frame(frame)
     , m_host(host)
+    , m_emptying(std::make_unique<TrashEmptying>(frame))
 {
 }
+
+BoxCommands::~BoxCommands() = default;
 
 CTopic *BoxCommands::Current() const
 {
@@ -81,7 +86,9 @@ void BoxCommands::RegisterCommands(CommandTable &commands)
                                && !m_host.IsLinkListShown(); },
                   [this] { return IsCaptureTarget(); }, {}, [this] { OnCaptureTarget(); }});
     commands.Add(ID_CAPTURE_OPTIONS, {QStringLiteral("取り込みの設定..."), {}, {}, {}, {}, [this] { OnCaptureSettings(); }});
-    commands.Add(ID_EMPTY_TRASH, {QStringLiteral("ゴミ箱を空にする"), {}, folderShown, {}, {}, [this] { OnEmptyTrash(); }});
+    commands.Add(ID_EMPTY_TRASH, {QStringLiteral("ゴミ箱を空にする"), {},
+                                  [this, folderShown] { return folderShown() && !IsEmptyingTrash(); }, {}, {},
+                                  [this] { OnEmptyTrash(); }});
     commands.Add(ID_SCHEDULE_BOX, {QStringLiteral("予定表として使う"), {}, folderShown,
                                    [this] { return Current() && Current()->GetSchedule(); }, {},
                                    [this] { OnScheduleSwitch(); }});
@@ -229,16 +236,18 @@ void BoxCommands::OnEmptyTrash()
         if (paper && !paper->placeholder)
             paths.append(paper->path);
     }
-    if (paths.isEmpty())
+    // A trash box that looks empty may still hold the picture folders of
+    // pages gone before: they go too.
+    const QString folder = m_frame.boxes.GetTopic(trash)->GetCurrentPath();
+    const QStringList pictures = {QLatin1Char('*') + kPictureFolderSuffix};
+    if (paths.isEmpty() && QDir(folder).entryList(pictures, QDir::Dirs | QDir::Hidden | QDir::CaseSensitive).isEmpty())
         return;
-    // A paper that stays (a cancelled question, a failure) keeps its label.
-    const QList<FileOps::Result> results = m_frame.files.DeletePapersAndLabels(paths, TRUE);
-    if (FileOps::allDone(results))
-        m_frame.recent.RemoveRecentOfBox(m_frame.boxes.GetTopic(trash)->GetID());
-    if (std::none_of(results.begin(), results.end(), [](const FileOps::Result &r) { return r.done(); }))
-        return;
-    m_frame.parts.boxes->m_watch.bOwnListChange = 1;
-    m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
+    m_emptying->Start(trash, folder, paths);
+}
+
+bool BoxCommands::IsEmptyingTrash() const
+{
+    return m_emptying->IsRunning();
 }
 
 void BoxCommands::OnScheduleSwitch()

@@ -7,8 +7,11 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class BoxHost;
 class CTopic;
+class TrashEmptying;
 
 // The commands that make, find, arrange, format and remove boxes and the
 // sub-folders opened in their place: the first run's boxes, switching and
@@ -23,6 +26,7 @@ class BoxCommands
 {
 public:
     BoxCommands(const FrameContext &frame, BoxHost &host);
+    ~BoxCommands();
 
     void RegisterCommands(CommandTable &commands);
 
@@ -50,6 +54,9 @@ public:
     bool IsCaptureTarget() const;
     void OnCaptureSettings();
     void OnEmptyTrash();
+    // Whether the trash box's papers are on their way to the desktop's
+    // trash (TrashEmptying).
+    bool IsEmptyingTrash() const;
     void OnScheduleSwitch();
     void OnRemoveBox();
     void OnNewBox();
@@ -75,4 +82,5 @@ private:
 
     FrameContext m_frame;
     BoxHost &m_host;
+    std::unique_ptr<TrashEmptying> m_emptying;
 };

@@ -865,13 +865,13 @@ void CMainFrame::OnDockFrame(WPARAM wParam, LPARAM lParam)
         r.moveLeft(0);
     if (isMaximized()) {
         // Kept for when the window is restored.
-        setGeometry(QRect(r.topLeft(), QSize(width, height)));
+        m_window->PlaceAsAsked(QRect(r.topLeft(), QSize(width, height)));
         showMaximized();
         return;
     }
     m_panes.child->m_bRelayout = int(lParam);
     m_panes.child->m_bDockAdjust = 0;
-    setGeometry(QRect(r.topLeft(), QSize(width, height)));
+    m_window->PlaceAsAsked(QRect(r.topLeft(), QSize(width, height)));
     m_panes.child->m_bDockAdjust = 1;
     m_panes.child->m_bRelayout = 1;
 }

@@ -1,5 +1,7 @@
 #include "app/frame/UserPlacement.h"
 
+#include "platform/gui/UserMoveWatch.h"
+
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -8,6 +10,7 @@
 UserPlacement::UserPlacement(QWidget *window)
     : QObject(window)
     , m_window(window)
+    , m_watch(new UserMoveWatch(window))
 {
     window->installEventFilter(this);
 }
@@ -19,13 +22,18 @@ void UserPlacement::Shown(const QRect &stored, int zoom)
     m_mapping = true;
     m_settling = true;
     m_settled = QRect();
-    m_userChanged = false;
     m_unaskedMaximize = false;
+}
+
+void UserPlacement::Asked(const QRect &placement)
+{
+    if (m_stored)
+        m_stored = placement;
 }
 
 QRect UserPlacement::Rect(const QRect &normal) const
 {
-    return m_stored && !m_userChanged ? *m_stored : normal;
+    return m_stored.value_or(normal);
 }
 
 int UserPlacement::Zoom(bool maximized) const
@@ -58,13 +66,13 @@ bool UserPlacement::eventFilter(QObject *watched, QEvent *event)
 
 void UserPlacement::GeometryChanged()
 {
-    if (m_userChanged || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const QRect now = m_window->geometry();
-    if (m_settling)
-        m_settled = now;
-    else if (now != m_settled)
-        m_userChanged = true;
+    const bool moved = now != m_settled;
+    m_settled = now;
+    if (!m_settling && moved && m_watch->UserMoving())
+        m_stored = now;
 }
 
 void UserPlacement::StateChanged(Qt::WindowStates old, Qt::WindowStates now)

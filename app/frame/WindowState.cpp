@@ -198,6 +198,13 @@ void WindowState::ShowPlacement(const QRect &rect, int zoom)
     ScreenFit::SetGeometry(window, rect);
 }
 
+void WindowState::PlaceAsAsked(const QRect &placement)
+{
+    m_frame.host.Window()->setGeometry(placement);
+    if (m_placement)
+        m_placement->Asked(placement);
+}
+
 bool WindowState::HasStoredPlacement()
 {
     return VopaSet::instance().hasSection(kWindowMain);
@@ -229,8 +236,8 @@ void WindowState::ResetPlacement()
 {
     QWidget *window = m_frame.host.Window();
     const QSize screen = screenSize(window);
-    window->setGeometry((screen.width() - kDefaultWidth) / 2, (screen.height() - kDefaultHeight) / 2,
-                        kDefaultWidth, kDefaultHeight);
+    PlaceAsAsked(QRect((screen.width() - kDefaultWidth) / 2, (screen.height() - kDefaultHeight) / 2, kDefaultWidth,
+                       kDefaultHeight));
     auto *main = qobject_cast<QMainWindow *>(window);
     if (main && m_frame.panes.dock) {
         m_frame.panes.dock->setFloating(false);

@@ -65,6 +65,10 @@ public:
     // The window shows that placement, fitted to the screens of the day, as
     // it is about to: it stays what is stored unless the user changes it.
     void ShowPlacement(const QRect &rect, int zoom);
+    // Gives the window a normal placement the user asked for (the
+    // placement reset, the window widened or narrowed with the list), which
+    // is stored as theirs.
+    void PlaceAsAsked(const QRect &placement);
     // Whether a placement was stored at all (a first start has none).
     static bool HasStoredPlacement();
     // The window was minimised or restored from it: the tag program follows

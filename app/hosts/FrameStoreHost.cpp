@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 void FrameStoreHost::SetSavingFlag(bool saving)
@@ -79,4 +80,10 @@ void FrameStoreHost::ReleaseBrowser()
     CWBParent *host = m_frame.MainHost();
     if (host && host->GetBrowser())
         m_frame.Papers().Html().ShowFileInBrowser(QStringLiteral("about:blank"));
+}
+
+void FrameStoreHost::Tell(const QString &text)
+{
+    // Met in the middle of reading a box: said once the list is whole.
+    QTimer::singleShot(0, &m_frame, [frame = &m_frame, text] { frame->Papers().TellKeptAside(text); });
 }

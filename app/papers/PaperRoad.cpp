@@ -43,6 +43,7 @@
 #include "store/PaperBackups.h"
 #include "store/PaperText.h"
 #include "store/ViewModes.h"
+#include "store/codec/CompanionFolder.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QDialog>
@@ -537,7 +538,7 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     // A page too large to read is not handed to the web view either.
     const bool inBrowser = html && mode != 2 && !loaded.tooLarge;
     if (FILEDATA *record = m_frame.files.GetFileData(index); html && !record->hasFilesFolder && ext == QLatin1String(".html")) {
-        const QFileInfo companion(path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".files"));
+        const QFileInfo companion(CompanionFolder::Of(path));
         if (companion.isDir()) {
             record->hasFilesFolder = 1;
             m_frame.host.PaperListChanged(ListChange::CurrentRow);

@@ -61,6 +61,10 @@ public:
     // Writes the open HTML paper back when it is edited in the browser; 1
     // when it is edited there.
     int SaveCurrentPaper();
+    // Says where typing the store kept aside lies (a save of the user's
+    // that a killed program left unfinished): a message over the frame, or
+    // a notice while the user types.
+    void TellKeptAside(const QString &text) const { Tell(text); }
     // Before the open paper is left, shown otherwise or closed, or its file
     // touched: the input method's open composition goes into it (in the
     // editor or the page edited in the browser, wherever it was typed), and

@@ -36,6 +36,7 @@
 #include "store/HeadingLinks.h"
 #include "store/PaperBackups.h"
 #include "store/PaperText.h"
+#include "store/codec/CompanionFolder.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/Cp932.h"
 
@@ -70,12 +71,6 @@ bool pathExists(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-// "<old>.files/" links of a page as "<new>.files/".
-QString withCompanionLinks(QString text, const QString &oldTitle, const QString &newTitle)
-{
-    return text.replace(oldTitle + kFilesSuffix + QLatin1Char('/'), newTitle + kFilesSuffix + QLatin1Char('/'));
 }
 
 // The name of an untitled paper: the date and time it was first saved.
@@ -808,7 +803,7 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
                 TypingNotWritten(LoadString(IDS_FILES_RENAME_FAILED));
                 return 0;
             }
-            text = withCompanionLinks(text, naming.oldTitle, heading);
+            text = CompanionFolder::WithLinks(text, naming.oldTitle, heading);
         }
         // The day of a placeholder becomes a file of its own name first.
         const bool written = placeholder ? create(naming.oldPath) : WriteTyping(text, naming.oldPath, charset);
@@ -1050,22 +1045,19 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
     std::optional<PaperCharset::Reading> reading = m_loader.ReadPaper(path, bytes);
     if (!reading || reading->zeros)
         return FALSE;
-    const QString charset = reading->code;
-    out = std::move(reading->text);
-    const HeldForms held = CTextCodeConverter::FindHeldForms(charset, bytes, out);
-    out = withCompanionLinks(out, oldTitle, newTitle);
-    if (!bWrite)
+    if (!bWrite) {
+        out = CompanionFolder::WithLinks(std::move(reading->text), oldTitle, newTitle);
         return TRUE;
-    QByteArray rewritten;
-    m_frame.converter.ConvertToCharset(charset, out, rewritten, nullptr, &held);
-    if (reading->signature)
-        rewritten.prepend("\xef\xbb\xbf");
-    if ((!out.isEmpty() && rewritten.isEmpty()) || !m_frame.files.RewritePaperFile(path, rewritten)) {
+    }
+    const std::optional<CompanionFolder::Led> led =
+        CompanionFolder::LeadLinks(m_frame.converter, bytes, *reading, oldTitle, newTitle);
+    if (!led || !m_frame.files.RewritePaperFile(path, led->bytes)) {
         Tell(LoadString(IDS_WRITE_FAILED));
         return FALSE;
     }
-    m_frame.files.RememberFileSeen(path, rewritten);
-    m_frame.files.RememberCharset(path, charset);
+    out = led->text;
+    m_frame.files.RememberFileSeen(path, led->bytes);
+    m_frame.files.RememberCharset(path, reading->code);
     return TRUE;
 }
 

@@ -18,22 +18,30 @@ constexpr int kV = CascadeMenu::kMarginY;
 // The rest that opens the next level, where the style names none.
 constexpr int kDefaultShowDelay = 250;
 
-// The screen nearest to a point.
-QScreen *nearestScreen(const QPoint &p)
+// The screen nearest to a point; -1 for none.
+int nearestScreen(const QPoint &p, const QList<CascadeLevel::Screen> &screens)
 {
-    QScreen *best = QGuiApplication::primaryScreen();
+    int best = -1;
     qint64 bestDistance = -1;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
+    for (int i = 0; i < screens.size(); ++i) {
+        const QRect g = screens[i].rect;
         const qint64 dx = p.x() < g.left() ? g.left() - p.x() : p.x() > g.right() ? p.x() - g.right() : 0;
         const qint64 dy = p.y() < g.top() ? g.top() - p.y() : p.y() > g.bottom() ? p.y() - g.bottom() : 0;
         const qint64 distance = dx * dx + dy * dy;
         if (bestDistance < 0 || distance < bestDistance) {
-            best = screen;
+            best = i;
             bestDistance = distance;
         }
     }
     return best;
+}
+
+QList<CascadeLevel::Screen> screensNow()
+{
+    QList<CascadeLevel::Screen> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append({screen->geometry(), screen->availableGeometry()});
+    return screens;
 }
 
 } // namespace
@@ -80,27 +88,47 @@ CascadeLevel::Fit CascadeLevel::FitOnScreen(const FitInput &in)
     const QSize cell(std::max(1, in.cell.width()), std::max(1, in.cell.height()));
     const CascadeMenu::LevelShape shape = CascadeMenu::Shape(in.count, cell, in.workArea.height());
     const QSize margins(2 * kH, 2 * kV);
+    const QRect cells(in.topLeft, shape.size - margins);
+    // The rows the level takes once it is kept above the work area's bottom.
+    const int bottom = std::min(cells.bottom(), in.workArea.bottom());
+    const int top = std::max(bottom - cells.height() + 1, in.workArea.top());
     QRect workArea = in.workArea;
-    workArea.setWidth(workArea.width() + in.extraWidth);
+    for (const Screen &right : in.onTheRight) {
+        if (right.workArea.top() <= top && right.workArea.bottom() >= top + cells.height() - 1) {
+            workArea.setWidth(workArea.width() + right.workArea.width());
+            break;
+        }
+    }
     Fit fit;
     fit.rightward = in.rightward;
-    fit.rect = CascadeMenu::Place(QRect(in.topLeft, shape.size - margins), workArea, fit.rightward);
+    fit.rect = CascadeMenu::Place(cells, workArea, fit.rightward);
     fit.rect.setSize(shape.size);
     fit.columns = shape.columns;
     fit.rows = std::min(shape.rows, in.count);
     return fit;
 }
 
-void CascadeLevel::ShowAt(const QPoint &topLeft)
+CascadeLevel::FitInput CascadeLevel::FitAmong(const QPoint &topLeft, const QList<Screen> &screens)
 {
     FitInput in;
     in.topLeft = topLeft;
-    QScreen *screen = nearestScreen(topLeft);
-    in.workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    if (QScreen *beside = primary ? nearestScreen(primary->geometry().bottomRight() + QPoint(50, 50)) : nullptr;
-        beside && beside != screen)
-        in.extraWidth = beside->availableGeometry().width();
+    const int nearest = nearestScreen(topLeft, screens);
+    if (nearest < 0) {
+        in.workArea = QRect(0, 0, 1024, 768);
+        return in;
+    }
+    const Screen &screen = screens[nearest];
+    in.workArea = screen.workArea;
+    for (const Screen &other : screens) {
+        if (other.rect.left() == screen.rect.right() + 1)
+            in.onTheRight.append(other);
+    }
+    return in;
+}
+
+void CascadeLevel::ShowAt(const QPoint &topLeft)
+{
+    FitInput in = FitAmong(topLeft, screensNow());
     in.cell = m_cell;
     in.count = Count();
     in.rightward = m_bRightward;

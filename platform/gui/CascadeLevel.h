@@ -3,6 +3,7 @@
 #include "common/WinTypes.h"
 
 #include <QBasicTimer>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -54,12 +55,21 @@ public:
     virtual int ImageAt(int index, bool lit) const = 0;
     virtual bool GoesDeeperAt(int index) const = 0;
 
+    // A screen's whole rectangle and its work area.
+    struct Screen
+    {
+        QRect rect;
+        QRect workArea;
+    };
     // Where a level's window goes when it shows.
     struct FitInput
     {
         QPoint topLeft;
-        QRect workArea;     // of the screen nearest to topLeft
-        int extraWidth = 0; // another screen beside it
+        QRect workArea; // of the screen nearest to topLeft
+        // The screens whose left edge meets that screen's right edge: the
+        // one whose work area holds the rows the level takes widens its
+        // room by its work area's width, so a level runs on onto it.
+        QList<Screen> onTheRight;
         QSize cell;
         int count = 0;
         bool rightward = true;
@@ -74,6 +84,8 @@ public:
     // The cells are kept on the work area; a margin past its edge hides
     // nothing.
     static Fit FitOnScreen(const FitInput &in);
+    // The input for a level at topLeft among the screens.
+    static FitInput FitAmong(const QPoint &topLeft, const QList<Screen> &screens);
 
 protected:
     CascadeMenu &Menu() const { return m_menu; }

@@ -146,6 +146,26 @@ TEST_F(CDropDlgTest, DroppedTextAndHtmlGoInTheirBlocks)
     EXPECT_EQ(__GetProfileInt("Setting", "HTMLSave", 0), 1);
 }
 
+// A drag whose data came to nothing the station can keep (an empty text,
+// a blank page) hands nothing over and says so.
+TEST_F(CDropDlgTest, ADropOfNothingTheStationCanKeepIsTold)
+{
+    writeManyBoxes(3);
+    QMimeData empty;
+    empty.setData(QStringLiteral("text/plain"), QByteArray());
+    empty.setData(QStringLiteral("text/html"), QByteArray(" "));
+    ASSERT_TRUE(CDropTarget::Offers(empty));
+    EXPECT_FALSE(CDropTarget::HandOver(empty, 0, QPoint()));
+    const std::optional<QByteArray> notice = NamedBlock::read(VopaNames::kDadidedMessage);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(NOTICEDATA::Decode(*notice).text, QStringLiteral("取り込みに失敗しました。\r\n扱えないデータ形式です。"));
+    EXPECT_EQ(NOTICEDATA::Decode(*notice).success, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(station.recorder.of(WM_VOPA_DROPDATA).isEmpty());
+    EXPECT_FALSE(NamedBlock::exists(VopaNames::kDropDataText));
+    EXPECT_FALSE(NamedBlock::exists(VopaNames::kDropDataHtml));
+}
+
 TEST_F(CDropDlgTest, ADropWithoutTheStationIsToldAndWritesNothing)
 {
     NamedBlock::remove(VopaNames::kDadidedMap);

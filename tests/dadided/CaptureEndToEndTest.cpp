@@ -161,19 +161,16 @@ VOPA_TEST_CHILD(browserWindow)
                 mime->setData(QStringLiteral("text/_moz_htmlinfo"), utf16(QStringLiteral("0,0")));
             } else {
                 // Every block with the style it had; the page's address whole.
-                const QString style = QStringLiteral(
-                    " style=\"color: rgb(0, 0, 0); font-family: &quot;Times New Roman&quot;; font-size: medium; "
-                    "font-style: normal; font-weight: 400; white-space: normal; text-decoration-color: initial;\"");
-                mime->setHtml(QStringLiteral(
-                    "<p STYLE>写真の頁です。ｶﾀｶﾅと髙。</p><p STYLE><img src=\"HOST/dir/img/set1.png\" "
-                    "srcset=\"img/set1.png 1x, img/set2.png 2x\" alt=\"セット\"></p><p STYLE><img src=\"HOST/dir/img/rel.png\" "
-                    "alt=\"相対\"></p><picture STYLE><source srcset=\"img/pic.webp\" type=\"image/webp\"><img "
-                    "src=\"HOST/dir/img/set1.png\" alt=\"ピクチャ\"></picture><span STYLE></span><div style=\"color: rgb(0, 0, 0); "
-                    "background-image: url(&quot;img/rel.png&quot;); width: 120px; height: 80px;\">背景</div><table "
-                    "background=\"HOST/dir/img/rel.png\" STYLE><tbody><tr><td>表</td></tr></tbody></table><p STYLE><a "
-                    "href=\"HOST/dir/next.html\">次へ</a></p>")
-                                  .replace(QLatin1String(" STYLE"), style)
-                                  .replace(QLatin1String("HOST"), m_origin));
+                mime->setHtml(ChromiumCopied(
+                    QStringLiteral(
+                        "<p STYLE>写真の頁です。ｶﾀｶﾅと髙。</p><p STYLE><img src=\"HOST/dir/img/set1.png\" "
+                        "srcset=\"img/set1.png 1x, img/set2.png 2x\" alt=\"セット\"></p><p STYLE><img src=\"HOST/dir/img/rel.png\" "
+                        "alt=\"相対\"></p><picture STYLE><source srcset=\"img/pic.webp\" type=\"image/webp\"><img "
+                        "src=\"HOST/dir/img/set1.png\" alt=\"ピクチャ\"></picture><span STYLE></span><div style=\"color: rgb(0, 0, 0); "
+                        "background-image: url(&quot;img/rel.png&quot;); width: 120px; height: 80px;\">背景</div><table "
+                        "background=\"HOST/dir/img/rel.png\" STYLE><tbody><tr><td>表</td></tr></tbody></table><p STYLE><a "
+                        "href=\"HOST/dir/next.html\">次へ</a></p>"),
+                    m_origin));
                 mime->setData(QStringLiteral("chromium/x-source-url"), (m_origin + "/dir/p1-utf8.html").toUtf8());
             }
             QApplication::clipboard()->setMimeData(mime);

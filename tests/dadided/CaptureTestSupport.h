@@ -82,6 +82,41 @@ inline QMimeData *ChromiumLongCopy(const QByteArray &address)
     return mime;
 }
 
+// HTML as Chromium copies it: " STYLE" stands for the style it inlines in
+// every block (recorded from Debian's Chromium under Xvfb), "HOST" for the
+// page's origin, as Chromium makes the addresses of its frames and links.
+inline QString ChromiumCopied(QString html, const QString &origin)
+{
+    static const QString style = QStringLiteral(
+        " style=\"color: rgb(0, 0, 0); font-family: &quot;Times New Roman&quot;; font-size: medium; font-style: normal; "
+        "font-variant-ligatures: normal; font-variant-caps: normal; font-weight: 400; letter-spacing: normal; orphans: 2; "
+        "text-align: start; text-indent: 0px; text-transform: none; widows: 2; word-spacing: 0px; "
+        "-webkit-text-stroke-width: 0px; white-space: normal; text-decoration-thickness: initial; "
+        "text-decoration-style: initial; text-decoration-color: initial;\"");
+    return html.replace(QLatin1String(" STYLE"), style).replace(QLatin1String("HOST"), origin);
+}
+
+// A page copied from Chromium after Ctrl+A: an SVG drawing whose two
+// pictures Chromium leaves as the page wrote them (href, xlink:href), a
+// frame it names by its whole address, and a block of white text on a
+// background picture (url(&quot;...&quot;)); the page's address in
+// "chromium/x-source-url".
+inline QMimeData *ChromiumShapesCopy(const QString &origin)
+{
+    auto *mime = new QMimeData;
+    mime->setHtml(ChromiumCopied(
+        QStringLiteral("<p STYLE>図と枠の頁です。</p><svg width=\"120\" height=\"60\" xmlns=\"http://www.w3.org/2000/svg\" "
+                       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" STYLE><image href=\"img/a.png\" width=\"60\" "
+                       "height=\"40\"></image><image xlink:href=\"img/b.png\" x=\"60\" width=\"60\" height=\"40\"></image>"
+                       "</svg><p STYLE><iframe src=\"HOST/dir/next.html\" width=\"200\" height=\"60\"></iframe></p><div "
+                       "style=\"font-family: &quot;Times New Roman&quot;; font-size: medium; font-style: normal; color: white; "
+                       "background-image: url(&quot;img/q1.png&quot;); width: 200px; height: 60px;\">白い字</div><p STYLE>おわり</p>"),
+        origin));
+    mime->setData(QStringLiteral("chromium/x-source-url"), (origin + QStringLiteral("/dir/shapes.html")).toUtf8());
+    mime->setText(QStringLiteral("図と枠の頁です。\n\n白い字\nおわり"));
+    return mime;
+}
+
 // A clock whose time moves only when the test says so.
 class FakeClock : public CaptureClock
 {

@@ -72,6 +72,43 @@ TEST(CapturedHtmlTest, ValuesWithoutQuotesBecomeAbsoluteToo)
         EXPECT_EQ(cleaned(QString::fromUtf8(c.html)), QString::fromUtf8(c.expected)) << c.html;
 }
 
+// What the scan writes leaves every attribute it stands in whole: a
+// style's url( in a style attribute (as browsers copy it, its quotes as
+// references, or none) becomes absolute within that attribute, and no
+// quote of a value or of the page's base ends one early.
+TEST(CapturedHtmlTest, ARewrittenValueLeavesTheAttributeItStandsInWhole)
+{
+    const struct {
+        const char *html;
+        const char *expected;
+    } cases[] = {
+        // Chromium's copy: the style inlined, its quotes "&quot;".
+        {R"x(<div style="color: rgb(255, 255, 255); background-image: url(&quot;img/q1.png&quot;); width: 120px;">q</div>)x",
+         R"x(<div style="color: rgb(255, 255, 255); background-image: url(&quot;http://host.example/a/b/img/q1.png&quot;); width: 120px;">q</div>)x"},
+        {R"x(<p style='background-image: url(&#39;../q2.png&#39;)'>)x",
+         R"x(<p style='background-image: url(&#39;http://host.example/a/q2.png&#39;)'>)x"},
+        // Without quotes of its own it stays without them.
+        {R"x(<div style="background-image: url(img/a.png)">a</div>)x",
+         R"x(<div style="background-image: url(http://host.example/a/b/img/a.png)">a</div>)x"},
+        {R"x(<td style="background:url(bg.png) no-repeat">)x",
+         R"x(<td style="background:url(http://host.example/a/b/bg.png) no-repeat">)x"},
+        {R"x(<a title="see src=x.html">t</a>)x", R"x(<a title="see src=http://host.example/a/b/x.html">t</a>)x"},
+        // In a style element, or as an attribute's own value, it gets quotes
+        // of its own, which nothing of it ends.
+        {"<style>div { background-image: url(bg.png); }</style>",
+         R"x(<style>div { background-image: url("http://host.example/a/b/bg.png"); }</style>)x"},
+        {R"x(<img src=a"b.png alt=x>)x", R"x(<img src="http://host.example/a/b/a%22b.png" alt=x>)x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cleaned(QString::fromUtf8(c.html)), QString::fromUtf8(c.expected)) << c.html;
+
+    // A base the page wrote with a quote in it cannot end a value where
+    // its folder goes in front of a link.
+    const QString planted = QStringLiteral("<base href=http://evil.example/\"title=x/><a href=\"p.html\">p</a>");
+    EXPECT_EQ(cleaned(planted), QStringLiteral("<!-- base href=http://evil.example/\"title=x/ -->"
+                                               "<a href=\"http://evil.example/%22title=x/p.html\">p</a>"));
+}
+
 TEST(CapturedHtmlTest, ABaseTagDecidesTheLinksAndBecomesAComment)
 {
     const QString html = QStringLiteral(

@@ -18,7 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -351,6 +358,49 @@ TEST_F(PageImagesTest, TheStepTellsHowManyPicturesStayOnTheWeb)
     }
 }
 
+// A drawing's pictures stay on the web, their addresses made absolute as
+// the page had them, and are counted with the pictures left there; a frame
+// that shows a page of the web is counted apart. What the paper holds
+// itself (a data address) or shows nothing (no address, about:blank) is not.
+TEST_F(PageImagesTest, ADrawingsPicturesAndTheFramesThatShowTheWebAreCounted)
+{
+    QList<std::pair<int, int>> counted;
+    QObject::connect(&images, &PageImages::finished,
+                     [&counted](const QString &, int missing, int frames) { counted.append({missing, frames}); });
+    const struct
+    {
+        QString page;
+        int missing;
+        int frames;
+        QString written; // a piece the rewritten page holds; empty: the page as saved
+    } cases[] = {
+        {QStringLiteral("<svg><image href=\"img/a.png\"></image><image xlink:href=\"d/b.png\"/>"
+                        "<image href=\"data:image/png;base64,AAAA\"/></svg><img src=\"%1\">")
+             .arg(server.url("/img/a.png")),
+         2, 0, QStringLiteral("<image xlink:href=\"%1\"/>").arg(server.url("/img/d/b.png"))},
+        {QStringLiteral("<svg><image href=\"a.png\" xlink:href=\"b.png\"/></svg>"), 1, 0,
+         QStringLiteral("<image href=\"%1\" xlink:href=\"%2\"/>").arg(server.url("/img/a.png"), server.url("/img/b.png"))},
+        {QStringLiteral("<iframe src=\"%1\"></iframe><iframe></iframe><iframe src=\"about:blank\"></iframe>"
+                        "<frameset><frame src=\"%1\"></frameset>")
+             .arg(server.url("/frame.html")),
+         0, 2, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page.toStdString());
+        done.clear();
+        counted.clear();
+        QDir(dir.filePath("page.files")).removeRecursively();
+        PageImagesJob job = save(c.page, false);
+        job.base = server.url("/img/page.html");
+        images.Start(job);
+        ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }, 20000));
+        EXPECT_EQ(counted, (QList<std::pair<int, int>>{{c.missing, c.frames}}));
+        if (!c.written.isEmpty()) {
+            EXPECT_TRUE(QString::fromUtf8(readFile(job.path)).contains(c.written)) << readFile(job.path).toStdString();
+        }
+    }
+}
+
 TEST_F(PageImagesTest, ThePicturesGoIntoAFolderOfTheirOwnNeverOneSomeoneElsePutThere)
 {
     // In a box shared with others, "page.files" may be there before the
@@ -391,4 +441,91 @@ TEST_F(PageImagesTest, ThePicturesGoIntoAFolderOfTheirOwnNeverOneSomeoneElsePutT
         EXPECT_TRUE(readFile(job.path).contains("<img src=\"" + QUrl::toPercentEncoding("page (2).files") + "/a.png\">"))
             << readFile(job.path).toStdString();
     }
+}
+
+namespace {
+
+// While it lives, the first read of the file at path waits for act to run
+// (the kernel's permission events, root only): what another user does in
+// that moment, done at the worst time.
+class FirstRead
+{
+public:
+    FirstRead(const QString &path, std::function<void()> act)
+        : m_act(std::move(act))
+    {
+        m_fd = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0
+            && ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, QFile::encodeName(path).constData())
+                != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { answer(); });
+    }
+    ~FirstRead()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FirstRead(const FirstRead &) = delete;
+    FirstRead &operator=(const FirstRead &) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+    bool acted() const { return m_acted; }
+
+private:
+    void answer()
+    {
+        while (!m_stop) {
+            struct pollfd ready = {m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            alignas(struct fanotify_event_metadata) char buffer[4096];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            auto *event = reinterpret_cast<struct fanotify_event_metadata *>(buffer);
+            for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (!m_acted.exchange(true))
+                    m_act();
+                const struct fanotify_response allow = {event->fd, FAN_ALLOW};
+                [[maybe_unused]] const ssize_t written = ::write(m_fd, &allow, sizeof allow);
+                if (event->fd >= 0)
+                    ::close(event->fd);
+            }
+        }
+    }
+
+    std::function<void()> m_act;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_acted{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A colleague of a shared box puts a link in the page's place while the
+// capture station reads the page before it writes the pictures' places
+// into it: the file the link points to is never written.
+TEST_F(PageImagesTest, ALinkPutInThePagesPlaceAsItIsReadIsNeverWrittenThrough)
+{
+    const PageImagesJob job = save(QStringLiteral("<img src=\"%1\">").arg(server.url("/img/a.png")), false);
+    const QString elsewhere = dir.filePath("elsewhere.txt");
+    QFile other(elsewhere);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("the user's other file") == 21);
+    other.close();
+    FirstRead read(job.path, [&] {
+        QFile::rename(job.path, dir.filePath("aside.html"));
+        QFile::link(elsewhere, job.path);
+    });
+    if (!read.watching())
+        GTEST_SKIP() << "no permission events of file reads here (root only)";
+    images.Start(job);
+    ASSERT_TRUE(WaitUntil([this] { return !done.isEmpty(); }));
+    ASSERT_TRUE(read.acted());
+    EXPECT_EQ(readFile(elsewhere), "the user's other file");
 }

@@ -265,6 +265,35 @@ TEST_F(StationCaptureTest, DroppedFilesAreCopiedWithNamesTheBoxHasNot)
     EXPECT_EQ(VopaSet::instance().getString("Recent", "0"), QStringLiteral("photo (2).jpg"));
 }
 
+TEST_F(StationCaptureTest, ADroppedPageComesWithItsPicturesUnderTheNameItsCopyTakes)
+{
+    QTemporaryDir outside;
+    const QString page = outside.filePath("頁.html");
+    QDir().mkpath(outside.filePath("頁.files"));
+    for (const auto &[path, bytes] : {std::pair{page, QByteArray(R"(<img src="%E9%A0%81.files/a.png">)")},
+                                      std::pair{outside.filePath("頁.files/a.png"), QByteArray("png")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // The box holds a page of its name, whose pictures are its own.
+    QDir().mkpath(folderOf("標準") + "/頁.files");
+    QFile existing(folderOf("標準") + "/頁.html");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    station->GetSaveFolder(0);
+    ASSERT_TRUE(DropBlocks::WriteFiles({page}));
+    station->WindowProc(WM_VOPA_DROPDATA, 1, 1, {}, true);
+    EXPECT_EQ(QDir(folderOf("標準")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"頁 (2).files", "頁 (2).html", "頁.files", "頁.html"}));
+    EXPECT_EQ(file("頁 (2).html"), QByteArray(R"(<img src="%E9%A0%81%20%282%29.files/a.png">)"));
+    EXPECT_EQ(file("頁 (2).files/a.png"), QByteArray("png"));
+    // A copy: what was dropped stays as it was.
+    EXPECT_EQ(readFile(page), QByteArray(R"(<img src="%E9%A0%81.files/a.png">)"));
+    EXPECT_EQ(readFile(outside.filePath("頁.files/a.png")), QByteArray("png"));
+}
+
 TEST_F(StationCaptureTest, DroppedTextIsSavedAsAPaper)
 {
     station->GetSaveFolder(1);
@@ -665,6 +694,35 @@ TEST_F(StationCaptureTest, PicturesThatStayOnTheWebAreToldOnceThePaperIsSaved)
         }
     }
     NetTls::SetTestCertificateAuthority({});
+}
+
+// What a saved page shows only from the web stays on it, its addresses
+// whole, and is told: an SVG drawing's pictures (which the station leaves
+// there) among the pictures, then the frames, whose contents the browsers
+// never copy; the inlined styles keep their attributes whole.
+TEST_F(StationCaptureTest, WhatAPaperShowsOnlyFromTheWebKeepsItsAddressesAndIsTold)
+{
+    TestHttpsServer server(TestHttpsServer::Certificate::None);
+    ASSERT_TRUE(server.isListening());
+    const QString origin = server.url("/").chopped(1);
+    desktop->onCopy = [origin] { QApplication::clipboard()->setMimeData(ChromiumShapesCopy(origin)); };
+    station->OnCommand(CMainWnd::ID_CAPTURE);
+    clock->Advance(StationCapture::kCopyKeysMs);
+    ASSERT_TRUE(WaitUntil([this] { return capture->notices.size() >= 3; }, 10000)) << capture->notices.size();
+    EXPECT_TRUE(capture->notices[0].success);
+    EXPECT_EQ(capture->notices[1].text, QStringLiteral("取り込みました。\r\nただし画像2枚は保存できず、Web上のままです。"));
+    EXPECT_EQ(capture->notices[2].text,
+              QStringLiteral("取り込みました。\r\nただしフレーム1個の中身は保存できず、Web上のままです。"));
+    EXPECT_FALSE(capture->notices[2].success);
+
+    ASSERT_EQ(files(), QStringList{"図と枠の頁です。.html"});
+    const QString paper = QString::fromUtf8(file(QStringLiteral("図と枠の頁です。.html")));
+    for (const QString &kept : {QStringLiteral("<image href=\"%1/dir/img/a.png\""),
+                                QStringLiteral("<image xlink:href=\"%1/dir/img/b.png\""),
+                                QStringLiteral("<iframe src=\"%1/dir/next.html\""),
+                                QStringLiteral("color: white; background-image: url(&quot;%1/dir/img/q1.png&quot;); width: 200px; "
+                                               "height: 60px;\">白い字</div>")})
+        EXPECT_TRUE(paper.contains(kept.arg(origin))) << kept.toStdString() << "\n" << paper.toStdString();
 }
 
 TEST_F(StationCaptureTest, ACopyTheSourceIsStillMakingIsWaitedForAndTakenWhole)

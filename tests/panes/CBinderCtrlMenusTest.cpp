@@ -26,6 +26,7 @@ public:
     void LabelWritten(const QString &) override {}
     void PaperLabelSet(const QString &) override {}
     bool GetCutFiles(QStringList &) override { return false; }
+    void Tell(const QString &) override {}
     FileOps::Answer ConfirmFileOperation(const FileOps::Confirmation &question) override
     {
         asked.append(question.question);

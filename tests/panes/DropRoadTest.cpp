@@ -438,3 +438,41 @@ TEST_F(DropRoadTest, AFolderNeverGoesIntoItsOwnDescendant)
     QTest::qWait(50);
     EXPECT_EQ(frame.messages.size(), 1);
 }
+
+TEST_F(DropRoadTest, CapturedPagesTakeTheirPicturesToATabAndIntoTheTrashBox)
+{
+    const auto page = [](const QString &folder, const QString &title) {
+        QDir().mkpath(folder + "/" + title + ".files");
+        TestFiles::writeFile(folder + "/" + title + ".html", "<img src=\"" + title.toUtf8() + ".files/a.png\">");
+        TestFiles::writeFile(folder + "/" + title + ".files/a.png", title.toUtf8() + " png");
+    };
+    const auto entries = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    page(box, "p1");
+    paper(box, "a.txt");
+    page(box, "p2");
+    read();
+    frame.origin = CDropRoadHost::DragOrigin::PaperList;
+    frame.listPapers = {index("p1.html"), index("a.txt"), index("p2.html")};
+    auto strip = tabs();
+    const QPoint onOther = strip->GetTrayRect(otherIndex, TRUE, FALSE).center();
+    EXPECT_EQ(dropOn(strip.get(), onOther, files({}).get()), Qt::MoveAction);
+    EXPECT_EQ(entries(other), QStringList({"a.txt", "p1.files", "p1.html", "p2.files", "p2.html"}));
+    EXPECT_EQ(TestFiles::readFile(other + "/p2.files/a.png"), "p2 png");
+    EXPECT_TRUE(entries(box).isEmpty());
+
+    // Onto the trash box's tab, which holds a page of one's name already.
+    const QString trash = frame.PathOf("Trash");
+    page(trash, "p1");
+    frame.boxes.SetCurSel(otherIndex);
+    read(other);
+    frame.listPapers = {index("p1.html"), index("p2.html")};
+    const QPoint onTrash = strip->GetTrayRect(trashIndex, TRUE, FALSE).center();
+    EXPECT_EQ(dropOn(strip.get(), onTrash, files({}).get()), Qt::MoveAction);
+    EXPECT_EQ(entries(trash), QStringList({"p1 (2).files", "p1 (2).html", "p1.files", "p1.html", "p2.files", "p2.html"}));
+    EXPECT_EQ(TestFiles::readFile(trash + "/p1 (2).html"), "<img src=\"p1%20%282%29.files/a.png\">");
+    EXPECT_EQ(TestFiles::readFile(trash + "/p1 (2).files/a.png"), "p1 png");
+    EXPECT_EQ(TestFiles::readFile(trash + "/p1.files/a.png"), "p1 png");
+    EXPECT_EQ(entries(other), QStringList{"a.txt"});
+}

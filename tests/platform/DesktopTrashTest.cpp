@@ -1,6 +1,7 @@
-// The desktop's trash: long names, names taken in the trash, and the trash of
+// The desktop's trash: long names, names taken in the trash, the trash of
 // another file system (a stick, a disk of its own), through FileOps::remove
-// as the trash box and the sub-box road take it.
+// as the trash box and the sub-box road take it, and a long list sent at
+// once, as the trash box's emptying sends it.
 
 #include "platform/DesktopTrash.h"
 
@@ -20,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -285,4 +289,106 @@ TEST_F(DesktopTrashTest, AnotherFileSystemsTrashIsUsedOnlyWhereItIsTheUsersOwnFo
         }
         EXPECT_TRUE(notes(trash).isEmpty()) << "copied to the home's trash";
     }
+}
+
+TEST_F(DesktopTrashTest, AListGoesTogetherEachEntryBesideItsNoteAndAStopLeavesTheRestUnnoted)
+{
+    // More entries than are synced together, three of one name from
+    // folders of their own, and that name taken in the trash by an entry
+    // another program left without a note.
+    constexpr int kEntries = 300;
+    struct Case
+    {
+        const char *what;
+        qsizetype stopAt; // the first entry goOn holds; -1: none
+    } cases[] = {
+        {"all", -1},
+        {"held at the first", 0},
+        {"held as a group begins", 256},
+        {"held inside a group", 280},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(trash).removeRecursively();
+        QDir(folder).removeRecursively();
+        paper(trash + "/files/same.txt", "left behind");
+        QStringList entries;
+        for (int i = 0; i < kEntries; ++i) {
+            entries.append(i < 3 ? path(QString("f%1/same.txt").arg(i)) : path(QString("p%1.txt").arg(i)));
+            QDir().mkpath(QFileInfo(entries.last()).path());
+            TestFiles::writeFile(entries.last(), QByteArray::number(i));
+        }
+        QList<qsizetype> asked;
+        const QList<DesktopTrash::Outcome> outcomes = DesktopTrash::putAll(entries, [&](qsizetype index) {
+            asked.append(index);
+            return c.stopAt < 0 || index < c.stopAt;
+        });
+        ASSERT_EQ(outcomes.size(), kEntries);
+        const qsizetype gone = c.stopAt < 0 ? kEntries : c.stopAt;
+        const QMap<QByteArray, QByteArray> noted = notes(trash);
+        for (int i = 0; i < kEntries; ++i) {
+            if (i < gone) {
+                ASSERT_TRUE(outcomes[i].done) << i << " " << std::strerror(outcomes[i].errorNumber);
+                EXPECT_EQ(readFile(outcomes[i].trashed), QByteArray::number(i)) << i;
+                EXPECT_EQ(noted.value(encoded(entries[i])), encoded(QFileInfo(outcomes[i].trashed).fileName())) << i;
+                EXPECT_FALSE(QFileInfo::exists(entries[i])) << i;
+            } else {
+                EXPECT_FALSE(outcomes[i].done) << i;
+                EXPECT_EQ(outcomes[i].errorNumber, ECANCELED) << i;
+                EXPECT_EQ(readFile(entries[i]), QByteArray::number(i)) << i;
+            }
+        }
+        // No note without its entry, none for what stayed.
+        EXPECT_EQ(noted.size(), gone);
+        EXPECT_EQ(QDir(trash + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), gone + 1);
+        EXPECT_EQ(readFile(trash + "/files/same.txt"), "left behind");
+        if (gone > 2) {
+            const QStringList taken = {QFileInfo(outcomes[0].trashed).fileName(),
+                                       QFileInfo(outcomes[1].trashed).fileName(),
+                                       QFileInfo(outcomes[2].trashed).fileName()};
+            EXPECT_EQ(taken, QStringList({"same (4).txt", "same (2).txt", "same (3).txt"}));
+        }
+        // Asked before each entry went, in their order, and not past a stop.
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+        EXPECT_EQ(asked.last(), c.stopAt < 0 ? kEntries - 1 : c.stopAt);
+    }
+}
+
+TEST_F(DesktopTrashTest, ATrashThatTakesNothingAsksForEachEntryUntilAYesToAll)
+{
+    // The home's trash cannot be made: a file holds its place.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(trash).path()));
+    paper(trash, "in the way");
+    struct Case
+    {
+        const char *what;
+        QList<FileOps::Answer> answers;
+        QList<Status> expected;
+    } cases[] = {
+        {"yes to all", {FileOps::Answer::YesToAll}, {Status::Done, Status::Done, Status::Done}},
+        {"each its own",
+         {FileOps::Answer::No, FileOps::Answer::Yes, FileOps::Answer::Cancel},
+         {Status::Skipped, Status::Done, Status::Cancelled}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList entries = {path("a.txt"), path("b.txt"), path("c.txt")};
+        for (const QString &entry : entries)
+            paper(entry, "paper");
+        qsizetype asked = 0;
+        FileOps::Options options;
+        options.confirm = [&](const FileOps::Confirmation &question) {
+            EXPECT_EQ(question.question, FileOps::Question::NoTrash);
+            EXPECT_EQ(question.path, entries.value(asked));
+            return c.answers.value(asked++, FileOps::Answer::No);
+        };
+        const QList<FileOps::Result> results = FileOps::remove(entries, true, options);
+        EXPECT_EQ(asked, c.answers.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(results[i].status, c.expected[i]) << i;
+            EXPECT_EQ(QFileInfo::exists(entries[i]), c.expected[i] != Status::Done) << i;
+        }
+    }
+    QFile::remove(trash);
 }

@@ -389,3 +389,217 @@ TEST_F(FileOpsTest, MakeFolderMakesEveryLevelAndNamesWhatStoodInTheWay)
     EXPECT_EQ(blocked.status, Status::Failed);
     EXPECT_TRUE(blocked.error.startsWith(path("file") + ":")) << blocked.error.toStdString();
 }
+
+// ---- an entry's companion: a saved page's folder of pictures ----------------------
+
+namespace {
+
+// The store's naming: "<title>.files" beside "<title>.html".
+QString pictureFolderOf(const QString &page)
+{
+    return page.endsWith(".html") ? page.chopped(5) + ".files" : QString();
+}
+
+FileOps::Options carryingPictures(FileOps::Options options = {})
+{
+    options.companion = pictureFolderOf;
+    return options;
+}
+
+// A page whose folder holds a picture and a folder of its own.
+void pageWithPictures(const QString &page)
+{
+    paper(page, "<img src=\"page.files/a.png\">");
+    paper(pictureFolderOf(page) + "/a.png", "png");
+    paper(pictureFolderOf(page) + "/inner/b.png", "inner png");
+}
+
+void expectPictures(const QString &folder)
+{
+    expectSamePaper(folder + "/a.png", "png");
+    expectSamePaper(folder + "/inner/b.png", "inner png");
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(FileOpsTest, APageTakesItsFolderOfPicturesUnderTheNameItGets)
+{
+    const struct
+    {
+        const char *what;
+        bool copy, rename;
+        QStringList taken; // in b before: pages as papers, ".files" as folders
+        const char *page;  // where the page lands, its folder beside it
+    } cases[] = {
+        {"moved into a free box", false, false, {}, "page"},
+        {"moved onto a taken page, renamed", false, true, {"page.html"}, "page (2)"},
+        {"moved where a folder of its folder's name stands alone", false, false, {"page.files"}, "page (2)"},
+        {"numbered past a number whose folder is taken", false, true, {"page.html", "page (2).files"}, "page (3)"},
+        {"copied", true, false, {}, "page"},
+        {"copied onto a taken page, renamed", true, true, {"page.html"}, "page (2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QString a = root.filePath("a"), b = root.filePath("b");
+        pageWithPictures(a + "/page.html");
+        QDir().mkpath(b);
+        for (const QString &name : c.taken)
+            name.endsWith(".files") ? paper(b + "/" + name + "/other.png", "another's") : paper(b + "/" + name, "old");
+        FileOps::Options options = carryingPictures();
+        options.renameOnCollision = c.rename;
+        QList<FileOps::Confirmation> asked;
+        options.confirm = [&asked](const FileOps::Confirmation &question) {
+            asked.append(question);
+            return Answer::No;
+        };
+        const auto results = c.copy ? FileOps::copy({a + "/page.html"}, b, options)
+                                    : FileOps::move({a + "/page.html"}, b, options);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
+        const QString page = b + "/" + c.page;
+        EXPECT_EQ(results[0].target, page + ".html");
+        EXPECT_EQ(results[0].companion, page + ".files");
+        EXPECT_EQ(readFile(page + ".html"), "<img src=\"page.files/a.png\">");
+        EXPECT_EQ(readFile(page + ".files/a.png"), "png");
+        EXPECT_EQ(readFile(page + ".files/inner/b.png"), "inner png");
+        EXPECT_TRUE(asked.isEmpty());
+        // What was there stays as it was; a move leaves nothing behind.
+        for (const QString &name : c.taken)
+            EXPECT_TRUE(QFileInfo::exists(b + "/" + name)) << name.toStdString();
+        EXPECT_EQ(entriesOf(a), c.copy ? QStringList({"page.files", "page.html"}) : QStringList());
+    }
+}
+
+TEST_F(FileOpsTest, APageCopiedIntoItsOwnFolderNumbersItsFolderWithIt)
+{
+    pageWithPictures(path("box/page.html"));
+    const auto results = FileOps::copy({path("box/page.html")}, path("box"), carryingPictures());
+    ASSERT_EQ(results[0].status, Status::Done);
+    EXPECT_EQ(results[0].companion, path("box/page (2).files"));
+    EXPECT_EQ(readFile(path("box/page (2).files/inner/b.png")), "inner png");
+    expectPictures(path("box/page.files"));
+    EXPECT_EQ(entriesOf(path("box")), QStringList({"page (2).files", "page (2).html", "page.files", "page.html"}));
+}
+
+TEST_F(FileOpsTest, ReplacingAPageMergesItsFolderIntoTheReplacedPagesOne)
+{
+    pageWithPictures(path("a/page.html"));
+    paper(path("b/page.html"), "old page");
+    paper(path("b/page.files/a.png"), "old a");
+    paper(path("b/page.files/only old.png"), "old only");
+    QList<FileOps::Confirmation> asked;
+    const auto results = FileOps::move({path("a/page.html")}, path("b"), carryingPictures(answering({Answer::Yes}, &asked)));
+    ASSERT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
+    // One question, for the page; its yes answers for its pictures.
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].target, path("b/page.html"));
+    EXPECT_EQ(readFile(path("b/page.html")), "<img src=\"page.files/a.png\">");
+    expectPictures(path("b/page.files"));
+    EXPECT_EQ(readFile(path("b/page.files/only old.png")), "old only");
+    EXPECT_TRUE(entriesOf(path("a")).isEmpty());
+}
+
+TEST_F(FileOpsTest, AFolderListedWithItsPageGoesOnceWithIt)
+{
+    pageWithPictures(path("a/page.html"));
+    paper(path("a/note.files/x.png"), "not a page's");
+    QDir().mkpath(path("b"));
+    const auto results = FileOps::move({path("a/page.files"), path("a/page.html"), path("a/note.files")}, path("b"),
+                                       carryingPictures());
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_TRUE(FileOps::allDone(results));
+    EXPECT_EQ(results[0].source, path("a/page.files"));
+    EXPECT_EQ(results[0].target, path("b/page.files"));
+    EXPECT_EQ(results[1].target, path("b/page.html"));
+    expectPictures(path("b/page.files"));
+    EXPECT_EQ(readFile(path("b/note.files/x.png")), "not a page's");
+    EXPECT_TRUE(entriesOf(path("a")).isEmpty());
+
+    // Deleting both for good asks once, for the one page.
+    QList<FileOps::Confirmation> asked;
+    const auto removed =
+        FileOps::remove({path("b/page.html"), path("b/page.files")}, false, carryingPictures(answering({Answer::Yes}, &asked)));
+    EXPECT_TRUE(FileOps::allDone(removed));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].count, 1);
+    EXPECT_EQ(entriesOf(path("b")), QStringList{"note.files"});
+}
+
+TEST_F(FileOpsTest, APageGoesToTheDesktopTrashWithItsFolderAndBothComeBackFromIt)
+{
+    pageWithPictures(path("box/page.html"));
+    const auto results = FileOps::remove({path("box/page.html")}, true, carryingPictures());
+    ASSERT_EQ(results[0].status, Status::Done);
+    EXPECT_TRUE(entriesOf(path("box")).isEmpty());
+    // Each has its note, from which a file manager puts it back where it was.
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    int restored = 0;
+    for (const QString &note : entriesOf(trash + "/info")) {
+        const QByteArray text = readFile(trash + "/info/" + note);
+        const qsizetype at = text.indexOf("Path=") + 5;
+        const QString original = QFile::decodeName(QByteArray::fromPercentEncoding(text.mid(at, text.indexOf('\n', at) - at)));
+        if (!original.startsWith(path("box/")))
+            continue;
+        ASSERT_TRUE(QFile::rename(trash + "/files/" + note.chopped(10), original));
+        ++restored;
+    }
+    EXPECT_EQ(restored, 2);
+    EXPECT_EQ(readFile(path("box/page.html")), "<img src=\"page.files/a.png\">");
+    expectPictures(path("box/page.files"));
+}
+
+TEST_F(FileOpsTest, APageMovedToAnotherFileSystemGoesWholeOrNotAtAll)
+{
+    QString why;
+    const std::unique_ptr<TestMount> disk = TestMount::smallDisk(&why, 1 << 20);
+    if (!disk)
+        GTEST_SKIP() << "no small disk: " << why.toStdString();
+    // A folder of pictures larger than the disk: the page's copy goes
+    // again, and the page and its pictures stay whole where they were.
+    pageWithPictures(path("box/page.html"));
+    paper(path("box/page.files/large.png"), QByteArray(2 << 20, 'p'));
+    auto results = FileOps::move({path("box/page.html")}, disk->path(), carryingPictures());
+    EXPECT_EQ(results[0].status, Status::Failed);
+    EXPECT_EQ(results[0].errorNumber, ENOSPC) << results[0].error.toStdString();
+    EXPECT_TRUE(entriesOf(disk->path()).isEmpty());
+    expectSamePaper(path("box/page.html"), "<img src=\"page.files/a.png\">");
+    expectPictures(path("box/page.files"));
+    EXPECT_EQ(readFile(path("box/page.files/large.png")), QByteArray(2 << 20, 'p'));
+
+    // Where they fit, both are there and nothing of them here.
+    ASSERT_TRUE(QFile::remove(path("box/page.files/large.png")));
+    results = FileOps::move({path("box/page.html")}, disk->path(), carryingPictures());
+    ASSERT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
+    EXPECT_EQ(readFile(disk->path() + "/page.html"), "<img src=\"page.files/a.png\">");
+    EXPECT_EQ(readFile(disk->path() + "/page.files/inner/b.png"), "inner png");
+    EXPECT_TRUE(entriesOf(path("box")).isEmpty());
+}
+
+TEST_F(FileOpsTest, OnAStickANameTakenInAnotherCaseIsAnotherPapersAndTheMovedOneIsNumbered)
+{
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    paper(path("home/Memo.txt"), "Memo's text");
+    paper(path("home/memo.txt"), "memo's text");
+    paper(path("home/again/Memo.txt"), "Memo again");
+    QList<FileOps::Confirmation> asked;
+    const auto results = FileOps::move({path("home/Memo.txt"), path("home/memo.txt"), path("home/again/Memo.txt")},
+                                       stick->path(), answering({Answer::Yes}, &asked));
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_TRUE(FileOps::allDone(results));
+    EXPECT_EQ(results[1].target, stick->path() + "/memo (2).txt");
+    EXPECT_EQ(entriesOf(stick->path()), QStringList({"Memo.txt", "memo (2).txt"}));
+    EXPECT_EQ(readFile(stick->path() + "/memo (2).txt"), "memo's text");
+    // The same name exactly is asked about, and replaced with the yes.
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].target, stick->path() + "/Memo.txt");
+    EXPECT_EQ(readFile(stick->path() + "/Memo.txt"), "Memo again");
+}

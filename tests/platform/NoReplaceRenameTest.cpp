@@ -412,6 +412,27 @@ TEST_P(NoReplaceRenameTest, AClaimWhoseOwnTimeWasNeverWrittenGoesWhileItsSourceS
     EXPECT_EQ(readFile(path("paper.txt")), "the paper");
 }
 
+TEST_P(NoReplaceRenameTest, ANewPapersClaimWithoutItsOwnTimeGoesThoughItsTextWasWrittenInTheSameSecond)
+{
+    // A new paper's text and its claim are made within moments: on a
+    // stick, whose times tell seconds, the claim whose own time never
+    // came (the writer killed right after making it) has its text's time.
+    write(path("paper.txt"), "the paper");
+    killWriterAt("create", m_folder, GetParam() == Place::WithoutLinks, "claimed");
+    const QStringList left = entries(m_folder);
+    ASSERT_EQ(left.size(), 3) << left.join(' ').toStdString();
+    const QString text = path(left.first());
+    ASSERT_TRUE(text.contains(".vopatmp-")) << text.toStdString();
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(text).constData(), &written), 0);
+    const struct timespec times[2] = {written.st_mtim, written.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path("new.txt")).constData(), times, 0), 0);
+
+    EXPECT_GE(AtomicFile::removeStaleTemporaries(m_folder, 0), 1);
+    EXPECT_EQ(entries(m_folder), QStringList{"paper.txt"});
+    EXPECT_EQ(readFile(path("paper.txt")), "the paper");
+}
+
 TEST_P(NoReplaceRenameTest, AnEmptyPaperTheUserMadeWhereAClaimWasIsNeverTakenForIt)
 {
     // Killed between claim and rename; the claim was thrown away elsewhere

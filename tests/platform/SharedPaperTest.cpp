@@ -13,12 +13,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sys/stat.h>
@@ -142,6 +148,33 @@ void killHere()
     ::raise(SIGKILL);
 }
 
+// The folder as a box of the team's: owner's, the team's group, mode.
+void shareWithTheTeam(const SharedFolder &folder, uid_t owner, mode_t mode)
+{
+    ASSERT_FALSE(folder.path.isEmpty());
+    const QByteArray f = QFile::encodeName(folder.path);
+    ASSERT_EQ(::chown(f.constData(), owner, kTeam), 0);
+    ASSERT_EQ(::chmod(f.constData(), mode), 0);
+}
+
+// A folder of the colleagues (the team's group) with the colleague's paper
+// the user saves, "paper.txt", and the user's own "mine.txt" (0644).
+constexpr char kUsersText[] = "the user's own text\n";
+
+void makeUsersPaper(const QString &path)
+{
+    TestFiles::writeFile(path, kUsersText);
+    const QByteArray p = QFile::encodeName(path);
+    ASSERT_EQ(::chown(p.constData(), kUser, kUserGroup), 0);
+    ASSERT_EQ(::chmod(p.constData(), 0644), 0);
+}
+
+// The hidden entries of folder.
+QStringList hiddenEntries(const QString &folder)
+{
+    return entries(folder).filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
 } // namespace
 
 // args: the paper, the character its new text is made of, the text's size.
@@ -170,6 +203,41 @@ VOPA_TEST_CHILD(saveAsTheUserAndDie)
     AtomicFile::watchInPlaceWrites(killHere);
     AtomicFile::write(args.at(0), textOf(args.at(1), args.at(2)));
     return TestChild::fail(QStringLiteral("the save was not written in place"));
+}
+
+// args: the account, the user's save's record, the user's paper. A
+// colleague who can read the user's paper makes the record an order to
+// write into it: a second name for the record (as protected_hardlinks lets
+// whoever may read and write a file link it), the order written there.
+VOPA_TEST_CHILD(forgeAsAColleague)
+{
+    const uid_t account = args.at(0).toUInt();
+    const gid_t groups[] = {kTeam};
+    if (::setgroups(account == kColleague ? 1 : 0, groups) != 0 || ::setgid(account == kColleague ? kTeam : account) != 0
+        || ::setuid(account) != 0)
+        return TestChild::fail(QStringLiteral("cannot become the colleague"));
+    const QByteArray record = QFile::encodeName(args.at(1));
+    const QByteArray second = QFile::encodeName(QFileInfo(args.at(1)).path() + "/.mine.txt.voparedo-Forged");
+    if (::link(record.constData(), second.constData()) != 0) {
+        std::printf("no second name: %s\n", std::strerror(errno));
+        return 0;
+    }
+    const int fd = ::open(second.constData(), O_WRONLY | O_TRUNC);
+    const QByteArray order = TestFiles::redoRecordFor(args.at(2), "この行は colleague が書いた\n");
+    if (fd < 0 || ::write(fd, order.constData(), size_t(order.size())) != order.size())
+        std::printf("no order written: %s\n", std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+    return 0;
+}
+
+// The user's program opens the box: its sweep, whatever it settles.
+VOPA_TEST_CHILD(openTheBoxAsTheUser)
+{
+    if (becomeTheUser() != 0)
+        return 1;
+    AtomicFile::removeStaleTemporaries(args.at(0));
+    return 0;
 }
 
 // A look at the folder by the user's program (as a scan of the box makes).
@@ -272,6 +340,110 @@ TEST(SharedPaper, ASaveKilledInTheMiddleOfWritingInPlaceLosesNothing)
             EXPECT_EQ(readFile(paper), QByteArray(newSize, 'n'));
             EXPECT_EQ(entries(folder.path), QStringList({"paper.txt"}));
         }
+    }
+}
+
+// The record of a save killed in the middle of writing a colleague's paper
+// is the user's alone: a colleague who may write that paper (through the
+// group, in a setgid or a sticky folder, or an access list entry alone)
+// can neither give it a second name nor fill it with an order to write
+// into the user's own paper; the user's next sweep finishes the save.
+TEST(SharedPaper, AColleagueCannotTurnTheRecordOfASaveIntoAnOrderToWriteTheUsersPaper)
+{
+    if (const QString why = whyNot(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const struct
+    {
+        const char *what;
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t colleague;
+    } cases[] = {
+        {"a member of the group, in a setgid folder", kColleague, 02770, kColleague},
+        {"a member of the group, in a sticky folder of no one's", 0, 01777, kColleague},
+        {"a colleague with access list entries alone", kColleague, 0770, kListed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedFolder folder;
+        ASSERT_NO_FATAL_FAILURE(shareWithTheTeam(folder, c.folderOwner, c.folderMode));
+        // The listed colleague may write in the folder, and the folder
+        // gives new files an entry for them.
+        for (const QString &entry : {QStringLiteral("u:%1:rwx"), QStringLiteral("d:u:%1:rw-")}) {
+            ASSERT_TRUE(run(QStringLiteral("setfacl"), {QStringLiteral("-m"), entry.arg(kListed), folder.path}).isEmpty());
+        }
+        const QString paper = folder.path + "/paper.txt", mine = folder.path + "/mine.txt";
+        makePaper(paper, QByteArray(3 << 20, 'o'), kColleague);
+        makeUsersPaper(mine);
+        const struct stat minesBefore = statOf(mine);
+
+        std::unique_ptr<QProcess> child(
+            TestChild::start("saveAsTheUserAndDie", {paper, "n", QString::number((3 << 20) + 5)}));
+        ASSERT_TRUE(child->waitForFinished(30000));
+        ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
+        const QStringList records = hiddenEntries(folder.path);
+        ASSERT_EQ(records.size(), 1) << records.join(' ').toStdString();
+        const QString record = folder.path + '/' + records.first();
+        EXPECT_EQ(statOf(record).st_mode & 07777, mode_t(0600));
+        EXPECT_EQ(accessList(record).indexOf("user:4087"), -1) << accessList(record).data();
+
+        TestChild::Result forged = TestChild::run("forgeAsAColleague", {QString::number(c.colleague), record, mine});
+        ASSERT_EQ(forged.exitCode, 0) << forged.output.toStdString();
+        TestChild::Result opened = TestChild::run("openTheBoxAsTheUser", {folder.path});
+        ASSERT_EQ(opened.exitCode, 0) << opened.output.toStdString();
+
+        EXPECT_EQ(readFile(mine), kUsersText);
+        EXPECT_EQ(statOf(mine).st_ino, minesBefore.st_ino);
+        EXPECT_EQ(readFile(paper), QByteArray((3 << 20) + 5, 'n'));
+    }
+}
+
+// A file of the record's name that is not the user's alone is never acted
+// on, whatever it orders: another name for it, rights for others, another
+// owner. (protected_hardlinks keeps others from linking a record that is
+// the user's alone; a machine that turned it off would let them.)
+TEST(SharedPaper, ARecordThatIsNotTheUsersAloneIsNeverActedOn)
+{
+    if (const QString why = whyNot(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &record)> plant;
+    } cases[] = {
+        {"with a second name",
+         [](const QString &record) {
+             ASSERT_EQ(::link(QFile::encodeName(record).constData(),
+                              QFile::encodeName(QFileInfo(record).path() + "/.old.txt.voparedo-Second").constData()),
+                       0);
+         }},
+        {"that the group may write",
+         [](const QString &record) { ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0660), 0); }},
+        {"that an access list entry lets a colleague write",
+         [](const QString &record) {
+             ASSERT_TRUE(
+                 run(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:%1:rw-").arg(kColleague), record})
+                     .isEmpty());
+         }},
+        {"of another account's",
+         [](const QString &record) { ASSERT_EQ(::chown(QFile::encodeName(record).constData(), kColleague, kTeam), 0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedFolder folder;
+        ASSERT_NO_FATAL_FAILURE(shareWithTheTeam(folder, kColleague, 02770));
+        const QString mine = folder.path + "/mine.txt";
+        makeUsersPaper(mine);
+        const QString record = folder.path + "/.mine.txt.voparedo-Forged";
+        TestFiles::writeFile(record, TestFiles::redoRecordFor(mine, "この行は colleague が書いた\n"));
+        ASSERT_EQ(::chown(QFile::encodeName(record).constData(), kUser, kUserGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0600), 0);
+        ASSERT_NO_FATAL_FAILURE(c.plant(record));
+
+        TestChild::Result opened = TestChild::run("openTheBoxAsTheUser", {folder.path});
+        ASSERT_EQ(opened.exitCode, 0) << opened.output.toStdString();
+        EXPECT_EQ(readFile(mine), kUsersText);
+        EXPECT_TRUE(QFile::exists(record));
     }
 }
 

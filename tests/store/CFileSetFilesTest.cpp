@@ -333,6 +333,51 @@ TEST_F(CFileSetFilesTest, MovesCarryLabelsAndReleaseTheBrowser)
     EXPECT_TRUE(QFile::exists(path("other/b (2).txt")));
 }
 
+TEST_F(CFileSetFilesTest, APageNumberedByATakenNameTakesItsFolderAndLinksItUnderThatName)
+{
+    // A Shift_JIS page captured with its pictures; the other box holds a
+    // page of its name already.
+    const auto sjis = [](const char16_t *text) { return encodedIn("shift-jis", QString::fromUtf16(text)); };
+    const QByteArray head = "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=shift_jis\">"
+                            "</head><body>" + sjis(u"画像の頁 ｢引用｣ ～") + "<br>";
+    const QByteArray other = sjis(u"<img src=\"表頁.files/x.png\"> 頁.filesの画像");
+    const QByteArray page = head + "<img src=\"%E9%A0%81.files/a.png\">" + sjis(u"<img src=\"頁.files/b.png\">")
+        + other + "</body></html>";
+    makeFile(box() + "/頁.html", "2024-04-01T09:00:00", "2024-04-02T09:00:00", page);
+    QDir().mkpath(box() + "/頁.files");
+    QDir().mkpath(path("other"));
+    makeFile(box() + "/頁.files/a.png", "2024-04-01T09:00:00", "2024-04-02T09:00:00", "a png");
+    makeFile(box() + "/頁.files/b.png", "2024-04-01T09:00:00", "2024-04-02T09:00:00", "b png");
+    makeFile(path("other/頁.html"), "2024-04-01T09:00:00", "2024-04-02T09:00:00", "another page");
+    files.WriteLabel(box() + "/頁.html", 2);
+    files.Reload(box());
+
+    QList<FileOps::Result> results;
+    ASSERT_TRUE(files.MoveOrCopyPapers({box() + "/頁.html"}, {path("other")}, FALSE, TRUE, &results));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].target, path("other/頁 (2).html"));
+    EXPECT_EQ(readFile(path("other/頁 (2).files/a.png")), "a png");
+    EXPECT_EQ(readFile(path("other/頁 (2).files/b.png")), "b png");
+    EXPECT_EQ(readFile(path("other/頁.html")), "another page");
+    EXPECT_TRUE(QDir(box()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    // Only the links into its folder changed, byte for byte as the page
+    // holds them; its last write and label are as they were.
+    EXPECT_EQ(readFile(path("other/頁 (2).html")),
+              head + "<img src=\"%E9%A0%81%20%282%29.files/a.png\">" + sjis(u"<img src=\"頁 (2).files/b.png\">") + other
+                  + "</body></html>");
+    EXPECT_EQ(FileAttributes::lastWriteTime(path("other/頁 (2).html")), at("2024-04-02T09:00:00"));
+    EXPECT_EQ(files.ReadLabel(path("other/頁 (2).html"), nullptr), 2);
+
+    // A copy into its own box: the copy links its own folder, the page its.
+    ASSERT_TRUE(files.MoveOrCopyPapers({path("other/頁 (2).html")}, {path("other")}, TRUE, FALSE, &results));
+    EXPECT_EQ(results[0].target, path("other/頁 (2) (2).html"));
+    const QByteArray copy = readFile(path("other/頁 (2) (2).html"));
+    EXPECT_TRUE(copy.contains("\"%E9%A0%81%20%282%29%20%282%29.files/a.png\""));
+    EXPECT_TRUE(copy.contains(sjis(u"\"頁 (2) (2).files/b.png\"")));
+    EXPECT_TRUE(readFile(path("other/頁 (2).html")).contains("\"%E9%A0%81%20%282%29.files/a.png\""));
+    EXPECT_EQ(readFile(path("other/頁 (2) (2).files/b.png")), "b png");
+}
+
 TEST_F(CFileSetFilesTest, MovingIntoAMissingFolderMovesNothing)
 {
     const QString a = paper("a.txt");

@@ -2,15 +2,18 @@
 #include "store/CFolderSet.h"
 
 #include "common/FileTime.h"
+#include "common/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/MemoryUse.h"
 #include "tests/support/TestMount.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimeZone>
 #include <QtEndian>
 
@@ -249,6 +252,70 @@ TEST_F(CFileSetTest, AScanRemovesStaleTemporariesOfInterruptedSaves)
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QFileInfo::exists(fresh));
     EXPECT_TRUE(QFileInfo::exists(users));
+}
+
+// A record of a save of the user's as large as no save makes (a terabyte,
+// taking no room): it is never read, and the box opens.
+TEST_F(CFileSetTest, ARecordLargerThanAnySaveMakesIsLeftAndTheBoxOpens)
+{
+    makeFile(paper("A.txt"), "2024-01-01T00:00:00", "2024-01-01T00:00:00");
+    const QString record = paper(".A.txt.voparedo-x1Y2z3");
+    writeFile(record, "");
+    ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0600), 0);
+    ASSERT_EQ(::truncate(QFile::encodeName(record).constData(), off_t(1) << 40), 0);
+
+    const MemoryUse::AddressSpaceLimit limit(qint64(1) << 30);
+    EXPECT_NO_THROW(EXPECT_EQ(scan(2), QStringList{"A.txt"}));
+    EXPECT_EQ(readFile(paper("A.txt")), "text");
+    EXPECT_EQ(QFileInfo(record).size(), qint64(1) << 40);
+}
+
+// A save killed in the middle whose paper someone wrote since: that text
+// stays, the typing goes to the backups, and the frame is told where; where
+// the backup folder cannot take it, the record keeps it for the next look.
+TEST_F(CFileSetTest, ASaveLeftUnfinishedUnderAnotherWriteKeepsItsTypingInTheBackups)
+{
+    const QByteArray oldEnv = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldEnv); });
+    for (const bool backupsRefuse : {false, true}) {
+        SCOPED_TRACE(backupsRefuse ? "the backup folder refuses" : "the backup folder takes it");
+        const QString data = path(backupsRefuse ? "refusing data" : "data");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        CFolderSet boxes;
+        const QString backups = boxes.GetBackupFolder();
+        if (backupsRefuse) {
+            ASSERT_TRUE(QDir(backups).removeRecursively());
+            writeFile(QDir::cleanPath(backups), "a file where the backups go");
+        }
+        const QString memo = paper("議事録.txt");
+        writeFile(memo, "the colleague's text since");
+        const QString record = paper(".議事録.txt.voparedo-Ab12Cd");
+        writeFile(record, TestFiles::redoRecordFor(memo, "the user's typing", QByteArray("the text before")));
+        ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0600), 0);
+        files.SetFolderSet(&boxes);
+        const auto unset = qScopeGuard([&] { files.SetFolderSet(nullptr); });
+        host.told.clear();
+
+        EXPECT_EQ(scan(2), QStringList{"議事録.txt"});
+        EXPECT_EQ(readFile(memo), "the colleague's text since");
+        const QStringList kept = QDir(backups).entryList({"*.bak"}, QDir::Files);
+        if (backupsRefuse) {
+            EXPECT_EQ(host.told, QStringList{LoadString(62279).arg("議事録.txt", backups)});
+            EXPECT_TRUE(readFile(record).startsWith("the user's typing"));
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(kept.first().endsWith(" - 議事録.bak")) << kept.first().toStdString();
+        const QString backup = QDir(backups).filePath(kept.first());
+        EXPECT_EQ(readFile(backup), "the user's typing");
+        EXPECT_EQ(QFileInfo(backup).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+        EXPECT_EQ(host.told, QStringList{LoadString(62278).arg("議事録.txt", backup)});
+        EXPECT_FALSE(QFileInfo::exists(record));
+        // Told once: the next look finds nothing more.
+        host.told.clear();
+        scan(2);
+        EXPECT_TRUE(host.told.isEmpty());
+    }
 }
 
 namespace {

@@ -64,6 +64,7 @@ public:
         return answer;
     }
     void ReleaseBrowser() override { ++browserReleased; }
+    void Tell(const QString &text) override { told.append(text); }
 
     bool saving = false;
     int folderChanged = 0;
@@ -73,6 +74,7 @@ public:
     FileOps::Answer answer = FileOps::Answer::No;
     QList<FileOps::Question> questions;
     int browserReleased = 0;
+    QStringList told;
 };
 
 // Each test gets a temporary folder and its own settings file in it.

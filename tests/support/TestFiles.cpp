@@ -1,6 +1,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,10 +11,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 namespace TestFiles {
+
+QByteArray redoRecordFor(const QString &path, const QByteArray &typing, const std::optional<QByteArray> &was)
+{
+    const QByteArray before = was.value_or(readFile(path));
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    QByteArray trailer(36, '\0');
+    qToLittleEndian<quint32>(quint32(name.size()), trailer.data());
+    qToLittleEndian<quint64>(quint64(before.size()), trailer.data() + 4);
+    qToLittleEndian<quint64>(quint64(st.st_dev), trailer.data() + 12);
+    qToLittleEndian<quint64>(quint64(st.st_ino), trailer.data() + 20);
+    std::memcpy(trailer.data() + 28, "VOPAREDO", 8);
+    return typing + before + name + trailer;
+}
 
 QByteArray readFile(const QString &path)
 {

@@ -27,6 +27,12 @@ void setNumberAttribute(const QString &path, const char *name, quint64 value, in
 std::optional<quint64> numberAttribute(const QString &path, const char *name);
 // The names of path's extended attributes that a listing shows.
 QStringList attributeNames(const QString &path);
+// What a save killed in the middle of writing typing over the paper at path
+// (in place) leaves beside it: the typing, the paper's text before (was,
+// else the text it holds now), its name, the sizes, its device and inode,
+// the mark. Anyone who can read the paper can make one.
+QByteArray redoRecordFor(const QString &path, const QByteArray &typing,
+                         const std::optional<QByteArray> &was = std::nullopt);
 // What the symbolic link at path holds, as written; empty for no link.
 QByteArray linkText(const QString &path);
 // A shell script at path that its owner may run ("#!/bin/sh" and body);

@@ -28,8 +28,10 @@ const char kNamespaceScript[] = "mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mo
                                 "&& exec \"$@\"";
 // The session's first program tells what it was given, then holds the
 // session until it is ended or the test's process ends.
-const char kFirstProgram[] = "printf '%s\\n%s\\n%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" $$ $PPID > \"$1.part\" "
+const char kFirstProgram[] = "printf '%s\\n%s\\n%s\\n%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" $$ $PPID "
+                             "\"$DBUS_SESSION_BUS_ADDRESS\" > \"$1.part\" "
                              "&& mv \"$1.part\" \"$1\" && exec tail --pid=\"$2\" -f /dev/null";
+constexpr int kToldLines = 5;
 
 } // namespace
 
@@ -73,15 +75,16 @@ QString WaylandDesktop::start()
     QStringList told;
     while (m_session.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         told = sessionInfo();
-        if (told.size() == 4)
+        if (told.size() == kToldLines)
             break;
         m_session.waitForFinished(50);
     }
-    if (told.size() != 4)
+    if (told.size() != kToldLines)
         return QStringLiteral("mutter on Wayland does not start: ") + lastWords();
     m_authority = told[1];
     m_firstProgram = told[2].toLongLong();
     m_mutter = told[3].toLongLong();
+    m_bus = told[4];
     if (!readCookie())
         return QStringLiteral("XWayland's authority is not readable");
     if (!linkDisplay(told[0]))
@@ -178,6 +181,22 @@ xcb_connection_t *WaylandDesktop::connect() const
     xcb_auth_info_t auth{int(sizeof kCookieName - 1), const_cast<char *>(kCookieName), int(m_cookie.size()),
                          const_cast<char *>(m_cookie.constData())};
     return xcb_connect_to_display_with_auth_info(m_display.toLocal8Bit().constData(), &auth, nullptr);
+}
+
+QProcess *WaylandDesktop::startChildInside(const QString &name, const QStringList &args) const
+{
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(environment);
+    process->start(QStandardPaths::findExecutable(QStringLiteral("nsenter")),
+                   QStringList{QStringLiteral("-t"), QString::number(m_firstProgram), QStringLiteral("-m"),
+                               QStringLiteral("-n"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                               QStringLiteral("--vopa-test-child=") + name}
+                       + args);
+    return process;
 }
 
 void WaylandDesktop::removeLink()

@@ -29,6 +29,11 @@ public:
     QString skipReason() const override { return m_reason; }
     QProcessEnvironment environment() const override;
     xcb_connection_t *connect() const override;
+    // Starts a child of the test program (TestChild) inside the session's
+    // namespace, on its session bus, for what a test asks of mutter there
+    // (its remote-desktop input moves the pointer as the user's hand does,
+    // where xdotool's reaches only the X clients); the caller owns it.
+    QProcess *startChildInside(const QString &name, const QStringList &args) const;
 
 private:
     QString start();
@@ -48,6 +53,7 @@ private:
     QProcess m_session;
     QString m_display;
     QString m_authority;
+    QString m_bus;
     QByteArray m_cookie;
     QString m_lock;
     QString m_socket;

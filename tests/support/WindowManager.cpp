@@ -9,20 +9,31 @@
 
 WindowManager::WindowManager(const XServer &server, Kind kind)
 {
-    const QString name = kind == Mutter ? QStringLiteral("mutter") : QStringLiteral("openbox");
-    const QString program = QStandardPaths::findExecutable(name);
+    const QString program = QStandardPaths::findExecutable(
+        kind == Kwin ? QStringLiteral("kwin_x11") : QString::fromLatin1(name(kind)));
     if (!server.isRunning() || program.isEmpty()) {
-        m_reason = server.isRunning() ? name + QStringLiteral(" is not installed") : server.skipReason();
+        m_reason = server.isRunning() ? QString::fromLatin1(name(kind)) + QStringLiteral(" is not installed")
+                                      : server.skipReason();
         return;
     }
     QProcessEnvironment environment = server.environment();
     QStringList arguments{QStringLiteral("--sm-disable")};
-    if (kind == Mutter) {
-        arguments += {QStringLiteral("--x11"), QStringLiteral("--replace")};
-        // Mutter manages windows without a session bus; given none and a
-        // display, GLib would start one through X11 autolaunch that
+    if (kind != Openbox) {
+        // Both manage windows without a session bus; given none and a
+        // display, GLib or Qt would start one through X11 autolaunch that
         // outlives the test. A socket that is not there fails at once.
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    }
+    if (kind == Mutter)
+        arguments += {QStringLiteral("--x11"), QStringLiteral("--replace")};
+    if (kind == Kwin) {
+        // Its settings go to a home of its own, its drawing stays plain.
+        arguments = {QStringLiteral("--replace")};
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("N"));
     }
     m_wm.setProcessEnvironment(environment);
     m_wm.setStandardOutputFile(QProcess::nullDevice());
@@ -38,7 +49,19 @@ WindowManager::WindowManager(const XServer &server, Kind kind)
         }
         QThread::msleep(20);
     }
-    m_reason = name + QStringLiteral(" does not manage the display");
+    m_reason = QString::fromLatin1(name(kind)) + QStringLiteral(" does not manage the display");
+}
+
+const char *WindowManager::name(Kind kind)
+{
+    switch (kind) {
+    case Mutter:
+        return "mutter";
+    case Kwin:
+        return "kwin";
+    default:
+        return "openbox";
+    }
 }
 
 WindowManager::~WindowManager()

@@ -151,6 +151,48 @@ void XWindows::requestRestore(quint32 window)
     xcb_flush(m_c);
 }
 
+QRect XWindows::toldPlace(quint32 window)
+{
+    if (!m_told.contains(window)) {
+        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
+        m_told.insert(window, QRect());
+        xcb_flush(m_c);
+    }
+    readEvents();
+    return m_told.value(window);
+}
+
+void XWindows::requestClose(quint32 window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(m_c);
+}
+
+void XWindows::readEvents()
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+        const bool synthetic = event->response_type & 0x80;
+        const quint8 type = event->response_type & 0x7F;
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (type == XCB_CONFIGURE_NOTIFY && m_told.contains(configure->window)) {
+            // The server's own tells the place in the frame: the size is
+            // what it tells, the place on the screen is the window's now.
+            const QPoint place = synthetic ? QPoint(configure->x, configure->y)
+                                           : rootRect(configure->window).topLeft();
+            m_told.insert(configure->window, QRect(place, QSize(configure->width, configure->height)));
+        }
+        std::free(event);
+    }
+}
+
 quint32 XWindows::atom(const char *name)
 {
     xcb_intern_atom_reply_t *reply =

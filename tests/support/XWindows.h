@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QRect>
 
@@ -45,12 +46,25 @@ public:
     // window still exists on the display.
     quint32 frameWindowOf(quint32 window);
     bool exists(quint32 window);
+    // The window's place as its program was last told (a ConfigureNotify:
+    // the window manager's own for a move, in the root's coordinates, the
+    // server's for a new size), heard from the first question about the
+    // window on; empty before. What the test has heard, the program has
+    // been sent too.
+    QRect toldPlace(quint32 window);
+    // Asks the window's program to close it, as the window manager's close
+    // button does (WM_DELETE_WINDOW): the program hears it after every
+    // event the server sent it before.
+    void requestClose(quint32 window);
 
 private:
+    void readEvents();
+
     quint32 atom(const char *name);
     QRect rootRect(quint32 window);
     QList<quint32> values(quint32 window, const char *property, quint32 type);
 
     struct xcb_connection_t *m_c = nullptr;
     quint32 m_root = 0;
+    QHash<quint32, QRect> m_told;
 };

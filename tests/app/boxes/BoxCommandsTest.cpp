@@ -24,6 +24,7 @@
 #include "platform/DesktopTrash.h"
 #include "platform/FileAttributes.h"
 #include "platform/gui/MessageBeep.h"
+#include "tests/support/TestWait.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -62,6 +63,12 @@ protected:
         return out;
     }
     const CTopic *current() const { return frame->GetTopic(CFileSet::kCurrent); }
+    // The trash box's papers go off the window's thread: its emptying is
+    // over.
+    bool emptied() const
+    {
+        return WaitUntil([this] { return !commands().IsEmptyingTrash(); });
+    }
 };
 
 } // namespace
@@ -202,6 +209,7 @@ TEST_F(BoxCommandsTest, EmptyingTheTrashAsksFirstAndForgetsOnlyTheLabelsOfWhatWe
 
     modal.NextAnswer(Prompt::Yes);
     frame->RouteCommand(ID_EMPTY_TRASH);
+    ASSERT_TRUE(emptied());
     EXPECT_FALSE(QFileInfo::exists(trash + "/old.txt"));
     EXPECT_EQ(__GetProfileInt("LabelForOldWin", key, 0), 0);
     frame->LoadRecent();
@@ -230,6 +238,7 @@ TEST_F(BoxCommandsTest, TheLongestNamesGoToTheDesktopsTrashFromTheTrashBoxAndAsA
         write(trash + '/' + name, name.toUtf8());
     modal.NextAnswer(Prompt::Yes);
     frame->RouteCommand(ID_EMPTY_TRASH);
+    ASSERT_TRUE(emptied());
     QMap<QString, QString> noted = trashNotes();
     for (const QString &name : names) {
         EXPECT_FALSE(QFileInfo::exists(trash + '/' + name));

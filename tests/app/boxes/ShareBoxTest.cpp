@@ -264,8 +264,9 @@ TEST_F(ShareBoxTest, AShareBoxShownWhileItsServerIsAwayComesBackByItself)
 
     QString why;
     ASSERT_TRUE(share->serveAgain(&why)) << why.toStdString();
-    // Two seconds of the watch's pause, and more for a busy machine.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->IsFolderMissing() && frame->GetPaperCount() == 2; }, 6000));
+    // Two seconds of the watch's pause, then the share's connection made
+    // anew, which on a busy machine may take as long again several times.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->IsFolderMissing() && frame->GetPaperCount() == 2; }, 20000));
     EXPECT_TRUE(listed("a.txt"));
     EXPECT_NE(bar->PartText(0), LoadString(IDS_NO_BOX_SHARE));
     ASSERT_TRUE(frame->Boxes().WatchThread());

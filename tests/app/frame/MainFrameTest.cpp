@@ -344,6 +344,52 @@ TEST_F(MainFrameTest, WindowStateRoundTripsThroughTheSettings)
     EXPECT_EQ(rect.topLeft(), QPoint(0, 0));
 }
 
+// The window shows a stored placement; what the user asks of the program
+// afterwards (the placement reset, the window narrowed with the list) is
+// what is stored, though no move of the user's came through the window
+// manager.
+TEST_F(MainFrameTest, APlacementTheUserAskedForIsStored)
+{
+    const QRect day1(60, 50, 700, 500);
+    const QSize screen = m_frame->screen()->size();
+    const struct
+    {
+        const char *what;
+        std::function<void()> ask;
+        std::function<QRect()> stored;
+    } cases[] = {
+        {"the placement reset", [&] { m_frame->Commands().Run(ID_RESET_PLACEMENT); },
+         [&] { return QRect((screen.width() - 640) / 2, (screen.height() - 400) / 2, 640, 400); }},
+        {"the window narrowed on its right, the list hidden",
+         [&] {
+             m_frame->Settings().m_bF4Old = 1;
+             SendWindowMessage(m_frame.get(), WM_VOPA_DOCKFRAME, 1, 1);
+         },
+         [&] { return day1.adjusted(0, 0, -m_frame->DockBarStep(), 0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto frame = std::make_unique<CMainFrame>();
+        m_frame.swap(frame);
+        ASSERT_TRUE(m_frame->Create());
+        VopaSet::Batch batch;
+        __WriteProfileInt(QStringLiteral("Setting"), QStringLiteral("LoadWindow"), 1);
+        __WriteProfileInt(QStringLiteral("Window\\Main"), QStringLiteral("X"), day1.x());
+        __WriteProfileInt(QStringLiteral("Window\\Main"), QStringLiteral("Y"), day1.y());
+        __WriteProfileInt(QStringLiteral("Window\\Main"), QStringLiteral("CX"), day1.width());
+        __WriteProfileInt(QStringLiteral("Window\\Main"), QStringLiteral("CY"), day1.height());
+        __WriteProfileInt(QStringLiteral("Window\\Main"), QStringLiteral("Zoom"), 0);
+        m_frame->LoadWindow(0, 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+        c.ask();
+        m_frame->SaveWindowState();
+        QRect rect;
+        int zoom = -1;
+        m_frame->LoadWindowState(rect, zoom);
+        EXPECT_EQ(rect, c.stored());
+    }
+}
+
 TEST_F(MainFrameTest, StartModesShowTheirPaperOrBox)
 {
     __WriteProfileString(QStringLiteral("Setting"), QStringLiteral("LatestPath"), box + "/b.txt");

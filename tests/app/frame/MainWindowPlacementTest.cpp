@@ -1,24 +1,33 @@
 // The main window started on a placement stored on another day: with a
 // monitor that is gone now (right of, below, above or left of the screen
-// left), larger than the screen, maximised there, or at another scale. The
-// real program on an X server of the test's own, under openbox (which
-// leaves a window where it is asked to be, a sliver of it on the screen)
-// and under mutter (which maximises a window as large as the screen).
+// left), larger than the screen, maximised there, or at another scale; and
+// what of its moves is stored. The real program on an X server of the
+// test's own, under openbox (which leaves a window where it is asked to be,
+// a sliver of it on the screen), under mutter (which maximises a window as
+// large as the screen) and under kwin (which places a window again after
+// its first paint); and on the XWayland of mutter on Wayland.
 
 #include "common/Messages.h"
 #include "common/Names.h"
 #include "platform/VopaSet.h"
 #include "platform/ipc/IpcClient.h"
 #include "tests/support/ScreenShare.h"
+#include "tests/support/TestChild.h"
+#include "tests/support/WaylandDesktop.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 #include "tests/support/XWindows.h"
 
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -57,7 +66,7 @@ std::string text(const Placement &placement)
 class RunningVopa
 {
 public:
-    RunningVopa(const XServer &server, const QStringList &extraEnvironment = {})
+    RunningVopa(const XDisplay &server, const QStringList &extraEnvironment = {})
         : m_windows(server)
     {
         // Nothing else of the system is to be started from here.
@@ -75,12 +84,22 @@ public:
                 return m_window && m_windows.frameOf(m_window) != m_windows.clientOf(m_window);
             },
             kWait);
-        if (m_window)
+        if (m_window) {
             m_frame = m_windows.frameWindowOf(m_window);
+            // What the window manager tells the program from now on.
+            (void)m_windows.toldPlace(m_window);
+        }
     }
     ~RunningVopa() { close(); }
 
     bool shown() const { return m_window != 0; }
+    // Once the window manager has told the program where the window stands
+    // after a move: a close asked through the window (closeByItsButton)
+    // comes after it.
+    bool placeTold()
+    {
+        return QTest::qWaitFor([&] { return m_windows.toldPlace(m_window) == client(); }, kWait);
+    }
     quint32 window() const { return m_window; }
     QRect frame() { return m_windows.frameOf(m_window); }
     QRect client() { return m_windows.clientOf(m_window); }
@@ -93,6 +112,18 @@ public:
             return m_process.exitCode() == 0;
         for (const WindowId frame : FindWindows(VopaNames::kFrameClass))
             PostMessage(frame, WM_CLOSE);
+        return ended();
+    }
+    // As the user closes it by the close button of its title bar.
+    bool closeByItsButton()
+    {
+        m_windows.requestClose(m_window);
+        return ended();
+    }
+
+private:
+    bool ended()
+    {
         if (!m_process.waitForFinished(kWait)) {
             m_process.kill();
             m_process.waitForFinished(5000);
@@ -102,7 +133,6 @@ public:
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 
-private:
     // The X server gives a program started next the window ids of the one
     // that ended, so its main window can have the same id. A window manager
     // still letting go of the old window (mutter, moments behind) would
@@ -187,7 +217,8 @@ TEST(MainWindowPlacementTest, AMaximisedWindowRestoredComesWholeOntoTheScreen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShare::Of(vopa.frame(), screen) == 1.0; }, 5000))
         << ScreenShare::Text(vopa.frame());
     EXPECT_TRUE(ScreenShare::TitleBarOn(vopa.frame(), vopa.client(), screen)) << ScreenShare::Text(vopa.frame());
-    ASSERT_TRUE(vopa.close());
+    // Closed after the program has heard the window is no longer maximised.
+    ASSERT_TRUE(vopa.closeByItsButton());
     // Restored by the user, not maximised; the normal placement is day 1's.
     EXPECT_EQ(text(stored()), text({normal, 0}));
 }
@@ -225,4 +256,195 @@ TEST(MainWindowPlacementTest, ADayAtScaleTwoKeepsTheSizeAndPlaceOfTheDayBefore)
         EXPECT_FALSE(vopa.windows().isMaximized(vopa.window()));
         EXPECT_EQ(ScreenShare::Text(vopa.client()), ScreenShare::Text(day1));
     }
+}
+
+namespace {
+
+// Runs body on a laptop's screen (1366 x 768) under openbox, mutter and
+// kwin in turn; answers why any could not run, for the test to skip with.
+std::string underEveryManager(const std::function<void(WindowManager::Kind, const XServer &)> &body)
+{
+    QStringList skipped;
+    for (const WindowManager::Kind kind : {WindowManager::Openbox, WindowManager::Mutter, WindowManager::Kwin}) {
+        SCOPED_TRACE(WindowManager::name(kind));
+        XServer server(QSize(1366, 768));
+        WindowManager manager(server, kind);
+        if (!manager.isRunning()) {
+            skipped.append(manager.skipReason());
+            continue;
+        }
+        body(kind, server);
+    }
+    return skipped.join(QStringLiteral("; ")).toStdString();
+}
+
+// Where the pointer takes a window's bottom right corner: openbox's grip
+// lies inside the frame it names, kwin's and mutter's just outside.
+QPoint cornerGrip(WindowManager::Kind kind, const QRect &frame)
+{
+    return frame.bottomRight() + (kind == WindowManager::Openbox ? QPoint(-2, -2) : QPoint(3, 3));
+}
+
+QString number(int value)
+{
+    return QString::number(value);
+}
+
+// Where the pointer takes hold of a window to drag it, from its frame and
+// client rectangles.
+using Hold = QPoint (*)(WindowManager::Kind kind, const QRect &frame, const QRect &client);
+
+// Drags the window with the mouse from where hold takes it, 100 right and
+// 60 down in steps, as a hand moves (a window manager takes a jump past its
+// threshold for no drag), and lets go once the window followed. A window
+// manager that has just mapped a window can let a first press pass (mutter
+// does): the user tries again.
+bool dragged(const XServer &server, RunningVopa &vopa, WindowManager::Kind kind, Hold hold, const QMargins &change)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QRect before = vopa.client();
+        const QPoint at = hold(kind, vopa.frame(), before);
+        const QRect wanted = before.adjusted(change.left(), change.top(), change.right(), change.bottom());
+        QStringList steps{"mousemove", number(at.x()), number(at.y()), "sleep", "0.1", "mousedown", "1"};
+        for (int step = 0; step < 10; ++step)
+            steps += {"sleep", "0.05", "mousemove_relative", "10", "6"};
+        if (!server.xdotool(steps))
+            return false;
+        const bool followed = QTest::qWaitFor([&] { return vopa.client() == wanted; }, 3000);
+        if (!server.xdotool({"mouseup", "1"}))
+            return false;
+        if (followed)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Moved after its first paint without the user: another program asks the
+// window manager, which carries it out, as kwin places a window again once
+// it has painted, or as another window of the programs maps. Day 1's
+// placement on the monitor right of the laptop, and one on the laptop,
+// stay stored, so the window comes back there the next day.
+TEST(MainWindowPlacementTest, AMoveTheWindowManagerMakesIsNotStored)
+{
+    // Not nearly as large as the laptop, which mutter would maximise.
+    const Placement cases[] = {{QRect(1566, 100, 1000, 600), 0}, {QRect(200, 150, 700, 400), 0}};
+    const std::string skipped = underEveryManager([&](WindowManager::Kind, const XServer &server) {
+        for (const Placement &day1 : cases) {
+            SCOPED_TRACE(text(day1));
+            store(day1);
+            RunningVopa vopa(server);
+            ASSERT_TRUE(vopa.shown());
+            const QRect before = vopa.client();
+            ASSERT_TRUE(server.xdotool({"windowmove", number(vopa.window()), number(before.x() - 60),
+                                        number(before.y() + 20)}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.client().topLeft() != before.topLeft(); }, kWait))
+                << ScreenShare::Text(vopa.client());
+            ASSERT_TRUE(vopa.placeTold());
+            ASSERT_TRUE(vopa.closeByItsButton());
+            EXPECT_EQ(text(stored()), text(day1));
+        }
+    });
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+}
+
+// The user drags the window by its title bar, or its bottom right corner
+// with the mouse: where it is let go is stored, under each window manager.
+TEST(MainWindowPlacementTest, TheUsersDragIsStored)
+{
+    const QRect day1(200, 150, 700, 400);
+    const std::string skipped = underEveryManager([&](WindowManager::Kind kind, const XServer &server) {
+        const struct
+        {
+            const char *what;
+            Hold hold;
+            // How the client's edges go as the pointer goes 100 right, 60 down.
+            QMargins change;
+        } drags[] = {
+            {"the title bar", [](WindowManager::Kind, const QRect &frame, const QRect &client) {
+                 return QPoint(client.center().x(), (frame.top() + client.top()) / 2);
+             },
+             QMargins(100, 60, 100, 60)},
+            {"the bottom right corner", [](WindowManager::Kind kind, const QRect &frame, const QRect &) {
+                 return cornerGrip(kind, frame);
+             },
+             QMargins(0, 0, 100, 60)},
+        };
+        for (const auto &drag : drags) {
+            SCOPED_TRACE(drag.what);
+            store({day1, 0});
+            RunningVopa vopa(server);
+            ASSERT_TRUE(vopa.shown());
+            // Up and in front, as the user finds it.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().activeWindow() == vopa.window(); }, kWait));
+            ASSERT_TRUE(dragged(server, vopa, kind, drag.hold, drag.change)) << ScreenShare::Text(vopa.client());
+            ASSERT_TRUE(vopa.placeTold());
+            const QRect dropped = vopa.client();
+            ASSERT_TRUE(vopa.closeByItsButton());
+            EXPECT_EQ(text(stored()), text({dropped, 0}));
+        }
+    });
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+}
+
+// Inside mutter's Wayland session: the pointer, through mutter's
+// remote-desktop input, as the user's own hand moves it, to the point
+// "x y", pressed there, moved by "dx dy" in steps and let go.
+VOPA_TEST_CHILD(dragThroughTheCompositor)
+{
+    const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+    QDBusInterface desktop(service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service);
+    const QDBusReply<QDBusObjectPath> path = desktop.call(QStringLiteral("CreateSession"));
+    if (!path.isValid())
+        return TestChild::fail(QStringLiteral("no remote-desktop session: ") + path.error().message());
+    QDBusInterface session(service, path.value().path(), service + QStringLiteral(".Session"));
+    QString failed;
+    const auto call = [&](const char *method, const QVariantList &arguments = {}) {
+        const QDBusMessage reply = session.callWithArgumentList(QDBus::Block, QString::fromLatin1(method), arguments);
+        if (reply.type() == QDBusMessage::ErrorMessage && failed.isEmpty())
+            failed = QString::fromLatin1(method) + QStringLiteral(": ") + reply.errorMessage();
+    };
+    // Moves are relative: to the top left corner first.
+    const auto move = [&](double dx, double dy) {
+        call("NotifyPointerMotionRelative", {dx, dy});
+        QThread::msleep(50);
+    };
+    constexpr int kLeftButton = 272; // BTN_LEFT
+    call("Start");
+    move(-10000, -10000);
+    move(args.value(0).toDouble(), args.value(1).toDouble());
+    call("NotifyPointerButton", {kLeftButton, true});
+    for (int step = 0; step < 10; ++step)
+        move(args.value(2).toDouble() / 10, args.value(3).toDouble() / 10);
+    call("NotifyPointerButton", {kLeftButton, false});
+    call("Stop");
+    return failed.isEmpty() ? 0 : TestChild::fail(failed);
+}
+
+// In GNOME's session on Wayland the compositor moves the window with a
+// hand the X server never sees: the user's drag of the title bar is stored
+// all the same.
+TEST(MainWindowPlacementTest, TheUsersDragIsStoredOnWayland)
+{
+    WaylandDesktop desktop;
+    if (!desktop.isRunning())
+        GTEST_SKIP() << desktop.skipReason().toStdString();
+    store({QRect(200, 150, 700, 400), 0});
+    RunningVopa vopa(desktop);
+    ASSERT_TRUE(vopa.shown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().activeWindow() == vopa.window(); }, kWait));
+    const QRect before = vopa.client();
+    const QPoint hold(before.center().x(), (vopa.frame().top() + before.top()) / 2);
+    std::unique_ptr<QProcess> drag(desktop.startChildInside(
+        QStringLiteral("dragThroughTheCompositor"), {number(hold.x()), number(hold.y()), "100", "60"}));
+    ASSERT_TRUE(drag->waitForFinished(kWait));
+    ASSERT_EQ(drag->exitCode(), 0) << drag->readAll().toStdString();
+    const QRect wanted = before.translated(100, 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.client() == wanted; }, kWait)) << ScreenShare::Text(vopa.client());
+    ASSERT_TRUE(vopa.placeTold());
+    ASSERT_TRUE(vopa.closeByItsButton());
+    EXPECT_EQ(text(stored()), text({wanted, 0}));
 }

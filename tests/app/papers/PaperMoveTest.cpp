@@ -6,9 +6,11 @@
 #include "app/boxes/BoxSwitch.h"
 #include "app/papers/PaperRoad.h"
 
+#include "common/CommandIds.h"
 #include "common/FileTime.h"
 #include "common/StringTable.h"
 #include "platform/FileAttributes.h"
+#include "tests/support/TestMount.h"
 
 #include <QFileInfo>
 
@@ -180,5 +182,103 @@ TEST_F(PaperMoveTest, AHeadingRetypedJustBeforeTheMoveGoesWithThePaperAndTheList
     expireSaveTimer();
     EXPECT_EQ(read(box + "/later.txt"), "text");
     EXPECT_EQ(read(other + "/notes.txt"), "hello");
+    EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+}
+
+namespace {
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A captured page links its pictures percent-encoded.
+QByteArray capturedPage(const char *folder)
+{
+    return QByteArray("<html><head><meta charset=utf-8></head><body><img src=\"") + folder + "/a.png\"></body></html>";
+}
+
+} // namespace
+
+TEST_F(PaperMoveTest, ACapturedPageTakesItsPicturesToAnotherBoxIntoTheTrashBoxAndBack)
+{
+    QDir().mkpath(box + "/頁.files");
+    write(box + "/頁.html", capturedPage("%E9%A0%81.files"));
+    write(box + "/頁.files/a.png", "png");
+    write(trash + "/頁.html", "thrown away before");
+    const auto openPage = [this](int boxIndex, const QString &name) {
+        frame->SelectBox(boxIndex, 0, 1, 1, 1);
+        // Its source, so that no web engine starts.
+        frame->SetHtmlView(2, frame->FindPaper(name));
+        return open(name);
+    };
+
+    // 他へ移す.
+    ASSERT_TRUE(openPage(0, "頁.html"));
+    ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
+    EXPECT_EQ(entries(other), QStringList({"頁.files", "頁.html"}));
+    EXPECT_EQ(read(other + "/頁.files/a.png"), "png");
+    EXPECT_EQ(entries(box), QStringList{"memo.txt"});
+
+    // ゴミ箱へ捨てる, where the trash box holds a page of its name: both are
+    // numbered, and the page links its folder's new name.
+    settle(300);
+    ASSERT_TRUE(openPage(1, "頁.html"));
+    modal.NextAnswer(Prompt::Ok);
+    frame->RouteCommand(ID_TRASH_PAPER);
+    EXPECT_EQ(entries(trash), QStringList({"頁 (2).files", "頁 (2).html", "頁.html"}));
+    EXPECT_EQ(read(trash + "/頁 (2).html"), capturedPage("%E9%A0%81%20%282%29.files"));
+    EXPECT_EQ(read(trash + "/頁 (2).files/a.png"), "png");
+    EXPECT_EQ(read(trash + "/頁.html"), "thrown away before");
+    EXPECT_TRUE(entries(other).isEmpty());
+
+    // Taken out of the trash box again.
+    settle(300);
+    ASSERT_TRUE(openPage(2, "頁 (2).html"));
+    ASSERT_EQ(frame->MovePaperToBox(0, FALSE, FALSE), 1);
+    EXPECT_EQ(entries(box), QStringList({"memo.txt", "頁 (2).files", "頁 (2).html"}));
+    EXPECT_EQ(read(box + "/頁 (2).files/a.png"), "png");
+    EXPECT_EQ(entries(trash), QStringList{"頁.html"});
+}
+
+namespace {
+
+// A box on the home disk, the other on an exFAT stick of the test's own,
+// which compares names without regard to case.
+class PaperMoveToStickTest : public PaperMoveTest
+{
+protected:
+    void prepare() override
+    {
+        QString why;
+        stick = TestMount::exfat(&why);
+        if (!stick)
+            GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+        other = stick->path() + "/Other";
+        QDir().mkpath(other);
+        write(box + "/Memo.txt", "Memo's text");
+        write(box + "/memo.txt", "memo's text");
+    }
+
+    std::unique_ptr<TestMount> stick;
+};
+
+} // namespace
+
+TEST_F(PaperMoveToStickTest, TwoPapersNamedInAnotherCaseBothArriveOnTheStick)
+{
+    for (const QString name : {"Memo.txt", "memo.txt"}) {
+        SCOPED_TRACE(name.toStdString());
+        settle(300);
+        frame->SelectBox(0, 0, 1, 1, 1);
+        ASSERT_TRUE(open(name));
+        // Were the replace question asked, this yes (Alt+Y) would answer it.
+        modal.NextAnswer(Prompt::Yes);
+        ASSERT_EQ(frame->MovePaperToBox(1, FALSE, FALSE), 1);
+    }
+    EXPECT_EQ(entries(other), QStringList({"Memo.txt", "memo (2).txt"}));
+    EXPECT_EQ(read(other + "/Memo.txt"), "Memo's text");
+    EXPECT_EQ(read(other + "/memo (2).txt"), "memo's text");
+    EXPECT_TRUE(entries(box).isEmpty());
     EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
 }

@@ -1,0 +1,113 @@
+#include "platform/gui/UserMoveWatch.h"
+
+#include "platform/gui/DisplayConnection.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+struct FreeReply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+constexpr quint16 kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+// A window's depth below the root, as deep as any window manager's frame goes.
+constexpr int kDeepestFrame = 16;
+
+} // namespace
+
+UserMoveWatch::UserMoveWatch(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+    , m_handUnseen(OnXWayland())
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+UserMoveWatch::~UserMoveWatch()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool UserMoveWatch::UserMoving()
+{
+    if (m_handUnseen)
+        return true;
+    if (m_keyboardTaken || ButtonHeldOnFrame())
+        m_seen.start();
+    return m_seen.isValid() && m_seen.elapsed() < kAfterMs;
+}
+
+bool UserMoveWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t" || !m_window->testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const quint8 type = event->response_type & 0x7F;
+    if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+        return false;
+    // Focus-in and focus-out events have one layout.
+    const auto *focus = static_cast<const xcb_focus_in_event_t *>(message);
+    if (focus->event != m_window->internalWinId() || focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+        return false;
+    const bool taken = type == XCB_FOCUS_OUT && focus->mode == XCB_NOTIFY_MODE_GRAB;
+    const bool givenBack = type == XCB_FOCUS_IN && focus->mode == XCB_NOTIFY_MODE_UNGRAB;
+    if (taken || givenBack)
+        m_seen.start();
+    // Any other change of the keyboard's owner ends the grab for the window.
+    m_keyboardTaken = taken;
+    return false;
+}
+
+bool UserMoveWatch::OnXWayland()
+{
+    if (!DisplayConnection::Xcb())
+        return false;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.cbegin(), screens.cend(),
+                       [](const QScreen *screen) { return screen->name().startsWith(QLatin1String("XWAYLAND")); });
+}
+
+bool UserMoveWatch::ButtonHeldOnFrame() const
+{
+    xcb_connection_t *connection = DisplayConnection::Xcb();
+    if (!connection || !m_window->testAttribute(Qt::WA_WState_Created))
+        return false;
+    // The frame is the window's ancestor on the root, the window itself
+    // where no window manager framed it.
+    xcb_window_t frame = xcb_window_t(m_window->internalWinId());
+    xcb_window_t root = XCB_WINDOW_NONE;
+    for (int depth = 0; depth < kDeepestFrame; ++depth) {
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
+        if (!tree)
+            return false;
+        root = tree->root;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
+    const xcb_query_pointer_cookie_t pointerAsked = xcb_query_pointer(connection, root);
+    const xcb_get_geometry_cookie_t frameAsked = xcb_get_geometry(connection, frame);
+    const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, pointerAsked, nullptr));
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, frameAsked, nullptr));
+    if (!pointer || !geometry || !(pointer->mask & kButtons))
+        return false;
+    const int border = geometry->border_width;
+    const QRect outer = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border)
+                            .adjusted(-kBorderReach, -kBorderReach, kBorderReach, kBorderReach);
+    return outer.contains(pointer->root_x, pointer->root_y);
+}

@@ -69,6 +69,7 @@ inline constexpr UINT WM_VOPA_LOADER2DONE = 0x52E;   // in-process
 inline constexpr UINT WM_VOPA_CLEARLINKS = 0x52F;    // in-process, to the editor
 inline constexpr UINT WM_VOPA_RESCANLINKS = 0x530;   // in-process, to the editor
 inline constexpr UINT WM_VOPA_EDITRESET = 0x531;     // in-process, to the editor
+inline constexpr UINT WM_VOPA_SAVEDONE = 0x532;      // in-process: the pause's save on its worker ended
 inline constexpr UINT WM_VOPA_CONVMESSAGE = 0x5F5;
 
 // Dadided <-> the hook program.

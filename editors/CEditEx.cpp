@@ -2,6 +2,7 @@
 
 #include "editors/CEditFrame.h"
 #include "editors/CEditHeader.h"
+#include "editors/EditorLayout.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
@@ -96,6 +97,11 @@ CEditEx::CEditEx(CEditFrame *frame, QWidget *parent)
     : QPlainTextEdit(parent)
     , CEditCore(frame)
 {
+    // Paragraphs are laid out by the editor's own layout (EditorLayout).
+    auto *doc = new QTextDocument(this);
+    m_layout = new EditorLayout(doc);
+    doc->setDocumentLayout(m_layout);
+    setDocument(doc);
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -278,19 +284,12 @@ BOOL CEditEx::IsMailChar(QChar c)
 
 void CEditEx::LayoutBlocks(QTextBlock block, int count) const
 {
-    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
     // One size notice for the whole run, not one per block.
-    const bool blocked = layout->blockSignals(true);
-    bool laidOut = false;
-    for (int i = 0; block.isValid() && i < count; block = block.next(), ++i) {
-        if (block.layout()->lineCount() == 0) {
-            layout->ensureBlockLayout(block);
-            laidOut = true;
-        }
-    }
-    layout->blockSignals(blocked);
-    if (!blocked && laidOut)
-        emit layout->documentSizeChanged(layout->documentSize());
+    bool linesCame = false;
+    for (int i = 0; block.isValid() && i < count; block = block.next(), ++i)
+        linesCame = m_layout->EnsureLaidOut(block) || linesCame;
+    if (linesCame && !m_layout->signalsBlocked())
+        emit m_layout->documentSizeChanged(m_layout->documentSize());
 }
 
 void CEditEx::ScheduleLayout()
@@ -381,92 +380,13 @@ void CEditEx::ScrollCaretIntoView()
     ensureCursorVisible();
 }
 
-// ---------------------------------------------------------------- the document as the store of the text
+// ---------------------------------------------------------------- the document that shows the text
 
 int CEditEx::DocPosOf(int pos) const
 {
     // pos is no LF of a CR LF; the CR stands where the block separator is.
     const int line = HardLineFromChar(pos);
     return document()->findBlockByNumber(line).position() + pos - HardLineStart(line);
-}
-
-bool CEditEx::IsLfOfBreak(int pos) const
-{
-    return pos > 0 && pos < GetWindowTextLength() && IsHardLineStart(pos + 1);
-}
-
-QChar CEditEx::Substituted(int pos, QChar shown) const
-{
-    if (m_substitutes.empty())
-        return shown;
-    const int i = m_substitutes.partitionPoint([pos](const Substitute &s) { return s.pos < pos; });
-    return i < m_substitutes.size() && m_substitutes.at(i).pos == pos ? QChar(m_substitutes.at(i).ch) : shown;
-}
-
-int CEditEx::TextLength() const
-{
-    // A CR LF is one block separator in the document and two characters here.
-    return document()->characterCount() - 1 + document()->blockCount() - 1;
-}
-
-QChar CEditEx::TextAt(int pos) const
-{
-    const int line = HardLineFromChar(pos);
-    const int lineEnd = HardLineEnd(line);
-    if (pos >= lineEnd)
-        return pos == lineEnd ? QChar(u'\r') : QChar(u'\n');
-    return Substituted(pos, document()->characterAt(DocPosOf(pos)));
-}
-
-QString CEditEx::TextMid(int pos, int n) const
-{
-    const int first = pos;
-    int end = pos + n;
-    // A range may begin at the LF or end after the CR of a line break,
-    // which the document has as one separator.
-    const bool lfFirst = IsLfOfBreak(pos);
-    if (lfFirst)
-        ++pos;
-    const bool crLast = end > pos && IsLfOfBreak(end);
-    if (crLast)
-        --end;
-    QString text;
-    text.reserve(n);
-    if (lfFirst)
-        text += u'\n';
-    int line = HardLineFromChar(pos);
-    QTextBlock block = document()->findBlockByNumber(line);
-    for (int at = pos; at < end; block = block.next(), ++line) {
-        const int lineStart = HardLineStart(line);
-        const int lineEnd = lineStart + block.length() - 1;
-        const int take = std::min(end, lineEnd) - at;
-        if (take > 0) {
-            AppendBlockText(text, block, at - lineStart, take);
-            at += take;
-        }
-        if (at < end) {
-            text += QLatin1String("\r\n");
-            at += 2;
-        }
-    }
-    if (crLast)
-        text += u'\r';
-    const int from = m_substitutes.partitionPoint([first](const Substitute &s) { return s.pos < first; });
-    for (int i = from; i < m_substitutes.size() && m_substitutes.at(i).pos < first + n; ++i)
-        text[m_substitutes.at(i).pos - first] = QChar(m_substitutes.at(i).ch);
-    return text;
-}
-
-void CEditEx::AppendBlockText(QString &text, const QTextBlock &block, int offset, int count) const
-{
-    // A few characters of a long line one by one, rather than a copy of
-    // the whole line.
-    if (count * 8 < block.length()) {
-        for (int k = 0; k < count; ++k)
-            text += document()->characterAt(block.position() + offset + k);
-        return;
-    }
-    text += QStringView(block.text()).mid(offset, count);
 }
 
 void CEditEx::ResetText(const QString &text)
@@ -487,9 +407,9 @@ void CEditEx::ReplaceText(int start, int end, const QString &text)
         MakeRoomForBreakMark();
     // A CR before or an LF after the replaced stretch goes with it, since
     // the new text may pair it into a line break or split one.
-    const int from = start > 0 && TextAt(start - 1) == u'\r' ? start - 1 : start;
-    const int to = end < TextLength() && TextAt(end) == u'\n' ? end + 1 : end;
-    const QString stretch = TextMid(from, start - from) + text + TextMid(end, to - end);
+    const int from = GetCharAt(start - 1) == u'\r' ? start - 1 : start;
+    const int to = GetCharAt(end) == u'\n' ? end + 1 : end;
+    const QString stretch = GetTextRange(from, start) + text + GetTextRange(end, to);
     DocText doc = toDocText(stretch, from);
     const int docFrom = DocPosOf(from), docTo = DocPosOf(to);
     m_docLinesBefore = document()->lineCount();
@@ -1030,6 +950,18 @@ void CEditEx::ForEachVisibleLine(const std::function<void(const LineInfo &)> &vi
         }
         top += blockHeight;
     }
+}
+
+void CEditEx::AppendBlockText(QString &text, const QTextBlock &block, int offset, int count) const
+{
+    // A few characters of a long line one by one, rather than a copy of
+    // the whole line.
+    if (count * 8 < block.length()) {
+        for (int k = 0; k < count; ++k)
+            text += document()->characterAt(block.position() + offset + k);
+        return;
+    }
+    text += QStringView(block.text()).mid(offset, count);
 }
 
 QTextLine CEditEx::TextLineOf(const LineInfo &info) const

@@ -14,6 +14,7 @@
 
 class CEditFileBox;
 class CEditHeader;
+class EditorLayout;
 class LinkScanThread;
 class QMenu;
 class QPainter;
@@ -199,19 +200,13 @@ private:
     void TextReset() override;
     void SelectionChanged(bool scroll) override;
 
-    // CEditModel::Store: the document keeps the text. A CR LF is a block
+    // CEditModel::Store: the document shows the text. A CR LF is a block
     // separator there; the characters it shows as others are the
-    // substitutes.
-    int TextLength() const override;
-    QChar TextAt(int pos) const override;
-    QString TextMid(int pos, int n) const override;
+    // substitutes, which the painting of stray bytes reads.
     void ResetText(const QString &text) override;
     void ReplaceText(int start, int end, const QString &text) override;
-    void AppendBlockText(QString &text, const QTextBlock &block, int offset, int count) const;
     void KeepGlyphsOf(const QTextBlock &block);
     int DocPosOf(int pos) const;
-    bool IsLfOfBreak(int pos) const;
-    QChar Substituted(int pos, QChar shown) const;
 
     // One visual line as painted: where it is and what it holds.
     struct LineInfo
@@ -229,6 +224,8 @@ private:
         QString shown;
     };
     void ForEachVisibleLine(const std::function<void(const LineInfo &)> &visit) const;
+    // count characters of a paragraph from offset, as the document shows them.
+    void AppendBlockText(QString &text, const QTextBlock &block, int offset, int count) const;
     int XOfChar(const LineInfo &info, int pos) const;
     QTextLine TextLineOf(const LineInfo &info) const;
 
@@ -336,6 +333,7 @@ private:
     int m_bFindTime = 0;
 
     // Document bookkeeping
+    EditorLayout *m_layout = nullptr;
     struct ShiftSubstitute
     {
         Substitute operator()(const Substitute &s, int delta) const { return {s.pos + delta, s.ch}; }

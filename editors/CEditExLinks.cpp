@@ -27,7 +27,7 @@ void CEditEx::RescanLinks()
     QStringList headings;
     for (const CEditFrame::LinkTarget &target : frame->GetLinkTargets())
         headings.append(target.heading);
-    auto *scan = new LinkScanThread(std::move(headings), GetWindowText(), ++m_linkSerial);
+    auto *scan = new LinkScanThread(std::move(headings), GetTextSnapshot(), ++m_linkSerial);
     connect(scan, &LinkScanThread::linksFound, this, &CEditEx::OnLinksFound, Qt::QueuedConnection);
     connect(scan, &QThread::finished, scan, &QObject::deleteLater);
     m_linkScan = scan;

@@ -80,12 +80,17 @@ QRect CEditFileBox::CloseBoxRect() const
 
 void CEditFileBox::RefreshFromText(const QString &text, bool forceLayout)
 {
+    const bool html = !m_frame->IsNewPaper() && m_frame->IsHtmlExt(m_frame->GetOpenPaperExt());
+    const QString source = text.isEmpty() ? m_editor->GetWindowText() : text;
+    RefreshFromLinks(FileLinks::Parse(source, html, m_frame->GetOpenPaperPath()), forceLayout);
+}
+
+void CEditFileBox::RefreshFromLinks(const QStringList &links, bool forceLayout)
+{
     const bool before = m_bHasLinks;
     const QString ext = m_frame->GetOpenPaperExt();
     const bool newPaper = m_frame->IsNewPaper();
     const bool html = !newPaper && m_frame->IsHtmlExt(ext);
-    const QString source = text.isEmpty() ? m_editor->GetWindowText() : text;
-    const QStringList links = FileLinks::Parse(source, html, m_frame->GetOpenPaperPath());
     m_nLinks = links.isEmpty() && !m_list ? 0 : List()->LoadLinks(links);
     // Only text and HTML papers carry links.
     m_bHasLinks = m_nLinks > 0 && (newPaper || m_frame->IsTextExt(ext) || html);

@@ -30,6 +30,9 @@ public:
     // paper's attachment flag with them and lays the paper area out again
     // when the strip comes or goes (always with forceLayout).
     void RefreshFromText(const QString &text, bool forceLayout);
+    // The same with the links read already (FileLinks::Parse of the text,
+    // as a page's where the paper is one, the paper itself left out).
+    void RefreshFromLinks(const QStringList &links, bool forceLayout);
     // Removes "file://" and the path from the text (the line's breaks
     // stay), as a cut of one undo step.
     void RemoveLink(const QString &path);

@@ -5,20 +5,6 @@
 
 namespace {
 
-// The text in a string, for a model without a window.
-class StringStore : public CEditModel::Store
-{
-public:
-    int TextLength() const override { return int(m_text.size()); }
-    QChar TextAt(int pos) const override { return m_text[pos]; }
-    QString TextMid(int pos, int n) const override { return m_text.mid(pos, n); }
-    void ResetText(const QString &text) override { m_text = text; }
-    void ReplaceText(int start, int end, const QString &text) override { m_text.replace(start, end - start, text); }
-
-private:
-    QString m_text;
-};
-
 // The line starts that the CR LF pairs of text give, offset by base.
 std::vector<int> lineStartsIn(QStringView text, int base)
 {
@@ -32,8 +18,6 @@ std::vector<int> lineStartsIn(QStringView text, int base)
 } // namespace
 
 CEditModel::CEditModel()
-    : m_ownStore(std::make_unique<StringStore>())
-    , m_store(m_ownStore.get())
 {
     m_lineStarts.assign({0});
 }
@@ -45,38 +29,29 @@ void CEditModel::SetView(View *view)
     m_view = view;
 }
 
-void CEditModel::SetStore(Store *store)
-{
-    m_store = store ? store : m_ownStore.get();
-}
-
-QString CEditModel::GetWindowText() const
-{
-    return m_store->TextMid(0, GetWindowTextLength());
-}
-
 QString CEditModel::GetTextRange(int start, int end) const
 {
     start = std::clamp(start, 0, GetWindowTextLength());
     end = std::clamp(end, start, GetWindowTextLength());
-    return start == end ? QString() : m_store->TextMid(start, end - start);
+    return start == end ? QString() : m_text.mid(start, end - start);
 }
 
 QChar CEditModel::GetCharAt(int pos) const
 {
-    return pos >= 0 && pos < GetWindowTextLength() ? m_store->TextAt(pos) : QChar();
+    return pos >= 0 && pos < GetWindowTextLength() ? m_text.at(pos) : QChar();
 }
 
 bool CEditModel::IsCrLfAt(int pos) const
 {
-    return pos >= 0 && pos + 1 < GetWindowTextLength() && m_store->TextAt(pos) == u'\r'
-           && m_store->TextAt(pos + 1) == u'\n';
+    return pos >= 0 && pos + 1 < GetWindowTextLength() && m_text.at(pos) == u'\r' && m_text.at(pos + 1) == u'\n';
 }
 
 void CEditModel::SetWindowText(const QString &text)
 {
     RebuildLineStarts(text);
-    m_store->ResetText(text);
+    m_text.assign(text);
+    if (m_store)
+        m_store->ResetText(text);
     m_anchor = m_caret = 0;
     m_modified = FALSE;
     if (m_view)
@@ -139,7 +114,9 @@ void CEditModel::ReplaceRange(int start, int end, const QString &text)
     // character on either side, read while they are still there.
     const QChar before = GetCharAt(start - 1);
     const QChar after = GetCharAt(end);
-    m_store->ReplaceText(start, end, text);
+    if (m_store)
+        m_store->ReplaceText(start, end, text);
+    m_text.replace(start, end, text);
 
     // Line breaks whose CR lay in [start - 1, end) are gone or may have
     // changed; the later ones move along.

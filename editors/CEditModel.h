@@ -2,20 +2,21 @@
 
 #include "common/WinTypes.h"
 #include "editors/ShiftingList.h"
+#include "editors/TextRope.h"
 
 #include <QList>
 #include <QString>
 
-#include <memory>
 
 // The text side of the editor, as a multi-line edit control keeps it: the
 // text with CR LF line breaks (two characters each), the selection, the
 // modified flag and the visual lines. Every position is a character index
 // of that text.
 //
-// The text is kept once, in a Store: a window keeps it in its document, and
-// without one the model keeps it in a string. The model keeps the starts of
-// the hard lines beside it, moved locally by every edit.
+// The model keeps the text in a TextRope, whose copy is the text at one
+// moment for a worker, and the starts of the hard lines beside it, moved
+// locally by every edit. A window shows it in a Store of its own (its
+// document), which hears of every change.
 //
 // A window attaches a View, which adds soft-wrapped visual lines and
 // scrolling and hears of every change. Without one each hard line is one
@@ -44,17 +45,13 @@ public:
         virtual void SelectionChanged(bool scroll) = 0;
     };
 
-    // Where the text is kept. Replace is called while the model's line
-    // starts still describe the text before the change.
+    // Where a window shows the text. Replace is called while the model's
+    // text and line starts still describe the text before the change.
     class Store
     {
     public:
         virtual ~Store() = default;
 
-        virtual int TextLength() const = 0;
-        virtual QChar TextAt(int pos) const = 0;
-        // n characters from pos, both within the text.
-        virtual QString TextMid(int pos, int n) const = 0;
         virtual void ResetText(const QString &text) = 0;
         // [start, end) becomes text.
         virtual void ReplaceText(int start, int end, const QString &text) = 0;
@@ -66,15 +63,18 @@ public:
     CEditModel &operator=(const CEditModel &) = delete;
 
     void SetView(View *view);
-    // A window's own store of the text (nullptr: the model's string). Set
-    // while the text is empty.
-    void SetStore(Store *store);
+    // A window's own copy of the text to show (nullptr: none). Set while
+    // the text is empty.
+    void SetStore(Store *store) { m_store = store; }
 
     // Text
     // The whole text, built when asked for: the editor's own work reads
     // ranges of it.
-    QString GetWindowText() const;
-    int GetWindowTextLength() const { return m_store->TextLength(); }
+    QString GetWindowText() const { return m_text.toString(); }
+    int GetWindowTextLength() const { return m_text.size(); }
+    // The whole text as it is now, for a worker: it shares the text's
+    // pieces and costs nothing however long the text is.
+    TextRope GetTextSnapshot() const { return m_text; }
     // [start, end) of the text, clamped to it.
     QString GetTextRange(int start, int end) const;
     // The character at pos; a null character outside the text.
@@ -136,7 +136,7 @@ private:
     void RebuildLineStarts(const QString &text);
     bool IsCrLfAt(int pos) const;
 
-    std::unique_ptr<Store> m_ownStore;
+    TextRope m_text;
     Store *m_store = nullptr;
     ShiftingList<int, ShiftPosition> m_lineStarts;
     int m_anchor = 0;

@@ -1,6 +1,8 @@
 #include "editors/LinkScanThread.h"
 
-LinkScanThread::LinkScanThread(QStringList headings, QString text, int serial, QObject *parent)
+#include "platform/ThreadPriority.h"
+
+LinkScanThread::LinkScanThread(QStringList headings, TextRope text, int serial, QObject *parent)
     : QThread(parent)
     , m_headings(std::move(headings))
     , m_text(std::move(text))
@@ -30,9 +32,12 @@ std::optional<QList<LINKRANGE>> LinkScanThread::Scan(const QStringList &headings
 
 void LinkScanThread::run()
 {
-    const std::optional<QList<LINKRANGE>> ranges = Scan(m_headings, m_text, &m_cancel);
+    ThreadPriority::GiveWayToWindow();
+    QString text = IsCancelled() || m_headings.isEmpty() ? QString() : m_text.toString();
+    m_text = TextRope();
+    const std::optional<QList<LINKRANGE>> ranges = Scan(m_headings, text, &m_cancel);
     m_headings = QStringList();
-    m_text = QString();
+    text = QString();
     if (ranges && !IsCancelled())
         emit linksFound(m_serial, *ranges);
 }

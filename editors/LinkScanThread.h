@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/TextRope.h"
 #include "store/HeadingMatcher.h"
 
 #include <QList>
@@ -11,8 +12,8 @@
 
 // Finds the headings of the box's other papers in a paper's text, away
 // from the user-interface thread. It works on its own copies (the
-// headings and the text, taken when it was made) and touches nothing
-// else: it hands its ranges over by the queued signal linksFound, and the
+// headings and the text as it was when it was made, which it puts
+// together itself) and touches nothing else: it hands its ranges over by the queued signal linksFound, and the
 // editor alone puts them in place. Cancel stops it within a few thousand
 // characters; a cancelled scan reports nothing.
 class LinkScanThread : public QThread
@@ -20,7 +21,7 @@ class LinkScanThread : public QThread
     Q_OBJECT
 
 public:
-    LinkScanThread(QStringList headings, QString text, int serial, QObject *parent = nullptr);
+    LinkScanThread(QStringList headings, TextRope text, int serial, QObject *parent = nullptr);
     ~LinkScanThread() override;
 
     int Serial() const { return m_serial; }
@@ -42,7 +43,7 @@ private:
     // Let go of on the worker once scanned, so that the user-interface
     // thread never frees them.
     QStringList m_headings;
-    QString m_text;
+    TextRope m_text;
     const int m_serial;
     std::atomic<bool> m_cancel{false};
 };

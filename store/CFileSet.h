@@ -5,6 +5,7 @@
 #include "platform/FileStamp.h"
 #include "platform/RedoRecord.h"
 #include "store/PaperText.h"
+#include "store/PaperWrite.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,6 +19,7 @@
 class CFolderSet;
 class CTextCodeConverter;
 class StoreHost;
+struct KeyedLabel;
 
 // A page's pictures lie beside it in "<title>.files", a folder the paper
 // list does not show.
@@ -294,6 +296,16 @@ public:
     // read or write.
     void RememberFileSeen(const QString &path, const QByteArray &bytes,
                           const std::optional<FileStamp> &stamp = std::nullopt);
+    // The same with the hash of the bytes.
+    void RememberFileSeen(const QString &path, size_t hash, const std::optional<FileStamp> &stamp);
+    // SavePaperText in two steps, for a write that runs on a worker: the
+    // write SavePaperText would make (none, with why in error, where it
+    // would refuse), and what it did taken into the records once it has
+    // run, the label the paper had before it (KeyedLabel::Of) carried
+    // over.
+    std::optional<PaperWrite> PrepareSave(const QString &path, BOOL updateTime, const QString &charset,
+                                          const PaperFormat &format, QString *error) const;
+    BOOL TakePaperWrite(const PaperWrite &write, const KeyedLabel &label, QString *error);
     // That file took newPath by a rename that kept it the same file.
     void FollowFileSeen(const QString &oldPath, const QString &newPath);
     // The file at path was just read for the window, shown only or not: a
@@ -373,6 +385,9 @@ private:
     // The reading of a folder lists entries as the paper set names them.
     friend class FolderReader;
 
+    std::optional<PaperWrite> PreparePaperWrite(const QString &path, BOOL updateTime, const QString &charset,
+                                                const PaperFormat &format, bool create) const;
+    BOOL RunPaperWrite(PaperWrite &write, const QString &text, QString *error);
     BOOL WritePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
                         const PaperFormat &format, bool create, QString *error);
     // -100 becomes the current index; null for the new paper and for an

@@ -15,6 +15,7 @@
 #include "platform/NetworkMount.h"
 #include "platform/VopaSet.h"
 #include "store/FileFailure.h"
+#include "store/PaperWrite.h"
 #include "store/StoreHost.h"
 #include "store/codec/CompanionFolder.h"
 #include "store/codec/CTextCodeConverter.h"
@@ -120,19 +121,26 @@ bool isUnder(const QString &path, const QString &entry)
 BOOL CFileSet::SavePaperText(const QString &text, const QString &pathIn, BOOL updateTime, const QString &charsetIn,
                              const PaperFormat &format, QString *error)
 {
+    std::optional<PaperWrite> write = PrepareSave(pathIn, updateTime, charsetIn, format, error);
+    return write && RunPaperWrite(*write, text, error);
+}
+
+std::optional<PaperWrite> CFileSet::PrepareSave(const QString &pathIn, BOOL updateTime, const QString &charset,
+                                                const PaperFormat &format, QString *error) const
+{
     const FILEDATA *current = Entry(kCurrent);
     const QString path = pathIn.isEmpty() ? (current ? current->path : QString()) : pathIn;
     // A link is the paper's file while it is there, whatever it points to.
     const bool gone = !QFileInfo(path).isSymLink() && !QFileInfo::exists(path);
     if (!IsFolderMissing() && (path.isEmpty() || (pathIn.isEmpty() && gone))) {
         setError(error, LoadString(IDS_CREATE_FAILED));
-        return FALSE;
+        return std::nullopt;
     }
     if (IsShownOnly(path)) {
         setError(error, LoadString(IDS_ZERO_BYTES_SHOWN_ONLY));
-        return FALSE;
+        return std::nullopt;
     }
-    return WritePaperText(text, path, updateTime, charsetIn, format, false, error);
+    return PreparePaperWrite(path, updateTime, charset, format, false);
 }
 
 BOOL CFileSet::CreatePaperText(const QString &text, const QString &path, const QString &charset,
@@ -141,56 +149,78 @@ BOOL CFileSet::CreatePaperText(const QString &text, const QString &path, const Q
     return WritePaperText(text, path, FALSE, charset, format, true, error);
 }
 
-BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charsetIn,
+BOOL CFileSet::WritePaperText(const QString &text, const QString &path, BOOL updateTime, const QString &charset,
                               const PaperFormat &format, bool create, QString *error)
 {
-    if (IsFolderMissing())
-        return FALSE;
-    QString charset = charsetIn;
-    if (charset.isEmpty())
-        GetCurrentCharset(charset);
+    std::optional<PaperWrite> write = PreparePaperWrite(path, updateTime, charset, format, create);
+    return write && RunPaperWrite(*write, text, error);
+}
 
+BOOL CFileSet::RunPaperWrite(PaperWrite &write, const QString &text, QString *error)
+{
+    const KeyedLabel label = write.create ? KeyedLabel() : KeyedLabel::Of(write.path);
     std::unique_ptr<CTextCodeConverter> own;
     if (!m_pConverter)
         own = std::make_unique<CTextCodeConverter>();
-    CTextCodeConverter &converter = m_pConverter ? *m_pConverter : *own;
-    const std::optional<QByteArray> bytes = PaperText::Encode(converter, text, charset, format);
-    if (!bytes) {
-        setError(error, PaperCharset::CannotHoldMessage(converter, text, charset));
-        return FALSE;
-    }
-    // A paper that is a link is written where the link points, which must
-    // be there: no file is made in a place the user never chose.
-    const QString target = AtomicFile::landingPath(path);
-    if (!create && target != path && !QFileInfo::exists(target)) {
-        setError(error, LoadString(IDS_LINK_TARGET_MISSING).arg(GetFileNamePart(path), QDir::cleanPath(target)));
-        return FALSE;
-    }
-    // Written beside the paper and put in its place in one step: a failed
-    // write leaves the paper as it was, with its label and creation time. A
-    // new paper never takes the place of a file that is already there.
-    const KeyedLabel label = create ? KeyedLabel() : KeyedLabel::Of(path);
-    if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
-        const int err = errno;
-        if (create && err == EEXIST)
-            return FALSE;
-        setError(error, FileFailure::WriteFailed(err, path));
-        return FALSE;
-    }
-    RememberCharset(path, charset);
+    write.Run(text, m_pConverter ? *m_pConverter : *own);
+    return TakePaperWrite(write, label, error);
+}
 
+std::optional<PaperWrite> CFileSet::PreparePaperWrite(const QString &path, BOOL updateTime, const QString &charsetIn,
+                                                      const PaperFormat &format, bool create) const
+{
+    if (IsFolderMissing())
+        return std::nullopt;
+    QString charset = charsetIn;
+    if (charset.isEmpty())
+        GetCurrentCharset(charset);
+    // The last write is the save's, unless the paper is a day's placeholder
+    // whose file this write makes.
+    const FILEDATA *entry = Entry(kCurrent);
+    const bool stampTime = updateTime && entry && !entry->placeholder;
+    return std::make_optional<PaperWrite>(path, charset, format, create, stampTime);
+}
+
+BOOL CFileSet::TakePaperWrite(const PaperWrite &write, const KeyedLabel &label, QString *error)
+{
+    const QString &path = write.path;
+    switch (write.outcome) {
+    case PaperWrite::Outcome::Written:
+        break;
+    case PaperWrite::Outcome::CannotHold: {
+        std::unique_ptr<CTextCodeConverter> own;
+        if (!m_pConverter)
+            own = std::make_unique<CTextCodeConverter>();
+        setError(error, PaperCharset::CannotHoldMessage(m_pConverter ? *m_pConverter : *own, write.unheld, write.charset));
+        return FALSE;
+    }
+    case PaperWrite::Outcome::LinkTargetMissing:
+        setError(error, LoadString(IDS_LINK_TARGET_MISSING)
+                            .arg(GetFileNamePart(path), QDir::cleanPath(AtomicFile::landingPath(path))));
+        return FALSE;
+    case PaperWrite::Outcome::Exists:
+        errno = EEXIST;
+        return FALSE;
+    case PaperWrite::Outcome::NotRun:
+    case PaperWrite::Outcome::Failed:
+        setError(error, FileFailure::WriteFailed(write.error, path));
+        errno = write.error;
+        return FALSE;
+    }
+    RememberCharset(path, write.charset);
+
+    std::optional<FileStamp> stamp = write.stamp;
     FILEDATA *entry = Entry(kCurrent);
     if (entry && entry->placeholder) {
         FileAttributes::setCreationTime(path, FileTime::toUtc(entry->creation));
-    } else if (updateTime && entry) {
-        const FILETIME now = FileTime::now();
-        FileAttributes::setLastWriteTime(path, now);
-        entry->lastWrite = FileTime::toLocal(now);
+        stamp = FileStamp::of(path);
+    } else if (write.updateTime && entry) {
+        entry->lastWrite = FileTime::toLocal(write.written);
         entry->saved = 1;
-        entry->size = DWORD(bytes->size());
+        entry->size = DWORD(write.size);
     }
     label.CarryTo(path);
-    RememberFileSeen(path, *bytes);
+    RememberFileSeen(path, write.hash, stamp);
     return TRUE;
 }
 
@@ -201,9 +231,14 @@ bool CFileSet::RewritePaperFile(const QString &path, const QByteArray &bytes, bo
 
 void CFileSet::RememberFileSeen(const QString &path, const QByteArray &bytes, const std::optional<FileStamp> &stamp)
 {
+    RememberFileSeen(path, qHash(bytes), stamp);
+}
+
+void CFileSet::RememberFileSeen(const QString &path, size_t hash, const std::optional<FileStamp> &stamp)
+{
     const std::optional<FileStamp> now = stamp ? stamp : FileStamp::of(path);
     if (now)
-        m_seen = SeenFile{path, *now, qHash(bytes)};
+        m_seen = SeenFile{path, *now, hash};
     else
         m_seen.reset();
 }

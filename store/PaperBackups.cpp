@@ -64,14 +64,18 @@ bool PaperBackups::IsUsable() const
 
 bool PaperBackups::CopyPaper(const QString &path, const QString &title)
 {
+    return CopyPaper(path, title, Now());
+}
+
+bool PaperBackups::CopyPaper(const QString &path, const QString &title, const QDateTime &made)
+{
     if (!IsUsable())
         return false;
-    const QDateTime now = Now();
-    const QString target = PathParts::Join(m_strFolder, BackupName(now, title));
+    const QString target = PathParts::Join(m_strFolder, BackupName(made, title));
     if (!AtomicFile::copyOwn(path, target, true))
         return false;
     // The copy took the paper's times.
-    StampMade(target, now);
+    StampMade(target, made);
     return true;
 }
 

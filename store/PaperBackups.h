@@ -38,6 +38,9 @@ public:
     // Copies path into the folder as a backup named after title; false
     // when the copy failed.
     bool CopyPaper(const QString &path, const QString &title);
+    // The same for a backup made at made (local): the copy of a large paper
+    // runs on a worker, the time is the moment it was asked for.
+    bool CopyPaper(const QString &path, const QString &title, const QDateTime &made);
     // Writes bytes into the folder as a new backup named after title (with
     // a number when a backup of that name and time is there); the backup's
     // path, or empty when it could not be written.

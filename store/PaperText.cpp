@@ -176,19 +176,21 @@ QString PaperText::TitleFromFileName(QString name)
     return name;
 }
 
-std::optional<QByteArray> PaperText::Encode(CTextCodeConverter &converter, const QString &text, const QString &charset,
-                                            const PaperFormat &format)
+std::optional<QByteArray> PaperText::Encode(CTextCodeConverter &converter, QString text, const QString &charset,
+                                            const PaperFormat &format, QString *unheld)
 {
-    QString laidOut = text;
     if (format.lineEnd != QLatin1String("\r\n"))
-        laidOut.replace(QLatin1String("\r\n"), format.lineEnd);
+        text.replace(QLatin1String("\r\n"), format.lineEnd);
     QByteArray bytes;
     bool complete = true;
-    converter.ConvertToCharset(charset, laidOut, bytes, &complete, &format.held);
+    converter.ConvertToCharset(charset, text, bytes, &complete, &format.held);
     // A code that cannot hold what the paper shows would write "?" for it:
     // the paper is not written in it at all.
-    if (!complete || (!text.isEmpty() && bytes.isEmpty()))
+    if (!complete || (!text.isEmpty() && bytes.isEmpty())) {
+        if (unheld)
+            *unheld = std::move(text);
         return std::nullopt;
+    }
     if (format.bom && CodeNames::isUtf8(charset))
         bytes.prepend("\xef\xbb\xbf");
     return bytes;

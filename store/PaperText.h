@@ -81,8 +81,11 @@ public:
 
     // The bytes a save writes: the text in charset with the paper's line
     // ends, signature and held forms; nullopt when non-empty text converts
-    // to nothing or charset lacks a character of the text.
-    static std::optional<QByteArray> Encode(CTextCodeConverter &converter, const QString &text, const QString &charset,
-                                            const PaperFormat &format);
+    // to nothing or charset lacks a character of the text (unheld, when
+    // given, then takes the text with the paper's line ends). A text that is
+    // the caller's alone (moved in) gets its line ends in place: a paper of
+    // many megabytes is not held twice.
+    static std::optional<QByteArray> Encode(CTextCodeConverter &converter, QString text, const QString &charset,
+                                            const PaperFormat &format, QString *unheld = nullptr);
 
 };

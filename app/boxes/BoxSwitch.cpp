@@ -107,6 +107,12 @@ void BoxSwitch::OnTimer(int id)
             m_frame.host.PostFrameMessage(WM_VOPA_FOLDERCHANGED);
         break;
     case FrameHost::kSavingTimer:
+        // The pause's write of a large paper still runs on its worker: its
+        // own notifications are still to come.
+        if (Papers().IsSaving()) {
+            m_frame.host.SetTimer(FrameHost::kSavingTimer, 200);
+            break;
+        }
         m_watch.bSaving = 0;
         // A change that arrived while the program saved is read now,
         // unless a reading since has.
@@ -496,7 +502,8 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
     if (!ownBurst && !ownBurstOver && AwaitOpenPaper())
         return;
     // Whether the window holds typing its file has not got.
-    const bool typed = m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer) || Papers().HoldsUnsavedPaper();
+    const bool typed = m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer) || Papers().IsSaving()
+        || Papers().HoldsUnsavedPaper();
     // What was typed lands in its paper before the list changes under it.
     if (!endsNewPaper)
         Papers().SavePendingTyping();
@@ -671,9 +678,10 @@ int BoxSwitch::ReloadKeepingOpenPaper()
 int BoxSwitch::ResortKeepingOpenPaper()
 {
     Papers().FlushPendingSave();
-    // A name the save just gave is no row yet, and a folder that went has
-    // no rows: the folder is read.
-    if (!Papers().m_strRenamedPath.isEmpty() || m_frame.files.IsFolderMissing())
+    // A name the save just gave is no row yet, a folder that went has no
+    // rows, and an open paper that went takes the list as it is now: the
+    // folder is read.
+    if (!Papers().m_strRenamedPath.isEmpty() || m_frame.files.IsFolderMissing() || Papers().IsOpenPaperGone())
         return ReloadKeepingOpenPaper();
     m_frame.files.Resort();
     // A reading behind the window goes on in the new order.

@@ -756,6 +756,9 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam, co
     case WM_VOPA_LOADER2DONE:
         m_papers->OnLoaderDone(message, wParam);
         return 0;
+    case WM_VOPA_SAVEDONE:
+        m_papers->OnSaveDone(wParam);
+        return 0;
     case WM_VOPA_RECENTCHANGED:
         AddRecentToDateIndex();
         return 0;
@@ -917,7 +920,7 @@ void CMainFrame::OnTimer(int id)
         // waits (the timer runs on): it would make a new paper where the
         // other program is about to write the file again.
         if (!m_boxes->AwaitsOpenPaper())
-            m_papers->OnAutoSave();
+            m_papers->OnSaveTimer();
         break;
     case FrameHost::kOwnChangeTimer:
     case FrameHost::kRenameTimer:
@@ -981,6 +984,9 @@ void CMainFrame::OnActivateApp(bool active)
         return;
     }
     m_boxes->OnWindowActive();
+    // The pause's write of a large paper may still run: the file is ours
+    // again only once it has landed.
+    m_papers->FinishBackgroundSave();
     FILEDATA *paper = currentPaper();
     if (!paper || m_ftActiveWrite.dwHighDateTime == 0 || IsOfficeExt(paper->ext))
         return;

@@ -54,7 +54,8 @@ int EditorHost::GetViewMode() const
 
 void EditorHost::MakeBackupCopy()
 {
-    m_frame.Papers().MakeBackupCopy();
+    // The editor asks at the first change of the paper.
+    m_frame.Papers().BackUpAtFirstChange();
 }
 
 void EditorHost::ArmSaveTimer(int milliseconds)

@@ -14,6 +14,7 @@
 #include "app/hosts/FrameHost.h"
 #include "app/frame/FrameSettings.h"
 #include "app/papers/PaperCommands.h"
+#include "app/papers/PaperSaveThread.h"
 #include "app/papers/PaperStatus.h"
 #include "app/papers/TextLoadThread.h"
 #include "common/FileTime.h"
@@ -25,6 +26,7 @@
 #include "editors/IBrowserFrame.h"
 #include "panes/CBinderCtrl.h"
 #include "platform/FileAttributes.h"
+#include "platform/ThreadPriority.h"
 #include "platform/VopaSet.h"
 #include "platform/WholeFile.h"
 #include "platform/gui/InputMethodCommit.h"
@@ -38,6 +40,7 @@
 #include "store/CTopic.h"
 #include "store/FileFailure.h"
 #include "store/MhtParts.h"
+#include "store/PaperBackups.h"
 #include "store/PaperText.h"
 #include "store/ViewModes.h"
 #include "store/codec/CompanionFolder.h"
@@ -49,6 +52,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <cerrno>
 #include <optional>
@@ -125,6 +129,10 @@ PaperRoad::PaperRoad(const FrameContext &frame)
 PaperRoad::~PaperRoad()
 {
     StopLoaderThreads();
+    // A write once begun lands; the records go with the frame.
+    if (m_pSaveThread)
+        m_pSaveThread->wait();
+    FinishBackupCopy();
 }
 
 CEditEx *PaperRoad::Editor() const
@@ -200,7 +208,38 @@ int PaperRoad::SelectionEnd() const
 
 void PaperRoad::MakeBackupCopy()
 {
+    FinishBackupCopy();
     BackupBrowser::Backups(m_frame.files, m_frame.boxes).MakeBackupCopy(m_frame.files, m_bBackupTaken);
+}
+
+void PaperRoad::BackUpAtFirstChange()
+{
+    if (m_bBackupTaken || m_frame.files.IsNewPaper())
+        return;
+    const QString path = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    if (QFileInfo(path).size() < kWorkerCopyBytes) {
+        MakeBackupCopy();
+        return;
+    }
+    FinishBackupCopy();
+    // Tried once, as a copy made here would be.
+    m_bBackupTaken = 1;
+    const QString folder = BackupBrowser::Backups(m_frame.files, m_frame.boxes).Folder();
+    const QString title = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    const QDateTime made = m_frame.files.Now();
+    m_pBackupCopy.reset(QThread::create([folder, path, title, made] {
+        ThreadPriority::GiveWayToWindow();
+        PaperBackups(folder).CopyPaper(path, title, made);
+    }));
+    m_pBackupCopy->start();
+}
+
+void PaperRoad::FinishBackupCopy()
+{
+    if (!m_pBackupCopy)
+        return;
+    m_pBackupCopy->wait();
+    m_pBackupCopy.reset();
 }
 
 void PaperRoad::ShowFileInBrowser(const QString &pathOrUrl)
@@ -338,6 +377,7 @@ void PaperRoad::FlushPendingSave()
 
 void PaperRoad::SavePendingTyping()
 {
+    FinishBackgroundSave();
     if (m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer))
         OnAutoSave();
 }
@@ -524,6 +564,8 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
         m_frame.parts.status->UpdateStatusInfo(0);
     m_frame.parts.status->ShowStatusParts(true);
 
+    // The text as the editor holds it, once it was put there.
+    const QString *inEditor = nullptr;
     if (loaded.tooLarge) {
         RefuseTooLarge(path, inBrowser);
     } else if (!loaded.isText) {
@@ -548,6 +590,7 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
             RefuseTooLarge(path, inBrowser);
         } else {
             PutTextIntoEditor(loaded.text, caret, inBrowser);
+            inEditor = &loaded.text;
         }
         if (m_frame.files.IsShownOnly(path))
             TellShownOnly();
@@ -556,7 +599,9 @@ BOOL PaperRoad::OpenTextOrHtmlPaper(int index, BOOL bSelect, int previousMode)
     if (!inBrowser) {
         Editor()->show();
         Editor()->Redraw();
-        RefreshFileLinks(QString());
+        // The links are read from the text just read, not from a copy of
+        // the editor's.
+        RefreshFileLinks(inEditor ? *inEditor : QString());
         Editor()->RescanLinks();
         m_frame.parts.status->UpdateStatusInfo(1);
     }

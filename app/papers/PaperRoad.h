@@ -6,6 +6,7 @@
 #include "editors/HtmlPapers.h"
 #include "panes/CHtmlChangeDlg.h"
 #include "platform/FileOps.h"
+#include "platform/KeyedLabel.h"
 #include "store/DateIndex.h"
 #include "store/PaperLoader.h"
 #include "store/ViewModes.h"
@@ -23,6 +24,8 @@ class CWBParent;
 class QDialog;
 class IWebBrowser;
 class FileLinkScanThread;
+class PaperSaveThread;
+class QThread;
 class TextLoadThread;
 struct DEFERREDACTION;
 
@@ -79,8 +82,16 @@ public:
     // The browser goes to the blank page without waiting for it.
     void BlankBrowser();
     IWebBrowser *MainBrowser() const;
-    // One backup copy per opening of the paper.
+    // One backup copy per opening of the paper; a copy still running beside
+    // the typing is waited for first, so that nothing writes the paper
+    // before its backup is whole.
     void MakeBackupCopy();
+    // The first change of the open paper: its backup copy, made on a worker
+    // for a large paper (the key waits for no copy of megabytes); the time
+    // in its name is the change's.
+    void BackUpAtFirstChange();
+    // From this many bytes on the first change's backup copy runs on a worker.
+    static constexpr qint64 kWorkerCopyBytes = 1 << 20;
     int SelectionEnd() const;
     // The open paper's extension with its dot in lower case; ".txt" for the
     // unsaved new paper.
@@ -109,8 +120,23 @@ public:
     void RefuseTooLarge(const QString &path, bool inBrowser);
 
     // ---- Naming and saving from the heading (PaperRoadSave.cpp) ----
-    // The keystroke timer expired: backup, then name, rename or save.
+    // The pause's save now: backup, then name, rename or save; a save still
+    // on its worker is finished first.
     void OnAutoSave();
+    // The keystroke timer expired: as OnAutoSave, but the write of a large
+    // paper into its own file goes to a worker (PaperSaveThread) and the
+    // window's thread goes on at once; what follows the write comes when
+    // the worker reports (OnSaveDone). A pause while a write runs waits
+    // for it on the timer.
+    void OnSaveTimer();
+    void OnSaveDone(WPARAM serial);
+    // The pause's write runs on its worker.
+    bool IsSaving() const { return m_pSaveThread != nullptr; }
+    // Waits for the write on the worker and takes it into the records now,
+    // as if it had reported.
+    void FinishBackgroundSave();
+    // From this many characters on the pause writes a paper on a worker.
+    static constexpr int kWorkerSaveChars = 1 << 18;
     // Gives the open paper the name of heading (in: the new heading; out:
     // the final name without extension) and writes it. 1 named or saved.
     int RenameFromHeading(QString &heading, BOOL bRenameCommand, const HTMLCONVERTOPTIONS *options);
@@ -249,6 +275,8 @@ private:
     // file is, when that loses nothing.
     void RepairUtf16Mht(const QString &path);
     void StartLoaderThreads(const QString &source, const QString &ext);
+    // Waits for the backup copy running on its worker.
+    void FinishBackupCopy();
     void TakeTextLoadResult();
     void TakeFileLinkResult();
     // The attachment strip lists the links of text (empty: the editor's),
@@ -272,6 +300,22 @@ private:
 
     // The heading as the file name of a paper of ext.
     QString HeadingAsFileName(const QString &ext);
+    // The pause: OnAutoSave's work, the write of a large paper in place on
+    // the worker with onWorker.
+    void Pause(bool onWorker);
+    // What follows the pause's save (saved: whether it was written).
+    void AfterPause(bool saved, bool fileless, const QStringList *fileLinks = nullptr);
+    // The open paper written in place on the worker: kWriteStarted, or 0
+    // when it could not be begun (dealt with as a write that failed).
+    static constexpr int kWriteStarted = -1;
+    int StartSaveInPlace();
+    void TakeSaveResult();
+    // SaveInPlace after the text was written.
+    void PaperSavedInPlace();
+    // Where the part of a paper's text that its file holds begins, for the
+    // text whose first CR LF is at firstLineEnd (-1: none); -1 when the
+    // file holds nothing of it.
+    qsizetype FileBodyStart(qsizetype firstLineEnd, const QString &ext) const;
     // The box folder went: what was typed is kept in the backup folder, the
     // user is told where and the list is read again, once; later pauses
     // only write the backup again.
@@ -358,6 +402,13 @@ private:
     DateIndex m_dateIndex;
     std::unique_ptr<TextLoadThread> m_pTextLoadThread;
     std::unique_ptr<FileLinkScanThread> m_pFileLinkThread;
+    // The pause's write on its worker, its serial and the label the paper
+    // had before it.
+    std::unique_ptr<PaperSaveThread> m_pSaveThread;
+    WPARAM m_nSaveSerial = 0;
+    KeyedLabel m_saveLabel;
+    // The first change's backup copy of a large paper on its worker.
+    std::unique_ptr<QThread> m_pBackupCopy;
     // Tells the loader threads' reports apart from those of threads stopped
     // before they reported.
     WPARAM m_nLoaderSerial = 0;

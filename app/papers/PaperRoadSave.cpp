@@ -6,6 +6,7 @@
 
 #include "app/papers/BackupBrowser.h"
 #include "app/papers/CLinkSelectDlg.h"
+#include "app/papers/PaperSaveThread.h"
 #include "store/HeadingLinks.h"
 
 #include "app/boxes/BoxSwitch.h"
@@ -16,6 +17,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "editors/CEditEx.h"
+#include "editors/CEditFileBox.h"
 #include "editors/CWBParent.h"
 #include "editors/IWebBrowser.h"
 #include "platform/AtomicFile.h"
@@ -43,6 +45,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <QThread>
 
 #include <cerrno>
 #include <utility>
@@ -57,6 +60,9 @@ constexpr int kLastNumber = 99;
 // A save in place replaces the file by a rename; the folder watch is told
 // to pass over it for this long.
 constexpr int kSavingQuietMs = 200;
+// A pause that comes while the write of the one before runs is tried again
+// after this long.
+constexpr int kSaveAgainMs = 100;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTextExt = QStringLiteral(".txt");
 const QString kFilesSuffix = QStringLiteral(".files");
@@ -98,11 +104,38 @@ QString htmlPage(const QString &charset, const QString &title, const QString &st
     return page;
 }
 
+// A worker whose report was taken goes once it has ended, without being
+// waited for.
+void letGo(std::unique_ptr<PaperSaveThread> worker)
+{
+    PaperSaveThread *thread = worker.release();
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished())
+        delete thread;
+}
+
 } // namespace
 
 // ---- the keystroke timer -------------------------------------------------------
 
 void PaperRoad::OnAutoSave()
+{
+    FinishBackgroundSave();
+    Pause(false);
+}
+
+void PaperRoad::OnSaveTimer()
+{
+    // The next pause is written once the write of the one before has landed,
+    // and the first once the paper's backup is whole.
+    if (m_pSaveThread || (m_pBackupCopy && m_pBackupCopy->isRunning())) {
+        m_frame.host.SetTimer(FrameHost::kAutoSaveTimer, kSaveAgainMs);
+        return;
+    }
+    Pause(true);
+}
+
+void PaperRoad::Pause(bool onWorker)
 {
     m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
     // A warning shown in place of a paper and a paper shown elsewhere are
@@ -141,19 +174,31 @@ void PaperRoad::OnAutoSave()
     QString heading = HeadingAsFileName(ext);
     const FILEDATA *paper = m_frame.files.IsNewPaper() ? nullptr : m_frame.files.GetFileData(CFileSet::kCurrent);
     const bool fileless = !paper || paper->placeholder;
+    // A large paper is written on the worker, while the window takes the
+    // next keys: put into its code and written, it would hold the window
+    // for seconds.
+    const bool worker =
+        onWorker && GetViewMode() != 1 && Editor()->GetWindowTextLength() >= kWorkerSaveChars;
+    const auto saveInPlace = [&] { return worker ? StartSaveInPlace() : SaveInPlace(); };
     int saved = 0;
     if (paper && paper->placeholder)
         saved = RenameFromHeading(heading, FALSE, nullptr);
     else if (heading.isEmpty() && m_frame.files.IsUntitledTextPaper())
-        saved = SaveInPlace();
+        saved = saveInPlace();
     else if (heading.isEmpty() || m_frame.files.IsNewPaper())
         saved = RenameFromHeading(heading, FALSE, nullptr);
     else if (heading == m_frame.files.GetPaperFileName(CFileSet::kCurrent))
-        saved = SaveInPlace();
+        saved = saveInPlace();
     else if (ext.compare(kTextExt, Qt::CaseInsensitive) != 0 || heading != m_frame.files.GetPaperTitle(CFileSet::kCurrent))
         saved = RenameFromHeading(heading, FALSE, nullptr);
     else
-        saved = SaveInPlace();
+        saved = saveInPlace();
+    if (saved != kWriteStarted)
+        AfterPause(saved != 0, fileless);
+}
+
+void PaperRoad::AfterPause(bool saved, bool fileless, const QStringList *fileLinks)
+{
     // A paper without a file that could not be named (its heading too long,
     // every name taken) has nowhere else to keep what was typed; once named,
     // it is a paper of the box like any other.
@@ -161,10 +206,69 @@ void PaperRoad::OnAutoSave()
         m_unsaved.reset();
     else if (fileless)
         KeepUnsavedTyping();
-    RefreshFileLinks(QString());
+    if (fileLinks && m_frame.panes.fileBox)
+        m_frame.panes.fileBox->RefreshFromLinks(*fileLinks, false);
+    else
+        RefreshFileLinks(QString());
     // The paper may have a new name: the links to the others are found
     // again, over the text as it is now.
     Editor()->RescanLinks();
+}
+
+// ---- the pause's write on its worker ----------------------------------------------
+
+int PaperRoad::StartSaveInPlace()
+{
+    const QString path = m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    QString error;
+    std::optional<PaperWrite> write =
+        KeepChangeMadeElsewhere(path, &error)
+            ? m_frame.files.PrepareSave(QString(), true, m_loader.m_strOpenCharset, m_loader.OpenFormat(), &error)
+            : std::nullopt;
+    if (!write) {
+        TypingNotWritten(error);
+        return 0;
+    }
+    m_saveLabel = KeyedLabel::Of(write->path);
+    const QString ext = OpenPaperExt();
+    PaperSaveThread::Job job{Editor()->GetTextSnapshot(),
+                             int(FileBodyStart(Editor()->HardLineCount() > 1 ? Editor()->HardLineEnd(0) : -1, ext)),
+                             ext, bool(CFileSet::IsHtmlExt(ext, TRUE)), std::move(*write)};
+    // The file is replaced by a rename, which the folder watch takes for
+    // the program's own write until timer 7 has run after it.
+    m_frame.parts.boxes->SetSavingFlag(true);
+    m_pSaveThread = std::make_unique<PaperSaveThread>(std::move(job), ++m_nSaveSerial, m_frame.host.Window());
+    m_pSaveThread->start();
+    return kWriteStarted;
+}
+
+void PaperRoad::OnSaveDone(WPARAM serial)
+{
+    // Its report is posted after its last word on the write.
+    if (m_pSaveThread && m_pSaveThread->Serial() == serial)
+        TakeSaveResult();
+}
+
+void PaperRoad::FinishBackgroundSave()
+{
+    if (!m_pSaveThread)
+        return;
+    m_pSaveThread->wait();
+    TakeSaveResult();
+}
+
+void PaperRoad::TakeSaveResult()
+{
+    std::unique_ptr<PaperSaveThread> thread = std::move(m_pSaveThread);
+    m_frame.host.SetTimer(FrameHost::kSavingTimer, kSavingQuietMs);
+    QString error;
+    const bool saved = m_frame.files.TakePaperWrite(thread->Write(), m_saveLabel, &error);
+    if (saved)
+        PaperSavedInPlace();
+    else
+        TypingNotWritten(error);
+    AfterPause(saved, false, &thread->FileLinks());
+    letGo(std::move(thread));
 }
 
 QString PaperRoad::HeadingAsFileName(const QString &ext)
@@ -845,6 +949,12 @@ int PaperRoad::SaveInPlace()
     m_frame.host.SetTimer(FrameHost::kSavingTimer, kSavingQuietMs);
     if (!saved)
         return 0;
+    PaperSavedInPlace();
+    return 1;
+}
+
+void PaperRoad::PaperSavedInPlace()
+{
     m_htmlPapers.TrackMhtEdit(TRUE);
     const QString path = m_frame.files.GetPaperPath(CFileSet::kCurrent);
     const int current = m_frame.files.GetCurSel();
@@ -857,7 +967,6 @@ int PaperRoad::SaveInPlace()
     }
     RecordNamedPaper(path, QString());
     m_dateIndex.FileUnderWriteDay(path, QString(), true);
-    return 1;
 }
 
 // ---- the text a paper keeps ------------------------------------------------------
@@ -870,18 +979,22 @@ void PaperRoad::GetTextForSave(QString &out, const QString &ext, BOOL bMarkers) 
 QString PaperRoad::TextForSave(const QString &text, const QString &extIn, BOOL bMarkers, QString out) const
 {
     const QString ext = extIn.isEmpty() ? OpenPaperExt() : extIn;
-    // The heading is the file's first line with the option, and where the
-    // file itself began with it.
-    const bool titleInFile = m_frame.settings.m_bIncTitle || m_loader.OpenFormat().titleInFile;
-    if (titleInFile && ext.compare(kTextExt, Qt::CaseInsensitive) == 0) {
-        out = text.startsWith(kCrLf) ? text.mid(2) : text;
-    } else if (const qsizetype end = text.indexOf(kCrLf); end >= 0) {
-        // Without the title line (the whole of it, also when it wraps).
-        out = text.mid(end + 2);
-    }
+    if (const qsizetype start = FileBodyStart(text.indexOf(kCrLf), ext); start >= 0)
+        out = text.mid(start);
     if (bMarkers)
         out = PaperText::MarkersForSave(std::move(out), ext, m_loader.OpenFormat());
     return out;
+}
+
+qsizetype PaperRoad::FileBodyStart(qsizetype firstLineEnd, const QString &ext) const
+{
+    // The heading is the file's first line with the option, and where the
+    // file itself began with it; else the file holds what follows the
+    // title line (the whole of it, also when it wraps).
+    const bool titleInFile = m_frame.settings.m_bIncTitle || m_loader.OpenFormat().titleInFile;
+    if (titleInFile && ext.compare(kTextExt, Qt::CaseInsensitive) == 0)
+        return firstLineEnd == 0 ? 2 : 0;
+    return firstLineEnd < 0 ? -1 : firstLineEnd + 2;
 }
 
 QString PaperRoad::BuildPaperLinks(const QString &text)

@@ -6,6 +6,7 @@
 #include "tests/editors/Compositions.h"
 #include "tests/editors/EditTestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -355,6 +356,40 @@ TEST_F(CEditExTest, LineAndColumnOfAParagraphLayOutNothingElse)
     for (QTextBlock b = editor.document()->firstBlock(); b.isValid(); b = b.next())
         laidOut += b.layout()->lineCount() > 0;
     EXPECT_LT(laidOut, 100);
+}
+
+TEST_F(CEditExTest, KeysInTheWidestParagraphMeasureNoOtherParagraph)
+{
+    // Qt's own layout keeps the widest paragraph, and where that one comes
+    // out narrower it measures every paragraph of the document again and
+    // tells a new document size: each key typed there in a long paper took
+    // seconds. The editor lays each paragraph out alone and tells the size
+    // only when the lines it counts change.
+    // The widest paragraph fills most of one line.
+    const QFontMetrics metrics(editor.font());
+    const int fits = editor.viewport()->width() * 3 / 4 / metrics.horizontalAdvance(u'x');
+    ASSERT_GT(fits, 12);
+    QStringList paragraphs{QStringLiteral("heading"), QStringLiteral("x").repeated(fits)};
+    for (int i = 0; i < 20000; ++i)
+        paragraphs.append(QStringLiteral("short %1").arg(i));
+    editor.SetText(paragraphs.join(QStringLiteral("\r\n")));
+    Grab();
+    const QTextBlock widest = editor.document()->findBlockByNumber(1);
+    ASSERT_EQ(widest.layout()->lineCount(), 1);
+    int lines = editor.document()->lineCount();
+    int toldWithoutNewLines = 0;
+    QObject::connect(editor.document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, [&] {
+        toldWithoutNewLines += editor.document()->lineCount() == lines;
+        lines = editor.document()->lineCount();
+    });
+    const int end = editor.HardLineEnd(1);
+    editor.SetSel(end, end);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+    QTest::keyClicks(&editor, QStringLiteral("abc"));
+    Grab();
+    EXPECT_EQ(editor.GetLine(editor.LineFromChar(editor.HardLineStart(1))), QStringLiteral("x").repeated(fits - 10) + "abc");
+    EXPECT_EQ(toldWithoutNewLines, 0);
 }
 
 TEST_F(CEditExTest, MarginsFollowTheSettings)

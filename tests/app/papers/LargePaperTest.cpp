@@ -9,6 +9,8 @@
 #include "common/StringTable.h"
 #include "panes/StatusBar.h"
 #include "panes/StatusBarDummyParent.h"
+#include "app/papers/PaperRoad.h"
+#include "platform/FileStamp.h"
 #include "platform/WholeFile.h"
 #include "store/StatusInfo.h"
 #include "tests/support/MemoryUse.h"
@@ -50,6 +52,20 @@ protected:
     }
 
     QString lineColumnShown() const { return frame->StatusParent()->Bar()->PartText(1); }
+
+    QString bigPath() const { return box + "/big.txt"; }
+    // The file at the big paper's name: a save puts another in its place.
+    ino_t bigFile() const
+    {
+        const std::optional<FileStamp> stamp = FileStamp::of(bigPath());
+        return stamp ? stamp->inode : 0;
+    }
+    // The paper's bytes with text typed at pos of the editor's text (after
+    // the title line "big" that the file does not hold).
+    static QByteArray typedInto(QByteArray bytes, int pos, const QString &text)
+    {
+        return bytes.insert(pos - 5, text.toUtf8());
+    }
 };
 
 // Papers of 4 GiB that a colleague left with truncate, and a small one.
@@ -95,6 +111,46 @@ TEST_F(LargePaperTest, LeavingItLaysNothingOutAndShowsTheNextPapersCaret)
     EXPECT_FALSE(forced);
     EXPECT_EQ(editor()->GetWindowText(), "small\r\nsmall text");
     EXPECT_EQ(lineColumnShown(), StatusInfo::LineColText(0, 0));
+}
+
+TEST_F(LargePaperTest, TheFirstKeyLeavesTheBackupCopyToAWorkerAndNothingWritesBeforeItIsWhole)
+{
+    const QByteArray original = read(bigPath());
+    ASSERT_TRUE(open("big.txt"));
+    putCaretInTheMiddle();
+    editor()->TypeText(QStringLiteral("あ"));
+    // Copying 20 MB is not the key's work.
+    EXPECT_TRUE(backups().isEmpty());
+    // The pause that comes while the copy runs writes the paper after it.
+    const ino_t before = bigFile();
+    expireSaveTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bigFile() != before; }, 60000));
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_TRUE(read(backups().first()) == original);
+    EXPECT_NE(read(bigPath()), original);
+}
+
+TEST_F(LargePaperTest, APauseIsWrittenBesideTheTypingWithTheTextOfItsMoment)
+{
+    const QByteArray original = read(bigPath());
+    ASSERT_TRUE(open("big.txt"));
+    const int middle = editor()->HardLineStart(editor()->HardLineCount() / 2);
+    editor()->SetSel(middle, middle, FALSE);
+    editor()->TypeText(QStringLiteral("あ"));
+    frame->Papers().MakeBackupCopy(); // the first key's copy is whole
+    const ino_t before = bigFile();
+    expireSaveTimer();
+    // The window takes the next keys while the paper is put into its code
+    // and written: the file is still the one it read.
+    EXPECT_EQ(bigFile(), before);
+    typeAtEnd(QStringLiteral("い"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bigFile() != before; }, 60000));
+    const QByteArray atThePause = typedInto(original, middle, QStringLiteral("あ"));
+    EXPECT_TRUE(read(bigPath()) == atThePause);
+    // Leaving the paper writes what came after, once that write has landed.
+    ASSERT_TRUE(open("small.txt"));
+    EXPECT_TRUE(read(bigPath()) == atThePause + QStringLiteral("い").toUtf8());
+    EXPECT_EQ(backups().size(), 1);
 }
 
 TEST_F(TooLargePaperTest, ItIsRefusedFromItsSizeUnreadAndTheWindowGoesOn)

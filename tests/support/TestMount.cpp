@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
@@ -418,6 +419,21 @@ void TestMount::answerAgain()
 {
     if (m_driverPid > 0)
         ::kill(m_driverPid, SIGCONT);
+}
+
+TestMount::SilenceEnd::SilenceEnd(TestMount &stick)
+    : m_waiter([this, &stick] {
+        for (int waited = 0; waited < 200 && !m_ended; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stick.answerAgain();
+    })
+{
+}
+
+TestMount::SilenceEnd::~SilenceEnd()
+{
+    m_ended = true;
+    m_waiter.join();
 }
 
 std::unique_ptr<TestMount> TestMount::readOnlyView(const QString &folder, QString *why)

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 // File systems of a test's own, which the test mounts itself (as root): an
 // exFAT stick through its FUSE driver (exfat-fuse: no hard links, no
@@ -101,6 +103,23 @@ public:
     // every call that reaches it waits until it goes on again.
     bool stopAnswering();
     void answerAgain();
+
+    // A silence that ends: the stick answers again at end(), at the
+    // latest when this goes, and after a while by itself should the test
+    // wait on the stick after all, so that the test ends.
+    class SilenceEnd
+    {
+    public:
+        explicit SilenceEnd(TestMount &stick);
+        ~SilenceEnd();
+        SilenceEnd(const SilenceEnd &) = delete;
+        SilenceEnd &operator=(const SilenceEnd &) = delete;
+        void end() { m_ended = true; }
+
+    private:
+        std::atomic<bool> m_ended{false};
+        std::thread m_waiter;
+    };
 
 private:
     // A kind of stick: its name, its FUSE driver as mount knows it, the

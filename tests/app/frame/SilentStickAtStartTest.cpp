@@ -10,11 +10,7 @@
 #include "tests/support/TestMount.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -70,16 +66,7 @@ TEST_F(SilentStickAtStartTest, TheWindowComesAtOnceAndTheClaimGoesOnceTheStickAn
     ASSERT_TRUE(stick->stopAnswering());
     // Should the start wait on it after all, it answers again in a while,
     // so that the test ends.
-    std::atomic<bool> started{false};
-    std::thread rescue([&] {
-        for (int waited = 0; waited < 200 && !started; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stick->answerAgain();
-    });
-    const auto rescued = qScopeGuard([&] {
-        started = true;
-        rescue.join();
-    });
+    TestMount::SilenceEnd silence(*stick);
 
     QElapsedTimer clock;
     clock.start();
@@ -87,7 +74,7 @@ TEST_F(SilentStickAtStartTest, TheWindowComesAtOnceAndTheClaimGoesOnceTheStickAn
     CIVApp app;
     const bool made = app.InitInstance({});
     const qint64 took = clock.elapsed();
-    started = true;
+    silence.end();
     ASSERT_TRUE(made);
     EXPECT_LT(took, 5000);
     EXPECT_TRUE(app.MainFrame()->isVisible());

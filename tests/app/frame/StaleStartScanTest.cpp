@@ -10,12 +10,8 @@
 #include "tests/support/TestMount.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QStandardPaths>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -86,16 +82,7 @@ TEST_F(StaleStartScanTest, TheWindowComesBeforeTheBoxIsReadAndTheListFillsAsItIs
     ASSERT_TRUE(stick->stopAnswering());
     // Should the start wait for the reading after all, the stick answers
     // again in a while, so that the test ends.
-    std::atomic<bool> started{false};
-    std::thread rescue([&] {
-        for (int waited = 0; waited < 200 && !started; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stick->answerAgain();
-    });
-    const auto rescued = qScopeGuard([&] {
-        started = true;
-        rescue.join();
-    });
+    TestMount::SilenceEnd silence(*stick);
 
     QElapsedTimer clock;
     clock.start();
@@ -104,7 +91,7 @@ TEST_F(StaleStartScanTest, TheWindowComesBeforeTheBoxIsReadAndTheListFillsAsItIs
     app.SetStartScan(CIVApp::PrefetchStartBox({}));
     const bool made = app.InitInstance({});
     const qint64 took = clock.elapsed();
-    started = true;
+    silence.end();
     ASSERT_TRUE(made);
     CMainFrame *frame = app.MainFrame();
     EXPECT_LT(took, 5000);

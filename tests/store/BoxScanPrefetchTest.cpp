@@ -19,24 +19,6 @@ QDateTime today()
     return QDateTime(QDate(2024, 5, 1), QTime(10, 0));
 }
 
-// Every field of a record, so that two lists compare as wholes.
-QString describe(const FILEDATA &d)
-{
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14")
-        .arg(d.path, d.title, d.ext)
-        .arg(d.creation.value())
-        .arg(d.lastWrite.value())
-        .arg(d.size)
-        .arg(d.label)
-        .arg(d.orderIndex)
-        .arg(d.isFolder)
-        .arg(d.cut)
-        .arg(d.placeholder)
-        .arg(d.dated)
-        .arg(d.hasFilesFolder)
-        .arg(d.attachment);
-}
-
 } // namespace
 
 class BoxScanPrefetchTest : public StoreFixture
@@ -91,7 +73,7 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < set.GetPaperCount(); ++i)
-            out << describe(*set.GetFileData(i));
+            out << describeRecord(*set.GetFileData(i));
         return out;
     }
 
@@ -403,9 +385,9 @@ TEST_F(BoxScanPrefetchTest, AKeptScansRecordsOutliveTheirFile)
 
     QStringList expected, loaded;
     for (const FILEDATA &d : read.list)
-        expected << describe(d);
+        expected << describeRecord(d);
     for (const FILEDATA &d : kept->list)
-        loaded << describe(d);
+        loaded << describeRecord(d);
     EXPECT_EQ(loaded, expected);
     EXPECT_EQ(copied, read.list.last().path);
     for (const FILEDATA &d : kept->list)

@@ -19,28 +19,11 @@ using namespace StoreTest;
 
 namespace {
 
-// Every field of a record, so that two lists compare as wholes.
-QString describe(const FILEDATA &d)
-{
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12")
-        .arg(d.path, d.ext)
-        .arg(d.creation.value())
-        .arg(d.lastWrite.value())
-        .arg(d.size)
-        .arg(d.label)
-        .arg(d.orderIndex)
-        .arg(d.isFolder)
-        .arg(d.placeholder)
-        .arg(d.dated)
-        .arg(d.hasFilesFolder)
-        .arg(d.attachment);
-}
-
 QStringList described(const QList<FILEDATA> &list)
 {
     QStringList out;
     for (const FILEDATA &d : list)
-        out << describe(d);
+        out << describeRecord(d);
     return out;
 }
 

@@ -88,4 +88,21 @@ StoreFixture::~StoreFixture()
     StoreRandom::setSource({});
 }
 
+QString describeRecord(const FILEDATA &d)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14")
+        .arg(d.path, d.title, d.ext)
+        .arg(d.creation.value())
+        .arg(d.lastWrite.value())
+        .arg(d.size)
+        .arg(d.label)
+        .arg(d.orderIndex)
+        .arg(d.isFolder)
+        .arg(d.cut)
+        .arg(d.placeholder)
+        .arg(d.dated)
+        .arg(d.hasFilesFolder)
+        .arg(d.attachment);
+}
+
 } // namespace StoreTest

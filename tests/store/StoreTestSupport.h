@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "store/CFileSet.h"
 #include "store/CTopic.h"
 #include "store/StoreHost.h"
 #include "tests/support/TestFiles.h"
@@ -44,6 +45,8 @@ struct ShortPaper
 extern const QList<ShortPaper> kShortPapers;
 // text in code.
 QByteArray encodedIn(const char *code, const QString &text);
+// Every field of a record, so that two lists compare as wholes.
+QString describeRecord(const FILEDATA &d);
 
 // A host that remembers what the store told the frame.
 class FakeHost : public StoreHost

@@ -642,11 +642,13 @@ QStringList usersPapers(const QString &folder, int count)
     return names;
 }
 
-void expectUsersPapers(const QString &folder, const QStringList &names)
+// How many of the user's papers are still there as they were.
+int keptPapers(const QString &folder, const QStringList &names)
 {
-    EXPECT_EQ(entriesOf(folder), names);
+    int kept = 0;
     for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ(readFile(folder + "/" + names[i]), "mine " + QByteArray::number(i)) << names[i].toStdString();
+        kept += readFile(folder + "/" + names[i]) == "mine " + QByteArray::number(i) ? 1 : 0;
+    return kept;
 }
 
 } // namespace
@@ -686,7 +688,8 @@ TEST_F(FileOpsTest, AFolderSwappedForALinkAsItIsRemovedNeverTakesTheUsersFilesWi
         const auto results = forGood ? FileOps::remove({page}, false, carryingPictures(answering({Answer::Yes})))
                                      : FileOps::move({page}, disk->path(), carryingPictures());
         ASSERT_TRUE(colleague.acted());
-        expectUsersPapers(mine, names);
+        EXPECT_EQ(keptPapers(mine, names), names.size());
+        EXPECT_EQ(entriesOf(mine).size(), names.size());
         EXPECT_TRUE(QFileInfo(planted).isSymLink());
         ASSERT_EQ(results.size(), 1);
         EXPECT_EQ(results[0].status, Status::Failed);

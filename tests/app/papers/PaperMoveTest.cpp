@@ -315,6 +315,7 @@ protected:
 TEST_F(TrashOnAnotherDiskTest, AFolderSwappedForALinkAsThePageIsThrownAwayLeavesTheUsersPapers)
 {
     const QString mine = data.filePath("mine");
+    QDir().mkpath(mine);
     QStringList papers;
     for (int i = 0; i < 30; ++i) {
         papers.append(QStringLiteral("paper %1.txt").arg(i));

@@ -233,6 +233,8 @@ enum StringId : int {
     // "…「%1」…%2": the user's claim journal (folder %1) refused an entry,
     // so no name was claimed on a stick; %2 the journal's own cause.
     IDS_CAUSE_NO_CLAIM_RECORD = 62298,
+    IDS_MOVED_SOURCE_LEFT = 62299,       // a move's papers whose copies arrived whole, one line each follows
+    IDS_CAUSE_CHANGED_MEANWHILE = 62300, // a folder was put aside for another (a link) while it was walked
     IDS_NAME_TOO_LONG = 62301,
     IDS_FILE_NOT_WRITABLE = 62302,
     IDS_VIEW_TAB = 62303,

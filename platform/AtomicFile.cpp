@@ -4,6 +4,7 @@
 #include "platform/DescriptorWrite.h"
 #include "platform/FileAccess.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileHoles.h"
 #include "platform/EncodedPath.h"
 #include "platform/NoReplaceRename.h"
 #include "platform/RedoRecord.h"
@@ -52,10 +53,71 @@ std::vector<dev_t> &cloneRefused()
     return devices;
 }
 
+// Writes size bytes of data at offset of fd.
+bool writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// The bytes of source from at to end into the same place of target:
+// copied in the kernel where it can, else through a buffer; progress
+// asked after each piece.
+bool copyRun(int source, int target, off_t at, off_t end, off_t size, const AtomicFile::Progress &progress)
+{
+    static constexpr off_t kKernelPiece = 8 << 20;
+    static constexpr off_t kBufferPiece = 1 << 20;
+    bool inKernel = true;
+    QByteArray buffer;
+    while (at < end) {
+        ssize_t n = -1;
+        if (inKernel) {
+            loff_t in = at, out = at;
+            n = ::copy_file_range(source, &in, target, &out, size_t(std::min(kKernelPiece, end - at)), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Not here (another file system), or the source got shorter:
+            // the buffer takes the rest, and meets the system's error.
+            inKernel = n > 0;
+        }
+        if (!inKernel) {
+            if (buffer.isEmpty())
+                buffer.resize(qsizetype(std::min(kBufferPiece, end - at)));
+            n = ::pread(source, buffer.data(), size_t(std::min<off_t>(buffer.size(), end - at)), at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || (n > 0 && !writeAllAt(target, buffer.constData(), n, at)))
+                return false;
+            if (n == 0)
+                return true; // the source got shorter: the comparison after tells
+        }
+        at += n;
+        if (progress && !progress(at, size)) {
+            errno = ECANCELED;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The bytes of source into the empty target: a shared extent where the
 // file system has them (Btrfs, XFS), so nothing is written twice, else
-// copied in the kernel, else through a buffer; up to the end of source.
-bool copyBytes(int source, int target, const struct stat &st)
+// each run of bytes copied in its place and the holes between them kept
+// (a sparse file of a terabyte takes no room and no time), up to the end
+// of source.
+bool copyBytes(int source, int target, const struct stat &st, const AtomicFile::Progress &progress)
 {
     std::vector<dev_t> &refused = cloneRefused();
     if (std::find(refused.begin(), refused.end(), st.st_dev) == refused.end()) {
@@ -64,24 +126,32 @@ bool copyBytes(int source, int target, const struct stat &st)
         if (errno == EOPNOTSUPP || errno == ENOTTY)
             refused.push_back(st.st_dev);
     }
-    for (off_t left = st.st_size; left > 0;) {
-        const ssize_t n = ::copy_file_range(source, nullptr, target, nullptr, size_t(left), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // not here (or the source got shorter): the buffer takes the rest
-        left -= n;
+    const off_t size = st.st_size;
+    for (off_t at = 0; at < size;) {
+        const off_t data = FileHoles::nextData(source, at, size);
+        if (data < 0)
+            return false;
+        if (data >= size)
+            break;
+        const off_t end = std::max(FileHoles::nextHole(source, data, size), data + 1);
+        if (!copyRun(source, target, data, end, size, progress))
+            return false;
+        at = end;
     }
-    static constexpr off_t kChunk = 1 << 20;
-    QByteArray buffer(qsizetype(std::clamp<off_t>(st.st_size + 1, 1, kChunk)), Qt::Uninitialized);
-    for (;;) {
+    // The holes up to the end, then what the source gained meanwhile (all
+    // of a source that tells no size, as a pipe).
+    if (::ftruncate(target, size) != 0 || (::lseek(source, size, SEEK_SET) < 0 && errno != ESPIPE))
+        return false;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (off_t at = size;;) {
         const ssize_t n = ::read(source, buffer.data(), size_t(buffer.size()));
         if (n == 0)
             return true;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || !WriteAll(target, buffer.constData(), n))
+        if (n < 0 || !writeAllAt(target, buffer.constData(), n, at))
             return false;
+        at += n;
     }
 }
 
@@ -208,10 +278,10 @@ namespace {
 // the link is not followed) is replaced by the rename, or refused by it.
 // boxsOwn: the file is one of the program's own (see refusedReplacing).
 // False, with errno and error set, where the write is refused.
-bool openOld(const Folder &folder, const QByteArray &name, const QString &path, bool boxsOwn, Old &old,
-             QString *error)
+bool openOld(int folderFd, const QByteArray &folderPath, const QByteArray &name, const QString &path, bool boxsOwn,
+             Old &old, QString *error)
 {
-    if (::fstatat(folder.fd(), name.constData(), &old.st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folderFd, name.constData(), &old.st, AT_SYMLINK_NOFOLLOW) != 0) {
         old.st = {};
         if (errno == ENOENT)
             return true;
@@ -220,9 +290,9 @@ bool openOld(const Folder &folder, const QByteArray &name, const QString &path, 
     }
     if (!S_ISREG(old.st.st_mode))
         return true;
-    if (refusedReplacing(path, folder.pathOf(name), error, boxsOwn))
+    if (refusedReplacing(path, folderPath + '/' + name, error, boxsOwn))
         return false;
-    old.fd = ::openat(folder.fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    old.fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (old.fd >= 0)
         ::fstat(old.fd, &old.st);
     return true;
@@ -323,7 +393,7 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
         setError(error, path, errno);
         return false;
     }
-    if (replace && !openOld(folder, name, path, links == Links::Replace, old, error))
+    if (replace && !openOld(folder.fd(), folder.path(), name, path, links == Links::Replace, old, error))
         return false;
     TempFile temp(folder.fd(), folder.path(), name);
     if (!temp.isOpen() || !WriteAll(temp.fd(), data.constData(), data.size())) {
@@ -384,22 +454,43 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
     if (!AtomicFile::target(to, replace, kind == Copy::Own ? Links::Replace : Links::Follow, target, error))
         return false;
     const Folder folder(folderOf(target));
-    const QByteArray name = nameOf(target);
-    Old old;
     if (!folder.isOpen()) {
         setError(error, to, errno);
         return false;
     }
-    if (replace && !openOld(folder, name, to, kind == Copy::Own, old, error))
-        return false;
     const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) {
+    struct stat st;
+    if (source < 0 || ::fstat(source, &st) != 0) {
         setError(error, from, errno);
+        if (source >= 0)
+            ::close(source);
         return false;
     }
-    struct stat st;
-    TempFile temp(folder.fd(), folder.path(), name);
-    bool ok = ::fstat(source, &st) == 0 && temp.isOpen() && copyBytes(source, temp.fd(), st);
+    const bool ok = copyOpen(source, st, folder.fd(), folder.path(), nameOf(target), to, replace, kind, flush, {}, error);
+    const int err = errno;
+    ::close(source);
+    if (ok)
+        sweepBesideLinkTarget(to, target);
+    errno = err;
+    return ok;
+}
+
+bool AtomicFile::copyAt(int source, const struct stat &st, int folderFd, const QByteArray &folderPath,
+                        const QByteArray &name, bool replace, bool asNew, const Progress &progress, QString *error)
+{
+    return copyOpen(source, st, folderFd, folderPath, name, QFile::decodeName(folderPath + '/' + name), replace,
+                    asNew ? Copy::AsNew : Copy::Same, Flush::Now, progress, error);
+}
+
+bool AtomicFile::copyOpen(int source, const struct stat &st, int folderFd, const QByteArray &folderPath,
+                          const QByteArray &name, const QString &to, bool replace, Copy kind, Flush flush,
+                          const Progress &progress, QString *error)
+{
+    Old old;
+    if (replace && !openOld(folderFd, folderPath, name, to, kind == Copy::Own, old, error))
+        return false;
+    TempFile temp(folderFd, folderPath, name);
+    bool ok = temp.isOpen() && copyBytes(source, temp.fd(), st, progress);
     if (ok) {
         // The same file in another place keeps who may read and write it
         // (its owner and group where this process can give them); the
@@ -417,12 +508,8 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
         ::futimens(temp.fd(), times);
         ok = temp.commit(replace, flush == Flush::Now);
     }
-    const int err = errno;
-    ::close(source);
     if (!ok)
-        setError(error, to, err);
-    else
-        sweepBesideLinkTarget(to, target);
+        setError(error, to, errno);
     return ok;
 }
 

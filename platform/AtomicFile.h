@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The one road by which papers and data files reach the disk. The bytes go to
@@ -87,6 +89,23 @@ public:
     // file, with the source's permissions, last-write time, label and
     // creation time, never written through a link (as writeOwn).
     static bool copyOwn(const QString &from, const QString &to, bool replace, QString *error = nullptr);
+    // Every copy keeps the source's holes (a sparse file takes no more
+    // room than it did) and shares its bytes where the file system can.
+
+    // Asked between pieces of a long copy with the bytes done and the
+    // file's size; false stops the copy (ECANCELED), and what was copied
+    // goes again.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    // The same copy (asNew: the user's, as copyAsNew) by descriptor, for
+    // a walk of a tree in a folder others may write (FileTree): from
+    // source, an open plain file whose status is st, into the open folder
+    // folderFd (reached by folderPath) under name. The name is never
+    // followed: with replace whatever stands there (a file, a link) is
+    // replaced in one rename, and what a link there points to stays as it
+    // was.
+    static bool copyAt(int source, const struct stat &st, int folderFd, const QByteArray &folderPath,
+                       const QByteArray &name, bool replace, bool asNew, const Progress &progress,
+                       QString *error = nullptr);
 
     // On failure errno tells why, and error (when given) says so in words.
 
@@ -135,6 +154,11 @@ private:
     enum class Copy { Same, AsNew, Own };
     static bool copyFile(const QString &from, const QString &to, bool replace, Copy kind, Flush flush,
                          QString *error);
+    // The copy of the open source into the open folder under name; to
+    // names the copy in error.
+    static bool copyOpen(int source, const struct stat &st, int folderFd, const QByteArray &folderPath,
+                         const QByteArray &name, const QString &to, bool replace, Copy kind, Flush flush,
+                         const Progress &progress, QString *error);
     // Removes the stale temporaries in folder (those of files whose names
     // begin with stem, where one is given) and finishes its redo records.
     static int sweep(const QByteArray &folder, const QByteArray &stem, qint64 minAgeSeconds);

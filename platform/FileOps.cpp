@@ -1,9 +1,9 @@
 #include "platform/FileOps.h"
 
-#include "common/FileTime.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopTrash.h"
-#include "platform/FileAttributes.h"
+#include "platform/EncodedPath.h"
+#include "platform/FileTree.h"
 #include "platform/NoReplaceRename.h"
 
 #include <QDir>
@@ -16,7 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <ftw.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,13 +33,8 @@ QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
 // ENOTCONN or EIO); errno keeps its answer.
 enum class Kind { Missing, Unreachable, File, Folder, Link, Other };
 
-Kind kindOf(const QString &path, struct stat *out = nullptr)
+Kind kindOf(const struct stat &st)
 {
-    struct stat st;
-    if (::lstat(encoded(path).constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unreachable;
-    if (out)
-        *out = st;
     if (S_ISREG(st.st_mode))
         return Kind::File;
     if (S_ISDIR(st.st_mode))
@@ -48,19 +44,22 @@ Kind kindOf(const QString &path, struct stat *out = nullptr)
     return Kind::Other;
 }
 
+Kind kindOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(encoded(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unreachable;
+    return kindOf(st);
+}
+
 QString systemError(const QString &path, int err)
 {
-    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+    return FileTree::describe(encoded(path), err);
 }
 
 QString childPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QStringList children(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // What a link holds, as written (a relative link stays relative).
@@ -72,19 +71,12 @@ QByteArray linkText(const QString &path)
     return text;
 }
 
-int removeEntry(const char *path, const struct stat *, int type, struct FTW *)
-{
-    return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
-}
-
-// Removes a file, a link (not what it points to) or a whole folder.
+// Removes a file, a link (not what it points to) or a whole folder, by
+// descriptor: a link, or a folder put in the place of one listed, is
+// never followed and stops the removal (FileTree).
 bool removeTree(const QString &path, QString *error)
 {
-    if (::nftw(encoded(path).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0)
-        return true;
-    if (error)
-        *error = systemError(path, errno);
-    return false;
+    return FileTree::remove(path, error);
 }
 
 // Whether an entry of that kind is missing (refused, ENOENT) or out of
@@ -155,60 +147,6 @@ FileOps::Result companionResult(const QString &companion, const FileOps::Result 
     return result;
 }
 
-// The first of name, name (2), ... whose path is free in folder, and the
-// path of its companion too where the entry has one.
-QString freePathFor(const QString &folder, const QString &fileName, bool isFolder,
-                    const std::function<QString(const QString &)> &companion)
-{
-    // A name the system cannot answer for ends the search: what is done
-    // there fails with the system's reason.
-    const auto taken = [](const QString &path) {
-        const Kind kind = kindOf(path);
-        return kind != Kind::Missing && kind != Kind::Unreachable;
-    };
-    QString path = childPath(folder, fileName);
-    for (int n = 2; taken(path) || (companion && taken(companion(path))); ++n)
-        path = childPath(folder, FileOps::numberedName(fileName, n, isFolder));
-    return path;
-}
-
-bool sameFileContents(const QString &a, const QString &b)
-{
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    static constexpr qint64 kChunk = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(kChunk);
-        if (x.isEmpty() || x != fb.read(kChunk))
-            return false;
-    }
-    return true;
-}
-
-// Whether dst holds everything src holds, byte for byte.
-bool sameTree(const QString &src, const QString &dst)
-{
-    const Kind kind = kindOf(src);
-    if (kind != kindOf(dst))
-        return false;
-    switch (kind) {
-    case Kind::File: return sameFileContents(src, dst);
-    case Kind::Link: return linkText(src) == linkText(dst);
-    case Kind::Folder: {
-        const QStringList names = children(src);
-        if (names != children(dst))
-            return false;
-        for (const QString &name : names) {
-            if (!sameTree(childPath(src, name), childPath(dst, name)))
-                return false;
-        }
-        return true;
-    }
-    default: return false;
-    }
-}
-
 // Entries into the desktop's trash together, each with its companion
 // just before it, one outcome per entry. A pair never parts: the entry
 // goes wherever its companion went without being asked again, an entry
@@ -273,52 +211,65 @@ Step failure(const QString &path, QString *error)
     return stepFrom(false);
 }
 
-Step copyLink(const QString &src, const QString &dst, QString *error)
+using Folder = FileTree::Folder;
+
+// An entry's place: the folder it is in, open, and its name there as
+// bytes. Below the entries of a list every place is reached from its
+// folder's descriptor, never by a path (FileTree), and every name is
+// carried as its bytes.
+struct Spot
 {
-    if (::symlink(linkText(src).constData(), encoded(dst).constData()) != 0)
-        return failure(dst, error);
-    return Step::Done;
+    std::shared_ptr<const Folder> folder;
+    QByteArray name;
+
+    QByteArray encodedPath() const { return folder->pathOf(name); }
+    QString path() const { return QFile::decodeName(encodedPath()); }
+    Spot named(const QByteArray &other) const { return {folder, other}; }
+};
+
+std::shared_ptr<const Folder> shared(Folder folder) { return std::make_shared<const Folder>(std::move(folder)); }
+
+// The place of an entry of a list, or of its target: the folder the path
+// names (a folder the user chose; its links followed) and the last name.
+Spot spotOf(const QString &path)
+{
+    const QByteArray bytes = encoded(path);
+    return {shared(Folder::open(EncodedPath::folderOf(bytes))), EncodedPath::nameOf(bytes)};
 }
 
-// Copies a file; asNew makes it a new file (created now) rather than the
-// same file in another place.
-bool copyFile(const QString &src, const QString &dst, bool replace, bool asNew, QString *error)
-{
-    return asNew ? AtomicFile::copyAsNew(src, dst, replace, error) : AtomicFile::copy(src, dst, replace, error);
-}
-
-// Copies src to dst, which must not exist yet. A folder that cannot be
-// copied whole is removed again.
-Step copyTree(const QString &src, const QString &dst, bool asNew, QString *error)
+Kind kindOf(const Spot &spot)
 {
     struct stat st;
-    switch (kindOf(src, &st)) {
-    case Kind::File: return stepFrom(copyFile(src, dst, false, asNew, error));
-    case Kind::Link: return copyLink(src, dst, error);
-    case Kind::Folder: break;
-    case Kind::Missing:
-        errno = ENOENT;
-        return failure(src, error);
-    case Kind::Unreachable: return failure(src, error);
-    case Kind::Other:
-        errno = ENOTSUP;
-        return failure(src, error);
-    }
-    if (::mkdir(encoded(dst).constData(), (st.st_mode & 07777) | S_IRWXU) != 0)
-        return failure(dst, error);
-    for (const QString &name : children(src)) {
-        if (copyTree(childPath(src, name), childPath(dst, name), asNew, error) != Step::Done) {
-            removeTree(dst, nullptr);
-            return Step::Failed;
-        }
-    }
-    FileAttributes::carry(src, dst);
-    if (asNew)
-        FileAttributes::setCreationTime(dst, FileTime::now());
-    ::chmod(encoded(dst).constData(), st.st_mode & 07777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, encoded(dst).constData(), times, 0);
-    return Step::Done;
+    if (!FileTree::statAt(*spot.folder, spot.name, st))
+        return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unreachable;
+    return kindOf(st);
+}
+
+// The first of name, name (2), ... that is free in target's folder, and
+// whose companion's name is free too where the entry has one.
+Spot freeSpotFor(const Spot &target, const QByteArray &name, bool isFolder,
+                 const std::function<QString(const QString &)> &companion)
+{
+    // A name the system cannot answer for ends the search: what is done
+    // there fails with the system's reason.
+    const auto taken = [&](const Spot &spot) {
+        const Kind kind = kindOf(spot);
+        const Kind companionKind = companion ? kindOf(companion(spot.path())) : Kind::Missing;
+        return (kind != Kind::Missing && kind != Kind::Unreachable)
+            || (companionKind != Kind::Missing && companionKind != Kind::Unreachable);
+    };
+    const QString fileName = QFile::decodeName(name);
+    Spot spot = target.named(name);
+    for (int n = 2; taken(spot); ++n)
+        spot = target.named(encoded(FileOps::numberedName(fileName, n, isFolder)));
+    return spot;
+}
+
+// Renames an entry of one open folder into another, never over anything.
+bool renameNoReplace(const Spot &from, const Spot &to)
+{
+    return NoReplaceRename::renameAt(from.folder->fd(), from.name, to.folder->fd(), to.name, from.encodedPath(),
+                                     to.encodedPath());
 }
 
 // One move or copy of a list, with the answers given so far.
@@ -330,6 +281,7 @@ public:
     FileOps::Result run(const QString &source, const QString &folder)
     {
         FileOps::Result result{source, {}, Status::Failed, {}};
+        m_leftAtSource = false;
         if (!mayStart(source, folder, result))
             return result;
         const bool ownFolder = canonical(QFileInfo(source).absolutePath()) == canonical(folder);
@@ -337,13 +289,13 @@ public:
             result.status = Status::Skipped;
             return result;
         }
-        QString target = childPath(folder, QFileInfo(source).fileName());
+        Spot target = spotOf(childPath(folder, QFileInfo(source).fileName()));
         const Kind kind = kindOf(source);
         const QString companion = companionOf(m_options, source, kind);
-        result.status = place(source, target, ownFolder, companion, &result.error);
-        finish(source, target, kind, result);
-        if (result.done() && !companion.isEmpty())
-            result.companion = m_options.companion(target);
+        result.status = place(spotOf(source), target, ownFolder, companion, &result.error);
+        finish(source, target.path(), kind, result);
+        if (!result.target.isEmpty() && !companion.isEmpty())
+            result.companion = m_options.companion(result.target);
         return result;
     }
 
@@ -351,6 +303,7 @@ public:
     FileOps::Result runTo(const QString &source, const QString &target)
     {
         FileOps::Result result{source, {}, Status::Failed, {}};
+        m_leftAtSource = false;
         const QString folder = QFileInfo(target).path();
         if (!mayStart(source, folder, result))
             return result;
@@ -361,10 +314,10 @@ public:
             result.status = Status::Skipped;
             return result;
         }
-        QString placedAt = target;
+        Spot placedAt = spotOf(target);
         const Kind kind = kindOf(source);
-        result.status = place(source, placedAt, false, {}, &result.error);
-        finish(source, placedAt, kind, result);
+        result.status = place(spotOf(source), placedAt, false, {}, &result.error);
+        finish(source, placedAt.path(), kind, result);
         return result;
     }
 
@@ -372,18 +325,22 @@ private:
     // One entry to go from src to target.
     struct Going
     {
-        QString src;
-        QString target;
+        Spot src;
+        Spot target;
         Kind kind;
         bool replace;
     };
 
     void finish(const QString &source, const QString &target, Kind kind, FileOps::Result &result)
     {
-        if (result.status == Status::Done)
+        if (result.status == Status::Done) {
             placed(source, target, kind, result);
-        else if (result.status == Status::Failed)
+        } else if (result.status == Status::Failed) {
             result.errorNumber = m_errorNumber;
+            // Its copy is whole there, and what is left of it here stays.
+            if (m_leftAtSource)
+                result.target = target;
+        }
     }
 
     // The entry went from source to target. A link that is an entry of its
@@ -455,9 +412,21 @@ private:
     }
 
     // What stands where the entry's companion would go beside target.
-    Kind companionThere(const QString &companion, const QString &target) const
+    Kind companionThere(const QString &companion, const Spot &target) const
     {
-        return companion.isEmpty() ? Kind::Missing : kindOf(m_options.companion(target));
+        return companion.isEmpty() ? Kind::Missing : kindOf(m_options.companion(target.path()));
+    }
+
+    // The progress of a long copy or comparison, asked of the caller; a
+    // stop there stops the whole list.
+    FileTree::Progress progress()
+    {
+        if (!m_options.goOnCopying)
+            return {};
+        return [this](qint64 done, qint64 total) {
+            m_cancelled = m_cancelled || !m_options.goOnCopying(done, total);
+            return !m_cancelled;
+        };
     }
 
     // Puts src (with its companion, where it has one) at target: a taken
@@ -466,27 +435,29 @@ private:
     // case, or by a folder of the companion's name, is another entry's,
     // and the entry takes a number. So is an entry whose companion's place
     // holds anything but a folder: a link there is never merged through.
-    Status place(const QString &src, QString &target, bool numbered, const QString &companion, QString *error)
+    Status place(const Spot &src, Spot &target, bool numbered, const QString &companion, QString *error)
     {
+        if (m_cancelled)
+            return Status::Cancelled;
         const Kind kind = kindOf(src);
-        const QString folder = QFileInfo(target).path();
-        const QString name = QFileInfo(target).fileName();
+        const QByteArray name = target.name;
         for (int attempt = 0; attempt < 100; ++attempt) {
             bool replace = false;
             const Kind existing = kindOf(target);
             if (existing == Kind::Unreachable)
-                return failed(target, errno, error);
+                return failed(target.path(), errno, error);
             // The entry's own name in another spelling is no other entry's.
-            const bool taken = existing != Kind::Missing && !NoReplaceRename::isOwnName(encoded(src), encoded(target));
+            const bool taken =
+                existing != Kind::Missing && !NoReplaceRename::isOwnName(src.encodedPath(), target.encodedPath());
             const Kind companionKind = companionThere(companion, target);
             if (taken || companionKind != Kind::Missing) {
                 if (numbered || m_options.renameOnCollision || !taken
                     || (companionKind != Kind::Missing && companionKind != Kind::Folder)
-                    || NoReplaceRename::isOtherSpelling(encoded(target))) {
-                    target = freePathFor(folder, name, kind == Kind::Folder,
+                    || NoReplaceRename::isOtherSpelling(target.encodedPath())) {
+                    target = freeSpotFor(target, name, kind == Kind::Folder,
                                          companion.isEmpty() ? nullptr : m_options.companion);
                 } else {
-                    const Answer answer = ask({Question::Replace, src, target, 1});
+                    const Answer answer = ask({Question::Replace, src.path(), target.path(), 1});
                     if (answer == Answer::Cancel)
                         return Status::Cancelled;
                     if (answer == Answer::No)
@@ -494,7 +465,7 @@ private:
                     if (kind == Kind::Folder && existing == Kind::Folder)
                         return merge(src, target, error);
                     if (kind == Kind::Folder || existing == Kind::Folder)
-                        return failed(target, EEXIST, error);
+                        return failed(target.path(), EEXIST, error);
                     replace = true;
                 }
             }
@@ -502,9 +473,9 @@ private:
             if (step == Step::Failed)
                 m_errorNumber = errno;
             if (step != Step::Taken)
-                return step == Step::Done ? Status::Done : Status::Failed;
+                return step == Step::Done ? Status::Done : m_cancelled ? Status::Cancelled : Status::Failed;
         }
-        return failed(target, EEXIST, error);
+        return failed(target.path(), EEXIST, error);
     }
 
     Status failed(const QString &path, int err, QString *error)
@@ -514,33 +485,51 @@ private:
         return Status::Failed;
     }
 
-    Status merge(const QString &src, const QString &target, QString *error)
+    // What src holds into the folder at target, each entry as place()
+    // puts it. Both are entered only as real folders (never through a link
+    // put there), and each name is carried as its bytes.
+    Status merge(const Spot &src, const Spot &target, QString *error)
     {
+        Folder from = Folder::openIn(*src.folder, src.name);
+        if (!from.isOpen())
+            return failed(src.path(), from.error(), error);
+        Folder into = Folder::openIn(*target.folder, target.name);
+        if (!into.isOpen())
+            return failed(target.path(), into.error(), error);
+        const std::optional<QList<QByteArray>> names = FileTree::names(from);
+        if (!names)
+            return failed(src.path(), errno, error);
+        const std::shared_ptr<const Folder> source = shared(std::move(from));
+        const std::shared_ptr<const Folder> folder = shared(std::move(into));
         bool anyFailed = false, skipped = false;
-        for (const QString &name : children(src)) {
-            QString childTarget = childPath(target, name);
-            const Status s = place(childPath(src, name), childTarget, false, {}, error);
+        ++m_merging;
+        for (const QByteArray &name : *names) {
+            Spot childTarget{folder, name};
+            const Status s = place({source, name}, childTarget, false, {}, error);
             anyFailed |= s == Status::Failed;
             skipped |= s == Status::Skipped || s == Status::Cancelled;
         }
+        --m_merging;
         if (anyFailed)
             return Status::Failed;
         if (skipped)
             return m_cancelled ? Status::Cancelled : Status::Skipped;
-        if (m_move && ::rmdir(encoded(src).constData()) != 0)
-            return failed(src, errno, error);
+        if (m_move && !FileTree::removeEmptyFolder(*src.folder, src.name, *source, error)) {
+            m_errorNumber = errno;
+            return Status::Failed;
+        }
         return Status::Done;
     }
 
     // The entry to target, and its companion to the name that matches
     // target: both or neither.
-    Step carry(const QString &src, const QString &target, Kind kind, bool replace, const QString &companion,
+    Step carry(const Spot &src, const Spot &target, Kind kind, bool replace, const QString &companion,
                QString *error)
     {
-        if (companion.isEmpty())
-            return m_move ? moveOne(src, target, kind, replace, error) : copyOne(src, target, kind, replace, error);
         const Going entry{src, target, kind, replace};
-        const Going folder{companion, m_options.companion(target), kindOf(companion), false};
+        if (companion.isEmpty())
+            return m_move ? moveOne(entry, error) : copyOne(entry, error);
+        const Going folder{spotOf(companion), spotOf(m_options.companion(target.path())), kindOf(companion), false};
         if (const Kind there = kindOf(folder.target); there != Kind::Missing) {
             if (replace && there == Kind::Folder)
                 return replaceWithCompanion(entry, folder, error);
@@ -564,8 +553,7 @@ private:
             errno = m_errorNumber ? m_errorNumber : EEXIST;
             return Step::Failed;
         }
-        return m_move ? moveOne(entry.src, entry.target, entry.kind, true, error)
-                      : copyOne(entry.src, entry.target, entry.kind, true, error);
+        return m_move ? moveOne(entry, error) : copyOne(entry, error);
     }
 
     // Renamed where one file system holds both, the companion first and
@@ -573,29 +561,31 @@ private:
     // checked before either source goes.
     Step moveTogether(const Going &entry, const Going &folder, QString *error)
     {
-        if (AtomicFile::renameNoReplace(folder.src, folder.target)) {
-            const Step step = moveOne(entry.src, entry.target, entry.kind, entry.replace, error);
+        if (renameNoReplace(folder.src, folder.target)) {
+            const Step step = moveOne(entry, error);
             if (step != Step::Done) {
                 const int err = errno;
-                AtomicFile::renameNoReplace(folder.target, folder.src);
+                renameNoReplace(folder.target, folder.src);
                 errno = err;
             }
             return step;
         }
         if (errno != EXDEV)
-            return failure(folder.src, error);
+            return failure(folder.src.path(), error);
         return moveAcross({entry, folder}, error);
     }
 
     // A copy the user asked for is a new paper; a move's copy to another
-    // file system is the same paper in its new place.
-    Step copyOne(const QString &src, const QString &target, Kind kind, bool replace, QString *error)
+    // file system is the same paper in its new place. A yes to replacing
+    // replaces what stands at the name, a link as a link, and never
+    // writes through it.
+    Step copyOne(const Going &e, QString *error)
     {
-        if (kind == Kind::File)
-            return stepFrom(copyFile(src, target, replace, !m_move, error));
-        if (replace && ::unlink(encoded(target).constData()) != 0)
-            return failure(target, error);
-        return copyTree(src, target, !m_move, error);
+        FileTree::Copying how;
+        how.replace = e.replace;
+        how.asNew = !m_move;
+        how.progress = progress();
+        return stepFrom(FileTree::copy(*e.src.folder, e.src.name, *e.target.folder, e.target.name, how, error));
     }
 
     // Each entry copied in turn; where one cannot be, the copies made
@@ -603,8 +593,7 @@ private:
     Step copyAll(const QList<Going> &entries, QString *error)
     {
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            const Going &e = entries[i];
-            const Step copied = copyOne(e.src, e.target, e.kind, e.replace, error);
+            const Step copied = copyOne(entries[i], error);
             if (copied != Step::Done) {
                 const int err = errno;
                 takeCopiesBack(entries.first(i));
@@ -615,59 +604,90 @@ private:
         return Step::Done;
     }
 
+    // What was copied goes again, as far as its disk lets it.
     static void takeCopiesBack(const QList<Going> &entries)
     {
         for (const Going &e : entries) {
             if (!e.replace)
-                removeTree(e.target, nullptr);
+                FileTree::remove(*e.target.folder, e.target.name);
         }
     }
 
-    Step moveOne(const QString &src, const QString &target, Kind kind, bool replace, QString *error)
+    Step moveOne(const Going &e, QString *error)
     {
-        const bool ok = replace ? ::rename(encoded(src).constData(), encoded(target).constData()) == 0
-                                : AtomicFile::renameNoReplace(src, target);
+        const bool ok = e.replace ? ::renameat(e.src.folder->fd(), e.src.name.constData(), e.target.folder->fd(),
+                                               e.target.name.constData())
+                == 0
+                                  : renameNoReplace(e.src, e.target);
         if (ok)
             return Step::Done;
         if (errno != EXDEV)
-            return failure(src, error);
-        return moveAcross({{src, target, kind, replace}}, error);
+            return failure(e.src.path(), error);
+        return moveAcross({e}, error);
     }
 
-    // To another file system: every entry copied and its copy checked, and
-    // only then the sources let go, in their order. While the first is
+    // To another file system: every entry copied, the entry itself last,
+    // once its companion is whole (a copy cut short, as by a stick pulled
+    // out, leaves no entry without its companion), and each copy checked;
+    // only then the sources let go, the entry first. While the entry is
     // still whole (its folder refuses), nothing moved and the copies go
-    // again; what a later one's folder keeps of it stays there, its copy
-    // whole in the new place.
+    // again. Once the entry went, its copy is whole in the new place; what
+    // cannot go of a companion (a folder that changed under the removal)
+    // stays, and the move fails, saying so.
     Step moveAcross(const QList<Going> &entries, QString *error)
     {
-        const Step copied = copyAll(entries, error);
+        const QList<Going> arriving(entries.crbegin(), entries.crend());
+        const Step copied = copyAll(arriving, error);
         if (copied != Step::Done)
             return copied;
-        for (const Going &e : entries) {
-            if (!sameTree(e.src, e.target)) {
-                takeCopiesBack(entries);
-                *error = QStringLiteral("%1: 写しが元と一致しません。").arg(e.target);
-                errno = EIO;
-                return Step::Failed;
-            }
-        }
-        if (!removeTree(entries.first().src, error)) {
-            const int err = errno;
-            if (sameTree(entries.first().src, entries.first().target))
-                takeCopiesBack(entries);
+        for (const Going &e : arriving) {
+            const FileTree::Compared compared =
+                FileTree::compare(*e.src.folder, e.src.name, *e.target.folder, e.target.name, progress());
+            if (compared == FileTree::Compared::Same)
+                continue;
+            const int err = compared == FileTree::Compared::Differs ? EIO : errno;
+            takeCopiesBack(entries);
+            if (compared == FileTree::Compared::Differs)
+                *error = QStringLiteral("%1: 写しが元と一致しません。").arg(e.target.path());
+            else
+                *error = systemError(e.src.path(), err);
             errno = err;
             return Step::Failed;
         }
-        for (const Going &e : entries.sliced(1))
-            removeTree(e.src, nullptr);
+        const Going &first = entries.first();
+        if (!FileTree::remove(*first.src.folder, first.src.name, error)) {
+            const int err = errno;
+            if (FileTree::compare(*first.src.folder, first.src.name, *first.target.folder, first.target.name)
+                == FileTree::Compared::Same)
+                takeCopiesBack(entries);
+            else
+                leftAtSource();
+            errno = err;
+            return Step::Failed;
+        }
+        for (const Going &e : entries.sliced(1)) {
+            if (!FileTree::remove(*e.src.folder, e.src.name, error)) {
+                leftAtSource();
+                return Step::Failed;
+            }
+        }
         return Step::Done;
+    }
+
+    // The entry of the list is whole in its new place, and what is left of
+    // its source stays where it was.
+    void leftAtSource()
+    {
+        if (m_merging == 0)
+            m_leftAtSource = true;
     }
 
     const FileOps::Options &m_options;
     const bool m_move;
     bool m_replaceAll = false;
     bool m_cancelled = false;
+    bool m_leftAtSource = false;
+    int m_merging = 0;
     int m_errorNumber = 0;
     QHash<QString, QString> m_canonical;
 };
@@ -864,7 +884,8 @@ QString FileOps::numberedName(const QString &fileName, int n, bool isFolder)
 
 QString FileOps::freePath(const QString &folder, const QString &fileName, bool isFolder)
 {
-    return freePathFor(folder, fileName, isFolder, nullptr);
+    const Spot first = spotOf(childPath(folder, fileName));
+    return freeSpotFor(first, first.name, isFolder, nullptr).path();
 }
 
 bool FileOps::allDone(const QList<Result> &results)

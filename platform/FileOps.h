@@ -15,7 +15,11 @@
 // every question is answered no. Renames never replace an existing file.
 // Moves within one file system are renames; across file systems the entries
 // are copied, verified and only then removed, keeping permissions,
-// last-write time, label and creation time. A copy is a new paper: it keeps
+// last-write time, label, creation time and the holes of a sparse file.
+// Below the entries of the list every tree is walked by descriptor
+// (FileTree): no link in it is followed, a link in the target is replaced
+// and never written through, names are carried as their bytes, and a
+// folder that changed under the walk stops it. A copy is a new paper: it keeps
 // permissions, last-write time and label, and is created when it is made.
 //
 // An entry may have a companion that goes wherever it goes, as the shell
@@ -39,7 +43,11 @@ public:
     struct Result
     {
         QString source;
-        QString target; // where the entry is now; empty when it was deleted or not done
+        // Where the entry is now; empty when it was deleted or not done. A
+        // move that failed once its copy was whole in the new place (what
+        // was left of the source could not go: a folder in it changed
+        // under the removal) names that copy here.
+        QString target;
         Status status = Status::Failed;
         QString error;
         // The system's reason (errno) where the file system refused or the
@@ -76,6 +84,12 @@ public:
         // its index in the list: false leaves it and those after it where
         // they are (Cancelled), as the shell's progress window's stop does.
         std::function<bool(qsizetype)> goOn;
+        // Asked again and again while the bytes of a file are copied or
+        // compared (a copy, a move to another file system), with the bytes
+        // of that file done and its size, so that a progress window keeps
+        // answering during a large file: false stops it there, as goOn
+        // does, the entry's copies going again and its source whole.
+        std::function<bool(qint64 done, qint64 total)> goOnCopying;
         // The path of the companion an entry at path has, named after it
         // beside it (empty for an entry that has none); a companion goes
         // along where a folder is there under that name.

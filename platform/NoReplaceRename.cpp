@@ -434,6 +434,18 @@ bool NoReplaceRename::rename(const QByteArray &from, const QByteArray &to)
     return claimAndRename(from, to, st);
 }
 
+bool NoReplaceRename::renameAt(int fromFolder, const QByteArray &fromName, int toFolder, const QByteArray &toName,
+                               const QByteArray &fromPath, const QByteArray &toPath)
+{
+    if (!g_withoutLinks
+        && ::renameat2(fromFolder, fromName.constData(), toFolder, toName.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // Not here, or the entry's own name in another spelling.
+    if (g_withoutLinks || errno == EINVAL || errno == EEXIST)
+        return rename(fromPath, toPath);
+    return false;
+}
+
 bool NoReplaceRename::isOwnName(const QByteArray &from, const QByteArray &to)
 {
     const QByteArray fromPath = absolute(from), toPath = absolute(to);

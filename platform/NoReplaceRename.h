@@ -31,6 +31,13 @@ public:
     // errno says why: EEXIST when the name is taken, EXDEV across file
     // systems.
     static bool rename(const QByteArray &from, const QByteArray &to);
+    // The same for an entry of an open folder into another (a walk by
+    // descriptor): renamed between the folders themselves, so a link put
+    // in the place of a folder on either path is never followed. Where the
+    // file system lacks the no-replace rename, the paths the folders were
+    // reached by take the ways above.
+    static bool renameAt(int fromFolder, const QByteArray &fromName, int toFolder, const QByteArray &toName,
+                         const QByteArray &fromPath, const QByteArray &toPath);
 
     // Whether to names from's own entry in another spelling: a name of the
     // same folder that differs only in case, which the file system finds

@@ -312,14 +312,20 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
         const SavingFlag saving(m_pHost);
         const OperationProgress progress(m_pHost, sources.size(), copy);
         FileOps::Options options = shellOptions(m_pHost, renameOnCollision);
-        if (m_pHost)
+        if (m_pHost) {
             options.goOn = [host = m_pHost](qsizetype done) { return host->FileOperationGoesOn(done); };
+            options.goOnCopying = [host = m_pHost](qint64 done, qint64 total) {
+                return host->FileOperationCopies(done, total);
+            };
+        }
         results = copy ? FileOps::copy(sources, folder, options) : FileOps::move(sources, folder, options);
-        // Labels follow the files that really went; the others keep theirs.
+        // Labels follow the files that really went (a move whose copy
+        // arrived whole too, though what was left of it here could not
+        // go); the others keep theirs.
         VopaSet::Batch batch;
         for (qsizetype i = 0; i < results.size(); ++i) {
             // A file renamed into place has its label already.
-            if (labels[i] > 0 && results[i].done() && LabelOfFile(results[i].target) != labels[i])
+            if (labels[i] > 0 && !results[i].target.isEmpty() && LabelOfFile(results[i].target) != labels[i])
                 WriteLabel(results[i].target, labels[i]);
         }
         LeadMovedPagesLinks(results);
@@ -335,7 +341,8 @@ void CFileSet::LeadMovedPagesLinks(const QList<FileOps::Result> &results)
 {
     for (const FileOps::Result &result : results) {
         const QString oldTitle = QFileInfo(result.source).completeBaseName();
-        if (result.done() && !result.companion.isEmpty() && QFileInfo(result.target).completeBaseName() != oldTitle)
+        if (!result.target.isEmpty() && !result.companion.isEmpty()
+            && QFileInfo(result.target).completeBaseName() != oldTitle)
             CompanionFolder::LeadLinksOfPage(result.target, oldTitle);
     }
 }

@@ -4,6 +4,7 @@
 #include "common/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClaimJournal.h"
+#include "platform/FileTree.h"
 #include "platform/NetworkMount.h"
 #include "platform/NonUtf8Names.h"
 
@@ -58,6 +59,7 @@ int causeId(int err, const QString &path)
     case EOPNOTSUPP:
     case ENOSYS: return IDS_CAUSE_UNSUPPORTED;
     case ENOLCK: return IDS_CAUSE_NO_CLAIM_RECORD;
+    case FileTree::kChanged: return IDS_CAUSE_CHANGED_MEANWHILE;
     default: return 0;
     }
 }
@@ -147,16 +149,24 @@ QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QStri
     // The folder that went meanwhile (a share's, dropped) is why every
     // entry that is still there stayed.
     const int folderGone = QFileInfo(folder).isDir() ? 0 : reachCauseId(folder, IDS_NO_TARGET_FOLDER);
-    QStringList lines;
+    QStringList stayed, leftBehind;
     int unnamed = 0;
     for (const FileOps::Result &result : results) {
         if (result.status != FileOps::Status::Failed && result.status != FileOps::Status::Refused)
             continue;
-        if (lines.size() == kNamedEntries) {
+        if (stayed.size() + leftBehind.size() == kNamedEntries) {
             ++unnamed;
             continue;
         }
         const QString name = QFileInfo(result.source).fileName();
+        // A move whose copy is whole in the new place, while what was left
+        // of the entry here could not go: it did not stay where it was.
+        if (!result.target.isEmpty()) {
+            const QString why = Cause(result.errorNumber, result.source);
+            leftBehind.append(why.isEmpty() ? LoadString(IDS_NOT_MOVED_ENTRY).arg(name)
+                                            : LoadString(IDS_NOT_MOVED_ENTRY_CAUSE).arg(name, why));
+            continue;
+        }
         const bool there = QFileInfo(result.source).exists() || QFileInfo(result.source).isSymLink();
         // The system's reason, else the file operation's own words
         // without the path they begin with.
@@ -165,13 +175,17 @@ QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QStri
                          : Cause(result.errorNumber, folder + QLatin1Char('/') + name);
         if (why.isEmpty() && result.errorNumber == 0)
             why = result.error.mid(result.error.lastIndexOf(QLatin1String(": ")) + 1).trimmed();
-        lines.append(why.isEmpty() ? LoadString(IDS_NOT_MOVED_ENTRY).arg(name)
-                                   : LoadString(IDS_NOT_MOVED_ENTRY_CAUSE).arg(name, why));
+        stayed.append(why.isEmpty() ? LoadString(IDS_NOT_MOVED_ENTRY).arg(name)
+                                    : LoadString(IDS_NOT_MOVED_ENTRY_CAUSE).arg(name, why));
     }
-    if (lines.isEmpty())
+    if (stayed.isEmpty() && leftBehind.isEmpty())
         return {};
+    QStringList lines;
+    if (!stayed.isEmpty())
+        lines << LoadString(copy ? IDS_NOT_COPIED : IDS_NOT_MOVED) << stayed;
+    if (!leftBehind.isEmpty())
+        lines << LoadString(IDS_MOVED_SOURCE_LEFT) << leftBehind;
     if (unnamed > 0)
         lines.append(LoadString(IDS_NOT_MOVED_MORE).arg(unnamed));
-    lines.prepend(LoadString(copy ? IDS_NOT_COPIED : IDS_NOT_MOVED));
     return lines.join(QLatin1Char('\n'));
 }

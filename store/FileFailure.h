@@ -44,6 +44,8 @@ public:
     // The entries of a move or copy into folder that did not go, each with
     // why (a path the user declined to replace is none of them): where the
     // folder itself went meanwhile, that it is not there, or that it cannot
-    // be reached; empty when every entry went or was declined.
+    // be reached; empty when every entry went or was declined. A move
+    // whose copy is whole in the new place while what was left of its
+    // source could not go is told apart (62299), with why.
     static QString NotMoved(const QList<FileOps::Result> &results, const QString &folder, bool copy);
 };

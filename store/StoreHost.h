@@ -41,6 +41,15 @@ public:
         Q_UNUSED(copy);
     }
     virtual bool FileOperationGoesOn(qsizetype done) { return done >= 0; }
+    // And again and again within one large file (bytesDone of its
+    // bytesTotal), so that the progress keeps answering: false stops the
+    // move there, the file's source whole.
+    virtual bool FileOperationCopies(qint64 bytesDone, qint64 bytesTotal)
+    {
+        Q_UNUSED(bytesDone);
+        Q_UNUSED(bytesTotal);
+        return true;
+    }
     virtual void FileOperationEnds() {}
     // What the user must read of the store's own work as a box is read (a
     // save a killed program left unfinished, its typing kept aside): the

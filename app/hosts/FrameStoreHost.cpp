@@ -27,13 +27,21 @@ FrameStoreHost::~FrameStoreHost() = default;
 void FrameStoreHost::FileOperationBegins(qsizetype total, bool copy)
 {
     m_total = total;
+    m_done = 0;
     m_progress = std::make_unique<WorkProgress>(m_frame.isVisible() ? &m_frame : nullptr, LoadString(IDS_PROGRAM_TITLE),
                                                 LoadString(copy ? IDS_COPYING_PAPERS : IDS_MOVING_PAPERS));
 }
 
 bool FrameStoreHost::FileOperationGoesOn(qsizetype done)
 {
+    m_done = done;
     return !m_progress || m_progress->Step(done, m_total);
+}
+
+bool FrameStoreHost::FileOperationCopies(qint64, qint64)
+{
+    // The window paints and its stop answers within one large file too.
+    return !m_progress || m_progress->Step(m_done, m_total);
 }
 
 void FrameStoreHost::FileOperationEnds()

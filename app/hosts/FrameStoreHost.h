@@ -26,12 +26,15 @@ public:
     void ReleaseBrowser() override;
     void FileOperationBegins(qsizetype total, bool copy) override;
     bool FileOperationGoesOn(qsizetype done) override;
+    bool FileOperationCopies(qint64 bytesDone, qint64 bytesTotal) override;
     void FileOperationEnds() override;
     void Tell(const QString &text) override;
 
 private:
     CMainFrame &m_frame;
-    // The move or copy under way, and how many entries it has.
+    // The move or copy under way, how many entries it has and how many
+    // are done.
     std::unique_ptr<WorkProgress> m_progress;
     qsizetype m_total = 0;
+    qsizetype m_done = 0;
 };

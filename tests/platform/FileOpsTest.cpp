@@ -3,6 +3,8 @@
 #include "common/FileTime.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileTree.h"
+#include "tests/support/HeldAccess.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMount.h"
 
@@ -13,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using TestFiles::readFile;
 
@@ -620,4 +625,278 @@ TEST_F(FileOpsTest, OnAStickANameTakenInAnotherCaseIsAnotherPapersAndTheMovedOne
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].target, stick->path() + "/Memo.txt");
     EXPECT_EQ(readFile(stick->path() + "/Memo.txt"), "Memo again");
+}
+
+namespace {
+
+// The user's own papers, readable by the user alone, in a folder whose
+// names others can list (a home of 0755).
+QStringList usersPapers(const QString &folder, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names.append(QStringLiteral("paper %1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        paper(folder + "/" + names.last(), "mine " + QByteArray::number(i));
+        ::chmod(QFile::encodeName(folder + "/" + names.last()).constData(), 0600);
+    }
+    return names;
+}
+
+// How many of the user's papers are still there as they were.
+int keptPapers(const QString &folder, const QStringList &names)
+{
+    int kept = 0;
+    for (int i = 0; i < names.size(); ++i)
+        kept += readFile(folder + "/" + names[i]) == "mine " + QByteArray::number(i) ? 1 : 0;
+    return kept;
+}
+
+} // namespace
+
+// A colleague of a shared box fills a folder inside a page's pictures with
+// empty files named as the user's papers, and the moment the user's
+// program begins to remove that folder (the page moved to another disk and
+// gone from here, or the page deleted for good) puts a link to the user's
+// folder in its place. The removal never follows it: the user's papers all
+// stay, the colleague's link stays, and the move or deletion fails saying
+// the folder changed, the copy whole on the other disk.
+TEST_F(FileOpsTest, AFolderSwappedForALinkAsItIsRemovedNeverTakesTheUsersFilesWithIt)
+{
+    QString why;
+    const std::unique_ptr<TestMount> disk = TestMount::smallDisk(&why, 8 << 20);
+    if (!disk)
+        GTEST_SKIP() << "no second disk: " << why.toStdString();
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "deleted for good" : "moved to another disk");
+        QTemporaryDir root;
+        const QString mine = root.filePath("home/private");
+        const QStringList names = usersPapers(mine, 60);
+        const QString page = root.filePath("box/頁.html");
+        paper(page, "<img src=\"頁.files/p1.png\">");
+        paper(root.filePath("box/頁.files/p1.png"), "png");
+        const QString planted = root.filePath("box/頁.files/sub");
+        for (const QString &name : names)
+            paper(planted + "/" + name, "");
+        HeldAccess colleague(planted, HeldAccess::On::Opening, [&] {
+            if (!forGood && QFileInfo::exists(page))
+                return false; // still copying: the removal has not begun
+            return QFile::rename(planted, root.filePath("box/aside")) && QFile::link(mine, planted);
+        });
+        if (!colleague.watching())
+            GTEST_SKIP() << "no permission events of openings here (root only)";
+
+        const auto results = forGood ? FileOps::remove({page}, false, carryingPictures(answering({Answer::Yes})))
+                                     : FileOps::move({page}, disk->path(), carryingPictures());
+        ASSERT_TRUE(colleague.acted());
+        EXPECT_EQ(keptPapers(mine, names), names.size());
+        EXPECT_EQ(entriesOf(mine).size(), names.size());
+        EXPECT_TRUE(QFileInfo(planted).isSymLink());
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results[0].status, Status::Failed);
+        EXPECT_EQ(results[0].errorNumber, FileTree::kChanged) << results[0].error.toStdString();
+        if (forGood) {
+            EXPECT_EQ(readFile(page), "<img src=\"頁.files/p1.png\">");
+        } else {
+            EXPECT_EQ(results[0].target, disk->path() + "/頁.html");
+            EXPECT_EQ(readFile(disk->path() + "/頁.html"), "<img src=\"頁.files/p1.png\">");
+            EXPECT_EQ(readFile(disk->path() + "/頁.files/p1.png"), "png");
+            EXPECT_EQ(entriesOf(disk->path() + "/頁.files/sub"), names);
+            ASSERT_TRUE(FileTree::remove(disk->path() + "/頁.files") && FileTree::remove(disk->path() + "/頁.html"));
+        }
+    }
+}
+
+// The colleague's page of the same name in the shared box has a link to
+// the user's secret file among its pictures, and puts a link to the user's
+// folder in the place of a folder of its pictures the moment the user's
+// pictures are merged into it. The user's yes to replacing the page, on a
+// copy, a move on one disk and a move from another disk, replaces the link
+// with the picture and never writes through either link.
+TEST_F(FileOpsTest, AYesToReplacingAPageNeverWritesItsPicturesThroughAColleaguesLinks)
+{
+    QString why;
+    const std::unique_ptr<TestMount> disk = TestMount::smallDisk(&why, 8 << 20);
+    const struct
+    {
+        const char *what;
+        bool copy, fromOtherDisk, swapFolder;
+    } cases[] = {
+        {"copied over a link", true, false, false},
+        {"moved on one disk over a link", false, false, false},
+        {"moved from another disk over a link", false, true, false},
+        {"copied into a folder swapped for a link", true, false, true},
+        {"moved from another disk into a folder swapped for a link", false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fromOtherDisk && !disk) {
+            ADD_FAILURE() << "no second disk: " << why.toStdString();
+            continue;
+        }
+        QTemporaryDir root;
+        const QString secret = paper(root.filePath("home/秘密.txt"), "the user's secret");
+        ::chmod(QFile::encodeName(secret).constData(), 0600);
+        const QString mine = root.filePath("home/private");
+        paper(mine + "/inner.png", "the user's own");
+        const QString box = root.filePath("box");
+        paper(box + "/頁.html", "the colleague's page");
+        paper(box + "/頁.files/inner/inner.png", "the colleague's inner");
+        ASSERT_TRUE(QFile::link(secret, box + "/頁.files/p1.png"));
+        const QString from = c.fromOtherDisk ? disk->path() + "/mine" : root.filePath("mine");
+        paper(from + "/頁.html", "<img src=\"頁.files/p1.png\">");
+        paper(from + "/頁.files/p1.png", "png bytes");
+        paper(from + "/頁.files/inner/inner.png", "new inner");
+        std::unique_ptr<HeldAccess> colleague;
+        if (c.swapFolder) {
+            colleague = std::make_unique<HeldAccess>(from + "/頁.files/inner", HeldAccess::On::Opening, [&] {
+                return QFile::rename(box + "/頁.files/inner", box + "/aside") && QFile::link(mine, box + "/頁.files/inner");
+            });
+            if (!colleague->watching())
+                GTEST_SKIP() << "no permission events of openings here (root only)";
+        }
+
+        const FileOps::Options options = carryingPictures(answering({Answer::Yes}));
+        const auto results = c.copy ? FileOps::copy({from + "/頁.html"}, box, options)
+                                    : FileOps::move({from + "/頁.html"}, box, options);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(readFile(secret), "the user's secret");
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(entriesOf(mine), QStringList{"inner.png"});
+        EXPECT_EQ(readFile(mine + "/inner.png"), "the user's own");
+        // The picture stands in the link's place, a file of its own.
+        EXPECT_FALSE(QFileInfo(box + "/頁.files/p1.png").isSymLink());
+        EXPECT_EQ(readFile(box + "/頁.files/p1.png"), "png bytes");
+        if (c.swapFolder) {
+            ASSERT_TRUE(colleague->acted());
+            EXPECT_EQ(results[0].status, Status::Failed);
+            EXPECT_EQ(results[0].errorNumber, FileTree::kChanged) << results[0].error.toStdString();
+            EXPECT_TRUE(QFileInfo(box + "/頁.files/inner").isSymLink());
+        } else {
+            EXPECT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
+            EXPECT_EQ(readFile(box + "/頁.html"), "<img src=\"頁.files/p1.png\">");
+            EXPECT_EQ(readFile(box + "/頁.files/inner/inner.png"), "new inner");
+        }
+        if (c.fromOtherDisk)
+            FileTree::remove(from);
+    }
+}
+
+// A picture of a terabyte's size that holds a few bytes (a disk image,
+// mostly holes) goes to another disk as it is: in no room and no time,
+// telling how far its copy is as it goes; a stop asked there stops the
+// move in the middle of the file, and leaves the page whole where it was
+// and nothing of it on the other disk.
+TEST_F(FileOpsTest, ASparsePictureMovedToAnotherDiskTakesNoRoomAndItsCopyCanBeStopped)
+{
+    QString why;
+    const std::unique_ptr<TestMount> disk = TestMount::smallDisk(&why, 8 << 20);
+    if (!disk)
+        GTEST_SKIP() << "no second disk: " << why.toStdString();
+    static constexpr qint64 kSize = qint64(1) << 30;
+    const auto sparsePage = [](const QString &page) {
+        paper(page, "<img src=\"頁.files/huge.png\">");
+        const QString huge = pictureFolderOf(page) + "/huge.png";
+        paper(huge, "head");
+        const int fd = ::open(QFile::encodeName(huge).constData(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(::pwrite(fd, "middle", 6, kSize / 2), 6);
+        EXPECT_EQ(::ftruncate(fd, kSize), 0);
+        ::close(fd);
+        return huge;
+    };
+    const auto expectSparse = [](const QString &huge) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(huge).constData(), &st), 0);
+        EXPECT_EQ(st.st_size, kSize);
+        EXPECT_LT(qint64(st.st_blocks) * 512, 1 << 20);
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(4), "head");
+        ASSERT_TRUE(file.seek(kSize / 2));
+        EXPECT_EQ(file.read(6), "middle");
+    };
+
+    sparsePage(path("box/頁.html"));
+    QList<std::pair<qint64, qint64>> told;
+    FileOps::Options options = carryingPictures();
+    options.goOnCopying = [&told](qint64 done, qint64 total) {
+        told.append({done, total});
+        return true;
+    };
+    auto results = FileOps::move({path("box/頁.html")}, disk->path(), options);
+    ASSERT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
+    expectSparse(disk->path() + "/頁.files/huge.png");
+    EXPECT_TRUE(entriesOf(path("box")).isEmpty());
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const auto &t) { return t.second == kSize && t.first < kSize; }));
+    ASSERT_TRUE(FileTree::remove(disk->path() + "/頁.html") && FileTree::remove(disk->path() + "/頁.files"));
+
+    const QString huge = sparsePage(path("again/頁.html"));
+    options.goOnCopying = [](qint64, qint64 total) { return total != kSize; };
+    results = FileOps::move({path("again/頁.html")}, disk->path(), options);
+    EXPECT_EQ(results[0].status, Status::Cancelled) << results[0].error.toStdString();
+    EXPECT_EQ(readFile(path("again/頁.html")), "<img src=\"頁.files/huge.png\">");
+    expectSparse(huge);
+    EXPECT_TRUE(entriesOf(disk->path()).isEmpty());
+}
+
+// A picture named in another code (a zip made on Windows) beside a link
+// named with that name's reading: both go to the other disk, each under
+// its own bytes, and neither is lost.
+TEST_F(FileOpsTest, ANameThatIsNotUtf8BesideALinkNamedWithItsReadingBothArriveOnAnotherDisk)
+{
+    QString why;
+    const std::unique_ptr<TestMount> disk = TestMount::smallDisk(&why, 8 << 20);
+    if (!disk)
+        GTEST_SKIP() << "no second disk: " << why.toStdString();
+    const QByteArray shiftJis("\x8a\xbf\x8e\x9a.png"); // 漢字.png in Shift_JIS
+    const QByteArray reading = QFile::encodeName(QFile::decodeName(shiftJis));
+    ASSERT_NE(reading, shiftJis);
+    paper(path("box/頁.html"), "<img src=\"頁.files/a.png\">");
+    paper(path("box/頁.files/a.png"), "png");
+    TestFiles::NamedFiles named;
+    named.file(path("box/頁.files"), shiftJis, "the picture in another code");
+    named.link(path("box/頁.files"), reading, "a.png");
+
+    const auto results = FileOps::move({path("box/頁.html")}, disk->path(), carryingPictures());
+    ASSERT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
+    const QByteArray arrived = QFile::encodeName(disk->path() + "/頁.files/");
+    EXPECT_EQ(TestFiles::readNamedFile(arrived + shiftJis), "the picture in another code");
+    QByteArray text(256, '\0');
+    const ssize_t n = ::readlink((arrived + reading).constData(), text.data(), size_t(text.size()));
+    EXPECT_EQ(text.left(n < 0 ? 0 : n), "a.png");
+    EXPECT_EQ(readFile(disk->path() + "/頁.files/a.png"), "png");
+    EXPECT_TRUE(entriesOf(path("box")).isEmpty());
+}
+
+// A stick pulled out while a page's pictures are copied to it: the page is
+// not on the stick when it is put in again (a page whose pictures are not
+// all there never arrives), and it stays whole where it was, as the user
+// is told.
+TEST_F(FileOpsTest, APageWhoseMoveToAStickIsCutShortIsNotOnTheStickAndWholeWhereItWas)
+{
+    QString why;
+    const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
+    if (!stick)
+        GTEST_SKIP() << "no exFAT stick: " << why.toStdString();
+    pageWithPictures(path("box/page.html"));
+    const QString last = path("box/page.files/z.png");
+    paper(last, QByteArray(1 << 20, 'z'));
+    HeldAccess pulled(last, HeldAccess::On::Reading, [&] { return stick->pull(); });
+    if (!pulled.watching())
+        GTEST_SKIP() << "no permission events of reads here (root only)";
+
+    const auto results = FileOps::move({path("box/page.html")}, stick->path(), carryingPictures());
+    ASSERT_TRUE(pulled.acted());
+    EXPECT_EQ(results[0].status, Status::Failed);
+    EXPECT_TRUE(results[0].errorNumber == ENOTCONN || results[0].errorNumber == ECONNABORTED
+                || results[0].errorNumber == EIO)
+        << results[0].error.toStdString();
+    expectSamePaper(path("box/page.html"), "<img src=\"page.files/a.png\">");
+    expectPictures(path("box/page.files"));
+    EXPECT_EQ(readFile(last), QByteArray(1 << 20, 'z'));
+
+    stick->takeOut();
+    ASSERT_TRUE(stick->plugInAgain(&why)) << why.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stick->path() + "/page.html"));
 }

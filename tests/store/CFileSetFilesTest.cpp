@@ -554,3 +554,48 @@ TEST_F(CFileSetFilesTest, AMoveTellsHowFarItIsAndStopsWhereTheUserStopsIt)
     EXPECT_EQ(stopping.begun.last(), (std::pair<qsizetype, bool>{3, true}));
     EXPECT_EQ(stopping.steps, (QList<qsizetype>{0, 1, 2}));
 }
+
+// Within one large file a move to another disk keeps telling the frame how
+// far it is, so that its progress window answers; a stop there stops the
+// move in the middle of the file, the paper whole where it was and nothing
+// of it on the other disk.
+TEST_F(CFileSetFilesTest, ALargeFilesMoveTellsHowFarItIsAndStopsInItsMiddle)
+{
+    QString why;
+    const std::unique_ptr<TestMount> disk = TestMount::smallDisk(&why, 64 << 20);
+    if (!disk)
+        GTEST_SKIP() << "no second disk: " << why.toStdString();
+    class StoppingHost : public FakeHost
+    {
+    public:
+        bool FileOperationCopies(qint64 done, qint64 total) override
+        {
+            told.append({done, total});
+            return done < stopAt;
+        }
+        QList<std::pair<qint64, qint64>> told;
+        qint64 stopAt = 0;
+    } stopping;
+    files.SetStoreHost(&stopping);
+    constexpr qint64 kSize = 40 << 20;
+    const QString large = paper("large.txt", QByteArray(kSize, 'x'));
+    files.Reload(box());
+    QList<FileOps::Result> results;
+    QString error;
+    EXPECT_FALSE(files.MoveOrCopyPapers({large}, {disk->path()}, FALSE, FALSE, &results, &error));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].status, FileOps::Status::Cancelled);
+    ASSERT_FALSE(stopping.told.isEmpty());
+    EXPECT_LT(stopping.told.first().first, kSize);
+    EXPECT_EQ(stopping.told.first().second, kSize);
+    EXPECT_TRUE(QDir(disk->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_EQ(readFile(large), QByteArray(kSize, 'x'));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    stopping.told.clear();
+    stopping.stopAt = kSize + 1;
+    EXPECT_TRUE(files.MoveOrCopyPapers({large}, {disk->path()}, FALSE, FALSE));
+    EXPECT_GT(stopping.told.size(), 1);
+    EXPECT_EQ(QFileInfo(disk->path() + "/large.txt").size(), kSize);
+    EXPECT_FALSE(QFileInfo::exists(large));
+}

@@ -8,6 +8,7 @@
 #include "common/StringTable.h"
 #include "store/CFileSet.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/HeldAccess.h"
 #include "tests/support/TestMount.h"
 
 #include <QDir>
@@ -305,6 +306,41 @@ TEST_F(FileFailureTest, PapersThatStayedBecauseTheirTargetFolderWentSaySo)
               QStringList({LoadString(IDS_NOT_MOVED), QString::fromUtf8("・a.txt：") + folderWent,
                            QString::fromUtf8("・b.txt：") + folderWent})
                   .join('\n'));
+}
+
+// A colleague of a shared box puts a link to the user's folder in the
+// place of a folder of a page's pictures the moment the page's move to
+// another disk removes it: the move is not told as done, and the user
+// reads that the page arrived there, that what was left of it here could
+// not go, and why; the user's files stay.
+TEST_F(FileFailureTest, AMoveWhoseSourceChangedAsItWasRemovedSaysThePageArrivedAndWhatWasLeft)
+{
+    QString why;
+    const std::unique_ptr<TestMount> disk = TestMount::smallDisk(&why, 8 << 20);
+    if (!disk)
+        GTEST_SKIP() << "no second disk: " << why.toStdString();
+    QDir().mkpath(box() + "/頁.files/sub");
+    QDir().mkpath(path("mine"));
+    const QString page = paper(box(), "頁.html", "<img src=\"頁.files/sub/a.png\">");
+    paper(box() + "/頁.files/sub", "a.png", "png");
+    const QString mine = paper(path("mine"), "secret.txt", "the user's own");
+    const QString planted = box() + "/頁.files/sub";
+    HeldAccess colleague(planted, HeldAccess::On::Opening, [&] {
+        if (QFileInfo::exists(page))
+            return false;
+        return QFile::rename(planted, path("aside")) && QFile::link(path("mine"), planted);
+    });
+    if (!colleague.watching())
+        GTEST_SKIP() << "no permission events of openings here (root only)";
+    files.Reload(box());
+    QList<FileOps::Result> results;
+    QString error;
+    EXPECT_FALSE(files.MoveOrCopyPapers({page}, {disk->path()}, FALSE, FALSE, &results, &error));
+    ASSERT_TRUE(colleague.acted());
+    EXPECT_EQ(error, LoadString(IDS_MOVED_SOURCE_LEFT) + QString::fromUtf8("\n・頁.html：")
+                         + LoadString(IDS_CAUSE_CHANGED_MEANWHILE));
+    EXPECT_EQ(readFile(mine), "the user's own");
+    EXPECT_EQ(readFile(disk->path() + "/頁.files/sub/a.png"), "png");
 }
 
 // A box on a share whose server went (a NAS switched off, through sshfs

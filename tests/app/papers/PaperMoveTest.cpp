@@ -8,8 +8,10 @@
 
 #include "common/CommandIds.h"
 #include "common/FileTime.h"
+#include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/FileAttributes.h"
+#include "tests/support/HeldAccess.h"
 #include "tests/support/TestMount.h"
 
 #include <QFileInfo>
@@ -281,4 +283,68 @@ TEST_F(PaperMoveToStickTest, TwoPapersNamedInAnotherCaseBothArriveOnTheStick)
     EXPECT_EQ(read(other + "/memo (2).txt"), "memo's text");
     EXPECT_TRUE(entries(box).isEmpty());
     EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+}
+
+namespace {
+
+// The trash box on a disk of its own: ゴミ箱へ捨てる copies a paper there
+// and then removes it from its box.
+class TrashOnAnotherDiskTest : public PaperMoveTest
+{
+protected:
+    void prepare() override
+    {
+        QString why;
+        disk = TestMount::smallDisk(&why, 8 << 20);
+        if (!disk)
+            GTEST_SKIP() << "no second disk: " << why.toStdString();
+        trash = disk->path() + "/Trash";
+        QDir().mkpath(trash);
+    }
+
+    std::unique_ptr<TestMount> disk;
+};
+
+} // namespace
+
+// A colleague of a shared box puts a link to the user's folder in the
+// place of a folder of a page's pictures the moment ゴミ箱へ捨てる removes
+// it from the box: the user's papers all stay, and the user reads that
+// the page went to the trash box while what was left of it could not go,
+// and why.
+TEST_F(TrashOnAnotherDiskTest, AFolderSwappedForALinkAsThePageIsThrownAwayLeavesTheUsersPapers)
+{
+    const QString mine = data.filePath("mine");
+    QDir().mkpath(mine);
+    QStringList papers;
+    for (int i = 0; i < 30; ++i) {
+        papers.append(QStringLiteral("paper %1.txt").arg(i));
+        write(mine + "/" + papers.last(), "mine");
+    }
+    const QString planted = box + "/頁.files/sub";
+    QDir().mkpath(planted);
+    write(box + "/頁.html", capturedPage("%E9%A0%81.files"));
+    write(box + "/頁.files/a.png", "png");
+    for (const QString &name : papers)
+        write(planted + "/" + name, "");
+    HeldAccess colleague(planted, HeldAccess::On::Opening, [&] {
+        if (QFileInfo::exists(box + "/頁.html"))
+            return false;
+        return QFile::rename(planted, data.filePath("aside")) && QFile::link(mine, planted);
+    });
+    if (!colleague.watching())
+        GTEST_SKIP() << "no permission events of openings here (root only)";
+    frame->SelectBox(0, 0, 1, 1, 1);
+    frame->SetHtmlView(2, frame->FindPaper("頁.html")); // its source: no web engine starts
+    ASSERT_TRUE(open("頁.html"));
+    modal.NextAnswer(Prompt::Ok);
+    frame->RouteCommand(ID_TRASH_PAPER);
+    ASSERT_TRUE(colleague.acted());
+    EXPECT_EQ(entries(mine).size(), papers.size());
+    for (const QString &name : papers)
+        EXPECT_EQ(read(mine + "/" + name), "mine") << name.toStdString();
+    EXPECT_EQ(read(trash + "/頁.files/a.png"), "png");
+    EXPECT_TRUE(modal.texts.contains(LoadString(IDS_MOVED_SOURCE_LEFT) + QString::fromUtf8("\n・頁.html：")
+                                     + LoadString(IDS_CAUSE_CHANGED_MEANWHILE)))
+        << modal.texts.join('|').toStdString();
 }

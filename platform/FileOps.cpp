@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DesktopTrash.h"
 #include "platform/FileAttributes.h"
+#include "platform/MoveJournal.h"
 #include "platform/NoReplaceRename.h"
 
 #include <QDir>
@@ -641,6 +642,12 @@ private:
     // whole in the new place.
     Step moveAcross(const QList<Going> &entries, QString *error)
     {
+        // Written down before anything is copied: a move cut off in the
+        // middle is settled at the next start.
+        QStringList sources, targets;
+        for (const Going &e : entries)
+            sources.append(e.src), targets.append(e.target);
+        MoveJournal::Flight flight(sources, targets);
         const Step copied = copyAll(entries, error);
         if (copied != Step::Done)
             return copied;
@@ -652,6 +659,7 @@ private:
                 return Step::Failed;
             }
         }
+        flight.copied();
         if (!removeTree(entries.first().src, error)) {
             const int err = errno;
             if (sameTree(entries.first().src, entries.first().target))

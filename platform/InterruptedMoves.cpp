@@ -171,14 +171,11 @@ private:
     // What was copied goes again, where it is the same as its source.
     void undo(const MoveJournal::Move &move, const Folders &folders)
     {
-        bool copied = false;
         for (qsizetype i = 0; i < move.entries.size(); ++i) {
             const Side &source = folders.source(i), &target = folders.target(i);
-            copied = there(target) || copied;
             MatchingTree::removeWhatIsIn(target.folderFd, target.name, source.folderFd, source.name);
         }
-        if (copied)
-            ++m_settled.undone;
+        ++m_settled.undone;
     }
 
     // Left as they are: the first entry that stands on both sides is named.

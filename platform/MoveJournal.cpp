@@ -213,7 +213,7 @@ void MoveJournal::watch(void (*stage)(Stage))
 
 void MoveJournal::settleEach(Outcome (*judge)(const Move &, void *), void *context)
 {
-    const int folderFd = StateFolder::open(kFolder);
+    const int folderFd = StateFolder::open(kFolder, StateFolder::Missing::Leave);
     if (folderFd < 0)
         return;
     QList<QByteArray> names;

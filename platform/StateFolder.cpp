@@ -20,12 +20,12 @@ QByteArray pathOf(const char *name)
     return state + "/Qel/Vopa/" + name;
 }
 
-int open(const char *name)
+int open(const char *name, Missing missing)
 {
     const QByteArray path = pathOf(name);
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(path.constData(), flags);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && missing == Missing::Make) {
         QDir().mkpath(QFile::decodeName(path.left(path.lastIndexOf('/'))));
         if (PrivateFolder::Ensure(QFile::decodeName(path)))
             fd = ::open(path.constData(), flags);

@@ -11,9 +11,11 @@ namespace StateFolder {
 // The path of the journal folder name (encoded, absolute).
 QByteArray pathOf(const char *name);
 
-// That folder opened (made 0700 where it is missing, refused where it is
-// not the user's own folder or a link stands there); -1 with errno set.
-int open(const char *name);
+// That folder opened (made 0700 where it is missing and make is set,
+// refused where it is not the user's own folder or a link stands there);
+// -1 with errno set. What only reads the journal makes nothing.
+enum class Missing { Make, Leave };
+int open(const char *name, Missing missing = Missing::Make);
 
 // path as an absolute path: one that is relative is taken from the
 // working folder now, as the calls that made it took it.

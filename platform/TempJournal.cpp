@@ -102,7 +102,7 @@ TempJournal::Entry::~Entry()
     const int err = errno;
     // Removed while still held, so that no sweep meanwhile takes it for
     // one a killed writer left.
-    const int folderFd = StateFolder::open(kFolder);
+    const int folderFd = StateFolder::open(kFolder, StateFolder::Missing::Leave);
     if (folderFd >= 0) {
         forgetEntry(folderFd, m_name, m_fd);
         ::close(folderFd);
@@ -125,7 +125,7 @@ void TempJournal::Entry::record(const QByteArray &folder, const QByteArray &name
 
 TempJournal::Left::Left(const QByteArray &letters, const struct stat &st)
 {
-    m_folderFd = StateFolder::open(kFolder);
+    m_folderFd = StateFolder::open(kFolder, StateFolder::Missing::Leave);
     if (m_folderFd < 0)
         return;
     m_name = entryName(letters);
@@ -153,7 +153,7 @@ void TempJournal::Left::forget()
 
 int TempJournal::settle(Remove remove)
 {
-    const int folderFd = StateFolder::open(kFolder);
+    const int folderFd = StateFolder::open(kFolder, StateFolder::Missing::Leave);
     if (folderFd < 0)
         return 0;
     DIR *dir = ::fdopendir(::dup(folderFd));

@@ -227,9 +227,9 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
         frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
     });
     // A claim that went from the open box's folder after its scan listed
-    // it: the list is read again.
-    // A move between drives cut off in the middle: finished or undone, and
-    // the papers it left on both sides told.
+    // it, or a move between drives cut off in the middle that was finished
+    // or undone: the list is read again. The papers such a move left on
+    // both sides are told.
     m_pMainWnd->RemoveStaleTemporaries(
         [frame = QPointer<CMainFrame>(m_pMainWnd)](int settled) {
             if (frame && settled > 0)

@@ -235,6 +235,11 @@ enum StringId : int {
     IDS_CAUSE_NO_CLAIM_RECORD = 62298,
     IDS_MOVED_SOURCE_LEFT = 62299,       // a move's papers whose copies arrived whole, one line each follows
     IDS_CAUSE_CHANGED_MEANWHILE = 62300, // a folder was put aside for another (a link) while it was walked
+    // A move between drives cut off in the middle (the program ended),
+    // found at the next start with papers on both sides; one line each
+    // follows (62331), then 62293 for those not named.
+    IDS_MOVE_CUT_BOTH_SIDES = 62330,
+    IDS_MOVE_CUT_ENTRY = 62331, // "・%1…%2": where it was, where it went
     IDS_NAME_TOO_LONG = 62301,
     IDS_FILE_NOT_WRITABLE = 62302,
     IDS_VIEW_TAB = 62303,

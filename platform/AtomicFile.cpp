@@ -9,6 +9,7 @@
 #include "platform/NoReplaceRename.h"
 #include "platform/RedoRecord.h"
 #include "platform/TempFile.h"
+#include "platform/TempJournal.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -532,18 +534,45 @@ bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint
         return RedoRecord::settle(folderFd, name) == RedoRecord::Outcome::Finished;
     if (!TempFile::hasMark(name, TempFile::kMark))
         return false;
+    return removeLeftTemporary(folderFd, name, minAgeSeconds, nullptr);
+}
+
+bool AtomicFile::removeLeftTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds,
+                                     const struct stat *writerGone)
+{
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // Only a plain file of ours that no writer holds, and still under that name.
+    // Only a plain file of ours with no other name, that no writer holds,
+    // and still under that name. It is dead where the journal shows its
+    // writer gone; else (a writer on another machine of a share, whose
+    // lock does not reach here; a journal the machine's stop lost) only
+    // once it has not been written for a while.
     struct stat st, now;
-    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-        && secondsSince(st.st_mtim) >= minAgeSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+    bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1
+        && (!writerGone || (writerGone->st_dev == st.st_dev && writerGone->st_ino == st.st_ino))
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    std::optional<TempJournal::Left> left;
+    if (stale && !writerGone)
+        left.emplace(name.right(TempFile::kLetters), st);
+    stale = stale && (writerGone || left->found() || secondsSince(st.st_mtim) >= minAgeSeconds)
         && ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev
         && now.st_ino == st.st_ino;
     const bool removed = stale && ::unlinkat(folderFd, name.constData(), 0) == 0;
+    if (removed && left)
+        left->forget();
     ::close(fd);
     return removed;
+}
+
+int AtomicFile::removeTemporariesOfGoneWriters()
+{
+    return TempJournal::settle([](int folderFd, const QByteArray &name, dev_t device, ino_t inode) {
+        struct stat named {};
+        named.st_dev = device;
+        named.st_ino = inode;
+        return TempFile::hasMark(name, TempFile::kMark) && removeLeftTemporary(folderFd, name, 0, &named);
+    });
 }
 
 int AtomicFile::removeStaleTemporaries(const QString &folder, qint64 minAgeSeconds)

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+struct stat;
+
 // The one road by which papers and data files reach the disk. The bytes go to
 // a hidden temporary file beside the target, are flushed, take over the
 // target's owner, group, permissions, access list, extended attributes and,
@@ -115,8 +117,11 @@ public:
     static bool renameNoReplace(const QString &from, const QString &to, QString *error = nullptr);
 
     // Temporary files of writers that were killed stay behind. A
-    // temporary of ours is removed when no writer holds it any more and
-    // it was last written at least minAgeSeconds ago; a redo record that
+    // temporary of ours (a plain file of this user under no other name) is
+    // removed when no writer holds it any more and the user's journal of
+    // temporaries shows its writer gone (TempJournal), or, where that
+    // cannot be shown, it was last written at least minAgeSeconds ago; a
+    // redo record that
     // is ours alone and no writer holds finishes its write (the paper it
     // names, still the same file, gets its bytes) and goes, whatever its
     // age (RedoRecord::settle; one it cannot finish stays); before them go the
@@ -129,6 +134,11 @@ public:
     // The same for one name in an open folder (for a scan that reads the
     // names anyway); false when it is not a stale temporary of ours.
     static bool removeStaleTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds = kStaleSeconds);
+    // The start's sweep of every folder: the temporaries the journal shows
+    // killed writers left, wherever they lie (a stick's folder a move was
+    // copying to, a link target's folder no box scan reads). Answers how
+    // many went.
+    static int removeTemporariesOfGoneWriters();
     // A stand-in for tests: pieceWritten, when given, runs after each piece
     // of an in-place write (a test kills the process there).
     static void watchInPlaceWrites(void (*pieceWritten)());
@@ -164,4 +174,9 @@ private:
     static int sweep(const QByteArray &folder, const QByteArray &stem, qint64 minAgeSeconds);
     // After a write of path that landed on target.
     static void sweepBesideLinkTarget(const QString &path, const QByteArray &target);
+    // Removes the temporary name in the open folder where it is stale;
+    // writerGone: the file (device and inode) the journal shows a killed
+    // writer left, which is stale whatever its age.
+    static bool removeLeftTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds,
+                                    const struct stat *writerGone);
 };

@@ -4,6 +4,7 @@
 #include "platform/DesktopTrash.h"
 #include "platform/EncodedPath.h"
 #include "platform/FileTree.h"
+#include "platform/MoveJournal.h"
 #include "platform/NoReplaceRename.h"
 
 #include <QDir>
@@ -636,6 +637,12 @@ private:
     // stays, and the move fails, saying so.
     Step moveAcross(const QList<Going> &entries, QString *error)
     {
+        // Written down before anything is copied: a move cut off in the
+        // middle is settled at the next start.
+        QStringList sources, targets;
+        for (const Going &e : entries)
+            sources.append(e.src.path()), targets.append(e.target.path());
+        MoveJournal::Flight flight(sources, targets);
         const QList<Going> arriving(entries.crbegin(), entries.crend());
         const Step copied = copyAll(arriving, error);
         if (copied != Step::Done)
@@ -654,6 +661,7 @@ private:
             errno = err;
             return Step::Failed;
         }
+        flight.copied();
         const Going &first = entries.first();
         if (!FileTree::remove(*first.src.folder, first.src.name, error)) {
             const int err = errno;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qsizetype kRandomLetters = 6;
+constexpr qsizetype kRandomLetters = TempFile::kLetters;
 // Room is left for the mark and the letters in a name of 255 bytes.
 constexpr qsizetype kNameStartBytes = 200;
 
@@ -25,6 +25,8 @@ QByteArray randomLetters()
     return letters;
 }
 
+void (*g_made)(const QByteArray &, const QByteArray &) = nullptr;
+
 } // namespace
 
 TempFile::TempFile(int folderFd, const QByteArray &folderPath, const QByteArray &target)
@@ -34,13 +36,28 @@ TempFile::TempFile(int folderFd, const QByteArray &folderPath, const QByteArray 
 {
     for (int tries = 0; m_fd < 0 && tries < 100; ++tries) {
         m_letters = randomLetters();
+        // The journal's entry is held before the file is there, so that a
+        // sweep never meets the file without a living writer's entry.
+        auto entry = std::make_unique<TempJournal::Entry>(m_letters);
+        if (entry->taken())
+            continue;
         m_name = hiddenName(target, kMark, m_letters);
         m_fd = ::openat(folderFd, m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST)
             break;
-    }
-    if (m_fd >= 0)
+        if (m_fd < 0)
+            continue;
         ::flock(m_fd, LOCK_EX);
+        entry->record(folderPath, m_name, m_fd);
+        m_entry = std::move(entry);
+    }
+    if (m_fd >= 0 && g_made)
+        g_made(m_folderPath, m_target);
+}
+
+void TempFile::watchMade(void (*made)(const QByteArray &folderPath, const QByteArray &target))
+{
+    g_made = made;
 }
 
 TempFile::~TempFile()
@@ -54,6 +71,7 @@ TempFile::~TempFile()
     if (::unlinkat(m_folderFd, m_name.constData(), 0) != 0 && errno != ENOENT)
         NoReplaceRename::leftBehind(m_folderPath + '/' + m_name);
     ::close(m_fd);
+    m_entry.reset();
     errno = err;
 }
 
@@ -66,6 +84,7 @@ bool TempFile::commit(bool replace, bool flush)
         return false;
     ::close(m_fd);
     m_fd = -1;
+    m_entry.reset();
     if (flush)
         ::fsync(m_folderFd);
     return true;
@@ -85,6 +104,7 @@ void TempFile::leave()
 {
     ::close(m_fd);
     m_fd = -1;
+    m_entry.reset();
 }
 
 QByteArray TempFile::nameStart(const QByteArray &name)

@@ -1,18 +1,26 @@
 #pragma once
 
+#include "platform/TempJournal.h"
+
 #include <QByteArray>
+
+#include <memory>
 
 // A hidden temporary file beside its target, named
 // ".<target name>.vopatmp-XXXXXX" so that a sweep can tell it from anything
 // else in a folder. It is made in the folder itself (open as folderFd),
 // exclusively, never through a link, readable and writable by its maker
 // alone, and its writer holds it locked while it lives, which tells a sweep
-// it is not stale. It takes the target's name in one rename when it is
-// committed, and is removed when it is not.
+// it is not stale; an entry of the user's journal of temporaries
+// (TempJournal) names it meanwhile, so that one its writer left when it
+// was killed is known for dead at once. It takes the target's name in one
+// rename when it is committed, and is removed when it is not.
 class TempFile
 {
 public:
     static constexpr char kMark[] = ".vopatmp-";
+    // How many random letters end the name.
+    static constexpr qsizetype kLetters = 6;
 
     // target: the name in the folder the file is to have.
     TempFile(int folderFd, const QByteArray &folderPath, const QByteArray &target);
@@ -33,6 +41,11 @@ public:
     // Lets the file stay, unlocked, for the next sweep of its folder.
     void leave();
 
+    // A stand-in for tests: made, when given, runs once a temporary is
+    // made and held (a test kills the process there), with its folder's
+    // path and its target's name.
+    static void watchMade(void (*made)(const QByteArray &folderPath, const QByteArray &target));
+
     // The hidden name of a file beside name: ".<name's start><mark><letters>".
     static QByteArray hiddenName(const QByteArray &name, const char *mark, const QByteArray &letters);
     // The start of a name that hidden names keep (the whole of a short one).
@@ -50,4 +63,5 @@ private:
     QByteArray m_name;
     QByteArray m_letters;
     int m_fd = -1;
+    std::unique_ptr<TempJournal::Entry> m_entry;
 };

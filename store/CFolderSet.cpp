@@ -392,15 +392,22 @@ QString CFolderSet::GetBackupFolder() const
     return backup + QLatin1Char('/');
 }
 
-void CFolderSet::RemoveStaleTemporaries(std::function<void(int)> claimsSettled) const
+void CFolderSet::RemoveStaleTemporaries(std::function<void(int)> claimsSettled,
+                                        std::function<void(const InterruptedMoves::Settled &)> movesSettled) const
 {
     // The claims of killed writers in every folder that can be reached,
     // boxes or not, while the program goes on: a box's scan settles its own
-    // folder's meanwhile (the journal's locks keep the two apart).
-    std::thread([claimsSettled = std::move(claimsSettled)] {
+    // folder's meanwhile (the journal's locks keep the two apart). A
+    // claim's source may be a temporary, and a cut move's copy may hold
+    // one: the claims go first, the moves last.
+    std::thread([claimsSettled = std::move(claimsSettled), movesSettled = std::move(movesSettled)] {
         const int settled = NoReplaceRename::settleClaims();
         if (QCoreApplication *app = QCoreApplication::instance(); app && claimsSettled)
             QMetaObject::invokeMethod(app, [claimsSettled, settled] { claimsSettled(settled); }, Qt::QueuedConnection);
+        AtomicFile::removeTemporariesOfGoneWriters();
+        const InterruptedMoves::Settled moves = InterruptedMoves::settle();
+        if (QCoreApplication *app = QCoreApplication::instance(); app && movesSettled)
+            QMetaObject::invokeMethod(app, [movesSettled, moves] { movesSettled(moves); }, Qt::QueuedConnection);
     }).detach();
     AtomicFile::removeStaleTemporaries(QFileInfo(VopaSet::instance().filePath()).absolutePath());
     const QString data = GetAppDataFolder();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/InterruptedMoves.h"
 #include "store/CTopic.h"
 
 #include <QString>
@@ -78,7 +79,12 @@ public:
     // their own, as a folder whose drive does not answer (a failing stick,
     // a silent share) holds back whoever asks it: claimsSettled, when
     // given, then runs on the application's thread with how many went.
-    void RemoveStaleTemporaries(std::function<void(int)> claimsSettled = {}) const;
+    // The same thread then removes the temporaries the journal shows killed
+    // writers left wherever they lie, and settles the moves between drives
+    // that were cut off in the middle (InterruptedMoves): movesSettled,
+    // when given, then runs on the application's thread with what was done.
+    void RemoveStaleTemporaries(std::function<void(int)> claimsSettled = {},
+                                std::function<void(const InterruptedMoves::Settled &)> movesSettled = {}) const;
     static QString GetInternetCacheFolder();
     // Creates a folder and its missing parents; TRUE when it then exists.
     static BOOL CreateFolderTree(const QString &folder);

@@ -2,6 +2,7 @@
 
 #include "app/boxes/BoxSwitch.h"
 #include "app/frame/CMainFrame.h"
+#include "app/papers/PaperRoad.h"
 #include "common/Messages.h"
 #include "common/Names.h"
 #include "common/StringIds.h"
@@ -22,6 +23,7 @@
 #include "platform/ipc/NamedMutex.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/BoxScanPrefetch.h"
+#include "store/InterruptedMoveNotice.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -225,11 +227,21 @@ BOOL CIVApp::InitInstance(const QStringList &arguments, int showCommand)
         frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
     });
     // A claim that went from the open box's folder after its scan listed
-    // it: the list is read again.
-    m_pMainWnd->RemoveStaleTemporaries([frame = QPointer<CMainFrame>(m_pMainWnd)](int settled) {
-        if (frame && settled > 0)
-            frame->Boxes().OnFolderChanged();
-    });
+    // it, or a move between drives cut off in the middle that was finished
+    // or undone: the list is read again. The papers such a move left on
+    // both sides are told.
+    m_pMainWnd->RemoveStaleTemporaries(
+        [frame = QPointer<CMainFrame>(m_pMainWnd)](int settled) {
+            if (frame && settled > 0)
+                frame->Boxes().OnFolderChanged();
+        },
+        [frame = QPointer<CMainFrame>(m_pMainWnd)](const InterruptedMoves::Settled &moves) {
+            if (!frame)
+                return;
+            if (moves.finished + moves.undone > 0)
+                frame->Boxes().OnFolderChanged();
+            frame->Papers().TellKeptAside(InterruptedMoveNotice::Text(moves.bothSides));
+        });
     connect(m_pMainWnd, &CMainFrame::frameClosed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     if (command.history) {

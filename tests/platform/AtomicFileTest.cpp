@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using TestFiles::linkText;
 using TestFiles::readFile;
@@ -423,6 +424,121 @@ TEST(AtomicFile, TheTemporaryOfALiveWriterStaysAndThatOfAKilledOneGoes)
     ASSERT_TRUE(child->waitForFinished(10000));
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(dir.path(), 0), 1);
     EXPECT_FALSE(QFile::exists(temporary));
+    ::close(pipeFd);
+}
+
+namespace {
+
+// A writer held in the middle of its copy (stuckCopy), with the temporary
+// it made.
+struct StuckWriter
+{
+    std::unique_ptr<QProcess> process;
+    QString temporary;
+};
+
+// Starts a writer of target whose source is pipe, and waits for its temporary.
+StuckWriter startStuckWriter(const QString &pipe, const QString &target)
+{
+    const QString folder = QFileInfo(target).path();
+    const QStringList before = hiddenNames(folder);
+    StuckWriter writer{std::unique_ptr<QProcess>(TestChild::start("stuckCopy", {pipe, target})), {}};
+    QDeadlineTimer deadline(20000);
+    while (writer.temporary.isEmpty() && !deadline.hasExpired()) {
+        for (const QString &name : hiddenNames(folder)) {
+            if (!before.contains(name) && AtomicFile::isTemporaryName(QFile::encodeName(name)))
+                writer.temporary = folder + '/' + name;
+        }
+        QThread::msleep(5);
+    }
+    return writer;
+}
+
+bool isPlainFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+// A writer killed in the middle leaves its temporary, just written: it goes
+// at once, at the next reading of its folder and at the next start wherever
+// it lies, and nothing else of that form does.
+TEST(AtomicFile, AKilledWritersTemporaryGoesAtOnceAndNothingElseOfItsForm)
+{
+    QTemporaryDir dir;
+    const QString box = dir.filePath("box"), elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(box) && QDir().mkpath(elsewhere));
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int pipeFd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(pipeFd, 0);
+    const QString mine = dir.filePath("mine.txt");
+    TestFiles::writeFile(mine, "the user's own");
+
+    // What becomes of a killed writer's temporary before the sweep.
+    enum class Then { Nothing, LinkInItsPlace, SecondName, Colleagues };
+    struct Case
+    {
+        const char *what;
+        QString folder;
+        Then then;
+        bool goes;
+    };
+    const QList<Case> cases = {
+        {"in a box", box, Then::Nothing, true},
+        {"outside every box", elsewhere, Then::Nothing, true},
+        {"a link put in its place", box, Then::LinkInItsPlace, false},
+        {"a second name given to it", box, Then::SecondName, false},
+        {"given to a colleague", box, Then::Colleagues, false},
+    };
+    std::vector<StuckWriter> killed;
+    for (const Case &c : cases) {
+        killed.push_back(startStuckWriter(pipe, c.folder + "/paper " + c.what + ".txt"));
+        ASSERT_FALSE(killed.back().temporary.isEmpty()) << c.what << ": the writer made no temporary";
+    }
+    const StuckWriter living = startStuckWriter(pipe, box + "/living.txt");
+    ASSERT_FALSE(living.temporary.isEmpty());
+    for (StuckWriter &writer : killed) {
+        writer.process->kill();
+        ASSERT_TRUE(writer.process->waitForFinished(10000));
+    }
+    for (size_t i = 0; i < size_t(cases.size()); ++i) {
+        const QByteArray temporary = QFile::encodeName(killed[i].temporary);
+        switch (cases[i].then) {
+        case Then::Nothing: break;
+        case Then::LinkInItsPlace:
+            ASSERT_EQ(::unlink(temporary.constData()), 0);
+            ASSERT_EQ(::symlink(QFile::encodeName(mine).constData(), temporary.constData()), 0);
+            break;
+        case Then::SecondName:
+            ASSERT_EQ(::link(temporary.constData(), QFile::encodeName(box + "/kept.txt").constData()), 0);
+            break;
+        case Then::Colleagues:
+            if (::geteuid() == 0)
+                ASSERT_EQ(::chown(temporary.constData(), 4087001, 4087001), 0);
+            break;
+        }
+    }
+
+    // The box's reading, then the start's sweep of every folder.
+    AtomicFile::removeStaleTemporaries(box);
+    EXPECT_FALSE(QFileInfo::exists(killed[0].temporary)) << "the box's reading left a killed writer's temporary";
+    AtomicFile::removeTemporariesOfGoneWriters();
+    for (size_t i = 0; i < size_t(cases.size()); ++i) {
+        if (cases[i].then == Then::Colleagues && ::geteuid() != 0)
+            continue;
+        EXPECT_EQ(QFileInfo(killed[i].temporary).isSymLink() || QFileInfo::exists(killed[i].temporary),
+                  !cases[i].goes)
+            << cases[i].what;
+    }
+    EXPECT_TRUE(QFileInfo(killed[2].temporary).isSymLink());
+    EXPECT_EQ(readFile(mine), "the user's own");
+    EXPECT_TRUE(isPlainFile(box + "/kept.txt"));
+    EXPECT_TRUE(isPlainFile(living.temporary)) << "a living writer's temporary went";
+    living.process->kill();
+    living.process->waitForFinished(10000);
     ::close(pipeFd);
 }
 

@@ -190,8 +190,8 @@ QString BoxCommands::SubBoxCandidate(const QString &base, const QString &name, i
     } else {
         QString safe = name;
         PaperText::MakeSafeFileName(safe);
-        // On a disk whose names Windows reads, a name Windows opens ("資料."
-        // as "資料．").
+        // On a disk whose names Windows reads, a name Windows opens ("aux"
+        // as "aux_").
         if (WindowsName::isWindowsDisk(base))
             safe = WindowsName::fitted(safe);
         candidate = n > 1 ? safe + QStringLiteral("（%1）").arg(n) : safe;

@@ -3,6 +3,7 @@
 #include "common/StringTable.h"
 #include "dadided/CMultiLangageControl.h"
 #include "platform/AtomicFile.h"
+#include "platform/WindowsName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,13 +53,17 @@ void CaptureFile::MakeSafeFileName(QString &text, const QString &charset)
     text.replace(QLatin1Char('\\'), QChar(0xffe5));
     text.replace(QLatin1Char('\t'), QLatin1String("    "));
     text.removeIf(isControl);
-    static const std::pair<char, char16_t> kForms[] = {
-        {'/', u'／'}, {':', u'：'}, {'"', u'”'}, {',', u'，'}, {';', u'；'}, {'*', u'＊'},
-        {'?', u'？'}, {'<', u'＜'}, {'>', u'＞'}, {'|', u'｜'}, {'%', u'％'},
-    };
+    // The characters Windows refuses in names, and three more that names
+    // of the program's making never hold.
+    static const std::pair<char, char16_t> kOwnForms[] = {{',', u'，'}, {';', u'；'}, {'%', u'％'}};
     const bool wide = CMultiLangageControl::IsWideCharset(charset);
-    for (const auto &[ascii, full] : kForms)
-        text.replace(QLatin1Char(ascii), wide ? QChar(full) : QLatin1Char('_'));
+    for (QChar &c : text) {
+        QChar full = WindowsName::wideForm(c);
+        for (const auto &[ascii, form] : kOwnForms)
+            full = c == QLatin1Char(ascii) ? QChar(form) : full;
+        if (full != c)
+            c = wide ? full : QLatin1Char('_');
+    }
 
     const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
     QString name = dot < 0 ? text : text.left(dot);
@@ -131,10 +136,17 @@ int CaptureFile::CreateNumbered(const QString &folder, const QString &stem, cons
                                 const std::function<bool(const QString &path)> &create, QString &path,
                                 const QString &companion)
 {
+    // On a disk whose names Windows reads, the name Windows opens there
+    // ("aux" as "aux_").
+    QString stemThere = stem;
+    QString extensionThere = extension;
+    if (WindowsName::isWindowsDisk(folder))
+        WindowsName::fit(stemThere, extensionThere);
     const QDir dir(folder);
     for (int number = 1; number <= kMaxNumber; ++number) {
-        path = dir.filePath(NumberedName(stem, extension, number));
-        if (taken(path) || (!companion.isEmpty() && taken(dir.filePath(NumberedName(stem, companion, number)))))
+        path = dir.filePath(NumberedName(stemThere, extensionThere, number));
+        if (taken(path)
+            || (!companion.isEmpty() && taken(dir.filePath(NumberedName(stemThere, companion, number)))))
             continue;
         errno = 0;
         if (create(path))

@@ -401,7 +401,9 @@ int CaptureSaver::SaveTextFile(QString &title, const QString &extension, const Q
         return 1;
 
     const bool text = extension.compare(QLatin1String(".txt"), Qt::CaseInsensitive) == 0;
-    const QString display = CaptureFile::NumberedName(title, text ? QString() : extension, number);
+    // The name as written, which a disk Windows reads may have fitted.
+    const QString written = QFileInfo(path).fileName();
+    const QString display = text ? written.left(written.size() - extension.size()) : written;
     // A page that its code would not let browsers read is in UTF-8: told.
     const bool inUtf8Instead = !text && m_nSavedHtmlMht == 1 && charset != m_strDefaultCharsetName;
     const QString detail = QStringLiteral("%1 File%2 /%3")

@@ -2,6 +2,7 @@
 
 #include "dadided/CaptureFile.h"
 #include "platform/DescriptorWrite.h"
+#include "platform/WindowsName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,7 @@ bool PictureFolder::Make(const QString &parent, const QString &stem)
     if (m_fd < 0)
         return false;
     m_path = path;
+    m_windowsNames = WindowsName::isWindowsDisk(parent);
     return true;
 }
 
@@ -48,8 +50,12 @@ QString PictureFolder::Write(const QString &stem, const QString &extension, cons
 {
     if (m_fd < 0)
         return {};
+    QString stemThere = stem;
+    QString extensionThere = extension;
+    if (m_windowsNames)
+        WindowsName::fit(stemThere, extensionThere);
     for (int number = 1; number <= CaptureFile::kMaxNumber; ++number) {
-        const QString name = CaptureFile::NumberedName(stem, extension, number);
+        const QString name = CaptureFile::NumberedName(stemThere, extensionThere, number);
         const QByteArray encoded = QFile::encodeName(name);
         const int fd = ::openat(m_fd, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {

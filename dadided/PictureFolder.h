@@ -23,8 +23,9 @@ public:
     QString Name() const;
 
     // Writes the bytes as a new file "stem extension" of the folder,
-    // "stem (2)extension" and on while the name is taken; the name written,
-    // empty when none could be (nothing is left of a failed write).
+    // "stem (2)extension" and on while the name is taken (on a disk whose
+    // names Windows reads, a name Windows opens); the name written, empty
+    // when none could be (nothing is left of a failed write).
     QString Write(const QString &stem, const QString &extension, const QByteArray &bytes);
     // The folder's entries on the disk, before a page names them.
     void Flush();
@@ -32,4 +33,5 @@ public:
 private:
     int m_fd = -1;
     QString m_path;
+    bool m_windowsNames = false; // names fitted for Windows
 };

@@ -6,6 +6,7 @@
 #include "platform/FileTree.h"
 #include "platform/MoveJournal.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/WindowsName.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,10 +291,16 @@ public:
             result.status = Status::Skipped;
             return result;
         }
-        Spot target = spotOf(childPath(folder, QFileInfo(source).fileName()));
         const Kind kind = kindOf(source);
         const QString companion = companionOf(m_options, source, kind);
-        result.status = place(spotOf(source), target, ownFolder, companion, &result.error);
+        const QString name = nameIn(folder, source, kind, companion, result);
+        if (name.isEmpty())
+            return result;
+        // A name fitted for Windows is not the entry's own: where it is
+        // taken, the entry is numbered, not asked about.
+        Spot target = spotOf(childPath(folder, name));
+        result.status = place(spotOf(source), target, ownFolder || name != QFileInfo(source).fileName(), companion,
+                              &result.error);
         finish(source, target.path(), kind, result);
         if (!result.target.isEmpty() && !companion.isEmpty())
             result.companion = m_options.companion(result.target);
@@ -367,6 +374,41 @@ private:
         if (::symlink(anew.constData(), temporary.constData()) == 0
             && ::rename(temporary.constData(), encoded(target).constData()) != 0)
             ::unlink(temporary.constData());
+    }
+
+    // The name source takes in folder: its own, or where Windows reads the
+    // folder's names, the one Windows opens. Empty, with why in result,
+    // where it would carry names Windows cannot open below it (a folder's
+    // entries, a page's pictures keep their names as they go) or none is
+    // left; already on that disk, a move writes no name below it.
+    QString nameIn(const QString &folder, const QString &source, Kind kind, const QString &companion,
+                   FileOps::Result &result)
+    {
+        const QString name = QFileInfo(source).fileName();
+        const auto known = m_windowsDisk.constFind(folder);
+        const bool windows =
+            known != m_windowsDisk.constEnd() ? *known : *m_windowsDisk.insert(folder, WindowsName::isWindowsDisk(folder));
+        if (!windows)
+            return name;
+        struct stat from, into;
+        const bool across = !m_move || ::lstat(encoded(source).constData(), &from) != 0
+            || ::stat(encoded(folder).constData(), &into) != 0 || from.st_dev != into.st_dev;
+        QString below;
+        if (across && kind == Kind::Folder)
+            below = WindowsName::firstUnopenableWithin(source);
+        if (across && below.isEmpty() && !companion.isEmpty()) {
+            below = WindowsName::firstUnopenableWithin(companion);
+            below = below.isEmpty() ? below : QFileInfo(companion).fileName() + QLatin1Char('/') + below;
+        }
+        const QString fitted = WindowsName::fitted(name);
+        if (below.isEmpty() && !fitted.isEmpty())
+            return fitted;
+        result.status = Status::Refused;
+        result.error = below.isEmpty()
+            ? QStringLiteral("%1: Windowsで開ける名前にできないため、このドライブには置けません。").arg(source)
+            : QStringLiteral("%1: 中の「%2」はWindowsでは開けない名前です。名前を変えてから、もう一度どうぞ。")
+                  .arg(source, below);
+        return {};
     }
 
     // Whether source may go into folder at all: it must exist, and a folder
@@ -698,6 +740,7 @@ private:
     int m_merging = 0;
     int m_errorNumber = 0;
     QHash<QString, QString> m_canonical;
+    QHash<QString, bool> m_windowsDisk; // of each target folder
 };
 
 QList<FileOps::Result> transferAll(const QStringList &sourcesIn, const QString &folder, const FileOps::Options &options,

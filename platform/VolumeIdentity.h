@@ -16,4 +16,8 @@ class VolumeIdentity
 public:
     // Of the volume that holds path (a file or folder that is there).
     static QByteArray of(const QByteArray &path);
+    // The kind of file system that volume holds, from the same sources
+    // ("exfat", "vfat", "ntfs" as udev names them; a FUSE mount's type
+    // names only its driver's way, "fuseblk"). Empty where neither tells.
+    static QByteArray fileSystemOf(const QByteArray &path);
 };

@@ -14,6 +14,7 @@
 #include "platform/KeyedLabel.h"
 #include "platform/NetworkMount.h"
 #include "platform/VopaSet.h"
+#include "platform/WindowsName.h"
 #include "store/FileFailure.h"
 #include "store/PaperWrite.h"
 #include "store/StoreHost.h"
@@ -462,14 +463,7 @@ BOOL CFileSet::IsKnownExtension(const QString &ext) const
 
 BOOL CFileSet::IsReservedDeviceName(const QString &name)
 {
-    const QString n = name.trimmed().toUpper();
-    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("AUX"), QStringLiteral("PRN"), QStringLiteral("NUL")};
-    if (fixed.contains(n))
-        return TRUE;
-    return n.size() == 4 && (n.startsWith(QLatin1String("COM")) || n.startsWith(QLatin1String("LPT"))) && n[3] >= u'1'
-               && n[3] <= u'9'
-               ? TRUE
-               : FALSE;
+    return WindowsName::isDeviceName(name) ? TRUE : FALSE;
 }
 
 QString CFileSet::FindSubDirHistory(const QString &path)

@@ -173,8 +173,12 @@ QString FileFailure::NotMoved(const QList<FileOps::Result> &results, const QStri
         QString why = !there     ? LoadString(reachCauseId(result.source, IDS_CAUSE_MISSING))
             : folderGone ? LoadString(folderGone)
                          : Cause(result.errorNumber, folder + QLatin1Char('/') + name);
+        // A name in the words may hold ": " too.
+        const QString prefix = result.source + QLatin1String(": ");
         if (why.isEmpty() && result.errorNumber == 0)
-            why = result.error.mid(result.error.lastIndexOf(QLatin1String(": ")) + 1).trimmed();
+            why = result.error.startsWith(prefix)
+                ? result.error.mid(prefix.size()).trimmed()
+                : result.error.mid(result.error.lastIndexOf(QLatin1String(": ")) + 1).trimmed();
         stayed.append(why.isEmpty() ? LoadString(IDS_NOT_MOVED_ENTRY).arg(name)
                                     : LoadString(IDS_NOT_MOVED_ENTRY_CAUSE).arg(name, why));
     }

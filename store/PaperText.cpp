@@ -1,5 +1,6 @@
 #include "store/PaperText.h"
 
+#include "platform/WindowsName.h"
 #include "store/FileLinks.h"
 #include "store/codec/CTextCodeConverter.h"
 #include "store/codec/CodeNames.h"
@@ -153,15 +154,15 @@ int PaperText::CountFileLinks(QStringView text)
 
 void PaperText::MakeSafeFileName(QString &text)
 {
-    text.replace(QLatin1Char('\\'), QChar(0xffe5)); // ￥
     text.replace(QLatin1Char('\t'), QLatin1String("    "));
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
-    static const std::pair<char, char16_t> kForms[] = {
-        {'/', u'／'}, {':', u'：'}, {'"', u'”'}, {',', u'，'}, {';', u'；'}, {'*', u'＊'},
-        {'?', u'？'}, {'<', u'＜'}, {'>', u'＞'}, {'|', u'｜'}, {'%', u'％'},
-    };
-    for (const auto &[ascii, wide] : kForms)
+    // The characters Windows refuses in names, and three more that names
+    // of the program's making never hold.
+    static const std::pair<char, char16_t> kOwnForms[] = {{',', u'，'}, {';', u'；'}, {'%', u'％'}};
+    for (QChar &c : text)
+        c = WindowsName::wideForm(c);
+    for (const auto &[ascii, wide] : kOwnForms)
         text.replace(QLatin1Char(ascii), QChar(wide));
 }
 

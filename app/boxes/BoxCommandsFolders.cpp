@@ -18,6 +18,7 @@
 #include "panes/CTopicOptionDlg.h"
 #include "platform/FileOps.h"
 #include "platform/VopaSet.h"
+#include "platform/WindowsName.h"
 #include "platform/gui/MessageBeep.h"
 #include "platform/gui/Prompt.h"
 #include "store/BoxFolderRules.h"
@@ -189,6 +190,10 @@ QString BoxCommands::SubBoxCandidate(const QString &base, const QString &name, i
     } else {
         QString safe = name;
         PaperText::MakeSafeFileName(safe);
+        // On a disk whose names Windows reads, a name Windows opens ("aux"
+        // as "aux_").
+        if (WindowsName::isWindowsDisk(base))
+            safe = WindowsName::fitted(safe);
         candidate = n > 1 ? safe + QStringLiteral("（%1）").arg(n) : safe;
     }
     return base.endsWith(QLatin1Char('/')) ? base + candidate : base + QLatin1Char('/') + candidate;
@@ -240,6 +245,8 @@ void BoxCommands::OnRenameSubBox()
         return;
     QString name = BoxFolderRules::WithoutTrailingSpace(dialog.m_strName);
     PaperText::MakeSafeFileName(name);
+    if (WindowsName::isWindowsDisk(folder))
+        name = WindowsName::fitted(name);
     const QString newPath = QFileInfo(folder).path() + QLatin1Char('/') + name;
     if (2 * newPath.size() + 13 > 239 || BoxFolderRules::IsTooLong(newPath, 0, INT_MAX)) {
         Prompt::Information(Window(), IDS_PATH_TOO_LONG);

@@ -25,6 +25,7 @@
 #include "platform/NoReplaceRename.h"
 #include "platform/VopaSet.h"
 #include "platform/WholeFile.h"
+#include "platform/WindowsName.h"
 #include "platform/gui/Prompt.h"
 #include "platform/ipc/WindowMessageEvent.h"
 #include "store/CFileSet.h"
@@ -720,6 +721,11 @@ bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming)
 
     QString folder = m_frame.boxes.GetTopic(CFileSet::kCurrent)->GetCurrentPath();
     m_frame.files.StripTrailingBackslash(folder);
+    // On a disk whose names Windows reads, also what Windows refuses beyond
+    // these rules: a device name before the first dot ("aux.b.txt"), a
+    // dot at the end (a paper's extension ".").
+    if (WindowsName::isWindowsDisk(folder))
+        WindowsName::fit(heading, naming.newExt);
     const QString longest = heading + QStringLiteral(" (99)") + naming.newExt;
     if (Cp932::byteLength(heading) + Cp932::byteLength(folder) + 8 > kMaxPath
         || longest.toUtf8().size() > kMaxNameBytes)

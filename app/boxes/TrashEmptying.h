@@ -2,8 +2,8 @@
 
 #include "app/frame/FrameContext.h"
 #include "platform/FileOps.h"
-#include "store/CFileSet.h"
 #include "platform/WorkUnderWay.h"
+#include "store/CFileSet.h"
 
 #include <QPointer>
 #include <QStringList>

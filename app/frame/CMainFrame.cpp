@@ -757,8 +757,8 @@ bool CMainFrame::HoldForWork(WindowMessageEvent &message)
     if (!WorkUnderWay::Runs() || (message.sent() && !message.foreign())
         || message.message() == WM_VOPA_QUERYVERSION)
         return false;
-    // A close from another program (the capture station's key, a second
-    // start's end) stops the work first; a paper handed over waits for it.
+    // A close (the capture station's key, the program's own close posted
+    // meanwhile) stops the work first; a paper handed over waits for it.
     if (message.message() == WM_CLOSE || (message.message() == WM_SYSCOMMAND && message.wParam() == SC_CLOSE)) {
         HoldCloseForWork();
         return true;

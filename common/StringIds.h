@@ -271,6 +271,8 @@ enum StringId : int {
     IDS_NO_UPPER_LEVEL = 62506, // 上の階層へ in a box's own folder
     IDS_EMPTYING_TRASH_TITLE = 62530, // the progress window of ゴミ箱を空にする
     IDS_EMPTYING_TRASH = 62531,
+    IDS_TRASH_PAPERS_STAYED = 62532, // papers the desktop's trash or the disk refused
+    IDS_TRASH_FOLDER_UNREAD = 62533,
     IDS_FEED_PAGE_FAILED = 62650,
     IDS_NAME_NOT_LINKABLE = 62651,
     IDS_ASK_READ_BIG_FILE = 62652,

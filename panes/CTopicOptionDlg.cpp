@@ -9,6 +9,7 @@
 #include "platform/FileOps.h"
 #include "platform/NoReplaceRename.h"
 #include "platform/VopaSet.h"
+#include "platform/WorkUnderWay.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/DropDownCombo.h"
 #include "platform/gui/Prompt.h"
@@ -607,6 +608,8 @@ bool CTopicOptionDlg::MoveOrMakeFolder()
     // The open paper is written and the watch lets go before the folder
     // takes its new name.
     m_host->LetGoOfFolder();
+    // What comes while a question of the move is asked waits for it.
+    const WorkUnderWay work;
     const FileOps::Result moved = FileOps::moveTo(m_strOrigPath, m_strPath, m_host->FileOptions()).value(0);
     if (moved.done())
         return true;

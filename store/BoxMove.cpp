@@ -3,6 +3,7 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
+#include "platform/WorkUnderWay.h"
 #include "store/BoxFolderRules.h"
 #include "store/CFolderSet.h"
 #include "store/CTopic.h"
@@ -45,6 +46,9 @@ BOOL BoxMove::MoveIntoBox(CFolderSet &boxes, int source, int target, const FileO
     if (BoxFolderRules::Holds(sourceFolder, targetFolder))
         return refuse(error, IDS_TARGET_INSIDE_BOX);
 
+    // What comes while a question of the move is asked waits for the
+    // move and the box list's change after it.
+    const WorkUnderWay work;
     const FileOps::Result moved = FileOps::move({sourceFolder}, targetFolder, options).value(0);
     if (!moved.done()) {
         if (error)

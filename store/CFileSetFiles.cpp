@@ -15,6 +15,7 @@
 #include "platform/NetworkMount.h"
 #include "platform/VopaSet.h"
 #include "platform/WindowsName.h"
+#include "platform/WorkUnderWay.h"
 #include "store/FileFailure.h"
 #include "store/PaperWrite.h"
 #include "store/StoreHost.h"
@@ -292,6 +293,9 @@ BOOL CFileSet::MoveOrCopyPapers(const QStringList &sources, const QStringList &d
         resultsOut->clear();
     if (IsFolderMissing() || sources.isEmpty())
         return FALSE;
+    // The events the progress and the questions let through wait for the
+    // whole move, and the caller's reading of its results.
+    const WorkUnderWay work;
     if (!copy && m_pHost)
         m_pHost->ReleaseBrowser();
     const QString folder = destination.value(0);
@@ -362,6 +366,8 @@ int CFileSet::LabelOfFile(const QString &path) const
 
 BOOL CFileSet::DeletePapers(const QStringList &paths, BOOL recycle, QList<FileOps::Result> *resultsOut)
 {
+    // What comes while the question is asked waits for the deletion.
+    const WorkUnderWay work;
     const SavingFlag saving(m_pHost);
     const QList<FileOps::Result> results = FileOps::remove(paths, recycle, shellOptions(m_pHost, false));
     if (resultsOut)

@@ -4,6 +4,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/KeyedLabel.h"
 #include "store/CFileSet.h"
+#include "store/FolderReader.h"
 
 #include <QDeadlineTimer>
 #include <QDirIterator>
@@ -11,6 +12,10 @@
 #include <QSet>
 
 namespace {
+
+// The folder's names are read in pieces of this many, between which the
+// count moves and a stop is heard.
+constexpr qsizetype kReadPiece = 500;
 
 // A file's name without its last extension, as the list titles it.
 QString titleOf(const QString &name)
@@ -26,6 +31,14 @@ TrashEmptyingThread::TrashEmptyingThread(const QString &folder, const QStringLis
     : QThread(parent)
     , m_folder(folder)
     , m_papers(papers)
+    , m_confirm(std::move(confirm))
+{
+}
+
+TrashEmptyingThread::TrashEmptyingThread(const CFileSet::ScanTerms &terms, FileOps::Confirm confirm, QObject *parent)
+    : QThread(parent)
+    , m_folder(terms.folder)
+    , m_terms(terms)
     , m_confirm(std::move(confirm))
 {
 }
@@ -87,8 +100,39 @@ bool TrashEmptyingThread::MayGo(const Entry &entry, QString &labelKey)
     return true;
 }
 
+bool TrashEmptyingThread::ReadPapers()
+{
+    FolderReader reader(*m_terms);
+    reader.SetStop(&m_stop);
+    emit reading(0, -1);
+    if (!reader.Open()) {
+        m_unread = true;
+        return false;
+    }
+    emit reading(0, int(reader.NameCount()));
+    while (!reader.AtEnd() && !m_stop.load()) {
+        reader.ReadPiece(kReadPiece);
+        emit reading(int(reader.ReadCount()), int(reader.NameCount()));
+    }
+    if (m_stop.load()) {
+        m_stopped = true;
+        return false;
+    }
+    CFileSet::ScannedFolder scanned;
+    reader.Finish(scanned);
+    for (const FILEDATA &paper : std::as_const(scanned.list)) {
+        if (!paper.placeholder)
+            m_papers.append(paper.path);
+    }
+    return true;
+}
+
 void TrashEmptyingThread::run()
 {
+    if (m_terms && !ReadPapers()) {
+        emit progressed(0, 0);
+        return;
+    }
     const QList<Entry> entries = Entries();
     QStringList paths;
     for (const Entry &entry : entries)
@@ -102,6 +146,7 @@ void TrashEmptyingThread::run()
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries[i].kind != Kind::Paper)
             continue;
+        m_paperResults.append(m_results[i]);
         if (m_results[i].done()) {
             m_gonePapers.append(entries[i].path);
             m_goneKeys.append(keys[i]);

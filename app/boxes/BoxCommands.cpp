@@ -230,6 +230,18 @@ void BoxCommands::OnEmptyTrash()
     if (Prompt::AskBeforeLosing(Window(), LoadString(IDS_ASK_EMPTY_TRASH), Prompt::YesNo, Prompt::QuestionIcon)
         != Prompt::Yes)
         return;
+    // The boxes may have changed while the question stood.
+    if (m_frame.boxes.FindTrashTopic() != trash || trash != m_frame.boxes.GetCurSel())
+        return;
+    const QString folder = m_frame.boxes.GetTopic(trash)->GetCurrentPath();
+    // A box of many papers still being read behind the window lists only
+    // what was read so far: the emptying reads the whole folder itself.
+    if (m_frame.parts.boxes->ReadsBehind()) {
+        // Read once: the list is read again when the emptying is over.
+        m_frame.parts.boxes->StopReadingBehind();
+        m_emptying->StartReading(trash, m_frame.files.TermsOf(folder));
+        return;
+    }
     QStringList paths;
     for (int i = 0; i < m_frame.files.GetPaperCount(); ++i) {
         const FILEDATA *paper = m_frame.files.GetFileData(i);
@@ -238,7 +250,6 @@ void BoxCommands::OnEmptyTrash()
     }
     // A trash box that looks empty may still hold the picture folders of
     // pages gone before: they go too.
-    const QString folder = m_frame.boxes.GetTopic(trash)->GetCurrentPath();
     const QStringList pictures = {QLatin1Char('*') + kPictureFolderSuffix};
     if (paths.isEmpty() && QDir(folder).entryList(pictures, QDir::Dirs | QDir::Hidden | QDir::CaseSensitive).isEmpty())
         return;

@@ -64,6 +64,7 @@
 #include "platform/ChosenDate.h"
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
+#include "platform/WorkUnderWay.h"
 #include "platform/gui/AfterFirstPaint.h"
 #include "platform/gui/DisplayConnection.h"
 #include "platform/gui/InputMethodSwitch.h"
@@ -286,8 +287,11 @@ bool CMainFrame::Create()
         SetTimer(FrameHost::kDateTimer, 60000);
     MigrateDefaultBoxes();
 
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
+    // The save and the check of the activation wait for work under way,
+    // which may be moving the open paper.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        WorkUnderWay::AfterWork(this, [this, active = state == Qt::ApplicationActive] { OnActivateApp(active); });
+    });
     return true;
 }
 
@@ -740,8 +744,60 @@ bool CMainFrame::event(QEvent *event)
     if (event->type() != WindowMessageEvent::eventType())
         return QMainWindow::event(event);
     auto *message = static_cast<WindowMessageEvent *>(event);
+    if (HoldForWork(*message))
+        return true;
     message->setResult(DefWindowProc(message->message(), message->wParam(), message->lParam(), message->data(),
                                      message->foreign()));
+    return true;
+}
+
+bool CMainFrame::HoldForWork(WindowMessageEvent &message)
+{
+    // The work's own messages, and a question of the version, answer now.
+    if (!WorkUnderWay::Runs() || (message.sent() && !message.foreign())
+        || message.message() == WM_VOPA_QUERYVERSION)
+        return false;
+    // A close (the capture station's key, the program's own close posted
+    // meanwhile) stops the work first; a paper handed over waits for it.
+    if (message.message() == WM_CLOSE || (message.message() == WM_SYSCOMMAND && message.wParam() == SC_CLOSE)) {
+        HoldCloseForWork();
+        return true;
+    }
+    // Taken: the sender hears so now, as the frame would answer it.
+    message.setResult(message.message() == WM_COPYDATA ? 1 : 0);
+    WorkUnderWay::AfterWork(this, [this, number = message.message(), wParam = message.wParam(),
+                                   lParam = message.lParam(), data = message.data(), foreign = message.foreign()] {
+        DefWindowProc(number, wParam, lParam, data, foreign);
+    });
+    return true;
+}
+
+bool CMainFrame::HoldTimerForWork(int id)
+{
+    if (!WorkUnderWay::Runs())
+        return false;
+    // A timer firing again meanwhile runs once.
+    if (m_heldTimers.insert(id).second) {
+        WorkUnderWay::AfterWork(this, [this, id] {
+            m_heldTimers.erase(id);
+            if (m_timers.count(id))
+                OnTimer(id);
+        });
+    }
+    return true;
+}
+
+bool CMainFrame::HoldCloseForWork()
+{
+    if (!WorkUnderWay::Runs())
+        return false;
+    WorkUnderWay::Stop();
+    if (!std::exchange(m_bCloseHeld, true)) {
+        WorkUnderWay::AfterWork(this, [this] {
+            m_bCloseHeld = false;
+            close();
+        });
+    }
     return true;
 }
 
@@ -905,7 +961,8 @@ void CMainFrame::timerEvent(QTimerEvent *event)
 {
     for (const auto &[id, qtId] : m_timers) {
         if (qtId == event->timerId()) {
-            OnTimer(id);
+            if (!HoldTimerForWork(id))
+                OnTimer(id);
             return;
         }
     }
@@ -1010,7 +1067,7 @@ void CMainFrame::OnActivateApp(bool active)
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (m_bClosed || CloseWaitsForPage() || !OnClose()) {
+    if (m_bClosed || HoldCloseForWork() || CloseWaitsForPage() || !OnClose()) {
         event->ignore();
         return;
     }

@@ -24,8 +24,10 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 class BackupBrowser;
+class WindowMessageEvent;
 class CDropRoadHost;
 class BinderHost;
 class BoxPaneHost;
@@ -239,6 +241,15 @@ private:
     void CreateBoxPanes(CMainChild *child);
     void CreateMenus();
     void OnMoveToOther();
+    // While work runs on the window's thread (WorkUnderWay) the messages
+    // that come through its events, the frame's timers, its activation and
+    // its close wait for it, so that none of them changes what the work
+    // holds; a close asks the work to stop between two of its steps. True
+    // when the message is held (its answer given at once); the work's own
+    // messages, sent as it goes, are not.
+    bool HoldForWork(WindowMessageEvent &message);
+    bool HoldTimerForWork(int id);
+    bool HoldCloseForWork();
     // Closing: false when the close was put off or turned into a fast-start
     // hide.
     bool OnClose();
@@ -323,6 +334,9 @@ private:
     // The user was told that a signal's end left the window for typing kept nowhere.
     bool m_bToldEndRefused = false;
     bool m_bCloseAfterWait = false;
+    // A close, and the frame timers that fired, waiting for work under way.
+    bool m_bCloseHeld = false;
+    std::set<int> m_heldTimers;
     bool m_bLayoutGuardPending = false;
     bool m_bPaintedOnce = false;
     // Space held at start: asked as the frame is made, read at its first

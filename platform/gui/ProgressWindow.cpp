@@ -59,6 +59,14 @@ void ProgressWindow::SetProgress(int done, int total)
     m_count->setText(counted(done) + QStringLiteral(" / ") + counted(total));
 }
 
+void ProgressWindow::SetPreparing(const QString &what, int done, int total)
+{
+    m_bar->setRange(0, std::max(total, 0));
+    if (total > 0)
+        m_bar->setValue(std::clamp(done, 0, total));
+    m_count->setText(what);
+}
+
 void ProgressWindow::Finish()
 {
     m_finished = true;

@@ -22,6 +22,10 @@ public:
 
     // done of total, under the text.
     void SetProgress(int done, int total);
+    // Before the work can count its steps (what it must read first): the
+    // bar shows done of total, moving without an end while total < 0, and
+    // what stands where the count will.
+    void SetPreparing(const QString &what, int done, int total);
     bool IsStopAsked() const { return m_stopAsked; }
     // The work has ended: the window closes and goes.
     void Finish();

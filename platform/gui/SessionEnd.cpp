@@ -1,5 +1,6 @@
 #include "platform/gui/SessionEnd.h"
 
+#include "platform/WorkUnderWay.h"
 #include "platform/gui/Prompt.h"
 
 #include <QCoreApplication>
@@ -78,13 +79,14 @@ void runClose()
     g_closeAgain->start();
 }
 
-// The close runs once the program can close, its event loop runs and
-// nothing waits for an answer.
+// The close runs once the program can close, its event loop runs, nothing
+// waits for an answer and no work is under way (it was asked to stop
+// between two of its steps).
 void closeWhenNothingWaits(const QElapsedTimer &asked)
 {
     const int loops = QThread::currentThread()->loopLevel();
     const bool loopRuns = loops == 1 || (loops > 1 && asked.elapsed() >= kInnerLoopWaitMs);
-    if (!g_installed || Prompt::IsAsking() || !loopRuns) {
+    if (!g_installed || Prompt::IsAsking() || !loopRuns || WorkUnderWay::Runs()) {
         QTimer::singleShot(kLookAgainMs, qApp, [asked] { closeWhenNothingWaits(asked); });
         return;
     }
@@ -98,7 +100,7 @@ void closeAgain()
 {
     if (g_ending)
         return;
-    if (Prompt::IsAsking() || QThread::currentThread()->loopLevel() != 1) {
+    if (Prompt::IsAsking() || QThread::currentThread()->loopLevel() != 1 || WorkUnderWay::Runs()) {
         g_closeAgain->start();
         return;
     }
@@ -116,6 +118,7 @@ void onSignalHeard()
         return;
     g_ending = true;
     Prompt::AnswerForTheUser(true);
+    WorkUnderWay::Stop();
     QElapsedTimer asked;
     asked.start();
     QTimer::singleShot(0, qApp, [asked] { closeWhenNothingWaits(asked); });

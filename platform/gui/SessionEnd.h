@@ -12,8 +12,10 @@
 // they are caught and become a close on the event loop: every question
 // open then or asked later is answered as its escape key answers it, the
 // answer that changes nothing and so keeps the user's data
-// (Prompt::AnswerForTheUser), and once none waits and no inner loop runs,
-// the close the program installed runs. A close the program refuses (it
+// (Prompt::AnswerForTheUser), work under way on the window's thread is
+// asked to stop between two of its steps (WorkUnderWay), and once none
+// waits, that work has ended and no inner loop runs, the close the
+// program installed runs. A close the program refuses (it
 // holds typing it could keep nowhere else) leaves it running, its user
 // answering again, and is asked again every 3 s, once the user is in the
 // middle of no question, until it goes through.

@@ -4,14 +4,20 @@
 
 #include <QApplication>
 
+#include <utility>
+
 namespace {
 
-// Work that ends sooner shows no window.
-constexpr qint64 kShowAfterMs = 500;
-// How often the window paints and takes the user's input.
-constexpr qint64 kEventsEveryMs = 50;
+// Work that ends sooner than showAfterMs shows no window; eventsEveryMs:
+// how often the window paints and takes the user's input.
+WorkProgress::Pace g_pace;
 
 } // namespace
+
+WorkProgress::Pace WorkProgress::SetPace(Pace pace)
+{
+    return std::exchange(g_pace, pace);
+}
 
 WorkProgress::WorkProgress(QWidget *parent, QString title, QString text)
     : m_parent(parent)
@@ -40,13 +46,14 @@ void WorkProgress::Show()
 
 bool WorkProgress::Step(qsizetype done, qsizetype total)
 {
-    const bool stopped = m_window && m_window->IsStopAsked();
-    if (stopped || m_sinceEvents.elapsed() < kEventsEveryMs || m_started.elapsed() < kShowAfterMs)
+    const bool stopped = (m_window && m_window->IsStopAsked()) || WorkUnderWay::StopAsked();
+    if (stopped || m_sinceEvents.elapsed() < g_pace.eventsEveryMs || m_started.elapsed() < g_pace.showAfterMs)
         return !stopped;
     m_sinceEvents.restart();
     if (!m_window)
         Show();
     m_window->SetProgress(int(done), int(total));
+    // What else comes meanwhile waits for the work (WorkUnderWay).
     QApplication::processEvents();
-    return m_window && !m_window->IsStopAsked();
+    return m_window && !m_window->IsStopAsked() && !WorkUnderWay::StopAsked();
 }

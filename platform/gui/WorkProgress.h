@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkUnderWay.h"
 #include "platform/gui/ProgressWindow.h"
 
 #include <QElapsedTimer>
@@ -15,18 +16,32 @@ class QWidget;
 // painting between two steps, and the progress window takes the user's
 // input alone (it blocks every other window, as nothing else may start
 // while the work goes on), so the work can be stopped between two steps.
+// It is work under way (WorkUnderWay): a close, the session's end or a
+// paper handed over that comes meanwhile waits for it, a close or the
+// session's end stopping it at its next step.
 class WorkProgress
 {
 public:
+    // When the window shows and how often it takes the events.
+    struct Pace
+    {
+        int showAfterMs = 500;
+        int eventsEveryMs = 50;
+    };
+
     WorkProgress(QWidget *parent, QString title, QString text);
     ~WorkProgress();
     WorkProgress(const WorkProgress &) = delete;
     WorkProgress &operator=(const WorkProgress &) = delete;
 
-    // done of total steps; false once the user stopped the work.
+    // done of total steps; false once the user, a close or the session's
+    // end stopped the work.
     bool Step(qsizetype done, qsizetype total);
     // The window, once shown (for the tests).
     ProgressWindow *Window() const { return m_window; }
+    // For a test that lets the events through at every step; the pace
+    // before.
+    static Pace SetPace(Pace pace);
 
 private:
     void Show();
@@ -37,4 +52,5 @@ private:
     QElapsedTimer m_started;
     QElapsedTimer m_sinceEvents;
     QPointer<ProgressWindow> m_window;
+    const WorkUnderWay m_work;
 };

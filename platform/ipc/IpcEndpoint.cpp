@@ -143,6 +143,7 @@ LRESULT IpcEndpoint::deliverFrom(const IpcMessage &message, qint64 senderPid)
     }
     WindowMessageEvent event(message.message, message.wParam, message.lParam, message.data, true, message.sender,
                              senderPid);
+    event.setSent();
     QCoreApplication::sendEvent(m_receiver, &event);
     return event.result();
 }

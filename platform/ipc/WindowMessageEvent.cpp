@@ -33,6 +33,7 @@ LRESULT SendWindowMessage(QObject *target, UINT message, WPARAM wParam, LPARAM l
     if (!target)
         return 0;
     WindowMessageEvent event(message, wParam, lParam, {}, false, 0, QCoreApplication::applicationPid());
+    event.setSent();
     QCoreApplication::sendEvent(target, &event);
     return event.result();
 }

@@ -30,6 +30,9 @@ public:
     // What a sent message answers.
     LRESULT result() const { return m_result; }
     void setResult(LRESULT result) { m_result = result; }
+    // Sent: its sender waits for the answer (SendMessage); else posted.
+    bool sent() const { return m_sent; }
+    void setSent() { m_sent = true; }
 
 private:
     UINT m_message;
@@ -40,6 +43,7 @@ private:
     WindowId m_sender;
     qint64 m_senderPid;
     LRESULT m_result = 0;
+    bool m_sent = false;
 };
 
 // PostMessage to a window of this process; safe from any thread.

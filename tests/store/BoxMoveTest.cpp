@@ -3,8 +3,10 @@
 #include "common/StringIds.h"
 #include "common/StringTable.h"
 #include "platform/VopaSet.h"
+#include "platform/WorkUnderWay.h"
 #include "store/CFolderSet.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/TestWait.h"
 
 #include <QDir>
 
@@ -168,4 +170,27 @@ TEST_F(BoxMoveTest, TheLastBoxStays)
     QString error;
     EXPECT_FALSE(BoxMove::MoveIntoBox(one, 0, 0, {}, nullptr, &error));
     EXPECT_EQ(error, LoadString(IDS_KEEP_LAST_BOX));
+}
+
+TEST_F(BoxMoveTest, WhatComesWhileItsQuestionStandsWaitsForTheMoveAndTheSavedList)
+{
+    // D already holds a folder named A: the merge is asked, and while the
+    // question stands a close comes, which empties the box list.
+    QDir().mkpath(path("D/A"));
+    writeFile(path("D/A/other.txt"), "other");
+    QObject window;
+    QStringList savedAtClose;
+    FileOps::Options merge;
+    merge.confirm = [&](const FileOps::Confirmation &) {
+        WorkUnderWay::AfterWork(&window, [&] {
+            savedAtClose = savedNames();
+            boxes.RemoveAllTopics();
+        });
+        return FileOps::Answer::Yes;
+    };
+    EXPECT_TRUE(BoxMove::MoveIntoBox(boxes, 0, 3, merge, nullptr, nullptr));
+    EXPECT_TRUE(savedAtClose.isEmpty()) << "closed in the middle of the move";
+    EXPECT_TRUE(WaitUntil([&] { return !savedAtClose.isEmpty(); }));
+    EXPECT_EQ(savedAtClose, (QStringList{"B", "C", "D", "ゴミ箱"}));
+    EXPECT_EQ(readFile(path("D/A/paper.txt")), "A");
 }

@@ -1,6 +1,6 @@
 // The trash box's emptying worker: a stop between papers leaves the rest,
 // each page with its picture folder, while the picture folders whose page
-// is gone go first.
+// is gone go first; given the box's terms, it reads the folder itself.
 
 #include "store/TrashEmptyingThread.h"
 
@@ -10,6 +10,7 @@
 #include "platform/KeyedLabel.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -119,4 +120,39 @@ TEST_F(TrashEmptyingThreadTest, AStopBetweenPapersLeavesTheRestEachPageWithItsPi
         EXPECT_EQ(QDir(trash + "/info").entryList(QDir::Files).size(),
                   files.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
     }
+}
+
+TEST_F(TrashEmptyingThreadTest, ReadingTheFolderItselfItSendsEveryPaperItListsAndSaysSoWhereItCannot)
+{
+    QDir(trash).removeRecursively();
+    TrashEmptyingThread thread(CFileSet::MakeTerms(box, 0, 0, false, QDateTime::currentDateTime()), {});
+    QList<int> names;
+    int total = -1;
+    QObject::connect(
+        &thread, &TrashEmptyingThread::reading, &thread, [&](int, int count) { names.append(count); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &thread, &TrashEmptyingThread::progressed, &thread, [&](int, int count) { total = count; },
+        Qt::DirectConnection);
+    thread.start();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(30000)));
+
+    // The list holds the 40 papers and the page of another label, whose
+    // pictures go with it; the orphan pictures go too.
+    EXPECT_EQ(total, kPapers + 1);
+    EXPECT_EQ(thread.Papers().size(), kPapers + 1);
+    EXPECT_EQ(thread.GonePapers().size(), kPapers + 1);
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), -1);
+    EXPECT_GE(names.last(), kPapers + 1);
+    EXPECT_FALSE(thread.Unread());
+    EXPECT_EQ(left(), QStringList());
+    EXPECT_EQ(TestFiles::readFile(trash + "/files/残る.files/pic.png"), "stays too");
+
+    // A folder that cannot be read sends nothing, and says so.
+    TrashEmptyingThread gone(CFileSet::MakeTerms(box + "/nowhere", 0, 0, false, QDateTime::currentDateTime()), {});
+    gone.start();
+    ASSERT_TRUE(gone.wait(QDeadlineTimer(30000)));
+    EXPECT_TRUE(gone.Unread());
+    EXPECT_TRUE(gone.Results().isEmpty());
 }

@@ -1,14 +1,22 @@
 // The trash box emptied on a real frame: its papers go off the window's
 // thread behind a progress window with 中止, a stop leaves the rest listed
-// and counted, and each page's picture folder goes with its page.
+// and counted, and each page's picture folder goes with its page; a close
+// from another program stops it and waits for it; a box still read behind
+// the window empties whole.
 
 #include "tests/app/PaperRoadFixture.h"
 
+#include "app/boxes/BoxCommands.h"
+#include "app/boxes/BoxSwitch.h"
 #include "common/CommandIds.h"
 #include "common/FileTime.h"
+#include "common/Messages.h"
+#include "common/StringIds.h"
+#include "common/StringTable.h"
 #include "platform/DesktopTrash.h"
 #include "platform/FileAttributes.h"
 #include "platform/KeyedLabel.h"
+#include "platform/ipc/IpcClient.h"
 #include "tests/support/TestWait.h"
 
 #include <QFileInfo>
@@ -18,6 +26,9 @@
 #include <QPushButton>
 
 #include <iostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -227,4 +238,66 @@ TEST_F(TrashEmptyingTest, EachPagesPicturesGoWithItAndThoseWhosePageIsGoneGoToo)
     EXPECT_EQ(TestFiles::readFile(files + "頁.files/pic.png"), "pic");
     EXPECT_EQ(TestFiles::readFile(files + "a.b.files/pic.png"), "dotted pic");
     EXPECT_EQ(TestFiles::readFile(files + "消えた.files/pic.png"), "orphan");
+}
+
+TEST_F(TrashEmptyingTest, ACloseFromAnotherProgramStopsTheEmptyingBetweenPapersAndClosesOnceItIsOver)
+{
+    const QStringList names = fill(1000);
+    bool closed = false;
+    bool emptyingAtClose = false;
+    QObject::connect(frame.get(), &CMainFrame::frameClosed, [&] {
+        closed = true;
+        emptyingAtClose = frame->BoxCommandsPart().IsEmptyingTrash();
+    });
+    modal.NextAnswer(Prompt::Yes);
+    frame->RouteCommand(ID_EMPTY_TRASH);
+    QPointer<QDialog> window = progressWindow();
+    ASSERT_TRUE(window) << "no progress window";
+    QPointer<QProgressBar> bar = window->findChild<QProgressBar *>();
+    ASSERT_TRUE(WaitUntil([&] { return !bar || bar->value() > 0; }));
+    // As the capture station's key closes the main window in front.
+    ASSERT_TRUE(PostMessage(frame->windowId(), WM_SYSCOMMAND, SC_CLOSE));
+
+    ASSERT_TRUE(WaitUntil([&] { return closed; })) << "the close never came";
+    EXPECT_FALSE(emptyingAtClose) << "closed while the papers still went";
+    expectLabelsKeptOf(stayedWhole(names));
+}
+
+TEST_F(TrashEmptyingTest, ATrashBoxStillReadBehindTheWindowEmptiesWhole)
+{
+    constexpr int kPapers = BoxSwitch::kManyPapers + 100;
+    QDir(DesktopTrash::homeTrash()).removeRecursively();
+    for (int i = 0; i < kPapers; ++i) {
+        const QByteArray path = QFile::encodeName(trash + QStringLiteral("/紙%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "text", 4), 4);
+        ::close(fd);
+    }
+    // The trash box is read behind the window, and no row of it has come
+    // yet as the user answers はい.
+    frame->SelectBox(2, 0, 1, 1, 1);
+    ASSERT_TRUE(frame->Boxes().ReadsBehind());
+    ASSERT_LT(frame->GetPaperCount(), kPapers);
+    modal.NextAnswer(Prompt::Yes);
+    frame->RouteCommand(ID_EMPTY_TRASH);
+
+    // The window says that the box is read first.
+    QPointer<QDialog> window = progressWindow();
+    ASSERT_TRUE(window) << "no progress window";
+    QStringList texts;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.filter(QStringLiteral("紙を読み込んでいます…")).size() == 1) << texts.join('|').toStdString();
+    QPointer<QProgressBar> bar = window->findChild<QProgressBar *>();
+    // Then it counts every paper of the box.
+    EXPECT_TRUE(WaitUntil([&] { return !bar || bar->maximum() == kPapers; }, 60000))
+        << (bar ? bar->maximum() : -1);
+    ASSERT_TRUE(WaitUntil([this] { return frame->Commands().IsEnabled(ID_EMPTY_TRASH); }, 60000));
+
+    EXPECT_EQ(left(), "");
+    EXPECT_EQ(inDesktopTrash().size(), kPapers);
+    EXPECT_TRUE(WaitUntil([&] { return !frame->Boxes().ReadsBehind() && frame->GetPaperCount() == 0; }))
+        << frame->GetPaperCount() << " listed";
+    EXPECT_EQ(modal.texts, QStringList{LoadString(IDS_ASK_EMPTY_TRASH)});
 }

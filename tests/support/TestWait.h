@@ -17,7 +17,7 @@ inline bool WaitUntil(const std::function<bool()> &done, int limitMs = 20000)
     return done();
 }
 
-// The same, with the thread asleep between looks 20 ms apart: the event
+// The same, with the thread asleep between looks 50 ms apart: the event
 // loop above runs without pause, which a test that measures the CPU time
 // its thread takes meanwhile cannot have.
 inline bool WaitUntilIdly(const std::function<bool()> &done, int limitMs = 20000)
@@ -25,7 +25,7 @@ inline bool WaitUntilIdly(const std::function<bool()> &done, int limitMs = 20000
     QDeadlineTimer deadline(limitMs);
     QEventLoop loop;
     QTimer look;
-    look.setInterval(20);
+    look.setInterval(50);
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
         if (done() || deadline.hasExpired())
             loop.quit();

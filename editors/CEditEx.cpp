@@ -3,6 +3,8 @@
 #include "editors/CEditFrame.h"
 #include "editors/CEditHeader.h"
 #include "editors/EditorLayout.h"
+#include "editors/LineCountThread.h"
+#include "editors/ShownText.h"
 #include "platform/VopaSet.h"
 #include "platform/gui/ColorRef.h"
 #include "platform/gui/FontSubstitution.h"
@@ -32,27 +34,12 @@
 namespace {
 
 constexpr int kLayoutSliceMs = 12;
+// Characters of paragraphs without a line count handed to one worker.
+constexpr qint64 kCountBatch = 4 << 20;
 // Paragraphs longer than this are read line by line when painted.
 constexpr int kLongParagraph = 1 << 16;
 // Quiet time after opening, an edit or a resize before the idle layout.
 constexpr int kLayoutQuietMs = 400;
-
-// The character the document shows for one the text holds; the character
-// itself when it shows as it is. Lone CR and LF show as symbols, and the
-// characters Qt takes as block separators (the paragraph separator and the
-// frame marks) as the replacement character, one for one, so that positions
-// inside a line stay those of the text.
-QChar shownAs(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\r': return QChar(u'\u240D');
-    case u'\n': return QChar(u'\u240A');
-    case QChar::ParagraphSeparator:
-    case 0xFDD0:
-    case 0xFDD1: return QChar(QChar::ReplacementCharacter);
-    default: return c;
-    }
-}
 
 struct DocText
 {
@@ -63,26 +50,7 @@ struct DocText
 DocText toDocText(QStringView text, int base)
 {
     DocText doc;
-    // Written through the buffer's pointer: an append a character at a
-    // time costs more than the rest of the pass.
-    doc.shown.resize(text.size());
-    QChar *out = doc.shown.data();
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            out[length++] = QChar::ParagraphSeparator;
-            ++i;
-            continue;
-        }
-        // A stray byte's mark is a lone surrogate, which no font draws: the
-        // document shows U+FFFD there, and the byte is painted over it.
-        const QChar shown = StrayBytes::IsMarkAt(text, i) ? QChar(QChar::ReplacementCharacter) : shownAs(c);
-        if (shown != c)
-            doc.substitutes.push_back({base + int(i), c.unicode()});
-        out[length++] = shown;
-    }
-    doc.shown.truncate(length);
+    doc.shown = ShownText::Of(text, [&](qsizetype i, char16_t c) { doc.substitutes.push_back({base + int(i), c}); });
     return doc;
 }
 
@@ -294,28 +262,60 @@ void CEditEx::LayoutBlocks(QTextBlock block, int count) const
 
 void CEditEx::ScheduleLayout()
 {
+    // Opening, a resize, another font or option: every paragraph without
+    // a count at the present width is counted, from the first on.
+    StopLineCount();
+    m_layout->ForgetCountsIfWidthChanged();
+    m_layout->TakeFirstUncounted();
     m_layoutPending = true;
     m_layoutResumeBlock = 0;
     m_layoutQuiet.start();
 }
 
+void CEditEx::RecountFrom(int block)
+{
+    // An edit left paragraphs without counts from block on; paragraphs
+    // after it may have moved, so a count running now is taken no more.
+    StopLineCount();
+    m_layoutResumeBlock = m_layoutPending ? std::min(m_layoutResumeBlock, block) : block;
+    m_layoutPending = true;
+    m_layoutQuiet.start();
+}
+
 void CEditEx::LayoutSlice()
 {
-    // A paper is laid out in slices once the user leaves the keyboard
-    // alone, so that visual line numbers come to count every soft wrap;
-    // typing, opening and resizing never wait for it.
-    if (!m_layoutPending || m_layoutQuiet.isActive())
+    // Once the user leaves the keyboard alone, the paragraphs whose line
+    // count is not known yet are gathered here, a slice at a time, and
+    // counted on a worker, so that visual line numbers come to count every
+    // soft wrap; typing, opening and resizing never wait for it, and the
+    // window's thread only takes the counts.
+    if (!m_layoutPending || m_layoutQuiet.isActive() || m_lineCount)
         return;
     QElapsedTimer timer;
     timer.start();
-    QTextBlock block = document()->findBlockByNumber(m_layoutResumeBlock);
-    while (block.isValid() && timer.elapsed() < kLayoutSliceMs) {
-        LayoutBlocks(block, 200);
-        for (int i = 0; i < 200 && block.isValid(); ++i)
-            block = block.next();
+    const int blocks = std::min(document()->blockCount(), HardLineCount());
+    std::vector<std::pair<int, int>> runs; // first and last paragraph
+    qint64 chars = 0;
+    int number = m_layoutResumeBlock;
+    QTextBlock block = document()->findBlockByNumber(number);
+    for (int seen = 1; block.isValid() && number < blocks && chars < kCountBatch;
+         block = block.next(), ++number, ++seen) {
+        if (seen % 256 == 0 && timer.elapsed() >= kLayoutSliceMs)
+            break;
+        if (EditorLayout::HasLineCount(block))
+            continue;
+        if (!runs.empty() && runs.back().second + 1 == number)
+            runs.back().second = number;
+        else
+            runs.emplace_back(number, number);
+        chars += block.length();
     }
-    if (block.isValid()) {
-        m_layoutResumeBlock = block.blockNumber();
+    m_layoutResumeBlock = number;
+    if (!runs.empty()) {
+        StartLineCount(runs);
+        return;
+    }
+    if (block.isValid() && number < blocks) {
         QTimer::singleShot(0, this, &CEditEx::LayoutSlice);
         return;
     }
@@ -323,9 +323,64 @@ void CEditEx::LayoutSlice()
     Redraw();
 }
 
+void CEditEx::StartLineCount(const std::vector<std::pair<int, int>> &blocks)
+{
+    std::vector<LineCountThread::Run> runs;
+    runs.reserve(blocks.size());
+    for (const auto &[first, last] : blocks)
+        runs.push_back({first, HardLineStart(first), HardLineEnd(last)});
+    const int serial = ++m_lineCountSerial;
+    auto *count = new LineCountThread(GetTextSnapshot(), std::move(runs), document()->defaultFont(),
+                                      document()->defaultTextOption(), m_layout->LineWidth(),
+                                      document()->documentMargin(), serial, this);
+    connect(count, &LineCountThread::counted, this, &CEditEx::OnLinesCounted, Qt::QueuedConnection);
+    connect(count, &QThread::finished, this, [this, serial] { OnLineCountEnded(serial); }, Qt::QueuedConnection);
+    connect(count, &QThread::finished, count, &QObject::deleteLater);
+    m_lineCountFirst = blocks.front().first;
+    m_lineCount = count;
+    count->start(QThread::LowPriority);
+}
+
+void CEditEx::StopLineCount()
+{
+    // Never waited for here: the worker stops within a few dozen lines and
+    // goes by itself; what it counted for paragraphs not gathered again is
+    // kept.
+    ++m_lineCountSerial;
+    if (!m_lineCount)
+        return;
+    m_lineCount->disconnect(this);
+    m_lineCount->Cancel();
+    m_lineCount = nullptr;
+    m_layoutResumeBlock = std::min(m_layoutResumeBlock, m_lineCountFirst);
+}
+
+void CEditEx::OnLinesCounted(int serial, int firstBlock, const QList<int> &lines)
+{
+    // Paragraphs laid out here meanwhile (typed in, painted) keep their
+    // own count; only a change of paragraphs stops the worker.
+    if (serial != m_lineCountSerial)
+        return;
+    QTextBlock block = document()->findBlockByNumber(firstBlock);
+    bool linesCame = false;
+    for (qsizetype i = 0; i < lines.size() && block.isValid(); ++i, block = block.next())
+        linesCame = EditorLayout::TakeLineCount(block, lines[i]) || linesCame;
+    if (linesCame && !m_layout->signalsBlocked())
+        emit m_layout->documentSizeChanged(m_layout->documentSize());
+}
+
+void CEditEx::OnLineCountEnded(int serial)
+{
+    if (serial != m_lineCountSerial)
+        return;
+    m_lineCount = nullptr;
+    LayoutSlice();
+}
+
 void CEditEx::PostponeLayout()
 {
-    if (m_layoutPending)
+    // Gathering waits while the keys come; a count on the worker goes on.
+    if (m_layoutPending && !m_lineCount)
         m_layoutQuiet.start();
 }
 
@@ -420,6 +475,8 @@ void CEditEx::ReplaceText(int start, int end, const QString &text)
     c.setPosition(docTo, QTextCursor::KeepAnchor);
     c.insertText(doc.shown);
     m_applying = false;
+    if (const int uncounted = m_layout->TakeFirstUncounted(); uncounted >= 0)
+        RecountFrom(uncounted);
     const int first = m_substitutes.partitionPoint([from](const Substitute &s) { return s.pos < from; });
     const int last = m_substitutes.partitionPoint([to](const Substitute &s) { return s.pos < to; });
     if (first != last || !doc.substitutes.empty() || last < m_substitutes.size())

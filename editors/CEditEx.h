@@ -11,10 +11,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CEditFileBox;
 class CEditHeader;
 class EditorLayout;
+class LineCountThread;
 class LinkScanThread;
 class QMenu;
 class QPainter;
@@ -230,8 +233,15 @@ private:
     QTextLine TextLineOf(const LineInfo &info) const;
 
     void ScheduleLayout();
+    void RecountFrom(int block);
     void PostponeLayout();
     void LayoutSlice();
+    // Counts the lines of the runs of paragraphs (first and last of each)
+    // on a worker.
+    void StartLineCount(const std::vector<std::pair<int, int>> &blocks);
+    void StopLineCount();
+    void OnLinesCounted(int serial, int firstBlock, const QList<int> &lines);
+    void OnLineCountEnded(int serial);
     void LayoutBlocks(QTextBlock from, int count) const;
     void ApplyTextOption();
     void MakeRoomForBreakMark();
@@ -344,9 +354,14 @@ private:
     bool m_syncingCursor = false; // our own change of the cursor runs
     int m_docLinesBefore = 0;     // the document's lines before the last change
     int m_glyphBlock = -1;        // the paragraph that keeps its glyphs
-    bool m_layoutPending = false;
-    int m_layoutResumeBlock = 0;
-    QTimer m_layoutQuiet; // the idle layout waits until it runs out
+    bool m_layoutPending = false; // paragraphs without a line count are to be counted
+    int m_layoutResumeBlock = 0;  // where gathering them goes on
+    QTimer m_layoutQuiet;         // gathering waits until it runs out
+    // The count running on its worker, the serial its counts must carry
+    // and the first paragraph it was given.
+    QPointer<LineCountThread> m_lineCount;
+    int m_lineCountSerial = 0;
+    int m_lineCountFirst = 0;
 
     // A drag of the selection
     bool m_pendingDrag = false;

@@ -11,9 +11,14 @@
 //   its paint, whatever the window's thread was doing meanwhile; the
 //   slowest of the keys typed 50 ms apart for two seconds after it is
 //   worst_ms;
+// - rest: from the paper's first paint until the window's thread rests
+//   (its last stretch of 500 ms busy above a tenth), by the CPU time it
+//   takes (tests/support/ThreadRest); all_s is the same for every thread
+//   of the process, cpu_s and all_cpu_s the CPU time they took meanwhile;
 // - memory: what a process of each holds (rss_MB) once the paper is open,
-//   laid out, typed in and saved, and the most it held (peak_MB), each in a
-//   process of its own.
+//   the process has come to rest, a few keys are typed and the pause has
+//   saved them, and the most it held (peak_MB), each in a process of its
+//   own.
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving
 // --benchmark_report_aggregates_only to read medians of interleaved runs.
 
@@ -25,11 +30,13 @@
 #include "store/CTopic.h"
 #include "tests/support/MemoryUse.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ThreadRest.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -162,8 +169,10 @@ struct Frame
     }
     int lineCount() const { return editor().HardLineCount(); }
     int textLength() const { return editor().GetWindowTextLength(); }
-    bool laidOut() const { return editor().document()->lastBlock().layout()->lineCount() > 0; }
     bool saving() const { return frame->IsTimerRunning(FrameHost::kAutoSaveTimer); }
+    // Whether the paper's file holds what was typed.
+    bool saved(qint64 bytesBefore) const { return QFileInfo(box + QLatin1Char('/') + kPaperName).size() > bytesBefore; }
+    qint64 fileBytes() const { return QFileInfo(box + QLatin1Char('/') + kPaperName).size(); }
 };
 
 // What the editor looks like in the main window: the plain editor takes
@@ -217,8 +226,9 @@ struct Plain
     void moveToLine(int line) { edit.setTextCursor(QTextCursor(edit.document()->findBlockByNumber(line))); }
     int lineCount() const { return edit.document()->blockCount(); }
     int textLength() const { return edit.document()->characterCount(); }
-    bool laidOut() const { return true; }
     bool saving() const { return false; }
+    bool saved(qint64) const { return true; }
+    qint64 fileBytes() const { return 0; }
 };
 
 template <typename Widget>
@@ -298,6 +308,30 @@ void BM_KeyAfterPause(benchmark::State &state)
     state.counters["worst_ms"] = double(worst) / 1e6;
 }
 
+// From the paper's first paint until the window's thread rests, beside
+// every thread of the process; each run opens the paper afresh after
+// leaving it and letting the leaving settle.
+template <typename Widget>
+void BM_Rest(benchmark::State &state)
+{
+    const auto w = make<Widget>(state.range(0));
+    ThreadRest::Rest rest;
+    for (auto _ : state) {
+        w->leave();
+        ThreadRest::Watch(1000);
+        w->open();
+        rest = ThreadRest::Watch();
+        if (!rest.quiet) {
+            state.SkipWithError("the process did not come to rest");
+            return;
+        }
+        state.SetIterationTime(rest.windowRestS);
+    }
+    state.counters["all_s"] = rest.processRestS;
+    state.counters["cpu_s"] = rest.windowCpuS;
+    state.counters["all_cpu_s"] = rest.processCpuS;
+}
+
 constexpr qsizetype k10M = 10 << 20;
 constexpr qsizetype k50M = 50 << 20;
 
@@ -305,8 +339,9 @@ constexpr qsizetype k50M = 50 << 20;
 
 const char kMemoryChild[] = "--memory-of=";
 
-// In the child: opens the paper, lets it be laid out, types and lets the
-// pause pass, and prints what the process holds.
+// In the child: opens the paper, lets the process come to rest, types,
+// lets the pause's save land and the process rest again, and prints what
+// it holds and the most it held.
 template <typename Widget>
 int reportMemory(qsizetype bytes, const EditorLook &look)
 {
@@ -316,16 +351,18 @@ int reportMemory(qsizetype bytes, const EditorLook &look)
     else
         w = std::make_unique<Plain>(bytes, look);
     w->open();
-    QElapsedTimer waited;
-    waited.start();
-    while (!w->laidOut() && waited.elapsed() < 600000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ThreadRest::Watch();
+    const qint64 bytesBefore = w->fileBytes();
     w->moveToLine(w->lineCount() / 2);
     for (int i = 0; i < 10; ++i)
         sendKey(w->keyTarget(), kTyped);
-    waited.restart();
-    while (waited.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer waited;
+    waited.start();
+    while (!w->saved(bytesBefore) && waited.elapsed() < 300000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (!w->saved(bytesBefore))
+        return 1;
+    ThreadRest::Watch();
     std::printf("%lld %lld\n", MemoryUse::statusKiB("VmRSS"), MemoryUse::statusKiB("VmHWM"));
     return 0;
 }
@@ -371,6 +408,8 @@ BENCHMARK_TEMPLATE(BM_Keystroke, Frame)->Unit(benchmark::kMicrosecond)->Arg(k10M
 BENCHMARK_TEMPLATE(BM_Keystroke, Plain)->Unit(benchmark::kMicrosecond)->Arg(k10M)->Arg(k50M)->Iterations(200);
 BENCHMARK_TEMPLATE(BM_KeyAfterPause, Frame)->Unit(benchmark::kMillisecond)->Arg(k10M)->Arg(k50M)->Iterations(5)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_KeyAfterPause, Plain)->Unit(benchmark::kMillisecond)->Arg(k10M)->Arg(k50M)->Iterations(5)->UseManualTime();
+BENCHMARK_TEMPLATE(BM_Rest, Frame)->Unit(benchmark::kMillisecond)->Arg(k10M)->Arg(k50M)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(BM_Rest, Plain)->Unit(benchmark::kMillisecond)->Arg(k10M)->Arg(k50M)->Iterations(1)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_Memory, Frame)->Unit(benchmark::kMillisecond)->Arg(k10M)->Arg(k50M)->Iterations(1);
 BENCHMARK_TEMPLATE(BM_Memory, Plain)->Unit(benchmark::kMillisecond)->Arg(k10M)->Arg(k50M)->Iterations(1);
 

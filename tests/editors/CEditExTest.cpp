@@ -1,23 +1,32 @@
 #include "editors/CEditEx.h"
+#include "editors/EditorLayout.h"
+#include "editors/LineCountThread.h"
 
 #include "common/CommandIds.h"
 #include "platform/VopaSet.h"
 
 #include "tests/editors/Compositions.h"
 #include "tests/editors/EditTestSupport.h"
+#include "tests/support/TestWait.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
+#include <atomic>
 #include <functional>
+
+#include <time.h>
 
 #include <gtest/gtest.h>
 
@@ -390,6 +399,171 @@ TEST_F(CEditExTest, KeysInTheWidestParagraphMeasureNoOtherParagraph)
     Grab();
     EXPECT_EQ(editor.GetLine(editor.LineFromChar(editor.HardLineStart(1))), QStringLiteral("x").repeated(fits - 10) + "abc");
     EXPECT_EQ(toldWithoutNewLines, 0);
+}
+
+namespace {
+
+// Paragraphs of every kind a paper holds, joined by CR LF: Japanese and
+// half-width kana, ASCII words, tabs, a lone CR and LF, a stray byte's
+// mark, the characters Qt would break blocks at, empty lines, and now and
+// then one that wraps a hundred times.
+QString mixedPaper(int paragraphs, quint32 seed)
+{
+    const QStringList pieces{QStringLiteral("今日は"), QStringLiteral("天気が良いので"), QStringLiteral("散歩に"),
+                             QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("東京駅から"), QStringLiteral(" word "),
+                             QStringLiteral("quick brown "), QStringLiteral("\t"), QStringLiteral("「記録」"),
+                             QStringLiteral("a\rb"), QStringLiteral("c\nd"), QString(QChar(0xdc81)),
+                             QString(QChar(QChar::ParagraphSeparator)), QString(QChar(0xFDD0)),
+                             QStringLiteral("２０２４年"), QStringLiteral("、"), QStringLiteral("。")};
+    QRandomGenerator rng(seed);
+    QStringList lines;
+    for (int p = 0; p < paragraphs; ++p) {
+        QString line;
+        const int words = rng.bounded(200) == 0 ? 2000 : int(rng.bounded(40));
+        for (int w = 0; w < words; ++w)
+            line += pieces[int(rng.bounded(int(pieces.size())))];
+        lines.append(line);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// The CPU time the calling thread has taken, in seconds: a machine busy
+// with other work makes a thread wait longer, not work longer.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+TEST_F(CEditExTest, TheWindowsThreadRestsWhileTheLinesOfALargePaperComeToCountEverySoftWrap)
+{
+    // Once a paper shows, its visual lines are counted to the end while
+    // the window waits for the user. Laying every paragraph out on the
+    // window's thread kept it busy for minutes after a paper of 50 MB
+    // showed, and held a layout for each paragraph.
+    editor.SetText(mixedPaper(4000, 11));
+    QApplication::processEvents();
+    QTextDocument *doc = editor.document();
+    ASSERT_LT(doc->lineCount(), doc->blockCount() * 2);
+
+    // What laying the whole paper out on this thread costs, and the lines
+    // it comes to: each paragraph as shown, in a layout of the document's
+    // font and option, broken at the width the editor's lines have.
+    const QTextOption option = doc->defaultTextOption();
+    qreal width = doc->documentLayout()->frameBoundingRect(nullptr).width() - 2 * doc->documentMargin();
+    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        width -= QFontMetrics(doc->firstBlock().charFormat().font()).horizontalAdvance(QChar(0x21B5));
+    const double layoutStart = threadCpuSeconds();
+    int wholeLines = 0;
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        QTextLayout paragraph(b.text(), doc->defaultFont());
+        paragraph.setTextOption(option);
+        paragraph.beginLayout();
+        for (QTextLine line = paragraph.createLine(); line.isValid(); line = paragraph.createLine()) {
+            line.setLineWidth(width);
+            ++wholeLines;
+        }
+        paragraph.endLayout();
+    }
+    const double wholeLayout = threadCpuSeconds() - layoutStart;
+    ASSERT_GT(wholeLines, doc->blockCount() * 2);
+
+    // The thread's time while the lines are counted, less what waiting
+    // alone costs it for as long (the looks at the count, the caret's
+    // blinking), which a loaded machine stretches.
+    const auto cpuWhileWaiting = [](const std::function<bool()> &done, qint64 *ms) {
+        QElapsedTimer clock;
+        clock.start();
+        const double start = threadCpuSeconds();
+        const bool came = WaitUntilIdly(done, 50000);
+        *ms = clock.elapsed();
+        return came ? threadCpuSeconds() - start : -1.;
+    };
+    qint64 countMs = 0, idleMs = 0;
+    const double whileCounting = cpuWhileWaiting([&] { return doc->lineCount() == wholeLines; }, &countMs);
+    ASSERT_GE(whileCounting, 0);
+    QElapsedTimer idle;
+    idle.start();
+    const double idling = cpuWhileWaiting([&] { return idle.elapsed() >= 1000; }, &idleMs);
+    const double spent = whileCounting - idling * double(countMs) / double(std::max<qint64>(idleMs, 1));
+    EXPECT_LT(spent, wholeLayout / 4) << "the window's thread took " << spent << " s; laying the paper out takes "
+                                      << wholeLayout << " s";
+    int laidOut = 0;
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+        laidOut += b.layout()->lineCount() > 0;
+    EXPECT_LT(laidOut, 200);
+}
+
+TEST_F(CEditExTest, EveryParagraphCountsTheLinesItIsLaidOutInThoughKeysCameWhileItWasCounted)
+{
+    // Keys come while the lines are counted: within a paragraph, a new
+    // paragraph and a paste of several, before and after the place the
+    // count has come to. Each paragraph's count is then what laying it out
+    // gives, and only the paragraphs shown or typed in were laid out.
+    editor.SetText(mixedPaper(3000, 5));
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitUntil([&] { return editor.findChild<LineCountThread *>() != nullptr; }));
+    const auto typeAt = [&](int hardLine, const QString &text) {
+        const int start = editor.HardLineStart(hardLine);
+        const int at = start + std::min(3, editor.HardLineEnd(hardLine) - start);
+        editor.SetSel(at, at, FALSE);
+        editor.TypeText(text);
+    };
+    typeAt(1500, QStringLiteral("\r\n"));
+    typeAt(10, QStringLiteral("前\r\n") + QStringLiteral("長い行 ").repeated(300) + QStringLiteral("\r\n後"));
+    QApplication::processEvents();
+    typeAt(2600, QStringLiteral("\r\n\r\n"));
+    // The count begun again once the keys rest, and a paragraph it has not
+    // come to yet lengthened by many lines.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<LineCountThread *> counts = editor.findChildren<LineCountThread *>();
+        return std::any_of(counts.begin(), counts.end(), [](LineCountThread *c) { return !c->IsCancelled(); });
+    }));
+    typeAt(2300, QStringLiteral("あいう").repeated(100));
+    QTextDocument *doc = editor.document();
+    const auto allCounted = [&] {
+        for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+            if (!EditorLayout::HasLineCount(b))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(WaitUntil(allCounted, 50000));
+    ASSERT_EQ(doc->blockCount(), editor.HardLineCount());
+
+    int laidOut = 0, wrong = 0;
+    QString firstWrong;
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        laidOut += b.layout()->lineCount() > 0;
+        const int counted = b.lineCount();
+        b.layout()->clearLayout();
+        doc->documentLayout()->blockBoundingRect(b);
+        if (b.layout()->lineCount() != counted && wrong++ == 0)
+            firstWrong = QStringLiteral("paragraph %1 counted %2, laid out %3: %4")
+                             .arg(b.blockNumber()).arg(counted).arg(b.layout()->lineCount()).arg(b.text().left(80));
+    }
+    EXPECT_EQ(wrong, 0) << firstWrong.toStdString();
+    EXPECT_LT(laidOut, 200);
+    EXPECT_GT(editor.GetLineCount(), 2 * editor.HardLineCount());
+}
+
+TEST_F(CEditExTest, ThePaperLeftWhileItsLinesAreCountedIsCountedNoFurther)
+{
+    editor.SetText(mixedPaper(12000, 3));
+    QApplication::processEvents();
+    QPointer<LineCountThread> count;
+    ASSERT_TRUE(WaitUntil([&] { return (count = editor.findChild<LineCountThread *>()) != nullptr; }));
+    std::atomic<int> counted = 0;
+    QObject::connect(count, &LineCountThread::counted, count,
+                     [&](int, int, const QList<int> &lines) { counted += int(lines.size()); }, Qt::DirectConnection);
+    ASSERT_TRUE(WaitUntil([&] { return counted > 0; }, 50000));
+    editor.SetText(QStringLiteral("small\r\ntext"));
+    ASSERT_TRUE(WaitUntil([&] { return count.isNull(); }));
+    EXPECT_LT(counted, 12000);
+    EXPECT_EQ(editor.document()->lineCount(), 2);
 }
 
 TEST_F(CEditExTest, MarginsFollowTheSettings)

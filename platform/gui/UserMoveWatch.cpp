@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -46,7 +47,7 @@ bool UserMoveWatch::UserMoving()
 {
     if (m_handUnseen)
         return true;
-    if (m_keyboardTaken || ButtonHeldOnFrame())
+    if (m_keyboardTaken || HandOnFrame())
         m_seen.start();
     return m_seen.isValid() && m_seen.elapsed() < kAfterMs;
 }
@@ -81,7 +82,7 @@ bool UserMoveWatch::OnXWayland()
                        [](const QScreen *screen) { return screen->name().startsWith(QLatin1String("XWAYLAND")); });
 }
 
-bool UserMoveWatch::ButtonHeldOnFrame() const
+bool UserMoveWatch::HandOnFrame()
 {
     xcb_connection_t *connection = DisplayConnection::Xcb();
     if (!connection || !m_window->testAttribute(Qt::WA_WState_Created))
@@ -104,10 +105,66 @@ bool UserMoveWatch::ButtonHeldOnFrame() const
     const xcb_get_geometry_cookie_t frameAsked = xcb_get_geometry(connection, frame);
     const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, pointerAsked, nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, frameAsked, nullptr));
-    if (!pointer || !geometry || !(pointer->mask & kButtons))
+    if (!pointer || !geometry)
         return false;
     const int border = geometry->border_width;
-    const QRect outer = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border)
-                            .adjusted(-kBorderReach, -kBorderReach, kBorderReach, kBorderReach);
-    return outer.contains(pointer->root_x, pointer->root_y);
+    const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    if (!outer.adjusted(-kBorderReach, -kBorderReach, kBorderReach, kBorderReach)
+             .contains(pointer->root_x, pointer->root_y))
+        return false;
+    return (pointer->mask & kButtons) || ManagerHoldsPointerOver(root, frame);
+}
+
+bool UserMoveWatch::ManagerHoldsPointerOver(quint32 root, quint32 frame)
+{
+    xcb_connection_t *connection = DisplayConnection::Xcb();
+    if (m_checkAtom == XCB_ATOM_NONE) {
+        static constexpr char kName[] = "_NET_SUPPORTING_WM_CHECK";
+        const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr));
+        if (!atom)
+            return false;
+        m_checkAtom = atom->atom;
+    }
+    const xcb_get_property_cookie_t checkAsked =
+        xcb_get_property(connection, 0, root, m_checkAtom, XCB_ATOM_WINDOW, 0, 1);
+    const xcb_query_tree_cookie_t stackAsked = xcb_query_tree(connection, root);
+    const xcb_get_geometry_cookie_t rootAsked = xcb_get_geometry(connection, root);
+    const Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(connection, checkAsked, nullptr));
+    const Reply<xcb_query_tree_reply_t> stack(xcb_query_tree_reply(connection, stackAsked, nullptr));
+    const Reply<xcb_get_geometry_reply_t> screen(xcb_get_geometry_reply(connection, rootAsked, nullptr));
+    if (!check || !stack || !screen || xcb_get_property_value_length(check.get()) != 4)
+        return false;
+    // The ids a client makes share the bits outside the server's id mask.
+    const quint32 idMask = xcb_get_setup(connection)->resource_id_mask;
+    const quint32 manager = *static_cast<const quint32 *>(xcb_get_property_value(check.get())) & ~idMask;
+    const xcb_window_t *windows = xcb_query_tree_children(stack.get());
+    const int count = xcb_query_tree_children_length(stack.get());
+    const int frameAt = int(std::find(windows, windows + count, frame) - windows);
+    // The window manager's windows above the frame, lowest first.
+    struct Asked
+    {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    std::vector<Asked> above;
+    for (int i = frameAt + 1; i < count; ++i) {
+        if ((windows[i] & ~idMask) == manager)
+            above.push_back(
+                {xcb_get_window_attributes(connection, windows[i]), xcb_get_geometry(connection, windows[i])});
+    }
+    // kwin's input window for a move or resize covers the whole screen; the
+    // one it keeps above a frame for its resize borders only the frame.
+    const QRect whole(0, 0, screen->width, screen->height);
+    bool held = false;
+    for (const Asked &asked : above) {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection, asked.attributes, nullptr));
+        const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, asked.geometry, nullptr));
+        held = held
+            || (attributes && geometry && attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY
+                && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+                && QRect(geometry->x, geometry->y, geometry->width, geometry->height).contains(whole));
+    }
+    return held;
 }

@@ -23,6 +23,8 @@ public:
     // runs.
     QList<quint32> windowsOf(qint64 pid);
     quint32 inputFocus();
+    // How many popups (menus: override-redirect windows on the root) show.
+    int popupsShown();
     // What a window manager announces: the active window, and whether a
     // window's _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
     quint32 activeWindow();

@@ -448,3 +448,60 @@ TEST(MainWindowPlacementTest, TheUsersDragIsStoredOnWayland)
     ASSERT_TRUE(vopa.closeByItsButton());
     EXPECT_EQ(text(stored()), text({wanted, 0}));
 }
+
+namespace {
+
+// Presses a key as the user does, at the user's pace, and waits for the
+// window to move with it (kwin moves it a few pixels a key).
+bool movedByKey(const XServer &server, RunningVopa &vopa, const char *key)
+{
+    const QRect before = vopa.client();
+    if (!server.xdotool({"key", key}))
+        return false;
+    const bool moved = QTest::qWaitFor([&] { return vopa.client() != before; }, 5000);
+    QTest::qWait(250);
+    return moved;
+}
+
+} // namespace
+
+// Under kwin the user moves the window through its window menu (the title
+// bar's right button, More Actions, Move) with the arrow keys, a quarter of
+// a second apart, and ends the move with Return: where it stands then is
+// stored, and the window opens there again.
+TEST(MainWindowPlacementTest, AMoveByKeysThroughKwinsWindowMenuIsStored)
+{
+    XServer server(QSize(1366, 768));
+    WindowManager manager(server, WindowManager::Kwin);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    store({QRect(200, 150, 700, 400), 0});
+    QRect moved;
+    {
+        RunningVopa vopa(server);
+        ASSERT_TRUE(vopa.shown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().activeWindow() == vopa.window(); }, kWait));
+        const QRect before = vopa.client();
+        const int popups = vopa.windows().popupsShown();
+        const QPoint title(before.center().x(), (vopa.frame().top() + before.top()) / 2);
+        ASSERT_TRUE(server.xdotool({"mousemove", number(title.x()), number(title.y()), "click", "3"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().popupsShown() == popups + 1; }, kWait));
+        // More Actions opens with its first item, Move, chosen.
+        ASSERT_TRUE(server.xdotool({"key", "m"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().popupsShown() == popups + 2; }, kWait));
+        ASSERT_TRUE(server.xdotool({"key", "Return"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().popupsShown() == popups; }, kWait));
+        for (const char *key : {"Right", "Right", "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Down"})
+            ASSERT_TRUE(movedByKey(server, vopa, key)) << key << " at " << ScreenShare::Text(vopa.client());
+        ASSERT_TRUE(server.xdotool({"key", "Return"}));
+        ASSERT_TRUE(vopa.placeTold());
+        moved = vopa.client();
+        ASSERT_GT(moved.x(), before.x());
+        ASSERT_GT(moved.y(), before.y());
+        ASSERT_TRUE(vopa.closeByItsButton());
+        EXPECT_EQ(text(stored()), text({moved, 0}));
+    }
+    RunningVopa vopa(server);
+    ASSERT_TRUE(vopa.shown());
+    EXPECT_EQ(ScreenShare::Text(vopa.client()), ScreenShare::Text(moved));
+}

@@ -15,10 +15,12 @@ namespace {
 // where no other window of the program shows its frame: a title bar and
 // borders no smaller than openbox's, mutter's or xfwm4's, so that a window
 // fitted with it stands whole on the screen (too large a guess only keeps a
-// moved window a little further in); and the least of one, a title bar and
-// a border of a pixel, that a placement kept as it is still shows.
+// moved window a little further in); and the least of one, a title bar
+// alone (mutter and kwin draw no border beside or below a window), that a
+// placement kept as it is still shows: a window left touching the screen's
+// edges comes back there.
 constexpr QMargins kFrameGuess(6, 40, 6, 6);
-constexpr QMargins kLeastFrame(1, 20, 1, 1);
+constexpr QMargins kLeastFrame(0, 20, 0, 0);
 
 qint64 overlap(const QRect &a, const QRect &b)
 {
@@ -198,7 +200,12 @@ void SetGeometry(QWidget *window, const QRect &geometry)
         window->setGeometry(geometry);
         return;
     }
-    const QMargins frame = fitFrame(known);
+    Fit(window, geometry);
+}
+
+void Fit(QWidget *window, const QRect &geometry)
+{
+    const QMargins frame = fitFrame(knownFrame(window));
     fitOuter(window, geometry.marginsAdded(frame), frame);
 }
 

@@ -505,3 +505,45 @@ TEST(MainWindowPlacementTest, AMoveByKeysThroughKwinsWindowMenuIsStored)
     ASSERT_TRUE(vopa.shown());
     EXPECT_EQ(ScreenShare::Text(vopa.client()), ScreenShare::Text(moved));
 }
+
+// Left with its frame on the screen's foot, or tiled to the left half of
+// the screen, under window managers that draw no border below a window
+// (mutter, kwin) and under openbox: it opens exactly where it was left.
+TEST(MainWindowPlacementTest, AWindowLeftOnTheScreensFootOpensThereExactly)
+{
+    const std::string skipped = underEveryManager([&](WindowManager::Kind, const XServer &server) {
+        // The frame this window manager draws around the window.
+        QMargins frame;
+        {
+            store({QRect(200, 150, 700, 400), 0});
+            RunningVopa vopa(server);
+            ASSERT_TRUE(vopa.shown());
+            const QRect outer = vopa.frame();
+            const QRect client = vopa.client();
+            frame = QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                             outer.right() - client.right(), outer.bottom() - client.bottom());
+            ASSERT_TRUE(vopa.close());
+        }
+        const QRect screen(0, 0, 1366, 768);
+        const struct
+        {
+            const char *where;
+            QRect client;
+        } cases[] = {
+            {"on the foot", QRect(200, screen.bottom() - frame.bottom() - 399, 700, 400)},
+            {"tiled left", QRect(screen.topLeft(), QSize(screen.width() / 2, screen.height()))
+                               .marginsRemoved(frame)},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.where);
+            store({c.client, 0});
+            RunningVopa vopa(server);
+            ASSERT_TRUE(vopa.shown());
+            EXPECT_EQ(ScreenShare::Text(vopa.client()), ScreenShare::Text(c.client));
+            ASSERT_TRUE(vopa.close());
+            EXPECT_EQ(text(stored()), text({c.client, 0}));
+        }
+    });
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+}

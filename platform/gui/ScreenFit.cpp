@@ -1,5 +1,7 @@
 #include "platform/gui/ScreenFit.h"
 
+#include "platform/gui/WorkArea.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QRegion>
@@ -174,10 +176,10 @@ QList<QRect> WorkAreas()
     QList<QRect> areas;
     const QScreen *primary = QGuiApplication::primaryScreen();
     if (primary)
-        areas.append(primary->availableGeometry());
+        areas.append(WorkArea::Of(primary));
     for (const QScreen *screen : QGuiApplication::screens()) {
         if (screen != primary)
-            areas.append(screen->availableGeometry());
+            areas.append(WorkArea::Of(screen));
     }
     return areas;
 }
@@ -187,7 +189,7 @@ QScreen *ScreenFor(const QRect &rect)
     const QList<QScreen *> screens = QGuiApplication::screens();
     QList<QRect> areas;
     for (const QScreen *screen : screens)
-        areas.append(screen->availableGeometry());
+        areas.append(WorkArea::Of(screen));
     const int index = areaFor(rect, areas);
     return index >= 0 ? screens[index] : QGuiApplication::primaryScreen();
 }
@@ -227,7 +229,7 @@ void CentreWhereThePointerIs(QWidget *window, const QSize &size)
         window->resize(size);
         return;
     }
-    const QRect area = screen->availableGeometry();
+    const QRect area = WorkArea::Of(screen);
     const QMargins frame = fitFrame(knownFrame(window));
     QRect outer(QPoint(), size.grownBy(frame).boundedTo(area.size()));
     outer.moveCenter(area.center());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QObject>
+
+#include <chrono>
+#include <optional>
 
 class QWidget;
 
@@ -15,9 +17,10 @@ class QWidget;
 // frame or the resize borders around it, or the window manager holds the
 // pointer on the frame through an input window of its own laid over the
 // screen (kwin grabs only the pointer, for a drag and for a move or resize
-// by keys, which leaves the keyboard with the window). The window's new
-// place can come as the window manager lets go (openbox and mutter tell it
-// only then), so a moment after any of them still counts. On the
+// by keys, which leaves the keyboard with the window: WindowManagerHold).
+// The window's new place can come as the window manager lets go (openbox
+// and mutter tell it only then, kwin puts the window back for Escape), so
+// a moment after any of them still counts. On the
 // XWayland of a Wayland session the compositor moves a window with a hand
 // the X server never sees (no grab, no button): there every change counts.
 // Off X11 nothing counts.
@@ -38,13 +41,12 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    // The pointer on the window's frame or its resize borders, with a
-    // button held or held by the window manager.
-    bool HandOnFrame();
-    // Whether an input window of the window manager's (its client's ids)
-    // above the frame covers the whole screen, as kwin lays one over it
-    // while it moves or resizes a window.
-    bool ManagerHoldsPointerOver(quint32 root, quint32 frame);
+    using Clock = std::chrono::steady_clock;
+
+    // When the user's hand was last seen on the window's frame or its resize
+    // borders (the pointer there): now with a button held, when the window
+    // manager last held the pointer; none without either.
+    std::optional<Clock::time_point> HandOnFrame();
     // Whether the screens are XWayland's (its outputs are named so).
     static bool OnXWayland();
 
@@ -52,8 +54,6 @@ private:
     const bool m_handUnseen;
     // The window manager holds the keyboard the window had.
     bool m_keyboardTaken = false;
-    // _NET_SUPPORTING_WM_CHECK, once asked.
-    quint32 m_checkAtom = 0;
-    // Since the user's hand was last seen.
-    QElapsedTimer m_seen;
+    // When the user's hand was last seen.
+    std::optional<Clock::time_point> m_seen;
 };

@@ -1,0 +1,232 @@
+#include "platform/gui/WindowManagerHold.h"
+
+#include "platform/gui/DisplayConnection.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+struct FreeReply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+QPointer<WindowManagerHold> &theOne()
+{
+    static QPointer<WindowManagerHold> one;
+    return one;
+}
+
+} // namespace
+
+WindowManagerHold &WindowManagerHold::Instance()
+{
+    QPointer<WindowManagerHold> &one = theOne();
+    if (!one)
+        one = new WindowManagerHold(QCoreApplication::instance());
+    return *one;
+}
+
+WindowManagerHold::WindowManagerHold(QObject *parent)
+    : QObject(parent)
+    , m_connection(DisplayConnection::Xcb())
+{
+    if (!m_connection)
+        return;
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    m_root = xcb_setup_roots_iterator(setup).data->root;
+    m_idMask = setup->resource_id_mask;
+    // Asked now, read as the first event is handled: the program's start
+    // waits on no answer of the server.
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    m_asked = {xcb_intern_atom(m_connection, 0, sizeof kCheck - 1, kCheck).sequence,
+               xcb_get_window_attributes(m_connection, m_root).sequence,
+               xcb_get_geometry(m_connection, m_root).sequence};
+    DisplayConnection::SendQueued();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+void WindowManagerHold::FinishStart()
+{
+    const Asked asked = *m_asked;
+    m_asked.reset();
+    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(m_connection, {asked.atom}, nullptr));
+    const Reply<xcb_get_window_attributes_reply_t> root(
+        xcb_get_window_attributes_reply(m_connection, {asked.root}, nullptr));
+    const Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(m_connection, {asked.size}, nullptr));
+    if (!atom || !root || !size)
+        return;
+    m_checkAtom = atom->atom;
+    m_screen = QRect(0, 0, size->width, size->height);
+    // Added to what Qt selected on the root, which the program's connection
+    // shares.
+    m_ownSelection = !(root->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    const quint32 mask = root->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    AskManager();
+}
+
+std::optional<WindowManagerHold::Clock::time_point> WindowManagerHold::LastHeld() const
+{
+    if (m_held)
+        return Clock::now();
+    return m_letGo;
+}
+
+bool WindowManagerHold::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    if (m_asked)
+        FinishStart();
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    // Events another client made up are not the server's account.
+    if (event->response_type & 0x80)
+        return false;
+    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+        const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+        if (property->window == m_root && property->atom == m_checkAtom) {
+            AskManager();
+            Update();
+        }
+        return false;
+    }
+    // Qt never asked for them: handed on, a change of any window on the
+    // root would have it read the screens anew.
+    return RootChildChanged(message) && m_ownSelection;
+}
+
+bool WindowManagerHold::RootChildChanged(const void *message)
+{
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    switch (event->response_type & 0x7F) {
+    case XCB_CREATE_NOTIFY: {
+        const auto *created = static_cast<const xcb_create_notify_event_t *>(message);
+        if (created->parent != m_root)
+            return false;
+        // A new window stands above the others.
+        if (OfManager(created->window))
+            m_managed.insert(created->window,
+                             {QRect(created->x, created->y, created->width, created->height), false, false, {}});
+        return true;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto *configured = static_cast<const xcb_configure_notify_event_t *>(message);
+        if (configured->event != m_root)
+            return false;
+        if (configured->window == m_root) {
+            m_screen = QRect(0, 0, configured->width, configured->height);
+            Update();
+            return false;
+        }
+        const auto managed = m_managed.find(configured->window);
+        if (managed != m_managed.end()) {
+            managed->rect = QRect(configured->x, configured->y, configured->width, configured->height);
+            managed->lowest = configured->above_sibling == XCB_WINDOW_NONE;
+            Update();
+        }
+        return true;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+        const auto *circulated = static_cast<const xcb_circulate_notify_event_t *>(message);
+        if (circulated->event != m_root || circulated->window == m_root)
+            return false;
+        const auto managed = m_managed.find(circulated->window);
+        if (managed != m_managed.end()) {
+            managed->lowest = circulated->place == XCB_PLACE_ON_BOTTOM;
+            Update();
+        }
+        return true;
+    }
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY: {
+        // Map and unmap events have one layout, as far as the window.
+        const auto *mapped = static_cast<const xcb_map_notify_event_t *>(message);
+        if (mapped->event != m_root || mapped->window == m_root)
+            return false;
+        const auto managed = m_managed.find(mapped->window);
+        if (managed != m_managed.end()) {
+            managed->mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            Update();
+        }
+        return true;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(message);
+        if (destroyed->event != m_root || destroyed->window == m_root)
+            return false;
+        if (m_managed.remove(destroyed->window))
+            Update();
+        return true;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto *reparented = static_cast<const xcb_reparent_notify_event_t *>(message);
+        if (reparented->event != m_root || reparented->window == m_root)
+            return false;
+        if (reparented->parent != m_root && m_managed.remove(reparented->window))
+            Update();
+        return true;
+    }
+    case XCB_GRAVITY_NOTIFY: {
+        const auto *moved = static_cast<const xcb_gravity_notify_event_t *>(message);
+        return moved->event == m_root && moved->window != m_root;
+    }
+    default:
+        return false;
+    }
+}
+
+void WindowManagerHold::AskManager()
+{
+    m_manager.reset();
+    m_managed.clear();
+    if (m_checkAtom != XCB_ATOM_NONE)
+        m_managerAsked = xcb_get_property(m_connection, 0, m_root, m_checkAtom, XCB_ATOM_WINDOW, 0, 1).sequence;
+}
+
+bool WindowManagerHold::OfManager(quint32 window)
+{
+    if (m_managerAsked) {
+        const Reply<xcb_get_property_reply_t> check(
+            xcb_get_property_reply(m_connection, {*m_managerAsked}, nullptr));
+        m_managerAsked.reset();
+        if (check && xcb_get_property_value_length(check.get()) == 4)
+            m_manager = *static_cast<const quint32 *>(xcb_get_property_value(check.get())) & ~m_idMask;
+    }
+    // The ids a client makes share the bits outside the server's id mask.
+    return m_manager && (window & ~m_idMask) == *m_manager;
+}
+
+void WindowManagerHold::Update()
+{
+    bool held = false;
+    for (auto managed = m_managed.begin(); managed != m_managed.end() && !held; ++managed)
+        held = Holds(managed.key(), managed.value());
+    if (m_held && !held)
+        m_letGo = Clock::now();
+    m_held = held;
+}
+
+bool WindowManagerHold::Holds(quint32 window, Managed &managed)
+{
+    if (!managed.mapped || managed.lowest || !managed.rect.contains(m_screen))
+        return false;
+    if (!managed.inputOnly) {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+        // One gone already was a hold as short as the program's answer was
+        // late (a busy program hears of a whole move at once): it counts
+        // until its end, which the server sent after the keys of the move.
+        managed.inputOnly = !attributes || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+    }
+    return *managed.inputOnly;
+}

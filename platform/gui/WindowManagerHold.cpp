@@ -3,11 +3,14 @@
 #include "platform/gui/DisplayConnection.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -67,17 +70,83 @@ void WindowManagerHold::FinishStart()
         return;
     m_checkAtom = atom->atom;
     m_screen = QRect(0, 0, size->width, size->height);
-    // Added to what Qt selected on the root, which the program's connection
-    // shares.
-    m_ownSelection = !(root->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
-    const quint32 mask = root->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    m_qtSelection = root->your_event_mask;
+    m_ownSelection = !(m_qtSelection & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     AskManager();
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &WindowManagerHold::KeyboardMoved);
+    KeyboardMoved(QGuiApplication::focusWindow());
 }
 
-std::optional<WindowManagerHold::Clock::time_point> WindowManagerHold::LastHeld() const
+void WindowManagerHold::KeyboardMoved(QWindow *focus)
 {
-    if (m_held)
+    // Where Qt hears the root's children anyway, they cost nothing more.
+    const bool follow = focus || !m_ownSelection;
+    if (follow != m_following)
+        Follow(follow);
+}
+
+void WindowManagerHold::Follow(bool follow)
+{
+    m_following = follow;
+    if (m_ownSelection) {
+        const quint32 selection = m_qtSelection | (follow ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : 0);
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &selection);
+    }
+    // Read after the selection: what changes after the reading comes as
+    // events, some of them the reading's own again, which change nothing.
+    if (follow)
+        Read();
+    else
+        m_managed.clear();
+    Update();
+}
+
+void WindowManagerHold::Read()
+{
+    m_managed.clear();
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    struct Window
+    {
+        xcb_window_t id;
+        bool lowest;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    std::vector<Window> windows;
+    for (int i = 0; i < count; ++i) {
+        if (OfManager(children[i]))
+            windows.push_back({children[i], i == 0, xcb_get_window_attributes(m_connection, children[i]),
+                               xcb_get_geometry(m_connection, children[i])});
+    }
+    for (const Window &window : windows) {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, window.attributes, nullptr));
+        const Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, window.geometry, nullptr));
+        if (attributes && geometry)
+            m_managed.insert(window.id, {QRect(geometry->x, geometry->y, geometry->width, geometry->height),
+                                         attributes->map_state != XCB_MAP_STATE_UNMAPPED, window.lowest,
+                                         attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY});
+    }
+}
+
+bool WindowManagerHold::Held()
+{
+    if (!m_following && m_checkAtom != XCB_ATOM_NONE) {
+        Read();
+        Update();
+    }
+    return m_held;
+}
+
+std::optional<WindowManagerHold::Clock::time_point> WindowManagerHold::LastHeld()
+{
+    if (Held())
         return Clock::now();
     return m_letGo;
 }
@@ -96,13 +165,20 @@ bool WindowManagerHold::nativeEventFilter(const QByteArray &eventType, void *mes
         const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
         if (property->window == m_root && property->atom == m_checkAtom) {
             AskManager();
+            if (m_following)
+                Read();
             Update();
         }
         return false;
     }
+    if (!RootChildChanged(message))
+        return false;
+    // Qt forgets a window that had the keyboard as it goes, without a word.
+    if (m_following && !QGuiApplication::focusWindow())
+        KeyboardMoved(nullptr);
     // Qt never asked for them: handed on, a change of any window on the
     // root would have it read the screens anew.
-    return RootChildChanged(message) && m_ownSelection;
+    return m_ownSelection;
 }
 
 bool WindowManagerHold::RootChildChanged(const void *message)
@@ -114,7 +190,7 @@ bool WindowManagerHold::RootChildChanged(const void *message)
         if (created->parent != m_root)
             return false;
         // A new window stands above the others.
-        if (OfManager(created->window))
+        if (m_following && OfManager(created->window))
             m_managed.insert(created->window,
                              {QRect(created->x, created->y, created->width, created->height), false, false, {}});
         return true;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <optional>
 
+class QWindow;
+
 // Whether the window manager holds the pointer over the screen to move or
 // resize a window: kwin lays an input-only window of its own over the whole
 // screen, above every window, and grabs the pointer on it, for a drag by
@@ -18,25 +20,28 @@
 // the whole screen below every other (its guard window): that one holds
 // nothing.
 //
-// Followed from the server's events on Qt's own connection (the root's
-// children made, stacked, mapped, unmapped and destroyed), each as it is
-// handled: whatever else the server sent in between (a key the user
+// While a window of the program has the keyboard (where the keys of such a
+// move come), the root's children are followed from the server's events on
+// Qt's own connection (made, stacked, mapped, unmapped, destroyed), each as
+// it is handled: whatever else the server sent in between (a key the user
 // pressed while the hold lasted) is handled in the order it was sent, also
-// where the window manager lets go on that very key. The window manager's
-// windows made before the program started are not followed; it makes a
-// new one for each hold. Off X11 nothing is held.
+// where the window manager lets go on that very key. The windows as they
+// stand are read as the keyboard comes, the following ends as it goes: a
+// program in the background is not woken by every window moved on the
+// desktop. Without the keyboard the server is asked at each question. Off
+// X11 nothing is held.
 class WindowManagerHold : public QObject, public QAbstractNativeEventFilter
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The program's one, following the server from the first question on.
+    // The program's one, from the first question on.
     static WindowManagerHold &Instance();
 
-    bool Held() const { return m_held; }
+    bool Held();
     // When the window manager last held the pointer: now while it holds it,
-    // none where it never did since the program started.
-    std::optional<Clock::time_point> LastHeld() const;
+    // none where it never did while followed.
+    std::optional<Clock::time_point> LastHeld();
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -51,10 +56,6 @@ private:
         // Input-only, once asked (a window's class never changes).
         std::optional<bool> inputOnly;
     };
-
-    // Its filter goes with it (QAbstractNativeEventFilter's own end).
-    explicit WindowManagerHold(QObject *parent);
-
     // The requests' sequence numbers, for their replies.
     struct Asked
     {
@@ -63,8 +64,16 @@ private:
         unsigned int size;
     };
 
-    // Reads what the start asked and follows the root's children from then.
+    // Its filter goes with it (QAbstractNativeEventFilter's own end).
+    explicit WindowManagerHold(QObject *parent);
+
+    // Reads what the start asked and follows the root's children while the
+    // program has the keyboard.
     void FinishStart();
+    void KeyboardMoved(QWindow *focus);
+    void Follow(bool follow);
+    // The window manager's windows on the root as the server has them now.
+    void Read();
     // A change of one of the root's children (an X event); whether the
     // event was one.
     bool RootChildChanged(const void *event);
@@ -83,12 +92,14 @@ private:
     std::optional<Asked> m_asked;
     quint32 m_checkAtom = 0;
     quint32 m_idMask = 0;
+    // What Qt selected on the root, which the program's connection shares.
+    quint32 m_qtSelection = 0;
+    // Qt selected no changes of the root's children: only this hears them.
+    bool m_ownSelection = false;
+    bool m_following = false;
     std::optional<unsigned int> m_managerAsked;
     std::optional<quint32> m_manager;
     QHash<quint32, Managed> m_managed;
-    // The program selected the root's children's changes itself: no one
-    // else on its connection hears them.
-    bool m_ownSelection = false;
     bool m_held = false;
     std::optional<Clock::time_point> m_letGo;
 };

@@ -12,6 +12,7 @@
 #include "tests/support/XServer.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -33,6 +34,14 @@
 namespace {
 
 constexpr int kWait = 20000;
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+    return tool.waitForFinished(kWait) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
 
 // A client of the test's own on the program's display, which lays windows
 // on the root; named as the window manager, it is one.
@@ -85,6 +94,17 @@ public:
         xcb_destroy_window(m_c, window);
         sync();
     }
+    // A window of its own shown, which takes the keyboard (as kwin's window
+    // menu does).
+    bool takesKeyboard()
+    {
+        const xcb_window_t window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_root, 600, 400, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(m_c, window);
+        sync();
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
+    }
 
 private:
     // Once the server has done what was asked.
@@ -94,14 +114,6 @@ private:
     xcb_window_t m_root = 0;
     QRect m_screen;
 };
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
-    tool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
-    return tool.waitForFinished(kWait) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
 
 // Counts the releases of Return the program's widgets hear.
 class Releases : public QObject
@@ -148,8 +160,9 @@ public:
 } // namespace
 
 // Each window laid on the root while "b" and Return are typed into the
-// question's field, which holds "a" already; a Return pressed then is
-// released after the window goes, and "c" typed.
+// question's field, which holds "a" already, or before the question came
+// and took the keyboard; a Return pressed then is released after the
+// window goes, and "c" typed.
 VOPA_TEST_CHILD(keysWhileAWindowIsLaidOverTheScreen)
 {
     MoveKeyGuard::Install();
@@ -166,22 +179,44 @@ VOPA_TEST_CHILD(keysWhileAWindowIsLaidOverTheScreen)
         Client &by;
         QRect rect;
         bool lowest;
+        bool laidFirst;
         bool holds;
     } cases[] = {
-        {"the window manager's over the whole screen (kwin's for a move)", manager, screen, false, true},
-        {"the window manager's below every window (mutter's guard)", manager, screen, true, false},
-        {"another program's over the whole screen", other, screen, false, false},
-        {"the window manager's around a window (kwin's resize borders)", manager, QRect(86, 86, 328, 148), false,
+        {"the window manager's over the whole screen (kwin's for a move)", manager, screen, false, false, true},
+        {"the same, laid before the question took the keyboard (a move chosen in kwin's menu, which had the "
+         "keyboard)",
+         manager, screen, false, true, true},
+        {"the window manager's below every window (mutter's guard)", manager, screen, true, false, false},
+        {"the same, there before the question took the keyboard (as mutter keeps it)", manager, screen, true, true,
          false},
+        {"another program's over the whole screen", other, screen, false, false, false},
+        {"the window manager's around a window (kwin's resize borders)", manager, QRect(86, 86, 328, 148), false,
+         false, false},
     };
     QStringList faults;
     for (const auto &c : cases) {
         Question question;
-        if (!question.hasKeyboard() || !xdotool({QStringLiteral("key"), QStringLiteral("a")})
-            || !QTest::qWaitFor([&] { return question.field->text() == QLatin1String("a"); }, kWait))
+        if (!question.hasKeyboard())
             return TestChild::fail(QStringLiteral("%1: the question never took the keyboard").arg(c.name));
+        quint32 laid = 0;
+        if (c.laidFirst) {
+            // Laid while another program has the keyboard, which the
+            // question takes back.
+            if (!other.takesKeyboard()
+                || !QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, kWait))
+                return TestChild::fail(QStringLiteral("%1: the program kept the keyboard").arg(c.name));
+            laid = c.by.lay(c.rect, c.lowest);
+            if (!question.hasKeyboard())
+                return TestChild::fail(QStringLiteral("%1: the question never took the keyboard back").arg(c.name));
+        }
+        const QString typed = c.laidFirst ? QString() : QStringLiteral("a");
+        if (!c.laidFirst) {
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("a")})
+                || !QTest::qWaitFor([&] { return question.field->text() == typed; }, kWait))
+                return TestChild::fail(QStringLiteral("%1: the keys never reached the question").arg(c.name));
+            laid = c.by.lay(c.rect, c.lowest);
+        }
         releases.count = 0;
-        const quint32 laid = c.by.lay(c.rect, c.lowest);
         if (!xdotool({QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("keydown"), QStringLiteral("Return")}))
             return TestChild::fail(QStringLiteral("xdotool failed"));
         c.by.take(laid);
@@ -189,7 +224,7 @@ VOPA_TEST_CHILD(keysWhileAWindowIsLaidOverTheScreen)
             return TestChild::fail(QStringLiteral("xdotool failed"));
         if (c.holds) {
             // "c" is heard after everything typed before it.
-            if (!QTest::qWaitFor([&] { return question.field->text() == QLatin1String("ac"); }, kWait)
+            if (!QTest::qWaitFor([&] { return question.field->text() == typed + QLatin1Char('c'); }, kWait)
                 || question.result() != QDialog::Rejected || !question.isVisible() || releases.count != 0)
                 faults.append(QStringLiteral("%1: the field holds \"%2\", the question %3, %4 release(s) of Return "
                                              "heard")
@@ -197,7 +232,7 @@ VOPA_TEST_CHILD(keysWhileAWindowIsLaidOverTheScreen)
                                        question.isVisible() ? QStringLiteral("open") : QStringLiteral("answered"))
                                   .arg(releases.count));
         } else if (!QTest::qWaitFor([&] { return question.result() == QDialog::Accepted; }, kWait)
-                   || !question.field->text().startsWith(QLatin1String("ab"))) {
+                   || !question.field->text().startsWith(typed + QLatin1Char('b'))) {
             faults.append(QStringLiteral("%1: the keys were kept (the field holds \"%2\", the question %3)")
                               .arg(c.name, question.field->text(),
                                    question.isVisible() ? QStringLiteral("open") : QStringLiteral("answered")));

@@ -25,8 +25,6 @@ template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
 constexpr quint16 kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
-// A window's depth below the root, as deep as any window manager's frame goes.
-constexpr int kDeepestFrame = 16;
 
 } // namespace
 
@@ -90,21 +88,10 @@ std::optional<UserMoveWatch::Clock::time_point> UserMoveWatch::HandOnFrame()
     xcb_connection_t *connection = DisplayConnection::Xcb();
     if (!connection || !m_window->testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
-    // The frame is the window's ancestor on the root, the window itself
-    // where no window manager framed it.
-    xcb_window_t frame = xcb_window_t(m_window->internalWinId());
-    xcb_window_t root = XCB_WINDOW_NONE;
-    for (int depth = 0; depth < kDeepestFrame; ++depth) {
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
-        if (!tree)
-            return std::nullopt;
-        root = tree->root;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            break;
-        frame = tree->parent;
-    }
-    const xcb_query_pointer_cookie_t pointerAsked = xcb_query_pointer(connection, root);
+    const xcb_window_t frame = WindowManagerHold::FrameOf(quint32(m_window->internalWinId()));
+    if (frame == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const xcb_query_pointer_cookie_t pointerAsked = xcb_query_pointer(connection, frame);
     const xcb_get_geometry_cookie_t frameAsked = xcb_get_geometry(connection, frame);
     const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, pointerAsked, nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, frameAsked, nullptr));
@@ -117,5 +104,5 @@ std::optional<UserMoveWatch::Clock::time_point> UserMoveWatch::HandOnFrame()
         return std::nullopt;
     if (pointer->mask & kButtons)
         return Clock::now();
-    return WindowManagerHold::Instance().LastHeld();
+    return WindowManagerHold::Instance().LastHeldOver(frame);
 }

@@ -45,7 +45,7 @@ private:
 
     // When the user's hand was last seen on the window's frame or its resize
     // borders (the pointer there): now with a button held, when the window
-    // manager last held the pointer; none without either.
+    // manager last held the pointer over the frame; none without either.
     std::optional<Clock::time_point> HandOnFrame();
     // Whether the screens are XWayland's (its outputs are named so).
     static bool OnXWayland();

@@ -23,6 +23,9 @@ struct FreeReply
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
+// A window's depth below the root, as deep as any window manager's frame goes.
+constexpr int kDeepestFrame = 16;
+
 QPointer<WindowManagerHold> &theOne()
 {
     static QPointer<WindowManagerHold> one;
@@ -58,6 +61,24 @@ WindowManagerHold::WindowManagerHold(QObject *parent)
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
+quint32 WindowManagerHold::FrameOf(quint32 window)
+{
+    xcb_connection_t *connection = DisplayConnection::Xcb();
+    if (!connection)
+        return 0;
+    xcb_window_t frame = window;
+    for (int depth = 0; depth < kDeepestFrame; ++depth) {
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
+    return frame;
+}
+
 void WindowManagerHold::FinishStart()
 {
     const Asked asked = *m_asked;
@@ -79,10 +100,14 @@ void WindowManagerHold::FinishStart()
 
 void WindowManagerHold::KeyboardMoved(QWindow *focus)
 {
+    m_keyboardWindow = focus ? quint32(focus->winId()) : 0;
+    m_keyboardFrame = 0;
     // Where Qt hears the root's children anyway, they cost nothing more.
     const bool follow = focus || !m_ownSelection;
     if (follow != m_following)
         Follow(follow);
+    else
+        Update();
 }
 
 void WindowManagerHold::Follow(bool follow)
@@ -94,34 +119,36 @@ void WindowManagerHold::Follow(bool follow)
     }
     // Read after the selection: what changes after the reading comes as
     // events, some of them the reading's own again, which change nothing.
-    if (follow)
+    if (follow) {
         Read();
-    else
+    } else {
+        m_stack.clear();
         m_managed.clear();
+    }
     Update();
 }
 
 void WindowManagerHold::Read()
 {
+    m_stack.clear();
     m_managed.clear();
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree)
         return;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
+    m_stack = QList<quint32>(children, children + xcb_query_tree_children_length(tree.get()));
     struct Window
     {
         xcb_window_t id;
-        bool lowest;
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
     };
     std::vector<Window> windows;
-    for (int i = 0; i < count; ++i) {
-        if (OfManager(children[i]))
-            windows.push_back({children[i], i == 0, xcb_get_window_attributes(m_connection, children[i]),
-                               xcb_get_geometry(m_connection, children[i])});
+    for (const quint32 child : std::as_const(m_stack)) {
+        if (OfManager(child))
+            windows.push_back(
+                {child, xcb_get_window_attributes(m_connection, child), xcb_get_geometry(m_connection, child)});
     }
     for (const Window &window : windows) {
         const Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -130,23 +157,23 @@ void WindowManagerHold::Read()
             xcb_get_geometry_reply(m_connection, window.geometry, nullptr));
         if (attributes && geometry)
             m_managed.insert(window.id, {QRect(geometry->x, geometry->y, geometry->width, geometry->height),
-                                         attributes->map_state != XCB_MAP_STATE_UNMAPPED, window.lowest,
+                                         attributes->map_state != XCB_MAP_STATE_UNMAPPED,
                                          attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY});
     }
 }
 
-bool WindowManagerHold::Held()
+std::optional<WindowManagerHold::Clock::time_point> WindowManagerHold::LastHeldOver(quint32 frame)
 {
-    if (!m_following && m_checkAtom != XCB_ATOM_NONE) {
+    if (m_checkAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    if (!m_following)
         Read();
-        Update();
+    const bool held = HeldAbove(frame);
+    if (!m_following) {
+        m_stack.clear();
+        m_managed.clear();
     }
-    return m_held;
-}
-
-std::optional<WindowManagerHold::Clock::time_point> WindowManagerHold::LastHeld()
-{
-    if (Held())
+    if (held)
         return Clock::now();
     return m_letGo;
 }
@@ -190,9 +217,12 @@ bool WindowManagerHold::RootChildChanged(const void *message)
         if (created->parent != m_root)
             return false;
         // A new window stands above the others.
-        if (m_following && OfManager(created->window))
-            m_managed.insert(created->window,
-                             {QRect(created->x, created->y, created->width, created->height), false, false, {}});
+        if (m_following) {
+            m_stack.append(created->window);
+            if (OfManager(created->window))
+                m_managed.insert(created->window,
+                                 {QRect(created->x, created->y, created->width, created->height), false, {}});
+        }
         return true;
     }
     case XCB_CONFIGURE_NOTIFY: {
@@ -204,10 +234,11 @@ bool WindowManagerHold::RootChildChanged(const void *message)
             Update();
             return false;
         }
-        const auto managed = m_managed.find(configured->window);
-        if (managed != m_managed.end()) {
-            managed->rect = QRect(configured->x, configured->y, configured->width, configured->height);
-            managed->lowest = configured->above_sibling == XCB_WINDOW_NONE;
+        if (m_following) {
+            Restack(configured->window, configured->above_sibling);
+            const auto managed = m_managed.find(configured->window);
+            if (managed != m_managed.end())
+                managed->rect = QRect(configured->x, configured->y, configured->width, configured->height);
             Update();
         }
         return true;
@@ -216,9 +247,11 @@ bool WindowManagerHold::RootChildChanged(const void *message)
         const auto *circulated = static_cast<const xcb_circulate_notify_event_t *>(message);
         if (circulated->event != m_root || circulated->window == m_root)
             return false;
-        const auto managed = m_managed.find(circulated->window);
-        if (managed != m_managed.end()) {
-            managed->lowest = circulated->place == XCB_PLACE_ON_BOTTOM;
+        if (m_following && m_stack.removeOne(circulated->window)) {
+            if (circulated->place == XCB_PLACE_ON_TOP)
+                m_stack.append(circulated->window);
+            else
+                m_stack.prepend(circulated->window);
             Update();
         }
         return true;
@@ -240,16 +273,26 @@ bool WindowManagerHold::RootChildChanged(const void *message)
         const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(message);
         if (destroyed->event != m_root || destroyed->window == m_root)
             return false;
-        if (m_managed.remove(destroyed->window))
-            Update();
+        m_stack.removeOne(destroyed->window);
+        m_managed.remove(destroyed->window);
+        Update();
         return true;
     }
     case XCB_REPARENT_NOTIFY: {
         const auto *reparented = static_cast<const xcb_reparent_notify_event_t *>(message);
         if (reparented->event != m_root || reparented->window == m_root)
             return false;
-        if (reparented->parent != m_root && m_managed.remove(reparented->window))
+        if (m_following) {
+            m_stack.removeOne(reparented->window);
+            m_managed.remove(reparented->window);
+            // Put on the root it stands above the others.
+            if (reparented->parent == m_root)
+                m_stack.append(reparented->window);
+            // The window with the keyboard framed now.
+            if (reparented->window == m_keyboardFrame)
+                m_keyboardFrame = 0;
             Update();
+        }
         return true;
     }
     case XCB_GRAVITY_NOTIFY: {
@@ -259,6 +302,16 @@ bool WindowManagerHold::RootChildChanged(const void *message)
     default:
         return false;
     }
+}
+
+void WindowManagerHold::Restack(quint32 window, quint32 above)
+{
+    const qsizetype at = m_stack.indexOf(window);
+    const qsizetype sibling = above == XCB_WINDOW_NONE ? -1 : m_stack.indexOf(above);
+    if (at < 0 || (above != XCB_WINDOW_NONE && sibling < 0) || sibling == at - 1)
+        return;
+    m_stack.removeAt(at);
+    m_stack.insert(above == XCB_WINDOW_NONE ? 0 : m_stack.indexOf(above) + 1, window);
 }
 
 void WindowManagerHold::AskManager()
@@ -284,17 +337,33 @@ bool WindowManagerHold::OfManager(quint32 window)
 
 void WindowManagerHold::Update()
 {
-    bool held = false;
-    for (auto managed = m_managed.begin(); managed != m_managed.end() && !held; ++managed)
-        held = Holds(managed.key(), managed.value());
+    const bool held = m_following && HeldAbove(0);
     if (m_held && !held)
         m_letGo = Clock::now();
     m_held = held;
 }
 
+bool WindowManagerHold::HeldAbove(quint32 frame)
+{
+    std::optional<qsizetype> frameAt;
+    for (auto managed = m_managed.begin(); managed != m_managed.end(); ++managed) {
+        if (!Holds(managed.key(), managed.value()))
+            continue;
+        // The frame is looked for only where a window might hold the screen.
+        if (!frameAt) {
+            if (frame == 0 && m_keyboardFrame == 0 && m_keyboardWindow != 0)
+                m_keyboardFrame = FrameOf(m_keyboardWindow);
+            frameAt = m_stack.indexOf(frame == 0 ? m_keyboardFrame : frame);
+        }
+        if (*frameAt >= 0 && m_stack.indexOf(managed.key()) > *frameAt)
+            return true;
+    }
+    return false;
+}
+
 bool WindowManagerHold::Holds(quint32 window, Managed &managed)
 {
-    if (!managed.mapped || managed.lowest || !managed.rect.contains(m_screen))
+    if (!managed.mapped || !managed.rect.contains(m_screen))
         return false;
     if (!managed.inputOnly) {
         const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QRect>
 
@@ -17,8 +18,9 @@ class QWindow;
 // the keys of such a move from the server's raw events and leaves the
 // keyboard to the window that has it (openbox and mutter take the keyboard
 // instead, which the window hears). mutter keeps an input-only window over
-// the whole screen below every other (its guard window): that one holds
-// nothing.
+// the whole screen below the windows it shows (its guard window, above
+// those it hides): that one holds nothing. So the window must stand above
+// the frame of the window asked about.
 //
 // While a window of the program has the keyboard (where the keys of such a
 // move come), the root's children are followed from the server's events on
@@ -37,11 +39,15 @@ public:
 
     // The program's one, from the first question on.
     static WindowManagerHold &Instance();
+    // A window's ancestor on the root: the window manager's frame, the
+    // window itself where none framed it; 0 where there is none.
+    static quint32 FrameOf(quint32 window);
 
-    bool Held();
-    // When the window manager last held the pointer: now while it holds it,
-    // none where it never did while followed.
-    std::optional<Clock::time_point> LastHeld();
+    // Held over the frame of the program's window that has the keyboard.
+    bool Held() const { return m_held; }
+    // When the window manager last held the pointer over the frame: now
+    // while it holds it, else when it last let go while followed.
+    std::optional<Clock::time_point> LastHeldOver(quint32 frame);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -51,8 +57,6 @@ private:
     {
         QRect rect;
         bool mapped = false;
-        // Below every other window on the root.
-        bool lowest = false;
         // Input-only, once asked (a window's class never changes).
         std::optional<bool> inputOnly;
     };
@@ -72,11 +76,12 @@ private:
     void FinishStart();
     void KeyboardMoved(QWindow *focus);
     void Follow(bool follow);
-    // The window manager's windows on the root as the server has them now.
+    // The root's children as the server has them now.
     void Read();
     // A change of one of the root's children (an X event); whether the
     // event was one.
     bool RootChildChanged(const void *event);
+    void Restack(quint32 window, quint32 above);
     // Asks for the window manager named on the root
     // (_NET_SUPPORTING_WM_CHECK), forgetting the one known.
     void AskManager();
@@ -84,6 +89,8 @@ private:
     // share), once the answer is read.
     bool OfManager(quint32 window);
     void Update();
+    // Held above the frame, 0 for that of the window with the keyboard.
+    bool HeldAbove(quint32 frame);
     bool Holds(quint32 window, Managed &managed);
 
     struct xcb_connection_t *m_connection = nullptr;
@@ -99,7 +106,14 @@ private:
     bool m_following = false;
     std::optional<unsigned int> m_managerAsked;
     std::optional<quint32> m_manager;
+    // The root's children, lowest first, and the window manager's among
+    // them, as followed.
+    QList<quint32> m_stack;
     QHash<quint32, Managed> m_managed;
+    // The program's window that has the keyboard, and its frame once
+    // looked for.
+    quint32 m_keyboardWindow = 0;
+    quint32 m_keyboardFrame = 0;
     bool m_held = false;
     std::optional<Clock::time_point> m_letGo;
 };

@@ -2,10 +2,10 @@
 // over the screen to move a window, as kwin does with an input-only window
 // of its own over the whole screen, reach no window of the program, nor
 // does the release of a key pressed then; the next key does. Windows like
-// it that hold nothing (mutter's guard window below every other, another
-// program's, the window manager's smaller ones) keep no key. The program on
-// an X server of the test's own, its window manager a client of the test's
-// that names itself on the root, keys typed with xdotool.
+// it that hold nothing (mutter's guard window below the windows it shows,
+// another program's, the window manager's smaller ones) keep no key. The
+// program on an X server of the test's own, its window manager a client of
+// the test's that names itself on the root, keys typed with xdotool.
 
 #include "platform/gui/MoveKeyGuard.h"
 #include "tests/support/TestChild.h"
@@ -56,7 +56,7 @@ public:
         m_screen = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
         if (!manager)
             return;
-        const quint32 check = lay(QRect(-1, -1, 1, 1), false);
+        const quint32 check = lay(QRect(-1, -1, 1, 1), Top, 0);
         static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
         xcb_intern_atom_reply_t *atom =
             xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, sizeof kCheck - 1, kCheck), nullptr);
@@ -71,21 +71,28 @@ public:
 
     QRect screen() const { return m_screen; }
 
-    // An input-only window shown on the root, above the windows or below
-    // them all.
-    quint32 lay(const QRect &rect, bool lowest)
+    // An input-only window shown on the root, above every window, below
+    // every one, or just below one.
+    enum Stack { Top, Bottom, Below };
+    quint32 lay(const QRect &rect, Stack stack, quint32 sibling)
     {
         const xcb_window_t window = xcb_generate_id(m_c);
         xcb_create_window(m_c, 0, window, m_root, qint16(rect.x()), qint16(rect.y()), quint16(rect.width()),
                           quint16(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        // mutter lowers its guard before it shows it; kwin raises its
+        // mutter stacks its guard before it shows it; kwin raises its
         // window for a move as it shows it.
-        const quint32 stack = lowest ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE;
-        if (lowest)
-            xcb_configure_window(m_c, window, XCB_CONFIG_WINDOW_STACK_MODE, &stack);
+        if (stack != Top) {
+            const quint32 below[] = {sibling, XCB_STACK_MODE_BELOW};
+            xcb_configure_window(m_c, window,
+                                 stack == Below ? XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE
+                                                : XCB_CONFIG_WINDOW_STACK_MODE,
+                                 stack == Below ? below : below + 1);
+        }
         xcb_map_window(m_c, window);
-        if (!lowest)
-            xcb_configure_window(m_c, window, XCB_CONFIG_WINDOW_STACK_MODE, &stack);
+        if (stack == Top) {
+            const quint32 above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(m_c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        }
         sync();
         return window;
     }
@@ -178,20 +185,23 @@ VOPA_TEST_CHILD(keysWhileAWindowIsLaidOverTheScreen)
         const char *name;
         Client &by;
         QRect rect;
-        bool lowest;
+        Client::Stack stack;
         bool laidFirst;
         bool holds;
     } cases[] = {
-        {"the window manager's over the whole screen (kwin's for a move)", manager, screen, false, false, true},
+        {"the window manager's over the whole screen (kwin's for a move)", manager, screen, Client::Top, false,
+         true},
         {"the same, laid before the question took the keyboard (a move chosen in kwin's menu, which had the "
          "keyboard)",
-         manager, screen, false, true, true},
-        {"the window manager's below every window (mutter's guard)", manager, screen, true, false, false},
-        {"the same, there before the question took the keyboard (as mutter keeps it)", manager, screen, true, true,
-         false},
-        {"another program's over the whole screen", other, screen, false, false, false},
-        {"the window manager's around a window (kwin's resize borders)", manager, QRect(86, 86, 328, 148), false,
-         false, false},
+         manager, screen, Client::Top, true, true},
+        {"the window manager's below every window (mutter's guard)", manager, screen, Client::Bottom, false, false},
+        {"the same, below the question only (mutter's guard over the windows it hides)", manager, screen,
+         Client::Below, false, false},
+        {"the same, there before the question took the keyboard (as mutter keeps it)", manager, screen,
+         Client::Below, true, false},
+        {"another program's over the whole screen", other, screen, Client::Top, false, false},
+        {"the window manager's around a window (kwin's resize borders)", manager, QRect(86, 86, 328, 148),
+         Client::Top, false, false},
     };
     QStringList faults;
     for (const auto &c : cases) {
@@ -205,7 +215,7 @@ VOPA_TEST_CHILD(keysWhileAWindowIsLaidOverTheScreen)
             if (!other.takesKeyboard()
                 || !QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }, kWait))
                 return TestChild::fail(QStringLiteral("%1: the program kept the keyboard").arg(c.name));
-            laid = c.by.lay(c.rect, c.lowest);
+            laid = c.by.lay(c.rect, c.stack, quint32(question.winId()));
             if (!question.hasKeyboard())
                 return TestChild::fail(QStringLiteral("%1: the question never took the keyboard back").arg(c.name));
         }
@@ -214,7 +224,7 @@ VOPA_TEST_CHILD(keysWhileAWindowIsLaidOverTheScreen)
             if (!xdotool({QStringLiteral("key"), QStringLiteral("a")})
                 || !QTest::qWaitFor([&] { return question.field->text() == typed; }, kWait))
                 return TestChild::fail(QStringLiteral("%1: the keys never reached the question").arg(c.name));
-            laid = c.by.lay(c.rect, c.lowest);
+            laid = c.by.lay(c.rect, c.stack, quint32(question.winId()));
         }
         releases.count = 0;
         if (!xdotool({QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("keydown"), QStringLiteral("Return")}))

@@ -30,8 +30,8 @@ class QWindow;
 // where the window manager lets go on that very key. The windows as they
 // stand are read as the keyboard comes, the following ends as it goes: a
 // program in the background is not woken by every window moved on the
-// desktop. Without the keyboard the server is asked at each question. Off
-// X11 nothing is held.
+// desktop. Without the keyboard no key comes, and a question about a frame
+// asks the server. Off X11 nothing is held.
 class WindowManagerHold : public QObject, public QAbstractNativeEventFilter
 {
 public:

@@ -1,6 +1,7 @@
 #include "dadided/ScreenPlacement.h"
 
 #include "platform/desktop/DesktopBridge.h"
+#include "platform/gui/WorkArea.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -34,7 +35,7 @@ QRect ForegroundMonitorRect()
         screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return screen ? WorkArea::Of(screen) : QRect();
 }
 
 QPoint CenterIn(const QRect &workArea, const QSize &size)

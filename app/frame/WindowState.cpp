@@ -45,6 +45,13 @@ int profileInt(const QString &section, const QString &key, int defaultValue)
     return __GetProfileInt(section, key, defaultValue);
 }
 
+// Whether the stored placement began left of or above the screens' origin,
+// which is read as 0: it was not on the screens.
+bool storedBeyondTheOrigin()
+{
+    return profileInt(kWindowMain, QStringLiteral("X"), 0) < 0 || profileInt(kWindowMain, QStringLiteral("Y"), 0) < 0;
+}
+
 QSize screenSize(const QWidget *window)
 {
     const QScreen *screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -195,7 +202,10 @@ void WindowState::ShowPlacement(const QRect &rect, int zoom)
     if (!m_placement)
         m_placement = new UserPlacement(window);
     m_placement->Shown(rect, zoom);
-    ScreenFit::SetGeometry(window, rect);
+    if (storedBeyondTheOrigin())
+        ScreenFit::Fit(window, rect);
+    else
+        ScreenFit::SetGeometry(window, rect);
 }
 
 void WindowState::PlaceAsAsked(const QRect &placement)

@@ -2,6 +2,7 @@
 
 #include "platform/gui/CascadeMenu.h"
 #include "platform/gui/ColorRef.h"
+#include "platform/gui/WorkArea.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -40,7 +41,7 @@ QList<CascadeLevel::Screen> screensNow()
 {
     QList<CascadeLevel::Screen> screens;
     for (const QScreen *screen : QGuiApplication::screens())
-        screens.append({screen->geometry(), screen->availableGeometry()});
+        screens.append({screen->geometry(), WorkArea::Of(screen)});
     return screens;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/StringTable.h"
 #include "platform/gui/FontSubstitution.h"
+#include "platform/gui/MoveKeyGuard.h"
 #include "platform/gui/Prompt.h"
 #include "platform/gui/SessionEnd.h"
 
@@ -201,6 +202,7 @@ void SetUpDesktopProgram(const QString &program)
     SpeakJapaneseInQtsOwnTexts();
     InstallFontSubstitutions();
     UseUiFaceWhereTheDesktopNamesNone();
+    MoveKeyGuard::Install();
     // Qt's raster engine splits every fill of more than about a hundred
     // rows over the global thread pool, which grows to a thread per core.
     // For a desktop window's fills, starting those threads (each with a

@@ -60,7 +60,8 @@ QString SessionBusInsteadOfAutolaunch(const QProcessEnvironment &env);
 // caught (SessionEnd::Catch: the program installs its close), Qt's own
 // texts in Japanese
 // (SpeakJapaneseInQtsOwnTexts), the table of Windows font names and, where
-// the desktop names no face, the Japanese UI face.
+// the desktop names no face, the Japanese UI face; the keys of a move the
+// window manager makes kept from the program's windows (MoveKeyGuard).
 void SetUpDesktopProgram(const QString &program);
 
 // The programs speak Japanese whatever the machine's locale: Qt's own texts

@@ -1,5 +1,7 @@
 #include "platform/gui/ScreenFit.h"
 
+#include "platform/gui/WorkArea.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QRegion>
@@ -15,10 +17,12 @@ namespace {
 // where no other window of the program shows its frame: a title bar and
 // borders no smaller than openbox's, mutter's or xfwm4's, so that a window
 // fitted with it stands whole on the screen (too large a guess only keeps a
-// moved window a little further in); and the least of one, a title bar and
-// a border of a pixel, that a placement kept as it is still shows.
+// moved window a little further in); and the least of one, a title bar
+// alone (mutter and kwin draw no border beside or below a window), that a
+// placement kept as it is still shows: a window left touching the screen's
+// edges comes back there.
 constexpr QMargins kFrameGuess(6, 40, 6, 6);
-constexpr QMargins kLeastFrame(1, 20, 1, 1);
+constexpr QMargins kLeastFrame(0, 20, 0, 0);
 
 qint64 overlap(const QRect &a, const QRect &b)
 {
@@ -172,10 +176,10 @@ QList<QRect> WorkAreas()
     QList<QRect> areas;
     const QScreen *primary = QGuiApplication::primaryScreen();
     if (primary)
-        areas.append(primary->availableGeometry());
+        areas.append(WorkArea::Of(primary));
     for (const QScreen *screen : QGuiApplication::screens()) {
         if (screen != primary)
-            areas.append(screen->availableGeometry());
+            areas.append(WorkArea::Of(screen));
     }
     return areas;
 }
@@ -185,7 +189,7 @@ QScreen *ScreenFor(const QRect &rect)
     const QList<QScreen *> screens = QGuiApplication::screens();
     QList<QRect> areas;
     for (const QScreen *screen : screens)
-        areas.append(screen->availableGeometry());
+        areas.append(WorkArea::Of(screen));
     const int index = areaFor(rect, areas);
     return index >= 0 ? screens[index] : QGuiApplication::primaryScreen();
 }
@@ -198,7 +202,12 @@ void SetGeometry(QWidget *window, const QRect &geometry)
         window->setGeometry(geometry);
         return;
     }
-    const QMargins frame = fitFrame(known);
+    Fit(window, geometry);
+}
+
+void Fit(QWidget *window, const QRect &geometry)
+{
+    const QMargins frame = fitFrame(knownFrame(window));
     fitOuter(window, geometry.marginsAdded(frame), frame);
 }
 
@@ -220,7 +229,7 @@ void CentreWhereThePointerIs(QWidget *window, const QSize &size)
         window->resize(size);
         return;
     }
-    const QRect area = screen->availableGeometry();
+    const QRect area = WorkArea::Of(screen);
     const QMargins frame = fitFrame(knownFrame(window));
     QRect outer(QPoint(), size.grownBy(frame).boundedTo(area.size()));
     outer.moveCenter(area.center());

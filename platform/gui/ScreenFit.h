@@ -29,10 +29,17 @@ QList<QRect> WorkAreas();
 QScreen *ScreenFor(const QRect &rect);
 
 // Gives the window its client rectangle geometry, fitted to the screens: a
-// placement on them is applied exactly; one that is moved is applied with
-// its frame's corner where the fit puts it, so the title bar is on the
-// screen whatever frame the window manager draws.
+// placement on them (its client area whole on them, room for a title bar
+// above it) is applied exactly; one that is moved is applied with its
+// frame's corner where the fit puts it, so the title bar is on the screen
+// whatever frame the window manager draws.
 void SetGeometry(QWidget *window, const QRect &geometry);
+
+// Gives the window its client rectangle geometry as a placement that was
+// not on the screens (one read at their edge): kept only where the frame it
+// is fitted with (the frame drawn, no smaller than the guess) lies whole on
+// them, else moved as SetGeometry moves one.
+void Fit(QWidget *window, const QRect &geometry);
 
 // Gives the window its frame's corner (as move takes it) and its client
 // size, fitted to the screens.

@@ -1,6 +1,7 @@
 #include "platform/gui/UserMoveWatch.h"
 
 #include "platform/gui/DisplayConnection.h"
+#include "platform/gui/WindowManagerHold.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,8 +25,6 @@ template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
 constexpr quint16 kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
-// A window's depth below the root, as deep as any window manager's frame goes.
-constexpr int kDeepestFrame = 16;
 
 } // namespace
 
@@ -46,9 +45,12 @@ bool UserMoveWatch::UserMoving()
 {
     if (m_handUnseen)
         return true;
-    if (m_keyboardTaken || ButtonHeldOnFrame())
-        m_seen.start();
-    return m_seen.isValid() && m_seen.elapsed() < kAfterMs;
+    const Clock::time_point now = Clock::now();
+    if (m_keyboardTaken)
+        m_seen = now;
+    else if (const std::optional<Clock::time_point> hand = HandOnFrame())
+        m_seen = std::max(m_seen.value_or(*hand), *hand);
+    return m_seen && now - *m_seen < std::chrono::milliseconds(kAfterMs);
 }
 
 bool UserMoveWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -66,7 +68,7 @@ bool UserMoveWatch::nativeEventFilter(const QByteArray &eventType, void *message
     const bool taken = type == XCB_FOCUS_OUT && focus->mode == XCB_NOTIFY_MODE_GRAB;
     const bool givenBack = type == XCB_FOCUS_IN && focus->mode == XCB_NOTIFY_MODE_UNGRAB;
     if (taken || givenBack)
-        m_seen.start();
+        m_seen = Clock::now();
     // Any other change of the keyboard's owner ends the grab for the window.
     m_keyboardTaken = taken;
     return false;
@@ -81,33 +83,26 @@ bool UserMoveWatch::OnXWayland()
                        [](const QScreen *screen) { return screen->name().startsWith(QLatin1String("XWAYLAND")); });
 }
 
-bool UserMoveWatch::ButtonHeldOnFrame() const
+std::optional<UserMoveWatch::Clock::time_point> UserMoveWatch::HandOnFrame()
 {
     xcb_connection_t *connection = DisplayConnection::Xcb();
     if (!connection || !m_window->testAttribute(Qt::WA_WState_Created))
-        return false;
-    // The frame is the window's ancestor on the root, the window itself
-    // where no window manager framed it.
-    xcb_window_t frame = xcb_window_t(m_window->internalWinId());
-    xcb_window_t root = XCB_WINDOW_NONE;
-    for (int depth = 0; depth < kDeepestFrame; ++depth) {
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
-        if (!tree)
-            return false;
-        root = tree->root;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            break;
-        frame = tree->parent;
-    }
-    const xcb_query_pointer_cookie_t pointerAsked = xcb_query_pointer(connection, root);
+        return std::nullopt;
+    const xcb_window_t frame = WindowManagerHold::FrameOf(quint32(m_window->internalWinId()));
+    if (frame == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const xcb_query_pointer_cookie_t pointerAsked = xcb_query_pointer(connection, frame);
     const xcb_get_geometry_cookie_t frameAsked = xcb_get_geometry(connection, frame);
     const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, pointerAsked, nullptr));
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, frameAsked, nullptr));
-    if (!pointer || !geometry || !(pointer->mask & kButtons))
-        return false;
+    if (!pointer || !geometry)
+        return std::nullopt;
     const int border = geometry->border_width;
-    const QRect outer = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border)
-                            .adjusted(-kBorderReach, -kBorderReach, kBorderReach, kBorderReach);
-    return outer.contains(pointer->root_x, pointer->root_y);
+    const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    if (!outer.adjusted(-kBorderReach, -kBorderReach, kBorderReach, kBorderReach)
+             .contains(pointer->root_x, pointer->root_y))
+        return std::nullopt;
+    if (pointer->mask & kButtons)
+        return Clock::now();
+    return WindowManagerHold::Instance().LastHeldOver(frame);
 }

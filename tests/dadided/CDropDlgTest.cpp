@@ -265,3 +265,45 @@ TEST_F(CDropDlgTest, ItOpensOnTheMonitorOfTheWindowInFrontWithTheLaptopBelowAnot
         EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
     }
 }
+
+// A laptop left of a larger monitor with a panel along the monitor's right
+// edge, the window in front on the monitor: the drop window stands left of
+// the panel, as it does with one monitor, not over it.
+TEST_F(CDropDlgTest, ItStandsLeftOfAPanelOnTheMonitorOfTheWindowInFront)
+{
+    writeManyBoxes(3);
+    XServer server(QSize(3286, 1080));
+    if (!server.isRunning())
+        GTEST_SKIP() << server.skipReason().toStdString();
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect monitor(1366, 0, 1920, 1080);
+    if (!server.setMonitors({laptop, monitor}))
+        GTEST_SKIP() << server.skipReason().toStdString();
+    // Made before the window manager, which takes them in as it starts.
+    XServer::Window browser(server, "ブラウザ", "Browser", 4242);
+    constexpr quint32 kPanelProcess = 4343;
+    const QRect panel(3246, 0, 40, 1080);
+    XServer::Panel taskbar(server, panel, Qt::RightEdge, kPanelProcess);
+    WindowManager manager(server);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    XWindows windows(server);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return windows.windowsOf(4242).contains(browser.id()) && !windows.windowsOf(kPanelProcess).isEmpty(); },
+        10000));
+    ASSERT_TRUE(server.xdotool({"windowmove", QString::number(browser.id()), "1600", "200", "windowactivate", "--sync",
+                                QString::number(browser.id()), "mousemove", "2000", "500"}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return windows.activeWindow() == browser.id() && monitor.contains(windows.frameOf(browser.id())); },
+        10000));
+    const QRect area = monitor.adjusted(0, 0, -panel.width(), 0);
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("VOPA_TEST_DISPLAY"), server.display());
+    std::unique_ptr<QProcess> child(TestChild::start(
+        QStringLiteral("dropWindowInFront"),
+        {QString::number(area.x()), QString::number(area.y()), QString::number(area.width()),
+         QString::number(area.height())},
+        environment));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+}

@@ -34,6 +34,8 @@ WindowManager::WindowManager(const XServer &server, Kind kind)
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
         environment.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("N"));
+        // Its window menu in English, whose keys the tests press.
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     }
     m_wm.setProcessEnvironment(environment);
     m_wm.setStandardOutputFile(QProcess::nullDevice());

@@ -208,3 +208,73 @@ void XServer::Window::sync()
 {
     std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
 }
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+
+XServer::Panel::Panel(const XServer &server, const QRect &rect, Qt::Edge edge, quint32 pid)
+{
+    const QByteArray display = server.display().toLocal8Bit();
+    m_c = xcb_connect(display.constData(), nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    xcb_get_geometry_reply_t *root = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, screen->root), nullptr);
+    const int width = root ? root->width : screen->width_in_pixels;
+    const int height = root ? root->height : screen->height_in_pixels;
+    std::free(root);
+    m_window = xcb_generate_id(m_c);
+    const quint32 background = screen->black_pixel;
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(rect.x()), qint16(rect.y()),
+                      quint16(rect.width()), quint16(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    // left, right, top, bottom, then where each strip begins and ends along
+    // its edge.
+    quint32 strut[12] = {};
+    switch (edge) {
+    case Qt::LeftEdge:
+        strut[0] = quint32(rect.right() + 1);
+        strut[4] = quint32(rect.top());
+        strut[5] = quint32(rect.bottom());
+        break;
+    case Qt::RightEdge:
+        strut[1] = quint32(width - rect.left());
+        strut[6] = quint32(rect.top());
+        strut[7] = quint32(rect.bottom());
+        break;
+    case Qt::TopEdge:
+        strut[2] = quint32(rect.bottom() + 1);
+        strut[8] = quint32(rect.left());
+        strut[9] = quint32(rect.right());
+        break;
+    case Qt::BottomEdge:
+        strut[3] = quint32(height - rect.top());
+        strut[10] = quint32(rect.left());
+        strut[11] = quint32(rect.right());
+        break;
+    }
+    const xcb_atom_t dock = internAtom(m_c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, internAtom(m_c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                        32, 1, &dock);
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, internAtom(m_c, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, internAtom(m_c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
+                        32, 4, strut);
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, internAtom(m_c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
+                        1, &pid);
+    xcb_map_window(m_c, m_window);
+    std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+}
+
+XServer::Panel::~Panel()
+{
+    xcb_disconnect(m_c);
+}

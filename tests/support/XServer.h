@@ -74,6 +74,26 @@ public:
         quint32 m_window = 0;
     };
 
+    // A panel of the desktop along an edge of the screen or of a monitor
+    // (a dock window of a client of the test's own, with the process it
+    // names), which keeps the strip it stands on for itself
+    // (_NET_WM_STRUT_PARTIAL, measured from that edge of the whole screen,
+    // and _NET_WM_STRUT), as a taskbar does.
+    class Panel
+    {
+    public:
+        Panel(const XServer &server, const QRect &rect, Qt::Edge edge, quint32 pid);
+        ~Panel();
+        Panel(const Panel &) = delete;
+        Panel &operator=(const Panel &) = delete;
+
+        quint32 id() const { return m_window; }
+
+    private:
+        struct xcb_connection_t *m_c = nullptr;
+        quint32 m_window = 0;
+    };
+
 private:
     void start(const QString &xvfb, int number, const QSize &screen);
 

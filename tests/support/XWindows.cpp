@@ -54,6 +54,43 @@ quint32 XWindows::inputFocus()
     return focus;
 }
 
+int XWindows::popupsShown()
+{
+    int shown = 0;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+    const xcb_window_t *children = tree ? xcb_query_tree_children(tree) : nullptr;
+    for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect)
+            ++shown;
+        std::free(attributes);
+    }
+    std::free(tree);
+    return shown;
+}
+
+bool XWindows::screenCovered()
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+    const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+    const QRect screen = rootRect(m_root);
+    bool covered = false;
+    // The topmost shown window decides.
+    for (int i = count - 1; i >= 0; --i) {
+        const xcb_window_t window = xcb_query_tree_children(tree)[i];
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        covered = shown && attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY && rootRect(window).contains(screen);
+        std::free(attributes);
+        if (shown)
+            break;
+    }
+    std::free(tree);
+    return covered;
+}
+
 quint32 XWindows::activeWindow()
 {
     return values(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW).value(0);

@@ -23,6 +23,11 @@ public:
     // runs.
     QList<quint32> windowsOf(qint64 pid);
     quint32 inputFocus();
+    // How many popups (menus: override-redirect windows on the root) show.
+    int popupsShown();
+    // Whether an input-only window covers the whole screen above every
+    // other window, as kwin lays one over it while it moves a window.
+    bool screenCovered();
     // What a window manager announces: the active window, and whether a
     // window's _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
     quint32 activeWindow();

@@ -21,6 +21,8 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -66,7 +68,7 @@ std::string text(const Placement &placement)
 class RunningVopa
 {
 public:
-    RunningVopa(const XDisplay &server, const QStringList &extraEnvironment = {})
+    RunningVopa(const XDisplay &server, const QStringList &extraEnvironment = {}, const QStringList &arguments = {})
         : m_windows(server)
     {
         // Nothing else of the system is to be started from here.
@@ -77,7 +79,7 @@ public:
             environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(VOPA_BIN_DIR "/vopa"));
+        m_process.start(QStringLiteral(VOPA_BIN_DIR "/vopa"), arguments);
         (void)QTest::qWaitFor(
             [&] {
                 m_window = m_windows.windowsOf(m_process.processId()).value(0);
@@ -447,4 +449,165 @@ TEST(MainWindowPlacementTest, TheUsersDragIsStoredOnWayland)
     ASSERT_TRUE(vopa.placeTold());
     ASSERT_TRUE(vopa.closeByItsButton());
     EXPECT_EQ(text(stored()), text({wanted, 0}));
+}
+
+namespace {
+
+// Presses a key as the user does, at the user's pace, and waits for the
+// window to move with it (kwin moves it a few pixels a key).
+bool movedByKey(const XServer &server, RunningVopa &vopa, const char *key)
+{
+    const QRect before = vopa.client();
+    if (!server.xdotool({"key", key}))
+        return false;
+    const bool moved = QTest::qWaitFor([&] { return vopa.client() != before; }, 5000);
+    QTest::qWait(250);
+    return moved;
+}
+
+// The first box's folder, made as on the first run.
+QString firstBox(const XServer &server)
+{
+    QProcess boxes;
+    boxes.setProcessEnvironment(server.environment());
+    boxes.start(QStringLiteral(VOPA_BIN_DIR "/vopa"), {QStringLiteral("/inithako")});
+    if (!boxes.waitForFinished(kWait))
+        return {};
+    QString box;
+    __GetProfileString(QStringLiteral("Tray\\1"), QStringLiteral("Path"), box);
+    return box;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Starts a move of the window through kwin's window menu, as the user does:
+// the title bar's right button, More Actions, Move.
+bool moveChosenInKwinsMenu(const XServer &server, RunningVopa &vopa)
+{
+    const QRect client = vopa.client();
+    const int popups = vopa.windows().popupsShown();
+    const QPoint title(client.center().x(), (vopa.frame().top() + client.top()) / 2);
+    return server.xdotool({"mousemove", number(title.x()), number(title.y()), "click", "3"})
+        && QTest::qWaitFor([&] { return vopa.windows().popupsShown() == popups + 1; }, kWait)
+        // More Actions opens with its first item, Move, chosen.
+        && server.xdotool({"key", "m"})
+        && QTest::qWaitFor([&] { return vopa.windows().popupsShown() == popups + 2; }, kWait)
+        && server.xdotool({"key", "Return"})
+        && QTest::qWaitFor([&] { return vopa.windows().popupsShown() == popups; }, kWait);
+}
+
+} // namespace
+
+// Under kwin the user moves the window through its window menu (the title
+// bar's right button, More Actions, Move) with the arrow keys, a quarter of
+// a second apart, and ends the move with Return: where it stands then is
+// stored, and the window opens there again; a move given up with Escape
+// leaves it stored there. kwin leaves the keyboard to the window
+// meanwhile: the keys of the move neither move the caret of the paper open
+// nor write into it, nor make a paper; the first key after it is the
+// paper's.
+TEST(MainWindowPlacementTest, AMoveByKeysThroughKwinsWindowMenuIsStored)
+{
+    XServer server(QSize(1366, 768));
+    WindowManager manager(server, WindowManager::Kwin);
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.skipReason().toStdString();
+    const QString box = firstBox(server);
+    ASSERT_FALSE(box.isEmpty());
+    const QString paper = QDir(box).filePath(QStringLiteral("memo.txt"));
+    const QByteArray written = "first line\r\nsecond line\r\n";
+    {
+        QFile file(paper);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(written) == written.size());
+    }
+    const QStringList papers = QDir(box).entryList(QDir::Files);
+    store({QRect(200, 150, 700, 400), 0});
+    QRect moved;
+    {
+        RunningVopa vopa(server, {}, {paper});
+        ASSERT_TRUE(vopa.shown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().activeWindow() == vopa.window(); }, kWait));
+        // The caret at the start of the paper's text, below its heading.
+        ASSERT_TRUE(server.xdotool({"key", "ctrl+Home", "Down"}));
+        const QRect before = vopa.client();
+        ASSERT_TRUE(moveChosenInKwinsMenu(server, vopa));
+        for (const char *key : {"Right", "Right", "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Down"})
+            ASSERT_TRUE(movedByKey(server, vopa, key)) << key << " at " << ScreenShare::Text(vopa.client());
+        ASSERT_TRUE(server.xdotool({"key", "Return"}));
+        ASSERT_TRUE(vopa.placeTold());
+        moved = vopa.client();
+        ASSERT_GT(moved.x(), before.x());
+        ASSERT_GT(moved.y(), before.y());
+        // Once kwin lets go of the screen, the next key is the paper's.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vopa.windows().screenCovered(); }, kWait));
+        ASSERT_TRUE(server.xdotool({"key", "x"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return contents(paper) == "x" + written; }, kWait)) << contents(paper).data();
+        ASSERT_TRUE(vopa.closeByItsButton());
+        EXPECT_EQ(text(stored()), text({moved, 0}));
+    }
+    EXPECT_EQ(contents(paper), "x" + written);
+    EXPECT_EQ(QDir(box).entryList(QDir::Files), papers);
+    RunningVopa vopa(server);
+    ASSERT_TRUE(vopa.shown());
+    EXPECT_EQ(ScreenShare::Text(vopa.client()), ScreenShare::Text(moved));
+
+    // A move given up with Escape well after its last key: kwin puts the
+    // window back as it lets go, and that place stays stored.
+    const QRect reopened = vopa.client();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.windows().activeWindow() == vopa.window(); }, kWait));
+    ASSERT_TRUE(moveChosenInKwinsMenu(server, vopa));
+    for (const char *key : {"Left", "Left", "Up"})
+        ASSERT_TRUE(movedByKey(server, vopa, key)) << key << " at " << ScreenShare::Text(vopa.client());
+    QTest::qWait(1500);
+    ASSERT_TRUE(server.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vopa.client() == reopened; }, kWait)) << ScreenShare::Text(vopa.client());
+    ASSERT_TRUE(vopa.placeTold());
+    ASSERT_TRUE(vopa.closeByItsButton());
+    EXPECT_EQ(text(stored()), text({reopened, 0}));
+}
+
+// Left with its frame on the screen's foot, or tiled to the left half of
+// the screen, under window managers that draw no border below a window
+// (mutter, kwin) and under openbox: it opens exactly where it was left.
+TEST(MainWindowPlacementTest, AWindowLeftOnTheScreensFootOpensThereExactly)
+{
+    const std::string skipped = underEveryManager([&](WindowManager::Kind, const XServer &server) {
+        // The frame this window manager draws around the window.
+        QMargins frame;
+        {
+            store({QRect(200, 150, 700, 400), 0});
+            RunningVopa vopa(server);
+            ASSERT_TRUE(vopa.shown());
+            const QRect outer = vopa.frame();
+            const QRect client = vopa.client();
+            frame = QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                             outer.right() - client.right(), outer.bottom() - client.bottom());
+            ASSERT_TRUE(vopa.close());
+        }
+        const QRect screen(0, 0, 1366, 768);
+        const struct
+        {
+            const char *where;
+            QRect client;
+        } cases[] = {
+            {"on the foot", QRect(200, screen.bottom() - frame.bottom() - 399, 700, 400)},
+            {"tiled left", QRect(screen.topLeft(), QSize(screen.width() / 2, screen.height()))
+                               .marginsRemoved(frame)},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.where);
+            store({c.client, 0});
+            RunningVopa vopa(server);
+            ASSERT_TRUE(vopa.shown());
+            EXPECT_EQ(ScreenShare::Text(vopa.client()), ScreenShare::Text(c.client));
+            ASSERT_TRUE(vopa.close());
+            EXPECT_EQ(text(stored()), text({c.client, 0}));
+        }
+    });
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }

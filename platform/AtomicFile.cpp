@@ -55,25 +55,6 @@ std::vector<dev_t> &cloneRefused()
     return devices;
 }
 
-// Writes size bytes of data at offset of fd.
-bool writeAllAt(int fd, const char *data, qsizetype size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
-}
-
 // The bytes of source from at to end into the same place of target:
 // copied in the kernel where it can, else through a buffer; progress
 // asked after each piece.
@@ -100,7 +81,7 @@ bool copyRun(int source, int target, off_t at, off_t end, off_t size, const Atom
             n = ::pread(source, buffer.data(), size_t(std::min<off_t>(buffer.size(), end - at)), at);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 || (n > 0 && !writeAllAt(target, buffer.constData(), n, at)))
+            if (n < 0 || (n > 0 && !WriteAll(target, buffer.constData(), n, at)))
                 return false;
             if (n == 0)
                 return true; // the source got shorter: the comparison after tells
@@ -151,7 +132,7 @@ bool copyBytes(int source, int target, const struct stat &st, const AtomicFile::
             return true;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || !writeAllAt(target, buffer.constData(), n, at))
+        if (n < 0 || !WriteAll(target, buffer.constData(), n, at))
             return false;
         at += n;
     }

@@ -5,13 +5,14 @@
 #include <cerrno>
 #include <unistd.h>
 
-// Writes every byte to an open descriptor, going on after a write the
-// system cut short or a signal interrupted; false, with errno set, where
-// the system refuses.
-inline bool WriteAll(int fd, const char *data, qsizetype size)
+// Writes every byte to an open descriptor, at offset where one is given
+// (else where the descriptor stands), going on after a write the system cut
+// short or a signal interrupted; false, with errno set, where the system
+// refuses.
+inline bool WriteAll(int fd, const char *data, qsizetype size, off_t offset = -1)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
+        const ssize_t n = offset < 0 ? ::write(fd, data, size_t(size)) : ::pwrite(fd, data, size_t(size), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -21,6 +22,8 @@ inline bool WriteAll(int fd, const char *data, qsizetype size)
         }
         data += n;
         size -= n;
+        if (offset >= 0)
+            offset += n;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/DisplayConnection.h"
 #include "platform/gui/WindowManagerHold.h"
+#include "platform/gui/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,12 +18,8 @@
 
 namespace {
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
 template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using Reply = XcbReply<T>;
 
 constexpr quint16 kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
 

@@ -1,6 +1,7 @@
 #include "platform/gui/WindowManagerHold.h"
 
 #include "platform/gui/DisplayConnection.h"
+#include "platform/gui/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,12 +17,8 @@
 
 namespace {
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
 template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using Reply = XcbReply<T>;
 
 // A window's depth below the root, as deep as any window manager's frame goes.
 constexpr int kDeepestFrame = 16;

@@ -1,6 +1,7 @@
 #include "platform/gui/WorkArea.h"
 
 #include "platform/gui/DisplayConnection.h"
+#include "platform/gui/XcbReply.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -18,12 +19,8 @@
 
 namespace {
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
 template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using Reply = XcbReply<T>;
 
 // As many values of a list property as are read: 4 for each of up to 64
 // workspaces or monitors, and the windows a desktop lists.

@@ -377,10 +377,13 @@ private:
     }
 
     // The name source takes in folder: its own, or where Windows reads the
-    // folder's names, the one Windows opens. Empty, with why in result,
-    // where it would carry names Windows cannot open below it (a folder's
-    // entries, a page's pictures keep their names as they go) or none is
-    // left; already on that disk, a move writes no name below it.
+    // folder's names, the one Windows opens (a dot or blank at its end, a
+    // device name). Empty, with why in result, where its name holds a
+    // character Windows refuses in any name (the name is the user's to
+    // choose, as exfat-fuse refuses it and ntfs-3g would carry it), where it
+    // would carry names Windows cannot open below it (a folder's entries, a
+    // page's pictures keep their names as they go) or none is left; already
+    // on that disk, a move writes no name below it.
     QString nameIn(const QString &folder, const QString &source, Kind kind, const QString &companion,
                    FileOps::Result &result)
     {
@@ -390,6 +393,12 @@ private:
             known != m_windowsDisk.constEnd() ? *known : *m_windowsDisk.insert(folder, WindowsName::isWindowsDisk(folder));
         if (!windows)
             return name;
+        if (WindowsName::holdsRefusedCharacter(name)) {
+            result.status = Status::Refused;
+            result.errorNumber = EINVAL;
+            result.error = systemError(childPath(folder, name), EINVAL);
+            return {};
+        }
         struct stat from, into;
         const bool across = !m_move || ::lstat(encoded(source).constData(), &from) != 0
             || ::stat(encoded(folder).constData(), &into) != 0 || from.st_dev != into.st_dev;

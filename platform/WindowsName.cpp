@@ -6,6 +6,7 @@
 #include <QByteArrayList>
 #include <QFile>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,6 +98,11 @@ bool WindowsName::isDeviceName(const QString &base)
         return false;
     const char16_t digit = n[3].unicode();
     return (digit >= u'1' && digit <= u'9') || digit == u'¹' || digit == u'²' || digit == u'³';
+}
+
+bool WindowsName::holdsRefusedCharacter(const QString &name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || wideForm(c) != c; });
 }
 
 void WindowsName::fit(QString &stem, QString &extension)

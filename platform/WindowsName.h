@@ -31,6 +31,10 @@ public:
     // changes nothing. Empty where nothing is left (control characters
     // alone).
     static QString fitted(const QString &name);
+    // Whether name holds a character Windows refuses in any name (one of
+    // \ / : * ? " < > | or a control character), as against a name Windows
+    // refuses only for its end or as a device.
+    static bool holdsRefusedCharacter(const QString &name);
     // The same for a name made of stem and extension (with its dot, or
     // empty), each fitted where it stands: stem + extension is then the
     // fitted name, and a number put between them keeps it one.

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,10 @@ TEST(WindowsNameRules, NamesWindowsRefusesTakeTheFormsHeadingsGiveAndOthersStay)
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(WindowsName::fitted(c.name), c.fitted);
         EXPECT_EQ(WindowsName::fitted(c.fitted), c.fitted);
+        // Only a name fitted for its end or as a device is not refused
+        // outright for what it holds.
+        const bool held = c.name.contains(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")));
+        EXPECT_EQ(WindowsName::holdsRefusedCharacter(c.name), held);
     }
     // In two parts, each fitted where it stands.
     const struct
@@ -190,10 +195,13 @@ protected:
 TEST_F(WindowsNameStickTest, PapersMovedOrCopiedOntoTheStickTakeTheNamesWindowsOpens)
 {
     // Moved first, then copied: the fitted names are taken by then, and the
-    // copies are numbered, nothing asked and nothing replaced.
-    const QStringList numbered = {"末尾ドット． (2)", "aux_ (2).txt", "予定：午後 (2).txt"};
+    // copies are numbered, nothing asked and nothing replaced. A character
+    // no Windows name holds is the user's to change: that paper stays, the
+    // name refused as the stick's driver refuses it.
+    const QStringList numbered = {"末尾ドット． (2)", "aux_ (2).txt", QString()};
     for (const bool copy : {false, true}) {
         SCOPED_TRACE(copy ? "copied" : "moved");
+        ASSERT_TRUE(QDir(home).removeRecursively() && QDir().mkpath(home));
         writeRefused(home);
         QList<FileOps::Confirmation> asked;
         const QList<FileOps::Result> results = copy ? FileOps::copy(refusedSources(), box, recording(asked))
@@ -202,6 +210,13 @@ TEST_F(WindowsNameStickTest, PapersMovedOrCopiedOntoTheStickTakeTheNamesWindowsO
         for (int i = 0; i < 3; ++i) {
             const Refused &r = kRefused[i];
             SCOPED_TRACE(r.name);
+            if (WindowsName::holdsRefusedCharacter(QString::fromUtf8(r.name))) {
+                EXPECT_EQ(results[i].status, Status::Refused);
+                EXPECT_EQ(results[i].errorNumber, EINVAL);
+                EXPECT_TRUE(results[i].target.isEmpty());
+                EXPECT_EQ(readFile(home + '/' + r.name), QByteArray("text of ") + r.name);
+                continue;
+            }
             const QString target = box + '/' + (copy ? numbered[i] : QString::fromUtf8(r.fitted));
             EXPECT_EQ(results[i].status, Status::Done) << results[i].error.toStdString();
             EXPECT_EQ(results[i].target.toStdString(), target.toStdString());
@@ -210,22 +225,21 @@ TEST_F(WindowsNameStickTest, PapersMovedOrCopiedOntoTheStickTakeTheNamesWindowsO
         }
         EXPECT_TRUE(asked.isEmpty());
     }
-    EXPECT_EQ(entriesOf(box), QStringList({"aux_ (2).txt", "aux_.txt", "予定：午後 (2).txt", "予定：午後.txt",
-                                           "末尾ドット．", "末尾ドット． (2)"}));
+    EXPECT_EQ(entriesOf(box), QStringList({"aux_ (2).txt", "aux_.txt", "末尾ドット．", "末尾ドット． (2)"}));
     EXPECT_EQ(readFile(box + "/aux_.txt"), "text of aux.txt");
 }
 
 TEST_F(WindowsNameStickTest, APageTakesItsFittedNameWithItsFolderOfPictures)
 {
-    write(home + "/会議:報告.html", "<img src=\"会議:報告.files/a.png\">");
-    write(home + "/会議:報告.files/a.png", "png");
+    write(home + "/prn.html", "<img src=\"prn.files/a.png\">");
+    write(home + "/prn.files/a.png", "png");
     QList<FileOps::Confirmation> asked;
-    const QList<FileOps::Result> results = FileOps::move({home + "/会議:報告.html"}, box, recording(asked));
+    const QList<FileOps::Result> results = FileOps::move({home + "/prn.html"}, box, recording(asked));
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].status, Status::Done) << results[0].error.toStdString();
-    EXPECT_EQ(results[0].target, box + "/会議：報告.html");
-    EXPECT_EQ(results[0].companion, box + "/会議：報告.files");
-    EXPECT_EQ(readFile(box + "/会議：報告.files/a.png"), "png");
+    EXPECT_EQ(results[0].target, box + "/prn_.html");
+    EXPECT_EQ(results[0].companion, box + "/prn_.files");
+    EXPECT_EQ(readFile(box + "/prn_.files/a.png"), "png");
     EXPECT_TRUE(entriesOf(home).isEmpty());
 }
 

@@ -143,7 +143,7 @@ TEST_F(FileFailureTest, ANewPaperOrASaveTheDriveRefusesSaysWhyAndNotThatAnotherP
     });
 }
 
-TEST_F(FileFailureTest, OnAnExfatStickPapersAreMadeAndMovedAndANameItWouldRefuseArrivesAsWindowsOpensIt)
+TEST_F(FileFailureTest, OnAnExfatStickPapersAreMadeAndMovedAndANameItRefusesIsTold)
 {
     QString why;
     const std::unique_ptr<TestMount> stick = TestMount::exfat(&why);
@@ -158,12 +158,12 @@ TEST_F(FileFailureTest, OnAnExfatStickPapersAreMadeAndMovedAndANameItWouldRefuse
         << error.toStdString();
     EXPECT_EQ(readFile(folder + "/sub/new.txt"), "typed");
 
-    // A name the stick's driver would refuse, as Windows refuses it, takes
-    // the form Windows opens (the cause of a refused name is below).
+    // A name the stick cannot hold stays in its box, and the user reads why.
     const QString odd = paper(box(), "a:b.txt", "odd");
-    EXPECT_TRUE(files.MoveOrCopyPapers({odd}, {folder}, FALSE, FALSE, nullptr, &error)) << error.toStdString();
-    EXPECT_EQ(readFile(folder + "/a：b.txt"), "odd");
-    EXPECT_EQ(entries(folder), QStringList({"a：b.txt", "sub"}));
+    EXPECT_FALSE(files.MoveOrCopyPapers({odd}, {folder}, FALSE, FALSE, nullptr, &error));
+    EXPECT_EQ(error, LoadString(IDS_NOT_MOVED) + QString::fromUtf8("\n・a:b.txt：") + LoadString(IDS_CAUSE_NAME_REFUSED));
+    EXPECT_EQ(readFile(odd), "odd");
+    EXPECT_EQ(entries(folder), QStringList{"sub"});
 }
 
 // A stick pulled out (its FUSE driver gone) answers ENOTCONN, a request it

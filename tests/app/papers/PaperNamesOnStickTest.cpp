@@ -1,7 +1,8 @@
 // Papers whose names Windows cannot open, moved, copied or named into a box
 // on an exFAT stick that a Windows PC is to read: each takes the name
-// Windows opens, its text whole and a page's links led into its folder's
-// new name, or stays and the user reads why.
+// Windows opens (a device name, a dot at the end), its text whole and a
+// page's links led into its folder's new name, or stays and the user reads
+// why (a character no Windows name holds).
 
 #include "tests/app/PaperRoadFixture.h"
 #include "app/papers/PaperRoad.h"
@@ -42,13 +43,14 @@ protected:
         write(box + "/末尾ドット.", "a trailing dot");
         write(box + "/aux.txt", "a device name");
         write(box + "/予定:午後.txt", "a colon");
-        QDir().mkpath(box + "/会議:報告.files");
-        write(box + "/会議:報告.html", capturedPage("会議:報告"));
-        write(box + "/会議:報告.files/a.png", "png");
+        QDir().mkpath(box + "/con.files");
+        write(box + "/con.html", capturedPage("con"));
+        write(box + "/con.files/a.png", "png");
     }
 
-    // 他へ移す (or its copy) of a paper of "Box" into the stick's box.
-    void sendToStick(const QString &name, BOOL copy)
+    // 他へ移す (or its copy) of a paper of "Box" into the stick's box; 1
+    // where it went.
+    void sendToStick(const QString &name, BOOL copy, int went = 1)
     {
         settle(300);
         frame->SelectBox(0, 0, 1, 1, 1);
@@ -56,7 +58,7 @@ protected:
         if (name.endsWith(".html"))
             frame->SetHtmlView(2, frame->FindPaper(name));
         ASSERT_TRUE(open(name));
-        ASSERT_EQ(frame->MovePaperToBox(1, copy, FALSE), 1);
+        ASSERT_EQ(frame->MovePaperToBox(1, copy, FALSE), went);
     }
 
     std::unique_ptr<TestMount> stick;
@@ -64,24 +66,33 @@ protected:
 
 } // namespace
 
-TEST_F(PaperNamesOnStickTest, PapersMovedOrCopiedToTheStickTakeTheNamesWindowsOpens)
+TEST_F(PaperNamesOnStickTest, PapersMovedOrCopiedToTheStickTakeTheNamesWindowsOpensOrStaySayingWhy)
 {
     sendToStick("aux.txt", TRUE);
-    for (const QString name : {"末尾ドット.", "aux.txt", "予定:午後.txt", "会議:報告.html"}) {
+    for (const QString name : {"末尾ドット.", "aux.txt", "con.html"}) {
         SCOPED_TRACE(name.toStdString());
         sendToStick(name, FALSE);
     }
     // The copy's fitted name was taken by then: the moved paper is numbered.
-    EXPECT_EQ(entries(other), QStringList({"aux_ (2).txt", "aux_.txt", "予定：午後.txt", "会議：報告.files",
-                                           "会議：報告.html", "末尾ドット．"}));
+    EXPECT_EQ(entries(other),
+              QStringList({"aux_ (2).txt", "aux_.txt", "con_.files", "con_.html", "末尾ドット．"}));
     EXPECT_EQ(read(other + "/末尾ドット．"), "a trailing dot");
     EXPECT_EQ(read(other + "/aux_.txt"), "a device name");
     EXPECT_EQ(read(other + "/aux_ (2).txt"), "a device name");
-    EXPECT_EQ(read(other + "/予定：午後.txt"), "a colon");
-    EXPECT_EQ(read(other + "/会議：報告.html"), capturedPage("会議：報告"));
-    EXPECT_EQ(read(other + "/会議：報告.files/a.png"), "png");
-    EXPECT_TRUE(entries(box).isEmpty());
+    EXPECT_EQ(read(other + "/con_.html"), capturedPage("con_"));
+    EXPECT_EQ(read(other + "/con_.files/a.png"), "png");
     EXPECT_TRUE(modal.texts.isEmpty()) << modal.texts.join('|').toStdString();
+
+    // A colon is the user's to change: the paper stays, and the user reads
+    // that the stick takes no such name.
+    sendToStick("予定:午後.txt", FALSE, 0);
+    ASSERT_EQ(modal.texts.size(), 1);
+    EXPECT_EQ(modal.texts[0].toStdString(),
+              (LoadString(IDS_NOT_MOVED) + "\n"
+               + LoadString(IDS_NOT_MOVED_ENTRY_CAUSE).arg("予定:午後.txt", LoadString(IDS_CAUSE_NAME_REFUSED)))
+                  .toStdString());
+    EXPECT_EQ(entries(box), QStringList{"予定:午後.txt"});
+    EXPECT_EQ(read(box + "/予定:午後.txt"), "a colon");
 }
 
 TEST_F(PaperNamesOnStickTest, AFolderHoldingANameWindowsCannotOpenStaysAndTheUserReadsWhich)

@@ -131,7 +131,7 @@ PaperRoad::~PaperRoad()
     StopLoaderThreads();
     // A write once begun lands; the records go with the frame.
     if (m_pSaveThread)
-        m_pSaveThread->wait();
+        m_pSaveThread->Finish();
     FinishBackupCopy();
 }
 

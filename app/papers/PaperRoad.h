@@ -407,6 +407,9 @@ private:
     std::unique_ptr<PaperSaveThread> m_pSaveThread;
     WPARAM m_nSaveSerial = 0;
     KeyedLabel m_saveLabel;
+    // Writes in a row that found the file changed by another program as
+    // they were to replace it.
+    int m_nChangedWrites = 0;
     // The first change's backup copy of a large paper on its worker.
     std::unique_ptr<QThread> m_pBackupCopy;
     // Tells the loader threads' reports apart from those of threads stopped

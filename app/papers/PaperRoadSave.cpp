@@ -63,6 +63,10 @@ constexpr int kSavingQuietMs = 200;
 // A pause that comes while the write of the one before runs is tried again
 // after this long.
 constexpr int kSaveAgainMs = 100;
+// A write that finds the paper changed by another program as it is to
+// replace it is made again after that version is kept, this many times in
+// a row at most (another program may write the file on and on).
+constexpr int kChangedWrites = 3;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTextExt = QStringLiteral(".txt");
 const QString kFilesSuffix = QStringLiteral(".files");
@@ -253,7 +257,7 @@ void PaperRoad::FinishBackgroundSave()
 {
     if (!m_pSaveThread)
         return;
-    m_pSaveThread->wait();
+    m_pSaveThread->Finish();
     TakeSaveResult();
 }
 
@@ -261,6 +265,18 @@ void PaperRoad::TakeSaveResult()
 {
     std::unique_ptr<PaperSaveThread> thread = std::move(m_pSaveThread);
     m_frame.host.SetTimer(FrameHost::kSavingTimer, kSavingQuietMs);
+    // Another program changed the paper while its text was put into its
+    // code, and nothing was written: the typing, all in the window still,
+    // is written by the next pause, which keeps that program's version as
+    // any change found before a write.
+    const bool changed = thread->Write().outcome == PaperWrite::Outcome::ChangedElsewhere;
+    m_nChangedWrites = changed ? m_nChangedWrites + 1 : 0;
+    if (changed && m_nChangedWrites < kChangedWrites) {
+        m_frame.host.SetTimer(FrameHost::kAutoSaveTimer, kSaveAgainMs);
+        letGo(std::move(thread));
+        return;
+    }
+    m_nChangedWrites = 0;
     QString error;
     const bool saved = m_frame.files.TakePaperWrite(thread->Write(), m_saveLabel, &error);
     if (saved)
@@ -529,10 +545,18 @@ bool PaperRoad::IsUnsavedPapersFile(int index) const
 
 bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)
 {
+    const QString file = path.isEmpty() ? m_frame.files.GetPaperPath(CFileSet::kCurrent) : path;
     QString error;
-    if (KeepChangeMadeElsewhere(path.isEmpty() ? m_frame.files.GetPaperPath(CFileSet::kCurrent) : path, &error)
-        && m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
-        return true;
+    // Another program's change made while the text is put into its code is
+    // found as the text is to replace the file (ESTALE): it is kept as one
+    // found before, and the text written after it.
+    for (int write = 1; KeepChangeMadeElsewhere(file, &error); ++write) {
+        if (m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
+            return true;
+        if (errno != ESTALE || write == kChangedWrites)
+            break;
+        error.clear();
+    }
     TypingNotWritten(error);
     return false;
 }

@@ -311,6 +311,7 @@ void PaperCommands::TrashCurrentPaper()
 
 void PaperCommands::DeleteBoxPapers()
 {
+    m_frame.parts.papers->SettleOpenPaper();
     QStringList paths;
     const CFileSet &files = m_frame.files;
     for (int i = 0; i < files.GetPaperCount(); ++i) {
@@ -326,6 +327,8 @@ void PaperCommands::DeleteBoxPapers()
 
 void PaperCommands::OnRename()
 {
+    // The dialog shows the paper as its file has it, all the typing in.
+    m_frame.parts.papers->SettleOpenPaper();
     // The naming dialog in its rename mode, with the paper's title and path.
     CTitleChangeDlg dialog(&m_dialogs, Window());
     dialog.m_strName = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
@@ -337,6 +340,8 @@ void PaperCommands::OnRename()
 
 BOOL PaperCommands::RenamePaper(const QString &titleIn)
 {
+    PaperRoad &papers = *m_frame.parts.papers;
+    papers.SettleOpenPaper();
     CFileSet &files = m_frame.files;
     QString title = titleIn;
     if (title == files.GetPaperTitle(CFileSet::kCurrent))
@@ -350,15 +355,13 @@ BOOL PaperCommands::RenamePaper(const QString &titleIn)
         Prompt::Information(Window(), IDS_NAME_TOO_LONG);
         return FALSE;
     }
-    PaperRoad &papers = *m_frame.parts.papers;
-    if (CFileSet::IsHtmlExt(ext, TRUE) && papers.GetViewMode() == 1)
-        papers.SaveCurrentPaper();
     QString heading = name;
     return papers.RenameFromHeading(heading, TRUE, nullptr) ? TRUE : FALSE;
 }
 
 void PaperCommands::ToggleWriteProtect()
 {
+    m_frame.parts.papers->SettleOpenPaper();
     CFileSet &files = m_frame.files;
     const BOOL readOnly = !files.IsReadOnly();
     if (!files.SetReadOnly(readOnly))

@@ -375,6 +375,12 @@ void PaperRoad::FlushPendingSave()
     SavePendingTyping();
 }
 
+void PaperRoad::SettleOpenPaper()
+{
+    FlushPendingSave();
+    SaveCurrentPaper();
+}
+
 void PaperRoad::SavePendingTyping()
 {
     FinishBackgroundSave();

@@ -73,6 +73,13 @@ public:
     // The keystroke timer's save alone, for a change the user did not ask
     // for (the folder watch): a composition stays open.
     void SavePendingTyping();
+    // Every command that renames, moves, trashes, deletes, write-protects
+    // or labels the open paper, or lets its folder go, begins here: what
+    // was typed lands in its file first (FlushPendingSave, the page edited
+    // in the browser too), the write behind the window waited for, so
+    // that no write still running puts the file back under its old name,
+    // or with the mode or label it had, after the command.
+    void SettleOpenPaper();
     // The input method's open composition goes into the paper it was typed
     // in: the frame's commands and the roads that leave the paper begin
     // with this.

@@ -1,7 +1,9 @@
 // What comes while the pause's save of a large paper runs behind the window
 // (put into its code and written on a worker, held here between the two):
 // another program's change to the paper is kept and told, never written
-// over.
+// over; a rename and the write protection asked meanwhile wait for the
+// write, which never brings the paper back under its old name nor takes
+// the protection off.
 
 #include "tests/app/PaperRoadFixture.h"
 
@@ -128,4 +130,31 @@ TEST_F(SaveBehindTheWindowTest, AnotherProgramsChangeWhileThePaperIsWrittenIsKep
         EXPECT_EQ(modal.notices, QStringList{LoadString(IDS_CHANGE_ELSEWHERE_KEPT).arg(kName, kept.first())});
         EXPECT_EQ(editor()->GetWindowText(), "大きな紙\r\n" + QString::fromLatin1(original + typed));
     }
+}
+
+TEST_F(SaveBehindTheWindowTest, ARenameAndTheWriteProtectionWhileThePaperIsWrittenHold)
+{
+    typeAtEnd("A");
+    pauseHeldBeforeTheWrite();
+    answerName("renamed");
+    frame->Commands().Run(ID_RENAME);
+    PaperSaveThread::OpenGate();
+    ASSERT_TRUE(savesOver());
+    const QString renamed = box + "/renamed.txt";
+    EXPECT_EQ(boxFiles(), QStringList{"renamed.txt"});
+    EXPECT_TRUE(read(renamed) == original + "A");
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), renamed);
+
+    typeAtEnd("B");
+    pauseHeldBeforeTheWrite();
+    frame->Commands().Run(ID_WRITE_PROTECT);
+    PaperSaveThread::OpenGate();
+    ASSERT_TRUE(savesOver());
+    EXPECT_EQ(boxFiles(), QStringList{"renamed.txt"});
+    EXPECT_TRUE(read(renamed) == original + "AB");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(renamed).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_TRUE(frame->IsReadOnly());
+    EXPECT_TRUE(modal.notices.isEmpty()) << modal.notices.join('|').toStdString();
 }

@@ -417,6 +417,10 @@ private:
     // Writes in a row that found the file changed by another program as
     // they were to replace it.
     int m_nChangedWrites = 0;
+    // The keystroke timer's pause is under way: it comes from the event
+    // loop, so no caller holds a row of the list across it, and the list
+    // may be read again at once.
+    bool m_bTimerPause = false;
     // The first change's backup copy of a large paper on its worker.
     std::unique_ptr<QThread> m_pBackupCopy;
     // Tells the loader threads' reports apart from those of threads stopped

@@ -142,6 +142,7 @@ void PaperRoad::OnSaveTimer()
 void PaperRoad::Pause(bool onWorker)
 {
     m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
+    const QScopedValueRollback timerPause(m_bTimerPause, onWorker);
     // A warning shown in place of a paper and a paper shown elsewhere are
     // never written from the editor.
     if (m_bNotEditable || !Editor()->isEnabled() || !Editor()->isVisibleTo(m_frame.host.Window()))
@@ -171,6 +172,13 @@ void PaperRoad::Pause(bool onWorker)
     if (m_frame.files.IsReadOnly()) {
         if (HoldsUnsavedPaper())
             KeepUnsavedTyping();
+        return;
+    }
+    // A new paper whose file its first save made and the list does not
+    // show (a name it never shows, or one waiting for the list's reading)
+    // is never named again: what is typed meanwhile is kept in its backup.
+    if (m_frame.files.IsNewPaper() && !m_strRenamedPath.isEmpty()) {
+        KeepUnsavedTyping();
         return;
     }
     MakeBackupCopy();
@@ -617,8 +625,13 @@ void PaperRoad::SaveTypingOfGonePaper()
     m_frame.files.SetCurSel(CFileSet::kNewPaper);
     m_frame.host.PaperListChanged(ListChange::Selection);
     m_frame.host.UpdateTitleBar();
-    if (RenameFromHeading(heading, FALSE, nullptr))
-        Tell(LoadString(IDS_PAPER_GONE_SAVED_AS_NEW).arg(oldName, m_frame.files.GetFileNamePart(m_strRenamedPath)));
+    if (!RenameFromHeading(heading, FALSE, nullptr))
+        return;
+    // The new paper is its file's paper now, or waits for the list's reading
+    // under the name it was given.
+    const QString named =
+        m_frame.files.IsNewPaper() ? m_strRenamedPath : m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    Tell(LoadString(IDS_PAPER_GONE_SAVED_AS_NEW).arg(oldName, m_frame.files.GetFileNamePart(named)));
 }
 
 // ---- naming -------------------------------------------------------------------
@@ -806,6 +819,8 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
             TypingNotWritten(error);
         return false;
     };
+    // The new paper became its file's paper at once.
+    bool taken = false;
     if (m_frame.files.IsNewPaper()) {
         // The new paper's file is the frame's own change, as a save in
         // place is: the folder watch passes over its writes, and the list
@@ -816,10 +831,17 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         if (!created)
             return 0;
         m_dateIndex.FileUnderWriteDay(naming.newPath, QString(), false);
-        // The new paper ends with this write: the list is read again and
-        // the file becomes the open paper, whether or not the folder watch
-        // reports it.
-        m_frame.parts.boxes->RequestReading();
+        // The new paper ends with this write: the file becomes the open
+        // paper now, whatever the list is doing (a box of many papers is
+        // read behind the window for seconds, while the next pauses come),
+        // so the next pause writes it in place or renames it. The list is
+        // read at once only in the keystroke timer's pause: a road that
+        // leaves the paper holds a row of it. A page made from the text,
+        // which the window does not hold, and a name the list never shows
+        // wait for the list's reading, which opens or closes them.
+        taken = !options && m_frame.parts.boxes->TakeNewPaperFile(naming.newPath, m_bTimerPause);
+        if (!taken)
+            m_frame.parts.boxes->RequestReading();
     } else {
         const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
         if (naming.hasFiles) {
@@ -855,7 +877,8 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
     }
     // Set once the file has its name (after the new paper, which forgets
     // the name to select): the list selects it when it is read again.
-    m_strRenamedPath = naming.newPath;
+    if (!taken)
+        m_strRenamedPath = naming.newPath;
     m_frame.host.PaperListChanged(ListChange::CurrentRow);
     if (!options || !options->bAsNewPaper)
         RecordNamedPaper(naming.newPath, naming.oldPath);
@@ -938,6 +961,11 @@ void PaperRoad::FollowRenamedPaper(const QString &newPath)
     paper->title = dot > 0 ? name.left(dot) : name;
     paper->ext = dot > 0 ? name.mid(dot).toLower() : QString();
     paper->placeholder = 0;
+    // A reading of the box behind the window may have listed the old name
+    // (and the folder watch may take the rename for the save before it):
+    // the box is read again.
+    if (m_frame.parts.boxes->ReadsBehind())
+        m_frame.parts.boxes->RequestReading();
 }
 
 void PaperRoad::RecordNamedPaper(const QString &newPath, const QString &oldPath)

@@ -389,6 +389,27 @@ bool BoxSwitch::TakeNewPaperFile(const QString &path, bool readNow)
     return found >= 0;
 }
 
+void BoxSwitch::LeaveGonePaper()
+{
+    if (m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer) || Papers().IsSaving()
+        || Papers().HoldsUnsavedPaper())
+        return;
+    // Its row, and those of the others the change took, go when the list
+    // is read. A neighbour the same change took away too (papers moved
+    // together, an emptied trash) is no paper to show: the new paper stands
+    // until then.
+    const int row = m_frame.files.GetCurSel();
+    m_frame.files.SetCurSel(CFileSet::kNewPaper);
+    for (const int next : {row + 1, row - 1}) {
+        if (next >= 0 && next < m_frame.files.GetPaperCount()
+            && QFileInfo::exists(m_frame.files.GetPaperPath(next))) {
+            Papers().OpenPaper(next, TRUE, FALSE);
+            return;
+        }
+    }
+    Papers().NewPaper(1, 1);
+}
+
 int BoxSwitch::ListPaper(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -517,6 +538,10 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
         TakeFolderBack(FALSE, !box || !box->IsSubBoxOpen());
         return;
     }
+    // The program's own change took the open paper away: the window leaves
+    // it before anything else, as the reading would.
+    if (m_watch.bOwnListChange && Papers().IsOpenPaperGone() && !Papers().IsPaperFolderGone())
+        LeaveGonePaper();
     // A new paper that its first save gave a file becomes that file now,
     // whatever else waits, and only then is what was typed since written:
     // into that file, never into a copy named anew.

@@ -165,6 +165,12 @@ private:
     // after the reading had listed the folder's names), is listed from its
     // entry; false where there is no such file now.
     bool ListOpenPaper(CFileSet::ScannedFolder &scanned);
+    // The program's own move, trash or delete took the open paper's file
+    // away: the window leaves it now, for a neighbour still there, or the
+    // new paper, as the list read again would, however long that reading
+    // takes. Where typing is still to be written (it goes first), or the
+    // paper could not be saved, it is left to the reading.
+    void LeaveGonePaper();
     PaperRoad &Papers() const;
     // The new paper has had its file made by its first save, and the list
     // has not been read since.

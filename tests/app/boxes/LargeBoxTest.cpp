@@ -292,3 +292,29 @@ TEST_F(HeldReadingTest, ANoteTypedInPausesWhileTheBoxIsReadIsOnePaperThatStaysOp
         ASSERT_TRUE(QFile::remove(note));
     }
 }
+
+// The open paper moved to the trash while the box is read behind the
+// window is left at once, as the reading would leave it: what is typed
+// next never brings it back as a new paper of the box.
+TEST_F(HeldReadingTest, TheOpenPaperTrashedWhileTheBoxIsReadIsLeftAtOnce)
+{
+    frame->SelectBox(1, 0, 1, 1, 1);
+    ASSERT_TRUE(whole(kPapers));
+    const QString trashed = other + QLatin1Char('/') + paperName(77);
+    ASSERT_TRUE(frame->OpenPaper(frame->FindPaper(trashed), TRUE, FALSE));
+    FolderScan::HoldEnds(other);
+    ASSERT_TRUE(frame->MovePaperToBox(2, FALSE, TRUE));
+    letPostedRun();
+    EXPECT_TRUE(QFileInfo::exists(trash + QLatin1Char('/') + paperName(77)));
+    const QString open = frame->GetPaperPath(CFileSet::kCurrent);
+    EXPECT_NE(open, trashed);
+    ASSERT_TRUE(QFileInfo::exists(open)) << open.toStdString();
+
+    typeAndPause("more");
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+    EXPECT_EQ(typedPapers(), QStringList());
+    EXPECT_TRUE(read(open).endsWith("more"));
+    FolderScan::HoldEnds(QString());
+    ASSERT_TRUE(whole(kPapers - 1));
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), open);
+}

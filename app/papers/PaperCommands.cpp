@@ -327,13 +327,15 @@ void PaperCommands::DeleteBoxPapers()
 
 void PaperCommands::OnRename()
 {
-    // The dialog shows the paper as its file has it, all the typing in.
-    m_frame.parts.papers->SettleOpenPaper();
     // The naming dialog in its rename mode, with the paper's title and path.
+    // The user names the paper while its write behind the window goes on;
+    // the rename itself waits for it. A name left as it was shown renames
+    // nothing, whatever the pending typing's heading does meanwhile.
     CTitleChangeDlg dialog(&m_dialogs, Window());
-    dialog.m_strName = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    const QString shown = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    dialog.m_strName = shown;
     dialog.m_strPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
-    if (Prompt::Run(dialog) != QDialog::Accepted)
+    if (Prompt::Run(dialog) != QDialog::Accepted || dialog.m_strName == shown)
         return;
     RenamePaper(dialog.m_strName);
 }

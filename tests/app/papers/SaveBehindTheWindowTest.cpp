@@ -158,3 +158,28 @@ TEST_F(SaveBehindTheWindowTest, ARenameAndTheWriteProtectionWhileThePaperIsWritt
     EXPECT_TRUE(frame->IsReadOnly());
     EXPECT_TRUE(modal.notices.isEmpty()) << modal.notices.join('|').toStdString();
 }
+
+// The naming dialog comes at once, the write going on behind it; a name
+// left as it was shown renames nothing, even where the typing not yet
+// written brings a new heading that renames the paper: the old name never
+// comes back.
+TEST_F(SaveBehindTheWindowTest, ARenameAskedWhileThePaperIsWrittenNeverBringsTheOldNameBack)
+{
+    typeAtEnd("A");
+    pauseHeldBeforeTheWrite();
+    retypeHeading("新しい見出し");
+    int heldAtDialog = -1;
+    modal.NextDialog([&heldAtDialog](QDialog &dialog) {
+        heldAtDialog = PaperSaveThread::AtGate();
+        dialog.accept();
+        return dialog.result();
+    });
+    frame->Commands().Run(ID_RENAME);
+    EXPECT_EQ(heldAtDialog, 1);
+    PaperSaveThread::OpenGate();
+    ASSERT_TRUE(savesOver());
+    const QString named = box + "/新しい見出し.txt";
+    EXPECT_EQ(boxFiles(), QStringList{"新しい見出し.txt"});
+    EXPECT_TRUE(read(named) == original + "A");
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), named);
+}

@@ -9,6 +9,7 @@
 
 #include "app/boxes/BoxSwitch.h"
 #include "app/boxes/ListCommands.h"
+#include "common/CommandIds.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CDropFile.h"
 #include "panes/CDropRoad.h"
@@ -317,4 +318,53 @@ TEST_F(HeldReadingTest, TheOpenPaperTrashedWhileTheBoxIsReadIsLeftAtOnce)
     FolderScan::HoldEnds(QString());
     ASSERT_TRUE(whole(kPapers - 1));
     EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), open);
+}
+
+// 名前を変更 of the note while the box is read behind the window renames the
+// one file; the reading's end keeps it open under its new name.
+TEST_F(HeldReadingTest, ANoteRenamedWhileTheBoxIsReadStaysOneOpenPaper)
+{
+    FolderScan::HoldEnds(other);
+    frame->SelectBox(1, 0, 1, 1, 1);
+    frame->NewPaper(TRUE, TRUE);
+    typeAndPause("memo\r\nline one");
+    typeAndPause(" two");
+    ASSERT_TRUE(frame->Boxes().ReadsBehind());
+    answerName("改名した紙");
+    frame->Commands().Run(ID_RENAME);
+    letPostedRun();
+    const QString renamed = other + "/改名した紙.txt";
+    EXPECT_EQ(typedPapers(), QStringList{"改名した紙.txt"});
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), renamed);
+    EXPECT_TRUE(frame->Boxes().ReadsBehind());
+
+    FolderScan::HoldEnds(QString());
+    ASSERT_TRUE(whole(kPapers + 1)) << frame->GetPaperCount();
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), renamed);
+    EXPECT_EQ(frame->CFileSet::GetCurSel(), frame->FindPaper(renamed));
+    EXPECT_EQ(typedPapers(), QStringList{"改名した紙.txt"});
+    EXPECT_TRUE(read(renamed).endsWith("line one two"));
+}
+
+// A paper handed over while a note's typing waits for its pause, the box
+// read behind the window: the note's first save makes its one file, the
+// handed paper opens and stays open at the reading's end.
+TEST_F(HeldReadingTest, APaperHandedOverWhileANoteWaitsForItsPauseLeavesOneNote)
+{
+    FolderScan::HoldEnds(other);
+    frame->SelectBox(1, 0, 1, 1, 1);
+    frame->NewPaper(TRUE, TRUE);
+    typeAtEnd("memo\r\nline one");
+    const QString handed = other + QLatin1Char('/') + paperName(kPapers - 1);
+    EXPECT_TRUE(frame->OpenPath(handed, FALSE));
+    letPostedRun();
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), handed);
+    EXPECT_EQ(typedPapers(), QStringList{"memo.txt"});
+    EXPECT_EQ(read(other + "/memo.txt"), "line one");
+
+    FolderScan::HoldEnds(QString());
+    ASSERT_TRUE(whole(kPapers + 1)) << frame->GetPaperCount();
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), handed);
+    EXPECT_EQ(frame->CFileSet::GetCurSel(), frame->FindPaper(handed));
+    EXPECT_EQ(typedPapers(), QStringList{"memo.txt"});
 }

@@ -307,6 +307,9 @@ void CAddressBox::ShowLabelMenu(const QPoint *screenPoint)
     const int label = int(command - ID_LABEL_FIRST);
     if (!usable || label == current)
         return;
+    // The typing, and its write still running, land before the label
+    // changes: a write landing after would put the label back.
+    m_frame->SaveCurrentPaper();
     QString error;
     files.SetPaperLabel(CFileSet::kCurrent, label, &error);
     if (!error.isEmpty())

@@ -89,6 +89,10 @@ QList<CBinderCtrl::MENUITEM> CBinderCtrl::LabelMenu() const
 void CBinderCtrl::SetSelectedLabel(int label)
 {
     CFileSet &files = m_frame->BinderFileSet();
+    // The open paper's typing, and its write still running, land before
+    // its label changes: a write landing after would put the label back.
+    if (SelectedPapers().contains(files.GetCurSel()))
+        m_frame->Drops().SaveOpenPaper();
     QString path, error;
     for (int paper : SelectedPapers()) {
         if (!files.SetPaperLabel(paper, label, &error) && !error.isEmpty()) {
@@ -258,6 +262,10 @@ void CBinderCtrl::DeleteSelected()
         return;
     const QString open = files.IsNewPaper() ? QString() : files.GetPaperPath(CFileSet::kCurrent);
     const int trash = boxes.FindTrashTopic();
+    // Deleted for good, the open paper goes as it was last typed, with no
+    // write of it still running to bring it back.
+    if (papers.contains(files.GetCurSel()) && (trash < 0 || boxes.GetCurSel() == trash))
+        m_frame->Drops().SaveOpenPaper();
     if (trash < 0 || boxes.GetCurSel() == trash) {
         DeleteForGood(papers);
     } else {

@@ -5,6 +5,7 @@
 #include "platform/FileAccess.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileHoles.h"
+#include "platform/FileStamp.h"
 #include "platform/EncodedPath.h"
 #include "platform/NoReplaceRename.h"
 #include "platform/RedoRecord.h"
@@ -281,6 +282,16 @@ bool openOld(int folderFd, const QByteArray &folderPath, const QByteArray &name,
     return true;
 }
 
+// Whether name in folder is still the file seen: the same file (not
+// another renamed over its name), size and times.
+bool stillAsSeen(const Folder &folder, const QByteArray &name, const FileStamp &seen)
+{
+    struct stat st;
+    if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim} == seen;
+}
+
 bool isFile(const Old &old)
 {
     return S_ISREG(old.st.st_mode);
@@ -320,6 +331,13 @@ void takeTheTargetsPlace(const Old &old, int fd, quint32 windowsMarks, mode_t ne
 bool AtomicFile::write(const QString &path, const QByteArray &data, QString *error)
 {
     return put(path, data, true, Links::Follow, error);
+}
+
+bool AtomicFile::writeOverSeen(const QString &path, const QByteArray &data, const FileStamp &seen, bool *changed,
+                               QString *error)
+{
+    *changed = false;
+    return put(path, data, true, Links::Follow, error, 0, 0666, 07777, &seen, changed);
 }
 
 bool AtomicFile::writeHidden(const QString &path, const QByteArray &data, QString *error)
@@ -364,7 +382,7 @@ bool AtomicFile::writeOwnPrivate(const QString &path, const QByteArray &data, QS
 }
 
 bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
-                     quint32 windowsMarks, mode_t newMode, mode_t modeLimit)
+                     quint32 windowsMarks, mode_t newMode, mode_t modeLimit, const FileStamp *seen, bool *changed)
 {
     QByteArray target;
     if (!AtomicFile::target(path, replace, links, target, error))
@@ -391,6 +409,14 @@ bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, 
     const bool inPlace = isFile(old) && links == Links::Follow && !FileAccess::giveOwner(old.st, temp.fd());
     if (!inPlace)
         takeTheTargetsPlace(old, temp.fd(), windowsMarks, newMode, modeLimit);
+    // The last look before the file is replaced: another program's change
+    // since the caller saw it (while the bytes were made and written out
+    // beside it) is never written over.
+    if (seen && !stillAsSeen(folder, name, *seen)) {
+        *changed = true;
+        setError(error, path, ESTALE);
+        return false;
+    }
     if (!(inPlace ? RedoRecord::writeInPlace(temp, folder.fd(), name, old.fd, old.st, data, windowsMarks)
                   : temp.commit(replace))) {
         setError(error, path, errno);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+struct FileStamp;
 struct stat;
 
 // The one road by which papers and data files reach the disk. The bytes go to
@@ -40,6 +41,14 @@ class AtomicFile
 public:
     // Writes data to path, replacing what is there.
     static bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // The same for a file the caller knows as seen (its stamp when the
+    // caller last read, wrote or looked at it): the file there is looked at
+    // once more just before the new bytes take its place (the rename, or
+    // the write in place), and where it is no longer the one seen (another
+    // file in its place, its size or times moved, or none there), nothing
+    // is replaced: false with *changed set, the file left as it is.
+    static bool writeOverSeen(const QString &path, const QByteArray &data, const FileStamp &seen, bool *changed,
+                              QString *error = nullptr);
     // The same for a data file Windows keeps hidden (a box's order and
     // attachment files): where the file system keeps Windows' attributes,
     // the file has the hidden one, whether it is new or replaced.
@@ -155,9 +164,12 @@ private:
     static bool target(const QString &path, bool replace, Links links, QByteArray &target, QString *error);
     // windowsMarks: Windows' attribute bits the file gets where they are
     // kept; newMode: the permissions (less the umask) of a file made anew;
-    // modeLimit: the permissions the file never has beyond.
+    // modeLimit: the permissions the file never has beyond; seen: the
+    // file replaced only while it is still that one (*changed set where
+    // it is not).
     static bool put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
-                    quint32 windowsMarks = 0, mode_t newMode = 0666, mode_t modeLimit = 07777);
+                    quint32 windowsMarks = 0, mode_t newMode = 0666, mode_t modeLimit = 07777,
+                    const FileStamp *seen = nullptr, bool *changed = nullptr);
     enum class Flush { Now, ByCaller };
     // Same: the same file in another place; AsNew: a copy the user makes;
     // Own: a copy the program keeps for itself.

@@ -142,7 +142,13 @@ std::optional<PaperWrite> CFileSet::PrepareSave(const QString &pathIn, BOOL upda
         setError(error, LoadString(IDS_ZERO_BYTES_SHOWN_ONLY));
         return std::nullopt;
     }
-    return PreparePaperWrite(path, updateTime, charset, format, false);
+    std::optional<PaperWrite> write = PreparePaperWrite(path, updateTime, charset, format, false);
+    // The file as the caller decided to write over it: a change from now
+    // until the bytes replace it (another program's, while they are made)
+    // is never written over.
+    if (write)
+        write->seen = FileStamp::of(path);
+    return write;
 }
 
 BOOL CFileSet::CreatePaperText(const QString &text, const QString &path, const QString &charset,
@@ -202,6 +208,10 @@ BOOL CFileSet::TakePaperWrite(const PaperWrite &write, const KeyedLabel &label, 
         return FALSE;
     case PaperWrite::Outcome::Exists:
         errno = EEXIST;
+        return FALSE;
+    case PaperWrite::Outcome::ChangedElsewhere:
+        setError(error, LoadString(IDS_CHANGED_WHILE_WRITTEN).arg(GetFileNamePart(path)));
+        errno = ESTALE;
         return FALSE;
     case PaperWrite::Outcome::NotRun:
     case PaperWrite::Outcome::Failed:

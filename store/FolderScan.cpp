@@ -17,6 +17,11 @@ constexpr qsizetype kLargestPieceNames = 32000;
 // hand-over copies every row.
 constexpr qint64 kRowsEveryMs = 250;
 
+// The folder whose readings the tests hold before their end.
+std::mutex heldLock;
+std::condition_variable heldMoved;
+QString heldFolder;
+
 } // namespace
 
 FolderScan::FolderScan(const CFileSet::ScanTerms &terms,
@@ -29,6 +34,10 @@ FolderScan::FolderScan(const CFileSet::ScanTerms &terms,
 FolderScan::~FolderScan()
 {
     m_stop = true;
+    {
+        const std::lock_guard lock(heldLock);
+    }
+    heldMoved.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     if (m_keptThread.joinable())
@@ -116,6 +125,21 @@ std::optional<CFileSet::ScannedFolder> FolderScan::TakeResult()
     return std::exchange(m_result, std::nullopt);
 }
 
+void FolderScan::HoldEnds(const QString &folder)
+{
+    {
+        const std::lock_guard lock(heldLock);
+        heldFolder = folder;
+    }
+    heldMoved.notify_all();
+}
+
+void FolderScan::WaitWhileHeld()
+{
+    std::unique_lock lock(heldLock);
+    heldMoved.wait(lock, [this] { return m_stop || heldFolder.isEmpty() || heldFolder != m_terms.folder; });
+}
+
 void FolderScan::Run(const std::function<void(const CFileSet::ScannedFolder &)> &read)
 {
     FolderReader reader(m_terms);
@@ -171,6 +195,7 @@ void FolderScan::Run(const std::function<void(const CFileSet::ScannedFolder &)> 
         rowsDue = rowsDue || sinceRows.elapsed() >= kRowsEveryMs;
         offer();
     }
+    WaitWhileHeld();
     std::optional<CFileSet::ScannedFolder> scanned;
     if (!m_stop) {
         scanned.emplace();

@@ -58,12 +58,19 @@ public:
     // be read or the reading was stopped. Answers once.
     std::optional<CFileSet::ScannedFolder> TakeResult();
 
+    // A stand-in for tests: each reading of folder, its names read, stops
+    // before it ends, until this is called again with another folder (or
+    // none), or the reading is stopped.
+    static void HoldEnds(const QString &folder);
+
 private:
     void Run(const std::function<void(const CFileSet::ScannedFolder &)> &read);
     // The kept rows whose names the folder holds become the rows.
     void OfferKept(const QList<FILEDATA> &rows);
     // Tells the owner, unless news it has not taken are waiting.
     void Tell(std::unique_lock<std::mutex> &lock);
+    // Waits while the tests hold the end of readings of this folder.
+    void WaitWhileHeld();
 
     const CFileSet::ScanTerms m_terms;
     std::atomic<bool> m_stop{false};

@@ -30,6 +30,10 @@ public:
         Exists,
         // The writer refused (errno in error).
         Failed,
+        // The file was no longer the one seen when the bytes were to
+        // replace it (another program changed it, or took it away, while
+        // they were made): nothing written.
+        ChangedElsewhere,
     };
 
     // charset: the code the text is written in; create: a new paper,
@@ -39,12 +43,20 @@ public:
 
     // Encodes text and writes it. converter belongs to the calling thread.
     void Run(QString text, CTextCodeConverter &converter);
+    // Run in its two steps: text in the paper's code (none where the code
+    // cannot hold it, Outcome::CannotHold), then those bytes written.
+    std::optional<QByteArray> Encode(QString text, CTextCodeConverter &converter);
+    void Write(const QByteArray &bytes);
 
     const QString path;
     const QString charset;
     const PaperFormat format;
     const bool create;
     const bool updateTime;
+    // The file the write replaces as it stood when the write was decided
+    // (none: not looked at again): it is replaced only while it is still
+    // that file, as it stood (Outcome::ChangedElsewhere otherwise).
+    std::optional<FileStamp> seen;
 
     Outcome outcome = Outcome::NotRun;
     int error = 0;

@@ -333,9 +333,7 @@ void BoxSwitch::EndReading()
         // The paper the window holds keeps its row until a reading of its
         // own (held, whatever marks it) tells whether it is there.
         const FILEDATA *open = m_frame.files.GetFileData(CFileSet::kCurrent);
-        if (!change && open
-            && std::none_of(scanned->list.cbegin(), scanned->list.cend(),
-                            [open](const FILEDATA &d) { return d.path == open->path; })) {
+        if (!ListOpenPaper(*scanned) && !change && open) {
             scanned->list.prepend(*open);
             RequestReading();
         }
@@ -350,6 +348,66 @@ void BoxSwitch::EndReading()
     m_frame.files.SetCurSel(found);
     m_frame.host.PaperListChanged(found >= 0 ? ListChange::NewCountShown : ListChange::NewCount);
     m_frame.host.UpdateTitleBar();
+}
+
+bool BoxSwitch::ListOpenPaper(CFileSet::ScannedFolder &scanned)
+{
+    const FILEDATA *open = m_frame.files.GetFileData(CFileSet::kCurrent);
+    if (!open || open->placeholder
+        || std::any_of(scanned.list.cbegin(), scanned.list.cend(),
+                       [open](const FILEDATA &d) { return d.path == open->path; }))
+        return true;
+    CFileSet::ScanTerms terms = m_frame.files.TermsOf(m_frame.files.GetFolder());
+    terms.held = open->path;
+    const std::optional<FILEDATA> row = FolderReader::ReadEntry(terms, open->path);
+    if (row)
+        scanned.list.prepend(*row);
+    return row.has_value();
+}
+
+bool BoxSwitch::TakeNewPaperFile(const QString &path, bool readNow)
+{
+    CFileSet::ScanTerms terms = m_frame.files.TermsOf(m_frame.files.GetFolder());
+    terms.held = path;
+    const std::optional<FILEDATA> row = FolderReader::ReadEntry(terms, path);
+    if (!row || (readNow && !ReloadPapers(QString(), path, Behind::KeepingRows)))
+        return false;
+    if (!readNow || (m_reading && m_frame.files.FindPaper(path, TRUE) < 0)) {
+        QList<FILEDATA> rows = m_frame.files.GetPapers();
+        if (readNow)
+            rows.prepend(*row);
+        else
+            rows.append(*row);
+        m_frame.files.ShowPartial(std::move(rows));
+    }
+    if (!readNow)
+        RequestReading();
+    const int found = m_frame.files.FindPaper(path, TRUE);
+    m_frame.files.SetCurSel(found);
+    m_frame.host.PaperListChanged(ListChange::NewCount);
+    m_frame.host.UpdateTitleBar();
+    return found >= 0;
+}
+
+void BoxSwitch::LeaveGonePaper()
+{
+    if (m_frame.host.IsTimerRunning(FrameHost::kAutoSaveTimer) || Papers().IsSaving()
+        || Papers().HoldsUnsavedPaper())
+        return;
+    // Its row, and those of the others the change took, go when the list
+    // is read. A neighbour the same change took away too (papers moved
+    // together, an emptied trash) is no paper to show: the new paper stands
+    // until then.
+    const int row = m_frame.files.GetCurSel();
+    m_frame.files.SetCurSel(CFileSet::kNewPaper);
+    for (const int next : {row + 1, row - 1}) {
+        if (next >= 0 && next < m_frame.files.GetPaperCount()
+            && QFileInfo::exists(m_frame.files.GetPaperPath(next))) {
+            Papers().OpenPaper(next, TRUE, FALSE);
+            return;
+        }
+    }
+    Papers().NewPaper(1, 1);
 }
 
 int BoxSwitch::ListPaper(const QString &path)
@@ -480,6 +538,10 @@ void BoxSwitch::OnFolderChanged(WPARAM request)
         TakeFolderBack(FALSE, !box || !box->IsSubBoxOpen());
         return;
     }
+    // The program's own change took the open paper away: the window leaves
+    // it before anything else, as the reading would.
+    if (m_watch.bOwnListChange && Papers().IsOpenPaperGone() && !Papers().IsPaperFolderGone())
+        LeaveGonePaper();
     // A new paper that its first save gave a file becomes that file now,
     // whatever else waits, and only then is what was typed since written:
     // into that file, never into a copy named anew.
@@ -678,10 +740,12 @@ int BoxSwitch::ReloadKeepingOpenPaper()
 int BoxSwitch::ResortKeepingOpenPaper()
 {
     Papers().FlushPendingSave();
-    // A name the save just gave is no row yet, a folder that went has no
-    // rows, and an open paper that went takes the list as it is now: the
-    // folder is read.
-    if (!Papers().m_strRenamedPath.isEmpty() || m_frame.files.IsFolderMissing() || Papers().IsOpenPaperGone())
+    // A name the save just gave that is no row yet, a folder that went has
+    // no rows, and an open paper that went takes the list as it is now:
+    // the folder is read.
+    const QString &named = Papers().m_strRenamedPath;
+    if ((!named.isEmpty() && m_frame.files.FindPaper(named, TRUE) < 0) || m_frame.files.IsFolderMissing()
+        || Papers().IsOpenPaperGone())
         return ReloadKeepingOpenPaper();
     m_frame.files.Resort();
     // A reading behind the window goes on in the new order.

@@ -96,6 +96,15 @@ public:
     // The row of the paper at path (a file), listed at once where its box
     // is being read behind the window; -1 when it is not listed.
     int ListPaper(const QString &path);
+    // The new paper's first save made its file at path: the file becomes
+    // the open paper now, whatever the list is doing. With readNow the box
+    // is read again at once holding it (behind the window for a box of
+    // many papers, the rows shown kept meanwhile, the file's row among them
+    // at once); else its row joins the list's end, where no row moves under
+    // a caller that holds one, and the box is read soon. False where the
+    // list would not show the file (a name it never shows): the paper stays
+    // the new paper until a reading closes it.
+    bool TakeNewPaperFile(const QString &path, bool readNow);
     // The scan of the start's box read while the window was built; the
     // next reading of the list takes it when it still holds, else drops it.
     void OfferScan(std::unique_ptr<BoxScanPrefetch> prefetch);
@@ -152,6 +161,16 @@ private:
     void OnReadingNews();
     // The reading ended: its list is taken and the open paper kept.
     void EndReading();
+    // The open paper's file, which scanned lacks (named, renamed or made
+    // after the reading had listed the folder's names), is listed from its
+    // entry; false where there is no such file now.
+    bool ListOpenPaper(CFileSet::ScannedFolder &scanned);
+    // The program's own move, trash or delete took the open paper's file
+    // away: the window leaves it now, for a neighbour still there, or the
+    // new paper, as the list read again would, however long that reading
+    // takes. Where typing is still to be written (it goes first), or the
+    // paper could not be saved, it is left to the reading.
+    void LeaveGonePaper();
     PaperRoad &Papers() const;
     // The new paper has had its file made by its first save, and the list
     // has not been read since.

@@ -127,8 +127,7 @@ void CharsetCommands::ConvertPaperCharset(const QString &target)
         return;
     PaperRoad &papers = *m_frame.parts.papers;
     // What was typed is written first; a page edited in the browser too.
-    papers.FlushPendingSave();
-    papers.SaveCurrentPaper();
+    papers.SettleOpenPaper();
     QString text;
     if (!ReadOpenPaper(path, text)) {
         Prompt::Information(window, IDS_READ_FAILED);

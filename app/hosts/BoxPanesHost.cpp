@@ -65,8 +65,7 @@ QString BoxPanesHost::ChooseFolder(QWidget *parent, const QString &title, const 
 
 void BoxPanesHost::LetGoOfFolder()
 {
-    m_frame.Papers().FlushPendingSave();
-    m_frame.SaveCurrentPaper();
+    m_frame.Papers().SettleOpenPaper();
     m_frame.Boxes().StopWatchThread();
 }
 

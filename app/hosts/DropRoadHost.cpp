@@ -55,8 +55,7 @@ QList<int> DropRoadHost::DraggedListPapers()
 
 void DropRoadHost::SaveOpenPaper()
 {
-    m_frame.Papers().FlushPendingSave();
-    m_frame.SaveCurrentPaper();
+    m_frame.Papers().SettleOpenPaper();
 }
 
 int DropRoadHost::MovePaperToBox(int box, BOOL copy, BOOL toTrash)

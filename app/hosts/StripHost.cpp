@@ -103,8 +103,7 @@ void StripHost::LabelChanged(const QString &path)
 
 void StripHost::SaveCurrentPaper()
 {
-    m_frame.parts.papers->FlushPendingSave();
-    m_frame.parts.papers->SaveCurrentPaper();
+    m_frame.parts.papers->SettleOpenPaper();
 }
 
 void StripHost::OwnFolderChange()

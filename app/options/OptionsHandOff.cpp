@@ -125,8 +125,7 @@ void OptionsHandOff::RelocateDataRoot(const QString &oldRoot, const QString &new
     const CTopic *current = m_frame.boxes.GetTopic(m_frame.boxes.GetCurSel());
     const bool boxMoves = current && BoxFolderRules::Holds(source, BoxFolderRules::Normalized(current->GetPath()));
     // What was typed is written before any folder moves.
-    m_frame.parts.papers->FlushPendingSave();
-    m_frame.parts.papers->SaveCurrentPaper();
+    m_frame.parts.papers->SettleOpenPaper();
 
     const DataRootMove::Outcome outcome = DataRootMove::Move(m_frame.boxes, oldRoot, newRoot, FileOps::Options());
     if (outcome.failed) {

@@ -311,6 +311,7 @@ void PaperCommands::TrashCurrentPaper()
 
 void PaperCommands::DeleteBoxPapers()
 {
+    m_frame.parts.papers->SettleOpenPaper();
     QStringList paths;
     const CFileSet &files = m_frame.files;
     for (int i = 0; i < files.GetPaperCount(); ++i) {
@@ -327,16 +328,22 @@ void PaperCommands::DeleteBoxPapers()
 void PaperCommands::OnRename()
 {
     // The naming dialog in its rename mode, with the paper's title and path.
+    // The user names the paper while its write behind the window goes on;
+    // the rename itself waits for it. A name left as it was shown renames
+    // nothing, whatever the pending typing's heading does meanwhile.
     CTitleChangeDlg dialog(&m_dialogs, Window());
-    dialog.m_strName = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    const QString shown = m_frame.files.GetPaperTitle(CFileSet::kCurrent);
+    dialog.m_strName = shown;
     dialog.m_strPath = m_frame.files.GetPaperPath(CFileSet::kCurrent);
-    if (Prompt::Run(dialog) != QDialog::Accepted)
+    if (Prompt::Run(dialog) != QDialog::Accepted || dialog.m_strName == shown)
         return;
     RenamePaper(dialog.m_strName);
 }
 
 BOOL PaperCommands::RenamePaper(const QString &titleIn)
 {
+    PaperRoad &papers = *m_frame.parts.papers;
+    papers.SettleOpenPaper();
     CFileSet &files = m_frame.files;
     QString title = titleIn;
     if (title == files.GetPaperTitle(CFileSet::kCurrent))
@@ -350,15 +357,13 @@ BOOL PaperCommands::RenamePaper(const QString &titleIn)
         Prompt::Information(Window(), IDS_NAME_TOO_LONG);
         return FALSE;
     }
-    PaperRoad &papers = *m_frame.parts.papers;
-    if (CFileSet::IsHtmlExt(ext, TRUE) && papers.GetViewMode() == 1)
-        papers.SaveCurrentPaper();
     QString heading = name;
     return papers.RenameFromHeading(heading, TRUE, nullptr) ? TRUE : FALSE;
 }
 
 void PaperCommands::ToggleWriteProtect()
 {
+    m_frame.parts.papers->SettleOpenPaper();
     CFileSet &files = m_frame.files;
     const BOOL readOnly = !files.IsReadOnly();
     if (!files.SetReadOnly(readOnly))

@@ -131,7 +131,7 @@ PaperRoad::~PaperRoad()
     StopLoaderThreads();
     // A write once begun lands; the records go with the frame.
     if (m_pSaveThread)
-        m_pSaveThread->wait();
+        m_pSaveThread->Finish();
     FinishBackupCopy();
 }
 
@@ -373,6 +373,12 @@ void PaperRoad::FlushPendingSave()
 {
     CommitComposition();
     SavePendingTyping();
+}
+
+void PaperRoad::SettleOpenPaper()
+{
+    FlushPendingSave();
+    SaveCurrentPaper();
 }
 
 void PaperRoad::SavePendingTyping()

@@ -73,6 +73,13 @@ public:
     // The keystroke timer's save alone, for a change the user did not ask
     // for (the folder watch): a composition stays open.
     void SavePendingTyping();
+    // Every command that renames, moves, trashes, deletes, write-protects
+    // or labels the open paper, or lets its folder go, begins here: what
+    // was typed lands in its file first (FlushPendingSave, the page edited
+    // in the browser too), the write behind the window waited for, so
+    // that no write still running puts the file back under its old name,
+    // or with the mode or label it had, after the command.
+    void SettleOpenPaper();
     // The input method's open composition goes into the paper it was typed
     // in: the frame's commands and the roads that leave the paper begin
     // with this.
@@ -407,6 +414,13 @@ private:
     std::unique_ptr<PaperSaveThread> m_pSaveThread;
     WPARAM m_nSaveSerial = 0;
     KeyedLabel m_saveLabel;
+    // Writes in a row that found the file changed by another program as
+    // they were to replace it.
+    int m_nChangedWrites = 0;
+    // The keystroke timer's pause is under way: it comes from the event
+    // loop, so no caller holds a row of the list across it, and the list
+    // may be read again at once.
+    bool m_bTimerPause = false;
     // The first change's backup copy of a large paper on its worker.
     std::unique_ptr<QThread> m_pBackupCopy;
     // Tells the loader threads' reports apart from those of threads stopped

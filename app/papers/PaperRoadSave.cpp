@@ -64,6 +64,10 @@ constexpr int kSavingQuietMs = 200;
 // A pause that comes while the write of the one before runs is tried again
 // after this long.
 constexpr int kSaveAgainMs = 100;
+// A write that finds the paper changed by another program as it is to
+// replace it is made again after that version is kept, this many times in
+// a row at most (another program may write the file on and on).
+constexpr int kChangedWrites = 3;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTextExt = QStringLiteral(".txt");
 const QString kFilesSuffix = QStringLiteral(".files");
@@ -139,6 +143,7 @@ void PaperRoad::OnSaveTimer()
 void PaperRoad::Pause(bool onWorker)
 {
     m_frame.host.KillTimer(FrameHost::kAutoSaveTimer);
+    const QScopedValueRollback timerPause(m_bTimerPause, onWorker);
     // A warning shown in place of a paper and a paper shown elsewhere are
     // never written from the editor.
     if (m_bNotEditable || !Editor()->isEnabled() || !Editor()->isVisibleTo(m_frame.host.Window()))
@@ -168,6 +173,13 @@ void PaperRoad::Pause(bool onWorker)
     if (m_frame.files.IsReadOnly()) {
         if (HoldsUnsavedPaper())
             KeepUnsavedTyping();
+        return;
+    }
+    // A new paper whose file its first save made and the list does not
+    // show (a name it never shows, or one waiting for the list's reading)
+    // is never named again: what is typed meanwhile is kept in its backup.
+    if (m_frame.files.IsNewPaper() && !m_strRenamedPath.isEmpty()) {
+        KeepUnsavedTyping();
         return;
     }
     MakeBackupCopy();
@@ -254,7 +266,7 @@ void PaperRoad::FinishBackgroundSave()
 {
     if (!m_pSaveThread)
         return;
-    m_pSaveThread->wait();
+    m_pSaveThread->Finish();
     TakeSaveResult();
 }
 
@@ -262,6 +274,18 @@ void PaperRoad::TakeSaveResult()
 {
     std::unique_ptr<PaperSaveThread> thread = std::move(m_pSaveThread);
     m_frame.host.SetTimer(FrameHost::kSavingTimer, kSavingQuietMs);
+    // Another program changed the paper while its text was put into its
+    // code, and nothing was written: the typing, all in the window still,
+    // is written by the next pause, which keeps that program's version as
+    // any change found before a write.
+    const bool changed = thread->Write().outcome == PaperWrite::Outcome::ChangedElsewhere;
+    m_nChangedWrites = changed ? m_nChangedWrites + 1 : 0;
+    if (changed && m_nChangedWrites < kChangedWrites) {
+        m_frame.host.SetTimer(FrameHost::kAutoSaveTimer, kSaveAgainMs);
+        letGo(std::move(thread));
+        return;
+    }
+    m_nChangedWrites = 0;
     QString error;
     const bool saved = m_frame.files.TakePaperWrite(thread->Write(), m_saveLabel, &error);
     if (saved)
@@ -530,10 +554,18 @@ bool PaperRoad::IsUnsavedPapersFile(int index) const
 
 bool PaperRoad::WriteTyping(const QString &text, const QString &path, const QString &charset)
 {
+    const QString file = path.isEmpty() ? m_frame.files.GetPaperPath(CFileSet::kCurrent) : path;
     QString error;
-    if (KeepChangeMadeElsewhere(path.isEmpty() ? m_frame.files.GetPaperPath(CFileSet::kCurrent) : path, &error)
-        && m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
-        return true;
+    // Another program's change made while the text is put into its code is
+    // found as the text is to replace the file (ESTALE): it is kept as one
+    // found before, and the text written after it.
+    for (int write = 1; KeepChangeMadeElsewhere(file, &error); ++write) {
+        if (m_frame.files.SavePaperText(text, path, true, charset, m_loader.OpenFormat(), &error))
+            return true;
+        if (errno != ESTALE || write == kChangedWrites)
+            break;
+        error.clear();
+    }
     TypingNotWritten(error);
     return false;
 }
@@ -594,8 +626,13 @@ void PaperRoad::SaveTypingOfGonePaper()
     m_frame.files.SetCurSel(CFileSet::kNewPaper);
     m_frame.host.PaperListChanged(ListChange::Selection);
     m_frame.host.UpdateTitleBar();
-    if (RenameFromHeading(heading, FALSE, nullptr))
-        Tell(LoadString(IDS_PAPER_GONE_SAVED_AS_NEW).arg(oldName, m_frame.files.GetFileNamePart(m_strRenamedPath)));
+    if (!RenameFromHeading(heading, FALSE, nullptr))
+        return;
+    // The new paper is its file's paper now, or waits for the list's reading
+    // under the name it was given.
+    const QString named =
+        m_frame.files.IsNewPaper() ? m_strRenamedPath : m_frame.files.GetPaperPath(CFileSet::kCurrent);
+    Tell(LoadString(IDS_PAPER_GONE_SAVED_AS_NEW).arg(oldName, m_frame.files.GetFileNamePart(named)));
 }
 
 // ---- naming -------------------------------------------------------------------
@@ -788,6 +825,8 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
             TypingNotWritten(error);
         return false;
     };
+    // The new paper became its file's paper at once.
+    bool taken = false;
     if (m_frame.files.IsNewPaper()) {
         // The new paper's file is the frame's own change, as a save in
         // place is: the folder watch passes over its writes, and the list
@@ -798,10 +837,17 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
         if (!created)
             return 0;
         m_dateIndex.FileUnderWriteDay(naming.newPath, QString(), false);
-        // The new paper ends with this write: the list is read again and
-        // the file becomes the open paper, whether or not the folder watch
-        // reports it.
-        m_frame.parts.boxes->RequestReading();
+        // The new paper ends with this write: the file becomes the open
+        // paper now, whatever the list is doing (a box of many papers is
+        // read behind the window for seconds, while the next pauses come),
+        // so the next pause writes it in place or renames it. The list is
+        // read at once only in the keystroke timer's pause: a road that
+        // leaves the paper holds a row of it. A page made from the text,
+        // which the window does not hold, and a name the list never shows
+        // wait for the list's reading, which opens or closes them.
+        taken = !options && m_frame.parts.boxes->TakeNewPaperFile(naming.newPath, m_bTimerPause);
+        if (!taken)
+            m_frame.parts.boxes->RequestReading();
     } else {
         const bool placeholder = m_frame.files.GetFileData(CFileSet::kCurrent)->placeholder;
         if (naming.hasFiles) {
@@ -837,7 +883,8 @@ int PaperRoad::AutomaticNaming(QString &heading, const PaperNaming &naming, cons
     }
     // Set once the file has its name (after the new paper, which forgets
     // the name to select): the list selects it when it is read again.
-    m_strRenamedPath = naming.newPath;
+    if (!taken)
+        m_strRenamedPath = naming.newPath;
     m_frame.host.PaperListChanged(ListChange::CurrentRow);
     if (!options || !options->bAsNewPaper)
         RecordNamedPaper(naming.newPath, naming.oldPath);
@@ -920,6 +967,11 @@ void PaperRoad::FollowRenamedPaper(const QString &newPath)
     paper->title = dot > 0 ? name.left(dot) : name;
     paper->ext = dot > 0 ? name.mid(dot).toLower() : QString();
     paper->placeholder = 0;
+    // A reading of the box behind the window may have listed the old name
+    // (and the folder watch may take the rename for the save before it):
+    // the box is read again.
+    if (m_frame.parts.boxes->ReadsBehind())
+        m_frame.parts.boxes->RequestReading();
 }
 
 void PaperRoad::RecordNamedPaper(const QString &newPath, const QString &oldPath)

@@ -39,6 +39,15 @@ public:
     PaperSaveThread(Job job, WPARAM serial, QObject *frame);
 
     WPARAM Serial() const { return m_serial; }
+    // Waits for the thread's end; a write held for a test goes on first.
+    void Finish();
+    // A stand-in for tests: while the gate is closed, each worker stops
+    // once its text is in the paper's code, before it touches the file,
+    // until the gate opens or the window waits for it (Finish).
+    static void CloseGate();
+    static void OpenGate();
+    // How many workers stand at the closed gate.
+    static int AtGate();
     // Read once the thread has ended.
     const PaperWrite &Write() const { return m_job.write; }
     const QStringList &FileLinks() const { return m_links; }
@@ -47,9 +56,13 @@ protected:
     void run() override;
 
 private:
+    void WaitAtGate();
+
     Job m_job;
     CTextCodeConverter m_converter;
     const WPARAM m_serial;
     QObject *const m_frame;
     QStringList m_links;
+    // The window waits for this worker.
+    bool m_waitedFor = false;
 };

@@ -9,11 +9,14 @@
 
 #include "app/boxes/BoxSwitch.h"
 #include "app/boxes/ListCommands.h"
+#include "common/CommandIds.h"
 #include "panes/CBinderCtrl.h"
 #include "panes/CDropFile.h"
 #include "panes/CDropRoad.h"
 #include "store/CFileSet.h"
+#include "store/FolderScan.h"
 
+#include <QFileInfo>
 #include <QProgressBar>
 
 #include <fcntl.h>
@@ -196,4 +199,172 @@ TEST_F(LargeBoxTest, EachOrderIsOfTheRowsAlreadyRead)
     EXPECT_TRUE(frame->ListActions().SetSortMode(2));
     ASSERT_TRUE(whole(kPapers));
     EXPECT_EQ(listed(), scanned(other, 2));
+}
+
+namespace {
+
+// The box of many papers whose readings the tests hold before their end,
+// as a cold folder or a slow disk holds them for seconds.
+class HeldReadingTest : public LargeBoxTest
+{
+protected:
+    void TearDown() override
+    {
+        FolderScan::HoldEnds(QString());
+        LargeBoxTest::TearDown();
+    }
+
+    // The papers of "Other" that the test's typing made.
+    QStringList typedPapers() const
+    {
+        QStringList names = QDir(other).entryList(QDir::Files, QDir::Name);
+        names.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("紙")); });
+        return names;
+    }
+
+    // What the window posted to itself runs, as between two keys.
+    static void letPostedRun()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    void typeAndPause(const QString &text)
+    {
+        typeAtEnd(text);
+        expireSaveTimer();
+        letPostedRun();
+    }
+};
+
+} // namespace
+
+// A note begun while the box is read behind the window, typed in pauses,
+// is one paper: its file made once at the first heading, renamed when the
+// heading changes and written in place otherwise, whatever the list is
+// doing; it stays the open paper, selected, when the reading ends.
+TEST_F(HeldReadingTest, ANoteTypedInPausesWhileTheBoxIsReadIsOnePaperThatStaysOpen)
+{
+    const struct
+    {
+        const char *what;
+        bool readWhole; // the box read whole before: the first save's reading goes behind
+    } cases[] = {{"typed after the switch to the box", false}, {"typed into the box read whole", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->SelectBox(0, 0, 1, 1, 1);
+        if (c.readWhole) {
+            frame->SelectBox(1, 0, 1, 1, 1);
+            ASSERT_TRUE(whole(kPapers));
+        }
+        FolderScan::HoldEnds(other);
+        if (!c.readWhole)
+            frame->SelectBox(1, 0, 1, 1, 1);
+        frame->NewPaper(TRUE, TRUE);
+        typeAndPause("memo\r\nline one");
+        typeAndPause(" two");
+        typeAndPause(" three");
+        ASSERT_TRUE(frame->Boxes().ReadsBehind());
+        const QString memo = other + "/memo.txt";
+        EXPECT_EQ(typedPapers(), QStringList{"memo.txt"});
+        EXPECT_EQ(read(memo), "line one two three");
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), memo);
+        // A new heading renames it.
+        retypeHeading("note");
+        expireSaveTimer();
+        letPostedRun();
+        const QString note = other + "/note.txt";
+        EXPECT_EQ(typedPapers(), QStringList{"note.txt"});
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), note);
+        EXPECT_TRUE(frame->Boxes().ReadsBehind());
+
+        // The reading ends: the paper stays open and selected, the editor
+        // as it was, and the next words go into it.
+        FolderScan::HoldEnds(QString());
+        ASSERT_TRUE(whole(kPapers + 1)) << frame->GetPaperCount();
+        EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), note);
+        EXPECT_EQ(frame->CFileSet::GetCurSel(), frame->FindPaper(note));
+        EXPECT_EQ(editor()->GetWindowText(), "note\r\nline one two three");
+        typeAndPause(" four");
+        EXPECT_EQ(typedPapers(), QStringList{"note.txt"});
+        EXPECT_EQ(read(note), "line one two three four");
+
+        frame->SelectBox(0, 0, 1, 1, 1);
+        ASSERT_TRUE(QFile::remove(note));
+    }
+}
+
+// The open paper moved to the trash while the box is read behind the
+// window is left at once, as the reading would leave it: what is typed
+// next never brings it back as a new paper of the box.
+TEST_F(HeldReadingTest, TheOpenPaperTrashedWhileTheBoxIsReadIsLeftAtOnce)
+{
+    frame->SelectBox(1, 0, 1, 1, 1);
+    ASSERT_TRUE(whole(kPapers));
+    const QString trashed = other + QLatin1Char('/') + paperName(77);
+    ASSERT_TRUE(frame->OpenPaper(frame->FindPaper(trashed), TRUE, FALSE));
+    FolderScan::HoldEnds(other);
+    ASSERT_TRUE(frame->MovePaperToBox(2, FALSE, TRUE));
+    letPostedRun();
+    EXPECT_TRUE(QFileInfo::exists(trash + QLatin1Char('/') + paperName(77)));
+    const QString open = frame->GetPaperPath(CFileSet::kCurrent);
+    EXPECT_NE(open, trashed);
+    ASSERT_TRUE(QFileInfo::exists(open)) << open.toStdString();
+
+    typeAndPause("more");
+    EXPECT_FALSE(QFileInfo::exists(trashed));
+    EXPECT_EQ(typedPapers(), QStringList());
+    EXPECT_TRUE(read(open).endsWith("more"));
+    FolderScan::HoldEnds(QString());
+    ASSERT_TRUE(whole(kPapers - 1));
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), open);
+}
+
+// 名前を変更 of the note while the box is read behind the window renames the
+// one file; the reading's end keeps it open under its new name.
+TEST_F(HeldReadingTest, ANoteRenamedWhileTheBoxIsReadStaysOneOpenPaper)
+{
+    FolderScan::HoldEnds(other);
+    frame->SelectBox(1, 0, 1, 1, 1);
+    frame->NewPaper(TRUE, TRUE);
+    typeAndPause("memo\r\nline one");
+    typeAndPause(" two");
+    ASSERT_TRUE(frame->Boxes().ReadsBehind());
+    answerName("改名した紙");
+    frame->Commands().Run(ID_RENAME);
+    letPostedRun();
+    const QString renamed = other + "/改名した紙.txt";
+    EXPECT_EQ(typedPapers(), QStringList{"改名した紙.txt"});
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), renamed);
+    EXPECT_TRUE(frame->Boxes().ReadsBehind());
+
+    FolderScan::HoldEnds(QString());
+    ASSERT_TRUE(whole(kPapers + 1)) << frame->GetPaperCount();
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), renamed);
+    EXPECT_EQ(frame->CFileSet::GetCurSel(), frame->FindPaper(renamed));
+    EXPECT_EQ(typedPapers(), QStringList{"改名した紙.txt"});
+    EXPECT_TRUE(read(renamed).endsWith("line one two"));
+}
+
+// A paper handed over while a note's typing waits for its pause, the box
+// read behind the window: the note's first save makes its one file, the
+// handed paper opens and stays open at the reading's end.
+TEST_F(HeldReadingTest, APaperHandedOverWhileANoteWaitsForItsPauseLeavesOneNote)
+{
+    FolderScan::HoldEnds(other);
+    frame->SelectBox(1, 0, 1, 1, 1);
+    frame->NewPaper(TRUE, TRUE);
+    typeAtEnd("memo\r\nline one");
+    const QString handed = other + QLatin1Char('/') + paperName(kPapers - 1);
+    EXPECT_TRUE(frame->OpenPath(handed, FALSE));
+    letPostedRun();
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), handed);
+    EXPECT_EQ(typedPapers(), QStringList{"memo.txt"});
+    EXPECT_EQ(read(other + "/memo.txt"), "line one");
+
+    FolderScan::HoldEnds(QString());
+    ASSERT_TRUE(whole(kPapers + 1)) << frame->GetPaperCount();
+    EXPECT_EQ(frame->GetPaperPath(CFileSet::kCurrent), handed);
+    EXPECT_EQ(frame->CFileSet::GetCurSel(), frame->FindPaper(handed));
+    EXPECT_EQ(typedPapers(), QStringList{"memo.txt"});
 }

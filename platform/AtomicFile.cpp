@@ -300,6 +300,99 @@ QByteArray AtomicFile::readOwn(const QString &path)
     return WholeFile::read(file).bytes;
 }
 
+AtomicFile::Held AtomicFile::readToRewrite(const QString &path, AtLink atLink)
+{
+    Held held;
+    held.path = path;
+    held.file = QFile::encodeName(path);
+    errno = 0;
+    if (atLink == AtLink::Follow && !followLinks(held.file)) {
+        held.error = errno ? errno : ENOENT;
+        return held;
+    }
+    const int fd = ::open(held.file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        held.error = errno;
+        return held;
+    }
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        held.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return held;
+    }
+    WholeFile::Bytes read = WholeFile::read(file);
+    if (!read.read()) {
+        held.error = read.tooLarge() ? EFBIG : EIO;
+        return held;
+    }
+    held.bytes = std::move(read.bytes);
+    held.device = st.st_dev;
+    held.inode = st.st_ino;
+    return held;
+}
+
+namespace {
+
+// Gives fd the last-write time (and the access time, which exfat-fuse
+// wants given too) that st tells.
+void keepTimes(int fd, const struct stat &st)
+{
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd, times);
+}
+
+} // namespace
+
+bool AtomicFile::rewrite(const Held &held, const QByteArray &data, bool keepLastWrite, QString *error)
+{
+    if (!held.isRead()) {
+        setError(error, held.path, held.error);
+        return false;
+    }
+    const Folder folder(folderOf(held.file));
+    const QByteArray name = nameOf(held.file);
+    Old old;
+    if (!folder.isOpen()) {
+        setError(error, held.path, errno);
+        return false;
+    }
+    if (!openOld(folder, name, held.path, false, old, error))
+        return false;
+    // Another file, or a link, in its place: nothing of it is the file read.
+    if (old.fd < 0 || old.st.st_dev != held.device || old.st.st_ino != held.inode) {
+        setError(error, held.path, ESTALE);
+        return false;
+    }
+    TempFile temp(folder.fd(), folder.path(), name);
+    if (!temp.isOpen() || !WriteAll(temp.fd(), data.constData(), data.size())) {
+        setError(error, held.path, errno);
+        return false;
+    }
+    // As write: a file whose owner and group the new one cannot have is
+    // written in place, into that same file (the redo record names it by
+    // its device and inode).
+    bool written;
+    if (!FileAccess::giveOwner(old.st, temp.fd())) {
+        written = RedoRecord::writeInPlace(temp, folder.fd(), name, old.fd, old.st, data, 0);
+        if (written && keepLastWrite)
+            keepTimes(old.fd, old.st);
+    } else {
+        keepWhatTheOldHad(old, temp.fd());
+        if (keepLastWrite)
+            keepTimes(temp.fd(), old.st);
+        written = temp.commitOver(old.st.st_dev, old.st.st_ino);
+    }
+    if (!written) {
+        setError(error, held.path, errno);
+        return false;
+    }
+    sweepBesideLinkTarget(held.path, held.file);
+    return true;
+}
+
 bool AtomicFile::create(const QString &path, const QByteArray &data, QString *error, mode_t mode)
 {
     return put(path, data, false, Links::Follow, error, 0, mode);

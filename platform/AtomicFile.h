@@ -54,6 +54,39 @@ public:
     // link nor from a pipe or device put in its place, nor past the size
     // of the largest paper; empty otherwise.
     static QByteArray readOwn(const QString &path);
+    // A file read to be written back changed (a page whose links follow
+    // its new name, a paper in another code): its bytes and the very file
+    // they came from, which is the one file a rewrite writes.
+    struct Held
+    {
+        QByteArray bytes;
+        QString path;      // as it was asked for
+        QByteArray file;   // encoded: the file read, where path's links led
+        dev_t device = 0;
+        ino_t inode = 0;
+        int error = 0;     // why it was not read (EFBIG: larger than a paper); 0 when it was
+        bool isRead() const { return error == 0; }
+    };
+    // Which links a read to rewrite goes through: a paper that is a link
+    // is read (and written) where its links lead at this moment (Follow);
+    // a file the program itself put there a moment ago is never taken
+    // through a link that stands in its place (Refuse: ELOOP).
+    enum class AtLink { Follow, Refuse };
+    // Reads path to write it back: only a plain file, opened without
+    // following a link at its last step (a link followed leads to a name
+    // that is opened so), never a pipe or device, nor more than the
+    // largest paper.
+    static Held readToRewrite(const QString &path, AtLink atLink = AtLink::Follow);
+    // Writes data in the place of the held file, as write does (its owner,
+    // group, permissions, access list, extended attributes, label,
+    // creation time and marks kept, a colleague's paper written in place
+    // through a redo record), but only while its name still is that file:
+    // where it went or another file (or a link) took its name, nothing is
+    // written (ESTALE) and whatever is there stays as it is. keepLastWrite:
+    // the file keeps its last-write time.
+    static bool rewrite(const Held &held, const QByteArray &data, bool keepLastWrite = false,
+                        QString *error = nullptr);
+
     // The file a write of path replaces: path itself, or the file its link
     // (or chain of links) finally points to, which may be missing.
     static QString landingPath(const QString &path);

@@ -5,6 +5,8 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace {
@@ -54,5 +56,15 @@ bool KeyedLabel::RewritePaper(const QString &path, const QByteArray &bytes, bool
     if (keepLastWrite)
         FileAttributes::setLastWriteTime(path, written);
     label.CarryTo(path);
+    return true;
+}
+
+bool KeyedLabel::RewritePaper(const AtomicFile::Held &held, const QByteArray &bytes, bool keepLastWrite)
+{
+    const QString file = QFile::decodeName(held.file);
+    const KeyedLabel label = Of(file);
+    if (!AtomicFile::rewrite(held, bytes, keepLastWrite))
+        return false;
+    label.CarryTo(file);
     return true;
 }

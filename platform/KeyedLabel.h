@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/AtomicFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,4 +42,7 @@ struct KeyedLabel
     // last-write time kept when asked, and its label carried.
     static bool RewritePaper(const QString &path, const QByteArray &bytes, bool keepLastWrite = false,
                              AtLink atLink = AtLink::Follow);
+    // The same for a paper read to be written back (AtomicFile::readToRewrite):
+    // the bytes go into the very file read, or nowhere.
+    static bool RewritePaper(const AtomicFile::Held &held, const QByteArray &bytes, bool keepLastWrite = false);
 };

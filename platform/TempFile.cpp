@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,24 @@ bool TempFile::commit(bool replace, bool flush)
         return false;
     ::close(m_fd);
     m_fd = -1;
+    if (flush)
+        ::fsync(m_folderFd);
+    return true;
+}
+
+bool TempFile::commitOver(dev_t device, ino_t inode, bool flush)
+{
+    if (flush && ::fsync(m_fd) != 0)
+        return false;
+    struct stat st;
+    if (::fstatat(m_folderFd, m_target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode) {
+        errno = ESTALE;
+        return false;
+    }
+    if (!commit(true, false))
+        return false;
     if (flush)
         ::fsync(m_folderFd);
     return true;

@@ -6,6 +6,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/FirstRead.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestMount.h"
 
@@ -376,6 +377,40 @@ TEST_F(CFileSetFilesTest, APageNumberedByATakenNameTakesItsFolderAndLinksItUnder
     EXPECT_TRUE(copy.contains(sjis(u"\"頁 (2) (2).files/b.png\"")));
     EXPECT_TRUE(readFile(path("other/頁 (2).html")).contains("\"%E9%A0%81%20%282%29.files/a.png\""));
     EXPECT_EQ(readFile(path("other/頁 (2) (2).files/b.png")), "b png");
+}
+
+// A colleague planted only a picture folder of the page's name in the
+// shared box, so the page moved there takes a number and its links are led
+// into its own folder; right as the page is read for that, the colleague
+// puts a link to a file of the user's in its place: that file stays as it
+// was, and so does the page, aside.
+TEST_F(CFileSetFilesTest, APageSwappedForALinkAsItsLinksAreLedNeverWritesThroughTheLink)
+{
+    const QByteArray page = "<html><body><img src=\"%E9%A0%81.files/a.png\"></body></html>";
+    makeFile(box() + u(u"/頁.html"), "2024-04-01T09:00:00", "2024-04-02T09:00:00", page);
+    QDir().mkpath(box() + u(u"/頁.files"));
+    makeFile(box() + u(u"/頁.files/a.png"), "2024-04-01T09:00:00", "2024-04-02T09:00:00", "a png");
+    QDir().mkpath(path(u(u"shared/頁.files")));
+    const QString secret = path(u(u"秘密.txt"));
+    makeFile(secret, "2024-04-01T09:00:00", "2024-04-02T09:00:00", "the user's own secret");
+    const QString arrived = path(u(u"shared/頁 (2).html")), aside = path("shared/aside.html");
+    // Marked where it is: the move renames the same file into the box.
+    FirstRead read(box() + u(u"/頁.html"), [&] {
+        QFile::rename(arrived, aside);
+        QFile::link(secret, arrived);
+    });
+    if (!read.watching())
+        GTEST_SKIP() << "no permission events of file reads here (root only)";
+    files.Reload(box());
+
+    QList<FileOps::Result> results;
+    files.MoveOrCopyPapers({box() + u(u"/頁.html")}, {path("shared")}, FALSE, FALSE, &results);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].target, arrived);
+    ASSERT_TRUE(read.acted());
+    EXPECT_EQ(readFile(secret), "the user's own secret");
+    EXPECT_EQ(readFile(aside), page);
+    EXPECT_TRUE(QFileInfo(arrived).isSymLink());
 }
 
 TEST_F(CFileSetFilesTest, MovingIntoAMissingFolderMovesNothing)

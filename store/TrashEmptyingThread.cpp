@@ -1,6 +1,7 @@
 #include "store/TrashEmptyingThread.h"
 
 #include "common/FileTime.h"
+#include "platform/DesktopTrash.h"
 #include "platform/FileAttributes.h"
 #include "platform/KeyedLabel.h"
 #include "store/CFileSet.h"
@@ -89,6 +90,9 @@ bool TrashEmptyingThread::MayGo(const Entry &entry, QString &labelKey)
 
 void TrashEmptyingThread::run()
 {
+    // A run killed between the notes and the moves left notes in the
+    // desktop's trash whose entries never came: they go first.
+    DesktopTrash::settleNotes(m_folder);
     const QList<Entry> entries = Entries();
     QStringList paths;
     for (const Entry &entry : entries)

@@ -191,13 +191,26 @@ QString AtomicFile::landingPath(const QString &path)
     return QFile::decodeName(target);
 }
 
-bool AtomicFile::target(const QString &path, bool replace, Links links, QByteArray &target, QString *error)
+bool AtomicFile::target(const QString &path, bool replace, Links links, QByteArray &target, QString *error,
+                        const QString *landing)
 {
     target = QFile::encodeName(path);
-    if (!replace || links == Links::Replace || followLinks(target))
+    if (!replace || links == Links::Replace)
         return true;
-    setError(error, path, errno);
-    return false;
+    QByteArray followed = target;
+    const bool reached = followLinks(followed);
+    // A link that leads elsewhere than where the paper was read took the
+    // paper's place since: it is replaced, and what it points to stays.
+    struct stat st;
+    if (landing && followed != QFile::encodeName(*landing) && ::lstat(target.constData(), &st) == 0
+        && S_ISLNK(st.st_mode))
+        return true;
+    if (!reached) {
+        setError(error, path, errno);
+        return false;
+    }
+    target = followed;
+    return true;
 }
 
 namespace {
@@ -269,6 +282,11 @@ bool AtomicFile::write(const QString &path, const QByteArray &data, QString *err
     return put(path, data, true, Links::Follow, error);
 }
 
+bool AtomicFile::writeAsRead(const QString &path, const QByteArray &data, const QString &landing, QString *error)
+{
+    return put(path, data, true, Links::Follow, error, 0, 0666, 07777, landing.isEmpty() ? nullptr : &landing);
+}
+
 bool AtomicFile::writeHidden(const QString &path, const QByteArray &data, QString *error)
 {
     return put(path, data, true, Links::Follow, error, FileAttributes::kHidden);
@@ -310,16 +328,17 @@ AtomicFile::Held AtomicFile::readToRewrite(const QString &path, AtLink atLink)
         held.error = errno ? errno : ENOENT;
         return held;
     }
-    const int fd = ::open(held.file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // A pipe is read as it comes, as every reader of a paper reads it.
+    const int fd = ::open(held.file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         held.error = errno;
         return held;
     }
     struct stat st {};
     QFile file;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)
         || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        held.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        held.error = S_ISDIR(st.st_mode) ? EISDIR : EIO;
         ::close(fd);
         return held;
     }
@@ -362,7 +381,7 @@ bool AtomicFile::rewrite(const Held &held, const QByteArray &data, bool keepLast
     if (!openOld(folder, name, held.path, false, old, error))
         return false;
     // Another file, or a link, in its place: nothing of it is the file read.
-    if (old.fd < 0 || old.st.st_dev != held.device || old.st.st_ino != held.inode) {
+    if (old.st.st_dev != held.device || old.st.st_ino != held.inode) {
         setError(error, held.path, ESTALE);
         return false;
     }
@@ -373,15 +392,15 @@ bool AtomicFile::rewrite(const Held &held, const QByteArray &data, bool keepLast
     }
     // As write: a file whose owner and group the new one cannot have is
     // written in place, into that same file (the redo record names it by
-    // its device and inode).
+    // its device and inode). A pipe that was read is replaced by the file.
     bool written;
-    if (!FileAccess::giveOwner(old.st, temp.fd())) {
+    if (isFile(old) && !FileAccess::giveOwner(old.st, temp.fd())) {
         written = RedoRecord::writeInPlace(temp, folder.fd(), name, old.fd, old.st, data, 0);
         if (written && keepLastWrite)
             keepTimes(old.fd, old.st);
     } else {
-        keepWhatTheOldHad(old, temp.fd());
-        if (keepLastWrite)
+        takeTheTargetsPlace(old, temp.fd(), 0, 0666, 07777);
+        if (keepLastWrite && isFile(old))
             keepTimes(temp.fd(), old.st);
         written = temp.commitOver(old.st.st_dev, old.st.st_ino);
     }
@@ -404,10 +423,10 @@ bool AtomicFile::writeOwnPrivate(const QString &path, const QByteArray &data, QS
 }
 
 bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
-                     quint32 windowsMarks, mode_t newMode, mode_t modeLimit)
+                     quint32 windowsMarks, mode_t newMode, mode_t modeLimit, const QString *landing)
 {
     QByteArray target;
-    if (!AtomicFile::target(path, replace, links, target, error))
+    if (!AtomicFile::target(path, replace, links, target, error, landing))
         return false;
     const Folder folder(folderOf(target));
     const QByteArray name = nameOf(target);
@@ -455,6 +474,11 @@ bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QStr
     return copyFile(from, to, replace, Copy::Same, Flush::Now, error);
 }
 
+bool AtomicFile::copyWithoutLinks(const QString &from, const QString &to, bool replace, QString *error)
+{
+    return copyFile(from, to, replace, Copy::Same, Flush::Now, error, Links::Replace);
+}
+
 bool AtomicFile::copyUnflushed(const QString &from, const QString &to, QString *error)
 {
     return copyFile(from, to, false, Copy::Own, Flush::ByCaller, error);
@@ -471,10 +495,10 @@ bool AtomicFile::copyOwn(const QString &from, const QString &to, bool replace, Q
 }
 
 bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, Copy kind, Flush flush,
-                          QString *error)
+                          QString *error, Links links)
 {
     QByteArray target;
-    if (!AtomicFile::target(to, replace, kind == Copy::Own ? Links::Replace : Links::Follow, target, error))
+    if (!AtomicFile::target(to, replace, kind == Copy::Own ? Links::Replace : links, target, error))
         return false;
     const Folder folder(folderOf(target));
     const QByteArray name = nameOf(target);
@@ -485,7 +509,8 @@ bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, 
     }
     if (replace && !openOld(folder, name, to, kind == Copy::Own, old, error))
         return false;
-    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int source = ::open(QFile::encodeName(from).constData(),
+                              O_RDONLY | O_CLOEXEC | (links == Links::Replace ? O_NOFOLLOW : 0));
     if (source < 0) {
         setError(error, from, errno);
         return false;

@@ -36,6 +36,12 @@ class AtomicFile
 public:
     // Writes data to path, replacing what is there.
     static bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
+    // The same for a paper that was read where landing was (landingPath
+    // then): a link at path is followed where it still leads there; one
+    // that leads elsewhere now (a link put in the paper's place since it
+    // was read) is never followed, and the paper takes its name back.
+    static bool writeAsRead(const QString &path, const QByteArray &data, const QString &landing,
+                            QString *error = nullptr);
     // The same for a data file Windows keeps hidden (a box's order and
     // attachment files): where the file system keeps Windows' attributes,
     // the file has the hidden one, whether it is new or replaced.
@@ -72,10 +78,9 @@ public:
     // a file the program itself put there a moment ago is never taken
     // through a link that stands in its place (Refuse: ELOOP).
     enum class AtLink { Follow, Refuse };
-    // Reads path to write it back: only a plain file, opened without
-    // following a link at its last step (a link followed leads to a name
-    // that is opened so), never a pipe or device, nor more than the
-    // largest paper.
+    // Reads path to write it back: opened without following a link at its
+    // last step (a link followed leads to a name that is opened so), never
+    // a folder, nor more than the largest paper.
     static Held readToRewrite(const QString &path, AtLink atLink = AtLink::Follow);
     // Writes data in the place of the held file, as write does (its owner,
     // group, permissions, access list, extended attributes, label,
@@ -111,6 +116,10 @@ public:
     // is the caller's: one that makes many copies makes them last together
     // (syncfs) before anything names them.
     static bool copyUnflushed(const QString &from, const QString &to, QString *error = nullptr);
+    // The same copy, never through a link at either end (a file of a box
+    // the program keeps in step with one of its own): a link at from is not
+    // read (ELOOP), and one at to is replaced, what it points to staying.
+    static bool copyWithoutLinks(const QString &from, const QString &to, bool replace, QString *error = nullptr);
     // A copy the user makes: a new file, as copies are on Windows. It keeps
     // the source's permissions, last-write time and label, and is created
     // now, so it never takes the source's place in records keyed by the
@@ -156,18 +165,21 @@ private:
     enum class Links { Follow, Replace };
     // The encoded path a write of path replaces or creates; false, with
     // errno and error set, where a link followed leads nowhere.
-    static bool target(const QString &path, bool replace, Links links, QByteArray &target, QString *error);
+    // landing, where given: where the paper was read (writeAsRead).
+    static bool target(const QString &path, bool replace, Links links, QByteArray &target, QString *error,
+                       const QString *landing = nullptr);
     // windowsMarks: Windows' attribute bits the file gets where they are
     // kept; newMode: the permissions (less the umask) of a file made anew;
     // modeLimit: the permissions the file never has beyond.
     static bool put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
-                    quint32 windowsMarks = 0, mode_t newMode = 0666, mode_t modeLimit = 07777);
+                    quint32 windowsMarks = 0, mode_t newMode = 0666, mode_t modeLimit = 07777,
+                    const QString *landing = nullptr);
     enum class Flush { Now, ByCaller };
     // Same: the same file in another place; AsNew: a copy the user makes;
     // Own: a copy the program keeps for itself.
     enum class Copy { Same, AsNew, Own };
     static bool copyFile(const QString &from, const QString &to, bool replace, Copy kind, Flush flush,
-                         QString *error);
+                         QString *error, Links links = Links::Follow);
     // Removes the stale temporaries in folder (those of files whose names
     // begin with stem, where one is given) and finishes its redo records.
     static int sweep(const QByteArray &folder, const QByteArray &stem, qint64 minAgeSeconds);

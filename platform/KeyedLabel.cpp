@@ -47,11 +47,11 @@ void KeyedLabel::Forget(const QString &key)
     VopaSet::instance().removeValue(section(), key);
 }
 
-bool KeyedLabel::RewritePaper(const QString &path, const QByteArray &bytes, bool keepLastWrite, AtLink atLink)
+bool KeyedLabel::RewritePaper(const QString &path, const QByteArray &bytes, bool keepLastWrite, const QString &landing)
 {
     const KeyedLabel label = Of(path);
     const FILETIME written = FileAttributes::lastWriteTime(path);
-    if (!(atLink == AtLink::Follow ? AtomicFile::write(path, bytes) : AtomicFile::writeOwn(path, bytes)))
+    if (!AtomicFile::writeAsRead(path, bytes, landing))
         return false;
     if (keepLastWrite)
         FileAttributes::setLastWriteTime(path, written);

@@ -79,7 +79,7 @@ bool TempFile::commitOver(dev_t device, ino_t inode, bool flush)
     struct stat st;
     if (::fstatat(m_folderFd, m_target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (!S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode) {
+    if (st.st_dev != device || st.st_ino != inode) {
         errno = ESTALE;
         return false;
     }

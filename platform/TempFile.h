@@ -29,7 +29,7 @@ public:
     // name; without replace an existing target stays and errno says EEXIST.
     bool commit(bool replace, bool flush = true);
     // The same for the replacement of one file read a moment ago: the name
-    // is given only while it still is that plain file (device and inode),
+    // is given only while it still is that file (device and inode),
     // else nothing changes and errno says ESTALE. Whatever takes the name
     // in the instant between that look and the rename is replaced as a
     // name: a link there is never written through.

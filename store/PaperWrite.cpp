@@ -8,12 +8,14 @@
 
 #include <cerrno>
 
-PaperWrite::PaperWrite(QString pathIn, QString charsetIn, PaperFormat formatIn, bool createIn, bool updateTimeIn)
+PaperWrite::PaperWrite(QString pathIn, QString charsetIn, PaperFormat formatIn, bool createIn, bool updateTimeIn,
+                       QString landingIn)
     : path(std::move(pathIn))
     , charset(std::move(charsetIn))
     , format(std::move(formatIn))
     , create(createIn)
     , updateTime(updateTimeIn)
+    , landing(std::move(landingIn))
 {
 }
 
@@ -25,16 +27,19 @@ void PaperWrite::Run(QString text, CTextCodeConverter &converter)
         return;
     }
     // A paper that is a link is written where the link points, which must
-    // be there: no file is made in a place the user never chose.
+    // be there: no file is made in a place the user never chose. A link
+    // put in the paper's place since it was read, leading elsewhere, is
+    // never followed: the paper takes its name back.
     const QString target = AtomicFile::landingPath(path);
-    if (!create && target != path && !QFileInfo::exists(target)) {
+    const bool followed = landing.isEmpty() || target == landing;
+    if (!create && followed && target != path && !QFileInfo::exists(target)) {
         outcome = Outcome::LinkTargetMissing;
         return;
     }
     // Written beside the paper and put in its place in one step: a failed
     // write leaves the paper as it was, with its creation time. A new
     // paper never takes the place of a file that is already there.
-    if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::write(path, *bytes))) {
+    if (!(create ? AtomicFile::create(path, *bytes) : AtomicFile::writeAsRead(path, *bytes, landing))) {
         error = errno;
         outcome = create && error == EEXIST ? Outcome::Exists : Outcome::Failed;
         return;

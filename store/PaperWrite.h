@@ -35,7 +35,10 @@ public:
     // charset: the code the text is written in; create: a new paper,
     // written only where no file of that name is; updateTime: the file's
     // last write becomes the time of the write.
-    PaperWrite(QString path, QString charset, PaperFormat format, bool create, bool updateTime);
+    // landing: where the paper was read (CFileSet's file seen), where
+    // known: a link that leads elsewhere now is replaced, never followed.
+    PaperWrite(QString path, QString charset, PaperFormat format, bool create, bool updateTime,
+               QString landing = {});
 
     // Encodes text and writes it. converter belongs to the calling thread.
     void Run(QString text, CTextCodeConverter &converter);
@@ -45,6 +48,7 @@ public:
     const PaperFormat format;
     const bool create;
     const bool updateTime;
+    const QString landing;
 
     Outcome outcome = Outcome::NotRun;
     int error = 0;

@@ -562,9 +562,29 @@ TEST(AtomicFile, ARewriteFollowsAPapersLinkOnlyWhereAsked)
     EXPECT_EQ(readFile(real), "new");
     EXPECT_TRUE(isLink(link));
 
-    // Neither a folder nor a pipe is read.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
-    EXPECT_EQ(AtomicFile::readToRewrite(dir.filePath("pipe")).error, EINVAL);
+    // Nor is a folder read.
     EXPECT_EQ(AtomicFile::readToRewrite(dir.path()).error, EISDIR);
     EXPECT_EQ(AtomicFile::readToRewrite(dir.filePath("missing")).error, ENOENT);
+}
+
+// A copy kept in step with a box's file goes through no link at either end:
+// a link in the source's place is not read, one in the target's place is
+// replaced, and what either points to stays as it was.
+TEST(AtomicFile, ACopyWithoutLinksNeitherReadsNorWritesThroughOne)
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("secret.txt"), box = dir.filePath("phrases.txt");
+    const QString own = dir.filePath("own.txt");
+    TestFiles::writeFile(secret, "the user's own secret");
+    TestFiles::writeFile(own, "the program's copy");
+    ASSERT_TRUE(QFile::link(secret, box));
+
+    EXPECT_FALSE(AtomicFile::copyWithoutLinks(box, own, true));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(readFile(own), "the program's copy");
+
+    ASSERT_TRUE(AtomicFile::copyWithoutLinks(own, box, true));
+    EXPECT_FALSE(isLink(box));
+    EXPECT_EQ(readFile(box), "the program's copy");
+    EXPECT_EQ(readFile(secret), "the user's own secret");
 }

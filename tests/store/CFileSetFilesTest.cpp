@@ -277,6 +277,44 @@ TEST_F(CFileSetFilesTest, AnotherMachinesChangeOnAShareIsKnownBeforeTheNextSave)
     }
 }
 
+// A colleague puts a link to a file of the user's in the place of a paper
+// the user has open: neither the next save nor the page view's write goes
+// through it; the paper takes its name back and the file stays as it was.
+// A paper that is the user's own link is still written where it leads,
+// also once another editor put a new file there.
+TEST_F(CFileSetFilesTest, ALinkPutInAnOpenPapersPlaceIsNeverWrittenThrough)
+{
+    const QString secret = path(u(u"秘密.txt"));
+    writeFile(secret, "the user's own secret");
+    for (const bool pageView : {false, true}) {
+        SCOPED_TRACE(pageView ? "the page view's write" : "the save");
+        const QString file = paper("memo.txt", "old");
+        open("memo.txt");
+        ASSERT_TRUE(files.SavePaperText("seen", QString(), TRUE, "utf-8", {}));
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::link(secret, file));
+        EXPECT_TRUE(pageView ? files.RewritePaperFile(file, "typed")
+                             : files.SavePaperText("typed", QString(), TRUE, "utf-8", {}));
+        EXPECT_EQ(readFile(secret), "the user's own secret");
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(readFile(file), "typed");
+        ASSERT_TRUE(QFile::remove(file));
+    }
+
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    const QString real = path("elsewhere/real.txt");
+    writeFile(real, "old");
+    const QString link = box() + "/link.txt";
+    ASSERT_EQ(::symlink("../elsewhere/real.txt", QFile::encodeName(link).constData()), 0);
+    open("link.txt");
+    ASSERT_TRUE(files.SavePaperText("one", QString(), TRUE, "utf-8", {}));
+    writeFile(path("elsewhere/editor.tmp"), "another editor's");
+    ASSERT_EQ(::rename(QFile::encodeName(path("elsewhere/editor.tmp")).constData(), QFile::encodeName(real).constData()), 0);
+    ASSERT_TRUE(files.SavePaperText("two", QString(), TRUE, "utf-8", {}));
+    EXPECT_EQ(readFile(real), "two");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(CFileSetFilesTest, APaperThatIsALinkIsSavedIntoItsTargetOrSaysItPointsAtNothing)
 {
     ASSERT_TRUE(QDir().mkpath(path("elsewhere")));

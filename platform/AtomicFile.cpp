@@ -110,6 +110,27 @@ bool followLinks(QByteArray &path)
     return false;
 }
 
+// Whether the way from path to the file its links lead to goes through a
+// symbolic link another user made (one in a folder shared with
+// colleagues), at any step.
+bool othersLinkOnTheWay(QByteArray path)
+{
+    for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return false;
+        if (st.st_uid != ::geteuid())
+            return true;
+        QByteArray text(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+        if (n <= 0)
+            return false;
+        text.truncate(n);
+        path = text.startsWith('/') ? text : folderOf(path) + '/' + text;
+    }
+    return false;
+}
+
 // A file without write permission, or one Windows marks read-only, is
 // never replaced (Windows refused to open it for writing; a rename here
 // would not ask), not even by root. A file of the program's own (boxsOwn)
@@ -199,11 +220,10 @@ bool AtomicFile::target(const QString &path, bool replace, Links links, QByteArr
         return true;
     QByteArray followed = target;
     const bool reached = followLinks(followed);
-    // A link that leads elsewhere than where the paper was read took the
-    // paper's place since: it is replaced, and what it points to stays.
-    struct stat st;
-    if (landing && followed != QFile::encodeName(*landing) && ::lstat(target.constData(), &st) == 0
-        && S_ISLNK(st.st_mode))
+    // A link that leads elsewhere than where the paper was read, by way of
+    // another user's link, took the paper's place since (or was led
+    // elsewhere by that user): it is replaced, and what it points to stays.
+    if (landing && followed != QFile::encodeName(*landing) && othersLinkOnTheWay(target))
         return true;
     if (!reached) {
         setError(error, path, errno);
@@ -282,6 +302,11 @@ bool AtomicFile::write(const QString &path, const QByteArray &data, QString *err
     return put(path, data, true, Links::Follow, error);
 }
 
+bool AtomicFile::followsAsRead(const QString &path, const QString &landing)
+{
+    return landing.isEmpty() || landingPath(path) == landing || !othersLinkOnTheWay(QFile::encodeName(path));
+}
+
 bool AtomicFile::writeAsRead(const QString &path, const QByteArray &data, const QString &landing, QString *error)
 {
     return put(path, data, true, Links::Follow, error, 0, 0666, 07777, landing.isEmpty() ? nullptr : &landing);
@@ -328,17 +353,20 @@ AtomicFile::Held AtomicFile::readToRewrite(const QString &path, AtLink atLink)
         held.error = errno ? errno : ENOENT;
         return held;
     }
-    // A pipe is read as it comes, as every reader of a paper reads it.
-    const int fd = ::open(held.file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // A paper that is a pipe is read as it comes, as every reader of a
+    // paper reads it; a file the program put there itself is a plain file,
+    // and a pipe in its place never holds the reader.
+    const bool plainOnly = atLink == AtLink::Refuse;
+    const int fd = ::open(held.file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (plainOnly ? O_NONBLOCK : 0));
     if (fd < 0) {
         held.error = errno;
         return held;
     }
     struct stat st {};
     QFile file;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (plainOnly && !S_ISREG(st.st_mode))
         || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        held.error = S_ISDIR(st.st_mode) ? EISDIR : EIO;
+        held.error = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EIO : EINVAL;
         ::close(fd);
         return held;
     }

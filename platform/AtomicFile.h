@@ -37,11 +37,16 @@ public:
     // Writes data to path, replacing what is there.
     static bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
     // The same for a paper that was read where landing was (landingPath
-    // then): a link at path is followed where it still leads there; one
-    // that leads elsewhere now (a link put in the paper's place since it
-    // was read) is never followed, and the paper takes its name back.
+    // then): a link at path is followed where it still leads there, or
+    // where every link on its way is the user's own; one that leads
+    // elsewhere through another user's link (a link a colleague put in the
+    // paper's place, or on its way, since it was read) is never followed,
+    // and the paper takes its name back.
     static bool writeAsRead(const QString &path, const QByteArray &data, const QString &landing,
                             QString *error = nullptr);
+    // Whether such a write of path follows its link (always where no
+    // landing is known).
+    static bool followsAsRead(const QString &path, const QString &landing);
     // The same for a data file Windows keeps hidden (a box's order and
     // attachment files): where the file system keeps Windows' attributes,
     // the file has the hidden one, whether it is new or replaced.
@@ -76,7 +81,8 @@ public:
     // Which links a read to rewrite goes through: a paper that is a link
     // is read (and written) where its links lead at this moment (Follow);
     // a file the program itself put there a moment ago is never taken
-    // through a link that stands in its place (Refuse: ELOOP).
+    // through a link that stands in its place (Refuse: ELOOP), and is a
+    // plain file (a pipe put there is refused at once: EINVAL).
     enum class AtLink { Follow, Refuse };
     // Reads path to write it back: opened without following a link at its
     // last step (a link followed leads to a name that is opened so), never

@@ -284,17 +284,17 @@ public:
                        const PaperFormat &format, QString *error = nullptr);
     // Replaces a paper's file with bytes as saving does (AtomicFile::write;
     // on failure errno tells why), its label going along; with
-    // keepLastWrite the file keeps its last-write time. A link in the place
-    // of the paper last read or written here is followed only where it
-    // still leads where the paper was (AtomicFile::writeAsRead).
+    // keepLastWrite the file keeps its last-write time. Another user's link
+    // in the place of the paper last read or written here is followed only
+    // where it still leads where the paper was (AtomicFile::writeAsRead).
     bool RewritePaperFile(const QString &path, const QByteArray &bytes, bool keepLastWrite = false);
     // The same for a paper read to be written back: into the file read
     // alone (AtomicFile::rewrite).
     bool RewritePaperFile(const AtomicFile::Held &read, const QByteArray &bytes, bool keepLastWrite = false);
     // Reads the paper at path to write it back (AtomicFile::readToRewrite):
-    // where it is the paper last read or written here, only through links
-    // that still lead where it was; a link put in its place since, leading
-    // elsewhere, is not read (ESTALE).
+    // where it is the paper last read or written here, never through
+    // another user's link put in its place since, leading elsewhere
+    // (ESTALE; AtomicFile::followsAsRead).
     AtomicFile::Held ReadPaperToRewrite(const QString &path) const;
     // Writes a new paper file the same way, but only when no file of that
     // name exists yet: FALSE with errno EEXIST, and no error text, when one
@@ -480,7 +480,7 @@ private:
         size_t hash = 0; // of its bytes
         // Where path's links led to that file (AtomicFile::landingPath),
         // path itself where it was no link or the way is not known: a save
-        // follows no link that leads elsewhere.
+        // follows no other user's link that leads elsewhere.
         QString landing;
     };
     // Where the paper at path is written: its landing where it is the file

@@ -239,7 +239,8 @@ AtomicFile::Held CFileSet::ReadPaperToRewrite(const QString &path) const
 {
     AtomicFile::Held read = AtomicFile::readToRewrite(path);
     const QString landing = LandingOf(path);
-    if (read.isRead() && !landing.isEmpty() && read.file != QFile::encodeName(landing)) {
+    if (read.isRead() && !landing.isEmpty() && read.file != QFile::encodeName(landing)
+        && !AtomicFile::followsAsRead(path, landing)) {
         read.bytes.clear();
         read.error = ESTALE;
     }

@@ -27,11 +27,11 @@ void PaperWrite::Run(QString text, CTextCodeConverter &converter)
         return;
     }
     // A paper that is a link is written where the link points, which must
-    // be there: no file is made in a place the user never chose. A link
-    // put in the paper's place since it was read, leading elsewhere, is
-    // never followed: the paper takes its name back.
+    // be there: no file is made in a place the user never chose. Another
+    // user's link put in the paper's place since it was read, leading
+    // elsewhere, is never followed: the paper takes its name back.
     const QString target = AtomicFile::landingPath(path);
-    const bool followed = landing.isEmpty() || target == landing;
+    const bool followed = AtomicFile::followsAsRead(path, landing);
     if (!create && followed && target != path && !QFileInfo::exists(target)) {
         outcome = Outcome::LinkTargetMissing;
         return;

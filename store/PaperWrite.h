@@ -36,7 +36,8 @@ public:
     // written only where no file of that name is; updateTime: the file's
     // last write becomes the time of the write.
     // landing: where the paper was read (CFileSet's file seen), where
-    // known: a link that leads elsewhere now is replaced, never followed.
+    // known: another user's link that leads elsewhere now is replaced,
+    // never followed (AtomicFile::writeAsRead).
     PaperWrite(QString path, QString charset, PaperFormat format, bool create, bool updateTime,
                QString landing = {});
 

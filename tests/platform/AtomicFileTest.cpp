@@ -562,8 +562,11 @@ TEST(AtomicFile, ARewriteFollowsAPapersLinkOnlyWhereAsked)
     EXPECT_EQ(readFile(real), "new");
     EXPECT_TRUE(isLink(link));
 
-    // Nor is a folder read.
+    // Nor is a folder read, nor a pipe put in the place of a file the
+    // program made (it would hold the reader).
     EXPECT_EQ(AtomicFile::readToRewrite(dir.path()).error, EISDIR);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    EXPECT_EQ(AtomicFile::readToRewrite(dir.filePath("pipe"), AtomicFile::AtLink::Refuse).error, EINVAL);
     EXPECT_EQ(AtomicFile::readToRewrite(dir.filePath("missing")).error, ENOENT);
 }
 

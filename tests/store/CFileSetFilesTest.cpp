@@ -7,6 +7,7 @@
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/FirstRead.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestMount.h"
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -277,30 +279,14 @@ TEST_F(CFileSetFilesTest, AnotherMachinesChangeOnAShareIsKnownBeforeTheNextSave)
     }
 }
 
-// A colleague puts a link to a file of the user's in the place of a paper
-// the user has open: neither the next save nor the page view's write goes
-// through it; the paper takes its name back and the file stays as it was.
 // A paper that is the user's own link is still written where it leads,
-// also once another editor put a new file there.
-TEST_F(CFileSetFilesTest, ALinkPutInAnOpenPapersPlaceIsNeverWrittenThrough)
+// also once another editor put a new file there. A colleague puts a link
+// to a file of the user's in the place of a paper the user has open, or on
+// the way of the user's link: neither the next save nor the page view's
+// write goes through it; the paper takes its name back and the file stays
+// as it was.
+TEST_F(CFileSetFilesTest, AColleaguesLinkPutInAnOpenPapersPlaceIsNeverWrittenThrough)
 {
-    const QString secret = path(u(u"秘密.txt"));
-    writeFile(secret, "the user's own secret");
-    for (const bool pageView : {false, true}) {
-        SCOPED_TRACE(pageView ? "the page view's write" : "the save");
-        const QString file = paper("memo.txt", "old");
-        open("memo.txt");
-        ASSERT_TRUE(files.SavePaperText("seen", QString(), TRUE, "utf-8", {}));
-        ASSERT_TRUE(QFile::remove(file));
-        ASSERT_TRUE(QFile::link(secret, file));
-        EXPECT_TRUE(pageView ? files.RewritePaperFile(file, "typed")
-                             : files.SavePaperText("typed", QString(), TRUE, "utf-8", {}));
-        EXPECT_EQ(readFile(secret), "the user's own secret");
-        EXPECT_FALSE(QFileInfo(file).isSymLink());
-        EXPECT_EQ(readFile(file), "typed");
-        ASSERT_TRUE(QFile::remove(file));
-    }
-
     ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
     const QString real = path("elsewhere/real.txt");
     writeFile(real, "old");
@@ -313,6 +299,43 @@ TEST_F(CFileSetFilesTest, ALinkPutInAnOpenPapersPlaceIsNeverWrittenThrough)
     ASSERT_TRUE(files.SavePaperText("two", QString(), TRUE, "utf-8", {}));
     EXPECT_EQ(readFile(real), "two");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    if (const QString why = OtherAccount::whyNot(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    const passwd *colleague = ::getpwnam("nobody");
+    ASSERT_NE(colleague, nullptr);
+    const QString secret = path(u(u"秘密.txt"));
+    writeFile(secret, "the user's own secret");
+    for (const bool pageView : {false, true}) {
+        SCOPED_TRACE(pageView ? "the page view's write" : "the save");
+        const QString file = paper("memo.txt", "old");
+        open("memo.txt");
+        ASSERT_TRUE(files.SavePaperText("seen", QString(), TRUE, "utf-8", {}));
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::link(secret, file));
+        ASSERT_EQ(::lchown(QFile::encodeName(file).constData(), colleague->pw_uid, colleague->pw_gid), 0);
+        EXPECT_TRUE(pageView ? files.RewritePaperFile(file, "typed")
+                             : files.SavePaperText("typed", QString(), TRUE, "utf-8", {}));
+        EXPECT_EQ(readFile(secret), "the user's own secret");
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(readFile(file), "typed");
+        ASSERT_TRUE(QFile::remove(file));
+    }
+
+    // The user's own link leads into the shared box, where the colleague
+    // puts a link of theirs in the place of the file it led to.
+    const QString shared = path("elsewhere/shared.txt");
+    writeFile(shared, "shared");
+    const QString chain = box() + "/chain.txt";
+    ASSERT_EQ(::symlink("../elsewhere/shared.txt", QFile::encodeName(chain).constData()), 0);
+    open("chain.txt");
+    ASSERT_TRUE(files.SavePaperText("seen", QString(), TRUE, "utf-8", {}));
+    ASSERT_TRUE(QFile::remove(shared));
+    ASSERT_TRUE(QFile::link(secret, shared));
+    ASSERT_EQ(::lchown(QFile::encodeName(shared).constData(), colleague->pw_uid, colleague->pw_gid), 0);
+    EXPECT_TRUE(files.SavePaperText("typed", QString(), TRUE, "utf-8", {}));
+    EXPECT_EQ(readFile(secret), "the user's own secret");
+    EXPECT_EQ(readFile(chain), "typed");
 }
 
 TEST_F(CFileSetFilesTest, APaperThatIsALinkIsSavedIntoItsTargetOrSaysItPointsAtNothing)

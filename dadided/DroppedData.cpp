@@ -26,6 +26,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr WPARAM kImageSaved = 10; // ID_IMGCLIP_SAVED
@@ -277,9 +280,13 @@ bool DroppedData::CopyDroppedFile(const QString &source, QString &name, const QS
         QFile::remove(target);
         return false;
     }
-    QFile copied(target);
-    if (copied.open(QIODevice::ReadOnly))
+    // The copy made a moment ago, never what a link in its place points to.
+    QFile copied;
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && copied.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         copied.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    else if (fd >= 0)
+        ::close(fd);
     name = QFileInfo(target).fileName();
     DadidedRecentList().AddRecent(target, -1);
     return true;

@@ -93,9 +93,10 @@ void FixedPhrases::SyncFiles(const Files &files, bool &workingOlder)
         return;
     const QDateTime working = lastWrite(files.workingFile);
     const QDateTime reference = lastWrite(files.referenceFile);
-    // The same file elsewhere: its creation time goes with it.
+    // The same file elsewhere: its creation time goes with it. The box may
+    // be shared: a link there is never read nor written through.
     if (working > reference)
-        AtomicFile::copy(files.workingFile, files.referenceFile, true);
+        AtomicFile::copyWithoutLinks(files.workingFile, files.referenceFile, true);
     else if (working < reference)
         workingOlder = true;
 }
@@ -160,9 +161,9 @@ bool FixedPhrases::AskWhichFile(int mode, const Files &files)
     if (Prompt::Run(dialog) != QDialog::Accepted)
         return false;
     if (dialog.Choice() == 0)
-        AtomicFile::copy(files.workingFile, files.referenceFile, true);
+        AtomicFile::copyWithoutLinks(files.workingFile, files.referenceFile, true);
     else
-        AtomicFile::copy(files.referenceFile, files.workingFile, true);
+        AtomicFile::copyWithoutLinks(files.referenceFile, files.workingFile, true);
     return true;
 }
 
@@ -180,7 +181,7 @@ void FixedPhrases::Edit(const Files &given, bool workingOlder, bool referenceRea
             if (referenceRead && !AskWhichFile(0, files))
                 return;
         } else if (referenceRead && !files.workingFile.isEmpty()) {
-            AtomicFile::copy(files.referenceFile, files.workingFile, false);
+            AtomicFile::copyWithoutLinks(files.referenceFile, files.workingFile, false);
         }
         read = 1;
     }

@@ -214,11 +214,10 @@ bool PageImages::Replace(const PageImagesJob &job, const QByteArray &bytes)
 {
     // Never over what the user (or anyone) wrote into the file since, nor
     // through a link that took its place, then or while the page is read:
-    // the page is read and written as the program's own files are. A label
-    // set meanwhile stays.
-    if (AtomicFile::readOwn(job.path) != job.written)
-        return false;
-    return KeyedLabel::RewritePaper(job.path, bytes, false, KeyedLabel::AtLink::Replace);
+    // the page read is the one file written, and only while it holds what
+    // the station wrote. A label set meanwhile stays.
+    const AtomicFile::Held read = AtomicFile::readToRewrite(job.path, AtomicFile::AtLink::Refuse);
+    return read.isRead() && read.bytes == job.written && KeyedLabel::RewritePaper(read, bytes);
 }
 
 int PageImages::KeepInFolder(const Job &job)

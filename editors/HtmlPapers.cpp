@@ -94,7 +94,7 @@ void HtmlPapers::FixMhtClosingBoundary(const QString &path, const QByteArray &bo
 {
     if (path.isEmpty() || boundary.isEmpty())
         return;
-    const auto fixed = MhtParts::closeLastDelimiter(ReadWholeFile(path), boundary);
+    const auto fixed = MhtParts::closeLastDelimiter(m_frame->ReadPaperBytes(path), boundary);
     if (!fixed)
         return;
     // Closed in place: the archive keeps its last-write time.

@@ -21,6 +21,10 @@ public:
     // write-protected paper is never replaced).
     virtual bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
                                  bool updateTime) = 0;
+    // The bytes of the paper at path, read as the paper set reads a paper
+    // to write it back: never from a file that a link put in the paper's
+    // place since leads to. Empty where it cannot be read.
+    virtual QByteArray ReadPaperBytes(const QString &path) = 0;
     // Files the paper again under the day of its last change when that day
     // changed.
     virtual void KeepDateEntry(const QString &path) = 0;

@@ -3,13 +3,14 @@
 #include "linkconv/PageLibrary.h"
 #include "linkconv/RelativeBatch.h"
 #include "linkconv/StaleTemporarySweep.h"
+#include "platform/AtomicFile.h"
 #include "platform/KeyedLabel.h"
-#include "platform/WholeFile.h"
 #include "store/codec/PaperCharset.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -18,36 +19,32 @@ namespace {
 
 const QByteArray kMarkStart = QByteArrayLiteral("<!-- saved from url=");
 
-// A file's bytes; a file that cannot be read, or is larger than a paper
-// may be, counts as empty.
-QByteArray readBytes(const QString &path)
-{
-    return WholeFile::read(path).bytes;
-}
-
 QByteArrayView upToFirstZero(const QByteArray &bytes)
 {
     const qsizetype zero = bytes.indexOf('\0');
     return zero < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(zero);
 }
 
-// Writes a converted page in place of the old one, keeping what the atomic
-// writer keeps and its label; a write-protected page is not replaced.
-bool replacePage(const QString &path, const QByteArray &bytes)
+// Writes a converted page in place of the one read, keeping what the atomic
+// writer keeps and its label: into that very file, never another that took
+// its name since (nor what a link there points to); a write-protected page
+// is not replaced.
+bool replacePage(const AtomicFile::Held &page, const QByteArray &bytes)
 {
-    if (PageLibrary::IsWriteProtected(path))
+    if (PageLibrary::IsWriteProtected(page.path))
         return false;
-    return KeyedLabel::RewritePaper(path, bytes);
+    return KeyedLabel::RewritePaper(page, bytes);
 }
 
-// A page's bytes and the code they are read in, as the main program reads
-// a paper (its declaration, else detection, else the default code); false
-// for a page without text. The code is decided on the bytes up to the first
-// zero byte, as the page is scanned, but for UTF-16 with its byte-order mark.
-bool readPage(const QString &path, QByteArray &bytes, QString &charset)
+// A page read to be converted (a page that is a link, where the link
+// leads), and the code it is read in, as the main program reads a paper
+// (its declaration, else detection, else the default code); false for a
+// page without text. The code is decided on the bytes up to the first zero
+// byte, as the page is scanned, but for UTF-16 with its byte-order mark.
+bool readPage(const QString &path, AtomicFile::Held &page, QString &charset)
 {
-    bytes = readBytes(path);
-    const QByteArray text = PaperCharset::ReadablePart(bytes);
+    page = AtomicFile::readToRewrite(path);
+    const QByteArray text = PaperCharset::ReadablePart(page.bytes);
     if (text.isEmpty())
         return false;
     charset = PaperCharset::ReadAsMainProgram(text, path).code;
@@ -89,8 +86,8 @@ ConvertWorker::~ConvertWorker()
 
 int ConvertWorker::ConvertZoneFile(const QString &path)
 {
-    const WholeFile::Bytes read = WholeFile::read(path);
-    if (read.tooLarge())
+    const AtomicFile::Held read = AtomicFile::readToRewrite(path);
+    if (read.error == EFBIG)
         return PageLibrary::kFailed;
     const QByteArray &bytes = read.bytes;
     const QByteArrayView text = upToFirstZero(bytes);
@@ -103,16 +100,16 @@ int ConvertWorker::ConvertZoneFile(const QString &path)
     if (mark >= 0 && mark < tag)
         return PageLibrary::kAlreadyConverted;
     const QByteArray marked = bytes.left(tag) + ZONE_MARK + bytes.mid(tag);
-    return replacePage(path, marked) ? PageLibrary::kConverted : PageLibrary::kFailed;
+    return replacePage(read, marked) ? PageLibrary::kConverted : PageLibrary::kFailed;
 }
 
 int ConvertWorker::ConvertRelativeFile(const QString &path, const QString &centralFolder)
 {
-    QByteArray bytes;
+    AtomicFile::Held page;
     QString charset;
-    if (!readPage(path, bytes, charset))
+    if (!readPage(path, page, charset))
         return PageLibrary::kFailed;
-    return PageLibrary::MoveAbsImgToRlt(path, bytes, charset, centralFolder);
+    return PageLibrary::MoveAbsImgToRlt(page, charset, centralFolder);
 }
 
 void ConvertWorker::run()
@@ -155,16 +152,17 @@ bool ConvertWorker::ConvertBatch(std::vector<const Item *> &pages)
     // The pages are independent: their images are placed on several
     // threads at once, which is most of the time a page takes.
     std::vector<PageLibrary::PlacedPage> placed(pages.size());
+    std::vector<AtomicFile::Held> read(pages.size());
     inParallel(pages.size(), [&](size_t i) {
-        QByteArray bytes;
         QString charset;
-        placed[i] = readPage(pages[i]->path, bytes, charset)
-            ? PageLibrary::PlaceImages(pages[i]->path, bytes, charset, m_centralFolder)
+        placed[i] = readPage(pages[i]->path, read[i], charset)
+            ? PageLibrary::PlaceImages(pages[i]->path, read[i].bytes, charset, m_centralFolder)
             : PageLibrary::PlacedPage{PageLibrary::kFailed, {}, {}};
+        read[i].bytes.clear(); // which file it was is all the write needs
     });
     RelativeBatch batch;
     for (size_t i = 0; i < pages.size(); ++i)
-        batch.Add(pages[i]->index, pages[i]->path, std::move(placed[i]));
+        batch.Add(pages[i]->index, std::move(read[i]), std::move(placed[i]));
     pages.clear();
     return Report(batch.Commit());
 }

@@ -299,13 +299,36 @@ void MakeLasting(const QStringList &folders)
     }
 }
 
+namespace {
+
+// Writes the placed page into the file read, once its images last.
+int writePlaced(const PlacedPage &placed, const AtomicFile::Held &page)
+{
+    if (!page.isRead())
+        return kFailed;
+    MakeLasting(placed.folders);
+    return KeyedLabel::RewritePaper(page, placed.bytes) ? kConverted : kFailed;
+}
+
+} // namespace
+
 int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &charset, const QString &centralFolder)
 {
     const PlacedPage placed = PlaceImages(path, page, charset, centralFolder);
     if (placed.result != kConverted)
         return placed.result;
-    MakeLasting(placed.folders);
-    return KeyedLabel::RewritePaper(path, placed.bytes) ? kConverted : kFailed;
+    AtomicFile::Held read = AtomicFile::readToRewrite(path);
+    if (read.isRead() && read.bytes != page)
+        read.error = ESTALE;
+    return writePlaced(placed, read);
+}
+
+int MoveAbsImgToRlt(const AtomicFile::Held &page, const QString &charset, const QString &centralFolder)
+{
+    if (!page.isRead())
+        return kFailed;
+    const PlacedPage placed = PlaceImages(page.path, page.bytes, charset, centralFolder);
+    return placed.result != kConverted ? placed.result : writePlaced(placed, page);
 }
 
 } // namespace PageLibrary

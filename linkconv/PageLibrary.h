@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -41,8 +43,13 @@ QString FilesFolder(const QString &page);
 // the images it names are on disk.
 // Links written on Windows ("C:\...\HtmlImage\a.gif") are found by the
 // central folder's name.
+// The page is written only where it still holds those bytes, and only
+// into the file that holds them: a page changed since, or another file (or
+// a link) in its place, stays as it is (kFailed).
 int MoveAbsImgToRlt(const QString &path, const QByteArray &page, const QString &charset,
                     const QString &centralFolder);
+// The same for a page read to be written back: into the file read alone.
+int MoveAbsImgToRlt(const AtomicFile::Held &page, const QString &charset, const QString &centralFolder);
 
 // MoveAbsImgToRlt in two steps, for a run that makes the images of many
 // pages last together: PlaceImages copies the images (unflushed) and

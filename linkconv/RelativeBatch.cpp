@@ -2,13 +2,13 @@
 
 #include "platform/KeyedLabel.h"
 
-void RelativeBatch::Add(int index, const QString &path, PageLibrary::PlacedPage placed)
+void RelativeBatch::Add(int index, AtomicFile::Held page, PageLibrary::PlacedPage placed)
 {
     if (placed.result == PageLibrary::kConverted) {
         ++m_waiting;
         m_folders += placed.folders;
     }
-    m_pages.push_back({index, path, std::move(placed)});
+    m_pages.push_back({index, std::move(page), std::move(placed)});
 }
 
 std::vector<std::pair<int, int>> RelativeBatch::Commit()
@@ -19,7 +19,7 @@ std::vector<std::pair<int, int>> RelativeBatch::Commit()
     results.reserve(m_pages.size());
     for (const Page &page : m_pages) {
         int result = page.placed.result;
-        if (result == PageLibrary::kConverted && !KeyedLabel::RewritePaper(page.path, page.placed.bytes))
+        if (result == PageLibrary::kConverted && !KeyedLabel::RewritePaper(page.page, page.placed.bytes))
             result = PageLibrary::kFailed;
         results.emplace_back(page.index, result);
         if (result == PageLibrary::kNoImageFolder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linkconv/PageLibrary.h"
+#include "platform/AtomicFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,8 +20,8 @@ public:
     static constexpr size_t kPages = 64;
 
     // A page whose images were placed (or that needs no write); its result
-    // comes with the batch's.
-    void Add(int index, const QString &path, PageLibrary::PlacedPage placed);
+    // comes with the batch's. page: the file read, which alone is written.
+    void Add(int index, AtomicFile::Held page, PageLibrary::PlacedPage placed);
     // Makes the placed images last and writes the waiting pages: the
     // results (index, code) of the pages added since the last commit, in
     // the order they were added, up to one that ends the run (a missing
@@ -31,7 +32,7 @@ private:
     struct Page
     {
         int index = 0;
-        QString path;
+        AtomicFile::Held page;
         PageLibrary::PlacedPage placed;
     };
 

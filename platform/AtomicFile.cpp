@@ -164,6 +164,27 @@ bool followLinks(QByteArray &path)
     return false;
 }
 
+// Whether the way from path to the file its links lead to goes through a
+// symbolic link another user made (one in a folder shared with
+// colleagues), at any step.
+bool othersLinkOnTheWay(QByteArray path)
+{
+    for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return false;
+        if (st.st_uid != ::geteuid())
+            return true;
+        QByteArray text(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+        if (n <= 0)
+            return false;
+        text.truncate(n);
+        path = text.startsWith('/') ? text : folderOf(path) + '/' + text;
+    }
+    return false;
+}
+
 // A file without write permission, or one Windows marks read-only, is
 // never replaced (Windows refused to open it for writing; a rename here
 // would not ask), not even by root. A file of the program's own (boxsOwn)
@@ -245,13 +266,25 @@ QString AtomicFile::landingPath(const QString &path)
     return QFile::decodeName(target);
 }
 
-bool AtomicFile::target(const QString &path, bool replace, Links links, QByteArray &target, QString *error)
+bool AtomicFile::target(const QString &path, bool replace, Links links, QByteArray &target, QString *error,
+                        const QString *landing)
 {
     target = QFile::encodeName(path);
-    if (!replace || links == Links::Replace || followLinks(target))
+    if (!replace || links == Links::Replace)
         return true;
-    setError(error, path, errno);
-    return false;
+    QByteArray followed = target;
+    const bool reached = followLinks(followed);
+    // A link that leads elsewhere than where the paper was read, by way of
+    // another user's link, took the paper's place since (or was led
+    // elsewhere by that user): it is replaced, and what it points to stays.
+    if (landing && followed != QFile::encodeName(*landing) && othersLinkOnTheWay(target))
+        return true;
+    if (!reached) {
+        setError(error, path, errno);
+        return false;
+    }
+    target = followed;
+    return true;
 }
 
 namespace {
@@ -334,10 +367,22 @@ bool AtomicFile::write(const QString &path, const QByteArray &data, QString *err
 }
 
 bool AtomicFile::writeOverSeen(const QString &path, const QByteArray &data, const FileStamp &seen, bool *changed,
-                               QString *error)
+                               QString *error, const QString &landing)
 {
     *changed = false;
-    return put(path, data, true, Links::Follow, error, 0, 0666, 07777, &seen, changed);
+    return put(path, data, true, Links::Follow, error, 0, 0666, 07777, &seen, changed,
+               landing.isEmpty() ? nullptr : &landing);
+}
+
+bool AtomicFile::followsAsRead(const QString &path, const QString &landing)
+{
+    return landing.isEmpty() || landingPath(path) == landing || !othersLinkOnTheWay(QFile::encodeName(path));
+}
+
+bool AtomicFile::writeAsRead(const QString &path, const QByteArray &data, const QString &landing, QString *error)
+{
+    return put(path, data, true, Links::Follow, error, 0, 0666, 07777, nullptr, nullptr,
+               landing.isEmpty() ? nullptr : &landing);
 }
 
 bool AtomicFile::writeHidden(const QString &path, const QByteArray &data, QString *error)
@@ -371,6 +416,103 @@ QByteArray AtomicFile::readOwn(const QString &path)
     return WholeFile::read(file).bytes;
 }
 
+AtomicFile::Held AtomicFile::readToRewrite(const QString &path, AtLink atLink)
+{
+    Held held;
+    held.path = path;
+    held.file = QFile::encodeName(path);
+    errno = 0;
+    if (atLink == AtLink::Follow && !followLinks(held.file)) {
+        held.error = errno ? errno : ENOENT;
+        return held;
+    }
+    // A paper that is a pipe is read as it comes, as every reader of a
+    // paper reads it; a file the program put there itself is a plain file,
+    // and a pipe in its place never holds the reader.
+    const bool plainOnly = atLink == AtLink::Refuse;
+    const int fd = ::open(held.file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (plainOnly ? O_NONBLOCK : 0));
+    if (fd < 0) {
+        held.error = errno;
+        return held;
+    }
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (plainOnly && !S_ISREG(st.st_mode))
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        held.error = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EIO : EINVAL;
+        ::close(fd);
+        return held;
+    }
+    WholeFile::Bytes read = WholeFile::read(file);
+    if (!read.read()) {
+        held.error = read.tooLarge() ? EFBIG : EIO;
+        return held;
+    }
+    held.bytes = std::move(read.bytes);
+    held.device = st.st_dev;
+    held.inode = st.st_ino;
+    return held;
+}
+
+namespace {
+
+// Gives fd the last-write time (and the access time, which exfat-fuse
+// wants given too) that st tells.
+void keepTimes(int fd, const struct stat &st)
+{
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd, times);
+}
+
+} // namespace
+
+bool AtomicFile::rewrite(const Held &held, const QByteArray &data, bool keepLastWrite, QString *error)
+{
+    if (!held.isRead()) {
+        setError(error, held.path, held.error);
+        return false;
+    }
+    const Folder folder(folderOf(held.file));
+    const QByteArray name = nameOf(held.file);
+    Old old;
+    if (!folder.isOpen()) {
+        setError(error, held.path, errno);
+        return false;
+    }
+    if (!openOld(folder.fd(), folder.path(), name, held.path, false, old, error))
+        return false;
+    // Another file, or a link, in its place: nothing of it is the file read.
+    if (old.st.st_dev != held.device || old.st.st_ino != held.inode) {
+        setError(error, held.path, ESTALE);
+        return false;
+    }
+    TempFile temp(folder.fd(), folder.path(), name);
+    if (!temp.isOpen() || !WriteAll(temp.fd(), data.constData(), data.size())) {
+        setError(error, held.path, errno);
+        return false;
+    }
+    // As write: a file whose owner and group the new one cannot have is
+    // written in place, into that same file (the redo record names it by
+    // its device and inode). A pipe that was read is replaced by the file.
+    bool written;
+    if (isFile(old) && !FileAccess::giveOwner(old.st, temp.fd())) {
+        written = RedoRecord::writeInPlace(temp, folder.fd(), name, old.fd, old.st, data, 0);
+        if (written && keepLastWrite)
+            keepTimes(old.fd, old.st);
+    } else {
+        takeTheTargetsPlace(old, temp.fd(), 0, 0666, 07777);
+        if (keepLastWrite && isFile(old))
+            keepTimes(temp.fd(), old.st);
+        written = temp.commitOver(old.st.st_dev, old.st.st_ino);
+    }
+    if (!written) {
+        setError(error, held.path, errno);
+        return false;
+    }
+    sweepBesideLinkTarget(held.path, held.file);
+    return true;
+}
+
 bool AtomicFile::create(const QString &path, const QByteArray &data, QString *error, mode_t mode)
 {
     return put(path, data, false, Links::Follow, error, 0, mode);
@@ -382,10 +524,11 @@ bool AtomicFile::writeOwnPrivate(const QString &path, const QByteArray &data, QS
 }
 
 bool AtomicFile::put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
-                     quint32 windowsMarks, mode_t newMode, mode_t modeLimit, const FileStamp *seen, bool *changed)
+                     quint32 windowsMarks, mode_t newMode, mode_t modeLimit, const FileStamp *seen, bool *changed,
+                     const QString *landing)
 {
     QByteArray target;
-    if (!AtomicFile::target(path, replace, links, target, error))
+    if (!AtomicFile::target(path, replace, links, target, error, landing))
         return false;
     const Folder folder(folderOf(target));
     const QByteArray name = nameOf(target);
@@ -441,6 +584,11 @@ bool AtomicFile::copy(const QString &from, const QString &to, bool replace, QStr
     return copyFile(from, to, replace, Copy::Same, Flush::Now, error);
 }
 
+bool AtomicFile::copyWithoutLinks(const QString &from, const QString &to, bool replace, QString *error)
+{
+    return copyFile(from, to, replace, Copy::Same, Flush::Now, error, Links::Replace);
+}
+
 bool AtomicFile::copyUnflushed(const QString &from, const QString &to, QString *error)
 {
     return copyFile(from, to, false, Copy::Own, Flush::ByCaller, error);
@@ -457,17 +605,18 @@ bool AtomicFile::copyOwn(const QString &from, const QString &to, bool replace, Q
 }
 
 bool AtomicFile::copyFile(const QString &from, const QString &to, bool replace, Copy kind, Flush flush,
-                          QString *error)
+                          QString *error, Links links)
 {
     QByteArray target;
-    if (!AtomicFile::target(to, replace, kind == Copy::Own ? Links::Replace : Links::Follow, target, error))
+    if (!AtomicFile::target(to, replace, kind == Copy::Own ? Links::Replace : links, target, error))
         return false;
     const Folder folder(folderOf(target));
     if (!folder.isOpen()) {
         setError(error, to, errno);
         return false;
     }
-    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int source = ::open(QFile::encodeName(from).constData(),
+                              O_RDONLY | O_CLOEXEC | (links == Links::Replace ? O_NOFOLLOW : 0));
     struct stat st;
     if (source < 0 || ::fstat(source, &st) != 0) {
         setError(error, from, errno);

@@ -46,9 +46,21 @@ public:
     // once more just before the new bytes take its place (the rename, or
     // the write in place), and where it is no longer the one seen (another
     // file in its place, its size or times moved, or none there), nothing
-    // is replaced: false with *changed set, the file left as it is.
+    // is replaced: false with *changed set, the file left as it is. With a
+    // landing, its links are followed as writeAsRead follows them.
     static bool writeOverSeen(const QString &path, const QByteArray &data, const FileStamp &seen, bool *changed,
-                              QString *error = nullptr);
+                              QString *error = nullptr, const QString &landing = {});
+    // The same for a paper that was read where landing was (landingPath
+    // then): a link at path is followed where it still leads there, or
+    // where every link on its way is the user's own; one that leads
+    // elsewhere through another user's link (a link a colleague put in the
+    // paper's place, or on its way, since it was read) is never followed,
+    // and the paper takes its name back.
+    static bool writeAsRead(const QString &path, const QByteArray &data, const QString &landing,
+                            QString *error = nullptr);
+    // Whether such a write of path follows its link (always where no
+    // landing is known).
+    static bool followsAsRead(const QString &path, const QString &landing);
     // The same for a data file Windows keeps hidden (a box's order and
     // attachment files): where the file system keeps Windows' attributes,
     // the file has the hidden one, whether it is new or replaced.
@@ -67,6 +79,39 @@ public:
     // link nor from a pipe or device put in its place, nor past the size
     // of the largest paper; empty otherwise.
     static QByteArray readOwn(const QString &path);
+    // A file read to be written back changed (a page whose links follow
+    // its new name, a paper in another code): its bytes and the very file
+    // they came from, which is the one file a rewrite writes.
+    struct Held
+    {
+        QByteArray bytes;
+        QString path;      // as it was asked for
+        QByteArray file;   // encoded: the file read, where path's links led
+        dev_t device = 0;
+        ino_t inode = 0;
+        int error = 0;     // why it was not read (EFBIG: larger than a paper); 0 when it was
+        bool isRead() const { return error == 0; }
+    };
+    // Which links a read to rewrite goes through: a paper that is a link
+    // is read (and written) where its links lead at this moment (Follow);
+    // a file the program itself put there a moment ago is never taken
+    // through a link that stands in its place (Refuse: ELOOP), and is a
+    // plain file (a pipe put there is refused at once: EINVAL).
+    enum class AtLink { Follow, Refuse };
+    // Reads path to write it back: opened without following a link at its
+    // last step (a link followed leads to a name that is opened so), never
+    // a folder, nor more than the largest paper.
+    static Held readToRewrite(const QString &path, AtLink atLink = AtLink::Follow);
+    // Writes data in the place of the held file, as write does (its owner,
+    // group, permissions, access list, extended attributes, label,
+    // creation time and marks kept, a colleague's paper written in place
+    // through a redo record), but only while its name still is that file:
+    // where it went or another file (or a link) took its name, nothing is
+    // written (ESTALE) and whatever is there stays as it is. keepLastWrite:
+    // the file keeps its last-write time.
+    static bool rewrite(const Held &held, const QByteArray &data, bool keepLastWrite = false,
+                        QString *error = nullptr);
+
     // The file a write of path replaces: path itself, or the file its link
     // (or chain of links) finally points to, which may be missing.
     static QString landingPath(const QString &path);
@@ -91,6 +136,10 @@ public:
     // is the caller's: one that makes many copies makes them last together
     // (syncfs) before anything names them.
     static bool copyUnflushed(const QString &from, const QString &to, QString *error = nullptr);
+    // The same copy, never through a link at either end (a file of a box
+    // the program keeps in step with one of its own): a link at from is not
+    // read (ELOOP), and one at to is replaced, what it points to staying.
+    static bool copyWithoutLinks(const QString &from, const QString &to, bool replace, QString *error = nullptr);
     // A copy the user makes: a new file, as copies are on Windows. It keeps
     // the source's permissions, last-write time and label, and is created
     // now, so it never takes the source's place in records keyed by the
@@ -161,7 +210,9 @@ private:
     enum class Links { Follow, Replace };
     // The encoded path a write of path replaces or creates; false, with
     // errno and error set, where a link followed leads nowhere.
-    static bool target(const QString &path, bool replace, Links links, QByteArray &target, QString *error);
+    // landing, where given: where the paper was read (writeAsRead).
+    static bool target(const QString &path, bool replace, Links links, QByteArray &target, QString *error,
+                       const QString *landing = nullptr);
     // windowsMarks: Windows' attribute bits the file gets where they are
     // kept; newMode: the permissions (less the umask) of a file made anew;
     // modeLimit: the permissions the file never has beyond; seen: the
@@ -169,13 +220,13 @@ private:
     // it is not).
     static bool put(const QString &path, const QByteArray &data, bool replace, Links links, QString *error,
                     quint32 windowsMarks = 0, mode_t newMode = 0666, mode_t modeLimit = 07777,
-                    const FileStamp *seen = nullptr, bool *changed = nullptr);
+                    const FileStamp *seen = nullptr, bool *changed = nullptr, const QString *landing = nullptr);
     enum class Flush { Now, ByCaller };
     // Same: the same file in another place; AsNew: a copy the user makes;
     // Own: a copy the program keeps for itself.
     enum class Copy { Same, AsNew, Own };
     static bool copyFile(const QString &from, const QString &to, bool replace, Copy kind, Flush flush,
-                         QString *error);
+                         QString *error, Links links = Links::Follow);
     // The copy of the open source into the open folder under name; to
     // names the copy in error.
     static bool copyOpen(int source, const struct stat &st, int folderFd, const QByteArray &folderPath,

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -243,7 +245,14 @@ struct Place
 class Trashing
 {
 public:
-    explicit Trashing(const std::function<bool(qsizetype)> &goOn) : m_goOn(goOn) {}
+    // holdNotes: the trashes are held (a shared lock on their "info") while
+    // their notes wait for their entries, so that no settling of notes
+    // takes them for a killed trashing's.
+    explicit Trashing(const std::function<bool(qsizetype)> &goOn, bool holdNotes = true)
+        : m_goOn(goOn)
+        , m_holdNotes(holdNotes)
+    {
+    }
 
     QList<DesktopTrash::Outcome> putAll(const QStringList &paths)
     {
@@ -309,12 +318,7 @@ private:
         return entry;
     }
 
-    std::nullopt_t refuse(qsizetype index, int err)
-    {
-        m_outcomes[index] = failed(err);
-        return std::nullopt;
-    }
-
+public:
     // The folder without links (the note's path and the top of its file
     // system are where the entry really is) and the trash its entries go
     // to; no place where the folder cannot be read (errno says why).
@@ -338,6 +342,13 @@ private:
         return found;
     }
 
+private:
+    std::nullopt_t refuse(qsizetype index, int err)
+    {
+        m_outcomes[index] = failed(err);
+        return std::nullopt;
+    }
+
     // The trash of the home (top empty) or of the file system whose top
     // that is.
     const Place *placeAt(const QByteArray &top)
@@ -348,6 +359,8 @@ private:
         Place place;
         place.trash = top.isEmpty() ? openHomeTrash() : topTrash(top);
         place.errorNumber = place.trash ? 0 : (errno ? errno : EIO);
+        if (place.trash && m_holdNotes)
+            ::flock(place.trash->info.fd(), LOCK_SH);
         place.notedFrom = top.isEmpty() ? 0 : top == "/" ? 1 : top.size() + 1;
         return &m_places.emplace(top, std::move(place)).first->second;
     }
@@ -445,6 +458,7 @@ private:
     }
 
     const std::function<bool(qsizetype)> &m_goOn;
+    const bool m_holdNotes;
     QList<DesktopTrash::Outcome> m_outcomes;
     QHash<QString, std::pair<QByteArray, const Place *>> m_folders;
     std::map<QByteArray, Place> m_places;
@@ -452,7 +466,93 @@ private:
     bool m_homeDeviceKnown = false;
 };
 
+// The largest note read: a path's bytes percent-encoded, and the rest.
+constexpr qsizetype kLargestNote = 3 * PATH_MAX + 256;
+
+// The original path a note of this user's names (percent-decoded), read
+// without following a link; empty for anything else. note: its status.
+QByteArray notedPath(int infoFd, const QByteArray &name, struct stat &note)
+{
+    const int fd = ::openat(infoFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray text;
+    if (::fstat(fd, &note) == 0 && S_ISREG(note.st_mode) && note.st_uid == ::getuid() && note.st_size <= kLargestNote) {
+        text.resize(qsizetype(note.st_size));
+        const ssize_t n = ::read(fd, text.data(), size_t(text.size()));
+        text.truncate(n < 0 ? 0 : n);
+    }
+    ::close(fd);
+    if (!text.startsWith("[Trash Info]\n"))
+        return {};
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith("Path="))
+            return QByteArray::fromPercentEncoding(line.mid(5));
+    }
+    return {};
+}
+
+// The names of the notes in the trash's "info".
+QList<QByteArray> noteNames(const Trash &trash)
+{
+    QList<QByteArray> names;
+    const int fd = ::dup(trash.info.fd());
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() > qsizetype(sizeof kInfoSuffix - 1) && name.endsWith(kInfoSuffix))
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool entryIsMissing(const Trash &trash, const QByteArray &entry)
+{
+    struct stat st;
+    return ::fstatat(trash.files.fd(), entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
 } // namespace
+
+int DesktopTrash::settleNotes(const QString &folder)
+{
+    const std::function<bool(qsizetype)> noStop;
+    Trashing trashing(noStop, false);
+    const auto [canonical, place] = trashing.placeOf(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    if (!place || !place->trash)
+        return 0;
+    const Trash &trash = *place->trash;
+    // A trashing of ours under way holds notes whose entries come next.
+    if (::flock(trash.info.fd(), LOCK_EX | LOCK_NB) != 0)
+        return 0;
+    // Its entries' notes name "<folder>/<name>", as the trashing wrote them.
+    const QByteArray noted = ((canonical == "/" ? QByteArray() : canonical) + '/').mid(place->notedFrom);
+    int removed = 0;
+    for (const QByteArray &name : noteNames(trash)) {
+        const QByteArray entry = name.chopped(qsizetype(sizeof kInfoSuffix - 1));
+        if (!entryIsMissing(trash, entry))
+            continue;
+        struct stat note {};
+        const QByteArray path = notedPath(trash.info.fd(), name, note);
+        if (!path.startsWith(noted) || path.indexOf('/', noted.size()) >= 0 || path.size() == noted.size())
+            continue;
+        // Still that note, and still without its entry.
+        struct stat now;
+        if (::fstatat(trash.info.fd(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == note.st_dev
+            && now.st_ino == note.st_ino && entryIsMissing(trash, entry)
+            && ::unlinkat(trash.info.fd(), name.constData(), 0) == 0)
+            ++removed;
+    }
+    ::flock(trash.info.fd(), LOCK_UN);
+    return removed;
+}
 
 QString DesktopTrash::homeTrash()
 {

@@ -52,6 +52,15 @@ public:
     // an entry there) and lets its note go; false where it stays.
     static bool takeBack(const QString &trashed, const QString &original);
 
+    // Removes the notes that a trashing of folder's entries, killed between
+    // their notes and their moves, left in the trash those entries go to: a
+    // note of this user's that names an entry of folder and has no entry
+    // in the trash, as the desktops' trash allows. A note whose entry is
+    // there stays, and so does every other file; nothing in the trash is
+    // followed through a link, and nothing goes while a trashing of this
+    // user's is under way there. Answers how many went.
+    static int settleNotes(const QString &folder);
+
     // The home's trash folder.
     static QString homeTrash();
     // The name an entry of that name takes in the trash: cut to fit its

@@ -164,14 +164,16 @@ std::optional<QByteArray> FileAttributes::read(const QString &path, const char *
     return value;
 }
 
+// Written on the file at path itself, as read: never on what a link in its
+// place points to.
 bool FileAttributes::write(const QString &path, const char *name, const QByteArray &value)
 {
-    return setxattr(encoded(path).constData(), name, value.constData(), value.size(), 0) == 0;
+    return lsetxattr(encoded(path).constData(), name, value.constData(), value.size(), 0) == 0;
 }
 
 bool FileAttributes::remove(const QString &path, const char *name)
 {
-    return removexattr(encoded(path).constData(), name) == 0 || errno == ENODATA;
+    return lremovexattr(encoded(path).constData(), name) == 0 || errno == ENODATA;
 }
 
 bool FileAttributes::supported(const QString &path)

@@ -48,6 +48,8 @@ public:
     // Windows' own, ours or the file system's birth times.
     static bool keepsCreationTimes(const QString &folder);
 
+    // An attribute of the file at path itself: a link there is neither read
+    // through nor written through.
     static std::optional<QByteArray> read(const QString &path, const char *name);
     static bool write(const QString &path, const char *name, const QByteArray &value);
     static bool remove(const QString &path, const char *name);

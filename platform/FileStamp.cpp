@@ -29,6 +29,14 @@ std::optional<FileStamp> FileStamp::of(const QString &path)
     return stampOf(st);
 }
 
+std::optional<FileStamp> FileStamp::ofEntry(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return stampOf(st);
+}
+
 std::optional<FileStamp> FileStamp::of(int fd)
 {
     struct stat st;

@@ -20,6 +20,9 @@ struct FileStamp
 
     // Of the file at path; none when there is no file there.
     static std::optional<FileStamp> of(const QString &path);
+    // Of the entry at path itself: a symbolic link there is stamped as the
+    // link, not as what it points to.
+    static std::optional<FileStamp> ofEntry(const QString &path);
     // Of an open file.
     static std::optional<FileStamp> of(int fd);
     // Of the file at path as the server of a network file system

@@ -5,6 +5,8 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace {
@@ -45,14 +47,24 @@ void KeyedLabel::Forget(const QString &key)
     VopaSet::instance().removeValue(section(), key);
 }
 
-bool KeyedLabel::RewritePaper(const QString &path, const QByteArray &bytes, bool keepLastWrite, AtLink atLink)
+bool KeyedLabel::RewritePaper(const QString &path, const QByteArray &bytes, bool keepLastWrite, const QString &landing)
 {
     const KeyedLabel label = Of(path);
     const FILETIME written = FileAttributes::lastWriteTime(path);
-    if (!(atLink == AtLink::Follow ? AtomicFile::write(path, bytes) : AtomicFile::writeOwn(path, bytes)))
+    if (!AtomicFile::writeAsRead(path, bytes, landing))
         return false;
     if (keepLastWrite)
         FileAttributes::setLastWriteTime(path, written);
     label.CarryTo(path);
+    return true;
+}
+
+bool KeyedLabel::RewritePaper(const AtomicFile::Held &held, const QByteArray &bytes, bool keepLastWrite)
+{
+    const QString file = QFile::decodeName(held.file);
+    const KeyedLabel label = Of(file);
+    if (!AtomicFile::rewrite(held, bytes, keepLastWrite))
+        return false;
+    label.CarryTo(file);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/AtomicFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,15 +31,13 @@ struct KeyedLabel
     // Drops the label kept under key.
     static void Forget(const QString &key);
 
-    // What a rewrite does with a link in the paper's place: a paper that is
-    // a link is written where the link points (Follow); a page the program
-    // itself wrote a moment ago is never written through a link that took
-    // its place, which the page replaces (Replace, as the program's own
-    // files are written).
-    enum class AtLink { Follow, Replace };
     // Writes bytes in place of the paper at path through the atomic writer
     // (which keeps the paper's stream, creation time and marks), its
-    // last-write time kept when asked, and its label carried.
+    // last-write time kept when asked, and its label carried. landing,
+    // where given: where the paper was read (AtomicFile::writeAsRead).
     static bool RewritePaper(const QString &path, const QByteArray &bytes, bool keepLastWrite = false,
-                             AtLink atLink = AtLink::Follow);
+                             const QString &landing = {});
+    // The same for a paper read to be written back (AtomicFile::readToRewrite):
+    // the bytes go into the very file read, or nowhere.
+    static bool RewritePaper(const AtomicFile::Held &held, const QByteArray &bytes, bool keepLastWrite = false);
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,24 @@ bool TempFile::commit(bool replace, bool flush)
     ::close(m_fd);
     m_fd = -1;
     m_entry.reset();
+    if (flush)
+        ::fsync(m_folderFd);
+    return true;
+}
+
+bool TempFile::commitOver(dev_t device, ino_t inode, bool flush)
+{
+    if (flush && ::fsync(m_fd) != 0)
+        return false;
+    struct stat st;
+    if (::fstatat(m_folderFd, m_target.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (st.st_dev != device || st.st_ino != inode) {
+        errno = ESTALE;
+        return false;
+    }
+    if (!commit(true, false))
+        return false;
     if (flush)
         ::fsync(m_folderFd);
     return true;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <sys/types.h>
 
 // A hidden temporary file beside its target, named
 // ".<target name>.vopatmp-XXXXXX" so that a sweep can tell it from anything
@@ -34,6 +35,12 @@ public:
     // Flushes the file (unless the caller will) and gives it the target's
     // name; without replace an existing target stays and errno says EEXIST.
     bool commit(bool replace, bool flush = true);
+    // The same for the replacement of one file read a moment ago: the name
+    // is given only while it still is that file (device and inode),
+    // else nothing changes and errno says ESTALE. Whatever takes the name
+    // in the instant between that look and the rename is replaced as a
+    // name: a link there is never written through.
+    bool commitOver(dev_t device, ino_t inode, bool flush = true);
     // Flushes the file and gives it its hidden name with mark in the place
     // of kMark (the same random letters); its writer still holds it, and
     // removes it under that name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WinTypes.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileOps.h"
 #include "platform/FileStamp.h"
 #include "platform/RedoRecord.h"
@@ -283,8 +284,18 @@ public:
                        const PaperFormat &format, QString *error = nullptr);
     // Replaces a paper's file with bytes as saving does (AtomicFile::write;
     // on failure errno tells why), its label going along; with
-    // keepLastWrite the file keeps its last-write time.
+    // keepLastWrite the file keeps its last-write time. Another user's link
+    // in the place of the paper last read or written here is followed only
+    // where it still leads where the paper was (AtomicFile::writeAsRead).
     bool RewritePaperFile(const QString &path, const QByteArray &bytes, bool keepLastWrite = false);
+    // The same for a paper read to be written back: into the file read
+    // alone (AtomicFile::rewrite).
+    bool RewritePaperFile(const AtomicFile::Held &read, const QByteArray &bytes, bool keepLastWrite = false);
+    // Reads the paper at path to write it back (AtomicFile::readToRewrite):
+    // where it is the paper last read or written here, never through
+    // another user's link put in its place since, leading elsewhere
+    // (ESTALE; AtomicFile::followsAsRead).
+    AtomicFile::Held ReadPaperToRewrite(const QString &path) const;
     // Writes a new paper file the same way, but only when no file of that
     // name exists yet: FALSE with errno EEXIST, and no error text, when one
     // does.
@@ -467,7 +478,14 @@ private:
         QString path;
         FileStamp stamp;
         size_t hash = 0; // of its bytes
+        // Where path's links led to that file (AtomicFile::landingPath),
+        // path itself where it was no link or the way is not known: a save
+        // follows no other user's link that leads elsewhere.
+        QString landing;
     };
+    // Where the paper at path is written: its landing where it is the file
+    // seen, else none (a link there is followed, as for any paper).
+    QString LandingOf(const QString &path) const;
     std::optional<SeenFile> m_seen;
     QString m_strShownOnly; // the file read last, when it is shown only
 };

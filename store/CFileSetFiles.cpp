@@ -29,6 +29,7 @@
 #include <QHash>
 #include <QMimeDatabase>
 
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 
@@ -145,9 +146,11 @@ std::optional<PaperWrite> CFileSet::PrepareSave(const QString &pathIn, BOOL upda
     std::optional<PaperWrite> write = PreparePaperWrite(path, updateTime, charset, format, false);
     // The file as the caller decided to write over it: a change from now
     // until the bytes replace it (another program's, while they are made)
-    // is never written over.
+    // is never written over. Where the write will not follow a link in
+    // the paper's place (another user's, leading elsewhere), that link is
+    // what the write replaces.
     if (write)
-        write->seen = FileStamp::of(path);
+        write->seen = AtomicFile::followsAsRead(path, write->landing) ? FileStamp::of(path) : FileStamp::ofEntry(path);
     return write;
 }
 
@@ -186,7 +189,7 @@ std::optional<PaperWrite> CFileSet::PreparePaperWrite(const QString &path, BOOL 
     // whose file this write makes.
     const FILEDATA *entry = Entry(kCurrent);
     const bool stampTime = updateTime && entry && !entry->placeholder;
-    return std::make_optional<PaperWrite>(path, charset, format, create, stampTime);
+    return std::make_optional<PaperWrite>(path, charset, format, create, stampTime, LandingOf(path));
 }
 
 BOOL CFileSet::TakePaperWrite(const PaperWrite &write, const KeyedLabel &label, QString *error)
@@ -238,7 +241,29 @@ BOOL CFileSet::TakePaperWrite(const PaperWrite &write, const KeyedLabel &label, 
 
 bool CFileSet::RewritePaperFile(const QString &path, const QByteArray &bytes, bool keepLastWrite)
 {
-    return KeyedLabel::RewritePaper(path, bytes, keepLastWrite);
+    return KeyedLabel::RewritePaper(path, bytes, keepLastWrite, LandingOf(path));
+}
+
+bool CFileSet::RewritePaperFile(const AtomicFile::Held &read, const QByteArray &bytes, bool keepLastWrite)
+{
+    return KeyedLabel::RewritePaper(read, bytes, keepLastWrite);
+}
+
+AtomicFile::Held CFileSet::ReadPaperToRewrite(const QString &path) const
+{
+    AtomicFile::Held read = AtomicFile::readToRewrite(path);
+    const QString landing = LandingOf(path);
+    if (read.isRead() && !landing.isEmpty() && read.file != QFile::encodeName(landing)
+        && !AtomicFile::followsAsRead(path, landing)) {
+        read.bytes.clear();
+        read.error = ESTALE;
+    }
+    return read;
+}
+
+QString CFileSet::LandingOf(const QString &path) const
+{
+    return m_seen && !path.isEmpty() && path == m_seen->path ? m_seen->landing : QString();
 }
 
 void CFileSet::RememberFileSeen(const QString &path, const QByteArray &bytes, const std::optional<FileStamp> &stamp)
@@ -249,16 +274,27 @@ void CFileSet::RememberFileSeen(const QString &path, const QByteArray &bytes, co
 void CFileSet::RememberFileSeen(const QString &path, size_t hash, const std::optional<FileStamp> &stamp)
 {
     const std::optional<FileStamp> now = stamp ? stamp : FileStamp::of(path);
-    if (now)
-        m_seen = SeenFile{path, *now, hash};
-    else
+    if (!now) {
         m_seen.reset();
+        return;
+    }
+    // The file path's links lead to now, where it is the one seen.
+    QString landing = AtomicFile::landingPath(path);
+    struct stat st;
+    if (landing != path
+        && (::lstat(QFile::encodeName(landing).constData(), &st) != 0 || st.st_dev != now->device
+            || st.st_ino != now->inode))
+        landing = path;
+    m_seen = SeenFile{path, *now, hash, landing};
 }
 
 void CFileSet::FollowFileSeen(const QString &oldPath, const QString &newPath)
 {
-    if (m_seen && m_seen->path == oldPath)
+    if (m_seen && m_seen->path == oldPath) {
         m_seen->path = newPath;
+        if (m_seen->landing == oldPath)
+            m_seen->landing = newPath;
+    }
     if (IsShownOnly(oldPath))
         m_strShownOnly = newPath;
 }

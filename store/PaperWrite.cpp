@@ -8,12 +8,14 @@
 
 #include <cerrno>
 
-PaperWrite::PaperWrite(QString pathIn, QString charsetIn, PaperFormat formatIn, bool createIn, bool updateTimeIn)
+PaperWrite::PaperWrite(QString pathIn, QString charsetIn, PaperFormat formatIn, bool createIn, bool updateTimeIn,
+                       QString landingIn)
     : path(std::move(pathIn))
     , charset(std::move(charsetIn))
     , format(std::move(formatIn))
     , create(createIn)
     , updateTime(updateTimeIn)
+    , landing(std::move(landingIn))
 {
 }
 
@@ -34,9 +36,12 @@ std::optional<QByteArray> PaperWrite::Encode(QString text, CTextCodeConverter &c
 void PaperWrite::Write(const QByteArray &bytes)
 {
     // A paper that is a link is written where the link points, which must
-    // be there: no file is made in a place the user never chose.
+    // be there: no file is made in a place the user never chose. Another
+    // user's link put in the paper's place since it was read, leading
+    // elsewhere, is never followed: the paper takes its name back.
     const QString target = AtomicFile::landingPath(path);
-    if (!create && target != path && !QFileInfo::exists(target)) {
+    const bool followed = AtomicFile::followsAsRead(path, landing);
+    if (!create && followed && target != path && !QFileInfo::exists(target)) {
         outcome = Outcome::LinkTargetMissing;
         return;
     }
@@ -46,8 +51,8 @@ void PaperWrite::Write(const QByteArray &bytes)
     // does the write take the place of another program's change.
     bool changed = false;
     const bool landed = create ? AtomicFile::create(path, bytes)
-        : seen                 ? AtomicFile::writeOverSeen(path, bytes, *seen, &changed)
-                               : AtomicFile::write(path, bytes);
+        : seen                 ? AtomicFile::writeOverSeen(path, bytes, *seen, &changed, nullptr, landing)
+                               : AtomicFile::writeAsRead(path, bytes, landing);
     if (!landed) {
         error = errno;
         outcome = changed                    ? Outcome::ChangedElsewhere

@@ -39,7 +39,11 @@ public:
     // charset: the code the text is written in; create: a new paper,
     // written only where no file of that name is; updateTime: the file's
     // last write becomes the time of the write.
-    PaperWrite(QString path, QString charset, PaperFormat format, bool create, bool updateTime);
+    // landing: where the paper was read (CFileSet's file seen), where
+    // known: another user's link that leads elsewhere now is replaced,
+    // never followed (AtomicFile::writeAsRead).
+    PaperWrite(QString path, QString charset, PaperFormat format, bool create, bool updateTime,
+               QString landing = {});
 
     // Encodes text and writes it. converter belongs to the calling thread.
     void Run(QString text, CTextCodeConverter &converter);
@@ -57,6 +61,7 @@ public:
     // (none: not looked at again): it is replaced only while it is still
     // that file, as it stood (Outcome::ChangedElsewhere otherwise).
     std::optional<FileStamp> seen;
+    const QString landing;
 
     Outcome outcome = Outcome::NotRun;
     int error = 0;

@@ -1,6 +1,7 @@
 #include "store/TrashEmptyingThread.h"
 
 #include "common/FileTime.h"
+#include "platform/DesktopTrash.h"
 #include "platform/FileAttributes.h"
 #include "platform/KeyedLabel.h"
 #include "store/CFileSet.h"
@@ -129,6 +130,9 @@ bool TrashEmptyingThread::ReadPapers()
 
 void TrashEmptyingThread::run()
 {
+    // A run killed between the notes and the moves left notes in the
+    // desktop's trash whose entries never came: they go first.
+    DesktopTrash::settleNotes(m_folder);
     if (m_terms && !ReadPapers()) {
         emit progressed(0, 0);
         return;

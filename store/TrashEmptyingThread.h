@@ -17,7 +17,9 @@
 // that nothing the list does not show is left in the box's folder. It
 // tells how many papers went as it goes, and stops between two papers when
 // asked, the rest staying in the trash box (a page's folder always goes
-// with its page). Its questions (a paper the desktop's trash cannot take)
+// with its page). Before any of them go, the notes a run killed between
+// its notes and its moves left in the desktop's trash without their
+// entries are removed (DesktopTrash::settleNotes). Its questions (a paper the desktop's trash cannot take)
 // go through confirm, called on this thread: the owner answers them on the
 // window's. The window's thread never waits for it, except for a bounded
 // join when its owner goes. Where the list is not whole yet (the box is

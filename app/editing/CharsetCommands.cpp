@@ -93,8 +93,10 @@ QList<CommandTable::MenuItem> CharsetCommands::MenuLayout()
 
 bool CharsetCommands::ReadOpenPaper(const QString &path, QString &text) const
 {
-    const WholeFile::Bytes read = WholeFile::read(path);
-    if (!read.read())
+    // The paper as saved a moment ago: never a file a link put in its
+    // place since leads to, which the save would then carry into the box.
+    const AtomicFile::Held read = m_frame.files.ReadPaperToRewrite(path);
+    if (!read.isRead())
         return false;
     // In the code it was read in; data, which no code reads whole, is not
     // converted.

@@ -186,6 +186,11 @@ bool BrowserHost::WritePaperBytes(const QString &path, const QByteArray &bytes, 
     return m_frame.Papers().WritePaperBytes(path, bytes, charset, updateTime);
 }
 
+QByteArray BrowserHost::ReadPaperBytes(const QString &path)
+{
+    return m_frame.CFileSet::ReadPaperToRewrite(path).bytes;
+}
+
 void BrowserHost::KeepDateEntry(const QString &path)
 {
     m_frame.Papers().KeepDateEntry(path);

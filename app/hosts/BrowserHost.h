@@ -45,6 +45,7 @@ public:
     bool SavePaperText(const QString &text, const QString &path, bool updateTime, const QString &charset) override;
     bool WritePaperBytes(const QString &path, const QByteArray &bytes, const QString &charset,
                          bool updateTime) override;
+    QByteArray ReadPaperBytes(const QString &path) override;
     void KeepDateEntry(const QString &path) override;
     QString EditorText() override;
     void SetEditorText(const QString &text) override;

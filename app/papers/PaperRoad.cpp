@@ -696,7 +696,8 @@ void PaperRoad::PlayLabelSound(int index)
 
 void PaperRoad::RepairUtf16Mht(const QString &path)
 {
-    const QByteArray bytes = ReadWholeFile(path);
+    const AtomicFile::Held read = m_frame.files.ReadPaperToRewrite(path);
+    const QByteArray &bytes = read.bytes;
     const std::optional<QStringConverter::Encoding> encoding = utf16Encoding(bytes);
     if (!encoding)
         return;
@@ -710,7 +711,7 @@ void PaperRoad::RepairUtf16Mht(const QString &path)
         return;
     StopLoaderThreads();
     m_frame.parts.boxes->SetSavingFlag(true);
-    const bool written = m_frame.files.RewritePaperFile(path, ansi);
+    const bool written = m_frame.files.RewritePaperFile(read, ansi);
     const int writeError = errno;
     m_frame.parts.boxes->SetSavingFlag(false);
     if (!written)

@@ -1092,8 +1092,8 @@ void PaperRoad::EscapeTextToHtml(QString &text, bool markers)
 BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldTitle, const QString &newTitle,
                                          QString &out, BOOL bWrite)
 {
-    const WholeFile::Bytes read = WholeFile::read(path);
-    if (!read.read()) {
+    const AtomicFile::Held read = m_frame.files.ReadPaperToRewrite(path);
+    if (!read.isRead()) {
         Tell(LoadString(IDS_READ_FAILED));
         return FALSE;
     }
@@ -1109,7 +1109,7 @@ BOOL PaperRoad::RewriteFilesFolderLinks(const QString &path, const QString &oldT
     }
     const std::optional<CompanionFolder::Led> led =
         CompanionFolder::LeadLinks(m_frame.converter, bytes, *reading, oldTitle, newTitle);
-    if (!led || !m_frame.files.RewritePaperFile(path, led->bytes)) {
+    if (!led || !m_frame.files.RewritePaperFile(read, led->bytes)) {
         Tell(LoadString(IDS_WRITE_FAILED));
         return FALSE;
     }

@@ -1,7 +1,7 @@
 #include "store/codec/CompanionFolder.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/KeyedLabel.h"
-#include "platform/WholeFile.h"
 #include "store/codec/CTextCodeConverter.h"
 
 #include <QFileInfo>
@@ -83,8 +83,11 @@ std::optional<CompanionFolder::Led> CompanionFolder::LeadLinks(CTextCodeConverte
 
 bool CompanionFolder::LeadLinksOfPage(const QString &path, const QString &oldTitle)
 {
-    const WholeFile::Bytes read = WholeFile::read(path);
-    if (!read.read())
+    // The page just moved or copied here is read and written as one file:
+    // a link standing in its place (then, or once it is read) is never
+    // written through, and nothing else that took its name is written.
+    const AtomicFile::Held read = AtomicFile::readToRewrite(path, AtomicFile::AtLink::Refuse);
+    if (!read.isRead())
         return false;
     CTextCodeConverter converter(CodecOptions::mainProgram());
     QString defaultCharset;
@@ -95,5 +98,5 @@ bool CompanionFolder::LeadLinksOfPage(const QString &path, const QString &oldTit
         return false;
     const std::optional<Led> led =
         LeadLinks(converter, read.bytes, *reading, oldTitle, QFileInfo(path).completeBaseName());
-    return led && (led->text == reading->text || KeyedLabel::RewritePaper(path, led->bytes, true));
+    return led && (led->text == reading->text || KeyedLabel::RewritePaper(read, led->bytes, true));
 }

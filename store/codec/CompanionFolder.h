@@ -46,7 +46,9 @@ public:
     // The page at path, which had oldTitle's name, leading its links into
     // its own folder now: read as the main program opens it, rewritten in
     // place with its last-write time and label kept, and left as it is
-    // where it names no such link. False where it could not be read or
-    // written.
+    // where it names no such link. The page is the file the program just
+    // put there: never one a link in its place leads to, and written only
+    // while its name is still the file read. False where it could not be
+    // read or written.
     static bool LeadLinksOfPage(const QString &path, const QString &oldTitle);
 };

@@ -4,6 +4,7 @@
 #include "editors/IBrowserFrame.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
+#include "platform/WholeFile.h"
 #include "platform/gui/CommandTable.h"
 #include "store/codec/CTextCodeConverter.h"
 
@@ -132,6 +133,7 @@ public:
         const FILETIME written = FileAttributes::lastWriteTime(path);
         return AtomicFile::write(path, bytes) && (updateTime || FileAttributes::setLastWriteTime(path, written));
     }
+    QByteArray ReadPaperBytes(const QString &path) override { return ReadWholeFile(path); }
     void KeepDateEntry(const QString &path) override { dateEntries.append(path); }
 
     QString EditorText() override { return editorText; }

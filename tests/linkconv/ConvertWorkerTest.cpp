@@ -6,6 +6,7 @@
 #include "platform/KeyedLabel.h"
 #include "platform/VopaSet.h"
 #include "store/codec/Cp932.h"
+#include "tests/support/FirstRead.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMount.h"
 
@@ -340,5 +341,56 @@ TEST(ConvertWorkerTest, AConvertedPageKeepsItsLabelOnAStickWithoutStreams)
         EXPECT_NE(FileAttributes::lastWriteTime(page).value(), labelled.value());
         EXPECT_EQ(VopaSet::instance().keys(section).join(' ').toStdString(), keyOf().toStdString());
         EXPECT_EQ(__GetProfileInt(section, keyOf(), 0), 2);
+    }
+}
+
+// A colleague of a shared box puts a link to a file of the user's in a
+// page's place right as the converter reads the page: on every road the
+// converted page goes nowhere, the file the link points to stays as it was,
+// and the page stays aside as it was.
+TEST(ConvertWorkerTest, APageSwappedForALinkAsItIsReadIsNeverWrittenThrough)
+{
+    QTemporaryDir folder;
+    const QString central = folder.filePath("HtmlImage");
+    QDir().mkpath(central);
+    TestFiles::writeFile(central + QStringLiteral("/a.gif"), "GIF");
+    const QString page = folder.filePath(QStringLiteral("頁.html")), aside = folder.filePath("aside.html");
+    const QString secret = folder.filePath("secret.txt");
+    const QByteArray bytes = "<html><img src=\"" + central.toUtf8() + "/a.gif\"></html>";
+    struct Road
+    {
+        const char *what;
+        std::function<int()> convert;
+    };
+    const Road roads[] = {
+        {"a relative run",
+         [&] {
+             ConvertWorker worker(ConvertWorker::Relative, {{0, page, 0}}, central);
+             int result = -1;
+             QObject::connect(&worker, &ConvertWorker::FileDone, &worker, [&](int, int r) { result = r; },
+                              Qt::DirectConnection);
+             worker.start();
+             return worker.wait(30000) ? result : -1;
+         }},
+        {"one page made relative", [&] { return ConvertWorker::ConvertRelativeFile(page, central); }},
+        {"the zone mark", [&] { return ConvertWorker::ConvertZoneFile(page); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.what);
+        QFile::remove(page);
+        QFile::remove(aside);
+        QDir(folder.filePath(QStringLiteral("頁.files"))).removeRecursively();
+        TestFiles::writeFile(secret, "the user's own secret");
+        TestFiles::writeFile(page, bytes);
+        FirstRead read(page, [&] {
+            QFile::rename(page, aside);
+            QFile::link(secret, page);
+        });
+        if (!read.watching())
+            GTEST_SKIP() << "no permission events of file reads here (root only)";
+        EXPECT_EQ(road.convert(), kFailed);
+        ASSERT_TRUE(read.acted());
+        EXPECT_EQ(TestFiles::readFile(secret), "the user's own secret");
+        EXPECT_EQ(TestFiles::readFile(aside), bytes);
     }
 }

@@ -594,3 +594,116 @@ TEST(AtomicFile, AWriteThroughALinkTakesTheStaleTemporariesOfItsTargetThatNoWrit
     ASSERT_TRUE(live->waitForFinished(10000));
     ::close(pipeFd);
 }
+
+// A file read to be written back changed is written only while its name is
+// still that file: whatever took its name since the read (a link to another
+// file, another file, nothing) stays as it is, and so does what a link
+// points to.
+TEST(AtomicFile, ARewriteWritesTheFileReadOrNothing)
+{
+    QTemporaryDir dir;
+    const QString paper = dir.filePath(QString::fromUtf8("頁 (2).html")), secret = dir.filePath("secret.txt");
+    const QString aside = dir.filePath("aside.html");
+    const struct
+    {
+        const char *what;
+        std::function<void()> meanwhile;
+        QByteArray there; // what the paper's name holds after the rewrite
+    } cases[] = {
+        {"nothing", [] {}, "led"},
+        {"a link to another file", [&] {
+             QFile::rename(paper, aside);
+             QFile::link(secret, paper);
+         }, "the user's secret"},
+        {"another file", [&] {
+             QFile::rename(paper, aside);
+             TestFiles::writeFile(paper, "another");
+         }, "another"},
+        {"gone", [&] { QFile::rename(paper, aside); }, "<missing>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(paper);
+        QFile::remove(aside);
+        TestFiles::writeFile(secret, "the user's secret");
+        ASSERT_TRUE(AtomicFile::create(paper, "to lead"));
+        ASSERT_EQ(::chmod(QFile::encodeName(paper).constData(), 0640), 0);
+        ASSERT_TRUE(FileAttributes::write(paper, FileAttributes::kLabel, QByteArray("\x02\x00\x00\x00", 4)));
+        const FILETIME written = FileTime::fromDateTime(QDateTime::fromString("2024-04-02T09:00:00", Qt::ISODate));
+        ASSERT_TRUE(FileAttributes::setLastWriteTime(paper, written));
+
+        const AtomicFile::Held held = AtomicFile::readToRewrite(paper, AtomicFile::AtLink::Refuse);
+        ASSERT_TRUE(held.isRead());
+        EXPECT_EQ(held.bytes, "to lead");
+        c.meanwhile();
+        const bool same = QByteArray(c.what) == "nothing";
+        EXPECT_EQ(AtomicFile::rewrite(held, "led", true), same);
+        const int why = errno;
+        EXPECT_EQ(readFile(secret), "the user's secret");
+        EXPECT_EQ(readFile(paper), c.there);
+        if (same) {
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(paper).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+            EXPECT_EQ(FileAttributes::read(paper, FileAttributes::kLabel).value(), QByteArray("\x02\x00\x00\x00", 4));
+            EXPECT_EQ(FileAttributes::lastWriteTime(paper), written);
+        } else {
+            EXPECT_EQ(why, ESTALE);
+            EXPECT_EQ(readFile(aside), "to lead");
+        }
+        EXPECT_EQ(hiddenNames(dir.path()).filter(".vopatmp-"), QStringList());
+    }
+}
+
+// A paper that is a link is read and written where the link leads, the
+// link staying; a file the program put there itself is never taken through
+// a link in its place.
+TEST(AtomicFile, ARewriteFollowsAPapersLinkOnlyWhereAsked)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.txt"), link = dir.filePath("link.txt");
+    TestFiles::writeFile(real, "old");
+    ASSERT_TRUE(QFile::link("real.txt", link));
+
+    const AtomicFile::Held refused = AtomicFile::readToRewrite(link, AtomicFile::AtLink::Refuse);
+    EXPECT_FALSE(refused.isRead());
+    EXPECT_EQ(refused.error, ELOOP);
+    EXPECT_FALSE(AtomicFile::rewrite(refused, "new"));
+    EXPECT_EQ(readFile(real), "old");
+
+    const AtomicFile::Held held = AtomicFile::readToRewrite(link);
+    ASSERT_TRUE(held.isRead());
+    EXPECT_EQ(held.bytes, "old");
+    ASSERT_TRUE(AtomicFile::rewrite(held, "new"));
+    EXPECT_EQ(readFile(real), "new");
+    EXPECT_TRUE(isLink(link));
+
+    // Nor is a folder read, nor a pipe put in the place of a file the
+    // program made (it would hold the reader).
+    EXPECT_EQ(AtomicFile::readToRewrite(dir.path()).error, EISDIR);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    EXPECT_EQ(AtomicFile::readToRewrite(dir.filePath("pipe"), AtomicFile::AtLink::Refuse).error, EINVAL);
+    EXPECT_EQ(AtomicFile::readToRewrite(dir.filePath("missing")).error, ENOENT);
+}
+
+// A copy kept in step with a box's file goes through no link at either end:
+// a link in the source's place is not read, one in the target's place is
+// replaced, and what either points to stays as it was.
+TEST(AtomicFile, ACopyWithoutLinksNeitherReadsNorWritesThroughOne)
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("secret.txt"), box = dir.filePath("phrases.txt");
+    const QString own = dir.filePath("own.txt");
+    TestFiles::writeFile(secret, "the user's own secret");
+    TestFiles::writeFile(own, "the program's copy");
+    ASSERT_TRUE(QFile::link(secret, box));
+
+    EXPECT_FALSE(AtomicFile::copyWithoutLinks(box, own, true));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(readFile(own), "the program's copy");
+
+    ASSERT_TRUE(AtomicFile::copyWithoutLinks(own, box, true));
+    EXPECT_FALSE(isLink(box));
+    EXPECT_EQ(readFile(box), "the program's copy");
+    EXPECT_EQ(readFile(secret), "the user's own secret");
+}

@@ -202,3 +202,19 @@ TEST(FileAttributes, CreationTimesAreKeptWhereWindowsTheFileSystemOrWeKeepThemEl
     EXPECT_FALSE(FileAttributes::keptCreationTime(paper));
     EXPECT_EQ(FileAttributes::creationTime(paper), written);
 }
+
+// A label is set on the paper itself: a link in its place (a colleague's,
+// to a file of the user's) takes none, and the file it points to stays
+// without one.
+TEST(FileAttributes, AnAttributeIsNeverWrittenThroughALink)
+{
+    QTemporaryDir dir;
+    const QString mine = dir.filePath("mine.txt"), link = dir.filePath("paper.txt");
+    TestFiles::writeFile(mine, "the user's own");
+    ASSERT_TRUE(QFile::link(mine, link));
+    EXPECT_FALSE(FileAttributes::write(link, FileAttributes::kLabel, "3"));
+    EXPECT_FALSE(FileAttributes::read(mine, FileAttributes::kLabel).has_value());
+    ASSERT_TRUE(FileAttributes::write(mine, FileAttributes::kLabel, "2"));
+    FileAttributes::remove(link, FileAttributes::kLabel);
+    EXPECT_EQ(FileAttributes::read(mine, FileAttributes::kLabel).value_or(""), "2");
+}

@@ -186,6 +186,17 @@ VOPA_TEST_CHILD(saveAsTheUser)
     return AtomicFile::write(args.at(0), textOf(args.at(1), args.at(2)), &error) ? 0 : TestChild::fail(error);
 }
 
+// args: the paper, the character its new text is made of, the text's
+// size: read to be written back, as a page whose links are led.
+VOPA_TEST_CHILD(rewriteAsTheUser)
+{
+    if (becomeTheUser() != 0)
+        return 1;
+    QString error;
+    const AtomicFile::Held held = AtomicFile::readToRewrite(args.at(0));
+    return AtomicFile::rewrite(held, textOf(args.at(1), args.at(2)), false, &error) ? 0 : TestChild::fail(error);
+}
+
 // args: a file of the program's own, its new text.
 VOPA_TEST_CHILD(writeOwnAsTheUser)
 {
@@ -279,6 +290,14 @@ TEST(SharedPaper, ASaveKeepsOwnerGroupModeAccessListAndAttributes)
         TestChild::Result saved = TestChild::run("saveAsTheUser", {paper, "n", "12"});
         ASSERT_EQ(saved.exitCode, 0) << saved.output.toStdString();
         EXPECT_EQ(readFile(paper), QByteArray(12, 'n'));
+        EXPECT_EQ(accessOf(paper), before);
+        EXPECT_EQ(entries(folder.path), QStringList({QString::fromUtf8("議事録.txt")}));
+
+        // So does a rewrite of what was read (a page's links led, a code
+        // converted).
+        TestChild::Result rewritten = TestChild::run("rewriteAsTheUser", {paper, "r", "14"});
+        ASSERT_EQ(rewritten.exitCode, 0) << rewritten.output.toStdString();
+        EXPECT_EQ(readFile(paper), QByteArray(14, 'r'));
         EXPECT_EQ(accessOf(paper), before);
         EXPECT_EQ(entries(folder.path), QStringList({QString::fromUtf8("議事録.txt")}));
     }

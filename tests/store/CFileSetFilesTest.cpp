@@ -6,6 +6,8 @@
 #include "platform/FileAttributes.h"
 #include "platform/VopaSet.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/FirstRead.h"
+#include "tests/support/OtherAccount.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestMount.h"
 
@@ -16,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -276,6 +279,65 @@ TEST_F(CFileSetFilesTest, AnotherMachinesChangeOnAShareIsKnownBeforeTheNextSave)
     }
 }
 
+// A paper that is the user's own link is still written where it leads,
+// also once another editor put a new file there. A colleague puts a link
+// to a file of the user's in the place of a paper the user has open, or on
+// the way of the user's link: neither the next save nor the page view's
+// write goes through it; the paper takes its name back and the file stays
+// as it was.
+TEST_F(CFileSetFilesTest, AColleaguesLinkPutInAnOpenPapersPlaceIsNeverWrittenThrough)
+{
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    const QString real = path("elsewhere/real.txt");
+    writeFile(real, "old");
+    const QString link = box() + "/link.txt";
+    ASSERT_EQ(::symlink("../elsewhere/real.txt", QFile::encodeName(link).constData()), 0);
+    open("link.txt");
+    ASSERT_TRUE(files.SavePaperText("one", QString(), TRUE, "utf-8", {}));
+    writeFile(path("elsewhere/editor.tmp"), "another editor's");
+    ASSERT_EQ(::rename(QFile::encodeName(path("elsewhere/editor.tmp")).constData(), QFile::encodeName(real).constData()), 0);
+    ASSERT_TRUE(files.SavePaperText("two", QString(), TRUE, "utf-8", {}));
+    EXPECT_EQ(readFile(real), "two");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    if (const QString why = OtherAccount::whyNot(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    const passwd *colleague = ::getpwnam("nobody");
+    ASSERT_NE(colleague, nullptr);
+    const QString secret = path(u(u"秘密.txt"));
+    writeFile(secret, "the user's own secret");
+    for (const bool pageView : {false, true}) {
+        SCOPED_TRACE(pageView ? "the page view's write" : "the save");
+        const QString file = paper("memo.txt", "old");
+        open("memo.txt");
+        ASSERT_TRUE(files.SavePaperText("seen", QString(), TRUE, "utf-8", {}));
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::link(secret, file));
+        ASSERT_EQ(::lchown(QFile::encodeName(file).constData(), colleague->pw_uid, colleague->pw_gid), 0);
+        EXPECT_TRUE(pageView ? files.RewritePaperFile(file, "typed")
+                             : files.SavePaperText("typed", QString(), TRUE, "utf-8", {}));
+        EXPECT_EQ(readFile(secret), "the user's own secret");
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(readFile(file), "typed");
+        ASSERT_TRUE(QFile::remove(file));
+    }
+
+    // The user's own link leads into the shared box, where the colleague
+    // puts a link of theirs in the place of the file it led to.
+    const QString shared = path("elsewhere/shared.txt");
+    writeFile(shared, "shared");
+    const QString chain = box() + "/chain.txt";
+    ASSERT_EQ(::symlink("../elsewhere/shared.txt", QFile::encodeName(chain).constData()), 0);
+    open("chain.txt");
+    ASSERT_TRUE(files.SavePaperText("seen", QString(), TRUE, "utf-8", {}));
+    ASSERT_TRUE(QFile::remove(shared));
+    ASSERT_TRUE(QFile::link(secret, shared));
+    ASSERT_EQ(::lchown(QFile::encodeName(shared).constData(), colleague->pw_uid, colleague->pw_gid), 0);
+    EXPECT_TRUE(files.SavePaperText("typed", QString(), TRUE, "utf-8", {}));
+    EXPECT_EQ(readFile(secret), "the user's own secret");
+    EXPECT_EQ(readFile(chain), "typed");
+}
+
 TEST_F(CFileSetFilesTest, APaperThatIsALinkIsSavedIntoItsTargetOrSaysItPointsAtNothing)
 {
     ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
@@ -376,6 +438,40 @@ TEST_F(CFileSetFilesTest, APageNumberedByATakenNameTakesItsFolderAndLinksItUnder
     EXPECT_TRUE(copy.contains(sjis(u"\"頁 (2) (2).files/b.png\"")));
     EXPECT_TRUE(readFile(path("other/頁 (2).html")).contains("\"%E9%A0%81%20%282%29.files/a.png\""));
     EXPECT_EQ(readFile(path("other/頁 (2) (2).files/b.png")), "b png");
+}
+
+// A colleague planted only a picture folder of the page's name in the
+// shared box, so the page moved there takes a number and its links are led
+// into its own folder; right as the page is read for that, the colleague
+// puts a link to a file of the user's in its place: that file stays as it
+// was, and so does the page, aside.
+TEST_F(CFileSetFilesTest, APageSwappedForALinkAsItsLinksAreLedNeverWritesThroughTheLink)
+{
+    const QByteArray page = "<html><body><img src=\"%E9%A0%81.files/a.png\"></body></html>";
+    makeFile(box() + u(u"/頁.html"), "2024-04-01T09:00:00", "2024-04-02T09:00:00", page);
+    QDir().mkpath(box() + u(u"/頁.files"));
+    makeFile(box() + u(u"/頁.files/a.png"), "2024-04-01T09:00:00", "2024-04-02T09:00:00", "a png");
+    QDir().mkpath(path(u(u"shared/頁.files")));
+    const QString secret = path(u(u"秘密.txt"));
+    makeFile(secret, "2024-04-01T09:00:00", "2024-04-02T09:00:00", "the user's own secret");
+    const QString arrived = path(u(u"shared/頁 (2).html")), aside = path("shared/aside.html");
+    // Marked where it is: the move renames the same file into the box.
+    FirstRead read(box() + u(u"/頁.html"), [&] {
+        QFile::rename(arrived, aside);
+        QFile::link(secret, arrived);
+    });
+    if (!read.watching())
+        GTEST_SKIP() << "no permission events of file reads here (root only)";
+    files.Reload(box());
+
+    QList<FileOps::Result> results;
+    files.MoveOrCopyPapers({box() + u(u"/頁.html")}, {path("shared")}, FALSE, FALSE, &results);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].target, arrived);
+    ASSERT_TRUE(read.acted());
+    EXPECT_EQ(readFile(secret), "the user's own secret");
+    EXPECT_EQ(readFile(aside), page);
+    EXPECT_TRUE(QFileInfo(arrived).isSymLink());
 }
 
 TEST_F(CFileSetFilesTest, MovingIntoAMissingFolderMovesNothing)

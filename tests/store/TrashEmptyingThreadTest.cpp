@@ -1,6 +1,7 @@
 // The trash box's emptying worker: a stop between papers leaves the rest,
 // each page with its picture folder, while the picture folders whose page
-// is gone go first; given the box's terms, it reads the folder itself.
+// is gone go first; given the box's terms, it reads the folder itself;
+// the notes a killed emptying left without their entries go at the next.
 
 #include "store/TrashEmptyingThread.h"
 
@@ -8,13 +9,20 @@
 #include "platform/DesktopTrash.h"
 #include "platform/FileAttributes.h"
 #include "platform/KeyedLabel.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -65,7 +73,30 @@ protected:
     QStringList papers;
 };
 
+// A note as the desktops write it, for the entry at path.
+QByteArray noteFor(const QString &path)
+{
+    return "[Trash Info]\nPath=" + QFile::encodeName(path).toPercentEncoding("/") + "\nDeletionDate=2024-04-01T09:00:00\n";
+}
+
 } // namespace
+
+// args: the box, how many papers go before the run is killed, the papers.
+VOPA_TEST_CHILD(emptyAndBeKilled)
+{
+    const int killedAt = args.at(1).toInt();
+    TrashEmptyingThread thread(args.at(0), args.mid(2), {});
+    QObject::connect(
+        &thread, &TrashEmptyingThread::progressed, &thread,
+        [killedAt](int gone, int) {
+            if (gone == killedAt)
+                ::raise(SIGKILL);
+        },
+        Qt::DirectConnection);
+    thread.start();
+    thread.wait();
+    return TestChild::fail(QStringLiteral("the emptying was not killed"));
+}
 
 TEST_F(TrashEmptyingThreadTest, AStopBetweenPapersLeavesTheRestEachPageWithItsPictures)
 {
@@ -155,4 +186,61 @@ TEST_F(TrashEmptyingThreadTest, ReadingTheFolderItselfItSendsEveryPaperItListsAn
     ASSERT_TRUE(gone.wait(QDeadlineTimer(30000)));
     EXPECT_TRUE(gone.Unread());
     EXPECT_TRUE(gone.Results().isEmpty());
+}
+
+// Killed between the notes and the moves, an emptying leaves notes in the
+// desktop's trash whose entries never came: the next emptying removes them
+// before its own notes are made, and leaves every other note there.
+TEST_F(TrashEmptyingThreadTest, TheNotesAKilledEmptyingLeftWithoutEntriesGoAtTheNextOne)
+{
+    constexpr int kKilledAt = 10;
+    const QString info = trash + "/info", files = trash + "/files";
+    // A paper of the box trashed long ago, beside its note; a note of
+    // another folder's entry, which another program may be moving; a link
+    // in the notes' place to a note of a box paper elsewhere; and, where
+    // the test may make it, another account's note of a box paper.
+    put(files + "/古い.txt", "old");
+    put(info + "/古い.txt.trashinfo", noteFor(box + "/古い.txt"));
+    put(info + "/他.txt.trashinfo", noteFor(QDir::homePath() + "/他/他.txt"));
+    const QString linked = QDir::homePath() + "/note.trashinfo";
+    put(linked, noteFor(box + "/リンク.txt"));
+    ASSERT_TRUE(QFile::link(linked, info + "/リンク.txt.trashinfo"));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        put(info + "/他人.txt.trashinfo", noteFor(box + "/他人.txt"));
+        ASSERT_EQ(::chown(QFile::encodeName(info + "/他人.txt.trashinfo").constData(), 4087005, 4087005), 0);
+    }
+    const QStringList others = QStringList{"古い.txt.trashinfo", "他.txt.trashinfo", "リンク.txt.trashinfo"}
+        + (asRoot ? QStringList{"他人.txt.trashinfo"} : QStringList());
+
+    std::unique_ptr<QProcess> child(
+        TestChild::start("emptyAndBeKilled", QStringList{box, QString::number(kKilledAt)} + papers));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
+    // Every page whole on one side, and notes of those left in the box.
+    ASSERT_TRUE(QFile::exists(papers[kKilledAt]));
+    ASSERT_TRUE(QFile::exists(info + '/' + QFileInfo(papers[kKilledAt]).fileName() + ".trashinfo"));
+    ASSERT_FALSE(QFile::exists(files + '/' + QFileInfo(papers[kKilledAt]).fileName()));
+
+    TrashEmptyingThread thread(box, papers.mid(kKilledAt), {});
+    thread.start();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(30000)));
+    EXPECT_EQ(thread.GonePapers(), papers.mid(kKilledAt));
+
+    // Each entry has its note, under its own name; the others stay.
+    QStringList entries = QDir(files).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList expected;
+    for (const QString &entry : entries)
+        expected.append(entry + ".trashinfo");
+    expected += others.mid(1);
+    expected.sort();
+    QStringList notes = QDir(info).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    notes.sort();
+    EXPECT_EQ(notes, expected);
+    for (const QString &paper : std::as_const(papers)) {
+        const QString name = QFileInfo(paper).fileName();
+        EXPECT_EQ(TestFiles::readFile(files + '/' + name), name.section('.', 0, 0).toUtf8()) << name.toStdString();
+    }
+    EXPECT_EQ(TestFiles::readFile(linked), noteFor(box + "/リンク.txt"));
+    EXPECT_EQ(TestFiles::readFile(info + "/古い.txt.trashinfo"), noteFor(box + "/古い.txt"));
 }

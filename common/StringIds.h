@@ -198,7 +198,7 @@ enum StringId : int {
     IDS_REPAIR_SHARE_GONE = 62266,
     IDS_CHANGE_ELSEWHERE_KEPT = 62267,     // "「%1」…「%2」…": another program's version in that backup, typing saved
     IDS_CHANGE_ELSEWHERE_NOT_KEPT = 62268, // "「%1」…「%2」…": no backup could be made of it: nothing written
-    IDS_CHANGED_WHILE_WRITTEN = 62299,     // "「%1」…": changed by another program while it was being written: not written over
+    IDS_CHANGED_WHILE_WRITTEN = 62332,     // "「%1」…": changed by another program while it was being written: not written over
     // A save killed in the middle, its paper written since: the typing the
     // save was to write, kept in a backup as the box is read.
     IDS_UNFINISHED_SAVE_KEPT = 62278,     // "「%1」…「%2」…": the paper, the backup

@@ -13,6 +13,7 @@
 #include "platform/TempJournal.h"
 #include "platform/WholeFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QList>
 
@@ -693,6 +694,34 @@ bool AtomicFile::removeStaleTemporary(int folderFd, const QByteArray &name, qint
     return removeLeftTemporary(folderFd, name, minAgeSeconds, nullptr);
 }
 
+namespace {
+
+// How long a sweep that knows the writer gone waits for another sweep
+// that has the same temporary in hand.
+constexpr int kOtherSweepMs = 2000;
+
+// Whether this sweep holds the temporary open as fd. A living writer holds
+// its journal's entry as long as its temporary, so where the journal shows
+// the writer gone, whoever holds the temporary is another sweep (the
+// folder's reading beside the start's), for a moment: that one finds the
+// entry taken and lets go, and this one waits for it rather than leaving
+// the temporary with no entry left to tell its writer is dead.
+bool lockedForSweep(int fd, bool writerGone)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (!writerGone || errno != EWOULDBLOCK)
+        return false;
+    for (QDeadlineTimer deadline(kOtherSweepMs); !deadline.hasExpired();) {
+        ::usleep(5000);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool AtomicFile::removeLeftTemporary(int folderFd, const QByteArray &name, qint64 minAgeSeconds,
                                      const struct stat *writerGone)
 {
@@ -707,7 +736,7 @@ bool AtomicFile::removeLeftTemporary(int folderFd, const QByteArray &name, qint6
     struct stat st, now;
     bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1
         && (!writerGone || (writerGone->st_dev == st.st_dev && writerGone->st_ino == st.st_ino))
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        && lockedForSweep(fd, writerGone != nullptr);
     std::optional<TempJournal::Left> left;
     if (stale && !writerGone)
         left.emplace(name.right(TempFile::kLetters), st);

@@ -170,7 +170,11 @@ BOOL CIVApp::PlaySoundEffect(const QString &name)
 
 void CIVApp::StartDadided()
 {
-    StartProgram(VopaNames::kDadidedProgram);
+    // The login may start the station beside this program (its autostart
+    // starts both): one that has come since this program looked is the
+    // display's, and a second would only race it for the display.
+    if (!NamedMutex::isHeld(VopaNames::kDadidedMutex) && !NamedBlock::readWindowId(VopaNames::kDadidedMap))
+        StartProgram(VopaNames::kDadidedProgram);
     m_bStartDadided = false;
 }
 

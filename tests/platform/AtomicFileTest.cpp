@@ -18,6 +18,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -539,6 +541,36 @@ TEST(AtomicFile, AKilledWritersTemporaryGoesAtOnceAndNothingElseOfItsForm)
     EXPECT_TRUE(isPlainFile(living.temporary)) << "a living writer's temporary went";
     living.process->kill();
     living.process->waitForFinished(10000);
+    ::close(pipeFd);
+}
+
+// The folder's reading and the start's sweep meet at a killed writer's
+// temporary: the sweep that finds it in the other's hand waits for it to
+// let go, and the temporary goes.
+TEST(AtomicFile, AKilledWritersTemporaryAnotherSweepHoldsForAMomentStillGoes)
+{
+    QTemporaryDir dir;
+    const QString box = dir.filePath("box");
+    ASSERT_TRUE(QDir().mkpath(box));
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int pipeFd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(pipeFd, 0);
+    StuckWriter killed = startStuckWriter(pipe, box + "/paper.txt");
+    ASSERT_FALSE(killed.temporary.isEmpty());
+    killed.process->kill();
+    ASSERT_TRUE(killed.process->waitForFinished(10000));
+
+    const int other = ::open(QFile::encodeName(killed.temporary).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::thread lettingGo([other] {
+        QThread::msleep(300);
+        ::close(other);
+    });
+    AtomicFile::removeTemporariesOfGoneWriters();
+    lettingGo.join();
+    EXPECT_FALSE(QFileInfo::exists(killed.temporary));
     ::close(pipeFd);
 }
 

@@ -140,6 +140,19 @@ bool copyBytes(int source, int target, const struct stat &st, const AtomicFile::
     }
 }
 
+// One step through the symbolic link at path: path then names where its
+// text leads. False where the link cannot be read.
+bool stepThroughLink(QByteArray &path)
+{
+    QByteArray text(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+    if (n <= 0)
+        return false;
+    text.truncate(n);
+    path = text.startsWith('/') ? text : folderOf(path) + '/' + text;
+    return true;
+}
+
 // Where a replacing write of path lands: a symbolic link (a link to a link
 // too) is followed to its final target, which takes the new bytes while the
 // link stays a link. A path that names nothing yet is a new file; a chain
@@ -154,12 +167,8 @@ bool followLinks(QByteArray &path)
             return hops == 0;
         if (!S_ISLNK(st.st_mode))
             return true;
-        QByteArray text(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
-        if (n <= 0)
+        if (!stepThroughLink(path))
             return false;
-        text.truncate(n);
-        path = text.startsWith('/') ? text : folderOf(path) + '/' + text;
     }
     errno = ELOOP;
     return false;
@@ -176,12 +185,8 @@ bool othersLinkOnTheWay(QByteArray path)
             return false;
         if (st.st_uid != ::geteuid())
             return true;
-        QByteArray text(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
-        if (n <= 0)
+        if (!stepThroughLink(path))
             return false;
-        text.truncate(n);
-        path = text.startsWith('/') ? text : folderOf(path) + '/' + text;
     }
     return false;
 }

@@ -290,6 +290,35 @@ TEST(ConvertWorkerTest, ARunRemovesItsPagesStaleTemporaries)
     }
 }
 
+namespace {
+
+// Each road by which the link converter rewrites a page: a run of the
+// worker, one page made relative, and the zone mark.
+struct Road
+{
+    const char *what;
+    std::function<int()> convert;
+};
+
+QList<Road> roadsOf(const QString &page, const QString &central)
+{
+    return {
+        {"a relative run",
+         [page, central] {
+             ConvertWorker worker(ConvertWorker::Relative, {{0, page, 0}}, central);
+             int result = -1;
+             QObject::connect(&worker, &ConvertWorker::FileDone, &worker, [&](int, int r) { result = r; },
+                              Qt::DirectConnection);
+             worker.start();
+             return worker.wait(30000) ? result : -1;
+         }},
+        {"one page made relative", [page, central] { return ConvertWorker::ConvertRelativeFile(page, central); }},
+        {"the zone mark", [page] { return ConvertWorker::ConvertZoneFile(page); }},
+    };
+}
+
+} // namespace
+
 // On a stick that keeps no label stream and no creation time (exFAT), the
 // settings keep a page's label by its last write, which a conversion
 // changes: every road that rewrites the page carries the label to the
@@ -309,25 +338,7 @@ TEST(ConvertWorkerTest, AConvertedPageKeepsItsLabelOnAStickWithoutStreams)
     const auto keyOf = [&] { return KeyedLabel::KeyOf(FileTime::toLocal(FileAttributes::lastWriteTime(page))); };
     const FILETIME labelled = FileTime::fromUnixNanoseconds(1577836800LL * 1000000000LL);
 
-    struct Road
-    {
-        const char *what;
-        std::function<int()> convert;
-    };
-    const Road roads[] = {
-        {"a relative run",
-         [&] {
-             ConvertWorker worker(ConvertWorker::Relative, {{0, page, 0}}, central);
-             int result = -1;
-             QObject::connect(&worker, &ConvertWorker::FileDone, &worker, [&](int, int r) { result = r; },
-                              Qt::DirectConnection);
-             worker.start();
-             return worker.wait(30000) ? result : -1;
-         }},
-        {"one page made relative",
-         [&] { return ConvertWorker::ConvertRelativeFile(page, central); }},
-        {"the zone mark", [&] { return ConvertWorker::ConvertZoneFile(page); }},
-    };
+    const QList<Road> roads = roadsOf(page, central);
     for (const Road &road : roads) {
         SCOPED_TRACE(road.what);
         VopaSet::instance().removeSection(section);
@@ -357,24 +368,7 @@ TEST(ConvertWorkerTest, APageSwappedForALinkAsItIsReadIsNeverWrittenThrough)
     const QString page = folder.filePath(QStringLiteral("頁.html")), aside = folder.filePath("aside.html");
     const QString secret = folder.filePath("secret.txt");
     const QByteArray bytes = "<html><img src=\"" + central.toUtf8() + "/a.gif\"></html>";
-    struct Road
-    {
-        const char *what;
-        std::function<int()> convert;
-    };
-    const Road roads[] = {
-        {"a relative run",
-         [&] {
-             ConvertWorker worker(ConvertWorker::Relative, {{0, page, 0}}, central);
-             int result = -1;
-             QObject::connect(&worker, &ConvertWorker::FileDone, &worker, [&](int, int r) { result = r; },
-                              Qt::DirectConnection);
-             worker.start();
-             return worker.wait(30000) ? result : -1;
-         }},
-        {"one page made relative", [&] { return ConvertWorker::ConvertRelativeFile(page, central); }},
-        {"the zone mark", [&] { return ConvertWorker::ConvertZoneFile(page); }},
-    };
+    const QList<Road> roads = roadsOf(page, central);
     for (const Road &road : roads) {
         SCOPED_TRACE(road.what);
         QFile::remove(page);

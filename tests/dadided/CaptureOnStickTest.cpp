@@ -11,6 +11,7 @@
 #include "platform/VopaSet.h"
 #include "tests/dadided/BoxListFixture.h"
 #include "tests/dadided/CaptureTestSupport.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMount.h"
 
 #include <QDir>
@@ -18,28 +19,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The station's work with its notices kept for the test.
-class RecordedCapture : public StationCapture
-{
-public:
-    using StationCapture::StationCapture;
-
-    void ShowNotice(bool success, const QString &text, const QString &detail, const QString &path) override
-    {
-        notices.append({success, text, detail, path});
-    }
-    void ShowMessage(int stringId) override { messages.append(stringId); }
-
-    QList<FakeCaptureHost::Notice> notices;
-    QList<int> messages;
-};
 
 // The box "標準", whose folder is on the stick.
 class CaptureOnStickTest : public BoxListFixture
@@ -90,8 +69,8 @@ TEST_F(CaptureOnStickTest, ACaptureTitledWithADeviceNameIsNamedAsWindowsOpensIt)
     ASSERT_TRUE(saver.SaveCapture(QStringLiteral("aux\r\nthe first"), {}, 0));
     ASSERT_TRUE(saver.SaveCapture(QStringLiteral("aux\r\nthe second"), {}, 0));
     EXPECT_EQ(files(), (QStringList{"aux_ (2).txt", "aux_.txt"}));
-    EXPECT_EQ(readFile(box + "/aux_.txt"), "the first");
-    EXPECT_EQ(readFile(box + "/aux_ (2).txt"), "the second");
+    EXPECT_EQ(TestFiles::readFile(box + "/aux_.txt"), "the first");
+    EXPECT_EQ(TestFiles::readFile(box + "/aux_ (2).txt"), "the second");
     ASSERT_EQ(host.notices.size(), 2);
     EXPECT_EQ(host.notices[1].text, QStringLiteral("aux_ (2)"));
     EXPECT_EQ(VopaSet::instance().getString("Recent", "0"), QStringLiteral("aux_ (2).txt"));
@@ -113,9 +92,9 @@ TEST_F(CaptureOnStickTest, FilesDroppedOnTheDropWindowTakeTheNamesWindowsOpens)
     ASSERT_TRUE(DropBlocks::WriteFiles(dropped));
     faked.station->WindowProc(WM_VOPA_DROPDATA, 1, 1, {}, true);
     EXPECT_EQ(files(), (QStringList{"aux_.txt", "予定：午後.txt", "末尾ドット．"}));
-    EXPECT_EQ(readFile(box + "/末尾ドット．"), "text of 末尾ドット.");
-    EXPECT_EQ(readFile(box + "/aux_.txt"), "text of aux.txt");
-    EXPECT_EQ(readFile(box + "/予定：午後.txt"), "text of 予定:午後.txt");
+    EXPECT_EQ(TestFiles::readFile(box + "/末尾ドット．"), "text of 末尾ドット.");
+    EXPECT_EQ(TestFiles::readFile(box + "/aux_.txt"), "text of aux.txt");
+    EXPECT_EQ(TestFiles::readFile(box + "/予定：午後.txt"), "text of 予定:午後.txt");
     ASSERT_EQ(faked.capture->notices.size(), 1);
     EXPECT_EQ(faked.capture->notices[0].text, QStringLiteral("末尾ドット．、aux_.txt、予定：午後.txt"));
 }

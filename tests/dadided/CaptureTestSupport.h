@@ -223,6 +223,23 @@ public:
 
 #include <memory>
 
+// The station's capture work with its notices and messages kept for the
+// test.
+class RecordedCapture : public StationCapture
+{
+public:
+    using StationCapture::StationCapture;
+
+    void ShowNotice(bool success, const QString &text, const QString &detail, const QString &path) override
+    {
+        notices.append({success, text, detail, path});
+    }
+    void ShowMessage(int stringId) override { messages.append(stringId); }
+
+    QList<FakeCaptureHost::Notice> notices;
+    QList<int> messages;
+};
+
 // A station window whose capture work runs on a fake clock and desktop,
 // with a window of another program in front as the capture source.
 template <class Capture = StationCapture>

@@ -40,21 +40,14 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The capture work with its notices and messages kept for the test.
-class RecordedCapture : public StationCapture
+// The capture work with its notices and messages kept, at a moment of
+// the test's.
+class DatedCapture : public RecordedCapture
 {
 public:
-    using StationCapture::StationCapture;
+    using RecordedCapture::RecordedCapture;
 
-    void ShowNotice(bool success, const QString &text, const QString &detail, const QString &path) override
-    {
-        notices.append({success, text, detail, path});
-    }
-    void ShowMessage(int stringId) override { messages.append(stringId); }
     QDateTime Now() override { return QDateTime(QDate(2024, 5, 1), QTime(13, 45, 1)); }
-
-    QList<FakeCaptureHost::Notice> notices;
-    QList<int> messages;
 };
 
 class StationCaptureTest : public BoxListFixture
@@ -69,7 +62,7 @@ protected:
         settings.writeInt("Setting", "GetTray", 1000);
         settings.writeInt("Setting", "GetApd", 0);
         settings.writeInt("Option", "IncTitle", 1);
-        faked = std::make_unique<FakedStation<RecordedCapture>>(kEditor, QStringLiteral("メモ - Editor"));
+        faked = std::make_unique<FakedStation<DatedCapture>>(kEditor, QStringLiteral("メモ - Editor"));
         station = faked->station.get();
         capture = faked->capture;
         clock = faked->clock;
@@ -122,7 +115,7 @@ protected:
         return readFile(folderOf(box) + "/" + name);
     }
 
-    std::unique_ptr<FakedStation<RecordedCapture>> faked;
+    std::unique_ptr<FakedStation<DatedCapture>> faked;
     CMainWnd *station = nullptr;
     RecordedCapture *capture = nullptr;
     FakeClock *clock = nullptr;

@@ -191,6 +191,16 @@ bool othersLinkOnTheWay(QByteArray path)
     return false;
 }
 
+// Whether a write of path, whose links lead to followed, would follow a
+// link put in the paper's place since it was read where landing was: one
+// that leads elsewhere by way of another user's link (a colleague's link in
+// its place, or on the way of the user's own). Such a link is replaced,
+// and what it points to stays.
+bool ledAwayByOthers(const QByteArray &path, const QByteArray &followed, const QString &landing)
+{
+    return followed != QFile::encodeName(landing) && othersLinkOnTheWay(path);
+}
+
 // A file without write permission, or one Windows marks read-only, is
 // never replaced (Windows refused to open it for writing; a rename here
 // would not ask), not even by root. A file of the program's own (boxsOwn)
@@ -280,10 +290,7 @@ bool AtomicFile::target(const QString &path, bool replace, Links links, QByteArr
         return true;
     QByteArray followed = target;
     const bool reached = followLinks(followed);
-    // A link that leads elsewhere than where the paper was read, by way of
-    // another user's link, took the paper's place since (or was led
-    // elsewhere by that user): it is replaced, and what it points to stays.
-    if (landing && followed != QFile::encodeName(*landing) && othersLinkOnTheWay(target))
+    if (landing && ledAwayByOthers(target, followed, *landing))
         return true;
     if (!reached) {
         setError(error, path, errno);
@@ -382,7 +389,12 @@ bool AtomicFile::writeOverSeen(const QString &path, const QByteArray &data, cons
 
 bool AtomicFile::followsAsRead(const QString &path, const QString &landing)
 {
-    return landing.isEmpty() || landingPath(path) == landing || !othersLinkOnTheWay(QFile::encodeName(path));
+    if (landing.isEmpty())
+        return true;
+    const QByteArray encoded = QFile::encodeName(path);
+    QByteArray followed = encoded;
+    followLinks(followed);
+    return !ledAwayByOthers(encoded, followed, landing);
 }
 
 bool AtomicFile::writeAsRead(const QString &path, const QByteArray &data, const QString &landing, QString *error)
@@ -668,8 +680,7 @@ bool AtomicFile::copyOpen(int source, const struct stat &st, int folderFd, const
         FileAttributes::carry(source, temp.fd());
         if (kind == Copy::AsNew)
             FileAttributes::setCreationTime(temp.fd(), FileTime::now());
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(temp.fd(), times);
+        keepTimes(temp.fd(), st);
         ok = temp.commit(replace, flush == Flush::Now);
     }
     if (!ok)

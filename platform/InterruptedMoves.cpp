@@ -123,10 +123,10 @@ public:
         // Every copy is there and checked: the sources go, unless the
         // paper changed where it was since.
         if (sides.complete && unchanged(folders.source(0), move))
-            finish(move, folders, &InterruptedMoves::Settled::finished);
+            finish(move, folders);
         // The sources had begun to go: what is left of them goes.
         else if (sides.going && sides.anyGone)
-            finish(move, folders, &InterruptedMoves::Settled::finished);
+            finish(move, folders);
         // Cut while it copied: what was copied goes again.
         else if (sides.copying && !sides.complete)
             undo(move, folders);
@@ -156,7 +156,7 @@ private:
     }
 
     // The sources go, each where its target holds it the same.
-    void finish(const MoveJournal::Move &move, const Folders &folders, int InterruptedMoves::Settled::*count)
+    void finish(const MoveJournal::Move &move, const Folders &folders)
     {
         for (qsizetype i = 0; i < move.entries.size(); ++i) {
             const Side &source = folders.source(i), &target = folders.target(i);
@@ -165,7 +165,7 @@ private:
                 return;
             }
         }
-        ++(m_settled.*count);
+        ++m_settled.finished;
     }
 
     // What was copied goes again, where it is the same as its source.

@@ -1,6 +1,7 @@
 #include "platform/MoveJournal.h"
 
 #include "platform/DescriptorWrite.h"
+#include "platform/EncodedPath.h"
 #include "platform/StateFolder.h"
 #include "platform/VolumeIdentity.h"
 
@@ -141,12 +142,6 @@ bool read(const QByteArray &text, MoveJournal::Move &move)
     return true;
 }
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 } // namespace
 
 MoveJournal::Place MoveJournal::placeOf(const QByteArray &folder)
@@ -172,14 +167,14 @@ MoveJournal::Flight::Flight(const QStringList &sources, const QStringList &targe
         move.inode = st.st_ino;
         move.size = st.st_size;
         move.written = st.st_mtim;
-        move.from = placeOf(folderOf(move.entries[0].source));
-        move.to = placeOf(folderOf(move.entries[0].target));
+        move.from = placeOf(EncodedPath::folderOf(move.entries[0].source));
+        move.to = placeOf(EncodedPath::folderOf(move.entries[0].target));
         const ThreadFiles::File file = t_files.take();
         m_fd = file.fd;
         m_name = file.name;
         const QByteArray text = textOf(move);
         if (m_fd >= 0
-            && !(text.size() <= kLongestFile && ::ftruncate(m_fd, 0) == 0 && ::pwrite(m_fd, text.constData(), size_t(text.size()), 0) == text.size()
+            && !(text.size() <= kLongestFile && ::ftruncate(m_fd, 0) == 0 && WriteAll(m_fd, text.constData(), text.size(), 0)
                  && ::fdatasync(m_fd) == 0)) {
             ::ftruncate(m_fd, 0);
             t_files.free.push_back({m_fd, m_name});

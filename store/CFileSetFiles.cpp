@@ -253,8 +253,7 @@ AtomicFile::Held CFileSet::ReadPaperToRewrite(const QString &path) const
 {
     AtomicFile::Held read = AtomicFile::readToRewrite(path);
     const QString landing = LandingOf(path);
-    if (read.isRead() && !landing.isEmpty() && read.file != QFile::encodeName(landing)
-        && !AtomicFile::followsAsRead(path, landing)) {
+    if (read.isRead() && read.file != QFile::encodeName(landing) && !AtomicFile::followsAsRead(path, landing)) {
         read.bytes.clear();
         read.error = ESTALE;
     }
@@ -280,10 +279,8 @@ void CFileSet::RememberFileSeen(const QString &path, size_t hash, const std::opt
     }
     // The file path's links lead to now, where it is the one seen.
     QString landing = AtomicFile::landingPath(path);
-    struct stat st;
-    if (landing != path
-        && (::lstat(QFile::encodeName(landing).constData(), &st) != 0 || st.st_dev != now->device
-            || st.st_ino != now->inode))
+    const std::optional<FileStamp> landed = FileStamp::ofEntry(landing);
+    if (landing != path && (!landed || landed->device != now->device || landed->inode != now->inode))
         landing = path;
     m_seen = SeenFile{path, *now, hash, landing};
 }

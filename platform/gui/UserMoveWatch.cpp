@@ -11,15 +11,10 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 #include <xcb/xcb.h>
 
 namespace {
-
-template <typename T>
-using Reply = XcbReply<T>;
 
 constexpr quint16 kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
 
@@ -90,8 +85,8 @@ std::optional<UserMoveWatch::Clock::time_point> UserMoveWatch::HandOnFrame()
         return std::nullopt;
     const xcb_query_pointer_cookie_t pointerAsked = xcb_query_pointer(connection, frame);
     const xcb_get_geometry_cookie_t frameAsked = xcb_get_geometry(connection, frame);
-    const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, pointerAsked, nullptr));
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, frameAsked, nullptr));
+    const XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, pointerAsked, nullptr));
+    const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, frameAsked, nullptr));
     if (!pointer || !geometry)
         return std::nullopt;
     const int border = geometry->border_width;

@@ -9,16 +9,11 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
 
 namespace {
-
-template <typename T>
-using Reply = XcbReply<T>;
 
 // A window's depth below the root, as deep as any window manager's frame goes.
 constexpr int kDeepestFrame = 16;
@@ -65,7 +60,7 @@ quint32 WindowManagerHold::FrameOf(quint32 window)
         return 0;
     xcb_window_t frame = window;
     for (int depth = 0; depth < kDeepestFrame; ++depth) {
-        const Reply<xcb_query_tree_reply_t> tree(
+        const XcbReply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
         if (!tree)
             return 0;
@@ -80,10 +75,10 @@ void WindowManagerHold::FinishStart()
 {
     const Asked asked = *m_asked;
     m_asked.reset();
-    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(m_connection, {asked.atom}, nullptr));
-    const Reply<xcb_get_window_attributes_reply_t> root(
+    const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(m_connection, {asked.atom}, nullptr));
+    const XcbReply<xcb_get_window_attributes_reply_t> root(
         xcb_get_window_attributes_reply(m_connection, {asked.root}, nullptr));
-    const Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(m_connection, {asked.size}, nullptr));
+    const XcbReply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(m_connection, {asked.size}, nullptr));
     if (!atom || !root || !size)
         return;
     m_checkAtom = atom->atom;
@@ -129,7 +124,7 @@ void WindowManagerHold::Read()
 {
     m_stack.clear();
     m_managed.clear();
-    const Reply<xcb_query_tree_reply_t> tree(
+    const XcbReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree)
         return;
@@ -148,9 +143,9 @@ void WindowManagerHold::Read()
                 {child, xcb_get_window_attributes(m_connection, child), xcb_get_geometry(m_connection, child)});
     }
     for (const Window &window : windows) {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(m_connection, window.attributes, nullptr));
-        const Reply<xcb_get_geometry_reply_t> geometry(
+        const XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(m_connection, window.geometry, nullptr));
         if (attributes && geometry)
             m_managed.insert(window.id, {QRect(geometry->x, geometry->y, geometry->width, geometry->height),
@@ -322,7 +317,7 @@ void WindowManagerHold::AskManager()
 bool WindowManagerHold::OfManager(quint32 window)
 {
     if (m_managerAsked) {
-        const Reply<xcb_get_property_reply_t> check(
+        const XcbReply<xcb_get_property_reply_t> check(
             xcb_get_property_reply(m_connection, {*m_managerAsked}, nullptr));
         m_managerAsked.reset();
         if (check && xcb_get_property_value_length(check.get()) == 4)
@@ -363,7 +358,7 @@ bool WindowManagerHold::Holds(quint32 window, Managed &managed)
     if (!managed.mapped || !managed.rect.contains(m_screen))
         return false;
     if (!managed.inputOnly) {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
             m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
         // One gone already was a hold as short as the program's answer was
         // late (a busy program hears of a whole move at once): it counts

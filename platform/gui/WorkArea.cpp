@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,9 +17,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-template <typename T>
-using Reply = XcbReply<T>;
 
 // As many values of a list property as are read: 4 for each of up to 64
 // workspaces or monitors, and the windows a desktop lists.
@@ -89,7 +85,7 @@ public:
     {
         if (const auto known = m_known.constFind(name); known != m_known.cend())
             return *known;
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr));
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         if (atom != XCB_ATOM_NONE)
@@ -105,7 +101,7 @@ public:
                 asked.emplace_back(name, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name));
         }
         for (const auto &[name, cookie] : asked) {
-            const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
+            const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
             if (reply && reply->atom != XCB_ATOM_NONE)
                 m_known.insert(name, reply->atom);
         }
@@ -133,7 +129,7 @@ xcb_get_property_cookie_t askValues(xcb_connection_t *connection, xcb_window_t w
 // The 32-bit values of a property asked for; none where it is not set.
 QList<quint32> valuesOf(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
 {
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (!reply || reply->format != 32)
         return {};
     const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -167,7 +163,7 @@ WorkArea::Desktop readDesktop(xcb_connection_t *connection, qsizetype monitors)
     const QList<quint32> current = valuesOf(connection, currentAsked);
     const QList<QRect> workAreas = rectsOf(valuesOf(connection, workAreasAsked));
     const QList<quint32> clients = valuesOf(connection, clientsAsked);
-    const Reply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(connection, rootAsked, nullptr));
+    const XcbReply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(connection, rootAsked, nullptr));
     const QSize screen = rootGeometry ? QSize(rootGeometry->width, rootGeometry->height) : QSize();
 
     const qsizetype workspace = current.isEmpty() ? 0 : qsizetype(current.first());

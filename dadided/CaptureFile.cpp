@@ -140,8 +140,7 @@ int CaptureFile::CreateNumbered(const QString &folder, const QString &stem, cons
     // ("aux" as "aux_").
     QString stemThere = stem;
     QString extensionThere = extension;
-    if (WindowsName::isWindowsDisk(folder))
-        WindowsName::fit(stemThere, extensionThere);
+    WindowsName::fitIn(folder, stemThere, extensionThere);
     const QDir dir(folder);
     for (int number = 1; number <= kMaxNumber; ++number) {
         path = dir.filePath(NumberedName(stemThere, extensionThere, number));

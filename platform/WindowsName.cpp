@@ -105,6 +105,17 @@ bool WindowsName::holdsRefusedCharacter(const QString &name)
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || wideForm(c) != c; });
 }
 
+QString WindowsName::fittedIn(const QString &folder, const QString &name)
+{
+    return isWindowsDisk(folder) ? fitted(name) : name;
+}
+
+void WindowsName::fitIn(const QString &folder, QString &stem, QString &extension)
+{
+    if (isWindowsDisk(folder))
+        fit(stem, extension);
+}
+
 void WindowsName::fit(QString &stem, QString &extension)
 {
     stem = charactersFitted(stem);

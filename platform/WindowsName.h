@@ -39,6 +39,11 @@ public:
     // empty), each fitted where it stands: stem + extension is then the
     // fitted name, and a number put between them keeps it one.
     static void fit(QString &stem, QString &extension);
+    // name as it is to stand in folder: fitted where Windows reads the
+    // folder's names (isWindowsDisk), else as it is.
+    static QString fittedIn(const QString &folder, const QString &name);
+    // The same for a name made of stem and extension.
+    static void fitIn(const QString &folder, QString &stem, QString &extension);
     // The first entry below folder whose name Windows could not open, by
     // its path from folder ("資料/aux.txt"); empty where there is none.
     // Walked by descriptor without following links: what a link points to

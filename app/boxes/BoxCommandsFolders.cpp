@@ -192,8 +192,7 @@ QString BoxCommands::SubBoxCandidate(const QString &base, const QString &name, i
         PaperText::MakeSafeFileName(safe);
         // On a disk whose names Windows reads, a name Windows opens ("aux"
         // as "aux_").
-        if (WindowsName::isWindowsDisk(base))
-            safe = WindowsName::fitted(safe);
+        safe = WindowsName::fittedIn(base, safe);
         candidate = n > 1 ? safe + QStringLiteral("（%1）").arg(n) : safe;
     }
     return base.endsWith(QLatin1Char('/')) ? base + candidate : base + QLatin1Char('/') + candidate;
@@ -245,8 +244,7 @@ void BoxCommands::OnRenameSubBox()
         return;
     QString name = BoxFolderRules::WithoutTrailingSpace(dialog.m_strName);
     PaperText::MakeSafeFileName(name);
-    if (WindowsName::isWindowsDisk(folder))
-        name = WindowsName::fitted(name);
+    name = WindowsName::fittedIn(folder, name);
     const QString newPath = QFileInfo(folder).path() + QLatin1Char('/') + name;
     if (2 * newPath.size() + 13 > 239 || BoxFolderRules::IsTooLong(newPath, 0, INT_MAX)) {
         Prompt::Information(Window(), IDS_PATH_TOO_LONG);

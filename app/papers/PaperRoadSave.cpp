@@ -761,8 +761,7 @@ bool PaperRoad::ChooseNewPath(QString &heading, PaperNaming &naming)
     // On a disk whose names Windows reads, also what Windows refuses beyond
     // these rules: a device name before the first dot ("aux.b.txt"), a
     // dot at the end (a paper's extension ".").
-    if (WindowsName::isWindowsDisk(folder))
-        WindowsName::fit(heading, naming.newExt);
+    WindowsName::fitIn(folder, heading, naming.newExt);
     const QString longest = heading + QStringLiteral(" (99)") + naming.newExt;
     if (Cp932::byteLength(heading) + Cp932::byteLength(folder) + 8 > kMaxPath
         || longest.toUtf8().size() > kMaxNameBytes)

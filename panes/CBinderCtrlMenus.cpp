@@ -91,10 +91,11 @@ void CBinderCtrl::SetSelectedLabel(int label)
     CFileSet &files = m_frame->BinderFileSet();
     // The open paper's typing, and its write still running, land before
     // its label changes: a write landing after would put the label back.
-    if (SelectedPapers().contains(files.GetCurSel()))
+    const QList<int> papers = SelectedPapers();
+    if (papers.contains(files.GetCurSel()))
         m_frame->Drops().SaveOpenPaper();
     QString path, error;
-    for (int paper : SelectedPapers()) {
+    for (int paper : papers) {
         if (!files.SetPaperLabel(paper, label, &error) && !error.isEmpty()) {
             m_frame->ShowMessage(error);
             error.clear();
@@ -262,11 +263,11 @@ void CBinderCtrl::DeleteSelected()
         return;
     const QString open = files.IsNewPaper() ? QString() : files.GetPaperPath(CFileSet::kCurrent);
     const int trash = boxes.FindTrashTopic();
-    // Deleted for good, the open paper goes as it was last typed, with no
-    // write of it still running to bring it back.
-    if (papers.contains(files.GetCurSel()) && (trash < 0 || boxes.GetCurSel() == trash))
-        m_frame->Drops().SaveOpenPaper();
     if (trash < 0 || boxes.GetCurSel() == trash) {
+        // Deleted for good, the open paper goes as it was last typed, with
+        // no write of it still running to bring it back.
+        if (papers.contains(files.GetCurSel()))
+            m_frame->Drops().SaveOpenPaper();
         DeleteForGood(papers);
     } else {
         CDropFile list(&files);

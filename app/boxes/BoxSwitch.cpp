@@ -350,6 +350,13 @@ void BoxSwitch::EndReading()
     m_frame.host.UpdateTitleBar();
 }
 
+std::optional<FILEDATA> BoxSwitch::RowOf(const QString &path) const
+{
+    CFileSet::ScanTerms terms = m_frame.files.TermsOf(m_frame.files.GetFolder());
+    terms.held = path;
+    return FolderReader::ReadEntry(terms, path);
+}
+
 bool BoxSwitch::ListOpenPaper(CFileSet::ScannedFolder &scanned)
 {
     const FILEDATA *open = m_frame.files.GetFileData(CFileSet::kCurrent);
@@ -357,9 +364,7 @@ bool BoxSwitch::ListOpenPaper(CFileSet::ScannedFolder &scanned)
         || std::any_of(scanned.list.cbegin(), scanned.list.cend(),
                        [open](const FILEDATA &d) { return d.path == open->path; }))
         return true;
-    CFileSet::ScanTerms terms = m_frame.files.TermsOf(m_frame.files.GetFolder());
-    terms.held = open->path;
-    const std::optional<FILEDATA> row = FolderReader::ReadEntry(terms, open->path);
+    const std::optional<FILEDATA> row = RowOf(open->path);
     if (row)
         scanned.list.prepend(*row);
     return row.has_value();
@@ -367,9 +372,7 @@ bool BoxSwitch::ListOpenPaper(CFileSet::ScannedFolder &scanned)
 
 bool BoxSwitch::TakeNewPaperFile(const QString &path, bool readNow)
 {
-    CFileSet::ScanTerms terms = m_frame.files.TermsOf(m_frame.files.GetFolder());
-    terms.held = path;
-    const std::optional<FILEDATA> row = FolderReader::ReadEntry(terms, path);
+    const std::optional<FILEDATA> row = RowOf(path);
     if (!row || (readNow && !ReloadPapers(QString(), path, Behind::KeepingRows)))
         return false;
     if (!readNow || (m_reading && m_frame.files.FindPaper(path, TRUE) < 0)) {
@@ -414,9 +417,7 @@ int BoxSwitch::ListPaper(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (m_reading && QDir::cleanPath(folder) == QDir::cleanPath(m_frame.files.GetFolder())) {
-        CFileSet::ScanTerms terms = m_frame.files.TermsOf(m_frame.files.GetFolder());
-        terms.held = path;
-        if (const std::optional<FILEDATA> row = FolderReader::ReadEntry(terms, path)) {
+        if (const std::optional<FILEDATA> row = RowOf(path)) {
             QList<FILEDATA> rows = m_frame.files.GetPapers();
             rows.prepend(*row);
             m_frame.files.ShowPartial(std::move(rows));

@@ -161,6 +161,9 @@ private:
     void OnReadingNews();
     // The reading ended: its list is taken and the open paper kept.
     void EndReading();
+    // The row of the paper at path in the open box, read from its entry
+    // as the box's reading would list it; none where it is not there.
+    std::optional<FILEDATA> RowOf(const QString &path) const;
     // The open paper's file, which scanned lacks (named, renamed or made
     // after the reading had listed the folder's names), is listed from its
     // entry; false where there is no such file now.

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DescriptorWrite.h"
 #include "platform/EncodedPath.h"
+#include "platform/FileTree.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -496,20 +497,10 @@ QByteArray notedPath(int infoFd, const QByteArray &name, struct stat &note)
 QList<QByteArray> noteNames(const Trash &trash)
 {
     QList<QByteArray> names;
-    const int fd = ::dup(trash.info.fd());
-    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return names;
-    }
-    ::rewinddir(dir);
-    while (const struct dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
+    for (const QByteArray &name : FileTree::names(trash.info.fd()).value_or(QList<QByteArray>())) {
         if (name.size() > qsizetype(sizeof kInfoSuffix - 1) && name.endsWith(kInfoSuffix))
             names.append(name);
     }
-    ::closedir(dir);
     return names;
 }
 

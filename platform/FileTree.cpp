@@ -431,14 +431,21 @@ bool FileTree::statAt(const Folder &folder, const QByteArray &name, struct stat 
 
 std::optional<QList<QByteArray>> FileTree::names(const Folder &folder)
 {
+    if (!folder.isOpen()) {
+        errno = folder.error();
+        return std::nullopt;
+    }
+    return names(folder.fd());
+}
+
+std::optional<QList<QByteArray>> FileTree::names(int folderFd)
+{
     // A reading of its own, whatever read the folder's descriptor before.
-    const int fd = folder.isOpen() ? ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
         if (fd >= 0)
             ::close(fd);
-        else if (!folder.isOpen())
-            errno = folder.error();
         return std::nullopt;
     }
     QList<QByteArray> names;

@@ -69,6 +69,8 @@ public:
     // The names folder holds, as bytes, sorted; nothing with errno where it
     // cannot be read.
     static std::optional<QList<QByteArray>> names(const Folder &folder);
+    // The same for a folder open as folderFd, which this leaves open.
+    static std::optional<QList<QByteArray>> names(int folderFd);
 
     struct Copying
     {

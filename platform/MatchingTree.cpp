@@ -1,5 +1,7 @@
 #include "platform/MatchingTree.h"
 
+#include "platform/FileTree.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -86,18 +88,10 @@ bool sameLink(int folderFd, const QByteArray &name, int otherFd, const QByteArra
 // The names in an open folder; false where it cannot be read whole.
 bool namesIn(int folderFd, QList<QByteArray> &names)
 {
-    DIR *dir = ::fdopendir(::dup(folderFd));
-    if (!dir)
-        return false;
-    errno = 0;
-    while (const struct dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    const bool whole = errno == 0;
-    ::closedir(dir);
-    return whole;
+    std::optional<QList<QByteArray>> read = FileTree::names(folderFd);
+    if (read)
+        names = std::move(*read);
+    return read.has_value();
 }
 
 int kindOf(const struct stat &st)

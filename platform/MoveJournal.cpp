@@ -2,6 +2,7 @@
 
 #include "platform/DescriptorWrite.h"
 #include "platform/EncodedPath.h"
+#include "platform/FileTree.h"
 #include "platform/StateFolder.h"
 #include "platform/VolumeIdentity.h"
 
@@ -211,16 +212,9 @@ void MoveJournal::settleEach(Outcome (*judge)(const Move &, void *), void *conte
     const int folderFd = StateFolder::open(kFolder, StateFolder::Missing::Leave);
     if (folderFd < 0)
         return;
-    QList<QByteArray> names;
-    if (DIR *dir = ::fdopendir(::dup(folderFd))) {
-        while (const struct dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (!name.startsWith('.') && name.endsWith(kEntryEnd))
-                names.append(name);
-        }
-        ::closedir(dir);
-    }
-    for (const QByteArray &name : std::as_const(names)) {
+    for (const QByteArray &name : FileTree::names(folderFd).value_or(QList<QByteArray>())) {
+        if (name.startsWith('.') || !name.endsWith(kEntryEnd))
+            continue;
         const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;

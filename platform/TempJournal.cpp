@@ -1,6 +1,7 @@
 #include "platform/TempJournal.h"
 
 #include "platform/DescriptorWrite.h"
+#include "platform/FileTree.h"
 #include "platform/StateFolder.h"
 
 #include <QList>
@@ -156,20 +157,10 @@ int TempJournal::settle(Remove remove)
     const int folderFd = StateFolder::open(kFolder, StateFolder::Missing::Leave);
     if (folderFd < 0)
         return 0;
-    DIR *dir = ::fdopendir(::dup(folderFd));
-    QList<QByteArray> names;
-    while (dir) {
-        const struct dirent *entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith('.') && name.endsWith(kEntryEnd))
-            names.append(name);
-    }
-    if (dir)
-        ::closedir(dir);
     int removed = 0;
-    for (const QByteArray &name : std::as_const(names)) {
+    for (const QByteArray &name : FileTree::names(folderFd).value_or(QList<QByteArray>())) {
+        if (name.startsWith('.') || !name.endsWith(kEntryEnd))
+            continue;
         const int fd = takeLeftEntry(folderFd, name);
         if (fd < 0)
             continue;
